@@ -1,0 +1,41 @@
+# orvane_add_test(NAME <name> SOURCES <files…> [LIBS <targets…>] [LABELS <labels…>] [TIMEOUT <s>])
+#
+# Adds a Qt Test executable to ctest. Every test runs headless (offscreen platform, software
+# Qt Quick) in a private temporary working directory that is removed afterwards, because the
+# settings database, the log folder and the server settings file are all relative to it.
+set(ORVANE_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/run-in-tmp.sh")
+
+function(orvane_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_NAME OR NOT T_SOURCES)
+    message(FATAL_ERROR "orvane_add_test needs NAME and SOURCES")
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE Qt5::Test orvane_testsupport ${T_LIBS})
+  target_compile_definitions(${T_NAME} PRIVATE
+    ORVANE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    ORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_test(NAME ${T_NAME} COMMAND sh "${ORVANE_TEST_LAUNCHER}" $<TARGET_FILE:${T_NAME}>)
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    LABELS "${T_LABELS}"
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "${ORVANE_TEST_ENV}")
+endfunction()
+
+# Environment shared by every test (and the QML test runner).
+set(ORVANE_TEST_ENV
+  "QT_QPA_PLATFORM=offscreen"
+  "QT_QUICK_BACKEND=software"
+  "QT_LOGGING_RULES=qt.qpa.*=false"
+  "ASAN_OPTIONS=detect_leaks=$ENV{ORVANE_DETECT_LEAKS}:abort_on_error=0:strict_string_checks=0"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+if("$ENV{ORVANE_DETECT_LEAKS}" STREQUAL "")
+  list(TRANSFORM ORVANE_TEST_ENV REPLACE "detect_leaks=:" "detect_leaks=0:")
+endif()

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+namespace orvtest {
+
+// Installs a Qt message handler for its own lifetime and keeps every message text.
+// The previous handler is restored (and still called) so ctest output stays readable.
+class MessageCapture
+{
+public:
+    MessageCapture();
+    ~MessageCapture();
+    MessageCapture(const MessageCapture &) = delete;
+    MessageCapture &operator=(const MessageCapture &) = delete;
+
+    QStringList lines() const;
+    bool contains(const QString &fragment) const;
+    int count(const QString &fragment) const;
+    void clear();
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg);
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+    MessageCapture *m_outer = nullptr;
+};
+
+} // namespace orvtest
