@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "serializer/OrvProperty.h"
+
+// The one channel through which screens, the settings store, readers and the printer report
+// to the operator. The root window turns showMessageSignal into a toast.
+class MyMessage : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(QString, message, setMessage)
+
+public:
+    static MyMessage *getInstance();
+
+    // 1 = success, 2 = error, any other number = info.
+    Q_INVOKABLE void showMessage(QString msg, int infoType);
+    // Error toast only.
+    Q_INVOKABLE void ShowError(QString msg);
+    // Error toast, and the text goes to the daily log as well.
+    Q_INVOKABLE void showError(QString msg);
+    Q_INVOKABLE void showOk(QString msg);
+
+signals:
+    void showMessageSignal(QString msg, QString infoType);
+    // Connected by the root window; nothing emits them, pages open the busy dialog directly.
+    void openBusyDlgSignal();
+    void closeBusyDlgSignal();
+
+private:
+    explicit MyMessage(QObject *parent = nullptr);
+};

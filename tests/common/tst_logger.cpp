@@ -1,0 +1,291 @@
+#include <QtTest>
+
+#include <QProcess>
+#include <QtConcurrent>
+
+#include <memory>
+
+#include <utime.h>
+
+#include "common/LogHandler.h"
+#include "common/LoggerThread.h"
+
+namespace {
+
+// A date the test moves by hand.
+struct FakeDay
+{
+    QMutex mutex;
+    QDate date{2024, 5, 1};
+
+    void set(const QDate &d)
+    {
+        QMutexLocker lock(&mutex);
+        date = d;
+    }
+    QDate get()
+    {
+        QMutexLocker lock(&mutex);
+        return date;
+    }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(content), qint64(content.size()));
+}
+
+const char kChildEnv[] = "ORVANE_LOGGER_CHILD_DIR";
+const int kChildLines = 400;
+
+// Child process: logs a burst, then a fatal message, through the program's handler.
+int fatalChild(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    LoggerThread::setLogDirectory(qEnvironmentVariable(kChildEnv));
+    qInstallMessageHandler(logerOutput);
+    for (int i = 0; i < kChildLines; ++i)
+        qDebug("line %d", i);
+    qFatal("fatal: the reason for the crash");
+    return 0;
+}
+
+} // namespace
+
+class TestLogger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void writesAndAppends();
+    void keepsItsDayPastMidnight();
+    void overCapHoldsBackThenDropsOldest();
+    void unwritableDirectoryLosesNothing();
+    void manyThreads();
+    void fatalReachesDiskBeforeAbort();
+    void removeExpiredLogs();
+    void prepareLogInstallsHandler();
+
+private:
+    LoggerThread::Options fastOptions();
+    QString m_dir;
+    std::shared_ptr<FakeDay> m_day;
+};
+
+void TestLogger::init()
+{
+    static int n = 0;
+    m_dir = QDir::current().absoluteFilePath(QStringLiteral("logs%1/nested/log").arg(++n));
+    LoggerThread::setLogDirectory(m_dir);
+    m_day = std::make_shared<FakeDay>();
+}
+
+LoggerThread::Options TestLogger::fastOptions()
+{
+    LoggerThread::Options o;
+    auto day = m_day;
+    o.today = [day] { return day->get(); };
+    o.passIntervalMs = 5;
+    o.reopenIntervalMs = 10;
+    return o;
+}
+
+void TestLogger::writesAndAppends()
+{
+    const QString path = m_dir + QStringLiteral("/2024-05-01.log");
+    {
+        LoggerThread writer(fastOptions());
+        QCOMPARE(writer.logDir(), m_dir);
+        writer.log(QStringLiteral("first"));
+        QTRY_COMPARE(readAll(path), QByteArray("first\n"));
+    }
+    // A restart the same day continues the file; lines are bare, empty lines and embedded
+    // line breaks stay as they are.
+    LoggerThread writer(fastOptions());
+    const QString chinese = QStringLiteral("开房成功 8号");
+    writer.log(QStringLiteral(""));
+    writer.log(QStringLiteral("2024-05-01 10:00:00(12)\r\nhttp://h/api/baa00/login\r\nparam:{}\r\n{}"));
+    writer.log(chinese);
+    QTRY_COMPARE(readAll(path), QByteArray("first\n\n2024-05-01 10:00:00(12)\r\nhttp://h/api/baa00/login\r\n"
+                                           "param:{}\r\n{}\n")
+                                    + chinese.toLocal8Bit() + "\n");
+    QCOMPARE(QDir(m_dir).entryList(QDir::Files), QStringList{QStringLiteral("2024-05-01.log")});
+}
+
+void TestLogger::keepsItsDayPastMidnight()
+{
+    LoggerThread writer(fastOptions());
+    writer.log(QStringLiteral("before midnight"));
+    QTRY_COMPARE(readAll(m_dir + QStringLiteral("/2024-05-01.log")), QByteArray("before midnight\n"));
+    m_day->set(QDate(2024, 5, 2));
+    writer.log(QStringLiteral("after midnight"));
+    QTRY_COMPARE(readAll(m_dir + QStringLiteral("/2024-05-01.log")),
+                 QByteArray("before midnight\nafter midnight\n"));
+    QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-05-02.log")));
+}
+
+void TestLogger::overCapHoldsBackThenDropsOldest()
+{
+    QVERIFY(QDir().mkpath(m_dir));
+    const QString full = m_dir + QStringLiteral("/2024-05-01.log");
+    const QByteArray fullContent(150, 'x');
+    writeFile(full, fullContent);
+
+    LoggerThread::Options o = fastOptions();
+    o.sizeCap = 100;
+    o.heldLinesCap = 3;
+    LoggerThread writer(o);
+    QTRY_VERIFY(writer.isHoldingBack());
+    for (int i = 1; i <= 5; ++i)
+        writer.log(QStringLiteral("held %1").arg(i));
+
+    // Nothing more goes into the full file; the next day's file takes the backlog.
+    QCOMPARE(readAll(full), fullContent);
+    m_day->set(QDate(2024, 5, 2));
+    QTRY_COMPARE(readAll(m_dir + QStringLiteral("/2024-05-02.log")),
+                 QByteArray("#LogerThread# 2 lines dropped while the log file was over its size cap\n"
+                            "held 3\nheld 4\nheld 5\n"));
+    QVERIFY(!writer.isHoldingBack());
+    writer.log(QStringLiteral("resumed"));
+    QTRY_VERIFY(readAll(m_dir + QStringLiteral("/2024-05-02.log")).endsWith("held 5\nresumed\n"));
+    QCOMPARE(readAll(full), fullContent);
+}
+
+void TestLogger::unwritableDirectoryLosesNothing()
+{
+    // A plain file where the directory should be: every open fails until it is replaced.
+    const QString parent = QFileInfo(m_dir).absolutePath();
+    QVERIFY(QDir().mkpath(parent));
+    writeFile(m_dir, "not a directory");
+
+    LoggerThread writer(fastOptions());
+    writer.log(QStringLiteral("a"));
+    writer.log(QStringLiteral("b"));
+    QTest::qWait(50); // several failed opens, nothing to wait for
+    QVERIFY(QFile::remove(m_dir));
+    QVERIFY(QDir().mkpath(m_dir));
+    QTRY_COMPARE(readAll(m_dir + QStringLiteral("/2024-05-01.log")), QByteArray("a\nb\n"));
+}
+
+void TestLogger::manyThreads()
+{
+    const int threads = 4;
+    const int perThread = 2000;
+    LoggerThread writer(fastOptions());
+    QList<QFuture<void>> runs;
+    for (int t = 0; t < threads; ++t) {
+        runs << QtConcurrent::run([&writer, t] {
+            for (int i = 0; i < perThread; ++i)
+                writer.log(QStringLiteral("t%1 %2").arg(t).arg(i));
+        });
+    }
+    for (auto &r : runs)
+        r.waitForFinished();
+
+    const QString path = m_dir + QStringLiteral("/2024-05-01.log");
+    QTRY_COMPARE(readAll(path).count('\n'), threads * perThread);
+    QVector<int> next(threads, 0);
+    for (const QByteArray &line : readAll(path).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> parts = line.mid(1).split(' ');
+        const int t = parts.at(0).toInt();
+        QCOMPARE(parts.at(1).toInt(), next[t]++); // each thread's lines keep their order
+    }
+}
+
+void TestLogger::fatalReachesDiskBeforeAbort()
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kChildEnv), m_dir);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    QVERIFY(child.waitForFinished(20000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    const QStringList files = QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QList<QByteArray> lines = readAll(m_dir + QLatin1Char('/') + files.first()).split('\n');
+    QCOMPARE(lines.size(), kChildLines + 2); // the fatal line, then the final empty split
+    for (int i = 0; i < kChildLines; ++i)
+        QCOMPARE(lines.at(i), QByteArray("line ") + QByteArray::number(i));
+    QCOMPARE(lines.at(kChildLines), QByteArray("fatal: the reason for the crash"));
+}
+
+void TestLogger::removeExpiredLogs()
+{
+    QVERIFY(QDir().mkpath(m_dir + QStringLiteral("/old-dir")));
+    const qint64 now = 1714600000;
+    const auto touch = [&](const QString &name, qint64 age) {
+        const QString path = m_dir + QLatin1Char('/') + name;
+        if (!QFileInfo(path).isDir()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const utimbuf times{time_t(now - age), time_t(now - age)};
+        QCOMPARE(::utime(QFile::encodeName(path).constData(), &times), 0);
+    };
+    touch(QStringLiteral("exactly-seven-days.log"), 604800);
+    touch(QStringLiteral("one-second-older.log"), 604801);
+    touch(QStringLiteral("a-month.log"), 30 * 86400);
+    touch(QStringLiteral("today.log"), 60);
+    touch(QStringLiteral(".hidden-old.log"), 30 * 86400);
+    touch(QStringLiteral("old-dir"), 30 * 86400);
+
+    ::removeExpiredLogs(m_dir, now);
+    QDir dir(m_dir);
+    QStringList left = dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    QCOMPARE(left, (QStringList{QStringLiteral(".hidden-old.log"), QStringLiteral("exactly-seven-days.log"),
+                                QStringLiteral("old-dir"), QStringLiteral("today.log")}));
+
+    ::removeExpiredLogs(m_dir + QStringLiteral("/missing"), now); // nothing to do, no failure
+}
+
+void TestLogger::prepareLogInstallsHandler()
+{
+    QVERIFY(QDir().mkpath(m_dir));
+    const QString stale = m_dir + QStringLiteral("/2000-01-01.log");
+    {
+        QFile f(stale);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-8), QFileDevice::FileModificationTime));
+    }
+
+    const QtMessageHandler testHandler = qInstallMessageHandler(nullptr);
+    prepareLog();
+    qDebug("through the handler");
+    qWarning("a warning, bare");
+    qInstallMessageHandler(testHandler);
+
+    QVERIFY(!QFileInfo::exists(stale));
+    QCOMPARE(LoggerThread::instance()->logDir(), m_dir);
+    const QString today = m_dir + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
+                          + QStringLiteral(".log");
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(today), QByteArray("through the handler\na warning, bare\n"), 5000);
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsSet(kChildEnv))
+        return fatalChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestLogger test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_logger.moc"

@@ -1,0 +1,392 @@
+#include <QtTest>
+
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtConcurrent>
+
+#include <memory>
+
+#include "MessageCapture.h"
+#include "common/MyMessage.h"
+
+namespace {
+const QString kComponents = QStringLiteral(ORVANE_SOURCE_DIR "/src/qml/Components/");
+}
+
+// Notes when a toast's display timer fires and when the toast hides, in ms since start().
+class Stopwatch : public QObject
+{
+    Q_OBJECT
+public:
+    QElapsedTimer clock;
+    QList<qint64> fired;
+    QList<qint64> hidden;
+    std::function<void()> onFired;
+
+public slots:
+    void displayFired()
+    {
+        fired << clock.elapsed();
+        if (onFired)
+            onFired();
+    }
+    void showChanged()
+    {
+        if (!sender()->property("show").toBool())
+            hidden << clock.elapsed();
+    }
+};
+
+class TestMyMessage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showMessageTypes_data();
+    void showMessageTypes();
+    void errorsAndTheLog();
+    void messageProperty();
+    void oneInstanceAcrossThreads();
+    void invokableFromQml();
+
+    void toastDefaultsAndLooks_data();
+    void toastDefaultsAndLooks();
+    void toastHidesAfterItsTime_data();
+    void toastHidesAfterItsTime();
+    void errorThenSuccessRestarts();
+    void secondSuccessDoesNotExtend();
+    void messageDuringSlideOutStays();
+    void clickHidesAtOnce();
+
+    void busyIndicatorDots();
+
+private:
+    QQuickWindow *makeToast(int normal = 300, int error = 900, int slideOut = 150);
+    static void show(QObject *toast, const QString &msg, const QString &type);
+    void watch(QQuickWindow *toast, Stopwatch &sw);
+
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_toast;
+};
+
+void TestMyMessage::showMessageTypes_data()
+{
+    QTest::addColumn<int>("infoType");
+    QTest::addColumn<QString>("look");
+    QTest::newRow("1 success") << 1 << "success";
+    QTest::newRow("2 error") << 2 << "error";
+    QTest::newRow("0 info") << 0 << "info";
+    QTest::newRow("7 info") << 7 << "info";
+    QTest::newRow("-1 info") << -1 << "info";
+}
+
+void TestMyMessage::showMessageTypes()
+{
+    QFETCH(int, infoType);
+    QFETCH(QString, look);
+    QSignalSpy spy(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    MyMessage::getInstance()->showMessage(QStringLiteral("开房成功"), infoType);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.at(0), (QList<QVariant>{QStringLiteral("开房成功"), look}));
+}
+
+void TestMyMessage::errorsAndTheLog()
+{
+    MyMessage *m = MyMessage::getInstance();
+    QSignalSpy spy(m, &MyMessage::showMessageSignal);
+    orvtest::MessageCapture log;
+
+    m->ShowError(QStringLiteral("toast only"));
+    m->showError(QStringLiteral("toast and \"log\""));
+    m->showOk(QStringLiteral("操作成功"));
+
+    QCOMPARE(spy.size(), 3);
+    QCOMPARE(spy.at(0), (QList<QVariant>{QStringLiteral("toast only"), QStringLiteral("error")}));
+    QCOMPARE(spy.at(1), (QList<QVariant>{QStringLiteral("toast and \"log\""), QStringLiteral("error")}));
+    QCOMPARE(spy.at(2), (QList<QVariant>{QStringLiteral("操作成功"), QStringLiteral("success")}));
+    // Only showError reaches the log, as the bare text.
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("toast and \"log\"")});
+}
+
+void TestMyMessage::messageProperty()
+{
+    MyMessage *m = MyMessage::getInstance();
+    QSignalSpy spy(m, &MyMessage::messageChanged);
+    QCOMPARE(m->message(), QString());
+    m->setMessage(QStringLiteral("a"));
+    m->setMessage(QStringLiteral("a"));
+    QVERIFY(m->setProperty("message", QStringLiteral("b")));
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(m->message(), QStringLiteral("b"));
+    m->setMessage(QString());
+}
+
+void TestMyMessage::oneInstanceAcrossThreads()
+{
+    QList<QFuture<MyMessage *>> runs;
+    for (int i = 0; i < 8; ++i)
+        runs << QtConcurrent::run([] { return MyMessage::getInstance(); });
+    for (auto &r : runs)
+        QCOMPARE(r.result(), MyMessage::getInstance());
+    QCOMPARE(MyMessage::getInstance()->parent(), nullptr);
+}
+
+void TestMyMessage::invokableFromQml()
+{
+    QQmlEngine engine;
+    qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
+    QQmlEngine::setObjectOwnership(MyMessage::getInstance(), QQmlEngine::CppOwnership);
+    QQmlComponent c(&engine);
+    c.setData("import QtQuick 2.15\nimport MyMessage 1.0\nQtObject {\n"
+              "  function run() { MyMessage.showMessage('a', 2); MyMessage.ShowError('b');\n"
+              "    MyMessage.showError('c'); MyMessage.showOk('d'); }\n}",
+              QUrl());
+    std::unique_ptr<QObject> obj(c.create());
+    QVERIFY2(obj, qPrintable(c.errorString()));
+    QSignalSpy spy(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    QVERIFY(QMetaObject::invokeMethod(obj.get(), "run"));
+    QCOMPARE(spy.size(), 4);
+    QCOMPARE(spy.at(3).at(1).toString(), QStringLiteral("success"));
+}
+
+QQuickWindow *TestMyMessage::makeToast(int normal, int error, int slideOut)
+{
+    QQmlComponent c(&m_engine, QUrl::fromLocalFile(kComponents + QStringLiteral("Message.qml")));
+    auto *w = qobject_cast<QQuickWindow *>(c.create());
+    if (!w) {
+        qWarning() << c.errorString();
+        return nullptr;
+    }
+    if (normal > 0) {
+        w->setProperty("normalDuration", normal);
+        w->setProperty("errorDuration", error);
+        w->setProperty("slideOutDuration", slideOut);
+    }
+    m_toast.reset(w);
+    return w;
+}
+
+// What the root window does with MyMessage.showMessageSignal.
+void TestMyMessage::show(QObject *toast, const QString &msg, const QString &type)
+{
+    toast->setProperty("show", true);
+    toast->setProperty("text", msg);
+    toast->setProperty("type", type);
+    if (type == QLatin1String("success") || type == QLatin1String("error") || type == QLatin1String("info"))
+        QMetaObject::invokeMethod(toast, "openTimer");
+}
+
+void TestMyMessage::watch(QQuickWindow *toast, Stopwatch &sw)
+{
+    QObject *timer = toast->findChild<QObject *>(QStringLiteral("displayTimer"));
+    QVERIFY(timer);
+    QVERIFY(connect(timer, SIGNAL(triggered()), &sw, SLOT(displayFired())));
+    QVERIFY(connect(toast, SIGNAL(showChanged()), &sw, SLOT(showChanged())));
+    sw.clock.start();
+}
+
+void TestMyMessage::toastDefaultsAndLooks_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QColor>("box");
+    QTest::addColumn<QColor>("border");
+    QTest::addColumn<QColor>("textColor");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("info") << "info" << QColor("#fdf6ec") << QColor("#faecd8") << QColor("#e6a23c") << "info-fill.png";
+    QTest::newRow("success") << "success" << QColor("#f0f9eb") << QColor("#e1f3d8") << QColor("#43B00D")
+                             << "success-fill.png";
+    QTest::newRow("error") << "error" << QColor("#fef0f0") << QColor("#fde2e2") << QColor("#F13737")
+                           << "error-fill.png";
+    QTest::newRow("unknown") << "warning" << QColor("#fef0f0") << QColor("#fde2e2") << QColor("#F13737")
+                             << "error-fill.png";
+}
+
+void TestMyMessage::toastDefaultsAndLooks()
+{
+    QFETCH(QString, type);
+    QFETCH(QColor, box);
+    QFETCH(QColor, border);
+    QFETCH(QColor, textColor);
+    QFETCH(QString, icon);
+
+    QQuickWindow *w = makeToast(0, 0, 0);
+    QVERIFY(w);
+    QCOMPARE(w->property("show").toBool(), false);
+    QCOMPARE(w->isVisible(), false);
+    QCOMPARE(w->property("type").toString(), QStringLiteral("info"));
+    QCOMPARE(w->property("errorDuration").toInt(), 10000);
+    QCOMPARE(w->property("normalDuration").toInt(), 3000);
+    QCOMPARE(w->property("slideOutDuration").toInt(), 300);
+    QVERIFY(w->flags() & Qt::FramelessWindowHint);
+    QVERIFY(w->flags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(w->size(), QSize(396, 50));
+
+    // An unknown type takes the error look, but no timer: the toast stays until clicked.
+    show(w, QStringLiteral("look"), type);
+    QVERIFY(w->isVisible());
+    auto *boxItem = w->findChild<QQuickItem *>(QStringLiteral("box"));
+    auto *label = w->findChild<QQuickItem *>(QStringLiteral("label"));
+    auto *iconItem = w->findChild<QQuickItem *>(QStringLiteral("icon"));
+    QVERIFY(boxItem && label && iconItem);
+    QCOMPARE(boxItem->property("color").value<QColor>(), box);
+    QCOMPARE(boxItem->property("border").value<QObject *>()->property("color").value<QColor>(), border);
+    QCOMPARE(label->property("color").value<QColor>(), textColor);
+    QCOMPARE(label->property("text").toString(), QStringLiteral("look"));
+    QVERIFY(iconItem->property("source").toUrl().toString().endsWith(QStringLiteral("/images/") + icon));
+    QCOMPARE(iconItem->x(), 15.0);
+    QCOMPARE(label->x(), 51.0);
+    QCOMPARE(label->width(), 360.0);
+    QObject *timer = w->findChild<QObject *>(QStringLiteral("displayTimer"));
+    QCOMPARE(timer->property("running").toBool(), type != QLatin1String("warning"));
+    QCOMPARE(timer->property("interval").toInt(), type == QLatin1String("error") ? 10000 : 3000);
+}
+
+void TestMyMessage::toastHidesAfterItsTime_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("displayMs");
+    QTest::newRow("success") << "success" << 300;
+    QTest::newRow("error") << "error" << 900;
+}
+
+void TestMyMessage::toastHidesAfterItsTime()
+{
+    QFETCH(QString, type);
+    QFETCH(int, displayMs);
+    QQuickWindow *w = makeToast();
+    QVERIFY(w);
+    Stopwatch sw;
+    watch(w, sw);
+    show(w, QStringLiteral("x"), type);
+    QTRY_COMPARE(w->y(), 80);
+    QTRY_COMPARE_WITH_TIMEOUT(sw.hidden.size(), 1, 5000);
+    QCOMPARE(sw.fired.size(), 1);
+    QVERIFY2(sw.fired.first() >= displayMs - 40, qPrintable(QString::number(sw.fired.first())));
+    QVERIFY2(sw.fired.first() <= displayMs + 300, qPrintable(QString::number(sw.fired.first())));
+    QVERIFY(sw.hidden.first() - sw.fired.first() >= 150 - 40);
+    QTRY_COMPARE(w->y(), 50);
+    QVERIFY(!w->isVisible());
+}
+
+void TestMyMessage::errorThenSuccessRestarts()
+{
+    QQuickWindow *w = makeToast();
+    QVERIFY(w);
+    Stopwatch sw;
+    watch(w, sw);
+    show(w, QStringLiteral("error first"), QStringLiteral("error"));
+    QTest::qWait(150);
+    const qint64 second = sw.clock.elapsed();
+    show(w, QStringLiteral("then success"), QStringLiteral("success"));
+    QCOMPARE(w->property("text").toString(), QStringLiteral("then success"));
+
+    // The display time changed, so the timer starts again with the success interval.
+    QTRY_COMPARE_WITH_TIMEOUT(sw.hidden.size(), 1, 5000);
+    const qint64 after = sw.fired.first() - second;
+    QVERIFY2(after >= 300 - 40 && after <= 300 + 300, qPrintable(QString::number(after)));
+}
+
+void TestMyMessage::secondSuccessDoesNotExtend()
+{
+    QQuickWindow *w = makeToast();
+    QVERIFY(w);
+    Stopwatch sw;
+    watch(w, sw);
+    show(w, QStringLiteral("one"), QStringLiteral("success"));
+    QTest::qWait(150);
+    show(w, QStringLiteral("two"), QStringLiteral("success"));
+    QTRY_COMPARE_WITH_TIMEOUT(sw.hidden.size(), 1, 5000);
+    // The running period goes on: the slide-out starts 300 ms after the first message
+    // (a restart would put it at 450).
+    QVERIFY2(sw.fired.first() >= 300 - 40 && sw.fired.first() < 420,
+             qPrintable(QString::number(sw.fired.first())));
+}
+
+void TestMyMessage::messageDuringSlideOutStays()
+{
+    QQuickWindow *w = makeToast();
+    QVERIFY(w);
+    Stopwatch sw;
+    watch(w, sw);
+    // The second message lands just after the first one started to slide out.
+    sw.onFired = [&] {
+        if (sw.fired.size() == 1)
+            QTimer::singleShot(50, w, [w] { show(w, QStringLiteral("late"), QStringLiteral("success")); });
+    };
+    show(w, QStringLiteral("early"), QStringLiteral("success"));
+    QTRY_COMPARE_WITH_TIMEOUT(sw.fired.size(), 1, 5000);
+    QTRY_COMPARE(w->property("text").toString(), QStringLiteral("late"));
+    QTRY_COMPARE(w->y(), 80);
+    // Past the end of the first toast's slide-out, before the end of the second one's period.
+    QTest::qWait(int(qMax<qint64>(0, sw.fired.first() + 200 - sw.clock.elapsed())));
+    QVERIFY(sw.hidden.isEmpty());
+    QVERIFY(w->isVisible());
+    // It then gets a full period of its own.
+    QTRY_COMPARE_WITH_TIMEOUT(sw.hidden.size(), 1, 5000);
+    QVERIFY2(sw.fired.at(1) - sw.fired.at(0) >= 300 - 40, qPrintable(QString::number(sw.fired.at(1))));
+}
+
+void TestMyMessage::clickHidesAtOnce()
+{
+    QQuickWindow *w = makeToast();
+    QVERIFY(w);
+    show(w, QStringLiteral("click me"), QStringLiteral("error"));
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 25));
+    QCOMPARE(w->property("show").toBool(), false);
+    QVERIFY(!w->isVisible());
+    QVERIFY(!w->findChild<QObject *>(QStringLiteral("hideTimer"))->property("running").toBool());
+}
+
+void TestMyMessage::busyIndicatorDots()
+{
+    QQuickWindow window;
+    window.resize(100, 100);
+    QQmlComponent c(&m_engine, QUrl::fromLocalFile(kComponents + QStringLiteral("BusyIndicator.qml")));
+    std::unique_ptr<QQuickItem> busy(qobject_cast<QQuickItem *>(c.create()));
+    QVERIFY2(busy, qPrintable(c.errorString()));
+    busy->setParentItem(window.contentItem());
+    window.show();
+
+    auto *content = busy->property("contentItem").value<QQuickItem *>();
+    QVERIFY(content);
+    QCOMPARE(content->implicitWidth(), 64.0);
+    QCOMPARE(content->implicitHeight(), 64.0);
+    auto *rotor = busy->findChild<QQuickItem *>(QStringLiteral("rotor"));
+    QVERIFY(rotor);
+    QCOMPARE(rotor->size(), QSizeF(64, 64));
+
+    QList<QQuickItem *> dots;
+    for (QQuickItem *child : rotor->childItems()) {
+        if (child->width() == 10)
+            dots << child;
+    }
+    QCOMPARE(dots.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const double a = i * M_PI / 3;
+        const QPointF centre(dots[i]->x() + 5, dots[i]->y() + 5);
+        QVERIFY2(qAbs(centre.x() - (32 + 27 * std::sin(a))) < 1e-6, qPrintable(QString::number(i)));
+        QVERIFY2(qAbs(centre.y() - (32 - 27 * std::cos(a))) < 1e-6, qPrintable(QString::number(i)));
+        QCOMPARE(dots[i]->property("radius").toDouble(), 5.0);
+        QCOMPARE(dots[i]->property("color").value<QColor>(), QColor("#21be2b"));
+    }
+
+    // One turn every 1.25 s while running; the dots fade out when it stops.
+    auto *spin = busy->findChild<QObject *>(QStringLiteral("spin"));
+    QVERIFY(spin);
+    QCOMPARE(spin->property("duration").toInt(), 1250);
+    QCOMPARE(spin->property("loops").toInt(), -1);
+    QCOMPARE(spin->property("from").toDouble(), 0.0);
+    QCOMPARE(spin->property("to").toDouble(), 360.0);
+    QCOMPARE(rotor->opacity(), 1.0);
+    QTRY_VERIFY(spin->property("running").toBool());
+    busy->setProperty("running", false);
+    QTRY_COMPARE(rotor->opacity(), 0.0);
+    QVERIFY(!spin->property("running").toBool());
+}
+
+QTEST_MAIN(TestMyMessage)
+#include "tst_mymessage.moc"
