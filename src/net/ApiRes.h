@@ -1,0 +1,46 @@
+#pragma once
+
+#include "serializer/OrvProperty.h"
+
+#include <QObject>
+#include <QString>
+
+// The result of every server call. code "0" is success; any other text (including an empty one)
+// is a failure whose msg is shown to the operator. The auth fields name the supervisor who
+// authorised a repeated call. Results are created without a parent and released by their caller
+// with deleteLater().
+class ApiRes : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(QString, code, setCode)
+    ORV_PROPERTY(QString, msg, setMsg)
+    ORV_PROPERTY(QString, authId, setAuthId)
+    ORV_PROPERTY(QString, authNo, setAuthNo)
+    ORV_PROPERTY(QString, authName, setAuthName)
+public:
+    // The parent is ignored: a result is owned by whoever called the service.
+    Q_INVOKABLE explicit ApiRes(QObject *parent = nullptr);
+    ~ApiRes() override;
+};
+
+// Body of a result wrapper whose `data` is one record X*. The record is released later with the
+// wrapper (deleteLater, so a reader inside the same event-loop pass keeps a valid record):
+//   class GetSysInitConfig : public ApiRes { Q_OBJECT ORV_RESULT_RECORD(GetSysInitConfig, SysInitDto) };
+#define ORV_RESULT_RECORD(Wrapper, X)                                                             \
+    ORV_PROPERTY(X *, data, setData)                                                              \
+public:                                                                                           \
+    Q_INVOKABLE explicit Wrapper(QObject *parent = nullptr) : ApiRes(parent) {}                   \
+    ~Wrapper() override { orv::releaseLater(m_data); }                                            \
+                                                                                                  \
+private:
+
+// Body of a result wrapper whose `data` is a record list Array<X*>; the elements go at once with
+// the wrapper:
+//   class GetRoomListDto : public ApiRes { Q_OBJECT ORV_RESULT_LIST(GetRoomListDto, RoomDto) };
+#define ORV_RESULT_LIST(Wrapper, X)                                                               \
+    ORV_LIST_PROPERTY(X *, data, setData)                                                         \
+public:                                                                                           \
+    Q_INVOKABLE explicit Wrapper(QObject *parent = nullptr) : ApiRes(parent) {}                   \
+    ~Wrapper() override { orv::deleteElements(m_data); }                                          \
+                                                                                                  \
+private:

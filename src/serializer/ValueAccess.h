@@ -1,0 +1,21 @@
+#pragma once
+
+class ISerializable;
+class IArray;
+class IDictionary;
+
+namespace orv {
+
+// How the mapping reaches the list/map interfaces of a value held in a QVariant, by meta type id.
+// Array<T> types fill this in when their meta type is registered (see ORV_DECLARE_ARRAY).
+struct ValueAccess
+{
+    ISerializable *(*serializable)(void *value) = nullptr;
+    IArray *(*array)(void *value) = nullptr;
+    IDictionary *(*dictionary)(void *value) = nullptr;
+};
+
+void registerValueAccess(int typeId, const ValueAccess &access);
+ValueAccess valueAccess(int typeId);   // all null for a type nobody registered
+
+} // namespace orv
