@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QTimer;
+
+// Keeps the terminal's one long-lived GET to the cloud push endpoint open and turns the
+// Server-Sent-Events text on it into (topic, payload) pairs. Reconnects after every end of
+// the answer. Lives and works on the GUI thread.
+class SseClient : public QObject
+{
+    Q_OBJECT
+public:
+    // Bytes kept of a block that has not ended yet; past this the stream is dropped.
+    static constexpr int kMaxBufferBytes = 1024 * 1024;
+
+    explicit SseClient(QObject *parent = nullptr);
+    ~SseClient() override;
+
+    void setAppid(const QString &appid);
+    void connectToServer(const QUrl &url);
+    void disconnectFromServer();
+    bool isConnected() const { return m_connected; }
+
+    // Wait between the end of an answer and the next GET; 2000 ms unless a test shortens it.
+    void setReconnectInterval(int msec) { m_reconnectInterval = msec; }
+    int reconnectInterval() const { return m_reconnectInterval; }
+
+signals:
+    void connected();
+    void disconnected();
+    void reconnecting();
+    void errorOccurred(QString error);
+    void messageReceived(QString topic, QString payload);
+
+private slots:
+    void onReadyRead();
+    void onFinished();
+    void onError(QNetworkReply::NetworkError code);
+    void reconnect();
+
+private:
+    void processBuffer();
+    void parseEvent(const QByteArray &block);
+    void teardown();
+
+    QNetworkAccessManager *m_manager = nullptr;
+    QNetworkReply *m_reply = nullptr;
+    QUrl m_url;
+    QTimer *m_reconnectTimer = nullptr;
+    bool m_connected = false;
+    QString m_appid;
+    QByteArray m_buffer;
+    quint64 m_streamGeneration = 0;   // counts opened streams
+    int m_reconnectInterval = 2000;
+};

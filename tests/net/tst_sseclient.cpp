@@ -1,0 +1,354 @@
+#include "net/SseClient.h"
+
+#include "FakeCloudServer.h"
+#include "MessageCapture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+using orvtest::FakeCloudServer;
+
+namespace {
+
+const QString kAppid = QStringLiteral("APP1");
+
+QByteArray sseEvent(const QString &topic, const QString &payload)
+{
+    return "data:" + FakeCloudServer::envelope(kAppid, topic, payload) + "\n\n";
+}
+
+QStringList received(const QSignalSpy &spy)
+{
+    QStringList out;
+    for (const QList<QVariant> &args : spy)
+        out << args.at(0).toString() + QLatin1Char('|') + args.at(1).toString();
+    return out;
+}
+
+// One fake server and one client with a short reconnection wait, already streaming.
+struct Harness
+{
+    FakeCloudServer srv;
+    SseClient client;
+    QSignalSpy messages {&client, &SseClient::messageReceived};
+    QSignalSpy disconnects {&client, &SseClient::disconnected};
+    QSignalSpy reconnects {&client, &SseClient::reconnecting};
+    QUrl url;
+
+    bool open(int reconnectMs = 50)
+    {
+        if (!srv.start())
+            return false;
+        client.setAppid(kAppid);
+        client.setReconnectInterval(reconnectMs);
+        url = QUrl(srv.sseUrl() + QStringLiteral("/APP1?topics=a,b,"), QUrl::TolerantMode);
+        client.connectToServer(url);
+        return srv.waitForStream(1);
+    }
+};
+
+} // namespace
+
+class TestSseClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void envelopeRules_data();
+    void envelopeRules();
+    void chunking();
+    void requestShape();
+    void cutMidEventReconnectsWithCleanBuffer();
+    void closeAfterEveryEventReconnectsEachTime();
+    void connectWhileOpenLeavesOneStream();
+    void disconnectStopsReconnecting();
+    void unreachableServerKeepsRetrying();
+    void httpErrorBodyIsStillRead();
+    void oversizedBlockIsDroppedAndStreamReopened();
+};
+
+void TestSseClient::envelopeRules_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList tp {QStringLiteral("t|p")};
+    const QStringList none;
+    auto block = [](const QByteArray &json) { return "data: " + json + "\n\n"; };
+
+    QTest::newRow("plain") << block(R"({"code":0,"appid":"APP1","data":{"topic":"t","payload":"p"}})") << tp;
+    QTest::newRow("code string 0") << block(R"({"code":"0","appid":"APP1","data":{"topic":"t","payload":"p"}})") << tp;
+    QTest::newRow("code string 7") << block(R"({"code":"7","appid":"APP1","data":{"topic":"t","payload":"p"}})") << tp;
+    QTest::newRow("code fraction") << block(R"({"code":0.5,"appid":"APP1","data":{"topic":"t","payload":"p"}})") << tp;
+    QTest::newRow("code past int") << block(R"({"code":4294967296,"appid":"APP1","data":{"topic":"t","payload":"p"}})") << tp;
+    QTest::newRow("code true") << block(R"({"code":true,"appid":"APP1","data":{"topic":"t","payload":"p"}})") << tp;
+    QTest::newRow("code 1") << block(R"({"code":1,"appid":"APP1","data":{"topic":"t","payload":"p"}})") << none;
+    QTest::newRow("code missing") << block(R"({"appid":"APP1","data":{"topic":"t","payload":"p"}})") << none;
+    QTest::newRow("appid case") << block(R"({"code":0,"appid":"app1","data":{"topic":"t","payload":"p"}})") << none;
+    QTest::newRow("appid missing") << block(R"({"code":0,"data":{"topic":"t","payload":"p"}})") << none;
+    QTest::newRow("appid number") << block(R"({"code":0,"appid":1,"data":{"topic":"t","payload":"p"}})") << none;
+    QTest::newRow("data missing") << block(R"({"code":0,"appid":"APP1"})") << none;
+    QTest::newRow("data not object") << block(R"({"code":0,"appid":"APP1","data":"t"})") << none;
+    QTest::newRow("topic missing") << block(R"({"code":0,"appid":"APP1","data":{"payload":"p"}})") << none;
+    QTest::newRow("topic empty") << block(R"({"code":0,"appid":"APP1","data":{"topic":"","payload":"p"}})") << none;
+    QTest::newRow("topic number") << block(R"({"code":0,"appid":"APP1","data":{"topic":5,"payload":"p"}})") << none;
+    QTest::newRow("payload missing") << block(R"({"code":0,"appid":"APP1","data":{"topic":"t"}})")
+                                     << QStringList {QStringLiteral("t|")};
+    QTest::newRow("payload object") << block(R"({"code":0,"appid":"APP1","data":{"topic":"t","payload":{"a":1}}})")
+                                    << QStringList {QStringLiteral("t|")};
+    QTest::newRow("payload json text") << block(R"({"code":0,"appid":"APP1","data":{"topic":"t","payload":"{\"roomNo\":\"A1\"}"}})")
+                                       << QStringList {QStringLiteral("t|{\"roomNo\":\"A1\"}")};
+    QTest::newRow("utf-8 text") << block(u8R"({"code":0,"appid":"APP1","data":{"topic":"呼叫","payload":"请到前台"}})")
+                                << QStringList {QString::fromUtf8(u8"呼叫|请到前台")};
+    QTest::newRow("not json") << block("{code:0") << none;
+    QTest::newRow("array top level") << block(R"([{"code":0,"appid":"APP1","data":{"topic":"t"}}])") << none;
+    QTest::newRow("empty data") << QByteArray("data:   \n\n") << none;
+
+    const QByteArray ok = R"({"code":0,"appid":"APP1","data":{"topic":"t","payload":"p"}})";
+    const QByteArray other = R"({"code":0,"appid":"APP1","data":{"topic":"x","payload":"y"}})";
+    QTest::newRow("event and id lines") << QByteArray("event: roomChange\nid: 42\ndata: " + ok + "\n\n") << tp;
+    QTest::newRow("last data line wins") << QByteArray("data: " + other + "\ndata: " + ok + "\n\n") << tp;
+    QTest::newRow("comment and retry") << QByteArray(": keep-alive\nretry: 10\nfoo: bar\ndata:" + ok + "\n\n") << tp;
+    QTest::newRow("crlf lines, lf end") << QByteArray("event: x\r\ndata: " + ok + "\r\n\n") << tp;
+    // Blocks separated by CR LF pairs never end; the sentinel block that follows swallows it.
+    QTest::newRow("crlf throughout") << QByteArray("data: " + ok + "\r\n\r\n") << none;
+    QTest::newRow("blank lines between") << QByteArray("\n\n\n\n" + block(ok) + "\n\n") << tp;
+    QTest::newRow("zero byte ends text") << QByteArray("data: " + ok + "\n" + QByteArray(1, '\0') + "data: " + other + "\n\n")
+                                         << tp;
+}
+
+// Each row is pushed as it stands, then a sentinel event marks the end of what it produced.
+void TestSseClient::envelopeRules()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QStringList, expected);
+
+    Harness h;
+    QVERIFY(h.open());
+    h.srv.pushRaw(raw);
+    h.srv.pushRaw(sseEvent(QStringLiteral("end"), QString()));
+    while (h.messages.isEmpty() || h.messages.last().at(0).toString() != QLatin1String("end"))
+        QVERIFY(h.messages.wait(5000));
+
+    QStringList got = received(h.messages);
+    got.removeLast();
+    QCOMPARE(got, expected);
+}
+
+void TestSseClient::chunking()
+{
+    Harness h;
+    QVERIFY(h.open());
+
+    // Two blocks in one read arrive in order.
+    h.srv.pushRaw(sseEvent(QStringLiteral("a"), QStringLiteral("1")) + sseEvent(QStringLiteral("b"), QStringLiteral("2")));
+    QTRY_COMPARE(h.messages.count(), 2);
+    QCOMPARE(received(h.messages), (QStringList {QStringLiteral("a|1"), QStringLiteral("b|2")}));
+
+    // One block over three reads, split inside the closing pair of line feeds.
+    const QByteArray whole = sseEvent(QStringLiteral("c"), QStringLiteral("3"));
+    h.srv.pushRaw(whole.left(10));
+    h.srv.pushRaw(whole.mid(10, whole.size() - 11));
+    h.srv.pushRaw(whole.right(1));
+    h.srv.pushRaw(sseEvent(QStringLiteral("d"), QStringLiteral("4")));
+    QTRY_COMPARE(h.messages.count(), 4);
+    QCOMPARE(received(h.messages).mid(2), (QStringList {QStringLiteral("c|3"), QStringLiteral("d|4")}));
+}
+
+void TestSseClient::requestShape()
+{
+    QCOMPARE(SseClient().reconnectInterval(), 2000);
+
+    Harness h;
+    QVERIFY(h.open());
+    QVERIFY(h.client.isConnected());
+    const auto req = h.srv.lastStreamRequest();
+    QCOMPARE(req.method, QByteArray("GET"));
+    QCOMPARE(req.path, QStringLiteral("/sse/APP1"));
+    QCOMPARE(req.rawQuery, QByteArray("topics=a,b,"));
+    QCOMPARE(req.header("Accept"), QByteArray("text/event-stream"));
+    QCOMPARE(req.header("Cache-Control"), QByteArray("no-cache"));
+    QVERIFY(req.header("Last-Event-ID").isNull());
+}
+
+void TestSseClient::cutMidEventReconnectsWithCleanBuffer()
+{
+    Harness h;
+    const int waitMs = 300;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 endedAt = -1;
+    qint64 reopenedAt = -1;
+    connect(&h.client, &SseClient::reconnecting, this, [&] { endedAt = clock.elapsed(); });
+    connect(&h.client, &SseClient::connected, this, [&] { reopenedAt = clock.elapsed(); });
+    QVERIFY(h.open(waitMs));
+
+    h.srv.pushRaw("id: 42\n" + sseEvent(QStringLiteral("first"), QString()));
+    QTRY_COMPARE(h.messages.count(), 1);
+
+    // Half a block, then the server ends the answer.
+    const QByteArray cut = sseEvent(QStringLiteral("lost"), QStringLiteral("x"));
+    h.srv.pushRaw(cut.left(cut.size() / 2));
+    h.srv.closeStream();
+    QVERIFY(h.reconnects.wait(5000));
+    QCOMPARE(h.disconnects.count(), 1);
+    QVERIFY(!h.client.isConnected());
+
+    QVERIFY(h.srv.waitForStream(2));
+    QVERIFY(h.client.isConnected());
+    QVERIFY2(reopenedAt - endedAt >= waitMs * 9 / 10, qPrintable(QString::number(reopenedAt - endedAt)));
+
+    // The first event of the new stream is read on its own, not glued to the old half block.
+    h.srv.pushRaw(sseEvent(QStringLiteral("second"), QStringLiteral("ok")));
+    QTRY_COMPARE(h.messages.count(), 2);
+    QCOMPARE(received(h.messages).last(), QStringLiteral("second|ok"));
+
+    const auto again = h.srv.lastStreamRequest();
+    QCOMPARE(again.path, QStringLiteral("/sse/APP1"));
+    QCOMPARE(again.rawQuery, QByteArray("topics=a,b,"));
+    QVERIFY(again.header("Last-Event-ID").isNull());
+}
+
+void TestSseClient::closeAfterEveryEventReconnectsEachTime()
+{
+    Harness h;
+    QVERIFY(h.open());
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(h.srv.waitForStream(i));
+        h.srv.pushRaw(sseEvent(QStringLiteral("n"), QString::number(i)));
+        h.srv.closeStream();
+        QTRY_COMPARE(h.messages.count(), i);
+        QTRY_COMPARE(h.reconnects.count(), i);
+    }
+    QVERIFY(h.srv.waitForStream(4));
+    QCOMPARE(received(h.messages), (QStringList {QStringLiteral("n|1"), QStringLiteral("n|2"), QStringLiteral("n|3")}));
+}
+
+void TestSseClient::connectWhileOpenLeavesOneStream()
+{
+    Harness h;
+    QVERIFY(h.open(100));
+    QSignalSpy connects(&h.client, &SseClient::connected);
+
+    const QUrl other(h.srv.sseUrl() + QStringLiteral("/APP1?topics=c,"));
+    h.client.connectToServer(other);
+    QCOMPARE(h.disconnects.count(), 1);
+    QCOMPARE(connects.count(), 1);
+    QVERIFY(h.client.isConnected());
+
+    QVERIFY(h.srv.waitForStream(2));
+    QVERIFY(h.srv.waitForOpenStreams(1));
+    QCOMPARE(h.srv.lastStreamRequest().rawQuery, QByteArray("topics=c,"));
+
+    h.srv.pushRaw(sseEvent(QStringLiteral("t"), QStringLiteral("once")));
+    QTRY_COMPARE(h.messages.count(), 1);
+
+    // The aborted answer scheduled nothing: no further GET after several waits.
+    QTest::qWait(400);
+    QCOMPARE(h.srv.streamCount(), 2);
+    QCOMPARE(h.reconnects.count(), 0);
+    QCOMPARE(h.messages.count(), 1);
+}
+
+void TestSseClient::disconnectStopsReconnecting()
+{
+    Harness h;
+    QVERIFY(h.open(100));
+
+    // From the wait after an end of the answer ...
+    h.srv.closeStream();
+    QTRY_COMPARE(h.reconnects.count(), 1);
+    h.client.disconnectFromServer();
+    QVERIFY(!h.client.isConnected());
+
+    QTest::qWait(400);
+    QCOMPARE(h.srv.streamCount(), 1);
+
+    // ... and from an open stream.
+    h.client.connectToServer(h.url);
+    QVERIFY(h.srv.waitForStream(2));
+    QVERIFY(h.srv.waitForOpenStreams(1));
+    const int disconnectsBefore = h.disconnects.count();
+    h.client.disconnectFromServer();
+    QCOMPARE(h.disconnects.count(), disconnectsBefore + 1);
+    QVERIFY(!h.client.isConnected());
+    QVERIFY(h.srv.waitForOpenStreams(0));
+
+    QTest::qWait(400);
+    QCOMPARE(h.srv.streamCount(), 2);
+    QCOMPARE(h.reconnects.count(), 1);
+}
+
+void TestSseClient::unreachableServerKeepsRetrying()
+{
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    SseClient client;
+    client.setReconnectInterval(20);
+    QSignalSpy errors(&client, &SseClient::errorOccurred);
+    QSignalSpy reconnects(&client, &SseClient::reconnecting);
+    QSignalSpy connects(&client, &SseClient::connected);
+    orvtest::MessageCapture log;
+
+    client.connectToServer(QUrl(QStringLiteral("http://127.0.0.1:%1/sse/APP1?topics=a,").arg(port)));
+    QTRY_VERIFY(reconnects.count() >= 3);
+    QVERIFY(connects.count() >= 3);
+    QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Network error: 1"));
+    QVERIFY(log.contains(QStringLiteral("SSE connection error: QNetworkReply::ConnectionRefusedError")));
+    client.disconnectFromServer();
+}
+
+void TestSseClient::httpErrorBodyIsStillRead()
+{
+    FakeCloudServer srv;
+    QVERIFY(srv.start());
+    srv.enqueue("GET", QStringLiteral("/sse/APP1"),
+                orvtest::FakeReply::text(sseEvent(QStringLiteral("t"), QStringLiteral("from 500")), 500, "text/html"));
+
+    SseClient client;
+    client.setAppid(kAppid);
+    client.setReconnectInterval(20);
+    QSignalSpy messages(&client, &SseClient::messageReceived);
+    QSignalSpy errors(&client, &SseClient::errorOccurred);
+    client.connectToServer(QUrl(srv.sseUrl() + QStringLiteral("/APP1")));
+
+    QTRY_COMPARE(messages.count(), 1);
+    QCOMPARE(received(messages), QStringList {QStringLiteral("t|from 500")});
+    QTRY_VERIFY(!errors.isEmpty());
+    QCOMPARE(errors.first().at(0).toString(),
+             QStringLiteral("Network error: %1").arg(int(QNetworkReply::InternalServerError)));
+    // The queued failure is used up: the retry gets the ordinary stream.
+    QVERIFY(srv.waitForStream(1));
+    client.disconnectFromServer();
+}
+
+void TestSseClient::oversizedBlockIsDroppedAndStreamReopened()
+{
+    Harness h;
+    QVERIFY(h.open());
+    orvtest::MessageCapture log;
+
+    h.srv.pushRaw(sseEvent(QStringLiteral("before"), QString()));
+    QTRY_COMPARE(h.messages.count(), 1);
+
+    // A block that never ends: past the bound the client lets go of it and reconnects.
+    const QByteArray chunk = "data: " + QByteArray(64 * 1024, 'x');
+    for (int sent = 0; sent <= SseClient::kMaxBufferBytes; sent += chunk.size())
+        h.srv.pushRaw(chunk);
+    QTRY_COMPARE(h.reconnects.count(), 1);
+    QVERIFY(log.contains(QStringLiteral("without ending an event")));
+
+    QVERIFY(h.srv.waitForStream(2));
+    QTRY_VERIFY(h.client.isConnected());
+    h.srv.pushRaw(sseEvent(QStringLiteral("after"), QStringLiteral("intact")));
+    QTRY_COMPARE(h.messages.count(), 2);
+    QCOMPARE(received(h.messages).last(), QStringLiteral("after|intact"));
+}
+
+QTEST_GUILESS_MAIN(TestSseClient)
+#include "tst_sseclient.moc"
