@@ -1,0 +1,17 @@
+#pragma once
+
+#include "serializer/OrvProperty.h"
+
+// Venue-wide system settings of the initial configuration.
+class SysConfigDto : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(int, jspzMode, setJspzMode)
+    ORV_PROPERTY(QString, startTime, setStartTime)   // business day start, "HH:mm:ss"
+    ORV_PROPERTY(QString, lockType, setLockType)     // hand-card lock system code
+
+public:
+    Q_INVOKABLE explicit SysConfigDto(QObject *parent = nullptr);
+    explicit SysConfigDto(const SysConfigDto *other);
+    ~SysConfigDto() override;
+};

@@ -1,0 +1,8 @@
+#include "dto/system/VerifyStaffDto.h"
+
+VerifyStaffDto::VerifyStaffDto(QObject *parent)
+    : QObject(parent)
+{
+}
+
+VerifyStaffDto::~VerifyStaffDto() = default;

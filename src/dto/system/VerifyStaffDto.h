@@ -1,0 +1,16 @@
+#pragma once
+
+#include "serializer/OrvProperty.h"
+
+// The staff member a verification accepted.
+class VerifyStaffDto : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(QString, staffNo, setStaffNo)
+    ORV_PROPERTY(QString, staffName, setStaffName)
+    ORV_LIST_PROPERTY(QString, permissions, setPermissions)
+
+public:
+    Q_INVOKABLE explicit VerifyStaffDto(QObject *parent = nullptr);
+    ~VerifyStaffDto() override;
+};
