@@ -1,0 +1,132 @@
+// One round trip through the request template (identity, signature, worker thread, input-blocking
+// wait, log line, reply mapping) against a bare libcurl POST of the same body to the same fake
+// server on the calling thread. The per-call overhead is printed at the end.
+
+#include "net/ApiRes.h"
+#include "net/GlobalConfig.h"
+#include "net/NetServer.h"
+
+#include "FakeCloudServer.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+
+const QByteArray Reply = R"({"code":"0","msg":"操作成功","data":{"roomNo":"101","state":"1"}})";
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+ApiRes *viaTemplate()
+{
+    NetWorkUtls::NetServer server;
+    BaseRequest request;
+    request.method = Post;
+    request.path = QStringLiteral("/bench/echo");
+    request.data = QJsonObject{{"roomNo", "101"}, {"remark", "bench"}};
+    return server.api<ApiRes>(request, 120000);
+}
+
+QByteArray viaBareCurl(const QByteArray &url, const QByteArray &body)
+{
+    const CurlApi &curl = GlobalConfig::getInstance()->curlApi();
+    QByteArray response;
+    CURL *h = curl.easy_init();
+    curl.easy_setopt(h, CURLOPT_URL, url.constData());
+    curl.easy_setopt(h, CURLOPT_POST, 1L);
+    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    curl.easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+    curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, +[](char *p, size_t s, size_t n, void *u) {
+        static_cast<QByteArray *>(u)->append(p, int(s * n));
+        return s * n;
+    });
+    curl.easy_setopt(h, CURLOPT_WRITEDATA, &response);
+    curl.easy_perform(h);
+    curl.easy_cleanup(h);
+    return response;
+}
+
+} // namespace
+
+class BenchRequest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void roundTripTemplate();
+    void roundTripBareCurl();
+    void overhead();
+
+private:
+    orvtest::FakeCloudServer server;
+    QByteArray bareUrl;
+    QByteArray bareBody;
+    QtMessageHandler previous = nullptr;
+};
+
+void BenchRequest::initTestCase()
+{
+    GlobalConfig *config = GlobalConfig::getInstance();
+    QVERIFY(config->initLibcurl());
+    QVERIFY(server.start());
+    server.routeApi("POST", "/bench/echo", orvtest::FakeReply::json(Reply));
+    config->setApiUrl(server.apiUrl());
+    config->setAppid("APP01");
+    config->setDeviceNo("D07");
+    config->setDeviceSecret("dk");
+    config->setToken("tok");
+    config->setSecret("sec");
+    config->setOperCode("0001");
+    bareUrl = (server.apiUrl() + "/bench/echo").toUtf8();
+    bareBody = "data=%7B%22roomNo%22%3A%22101%22%7D&ts=1765700000&nonce=00000000000000000000000000000001";
+    // The template writes one log line per exchange; keep the console out of the timing.
+    previous = qInstallMessageHandler(quiet);
+}
+
+void BenchRequest::cleanupTestCase()
+{
+    qInstallMessageHandler(previous);
+}
+
+void BenchRequest::roundTripTemplate()
+{
+    QBENCHMARK {
+        ApiRes *res = viaTemplate();
+        QCOMPARE(res->code(), QString("0"));
+        delete res;
+    }
+}
+
+void BenchRequest::roundTripBareCurl()
+{
+    QBENCHMARK {
+        QCOMPARE(viaBareCurl(bareUrl, bareBody), Reply);
+    }
+}
+
+void BenchRequest::overhead()
+{
+    const int rounds = 300;
+    auto perCallUs = [rounds](const std::function<void()> &one) {
+        for (int i = 0; i < 20; ++i)   // warm up connections, caches and the thread pool
+            one();
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < rounds; ++i)
+            one();
+        return double(t.nsecsElapsed()) / 1000.0 / rounds;
+    };
+    const double bare = perCallUs([this] { viaBareCurl(bareUrl, bareBody); });
+    const double road = perCallUs([] { delete viaTemplate(); });
+    std::printf("\n%10s %14s %14s %14s %8s\n", "rounds", "bare curl us", "api<T> us", "overhead us",
+                "ratio");
+    std::printf("%10d %14.0f %14.0f %14.0f %8.2f\n", rounds, bare, road, road - bare, road / bare);
+}
+
+QTEST_MAIN(BenchRequest)
+#include "bench_request.moc"

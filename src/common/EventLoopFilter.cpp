@@ -1,0 +1,68 @@
+#include "common/EventLoopFilter.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+EventLoopFilter::EventLoopFilter(QObject *parent)
+    : QEventLoop(parent)
+{
+}
+
+void EventLoopFilter::setIsThread(bool isThread)
+{
+    if (m_isThread == isThread)
+        return;
+    m_isThread = isThread;
+    emit isThreadChanged();
+}
+
+int EventLoopFilter::exec()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread() && !m_filterInstalled) {
+        app->installEventFilter(this);
+        m_filterInstalled = true;
+    }
+    return QEventLoop::exec(QEventLoop::AllEvents);
+}
+
+void EventLoopFilter::deleteLater()
+{
+    if (m_filterInstalled) {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+        m_filterInstalled = false;
+    }
+    QObject::deleteLater();
+}
+
+bool EventLoopFilter::isBlockedInput(int eventType)
+{
+    switch (eventType) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::Wheel:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EventLoopFilter::eventFilter(QObject *, QEvent *event)
+{
+    if (m_isThread)
+        return false;
+    return isBlockedInput(event->type());
+}

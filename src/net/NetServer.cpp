@@ -1,0 +1,409 @@
+#include "net/NetServer.h"
+
+#include "common/DlgManager.h"
+#include "common/EventLoopFilter.h"
+#include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QException>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+
+namespace NetWorkUtls {
+
+namespace {
+
+NetServer::ClockSource s_clock;
+NetServer::NonceSource s_nonce;
+
+qint64 nowMs()
+{
+    return s_clock ? s_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+bool isSecretName(const QString &name)
+{
+    return name == QLatin1String("passwd") || name == QLatin1String("cardUid")
+           || name == QLatin1String("token") || name == QLatin1String("secret")
+           || name == QLatin1String("deviceKey") || name == QLatin1String("deviceSecret");
+}
+
+// Index just past the string literal that starts at `from` (a '"'), or the text's end.
+int stringEnd(const QString &text, int from)
+{
+    const int n = text.size();
+    for (int i = from + 1; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == QLatin1Char('"'))
+            return i + 1;
+    }
+    return n;
+}
+
+// Index just past the JSON value that starts at `from`.
+int valueEnd(const QString &text, int from)
+{
+    const int n = text.size();
+    if (from >= n)
+        return from;
+    const QChar first = text.at(from);
+    if (first == QLatin1Char('"'))
+        return stringEnd(text, from);
+    if (first == QLatin1Char('{') || first == QLatin1Char('[')) {
+        int depth = 0;
+        for (int i = from; i < n; ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char('"')) {
+                i = stringEnd(text, i) - 1;
+            } else if (c == QLatin1Char('{') || c == QLatin1Char('[')) {
+                ++depth;
+            } else if (c == QLatin1Char('}') || c == QLatin1Char(']')) {
+                if (--depth == 0)
+                    return i + 1;
+            }
+        }
+        return n;
+    }
+    int i = from;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(',') || c == QLatin1Char('}') || c == QLatin1Char(']') || c.isSpace())
+            break;
+        ++i;
+    }
+    return i;
+}
+
+int skipSpace(const QString &text, int from)
+{
+    while (from < text.size() && text.at(from).isSpace())
+        ++from;
+    return from;
+}
+
+// The name a key literal stands for, escapes resolved.
+QString keyName(const QStringRef &literal)
+{
+    if (!literal.contains(QLatin1Char('\\')))
+        return literal.mid(1, literal.size() - 2).toString();
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + literal.toUtf8() + "]");
+    return doc.array().at(0).toString();
+}
+
+} // namespace
+
+QString maskSecrets(const QString &text)
+{
+    if (!text.contains(QLatin1Char('"')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        const int quote = text.indexOf(QLatin1Char('"'), i);
+        if (quote < 0) {
+            out.append(text.midRef(i));
+            break;
+        }
+        out.append(text.midRef(i, quote - i));
+        const int end = stringEnd(text, quote);
+        const QStringRef literal = text.midRef(quote, end - quote);
+        out.append(literal);
+        i = end;
+
+        const int colon = skipSpace(text, end);
+        if (colon >= n || text.at(colon) != QLatin1Char(':') || literal.size() < 2
+            || !literal.endsWith(QLatin1Char('"')) || !isSecretName(keyName(literal)))
+            continue;
+        const int valueStart = skipSpace(text, colon + 1);
+        const int valueStop = valueEnd(text, valueStart);
+        if (valueStop == valueStart)
+            continue;
+        out.append(text.midRef(end, valueStart - end));
+        out.append(QLatin1String("\"***\""));
+        i = valueStop;
+    }
+    return out;
+}
+
+QString percentEncode(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+NetServer::NetServer(bool, QObject *parent)
+    : QObject(parent)
+    , m_loop(new QEventLoop(this))
+{
+}
+
+NetServer::~NetServer()
+{
+    m_loop->deleteLater();
+    m_loop = nullptr;
+}
+
+void NetServer::setClockSource(ClockSource clock)
+{
+    s_clock = std::move(clock);
+}
+
+void NetServer::setNonceSource(NonceSource nonce)
+{
+    s_nonce = std::move(nonce);
+}
+
+QString NetServer::getUuid()
+{
+    if (s_nonce)
+        return s_nonce();
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+QString NetServer::Auth(const QString &token, const QString &ts, const QString &nonce,
+                        const QString &json, const QString &secret, const QString &deviceKey)
+{
+    const QString text = token + ts + nonce + json + deviceKey + secret;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString NetServer::jsonVal2Str(const QJsonObject &json, const QString &key)
+{
+    const QJsonValue v = json.value(key);
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QJsonValue::Double:
+        return QString::number(qRound64(v.toDouble()));
+    default:
+        return QString();
+    }
+}
+
+void NetServer::chechAuth(const QString &path, QJsonObject &json)
+{
+    const auto &rulesByPath = GlobalConfig::getInstance()->authRules();
+    const auto found = rulesByPath.constFind(path);
+    if (found == rulesByPath.cend())
+        return;
+    QJsonArray codes;
+    for (const QMap<QString, QString> &rule : found.value()) {
+        if (rule.contains(QStringLiteral("code"))) {
+            bool match = jsonVal2Str(json, rule.value(QStringLiteral("code")))
+                         == rule.value(QStringLiteral("value"));
+            const QString code1 = rule.value(QStringLiteral("code1"));
+            if (match && !code1.isEmpty())
+                match = jsonVal2Str(json, code1) == rule.value(QStringLiteral("value1"));
+            if (match)
+                codes.append(rule.value(QStringLiteral("acode")));
+        } else {
+            codes.append(rule.value(QStringLiteral("acode")));
+        }
+    }
+    json.remove(QStringLiteral("acode"));
+    if (!codes.isEmpty())
+        json.insert(QStringLiteral("acode"), codes);
+}
+
+void NetServer::logStart(const QString &url)
+{
+    m_lastUrl = url;
+    m_lastStart = QDateTime::currentDateTime();
+}
+
+void NetServer::logEnd(const QByteArray &reply, const QByteArray &param)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    qDebug().noquote() << QStringLiteral("%1 (%2)\r\n%3\r\nparam: %4\r\n%5")
+                              .arg(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                   QString::number(m_lastStart.msecsTo(now)), m_lastUrl,
+                                   maskSecrets(QString::fromUtf8(param)),
+                                   maskSecrets(QString::fromUtf8(reply)));
+}
+
+void NetServer::logTimeOut()
+{
+    qDebug() << "请求超时: " << m_lastUrl;
+}
+
+void NetServer::slotTimeOut()
+{
+    logTimeOut();
+    if (m_loop)
+        m_loop->quit();
+}
+
+void NetServer::logError(const QString &text)
+{
+    qDebug() << "请求出错: " << m_lastUrl << "错误描述: " << text;
+}
+
+void NetServer::slotReceiveReplay(QNetworkReply *) {}
+
+void NetServer::slotReceiveAsync(QNetworkReply *) {}
+
+ApiRes *NetServer::send(BaseRequest &request, MakeResult make, FillResult fill)
+{
+    try {
+        return sendAttempts(request, make, fill);
+    } catch (const QException &e) {
+        if (request.method == Post)
+            GlobalConfig::getInstance()->setPostNonce(getUuid());
+        ApiRes *result = make();
+        result->setCode(QStringLiteral("-2"));
+        result->setMsg(QString::fromUtf8(e.what()));
+        return result;
+    }
+}
+
+ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResult fill)
+{
+    GlobalConfig *config = GlobalConfig::getInstance();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auth_struct saved;
+
+    for (;;) {
+        // Nonce and time stamp.
+        QString nonce;
+        if (request.method == Get) {
+            nonce = getUuid();
+        } else {
+            nonce = config->postNonce();
+            if (nonce.isEmpty()) {
+                config->setPostNonce(getUuid());
+                nonce = config->postNonce();
+            }
+        }
+        const QString ts = QString::number(nowMs() / 1000);
+
+        // The terminal's identity first; the caller's members win.
+        QJsonObject json;
+        json.insert(QStringLiteral("appid"), config->appid());
+        json.insert(QStringLiteral("deviceNo"), config->deviceNo());
+        json.insert(QStringLiteral("operCode"), config->operCode());
+        for (auto it = request.data.constBegin(); it != request.data.constEnd(); ++it)
+            json.insert(it.key(), it.value());
+        const QString jsonText =
+            QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+
+        // URL and signature. Every member is encoded; the JSON text itself is signed and logged
+        // as it stands.
+        const QString base = config->apiUrl() + request.path;
+        QString url = base;
+        if (request.method == Get)
+            url += QStringLiteral("?ts=") + ts + QStringLiteral("&nonce=") + nonce
+                   + QStringLiteral("&data=") + percentEncode(jsonText);
+        for (auto it = request.params.constBegin(); it != request.params.constEnd(); ++it)
+            url += QLatin1Char('&') + percentEncode(it.key()) + QLatin1Char('=')
+                   + percentEncode(it.value());
+        QString sign;
+        if (!config->secret().isEmpty()) {
+            sign = Auth(config->token(), ts, nonce, jsonText, config->secret(),
+                        config->deviceSecret());
+            if (request.method == Get)
+                url += QStringLiteral("&sign=") + sign;
+        }
+
+        // Wait object and form body.
+        auto *wait = new EventLoopFilter;
+        wait->setIsThread(isThread);
+        logStart(url);
+        QString body = QStringLiteral("data=") + percentEncode(jsonText) + QStringLiteral("&ts=")
+                       + percentEncode(ts) + QStringLiteral("&nonce=") + percentEncode(nonce);
+        if (!sign.isEmpty())
+            body += QStringLiteral("&sign=") + sign;
+
+        // The attempt: a worker thread of its own, the caller waits in an input-blocking loop.
+        std::unique_ptr<libcurl> worker(new libcurl);
+        const auto connection = QObject::connect(worker.get(), &QThread::finished, wait, &QEventLoop::quit);
+        worker->api(url, request.headers, request.method, body, request.path);
+        wait->exec();
+        config->setPostNonce(getUuid());
+        QObject::disconnect(connection);
+        wait->deleteLater();
+
+        auto releaseWorker = [&worker] {
+            worker->quit();
+            worker->wait();
+            worker->exit(0);
+            worker.reset();
+        };
+
+        // Transport failure: no log line.
+        ApiRes *result = make();
+        const int status = worker->getStatus();
+        if (status != 0) {
+            releaseWorker();
+            if (status == -1) {
+                result->setCode(QStringLiteral("CONNECT_ERR"));
+                result->setMsg(QStringLiteral("连接服务器失败，请检查网络是否正常"));
+            } else {
+                result->setCode(QStringLiteral("-2"));
+                result->setMsg(QStringLiteral("请求失败"));
+            }
+            return result;
+        }
+
+        // Exchange log line: secrets masked, filled in one pass so a "%1" in the JSON or the
+        // reply stays text.
+        const QByteArray reply = worker->readAll();
+        {
+            const int zero = reply.indexOf('\0');
+            const QString replyText =
+                QString::fromUtf8(reply.constData(), zero < 0 ? reply.size() : zero);
+            const QString maskedJson = maskSecrets(jsonText);
+            const QString logUrl =
+                request.method == Get ? base + QStringLiteral("&data=") + maskedJson : base;
+            qDebug().noquote() << QStringLiteral("%1(%2)\r\n%3\r\nparam:%4\r\n%5")
+                                      .arg(QDateTime::currentDateTime().toString(
+                                               QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                           QString::number(elapsed.elapsed()), logUrl, maskedJson,
+                                           maskSecrets(replyText));
+        }
+        releaseWorker();
+
+        // Envelope: the record is mapped only when "data" is there; code and msg always win.
+        const QJsonObject object = QJsonDocument::fromJson(reply).object();
+        if (object.contains(QStringLiteral("data")))
+            fill(object, result);
+        QString code;
+        if (object.contains(QStringLiteral("code"))) {
+            code = object.value(QStringLiteral("code")).toString();
+            result->setCode(code);
+        }
+        if (object.contains(QStringLiteral("msg")))
+            result->setMsg(object.value(QStringLiteral("msg")).toString());
+
+        // Supervisor authorisation, as often as the server asks.
+        if (code == QLatin1String("1021")) {
+            const auth_struct granted = DlgManager::getInstance()->showAuthDlg();
+            if (!granted.staffId.isEmpty()) {
+                saved = granted;
+                request.data.insert(QStringLiteral("authOperater"), granted.staffId);
+                result->deleteLater();
+                continue;
+            }
+        }
+        result->setAuthId(saved.staffId);
+        result->setAuthNo(saved.staffNo);
+        result->setAuthName(saved.staffName);
+        return result;
+    }
+}
+
+} // namespace NetWorkUtls

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "net/ApiRes.h"
+#include "net/BaseRequest.h"
+#include "serializer/QJsonSerializer.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QEventLoop;
+class QNetworkReply;
+
+namespace NetWorkUtls {
+
+// Replaces the values of secret members ("passwd", "cardUid", "token", "secret", "deviceKey",
+// "deviceSecret") with "***" wherever they appear in a JSON text, at any depth; everything else
+// is kept byte for byte. Works on text that is not valid JSON as well.
+QString maskSecrets(const QString &text);
+
+// Percent-encodes the UTF-8 bytes of a text: RFC 3986 unreserved characters stay, every other
+// byte becomes %XX (upper-case). Safe for URL query members and form bodies alike.
+QString percentEncode(const QString &text);
+
+// The request sender. A service method builds one on its stack for one call:
+//   NetWorkUtls::NetServer server;
+//   BaseRequest req; req.method = Post; req.path = "/baa00/login"; req.data = json;
+//   return server.api<LoginMod>(req, 120000);
+// api<T>() adds the terminal's identity, signs, sends on a worker thread, waits in a loop that
+// swallows user input (unless isThread), logs the exchange and returns a new T, never null.
+// The caller owns the result and releases it with deleteLater().
+class NetServer : public QObject
+{
+public:
+    explicit NetServer(bool unused = false, QObject *parent = nullptr);
+    ~NetServer() override;
+
+    // True lets user input through while the call waits (the keep-alive call only).
+    bool isThread = false;
+
+    template<class T>
+    T *api(BaseRequest request, int timeoutMs = 120000);
+
+    static QString getUuid();
+    static QString Auth(const QString &token, const QString &ts, const QString &nonce,
+                        const QString &json, const QString &secret, const QString &deviceKey);
+    static QString jsonVal2Str(const QJsonObject &json, const QString &key);
+
+    void chechAuth(const QString &path, QJsonObject &json);
+    void logStart(const QString &url);
+    void logEnd(const QByteArray &reply, const QByteArray &param);
+    void logTimeOut();
+    void slotTimeOut();
+    void logError(const QString &text);
+    void slotReceiveReplay(QNetworkReply *);
+    void slotReceiveAsync(QNetworkReply *);
+
+    // Sources of the time stamp (ms since the epoch) and of nonces; tests fix them.
+    // An empty function restores the system clock / random UUIDs.
+    using ClockSource = std::function<qint64()>;
+    using NonceSource = std::function<QString()>;
+    static void setClockSource(ClockSource clock);
+    static void setNonceSource(NonceSource nonce);
+
+private:
+    using MakeResult = ApiRes *(*)();
+    using FillResult = void (*)(const QJsonObject &reply, ApiRes *result);
+    ApiRes *send(BaseRequest &request, MakeResult make, FillResult fill);
+    ApiRes *sendAttempts(BaseRequest &request, MakeResult make, FillResult fill);
+
+    QEventLoop *m_loop = nullptr;
+    QByteArray m_bytes;
+    QString m_lastUrl;
+    QDateTime m_lastStart;
+};
+
+template<class T>
+T *NetServer::api(BaseRequest request, int)
+{
+    static_assert(std::is_base_of<ApiRes, T>::value, "results derive from ApiRes");
+    MakeResult make = []() -> ApiRes * { return new T(); };
+    FillResult fill = [](const QJsonObject &reply, ApiRes *result) {
+        QJsonSerializer serializer;
+        serializer.deserialize<T>(reply, static_cast<T *>(result));
+    };
+    return static_cast<T *>(send(request, make, fill));
+}
+
+} // namespace NetWorkUtls

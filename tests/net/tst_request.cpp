@@ -1,0 +1,558 @@
+// The request template end to end: NetServer::api<T> -> libcurl worker -> fake cloud server on
+// 127.0.0.1 and back, with a fixed clock and counted nonces so every URL and body is exact.
+#include "common/DlgManager.h"
+#include "net/ApiRes.h"
+#include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
+#include "net/NetServer.h"
+#include "serializer/OrvProperty.h"
+
+#include "FakeCloudServer.h"
+#include "MessageCapture.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QtTest>
+
+using NetWorkUtls::NetServer;
+using orvtest::FakeCloudServer;
+using orvtest::FakeReply;
+
+// A result wrapper of the usual single-record shape, for the mapping of "data".
+class EchoDto : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(QString, name, setName)
+    ORV_PROPERTY(int, count, setCount)
+public:
+    Q_INVOKABLE explicit EchoDto(QObject *parent = nullptr) : QObject(parent) {}
+};
+
+class GetEcho : public ApiRes
+{
+    Q_OBJECT
+    ORV_RESULT_RECORD(GetEcho, EchoDto)
+};
+
+namespace {
+
+const qint64 FixedClockMs = 1765700000999;   // ts "1765700000": the milliseconds are cut
+
+QString md5(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString enc(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString nonceNo(int n)
+{
+    return QStringLiteral("%1").arg(n, 32, 10, QLatin1Char('0'));
+}
+
+// The exchange log lines among captured messages.
+QStringList exchangeLines(const orvtest::MessageCapture &capture)
+{
+    QStringList out;
+    for (const QString &line : capture.lines())
+        if (line.contains(QLatin1String("\r\nparam:")))
+            out.append(line);
+    return out;
+}
+
+int closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+template<class T = ApiRes>
+T *call(NetMethod method, const QString &path, const QJsonObject &data = {},
+        const QMap<QString, QString> &params = {}, bool isThread = false)
+{
+    NetServer server;
+    server.isThread = isThread;
+    BaseRequest request;
+    request.method = method;
+    request.path = path;
+    request.data = data;
+    request.params = params;
+    return server.api<T>(request, 120000);
+}
+
+} // namespace
+
+class TestRequest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void wireForms_data();
+    void wireForms();
+    void nonceRenewal();
+    void replyEnvelopes_data();
+    void replyEnvelopes();
+    void secretsMaskedInLog();
+    void maskSecrets_data();
+    void maskSecrets();
+    void supervisorRoad_data();
+    void supervisorRoad();
+    void transportFailures();
+    void nestedCallsAndReleasedResults();
+    void helpers();
+
+private:
+    GlobalConfig *config = nullptr;
+    FakeCloudServer server;
+    qint64 clockMs = FixedClockMs;
+    int nonces = 0;
+};
+
+void TestRequest::initTestCase()
+{
+    config = GlobalConfig::getInstance();
+    QVERIFY(config->initLibcurl());
+    QVERIFY(server.start());
+    NetServer::setClockSource([this] { return clockMs; });
+    NetServer::setNonceSource([this] { return nonceNo(++nonces); });
+}
+
+void TestRequest::cleanupTestCase()
+{
+    NetServer::setClockSource({});
+    NetServer::setNonceSource({});
+}
+
+void TestRequest::init()
+{
+    clockMs = FixedClockMs;
+    nonces = 0;
+    config->setApiUrl(server.apiUrl());
+    config->setAppid("APP01");
+    config->setDeviceNo("D07");
+    config->setOperCode(QString());
+    config->setToken(QString());
+    config->setSecret(QString());
+    config->setDeviceSecret("dk-9");
+    config->setPostNonce(QString());
+    libcurl::Limits fast;
+    fast.retryPauseMs = 20;
+    fast.totalTimeoutMs = 3000;
+    libcurl::setLimits(fast);
+    server.clearRoutes();
+    server.clearRequests();
+}
+
+void TestRequest::cleanup()
+{
+    libcurl::setLimits(libcurl::Limits());
+}
+
+void TestRequest::wireForms_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<bool>("signedCall");
+    QTest::addColumn<QString>("json");   // what must be sent, signed and logged
+
+    QTest::newRow("get unsigned") << int(Get) << QByteArray(R"({"k":"v"})") << QVariantMap()
+                                  << false << R"({"appid":"APP01","deviceNo":"D07","k":"v","operCode":""})";
+    QTest::newRow("get signed, params") << int(Get) << QByteArray(R"({"page":1})")
+                                        << QVariantMap{{"b", "2 2"}, {"a", "x&y=%"}} << true
+                                        << R"({"appid":"APP01","deviceNo":"D07","operCode":"0001","page":1})";
+    QTest::newRow("post unsigned") << int(Post) << QByteArray(R"({"remark":"a&b=c%d+e 中文"})")
+                                   << QVariantMap() << false
+                                   << R"({"appid":"APP01","deviceNo":"D07","operCode":"","remark":"a&b=c%d+e 中文"})";
+    QTest::newRow("post signed") << int(Post) << QByteArray(R"({"remark":"%1%2 100%","n":[1,2]})")
+                                 << QVariantMap() << true
+                                 << R"({"appid":"APP01","deviceNo":"D07","n":[1,2],"operCode":"0001","remark":"%1%2 100%"})";
+    QTest::newRow("identity overridden") << int(Post) << QByteArray(R"({"appid":"X9","operCode":"S2"})")
+                                         << QVariantMap() << true
+                                         << R"({"appid":"X9","deviceNo":"D07","operCode":"S2"})";
+}
+
+void TestRequest::wireForms()
+{
+    QFETCH(int, method);
+    QFETCH(QByteArray, data);
+    QFETCH(QVariantMap, params);
+    QFETCH(bool, signedCall);
+    QFETCH(QString, json);
+
+    if (signedCall) {
+        config->setToken("tok-1");
+        config->setSecret("sec-1");
+        config->setOperCode("0001");
+    }
+    const QString callPath = method == Get ? "/t01/get" : "/t01/post";
+    const QByteArray reply = R"({"code":"0","msg":"ok %1"})";
+    server.routeApi(method == Get ? "GET" : "POST", callPath, FakeReply::json(reply));
+    QMap<QString, QString> paramMap;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        paramMap.insert(it.key(), it.value().toString());
+
+    orvtest::MessageCapture capture;
+    ApiRes *res = call(NetMethod(method), callPath, QJsonDocument::fromJson(data).object(), paramMap);
+    QCOMPARE(res->code(), QString("0"));
+    QCOMPARE(res->msg(), QString("ok %1"));
+    res->deleteLater();
+
+    const QString ts = "1765700000";
+    const QString nonce = nonceNo(1);
+    const QString sign = md5("tok-1" + ts + nonce + json + "dk-9" + "sec-1");
+    QString extra;
+    for (auto it = paramMap.cbegin(); it != paramMap.cend(); ++it)
+        extra += "&" + enc(it.key()) + "=" + enc(it.value());
+
+    const orvtest::RecordedRequest req = server.lastRequest(FakeCloudServer::api(callPath));
+    QCOMPARE(req.headers.isEmpty(), false);
+    QCOMPARE(QString::fromUtf8(req.header("Appid")), QString("APP01"));
+    QCOMPARE(QString::fromUtf8(req.header("Authorization")), signedCall ? QString("tok-1") : QString());
+    if (method == Get) {
+        QCOMPARE(QString::fromLatin1(req.rawQuery),
+                 "ts=" + ts + "&nonce=" + nonce + "&data=" + enc(json) + extra
+                     + (signedCall ? "&sign=" + sign : QString()));
+        QCOMPARE(req.queryValue("data"), json);
+    } else {
+        QCOMPARE(QString::fromLatin1(req.body),
+                 "data=" + enc(json) + "&ts=" + ts + "&nonce=" + nonce
+                     + (signedCall ? "&sign=" + sign : QString()));
+        QCOMPARE(req.formValue("data"), json);
+    }
+
+    // One log line: time(elapsed), URL (a GET's with its JSON), the JSON, the reply.
+    const QStringList lines = exchangeLines(capture);
+    QCOMPARE(lines.size(), 1);
+    const QString logUrl = server.apiUrl() + callPath + (method == Get ? "&data=" + json : QString());
+    const QRegularExpression shape(
+        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\(\\d+\\)\\r\\n(.*)\\r\\nparam:(.*)\\r\\n(.*)$",
+        QRegularExpression::DotMatchesEverythingOption);
+    const auto m = shape.match(lines.first());
+    QVERIFY2(m.hasMatch(), qPrintable(lines.first()));
+    QCOMPARE(m.captured(1), logUrl);
+    QCOMPARE(m.captured(2), json);
+    QCOMPARE(m.captured(3), QString::fromUtf8(reply));
+    QVERIFY(!lines.first().contains("tok-1"));
+}
+
+void TestRequest::nonceRenewal()
+{
+    server.routeApi("POST", "/t01/post", FakeReply::json(R"({"code":"0"})"));
+    server.routeApi("GET", "/t01/get", FakeReply::json(R"({"code":"0"})"));
+    const QString post = FakeCloudServer::api("/t01/post");
+    QStringList sent;
+    auto lastNonce = [&](const QString &path, NetMethod m) {
+        const auto r = server.lastRequest(path);
+        return m == Get ? r.queryValue("nonce") : r.formValue("nonce");
+    };
+
+    call(Post, "/t01/post")->deleteLater();          // stores #1, sends it, renews to #2
+    sent << lastNonce(post, Post);
+    call(Get, "/t01/get")->deleteLater();            // fresh #3, renews to #4
+    sent << lastNonce(FakeCloudServer::api("/t01/get"), Get);
+    call(Post, "/t01/post")->deleteLater();          // sends #4, renews to #5
+    sent << lastNonce(post, Post);
+
+    config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort()));
+    ApiRes *failed = call(Post, "/t01/post");        // sends #5 nowhere, still renews to #6
+    QCOMPARE(failed->code(), QString("-2"));
+    failed->deleteLater();
+    config->setApiUrl(server.apiUrl());
+    call(Post, "/t01/post")->deleteLater();          // sends #6
+    sent << lastNonce(post, Post);
+
+    QCOMPARE(sent, (QStringList{nonceNo(1), nonceNo(3), nonceNo(4), nonceNo(6)}));
+    QCOMPARE(config->postNonce(), nonceNo(7));
+}
+
+void TestRequest::replyEnvelopes_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<QString>("dataName");   // "-" when no record
+    QTest::addColumn<QString>("logged");     // the reply as the log line shows it
+
+    QTest::newRow("empty object") << QByteArray("{}") << 200 << "" << "" << "-" << "{}";
+    QTest::newRow("not json") << QByteArray("<html>") << 200 << "" << "" << "-" << "<html>";
+    QTest::newRow("numeric code") << QByteArray(R"({"code":0,"msg":"m"})") << 200 << "" << "m" << "-"
+                                  << R"({"code":0,"msg":"m"})";
+    QTest::newRow("data present") << QByteArray(R"({"code":"0","msg":"ok","data":{"name":"n1","count":3}})")
+                                  << 200 << "0" << "ok" << "n1"
+                                  << R"({"code":"0","msg":"ok","data":{"name":"n1","count":3}})";
+    QTest::newRow("null data, auth names ignored")
+        << QByteArray(R"({"code":"7","msg":"x","data":null,"authId":"A1","authName":"N"})") << 200
+        << "7" << "x" << "-" << R"({"code":"7","msg":"x","data":null,"authId":"A1","authName":"N"})";
+    QTest::newRow("http 500 with body") << QByteArray(R"({"code":"500","msg":"服务器错误"})") << 500
+                                        << "500" << "服务器错误" << "-" << R"({"code":"500","msg":"服务器错误"})";
+    QTest::newRow("zero byte") << QByteArray("{\"code\":\"0\",\"msg\":\"ok\"}\0tail", 27) << 200
+                               << "" << "" << "-" << R"({"code":"0","msg":"ok"})";
+}
+
+void TestRequest::replyEnvelopes()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, status);
+    QFETCH(QString, code);
+    QFETCH(QString, msg);
+    QFETCH(QString, dataName);
+    QFETCH(QString, logged);
+
+    server.routeApi("GET", "/t01/echo", FakeReply::text(reply, status, "application/json"));
+    orvtest::MessageCapture capture;
+    GetEcho *res = call<GetEcho>(Get, "/t01/echo");
+    QVERIFY(res);
+    QCOMPARE(res->code(), code);
+    QCOMPARE(res->msg(), msg);
+    QCOMPARE(res->data() ? res->data()->name() : QString("-"), dataName);
+    QVERIFY(res->authId().isEmpty() && res->authName().isEmpty());
+    const QStringList lines = exchangeLines(capture);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().endsWith("\r\n" + logged), qPrintable(lines.first()));
+    res->deleteLater();
+
+    // An ApiRes itself maps its own five texts, then the envelope and the saved auth win.
+    server.routeApi("GET", "/t01/envelope",
+                    FakeReply::json(R"({"code":"3","msg":"m","data":{},"authNo":"X","authName":"Y"})"));
+    ApiRes *plain = call(Get, "/t01/envelope");
+    QCOMPARE(plain->code(), QString("3"));
+    QVERIFY(plain->authNo().isEmpty() && plain->authName().isEmpty());
+    plain->deleteLater();
+}
+
+void TestRequest::secretsMaskedInLog()
+{
+    server.routeApi("POST", "/t01/login",
+                    FakeReply::json(R"({"code":"0","data":{"token":"T-SECRET","secret":"S-SECRET","staffNo":"0001"}})"));
+    config->setToken("OLD-TOKEN");
+    config->setSecret("OLD-SECRET");
+    orvtest::MessageCapture capture;
+    call(Post, "/t01/login", QJsonObject{{"user", "0001"}, {"passwd", "c1ph3r"},
+                                         {"cardUid", "AB12CD34"}})->deleteLater();
+    const QStringList lines = exchangeLines(capture);
+    QCOMPARE(lines.size(), 1);
+    const QString line = lines.first();
+    for (const char *secret : {"T-SECRET", "S-SECRET", "c1ph3r", "AB12CD34", "OLD-TOKEN", "OLD-SECRET", "dk-9"})
+        QVERIFY2(!line.contains(secret), secret);
+    QVERIFY(line.contains(R"("passwd":"***")"));
+    QVERIFY(line.contains(R"("token":"***","secret":"***","staffNo":"0001")"));
+    // What was sent is untouched.
+    QCOMPARE(server.lastRequest(FakeCloudServer::api("/t01/login")).jsonData().value("passwd").toString(),
+             QString("c1ph3r"));
+}
+
+void TestRequest::maskSecrets_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("flat") << R"({"passwd":"abc","user":"u"})" << R"({"passwd":"***","user":"u"})";
+    QTest::newRow("nested") << R"({"data":{"token":"t","secret":"s","x":1}})"
+                            << R"({"data":{"token":"***","secret":"***","x":1}})";
+    QTest::newRow("number, null") << R"({"cardUid":12345678,"deviceKey":null})"
+                                  << R"({"cardUid":"***","deviceKey":"***"})";
+    QTest::newRow("escaped quote") << R"({"token":"a\"b,c","k":"v"})" << R"({"token":"***","k":"v"})";
+    QTest::newRow("name inside a value") << R"({"msg":"\"token\":1"})" << R"({"msg":"\"token\":1"})";
+    QTest::newRow("spaces") << R"({ "deviceSecret" : "k" })" << R"({ "deviceSecret" : "***" })";
+    QTest::newRow("object value") << R"({"secret":{"a":[1,"}"]},"b":2})" << R"({"secret":"***","b":2})";
+    QTest::newRow("array of records") << R"([{"cardUid":"A1"},{"cardUid":"B2"}])"
+                                      << R"([{"cardUid":"***"},{"cardUid":"***"}])";
+    QTest::newRow("escaped name") << R"({"\u0074oken":"t"})" << R"({"\u0074oken":"***"})";
+    QTest::newRow("similar names kept") << R"({"tokens":"a","passwdX":"b"})" << R"({"tokens":"a","passwdX":"b"})";
+    QTest::newRow("not json") << "token=abc" << "token=abc";
+    QTest::newRow("cut short") << R"({"token":"abc)" << R"({"token":"***")";
+}
+
+void TestRequest::maskSecrets()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QCOMPARE(NetWorkUtls::maskSecrets(text), masked);
+}
+
+void TestRequest::supervisorRoad_data()
+{
+    QTest::addColumn<QStringList>("answers");     // supervisor ids; "" cancels
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("authId");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("authorised") << QStringList{"S01"} << "0" << "S01" << 2;
+    QTest::newRow("cancelled") << QStringList{""} << "1021" << "" << 1;
+    QTest::newRow("asked twice") << QStringList{"S01", "S02"} << "0" << "S02" << 3;
+    QTest::newRow("second cancelled") << QStringList{"S01", ""} << "1021" << "S01" << 2;
+}
+
+void TestRequest::supervisorRoad()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QString, code);
+    QFETCH(QString, authId);
+    QFETCH(int, requests);
+
+    const QString path = FakeCloudServer::api("/t01/save");
+    for (int i = 0; i < answers.size(); ++i)
+        server.enqueue("POST", path, FakeReply::json(R"({"code":"1021","msg":"需要授权"})"));
+    server.route("POST", path, FakeReply::json(R"({"code":"0","msg":"done"})"));
+
+    // Scripted supervisor: answers from inside the dialog's own loop after a short while; the
+    // clock moves on meanwhile.
+    int asked = 0;
+    QObject context;
+    DlgManager *dlg = DlgManager::getInstance();
+    connect(dlg, &DlgManager::authSignal, &context, [&] {
+        QVERIFY(asked < answers.size());
+        const QString id = answers.at(asked++);
+        clockMs += 5000;
+        QEventLoop dialog;
+        QTimer::singleShot(30, &dialog, [&] {
+            if (!id.isEmpty())
+                dlg->authResult(id, id + "-no", id + "-name");
+            dialog.quit();
+        });
+        dialog.exec();
+    });
+
+    orvtest::MessageCapture capture;
+    QElapsedTimer total;
+    total.start();
+    const QJsonObject data{{"roomNo", "101"}};
+    ApiRes *res = call(Post, "/t01/save", data);
+    QCOMPARE(asked, answers.size());
+    QCOMPARE(res->code(), code);
+    QCOMPARE(res->msg(), code == "0" ? QString("done") : QString("需要授权"));
+    QCOMPARE(res->authId(), authId);
+    QCOMPARE(res->authNo(), authId.isEmpty() ? QString() : authId + "-no");
+    QCOMPARE(res->authName(), authId.isEmpty() ? QString() : authId + "-name");
+    res->deleteLater();
+
+    const auto sent = server.requests(path);
+    QCOMPARE(sent.size(), requests);
+    QVERIFY(!sent.first().jsonData().contains("authOperater"));
+    for (int i = 1; i < sent.size(); ++i) {
+        QCOMPARE(sent.at(i).jsonData().value("authOperater").toString(), answers.at(i - 1));
+        QVERIFY(sent.at(i).formValue("nonce") != sent.at(i - 1).formValue("nonce"));
+        QVERIFY(sent.at(i).formValue("ts") != sent.at(i - 1).formValue("ts"));
+    }
+
+    // Every reply is logged; a repeat's elapsed time counts from the first attempt.
+    const QStringList lines = exchangeLines(capture);
+    QCOMPARE(lines.size(), requests);
+    const QRegularExpression elapsedRx("^[^(]*\\((\\d+)\\)");
+    const int lastElapsed = elapsedRx.match(lines.last()).captured(1).toInt();
+    QVERIFY2(lastElapsed >= 30 * (requests - 1), qPrintable(lines.last()));
+    QVERIFY(lastElapsed <= total.elapsed());
+}
+
+void TestRequest::transportFailures()
+{
+    orvtest::MessageCapture capture;
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort());
+    config->setApiUrl(refused);
+
+    QElapsedTimer t;
+    t.start();
+    ApiRes *get = call(Get, "/t01/get");
+    QCOMPARE(get->code(), QString("CONNECT_ERR"));
+    QCOMPARE(get->msg(), QString("连接服务器失败，请检查网络是否正常"));
+    QVERIFY(t.elapsed() >= 4 * 20);   // four pauses between five attempts
+    get->deleteLater();
+
+    ApiRes *post = call(Post, "/t01/post");
+    QCOMPARE(post->code(), QString("-2"));
+    QCOMPARE(post->msg(), QString("请求失败"));
+    post->deleteLater();
+
+    // A POST whose connection drops is not repeated; a GET is, up to five times.
+    config->setApiUrl(server.apiUrl());
+    server.failFirst("POST", FakeCloudServer::api("/t01/post"), 3);
+    server.failFirst("GET", FakeCloudServer::api("/t01/get"), 9);
+    GetEcho *dropped = call<GetEcho>(Post, "/t01/post");
+    QCOMPARE(dropped->code(), QString("-2"));
+    QVERIFY(!dropped->data());
+    dropped->deleteLater();
+    QCOMPARE(server.requestCount(FakeCloudServer::api("/t01/post")), 1);
+    call(Get, "/t01/get")->deleteLater();
+    QCOMPARE(server.requestCount(FakeCloudServer::api("/t01/get")), 5);
+
+    QVERIFY2(exchangeLines(capture).isEmpty(), qPrintable(exchangeLines(capture).join('\n')));
+}
+
+void TestRequest::nestedCallsAndReleasedResults()
+{
+    // While one call waits, a timer makes another; the inner one ends first, and a result
+    // released before both is still readable after their nested waits.
+    server.routeApi("POST", "/t01/outer", FakeReply::json(R"({"code":"0","msg":"outer"})").delayed(150));
+    server.routeApi("POST", "/t01/inner", FakeReply::json(R"({"code":"0","msg":"inner"})"));
+
+    // As in the program, the caller runs inside the main loop, one level below the waits.
+    QEventLoop mainLoop;
+    QPointer<ApiRes> guard;
+    QStringList order;
+    QString guardMsg;
+    QTimer::singleShot(0, &mainLoop, [&] {
+        ApiRes *earlier = call(Post, "/t01/inner");
+        earlier->deleteLater();
+        guard = earlier;
+
+        QObject target;
+        QTimer::singleShot(20, &target, [&] {
+            ApiRes *inner = call(Post, "/t01/inner");
+            order << inner->msg();
+            inner->deleteLater();
+        });
+        ApiRes *outer = call(Post, "/t01/outer");
+        order << outer->msg();
+        outer->deleteLater();
+        guardMsg = guard ? guard->msg() : QString("deleted");
+        mainLoop.quit();
+    });
+    mainLoop.exec();
+
+    QCOMPARE(order, (QStringList{"inner", "outer"}));
+    QCOMPARE(guardMsg, QString("inner"));   // the nested waits did not delete it
+    // The inner POST ran inside the outer's wait, so both sent the same stored nonce.
+    const auto posts = server.requests(FakeCloudServer::api("/t01/outer"));
+    QCOMPARE(posts.first().formValue("nonce"),
+             server.requests(FakeCloudServer::api("/t01/inner")).last().formValue("nonce"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!guard);
+}
+
+void TestRequest::helpers()
+{
+    NetServer::setNonceSource({});
+    const QString a = NetServer::getUuid();
+    const QString b = NetServer::getUuid();
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(a).hasMatch());
+    QVERIFY(a != b);
+    NetServer::setNonceSource([this] { return nonceNo(++nonces); });
+
+    QCOMPARE(NetServer::Auth("t", "1", "n", "{}", "SEC", "DEV"), md5("t1n{}DEVSEC"));
+
+    const QJsonObject o{{"s", "x"}, {"b", true}, {"f", false}, {"n", 2.6}, {"z", QJsonValue::Null},
+                        {"a", QJsonArray{1}}, {"o", QJsonObject{}}};
+    QCOMPARE(NetServer::jsonVal2Str(o, "s"), QString("x"));
+    QCOMPARE(NetServer::jsonVal2Str(o, "b"), QString("1"));
+    QCOMPARE(NetServer::jsonVal2Str(o, "f"), QString("0"));
+    QCOMPARE(NetServer::jsonVal2Str(o, "n"), QString("3"));
+    for (const char *empty : {"z", "a", "o", "missing"})
+        QCOMPARE(NetServer::jsonVal2Str(o, empty), QString());
+}
+
+QTEST_MAIN(TestRequest)
+#include "tst_request.moc"

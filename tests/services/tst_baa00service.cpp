@@ -1,0 +1,259 @@
+// The system service against the fake cloud server: each call's method, path and members, the
+// mapping of its reply, the keep-alive that lets input through, and transport failures.
+#include "dto/system/GetClientVersion.h"
+#include "dto/system/GetSysInitConfig.h"
+#include "dto/system/LoginMod.h"
+#include "dto/system/VerifyStaff.h"
+#include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
+#include "services/Baa00Service.h"
+
+#include "FakeCloudServer.h"
+
+#include <QCryptographicHash>
+#include <QTcpServer>
+#include <QtTest>
+#include <functional>
+
+using orvtest::FakeCloudServer;
+using orvtest::FakeReply;
+
+namespace {
+
+class Receiver : public QObject
+{
+public:
+    int presses = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)
+            ++presses;
+        return QObject::event(e);
+    }
+};
+
+void press(Receiver &r)
+{
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&r, &key);
+    const QPointF p(1, 1);
+    QMouseEvent mouse(QEvent::MouseButtonPress, p, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&r, &mouse);
+}
+
+using ServiceCall = std::function<ApiRes *(Baa00Service *)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(ServiceCall)
+
+class TestBaa00Service : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void singleInstance();
+    void callsOnTheWire_data();
+    void callsOnTheWire();
+    void repliesMapped();
+    void loginAfterLoginIsSignedWithEarlierSecret();
+    void keepAliveLetsInputThrough();
+    void unreachableServer();
+
+private:
+    GlobalConfig *config = nullptr;
+    Baa00Service *service = nullptr;
+    FakeCloudServer server;
+};
+
+void TestBaa00Service::initTestCase()
+{
+    config = GlobalConfig::getInstance();
+    QVERIFY(config->initLibcurl());
+    QVERIFY(server.start());
+    service = Baa00Service::getInstance();
+}
+
+void TestBaa00Service::init()
+{
+    config->setApiUrl(server.apiUrl());
+    config->setAppid("APP01");
+    config->setDeviceNo("D07");
+    config->setDeviceSecret("dk-9");
+    config->setOperCode(QString());
+    config->setToken(QString());
+    config->setSecret(QString());
+    server.clearRoutes();
+    server.clearRequests();
+    server.setDefaultReply(FakeReply::json(R"({"code":"0","msg":"ok"})"));
+}
+
+void TestBaa00Service::singleInstance()
+{
+    QCOMPARE(Baa00Service::getInstance(), service);
+    QVERIFY(!service->parent());
+}
+
+void TestBaa00Service::callsOnTheWire_data()
+{
+    using Call = ServiceCall;
+    QTest::addColumn<Call>("make");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("members");   // beside appid, deviceNo and operCode
+
+    QTest::newRow("getSysInitConfig") << Call([](Baa00Service *s) -> ApiRes * { return s->getSysInitConfig(); })
+                                      << QByteArray("GET") << "/baa00/getSysInitConfig" << QJsonObject();
+    QTest::newRow("keepLogin") << Call([](Baa00Service *s) { return s->keepLogin(); })
+                               << QByteArray("POST") << "/baa00/keepLogin" << QJsonObject();
+    // Both forms at once go out unchanged: the service does not choose.
+    const QJsonObject both{{"cardUid", "AB12CD34"}, {"user", "0001"}, {"passwd", "9f8e"}};
+    QTest::newRow("loginMod") << Call([both](Baa00Service *s) -> ApiRes * { return s->loginMod(both); })
+                              << QByteArray("POST") << "/baa00/login" << both;
+    const QJsonObject card{{"cardUid", "0A0B0C0D"}};
+    QTest::newRow("verifyStaff") << Call([card](Baa00Service *s) -> ApiRes * { return s->verifyStaff(card); })
+                                 << QByteArray("POST") << "/bea01/verifyStaff" << card;
+    const QJsonObject type{{"type", 3}};
+    QTest::newRow("getClientVersion")
+        << Call([type](Baa00Service *s) -> ApiRes * { return s->getClientVersion(type); })
+        << QByteArray("GET") << "/baa00/getClientVersion" << type;
+}
+
+void TestBaa00Service::callsOnTheWire()
+{
+    QFETCH(ServiceCall, make);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, members);
+
+    ApiRes *res = make(service);
+    QVERIFY(res);
+    QCOMPARE(res->code(), QString("0"));
+    res->deleteLater();
+
+    QCOMPARE(server.requestCount(), 1);
+    const orvtest::RecordedRequest req = server.lastRequest();
+    QCOMPARE(req.method, method);
+    QCOMPARE(req.path, FakeCloudServer::api(path));
+    QJsonObject expected{{"appid", "APP01"}, {"deviceNo", "D07"}, {"operCode", ""}};
+    for (auto it = members.begin(); it != members.end(); ++it)
+        expected.insert(it.key(), it.value());
+    QCOMPARE(req.jsonData(), expected);
+    // Before a login nothing is signed.
+    QVERIFY(!req.hasQuery("sign") && !req.hasForm("sign"));
+}
+
+void TestBaa00Service::repliesMapped()
+{
+    server.routeApi("GET", "/baa00/getSysInitConfig", FakeReply::fixture("baa00/getSysInitConfig.json"));
+    server.routeApi("GET", "/baa00/getClientVersion", FakeReply::fixture("baa00/getClientVersion.json"));
+    server.routeApi("POST", "/baa00/login", FakeReply::fixture("baa00/login.json"));
+    server.routeApi("POST", "/bea01/verifyStaff", FakeReply::fixture("baa00/verifyStaff.json"));
+
+    GetSysInitConfig *init = service->getSysInitConfig();
+    QCOMPARE(init->code(), QString("0"));
+    QVERIFY(init->data());
+    QCOMPARE(init->data()->storeName(), QString("兰汀汤泉"));
+    QCOMPARE(init->data()->modAuth().size(), 4);
+    QVERIFY(init->data()->sysConfig());
+    QCOMPARE(init->data()->sysConfig()->lockType(), QString("3"));
+    init->deleteLater();
+
+    GetClientVersion *version = service->getClientVersion(QJsonObject{{"type", 3}});
+    QVERIFY(version->data());
+    QCOMPARE(version->data()->version(), QString("0.2.10"));
+    version->deleteLater();
+
+    LoginMod *login = service->loginMod(QJsonObject{{"cardUid", "AB12CD34"}});
+    QVERIFY(login->data());
+    QCOMPARE(login->data()->token(), QString("tk-5f0e2b7c-0001"));
+    QVERIFY(login->data()->userInfo());
+    QCOMPARE(login->data()->userInfo()->staffNo(), QString("0001"));
+    login->deleteLater();
+
+    VerifyStaff *staff = service->verifyStaff(QJsonObject{{"cardUid", "0A0B0C0D"}});
+    QVERIFY(staff->data());
+    QCOMPARE(staff->data()->staffName(), QString("赵敏"));
+    staff->deleteLater();
+}
+
+void TestBaa00Service::loginAfterLoginIsSignedWithEarlierSecret()
+{
+    // Nothing clears the earlier login before the next one.
+    config->setToken("tk-old");
+    config->setSecret("sec-old");
+    config->setOperCode("0001");
+    service->loginMod(QJsonObject{{"user", "0002"}, {"passwd", "aa"}})->deleteLater();
+
+    const orvtest::RecordedRequest req = server.lastRequest(FakeCloudServer::api("/baa00/login"));
+    QCOMPARE(req.jsonData().value("operCode").toString(), QString("0001"));
+    QCOMPARE(QString::fromUtf8(req.header("Authorization")), QString("tk-old"));
+    const QString text = "tk-old" + req.formValue("ts") + req.formValue("nonce") + req.formValue("data")
+                         + "dk-9" + "sec-old";
+    QCOMPARE(req.formValue("sign"),
+             QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
+}
+
+void TestBaa00Service::keepAliveLetsInputThrough()
+{
+    server.routeApi("POST", "/baa00/keepLogin", FakeReply::json(R"({"code":"0"})").delayed(100));
+    server.routeApi("GET", "/baa00/getSysInitConfig", FakeReply::json(R"({"code":"0"})").delayed(100));
+    Receiver screen;
+
+    // Only the keep-alive waits: touches and keys reach the screen.
+    QTimer::singleShot(30, &screen, [&] { press(screen); });
+    service->keepLogin()->deleteLater();
+    QCOMPARE(screen.presses, 2);
+
+    // Any other call blocks them, even while a keep-alive waits inside it.
+    screen.presses = 0;
+    int pressesInsideKeepAlive = -1;
+    QTimer::singleShot(20, &screen, [&] {
+        QTimer::singleShot(30, &screen, [&] {
+            press(screen);
+            pressesInsideKeepAlive = screen.presses;
+        });
+        service->keepLogin()->deleteLater();
+    });
+    service->getSysInitConfig()->deleteLater();
+    QCOMPARE(pressesInsideKeepAlive, 0);
+    QCOMPARE(screen.presses, 0);
+    press(screen);
+    QCOMPARE(screen.presses, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestBaa00Service::unreachableServer()
+{
+    libcurl::Limits fast;
+    fast.retryPauseMs = 10;
+    libcurl::setLimits(fast);
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+
+    const QList<ApiRes *> gets{service->getSysInitConfig(), service->getClientVersion(QJsonObject{{"type", 3}})};
+    const QList<ApiRes *> posts{service->keepLogin(), service->loginMod(QJsonObject{{"cardUid", "1"}}),
+                                service->verifyStaff(QJsonObject{{"cardUid", "1"}})};
+    for (ApiRes *r : gets) {
+        QVERIFY(r);
+        QCOMPARE(r->code(), QString("CONNECT_ERR"));
+        QCOMPARE(r->msg(), QString("连接服务器失败，请检查网络是否正常"));
+        r->deleteLater();
+    }
+    for (ApiRes *r : posts) {
+        QVERIFY(r);
+        QCOMPARE(r->code(), QString("-2"));
+        QCOMPARE(r->msg(), QString("请求失败"));
+        r->deleteLater();
+    }
+    libcurl::setLimits(libcurl::Limits());
+}
+
+QTEST_MAIN(TestBaa00Service)
+#include "tst_baa00service.moc"
