@@ -52,8 +52,7 @@ int FuncMenuModel::rowCount(const QModelIndex &parent) const
 
 QVariant FuncMenuModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.model() != this || index.parent().isValid()
-        || index.row() < 0 || index.row() >= m_rows.size())
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return QVariant();
     const Func_Menu_struct &row = m_rows.at(index.row());
     switch (role) {

@@ -31,12 +31,4 @@ struct CurlApi
     FormaddFn formadd = nullptr;
     FormfreeFn formfree = nullptr;
     GlobalCleanupFn global_cleanup = nullptr;
-
-    // True once every entry point is resolved.
-    bool isComplete() const
-    {
-        return global_init && easy_init && easy_setopt && easy_perform && easy_getinfo
-               && easy_cleanup && slist_append && slist_free_all && formadd && formfree
-               && global_cleanup;
-    }
 };

@@ -6,9 +6,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <type_traits>
 
@@ -42,7 +40,6 @@ GlobalConfig::GlobalConfig(QObject *parent)
 
     m_userInfo = m_ownUser = new UserDto;
     m_currentMod = QLatin1String("");
-    m_isConSinglePrint = false;
 
     const QFileInfo program(QCoreApplication::applicationFilePath());
     m_exeFileName = program.baseName();
@@ -54,7 +51,6 @@ GlobalConfig::GlobalConfig(QObject *parent)
     m_dlgDeplyTime = 15;
     m_initDelyTime = 120;
     m_zyCount = 2;
-    m_jsCount = 0;
     m_jsTtsText = QLatin1String("");
     m_isCommonPlay = QLatin1String("");
     m_sseUrl = QLatin1String("");
@@ -73,7 +69,6 @@ GlobalConfig::~GlobalConfig()
 {
     // The process-wide instance is never destroyed; a test's own instance frees what it made.
     delete m_ownUser;
-    delete m_curlModule;
 }
 
 void GlobalConfig::setExeFileName(const QString &value)
@@ -105,24 +100,22 @@ void GlobalConfig::setRegValue(const QString &name, const QString &value)
 bool GlobalConfig::initLibcurl(const QString &fileName)
 {
     m_curl = CurlApi();
-    if (!m_curlModule)
-        m_curlModule = new QLibrary;
-    if (!fileName.isEmpty())
-        m_curlModule->setFileName(fileName);
-    else
 #ifdef Q_OS_WIN
-        m_curlModule->setFileName(QStringLiteral("libcurl.dll"));
+    m_curlModule.setFileName(fileName.isEmpty() ? QStringLiteral("libcurl.dll") : fileName);
 #else
-        m_curlModule->setFileNameAndVersion(QStringLiteral("curl"), 4);
+    if (fileName.isEmpty())
+        m_curlModule.setFileNameAndVersion(QStringLiteral("curl"), 4);
+    else
+        m_curlModule.setFileName(fileName);
 #endif
-    if (!m_curlModule->load()) {
-        qWarning().noquote() << QStringLiteral("加载libcurl失败: %1").arg(m_curlModule->errorString());
+    if (!m_curlModule.load()) {
+        qWarning().noquote() << QStringLiteral("加载libcurl失败: %1").arg(m_curlModule.errorString());
         return false;
     }
 
     // Resolved in this order; the first missing one ends the load.
     const auto resolve = [this](const char *symbol, auto &slot) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(m_curlModule->resolve(symbol));
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(m_curlModule.resolve(symbol));
         if (!slot)
             qWarning().noquote() << QStringLiteral("libcurl缺少函数: %1").arg(QLatin1String(symbol));
         return slot != nullptr;

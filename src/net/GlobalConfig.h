@@ -13,13 +13,12 @@
 #include "serializer/OrvProperty.h"
 
 #include <QJsonArray>
+#include <QLibrary>
 #include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
-
-class QLibrary;
 
 // The process-wide working copy of the terminal's configuration and of the current operator's
 // login state: server settings, local settings copied in by the controller, the records the
@@ -110,7 +109,7 @@ public:
     Q_INVOKABLE void sendSignal();
 
     QList<area_type_struct> *workAreaList() { return &m_workAreas; }
-    QJsonArray getACodes() const { return m_aCodes; }
+    QJsonArray getACodes() const { return {}; }   // nothing fills it
 
     // Neither compares nor signals.
     QString apiUrl() const { return m_apiUrl; }
@@ -153,8 +152,7 @@ private:
     QMap<QString, bool> m_authMap;
     AuthRoleMap m_authRoleMap;
     AuthRules m_authRules;
-    QJsonArray m_aCodes;
     CurlApi m_curl;
-    QLibrary *m_curlModule = nullptr;   // never unloaded
-    UserDto *m_ownUser = nullptr;       // the operator record made at construction
+    QLibrary m_curlModule;   // never unloaded: ~QLibrary leaves the library loaded
+    UserDto *m_ownUser = nullptr;   // the operator record made at construction
 };

@@ -5,6 +5,8 @@
 #include "dto/system/VerifyStaff.h"
 #include "serializer/QJsonSerializer.h"
 
+#include "SignalCounter.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
@@ -41,30 +43,6 @@ void runDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-
-// Signals of any kind emitted by one object.
-class AllSignals
-{
-public:
-    explicit AllSignals(QObject *object)
-    {
-        const QMetaObject *meta = object->metaObject();
-        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
-            if (meta->method(i).methodType() == QMetaMethod::Signal)
-                m_spies.emplace_back(new QSignalSpy(object, meta->method(i)));
-        }
-    }
-    int total() const
-    {
-        int sum = 0;
-        for (const auto &spy : m_spies)
-            sum += spy->count();
-        return sum;
-    }
-
-private:
-    std::vector<std::unique_ptr<QSignalSpy>> m_spies;
-};
 
 // Gives every text, number and switch property of a record a distinct non-default value.
 void fillScalars(QObject *record)
@@ -196,8 +174,10 @@ void TestSystemRecords::initialConfigurationOwnership()
     QPointer<SysConfig1Dto> config1 = init->config1();
     QPointer<WorkAreaDto> department = params->local_departments().first();
     QList<QPointer<ModAuthDto>> modules;
-    for (ModAuthDto *module : init->modAuth())
+    for (ModAuthDto *module : init->modAuth()) {
+        QVERIFY(module->parent() == nullptr);
         modules.append(module);
+    }
 
     delete init;
     // The module entries go at once; the nested records only when the event loop runs.
@@ -345,7 +325,7 @@ void TestSystemRecords::operatorUpdateTakesOwnCopies()
     {
         std::unique_ptr<LoginMod> reply(readReply<LoginMod>(QStringLiteral("login")));
         UserDto *fromServer = reply->data()->userInfo();
-        AllSignals all(&current);
+        orvtest::AllSignals all(&current);
         current.update(fromServer);
         QCOMPARE(all.total(), 0);   // the login announces the change itself
         QCOMPARE(current.departments().size(), 2);
@@ -381,7 +361,7 @@ void TestSystemRecords::operatorUpdateFromItselfOrAgain()
     QCOMPARE(current.staffNo(), QStringLiteral("0001"));
 
     // Same content again: no signal, yet fresh copies replace the old departments.
-    AllSignals all(&current);
+    orvtest::AllSignals all(&current);
     current.update(&source);
     QCOMPARE(all.total(), 0);
     QVERIFY(before.isNull());

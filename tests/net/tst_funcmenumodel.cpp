@@ -57,9 +57,9 @@ void TestFuncMenuModel::rowsCopyTheModuleList()
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
     QCOMPARE(model.rowCount(), 3);
-    QCOMPARE(model.roleNames().size(), 6);
-    QCOMPARE(model.roleNames().value(1), QByteArray("name"));
-    QCOMPARE(model.roleNames().value(2), QByteArray("funcVal"));
+    const QHash<int, QByteArray> roles{{1, "name"},      {2, "funcVal"}, {3, "icon"},
+                                       {4, "fromColor"}, {5, "toColor"}, {6, "iconColor"}};
+    QCOMPARE(model.roleNames(), roles);
     QCOMPARE(roleValue(model, 0, "name").toString(), QStringLiteral("房态管理"));
     QCOMPARE(roleValue(model, 1, "funcVal").toString(), QStringLiteral("CALL_V5_QUEUE"));
     QCOMPARE(roleValue(model, 2, "iconColor").toString(), QStringLiteral("white"));
@@ -113,11 +113,14 @@ void TestFuncMenuModel::outOfRange()
     FuncMenuModel model(list);
     orv::deleteElements(list);
 
+    // checkIndex() names the two bad indexes in the log.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not valid")));
     QVERIFY(!model.data(QModelIndex(), 1).isValid());
     QVERIFY(!model.data(model.index(0, 0), 7).isValid());
     QVERIFY(!model.data(model.index(0, 0), 0).isValid());
     QCOMPARE(model.rowCount(model.index(0, 0)), 0);
     FuncMenuModel other;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is for model")));
     QVERIFY(!other.data(model.index(0, 0), 1).isValid());   // an index of another model
 }
 

@@ -2,6 +2,7 @@
 #include "net/ServerSettings.h"
 
 #include "MessageCapture.h"
+#include "SignalCounter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,30 +24,6 @@
 namespace {
 
 // Spies on every signal of an object, so a test can say "nothing at all was emitted".
-class AllSignals
-{
-public:
-    explicit AllSignals(QObject *object)
-    {
-        const QMetaObject *meta = object->metaObject();
-        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
-            const QMetaMethod method = meta->method(i);
-            if (method.methodType() == QMetaMethod::Signal)
-                m_spies.emplace_back(new QSignalSpy(object, method));
-        }
-    }
-    int total() const
-    {
-        int sum = 0;
-        for (const auto &spy : m_spies)
-            sum += spy->count();
-        return sum;
-    }
-
-private:
-    std::vector<std::unique_ptr<QSignalSpy>> m_spies;
-};
-
 int resolvedCount(const CurlApi &api)
 {
     const void *const entries[] = {
@@ -267,7 +244,7 @@ void TestGlobalConfig::changeSignals()
     GlobalConfig config;
     const QByteArray name = property.toLatin1();
     QVERIFY(config.setProperty(name.constData(), first));
-    AllSignals all(&config);
+    orvtest::AllSignals all(&config);
     QVERIFY(config.setProperty(name.constData(), second));
     QCOMPARE(all.total(), emitted);
     if (emitted) {
@@ -297,7 +274,7 @@ void TestGlobalConfig::listPropertyComparesPointers()
 void TestGlobalConfig::plainMembersNeverSignal()
 {
     GlobalConfig config;
-    AllSignals all(&config);
+    orvtest::AllSignals all(&config);
     config.setApiUrl(QStringLiteral("http://10.0.0.2:8080/api"));
     config.setSecret(QStringLiteral("s3"));
     config.setPostNonce(QStringLiteral("n1"));
@@ -456,7 +433,6 @@ void TestGlobalConfig::libcurlLoading()
     GlobalConfig config;
     QCOMPARE(config.initLibcurl(fileName), loaded);
     QCOMPARE(resolvedCount(config.curlApi()), resolved);
-    QCOMPARE(config.curlApi().isComplete(), loaded);
     QCOMPARE(messages.contains(QStringLiteral("初始化libcurl成功")), loaded);
 }
 

@@ -26,8 +26,7 @@ void UserDto::update(const UserDto *other)
     m_staffNo = other->m_staffNo;
     m_staffName = other->m_staffName;
     m_kind = other->m_kind;
-    // Copy before deleting: the source may share nothing with us, but copying first keeps
-    // this safe even if it did.
+    // Copy first, then free ours: safe even if other holds one of our departments.
     Array<WorkAreaDto *> copies = orv::copyWorkAreas(other->m_departments);
     orv::deleteElements(m_departments);
     m_departments = copies;
