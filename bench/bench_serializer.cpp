@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 namespace bench {
@@ -160,6 +161,32 @@ void mapByHand(const QJsonObject &reply, RoomList &list)
     list.setData(rooms);
 }
 
+// The three roads measured, each from the reply text to finished (and released) records.
+void parseOnly(const QByteArray &text)
+{
+    QJsonDocument::fromJson(text);
+}
+
+void handWritten(const QByteArray &text)
+{
+    RoomList list;
+    mapByHand(QJsonDocument::fromJson(text).object(), list);
+}
+
+void mapper(const QByteArray &text)
+{
+    RoomList list;
+    QJsonSerializer().deserialize(QJsonDocument::fromJson(text).object(), &list);
+}
+
+struct Road
+{
+    const char *name;
+    void (*run)(const QByteArray &text);
+};
+const Road roads[] = {{"parse", parseOnly}, {"hand", handWritten}, {"mapper", mapper}};
+const int recordCounts[] = {500, 5000};
+
 // Median of several timed runs, in microseconds.
 double medianMicros(int runs, const std::function<void()> &work)
 {
@@ -183,21 +210,9 @@ class BenchSerializer : public QObject
     Q_OBJECT
 private slots:
     void sameResult();
-    void parseOnly_data() { records(); }
-    void parseOnly();
-    void handWritten_data() { records(); }
-    void handWritten();
-    void mapper_data() { records(); }
-    void mapper();
+    void road_data();
+    void road();
     void ratios();
-
-private:
-    static void records()
-    {
-        QTest::addColumn<int>("count");
-        QTest::newRow("500") << 500;
-        QTest::newRow("5000") << 5000;
-    }
 };
 
 // Both mappings must build the same records, or the comparison means nothing.
@@ -213,32 +228,22 @@ void BenchSerializer::sameResult()
     QCOMPARE(byMapper.data().size(), 20);
 }
 
-void BenchSerializer::parseOnly()
+void BenchSerializer::road_data()
 {
-    QFETCH(int, count);
-    const QByteArray text = makeReply(count);
-    QBENCHMARK {
-        QJsonDocument::fromJson(text);
-    }
+    QTest::addColumn<int>("road");
+    QTest::addColumn<int>("count");
+    for (int r = 0; r < int(std::size(roads)); ++r)
+        for (int count : recordCounts)
+            QTest::addRow("%s %d", roads[r].name, count) << r << count;
 }
 
-void BenchSerializer::handWritten()
+void BenchSerializer::road()
 {
+    QFETCH(int, road);
     QFETCH(int, count);
     const QByteArray text = makeReply(count);
     QBENCHMARK {
-        RoomList list;
-        mapByHand(QJsonDocument::fromJson(text).object(), list);
-    }
-}
-
-void BenchSerializer::mapper()
-{
-    QFETCH(int, count);
-    const QByteArray text = makeReply(count);
-    QBENCHMARK {
-        RoomList list;
-        QJsonSerializer().deserialize(QJsonDocument::fromJson(text).object(), &list);
+        roads[road].run(text);
     }
 }
 
@@ -246,18 +251,13 @@ void BenchSerializer::ratios()
 {
     std::printf("\n%8s %12s %12s %12s %14s %14s\n", "records", "parse us", "hand us", "mapper us",
                 "mapper/hand", "mapper/parse");
-    for (int count : {500, 5000}) {
+    for (int count : recordCounts) {
         const QByteArray text = makeReply(count);
         const int runs = count > 1000 ? 7 : 21;
-        const double parse = medianMicros(runs, [&] { QJsonDocument::fromJson(text); });
-        const double hand = medianMicros(runs, [&] {
-            RoomList list;
-            mapByHand(QJsonDocument::fromJson(text).object(), list);
-        });
-        const double mapped = medianMicros(runs, [&] {
-            RoomList list;
-            QJsonSerializer().deserialize(QJsonDocument::fromJson(text).object(), &list);
-        });
+        double micros[std::size(roads)];
+        for (size_t r = 0; r < std::size(roads); ++r)
+            micros[r] = medianMicros(runs, [&] { roads[r].run(text); });
+        const double parse = micros[0], hand = micros[1], mapped = micros[2];
         std::printf("%8d %12.0f %12.0f %12.0f %14.2f %14.2f\n", count, parse, hand, mapped, mapped / hand,
                     mapped / parse);
     }

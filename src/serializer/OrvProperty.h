@@ -38,6 +38,7 @@ inline bool sameValue(const T &a, const T &b)
     return a == b;
 }
 
+// A list member (ArrayMember<T>) and the Array<T> handed to its setter meet here as QList<T>.
 template<typename T>
 inline bool sameValue(const QList<T> &a, const QList<T> &b)
 {

@@ -18,7 +18,11 @@ public:
     QJsonSerializer &operator=(const QJsonSerializer &) = delete;
 
     // Not owned; must not be null and must stay valid while this serializer is used.
-    void setObjectFactory(const IObjectFactory *factory) { objectFactory = factory; }
+    void setObjectFactory(const IObjectFactory *factory)
+    {
+        Q_ASSERT(factory);
+        objectFactory = factory;
+    }
 
     template<typename T>
     void deserialize(const QJsonObject &json, T *object) const

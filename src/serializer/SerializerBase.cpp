@@ -62,6 +62,13 @@ const void *heldPointer(const QVariant &value)
     return *static_cast<const void *const *>(value.constData());
 }
 
+// A record of a list or map; a null one stays in place as JSON null so positions and keys still match.
+QJsonValue serializeElement(const SerializerBase &serializer, const QVariant &item, const QMetaObject *elementClass)
+{
+    const void *element = heldPointer(item);
+    return element ? QJsonValue(serializer.serializeObject(element, elementClass)) : QJsonValue();
+}
+
 } // namespace
 
 QJsonObject SerializerBase::serializeObject(const void *object, const QMetaObject *metaObject) const
@@ -96,11 +103,8 @@ QJsonArray SerializerBase::serializeArray(const IArray &array) const
         return QJsonArray::fromVariantList(items);
 
     QJsonArray json;
-    for (const QVariant &item : items) {
-        const void *element = heldPointer(item);
-        // A null element keeps its place, so positions still match the list.
-        json.append(element ? QJsonValue(serializeObject(element, elementClass)) : QJsonValue());
-    }
+    for (const QVariant &item : items)
+        json.append(serializeElement(*this, item, elementClass));
     return json;
 }
 
@@ -113,9 +117,11 @@ QJsonValue IDictionary::serialize(const SerializerBase &serializer) const
 {
     const QMap<QString, QVariant> entries = toVariantMap();
     const QMetaObject *elementClass = metaObject();
+    const bool scalar = isScalar();   // scalar values are written as they are, not read as pointers
     QJsonObject json;
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-        json.insert(it.key(), serializer.serializeObject(heldPointer(it.value()), elementClass));
+        json.insert(it.key(), scalar ? QJsonValue::fromVariant(it.value())
+                                     : serializeElement(serializer, it.value(), elementClass));
     return json;
 }
 
@@ -142,6 +148,7 @@ void DeserializerBase::deserializeObject(const QJsonObject &json, void *object,
                 p.property.writeOnGadget(object, wrapped);
                 break;
             }
+            // A gadget held by value is never created through the factory (that yields a pointer).
             // Only a map type takes an object here; a text, number or list property keeps its value.
             if (!p.access.dictionary)
                 break;

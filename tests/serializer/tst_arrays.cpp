@@ -227,6 +227,9 @@ void TestArrays::missingConstructor()
     QCOMPARE(factory.newInstance(&NoCtorDto::staticMetaObject), nullptr);
     QVERIFY(capture.lines().isEmpty());
 
+    // Both lines at critical level (their order is checked below).
+    QTest::ignoreMessage(QtCriticalMsg, "Failed to create an instance of type fx::NoCtorDto");
+    QTest::ignoreMessage(QtCriticalMsg, "Did you forget to declare a public parameterless Q_INVOKABLE constructor?");
     Array<NoCtorDto *> list;
     QCOMPARE(list.createElement(factory), nullptr);
     QCOMPARE(list, QList<NoCtorDto *>{nullptr});

@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 
 #include "MessageCapture.h"
+#include "serializer/DefaultObjectFactory.h"
 #include "serializer/QJsonSerializer.h"
 
 #include <QJsonArray>
@@ -22,6 +23,20 @@ QJsonObject parse(const char *text)
         qFatal("bad fixture JSON: %s", qPrintable(error.errorString()));
     return doc.object();
 }
+
+// A map of texts, numbers and flags.
+class TextMap : public IDictionary
+{
+public:
+    bool isScalar() const override { return true; }
+    const QMetaObject *metaObject() const override { return nullptr; }
+    void *createElement(const QString &, const IObjectFactory &) override { return nullptr; }
+    QMap<QString, QVariant> toVariantMap() const override { return entries; }
+    void addElement(const QString &key, const QVariant &value) override { entries.insert(key, value); }
+    void initialize() override { entries.clear(); }
+
+    QMap<QString, QVariant> entries;
+};
 
 // A room with a value in every scalar property, to see what a reply leaves alone.
 void fillRoom(RoomDto &room)
@@ -183,6 +198,7 @@ void TestJsonMapping::recordLists()
 void TestJsonMapping::creationFailuresDoNotStopTheWalk()
 {
     orvtest::MessageCapture capture;
+    QTest::ignoreMessage(QtCriticalMsg, "Unknown user type for property \"opaque\"");
     HolderDto holder;
     auto *previous = new NoCtorDto;
     holder.setBroken(previous);
@@ -284,6 +300,17 @@ void TestJsonMapping::dictionaryReadAndWrite()
                                                                  &DirectoryDto::staticMetaObject);
     QCOMPARE(written, parse(R"({"staffMap":{"a":{"staffNo":"1","staffName":""},"b":{"staffNo":"2","staffName":""},
                                             "c":{"staffNo":"","staffName":""}}})"));
+
+    StaffMap withNull;
+    withNull.insert("x", nullptr);
+    QCOMPARE(withNull.serialize(SerializerBase()), QJsonValue(QJsonObject{{"x", QJsonValue()}}));
+
+    // A map of scalars is read and written value by value, never as records.
+    TextMap texts;
+    DefaultObjectFactory factory;
+    DeserializerBase(factory).deserializeDictionary(parse(R"({"b":"x","a":2,"c":true})"), texts);
+    QCOMPARE(texts.entries.value("a"), QVariant(2.0));
+    QCOMPARE(texts.serialize(SerializerBase()), QJsonValue(parse(R"({"a":2,"b":"x","c":true})")));
 }
 
 namespace {
