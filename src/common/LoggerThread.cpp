@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "common/Singleton.h"
 
@@ -103,23 +104,12 @@ void LoggerThread::logAndFlush(const QString &line)
         writeQueueLocked(false);
 }
 
-QDate LoggerThread::today() const
-{
-    return m_opts.today ? m_opts.today() : QDate::currentDate();
-}
-
-QString LoggerThread::fileNameFor(const QDate &date) const
-{
-    return QStringLiteral("%1/%2.log").arg(m_logDir, date.toString(QStringLiteral("yyyy-MM-dd")));
-}
-
 void LoggerThread::run()
 {
     std::printf("#LogerThread# run() %s\n", m_logDir.toUtf8().constData());
     std::fflush(stdout);
 
-    if (!QDir(m_logDir).exists())
-        QDir().mkpath(m_logDir);
+    QDir().mkpath(m_logDir);
 
     while (running) {
         int interval;
@@ -144,20 +134,21 @@ void LoggerThread::run()
     m_file.close();
 }
 
-bool LoggerThread::openFileLocked()
+void LoggerThread::openFileLocked()
 {
-    m_file.setFileName(fileNameFor(today()));
+    // The name is fixed here: an open file keeps its day past midnight.
+    const QDate today = m_opts.today ? m_opts.today() : QDate::currentDate();
+    m_file.setFileName(QStringLiteral("%1/%2.log").arg(m_logDir, today.toString(QStringLiteral("yyyy-MM-dd"))));
     // Unbuffered: every line is on disk once written, and a failed write is seen at that line.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         std::printf("#LogerThread# run() open log file fail! %s %s\n",
                     m_file.fileName().toLocal8Bit().constData(),
                     m_file.errorString().toUtf8().constData());
         std::fflush(stdout);
-        return false;
+        return;
     }
     if (m_file.size() <= m_opts.sizeCap)
         setOverCap(false);
-    return true;
 }
 
 void LoggerThread::writeQueueLocked(bool stopWhenHalted)
@@ -168,30 +159,21 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
         QMutexLocker lock(&linesMutex);
         batch.swap(lines);
         m_queuedChars = 0;
-        dropped = m_dropped;
-        m_dropped = 0;
+        dropped = std::exchange(m_dropped, 0);
     }
 
     bool ok = true;
     if (dropped > 0) {
-        const QByteArray note =
-            QStringLiteral("#LogerThread# %1 lines dropped while the log file was over its size cap\n")
-                .arg(dropped)
-                .toLocal8Bit();
-        ok = m_file.write(note) == note.size();
+        ok = writeLine(QStringLiteral("#LogerThread# %1 lines dropped while the log file was over its size cap")
+                           .arg(dropped));
         if (ok)
             dropped = 0;
     }
-
     int written = 0;
-    for (; ok && written < batch.size(); ++written) {
-        if (stopWhenHalted && !running)
-            break;
-        QByteArray bytes = batch.at(written).toLocal8Bit();
-        bytes.append('\n');
-        ok = m_file.write(bytes) == bytes.size();
-        if (!ok)
-            break;
+    while (ok && written < batch.size() && (running || !stopWhenHalted)) {
+        ok = writeLine(batch.at(written));
+        if (ok)
+            ++written;
     }
 
     if (written < batch.size() || dropped > 0) {
@@ -204,6 +186,13 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
         batch.append(lines);
         lines.swap(batch);
     }
+}
+
+bool LoggerThread::writeLine(const QString &line)
+{
+    QByteArray bytes = line.toLocal8Bit();
+    bytes.append('\n');
+    return m_file.write(bytes) == bytes.size();
 }
 
 void LoggerThread::setOverCap(bool over)

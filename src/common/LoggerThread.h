@@ -60,10 +60,9 @@ protected:
     void run() override;
 
 private:
-    QDate today() const;
-    QString fileNameFor(const QDate &date) const;
-    bool openFileLocked();
+    void openFileLocked();
     void writeQueueLocked(bool stopWhenHalted);
+    bool writeLine(const QString &line);
     void setOverCap(bool over);
     void trimQueueLocked();
     void pause(int ms);
@@ -78,7 +77,7 @@ private:
     QMutex m_fileMutex; // the file; held while writing, never while sleeping
     QFile m_file;
 
-    mutable QMutex linesMutex; // lines, m_queuedChars, m_dropped
+    QMutex linesMutex; // lines, m_queuedChars, m_dropped
     QStringList lines;
     qint64 m_queuedChars = 0;
     qint64 m_dropped = 0;

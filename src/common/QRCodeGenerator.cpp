@@ -47,9 +47,9 @@ QImage QRCodeGenerator::generateQRCode(const QString &text, int imageSize, int m
     const int n = matrix.size();
     const int span = n + 2 * margin;
     const int scale = span > 0 ? imageSize / span : 0;
-    const int side = span * scale;
-    if (scale <= 0 || side <= 0)
+    if (scale <= 0)
         return QImage();
+    const int side = span * scale;
 
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(Qt::white);

@@ -11,6 +11,7 @@ namespace {
 const char kDriver[] = "QSQLITE";
 const char kFileName[] = "orvane_pad.db";
 const char kTable[] = "sys_config";
+const QString kCode = QStringLiteral(":code");
 
 // Kept verbatim (with its runs of spaces): SQLite stores it as the table's schema text.
 const char kCreateTable[] =
@@ -35,8 +36,6 @@ Sqlite::Sqlite(QObject *parent)
         database.setDatabaseName(QLatin1String(kFileName));
     }
 }
-
-Sqlite::~Sqlite() = default;
 
 bool Sqlite::init()
 {
@@ -64,23 +63,16 @@ bool Sqlite::createTable()
         return true;
 
     QSqlQuery q;
-    if (!q.prepare(QLatin1String(kCreateTable)) || !q.exec()) {
-        myMessage->ShowError(QStringLiteral("创建数据库表失败[%1]").arg(q.lastError().text()));
-        return false;
-    }
-    return true;
+    return exec(q, QLatin1String(kCreateTable), {}, QStringLiteral("创建数据库表失败[%1]"));
 }
 
 QString Sqlite::query(QString code)
 {
     const QString empty = QStringLiteral("");
     QSqlQuery q;
-    q.prepare(QStringLiteral("SELECT * FROM sys_config where code = :code"));
-    q.bindValue(QStringLiteral(":code"), code);
-    if (!q.exec()) {
-        myMessage->ShowError(QStringLiteral("查询数据库出错[%1]").arg(q.lastError().text()));
+    if (!exec(q, QStringLiteral("SELECT * FROM sys_config where code = :code"), {{kCode, code}},
+              QStringLiteral("查询数据库出错[%1]")))
         return empty;
-    }
     while (q.next()) {
         if (q.value(0).toInt() > 0) {
             const QString value = q.value(2).toString();
@@ -90,21 +82,11 @@ QString Sqlite::query(QString code)
     return empty;
 }
 
-bool Sqlite::runDelete(const QString &code)
-{
-    QSqlQuery q;
-    q.prepare(QStringLiteral("DELETE FROM sys_config WHERE code = :code"));
-    q.bindValue(QStringLiteral(":code"), code);
-    if (!q.exec()) {
-        myMessage->ShowError(QStringLiteral("delete数据库出错[%1]").arg(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
 void Sqlite::deleteData(QString code)
 {
-    runDelete(code);
+    QSqlQuery q;
+    exec(q, QStringLiteral("DELETE FROM sys_config WHERE code = :code"), {{kCode, code}},
+         QStringLiteral("delete数据库出错[%1]"));
 }
 
 void Sqlite::addData(QString code, QString value)
@@ -112,24 +94,31 @@ void Sqlite::addData(QString code, QString value)
     // Delete and insert together: a failed insert must not cost the key its old value.
     const bool inTransaction = database.transaction();
 
-    runDelete(code); // a failure has shown its message; the insert is tried all the same
+    deleteData(code); // a failure has shown its message; the insert is tried all the same
 
+    const QString failed = QStringLiteral("insert数据库出错[%1]");
     QSqlQuery q;
-    q.prepare(QStringLiteral("INSERT INTO sys_config (code, value) VALUES(:code,:value)"));
-    q.bindValue(QStringLiteral(":code"), code);
-    q.bindValue(QStringLiteral(":value"), value);
-    bool inserted = q.exec();
-    QString error = q.lastError().text();
+    const bool inserted = exec(q, QStringLiteral("INSERT INTO sys_config (code, value) VALUES(:code,:value)"),
+                               {{kCode, code}, {QStringLiteral(":value"), value}}, failed);
     q.finish();
 
-    if (inTransaction) {
-        if (inserted && !database.commit()) {
-            inserted = false;
-            error = database.lastError().text();
-        }
-        if (!inserted)
-            database.rollback();
+    if (!inTransaction || (inserted && database.commit()))
+        return;
+    if (inserted)
+        myMessage->ShowError(failed.arg(database.lastError().text()));
+    database.rollback();
+}
+
+bool Sqlite::exec(QSqlQuery &q, const QString &sql, const QVariantMap &values, const QString &failure)
+{
+    // A refused statement (no table yet) keeps its own error text: exec() would replace it.
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            q.bindValue(it.key(), it.value());
+        ok = q.exec();
     }
-    if (!inserted)
-        myMessage->ShowError(QStringLiteral("insert数据库出错[%1]").arg(error));
+    if (!ok)
+        myMessage->ShowError(failure.arg(q.lastError().text()));
+    return ok;
 }

@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 
 class MyMessage;
+class QSqlQuery;
 
 // The terminal's local settings: text pairs in table sys_config of "orvane_pad.db" (working
 // directory), on Qt's default SQL connection. Build one, open(), use, close(), destroy.
@@ -15,7 +17,6 @@ class Sqlite : public QObject
 
 public:
     explicit Sqlite(QObject *parent = nullptr);
-    ~Sqlite() override;
 
     bool init();
     bool open();
@@ -26,7 +27,9 @@ public:
     void deleteData(QString code);
 
 private:
-    bool runDelete(const QString &code);
+    // Prepares sql, binds the named values and runs it; on failure shows `failure` with the
+    // error text for %1.
+    bool exec(QSqlQuery &q, const QString &sql, const QVariantMap &values, const QString &failure);
 
     QSqlDatabase database;
     MyMessage *myMessage = nullptr;

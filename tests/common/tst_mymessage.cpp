@@ -56,8 +56,8 @@ private slots:
     void toastDefaultsAndLooks();
     void toastHidesAfterItsTime_data();
     void toastHidesAfterItsTime();
-    void errorThenSuccessRestarts();
-    void secondSuccessDoesNotExtend();
+    void secondMessageTiming_data();
+    void secondMessageTiming();
     void messageDuringSlideOutStays();
     void clickHidesAtOnce();
 
@@ -271,38 +271,35 @@ void TestMyMessage::toastHidesAfterItsTime()
     QVERIFY(!w->isVisible());
 }
 
-void TestMyMessage::errorThenSuccessRestarts()
+void TestMyMessage::secondMessageTiming_data()
 {
-    QQuickWindow *w = makeToast();
-    QVERIFY(w);
-    Stopwatch sw;
-    watch(w, sw);
-    show(w, QStringLiteral("error first"), QStringLiteral("error"));
-    QTest::qWait(150);
-    const qint64 second = sw.clock.elapsed();
-    show(w, QStringLiteral("then success"), QStringLiteral("success"));
-    QCOMPARE(w->property("text").toString(), QStringLiteral("then success"));
-
-    // The display time changed, so the timer starts again with the success interval.
-    QTRY_COMPARE_WITH_TIMEOUT(sw.hidden.size(), 1, 5000);
-    const qint64 after = sw.fired.first() - second;
-    QVERIFY2(after >= 300 - 40 && after <= 300 + 300, qPrintable(QString::number(after)));
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("slideOutAfter"); // ms after the second message
+    QTest::addColumn<int>("before");        // a wrong timer would fire at this point or later
+    // The running period goes on: 300 - 150 (a restart would give 300).
+    QTest::newRow("success, success") << "success" << 150 << 270;
+    // The display time changed, so the timer starts again: 300 (no restart would give 750).
+    QTest::newRow("error, success") << "error" << 300 << 600;
 }
 
-void TestMyMessage::secondSuccessDoesNotExtend()
+void TestMyMessage::secondMessageTiming()
 {
+    QFETCH(QString, first);
+    QFETCH(int, slideOutAfter);
+    QFETCH(int, before);
     QQuickWindow *w = makeToast();
     QVERIFY(w);
     Stopwatch sw;
     watch(w, sw);
-    show(w, QStringLiteral("one"), QStringLiteral("success"));
+    show(w, QStringLiteral("first"), first);
     QTest::qWait(150);
-    show(w, QStringLiteral("two"), QStringLiteral("success"));
+    const qint64 second = sw.clock.elapsed();
+    show(w, QStringLiteral("second"), QStringLiteral("success"));
+    QCOMPARE(w->property("text").toString(), QStringLiteral("second"));
+
     QTRY_COMPARE_WITH_TIMEOUT(sw.hidden.size(), 1, 5000);
-    // The running period goes on: the slide-out starts 300 ms after the first message
-    // (a restart would put it at 450).
-    QVERIFY2(sw.fired.first() >= 300 - 40 && sw.fired.first() < 420,
-             qPrintable(QString::number(sw.fired.first())));
+    const qint64 after = sw.fired.first() - second;
+    QVERIFY2(after >= slideOutAfter - 40 && after < before, qPrintable(QString::number(after)));
 }
 
 void TestMyMessage::messageDuringSlideOutStays()
@@ -311,10 +308,10 @@ void TestMyMessage::messageDuringSlideOutStays()
     QVERIFY(w);
     Stopwatch sw;
     watch(w, sw);
-    // The second message lands just after the first one started to slide out.
+    // The second message lands in the next event after the first one started to slide out.
     sw.onFired = [&] {
         if (sw.fired.size() == 1)
-            QTimer::singleShot(50, w, [w] { show(w, QStringLiteral("late"), QStringLiteral("success")); });
+            QTimer::singleShot(0, w, [w] { show(w, QStringLiteral("late"), QStringLiteral("success")); });
     };
     show(w, QStringLiteral("early"), QStringLiteral("success"));
     QTRY_COMPARE_WITH_TIMEOUT(sw.fired.size(), 1, 5000);
@@ -331,14 +328,19 @@ void TestMyMessage::messageDuringSlideOutStays()
 
 void TestMyMessage::clickHidesAtOnce()
 {
-    QQuickWindow *w = makeToast();
+    // A long slide-out, so the click surely lands while the hide timer runs.
+    QQuickWindow *w = makeToast(300, 900, 60000);
     QVERIFY(w);
-    show(w, QStringLiteral("click me"), QStringLiteral("error"));
+    QObject *hideTimer = w->findChild<QObject *>(QStringLiteral("hideTimer"));
+    QVERIFY(hideTimer);
+    show(w, QStringLiteral("click me"), QStringLiteral("success"));
     QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_VERIFY(hideTimer->property("running").toBool());
+
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 25));
     QCOMPARE(w->property("show").toBool(), false);
     QVERIFY(!w->isVisible());
-    QVERIFY(!w->findChild<QObject *>(QStringLiteral("hideTimer"))->property("running").toBool());
+    QVERIFY(!hideTimer->property("running").toBool());
 }
 
 void TestMyMessage::busyIndicatorDots()

@@ -18,6 +18,7 @@ private slots:
 
     void freshFile();
     void existingTableIsKept();
+    void createTableFailure();
     void valuesRoundTrip_data();
     void valuesRoundTrip();
     void rewriteAndReopen();
@@ -92,8 +93,10 @@ void TestSqlite::freshFile()
     const QString before = store.query(QStringLiteral("is_use_tts"));
     QVERIFY(before.isEmpty() && !before.isNull());
     QCOMPARE(errorToasts().size(), 1);
-    QVERIFY(errorToasts().first().startsWith(QStringLiteral("查询数据库出错[")));
-    QVERIFY(errorToasts().first().endsWith(QLatin1Char(']')));
+    QVERIFY2(QRegularExpression(QStringLiteral("^查询数据库出错\\[no such table: sys_config.*\\]$"))
+                 .match(errorToasts().first())
+                 .hasMatch(),
+             qPrintable(errorToasts().first()));
 
     m_toasts->clear();
     QVERIFY(store.createTable());
@@ -128,6 +131,22 @@ void TestSqlite::existingTableIsKept()
     QSqlQuery q(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'sys_config'"));
     QVERIFY(q.next());
     QVERIFY(q.value(0).toString().contains(QStringLiteral("extra INT")));
+}
+
+void TestSqlite::createTableFailure()
+{
+    Sqlite store;
+    QVERIFY(store.open());
+    // A view is not a table, so it does not count as the table, and it blocks the name.
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("CREATE VIEW sys_config AS SELECT 1")));
+    QVERIFY(!store.createTable());
+    QCOMPARE(errorToasts().size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^创建数据库表失败\\[.*already exists.*\\]$"))
+                 .match(errorToasts().first())
+                 .hasMatch(),
+             qPrintable(errorToasts().first()));
+    store.close();
 }
 
 void TestSqlite::valuesRoundTrip_data()
