@@ -27,7 +27,6 @@ void Fps::onWindowChanged(QQuickWindow *window)
 {
     // Frames of a window the item has left are not its frames.
     disconnect(m_frameConnection);
-    m_frameConnection = {};
     if (window)
         m_frameConnection = connect(window, &QQuickWindow::afterRendering, this, &Fps::countFrame,
                                     Qt::DirectConnection);

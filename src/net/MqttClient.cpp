@@ -35,7 +35,7 @@ MqttClient::MqttClient(const QString &host, int port, const QString &user, const
     connect(m_client, &MqttConnection::connected, this, &MqttClient::onConnected);
     // A failed attempt reports a disconnection too, so this one path drives every retry.
     connect(m_client, &MqttConnection::disconnected, this, [this] {
-        if (!m_closing && m_reconnectTimer)
+        if (!m_closing)
             m_reconnectTimer->start(m_reconnectInterval);
     });
     connect(m_reconnectTimer, &QTimer::timeout, this, &MqttClient::onReconnectTimer);
@@ -90,19 +90,15 @@ void MqttClient::setReconnectTiming(int firstMs, int stepMs, int maxMs)
 
 void MqttClient::onMessageReceived(const QByteArray &message, const QString &topic)
 {
-    emit mqttMsgSignal(topic, QString::fromLatin1(message.constData(), int(qstrnlen(message.constData(), uint(message.size())))));
+    // One character per byte, up to the first zero byte.
+    const int length = int(qstrnlen(message.constData(), uint(message.size())));
+    emit mqttMsgSignal(topic, QString::fromLatin1(message.constData(), length));
 }
 
 void MqttClient::onConnected()
 {
     subscribe();
     qDebug() << "mqtt connected";
-}
-
-void MqttClient::onDisConnected()
-{
-    if (!m_closing)
-        qDebug() << "mqtt disconnected";
 }
 
 void MqttClient::onReconnectTimer()

@@ -32,7 +32,6 @@ signals:
 private slots:
     void onMessageReceived(const QByteArray &message, const QString &topic);
     void onConnected();
-    void onDisConnected();
     void onReconnectTimer();
 
 private:

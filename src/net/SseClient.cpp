@@ -38,7 +38,6 @@ void SseClient::connectToServer(const QUrl &url)
 
     // Whatever an earlier stream left unfinished belongs to no event of this one.
     m_buffer.clear();
-    ++m_streamGeneration;
 
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &SseClient::onReadyRead);
@@ -57,8 +56,8 @@ void SseClient::disconnectFromServer()
 void SseClient::teardown()
 {
     if (m_reply) {
-        // Detach first: an abort reports error and end at once, and this end must not
-        // schedule a reconnection.
+        // Detach first: an abort reports an error and the end of the answer at once, and
+        // this end must neither schedule a reconnection nor report one.
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;
         reply->disconnect(this);
@@ -87,20 +86,14 @@ void SseClient::onReadyRead()
 
 void SseClient::processBuffer()
 {
-    // A handler may open a new stream (which starts a fresh buffer); stop reading the old one then.
-    const quint64 generation = m_streamGeneration;
-    int pos = 0;
-    for (;;) {
-        const int end = m_buffer.indexOf("\n\n", pos);
-        if (end < 0)
-            break;
-        const QByteArray block = m_buffer.mid(pos, end - pos);
-        pos = end + 2;
+    // Each block leaves the buffer before it is parsed: a handler that waits in a local event
+    // loop may read on from the stream, or start a new stream, meanwhile.
+    int end;
+    while ((end = m_buffer.indexOf("\n\n")) >= 0) {
+        const QByteArray block = m_buffer.left(end);
+        m_buffer.remove(0, end + 2);
         parseEvent(block);
-        if (generation != m_streamGeneration)
-            return;
     }
-    m_buffer.remove(0, pos);
 }
 
 void SseClient::parseEvent(const QByteArray &block)
@@ -108,16 +101,13 @@ void SseClient::parseEvent(const QByteArray &block)
     const int textLength = int(qstrnlen(block.constData(), uint(block.size())));
     const QString text = QString::fromUtf8(block.constData(), textLength);
 
+    // "event:" and "id:" lines change nothing (a reconnection never resumes), and lines are
+    // never joined: only the last "data:" line of a block counts.
     QString data;
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : lines) {
-        if (line.startsWith(QLatin1String("event:"))) {
-            // The event name does not change how the data is read.
-        } else if (line.startsWith(QLatin1String("data:"))) {
-            data = line.mid(5).trimmed();   // the last data line of a block wins
-        } else if (line.startsWith(QLatin1String("id:"))) {
-            // Ids are not tracked: a reconnection never resumes.
-        }
+        if (line.startsWith(QLatin1String("data:")))
+            data = line.mid(5).trimmed();
     }
     if (data.isEmpty())
         return;
@@ -133,15 +123,12 @@ void SseClient::parseEvent(const QByteArray &block)
     if (code != 0 || appid != m_appid)
         return;
 
-    const QJsonObject payloadObject = envelope.value(QLatin1String("data")).toObject();
-    QString topic;
-    QString payload;
-    if (payloadObject.contains(QLatin1String("topic")))
-        topic = payloadObject.value(QLatin1String("topic")).toString();
-    if (payloadObject.contains(QLatin1String("payload")))
-        payload = payloadObject.value(QLatin1String("payload")).toString();
+    // A missing or non-string topic or payload reads as empty text.
+    const QJsonObject body = envelope.value(QLatin1String("data")).toObject();
+    const QString topic = body.value(QLatin1String("topic")).toString();
     if (topic.isEmpty())
         return;
+    const QString payload = body.value(QLatin1String("payload")).toString();
 
     qDebug() << "sse topic" << topic << "payload" << payload;
     emit messageReceived(topic, payload);

@@ -56,6 +56,5 @@ private:
     bool m_connected = false;
     QString m_appid;
     QByteArray m_buffer;
-    quint64 m_streamGeneration = 0;   // counts opened streams
     int m_reconnectInterval = 2000;
 };

@@ -212,10 +212,12 @@ void TestMqttClient::reconnectsWithGrowingInterval()
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("mqtt connected")), 5000);
     QVERIFY(publishUntilReceived(messages, port, "pad/call", "one"));
 
-    // Broker gone: attempts after 100, 250, 400 ms, each one failing.
+    // Broker gone: attempts after 100, 250, 400 ms, each one failing. A new topic list given
+    // meanwhile keeps the pending attempt and is subscribed once the broker is back.
     broker.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("reconnect times: 1")), 5000);
+    client.setTopic({QStringLiteral("pad/call"), QStringLiteral("pad/late")});
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("reconnect times: 3")), 5000);
-    QVERIFY(log.contains(QStringLiteral("reconnect times: 1")));
     QVERIFY(log.contains(QStringLiteral("reconnect times: 2")));
     QVERIFY(client.reconnectInterval() >= 100 + 3 * 150);
 
@@ -228,6 +230,9 @@ void TestMqttClient::reconnectsWithGrowingInterval()
     messages.clear();
     QVERIFY(publishUntilReceived(messages, port, "pad/call", "two"));
     QCOMPARE(messages.first().at(1).toString(), QStringLiteral("two"));
+    messages.clear();
+    QVERIFY(publishUntilReceived(messages, port, "pad/late", "three"));
+    QCOMPARE(messages.first().at(0).toString(), QStringLiteral("pad/late"));
 }
 
 // With the terminal's timing: 1000 ms, then 15000 ms more per attempt while below 900000.

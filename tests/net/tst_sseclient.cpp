@@ -59,6 +59,7 @@ private slots:
     void envelopeRules_data();
     void envelopeRules();
     void chunking();
+    void handlerWaitingInNestedLoop();
     void requestShape();
     void cutMidEventReconnectsWithCleanBuffer();
     void closeAfterEveryEventReconnectsEachTime();
@@ -155,6 +156,26 @@ void TestSseClient::chunking()
     h.srv.pushRaw(sseEvent(QStringLiteral("d"), QStringLiteral("4")));
     QTRY_COMPARE(h.messages.count(), 4);
     QCOMPARE(received(h.messages).mid(2), (QStringList {QStringLiteral("c|3"), QStringLiteral("d|4")}));
+}
+
+// A handler may wait in a local event loop (a server call) while more of the stream arrives:
+// every event is still delivered once, in stream order.
+void TestSseClient::handlerWaitingInNestedLoop()
+{
+    Harness h;
+    QVERIFY(h.open());
+    bool nested = false;
+    connect(&h.client, &SseClient::messageReceived, this, [&](const QString &topic) {
+        if (topic != QLatin1String("a") || nested)
+            return;
+        nested = true;
+        h.srv.pushRaw(sseEvent(QStringLiteral("c"), QStringLiteral("3")));
+        QVERIFY(QTest::qWaitFor([&] { return h.messages.count() >= 3; }));
+    });
+
+    h.srv.pushRaw(sseEvent(QStringLiteral("a"), QStringLiteral("1")) + sseEvent(QStringLiteral("b"), QStringLiteral("2")));
+    QTRY_COMPARE(h.messages.count(), 3);
+    QCOMPARE(received(h.messages), (QStringList {QStringLiteral("a|1"), QStringLiteral("b|2"), QStringLiteral("c|3")}));
 }
 
 void TestSseClient::requestShape()

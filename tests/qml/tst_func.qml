@@ -45,8 +45,7 @@ Item {
             compare(probe.timer.interval, 15);
             tryCompare(probe, "calls", 1);
             verify(probe.calledAt - probe.startedAt >= 12, "called after " + (probe.calledAt - probe.startedAt) + " ms");
-            tryCompare(probe, "timer", null);
-            wait(60);   // a single-shot timer: no second call
+            tryCompare(probe, "timer", null);   // gone, so it cannot call again
             compare(probe.calls, 1);
         }
 

@@ -3,7 +3,7 @@
 #include "common/fontawesome/QFontAwesome.h"
 
 #include <QDebug>
-#include <QtQml>
+#include <QQmlEngine>
 
 QtFontAwesomePlugin::QtFontAwesomePlugin(QObject *parent)
     : QQmlExtensionPlugin(parent)
