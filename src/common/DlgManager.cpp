@@ -16,7 +16,6 @@ DlgManager *DlgManager::getInstance()
 
 auth_struct DlgManager::showAuthDlg()
 {
-    m_lastStaffId.clear();
     m_lastAuth = auth_struct();
 
     auth_struct answer;
@@ -24,7 +23,6 @@ auth_struct DlgManager::showAuthDlg()
     emit authSignal();
     m_pending.removeLast();
 
-    m_lastStaffId = answer.staffId;
     m_lastAuth = answer;
     return answer;
 }
@@ -36,10 +34,5 @@ void DlgManager::authResult(const QString &staffId, const QString &staffNo,
         qWarning() << "DlgManager: authorisation result ignored, no authorisation is pending";
         return;
     }
-    auth_struct *slot = m_pending.last();
-    slot->staffId = staffId;
-    slot->staffNo = staffNo;
-    slot->staffName = staffName;
-    m_lastStaffId = staffId;
-    m_lastAuth = *slot;
+    *m_pending.last() = auth_struct{staffId, staffNo, staffName};
 }

@@ -30,7 +30,8 @@ public:
     Q_INVOKABLE void authResult(const QString &staffId, const QString &staffNo,
                                 const QString &staffName);
 
-    QString lastStaffId() const { return m_lastStaffId; }
+    // The answer of the last finished showAuthDlg().
+    QString lastStaffId() const { return m_lastAuth.staffId; }
     auth_struct lastAuth() const { return m_lastAuth; }
     bool isWaiting() const { return !m_pending.isEmpty(); }
 
@@ -40,7 +41,6 @@ signals:
 private:
     explicit DlgManager(QObject *parent = nullptr);
 
-    QString m_lastStaffId;
     auth_struct m_lastAuth;
     // One slot per waiting showAuthDlg(), innermost last: a nested authorisation (a timer's
     // call asking for one while the outer dialog is open) answers only its own wait.

@@ -3,6 +3,35 @@
 #include <QCoreApplication>
 #include <QThread>
 
+namespace {
+
+// The operator's input; everything else (timers, paint, queued calls, mouse moves) passes.
+bool isOperatorInput(QEvent::Type eventType)
+{
+    switch (eventType) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::Wheel:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 EventLoopFilter::EventLoopFilter(QObject *parent)
     : QEventLoop(parent)
 {
@@ -36,33 +65,7 @@ void EventLoopFilter::deleteLater()
     QObject::deleteLater();
 }
 
-bool EventLoopFilter::isBlockedInput(int eventType)
-{
-    switch (eventType) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Enter:
-    case QEvent::Leave:
-    case QEvent::Wheel:
-    case QEvent::HoverEnter:
-    case QEvent::HoverLeave:
-    case QEvent::HoverMove:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool EventLoopFilter::eventFilter(QObject *, QEvent *event)
 {
-    if (m_isThread)
-        return false;
-    return isBlockedInput(event->type());
+    return !m_isThread && isOperatorInput(event->type());
 }

@@ -26,9 +26,6 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // True for the input events a waiting request swallows.
-    static bool isBlockedInput(int eventType);
-
 signals:
     void isThreadChanged();
 

@@ -100,6 +100,30 @@ QString keyName(const QStringRef &literal)
     return doc.array().at(0).toString();
 }
 
+// application/x-www-form-urlencoded form of one URL or body member: RFC 3986 unreserved
+// characters stay, every other UTF-8 byte becomes %XX.
+QString percentEncode(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// One exchange in the daily log: time(elapsed), URL (a GET's with its JSON), request JSON, reply
+// up to its first zero byte. Secrets are masked, and the line is filled in one pass so that a
+// "%1" inside the JSON or the reply stays text.
+void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
+                 const QString &jsonText, const QByteArray &reply)
+{
+    const int zero = reply.indexOf('\0');
+    const QString replyText = QString::fromUtf8(reply.constData(), zero < 0 ? reply.size() : zero);
+    const QString json = maskSecrets(jsonText);
+    const QString logUrl = method == Get ? baseUrl + QStringLiteral("&data=") + json : baseUrl;
+    qDebug().noquote() << QStringLiteral("%1(%2)\r\n%3\r\nparam:%4\r\n%5")
+                              .arg(QDateTime::currentDateTime().toString(
+                                       QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+                                   QString::number(elapsedMs), logUrl, json,
+                                   maskSecrets(replyText));
+}
+
 } // namespace
 
 QString maskSecrets(const QString &text)
@@ -135,11 +159,6 @@ QString maskSecrets(const QString &text)
         i = valueStop;
     }
     return out;
-}
-
-QString percentEncode(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 NetServer::NetServer(bool, QObject *parent)
@@ -285,8 +304,8 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         } else {
             nonce = config->postNonce();
             if (nonce.isEmpty()) {
-                config->setPostNonce(getUuid());
-                nonce = config->postNonce();
+                nonce = getUuid();
+                config->setPostNonce(nonce);
             }
         }
         const QString ts = QString::number(nowMs() / 1000);
@@ -359,22 +378,8 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
             return result;
         }
 
-        // Exchange log line: secrets masked, filled in one pass so a "%1" in the JSON or the
-        // reply stays text.
         const QByteArray reply = worker->readAll();
-        {
-            const int zero = reply.indexOf('\0');
-            const QString replyText =
-                QString::fromUtf8(reply.constData(), zero < 0 ? reply.size() : zero);
-            const QString maskedJson = maskSecrets(jsonText);
-            const QString logUrl =
-                request.method == Get ? base + QStringLiteral("&data=") + maskedJson : base;
-            qDebug().noquote() << QStringLiteral("%1(%2)\r\n%3\r\nparam:%4\r\n%5")
-                                      .arg(QDateTime::currentDateTime().toString(
-                                               QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                           QString::number(elapsed.elapsed()), logUrl, maskedJson,
-                                           maskSecrets(replyText));
-        }
+        logExchange(elapsed.elapsed(), base, request.method, jsonText, reply);
         releaseWorker();
 
         // Envelope: the record is mapped only when "data" is there; code and msg always win.

@@ -21,10 +21,6 @@ namespace NetWorkUtls {
 // is kept byte for byte. Works on text that is not valid JSON as well.
 QString maskSecrets(const QString &text);
 
-// Percent-encodes the UTF-8 bytes of a text: RFC 3986 unreserved characters stay, every other
-// byte becomes %XX (upper-case). Safe for URL query members and form bodies alike.
-QString percentEncode(const QString &text);
-
 // The request sender. A service method builds one on its stack for one call:
 //   NetWorkUtls::NetServer server;
 //   BaseRequest req; req.method = Post; req.path = "/baa00/login"; req.data = json;

@@ -102,6 +102,7 @@ private slots:
     void filterByEventType();
     void quickControlUnreachableDuringWait();
     void timersAndQueuedSignalsDeliveredDuringWait();
+    void workerEndingBeforeWaitStillEndsIt();
     void setIsThreadSignalsOnlyOnChange();
     void deleteLaterWithoutExecRemovesNothing();
     void nestedWaitsKeepInputBlocked();
@@ -138,7 +139,7 @@ void TestModalWaits::initTestCase()
 
 std::unique_ptr<QObject> TestModalWaits::loadRoot()
 {
-    QQmlComponent component(m_engine.get(), QUrl::fromLocalFile(m_qmlDir.path() + "/main.qml"));
+    QQmlComponent component(m_engine.get(), QUrl::fromLocalFile(m_qmlDir.path() + "/pages/main.qml"));
     std::unique_ptr<QObject> root(component.create());
     if (!root)
         qWarning() << component.errorString();
@@ -245,6 +246,26 @@ void TestModalWaits::timersAndQueuedSignalsDeliveredDuringWait()
 
     QVERIFY(timerFired);
     QVERIFY(queuedCallRan);
+    flushDeferredDeletes();
+}
+
+void TestModalWaits::workerEndingBeforeWaitStillEndsIt()
+{
+    // A fast reply can finish the worker before exec() starts; the queued quit must not be lost.
+    auto *loop = new EventLoopFilter;
+    std::unique_ptr<QThread> worker(QThread::create([] {}));
+    const auto quitOnEnd = connect(worker.get(), &QThread::finished, loop, &QEventLoop::quit);
+    worker->start();
+    QVERIFY(worker->wait(5000));
+    bool safetyNetFired = false;
+    QTimer::singleShot(5000, loop, [&] {
+        safetyNetFired = true;
+        loop->quit();
+    });
+    loop->exec();
+    disconnect(quitOnEnd);
+    loop->deleteLater();
+    QVERIFY(!safetyNetFired);
     flushDeferredDeletes();
 }
 
@@ -387,8 +408,9 @@ void TestModalWaits::authScriptedAnswers()
 void TestModalWaits::authResultOutsideWaitIgnored()
 {
     DlgManager *dlg = DlgManager::getInstance();
-    orvtest::MessageCapture capture;
     const QString lastNo = dlg->lastAuth().staffNo;
+    QTest::ignoreMessage(QtWarningMsg,
+                         "DlgManager: authorisation result ignored, no authorisation is pending");
     dlg->authResult("X99", "X99", "冒名");
     QVERIFY(dlg->lastStaffId().isEmpty());
     QCOMPARE(dlg->lastAuth().staffNo, lastNo);
@@ -423,6 +445,7 @@ bool TestModalWaits::writeQmlTree()
 {
     const QString dir = m_qmlDir.path();
     QDir().mkpath(dir + "/dialogs");
+    QDir().mkpath(dir + "/pages");
     if (!QFile::copy(QStringLiteral(ORVANE_SOURCE_DIR "/src/qml/DlgManager.js"), dir + "/DlgManager.js"))
         return false;
     if (!QFile::copy(QStringLiteral(ORVANE_SOURCE_DIR "/src/qml/dialogs/TestDialog.qml"),
@@ -433,12 +456,13 @@ bool TestModalWaits::writeQmlTree()
         QFile f(dir + "/" + name);
         return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
     };
-    // Root window as main.qml wires it, plus hooks for the test.
+    // Root window as main.qml wires it, plus hooks for the test. It sits in another folder than
+    // the script, so the dialog files must resolve against the script's own location.
     const QByteArray root = R"(
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import DlgManager 1.0
-import "DlgManager.js" as Dlg
+import "../DlgManager.js" as Dlg
 Window {
     id: root
     width: 800; height: 600
@@ -483,7 +507,7 @@ Window {
     }
 }
 )";
-    return write("main.qml", root) && write("dialogs/AuthDlg.qml", auth)
+    return write("pages/main.qml", root) && write("dialogs/AuthDlg.qml", auth)
         && write("dialogs/NumDlg.qml", "import QtQuick 2.15\nItem { this is not qml }\n");
 }
 

@@ -227,6 +227,9 @@ void TestRequest::wireForms()
                  "ts=" + ts + "&nonce=" + nonce + "&data=" + enc(json) + extra
                      + (signedCall ? "&sign=" + sign : QString()));
         QCOMPARE(req.queryValue("data"), json);
+        // The server reads each param back as given, "&", "=" and "%" included.
+        for (auto it = paramMap.cbegin(); it != paramMap.cend(); ++it)
+            QCOMPARE(req.queryValue(it.key()), it.value());
     } else {
         QCOMPARE(QString::fromLatin1(req.body),
                  "data=" + enc(json) + "&ts=" + ts + "&nonce=" + nonce
