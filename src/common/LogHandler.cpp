@@ -1,11 +1,11 @@
 #include "common/LogHandler.h"
 
+#include "common/LoggerThread.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include "common/LoggerThread.h"
 
 namespace {
 constexpr qint64 kLogKeepSeconds = 604800;

@@ -1,14 +1,15 @@
 #include "common/LoggerThread.h"
 
+#include "common/Singleton.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QMutexLocker>
+#include <QTextCodec>
 
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
-
-#include "common/Singleton.h"
 
 namespace {
 QBasicMutex g_dirMutex;
@@ -18,6 +19,9 @@ QString *g_dirOverride = nullptr; // set only by tests, kept for the life of the
 LoggerThread *LoggerThread::instance()
 {
     return orv::Singleton<LoggerThread>::instance([] {
+        // Exit hooks and static destructors run in reverse order of registration: the locale
+        // codec the writer encodes with must exist before the hook, so it is destroyed after it.
+        QTextCodec::codecForLocale();
         auto *writer = new LoggerThread();
         std::atexit(&LoggerThread::stopInstanceAtExit);
         return writer;

@@ -1,8 +1,8 @@
 #include "common/MyMessage.h"
 
-#include <QDebug>
-
 #include "common/Singleton.h"
+
+#include <QDebug>
 
 namespace {
 const QString kSuccess = QStringLiteral("success");

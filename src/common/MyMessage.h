@@ -1,9 +1,9 @@
 #pragma once
 
+#include "serializer/OrvProperty.h"
+
 #include <QObject>
 #include <QString>
-
-#include "serializer/OrvProperty.h"
 
 // The one channel through which screens, the settings store, readers and the printer report
 // to the operator. The root window turns showMessageSignal into a toast.

@@ -1,11 +1,11 @@
 #include "common/Sqlite.h"
 
+#include "common/MyMessage.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
-
-#include "common/MyMessage.h"
 
 namespace {
 const char kDriver[] = "QSQLITE";

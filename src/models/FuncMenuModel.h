@@ -1,10 +1,10 @@
 #pragma once
 
+#include "dto/system/ModAuthDto.h"
+
 #include <QAbstractListModel>
 #include <QString>
 #include <QVector>
-
-#include "dto/system/ModAuthDto.h"
 
 // One tile of the main page's function menu.
 struct Func_Menu_struct

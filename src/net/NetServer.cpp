@@ -352,6 +352,9 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         const auto connection = QObject::connect(worker.get(), &QThread::finished, wait, &QEventLoop::quit);
         worker->api(url, request.headers, request.method, body, request.path);
         wait->exec();
+        // Normally the worker has ended here; an application exit also ends the loop early, and
+        // the worker's outcome may only be read once it has.
+        worker->wait();
         config->setPostNonce(getUuid());
         QObject::disconnect(connection);
         wait->deleteLater();

@@ -1,6 +1,7 @@
 #include "net/MqttClient.h"
 #include "net/MqttConnection.h"
 
+#include "LocalPort.h"
 #include "MessageCapture.h"
 
 #include <QElapsedTimer>
@@ -15,14 +16,6 @@
 #include <mosquitto.h>
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost))
-        return 0;
-    return probe.serverPort();
-}
 
 // A real mosquitto broker on 127.0.0.1, started and stopped by the test.
 class Broker
@@ -127,6 +120,7 @@ class TestMqttClient : public QObject
 
 private slots:
     void connectionReportsFailedAttempt();
+    void destroyedWhileBrokerIsSilent();
     void subscribesAndReceives();
     void reconnectsWithGrowingInterval();
     void intervalGrowsToItsBound();
@@ -136,7 +130,7 @@ void TestMqttClient::connectionReportsFailedAttempt()
 {
     MqttConnection conn;
     conn.setHostname(QStringLiteral("127.0.0.1"));
-    conn.setPort(freePort());
+    conn.setPort(orvtest::unusedLocalPort());
     QSignalSpy disconnected(&conn, &MqttConnection::disconnected);
     QSignalSpy connected(&conn, &MqttConnection::connected);
 
@@ -154,9 +148,28 @@ void TestMqttClient::connectionReportsFailedAttempt()
     bare.subscribe();
 }
 
+void TestMqttClient::destroyedWhileBrokerIsSilent()
+{
+    // A peer that takes the connection and never answers it keeps the attempt in Connecting.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    auto conn = std::make_unique<MqttConnection>();
+    conn->setHostname(QStringLiteral("127.0.0.1"));
+    conn->setPort(silent.serverPort());
+    conn->connectToHost();
+    QTRY_VERIFY(silent.hasPendingConnections());
+    QCOMPARE(conn->state(), MqttConnection::Connecting);
+
+    // The worker is told to stop and joined well before the destructor would give up on it.
+    QElapsedTimer clock;
+    clock.start();
+    conn.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
 void TestMqttClient::subscribesAndReceives()
 {
-    Broker broker(freePort());
+    Broker broker(orvtest::unusedLocalPort());
     const QString error = broker.start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
@@ -198,7 +211,7 @@ void TestMqttClient::subscribesAndReceives()
 
 void TestMqttClient::reconnectsWithGrowingInterval()
 {
-    const quint16 port = freePort();
+    const quint16 port = orvtest::unusedLocalPort();
     auto broker = std::make_unique<Broker>(port);
     QString error = broker->start();
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -239,7 +252,7 @@ void TestMqttClient::reconnectsWithGrowingInterval()
 void TestMqttClient::intervalGrowsToItsBound()
 {
     orvtest::MessageCapture log;
-    MqttClient client(QStringLiteral("127.0.0.1"), freePort(), QString(), QString(),
+    MqttClient client(QStringLiteral("127.0.0.1"), orvtest::unusedLocalPort(), QString(), QString(),
                       QStringLiteral("orvane-test-bound"));
     QCOMPARE(client.reconnectInterval(), 1000);
 

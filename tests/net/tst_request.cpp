@@ -8,6 +8,7 @@
 #include "serializer/OrvProperty.h"
 
 #include "FakeCloudServer.h"
+#include "LocalPort.h"
 #include "MessageCapture.h"
 
 #include <QCryptographicHash>
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QtTest>
 
 using NetWorkUtls::NetServer;
@@ -67,13 +67,6 @@ QStringList exchangeLines(const orvtest::MessageCapture &capture)
     return out;
 }
 
-int closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
 template<class T = ApiRes>
 T *call(NetMethod method, const QString &path, const QJsonObject &data = {},
         const QMap<QString, QString> &params = {}, bool isThread = false)
@@ -112,6 +105,7 @@ private slots:
     void supervisorRoad();
     void transportFailures();
     void nestedCallsAndReleasedResults();
+    void exitDuringWaitStillReadsReply();
     void helpers();
 
 private:
@@ -270,7 +264,7 @@ void TestRequest::nonceRenewal()
     call(Post, "/t01/post")->deleteLater();          // sends #4, renews to #5
     sent << lastNonce(post, Post);
 
-    config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort()));
+    config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
     ApiRes *failed = call(Post, "/t01/post");        // sends #5 nowhere, still renews to #6
     QCOMPARE(failed->code(), QString("-2"));
     failed->deleteLater();
@@ -464,7 +458,7 @@ void TestRequest::supervisorRoad()
 void TestRequest::transportFailures()
 {
     orvtest::MessageCapture capture;
-    const QString refused = QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort());
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort());
     config->setApiUrl(refused);
 
     QElapsedTimer t;
@@ -534,6 +528,22 @@ void TestRequest::nestedCallsAndReleasedResults()
              server.requests(FakeCloudServer::api("/t01/inner")).last().formValue("nonce"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
+}
+
+void TestRequest::exitDuringWaitStillReadsReply()
+{
+    // Quitting the application ends every running loop, the request's wait included, while the
+    // worker is still busy: its reply must be awaited, not taken for a failure.
+    server.routeApi("POST", "/t01/slow", FakeReply::json(R"({"code":"0","msg":"late"})").delayed(200));
+    QTimer::singleShot(20, qApp, [] { QCoreApplication::exit(0); });
+    ApiRes *result = call(Post, "/t01/slow");
+    QCOMPARE(result->code(), QString("0"));
+    QCOMPARE(result->msg(), QString("late"));
+    result->deleteLater();
+
+    // exit() leaves every later loop returning at once until the application loop ran again.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 void TestRequest::helpers()

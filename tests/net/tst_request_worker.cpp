@@ -4,6 +4,7 @@
 #include "net/Libcurl.h"
 
 #include "FakeCloudServer.h"
+#include "LocalPort.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -121,13 +122,6 @@ struct Run
         return ok;
     }
 };
-
-int closedPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
 
 } // namespace
 
@@ -316,7 +310,7 @@ void TestRequestWorker::getGivesUpAfterFiveAttempts()
     QVERIFY(run.elapsedMs >= 4 * 40);
 
     Run refused;
-    QVERIFY(refused.go(QStringLiteral("http://127.0.0.1:%1/api/t").arg(closedPort()), Get));
+    QVERIFY(refused.go(QStringLiteral("http://127.0.0.1:%1/api/t").arg(orvtest::unusedLocalPort()), Get));
     QCOMPARE(refused.worker->getStatus(), -1);
 }
 
@@ -341,8 +335,10 @@ void TestRequestWorker::postFailsOnceWithoutRetry()
     QVERIFY(run.go(peer.url(), Post, "data=1"));
     QCOMPARE(run.worker->getStatus(), 1);
     QCOMPARE(peer.connections, 1);
+    // libcurl times on CLOCK_MONOTONIC_RAW, QElapsedTimer on CLOCK_MONOTONIC: allow for the
+    // two drifting apart by a rounding step.
     if (timeout)
-        QVERIFY(run.elapsedMs >= 300);
+        QVERIFY2(run.elapsedMs >= 290, qPrintable(QString::number(run.elapsedMs)));
 }
 
 void TestRequestWorker::destroyingWaitsForTransfer()

@@ -1,11 +1,11 @@
 #include "net/SseClient.h"
 
 #include "FakeCloudServer.h"
+#include "LocalPort.h"
 #include "MessageCapture.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QtTest>
 
 using orvtest::FakeCloudServer;
@@ -304,10 +304,7 @@ void TestSseClient::disconnectStopsReconnecting()
 
 void TestSseClient::unreachableServerKeepsRetrying()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = orvtest::unusedLocalPort();
 
     SseClient client;
     client.setReconnectInterval(20);

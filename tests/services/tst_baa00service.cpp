@@ -9,9 +9,9 @@
 #include "services/Baa00Service.h"
 
 #include "FakeCloudServer.h"
+#include "LocalPort.h"
 
 #include <QCryptographicHash>
-#include <QTcpServer>
 #include <QtTest>
 #include <functional>
 
@@ -231,11 +231,7 @@ void TestBaa00Service::unreachableServer()
     libcurl::Limits fast;
     fast.retryPauseMs = 10;
     libcurl::setLimits(fast);
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+    config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
 
     const QList<ApiRes *> gets{service->getSysInitConfig(), service->getClientVersion(QJsonObject{{"type", 3}})};
     const QList<ApiRes *> posts{service->keepLogin(), service->loginMod(QJsonObject{{"cardUid", "1"}}),

@@ -1,16 +1,18 @@
 #include "MessageCapture.h"
 
-#include <QMutexLocker>
-
 namespace orvtest {
 
 namespace {
+// Worker threads (a libcurl or MQTT worker, a pool thread) log while a test makes and drops
+// captures on its own thread: the chain is only read and changed under this lock.
+std::mutex g_chainMutex;
 MessageCapture *g_current = nullptr;
 QtMessageHandler g_chained = nullptr;
 }
 
 MessageCapture::MessageCapture()
 {
+    std::lock_guard<std::mutex> chain(g_chainMutex);
     m_outer = g_current;
     g_current = this;
     m_previous = qInstallMessageHandler(&MessageCapture::handler);
@@ -20,26 +22,32 @@ MessageCapture::MessageCapture()
 
 MessageCapture::~MessageCapture()
 {
+    std::lock_guard<std::mutex> chain(g_chainMutex);
     qInstallMessageHandler(m_previous);
     g_current = m_outer;
 }
 
 void MessageCapture::handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
 {
-    for (MessageCapture *c = g_current; c; c = c->m_outer) {
-        QMutexLocker lock(&c->m_mutex);
-        c->m_lines.append(msg);
+    QtMessageHandler chained;
+    {
+        std::lock_guard<std::mutex> chain(g_chainMutex);
+        for (MessageCapture *c = g_current; c; c = c->m_outer) {
+            std::lock_guard<std::mutex> lock(c->m_mutex);
+            c->m_lines.append(msg);
+        }
+        chained = g_chained;
     }
     // Fatal messages must still reach the default handler so the process aborts.
-    if (g_chained)
-        g_chained(type, ctx, msg);
+    if (chained)
+        chained(type, ctx, msg);
     else
         qt_message_output(type, ctx, msg);
 }
 
 QStringList MessageCapture::lines() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_lines;
 }
 
@@ -50,7 +58,7 @@ bool MessageCapture::contains(const QString &fragment) const
 
 int MessageCapture::count(const QString &fragment) const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     int n = 0;
     for (const QString &l : m_lines)
         if (l.contains(fragment))
@@ -60,7 +68,7 @@ int MessageCapture::count(const QString &fragment) const
 
 void MessageCapture::clear()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.clear();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QMutex>
 #include <QString>
 #include <QStringList>
+
+#include <mutex>
 
 namespace orvtest {
 
@@ -23,7 +24,7 @@ public:
 
 private:
     static void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg);
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QStringList m_lines;
     QtMessageHandler m_previous = nullptr;
     MessageCapture *m_outer = nullptr;
