@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The terminal's local settings (table sys_config of "orvane_pad.db"), one key at a time.
+// Each call opens the store, does its work and closes it again, so any layer may read a setting
+// without holding the database. The controller's getSqlData/setSqlData are these two.
+namespace orv {
+
+// The stored value, or "" when the key has no row or the database cannot be opened.
+QString getSqlData(const QString &key);
+
+// Stores the pair (an existing row of the key is replaced); false when the database could not be
+// opened.
+bool setSqlData(const QString &key, const QString &value);
+
+// Flags count only when exactly "1".
+inline bool localFlag(const QString &key)
+{
+    return getSqlData(key) == QLatin1String("1");
+}
+
+} // namespace orv
