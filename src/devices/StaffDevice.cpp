@@ -1,5 +1,9 @@
 #include "devices/StaffDevice.h"
 
+#include "common/Sqlite.h"
+#include "devices/RawHidDevice.h"
+#include "devices/SerialPort.h"
+
 StaffDevice::StaffDevice(QObject *parent)
     : QThread(parent)
 {
@@ -17,5 +21,13 @@ void StaffDevice::startDevice()
 
 StaffDevice *StaffDevice::initDevice()
 {
-    return new StaffDevice(nullptr);
+    QString type = QStringLiteral("0");
+    Sqlite store;
+    if (store.open()) {
+        type = store.query(QStringLiteral("staff_device_type")).trimmed();
+        store.close();
+    }
+    if (type == QLatin1String("1"))
+        return new RawHidDevice(nullptr);
+    return new SerialPort(nullptr);
 }
