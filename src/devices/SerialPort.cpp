@@ -64,7 +64,12 @@ void SerialPort::startDevice()
 
 void SerialPort::readData()
 {
-    m_buffer.append(m_port->readAll());
+    consume(m_port->readAll());
+}
+
+void SerialPort::consume(const QByteArray &bytes)
+{
+    m_buffer.append(bytes);
     qDebug().noquote() << "[SerialPort] recv:" << maskedHex(m_buffer);
     if (m_buffer.size() > MaxPending)
         m_buffer.clear();
@@ -81,7 +86,7 @@ void SerialPort::readData()
     }
     if (!m_buffer.isEmpty()) {
         const int size = m_buffer.size();
-        QTimer::singleShot(FrameFallbackMs, this, [this, size] { flushUnterminated(size); });
+        QTimer::singleShot(m_fallbackMs, this, [this, size] { flushUnterminated(size); });
     }
 }
 

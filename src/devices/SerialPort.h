@@ -21,6 +21,7 @@ public:
 
     // Milliseconds after the last read before an unterminated frame is taken as it is.
     static constexpr int FrameFallbackMs = 80;
+    void setFrameFallbackMs(int ms) { m_fallbackMs = ms; }
     // A pending buffer longer than this is thrown away.
     static constexpr int MaxPending = 256;
 
@@ -33,6 +34,10 @@ public slots:
     void startDevice() override;
     void readData();
 
+public:
+    // What readData() does with the bytes it received.
+    void consume(const QByteArray &bytes);
+
 private:
     void flushUnterminated(int sizeAtRead);
 
@@ -40,4 +45,5 @@ private:
     QByteArray m_buffer;
     QSerialPort *m_port = nullptr;
     MyMessage *m_message = nullptr;
+    int m_fallbackMs = FrameFallbackMs;
 };
