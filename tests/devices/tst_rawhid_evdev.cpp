@@ -137,6 +137,7 @@ private slots:
     void openFailuresShowToasts_data();
     void openFailuresShowToasts();
     void factoryFollowsTheSetting();
+    void realInputSystem();
 
 private:
     QStringList toasts(const QSignalSpy &spy) const
@@ -318,6 +319,23 @@ void TestRawHidEvdev::factoryFollowsTheSetting()
         QVERIFY(!qobject_cast<RawHidDevice *>(serial.get()));
         QCOMPARE(serial->metaObject()->className(), "SerialPort");
     }
+}
+
+void TestRawHidEvdev::realInputSystem()
+{
+    // Whatever this machine has: each entry is "VID/PID<tab>path" with the VID/PID taken from the path.
+    const QStringList entries = RawHidDevice::enumKeyboardDevices();
+    for (const QString &e : entries) {
+        QCOMPARE(e.count(QLatin1Char('\t')), 1);
+        QCOMPARE(e.section(QLatin1Char('\t'), 0, 0), WedgeCore::vidPidOf(e.section(QLatin1Char('\t'), 1)));
+    }
+    if (QDir(QStringLiteral("/dev/input")).exists())
+        QSKIP("this machine has input devices; the missing-input case needs a machine without");
+    orv::setSqlData(QStringLiteral("staff_device_vidpid"), QStringLiteral("VID_1A2B&PID_3C4D"));
+    QSignalSpy messages(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    RawHidDevice reader;
+    reader.startDevice();
+    QCOMPARE(toasts(messages), QStringList{"注册原始输入失败，键盘口读卡器不可用"});
 }
 
 QTEST_MAIN(TestRawHidEvdev)
