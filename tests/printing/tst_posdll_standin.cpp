@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ private slots:
     void networkPort();
     void unservedTargetsFailFast();
     void decoderReadsUnknownCommands();
+    void decodeCommand();
 
 private:
     QByteArray fileBytes(const QString &path) const;
@@ -192,6 +194,33 @@ void TestPosDllStandIn::decoderReadsUnknownCommands()
     QCOMPARE(orvtest::decodeEscPos(bytes),
              QStringList({"1x1|abcd|", "", "<drawer>", "<ESC 0x07>", "<GS 0x99>", "<FS 0x70>", "<0x07>",
                           "2x2|tail|"}));
+}
+
+void TestPosDllStandIn::decodeCommand()
+{
+    const QString path = m_tmp.filePath(QStringLiteral("tool.prn"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\x1D!\x01\xCE\xD2\xB5\xC4\n\x1DV\x41\x0A", 12));
+    file.close();
+    const QByteArray expected = QStringLiteral("1x2|我的|\n<cut>\n").toUtf8();
+
+    QProcess fromFile;
+    fromFile.start(QStringLiteral(ORVANE_ESCPOS_DECODE), {path});
+    QVERIFY(fromFile.waitForFinished(10000));
+    QCOMPARE(fromFile.exitCode(), 0);
+    QCOMPARE(fromFile.readAllStandardOutput(), expected);
+
+    QProcess fromStdin;
+    fromStdin.setStandardInputFile(path);
+    fromStdin.start(QStringLiteral(ORVANE_ESCPOS_DECODE), QStringList());
+    QVERIFY(fromStdin.waitForFinished(10000));
+    QCOMPARE(fromStdin.readAllStandardOutput(), expected);
+
+    QProcess missing;
+    missing.start(QStringLiteral(ORVANE_ESCPOS_DECODE), {m_tmp.filePath(QStringLiteral("none.prn"))});
+    QVERIFY(missing.waitForFinished(10000));
+    QCOMPARE(missing.exitCode(), 1);
 }
 
 QTEST_MAIN(TestPosDllStandIn)
