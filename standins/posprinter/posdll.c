@@ -203,8 +203,10 @@ static int openNetwork(const char *address)
 
 static int openPath(const char *path)
 {
-    /* O_NONBLOCK so that a device or pipe nobody serves fails at once instead of hanging. */
-    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    /* O_NONBLOCK so that a device or pipe nobody serves fails at once instead of hanging; a
+     * printer device that is not there is not created as a file. */
+    const int create = strncmp(path, "/dev/", 5) == 0 ? 0 : O_CREAT;
+    int fd = open(path, O_WRONLY | create | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
     if (fd < 0)
         return -1;
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);

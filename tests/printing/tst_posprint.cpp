@@ -91,6 +91,8 @@ private slots:
     void networkPrinterUnreachable();
     void installedPrinterNames();
     void registeredNames();
+    // Last: the singleton keeps the library binding for the rest of the process.
+    void singletonPrintsToConfiguredFile();
 
 private:
     QStringList errors() const;
@@ -486,6 +488,25 @@ void TestPosPrint::registeredNames()
                              "stock_print_struct"})
         QVERIFY2(QMetaType::type(name) != QMetaType::UnknownType, name);
     QCOMPARE(QMetaType::type("consumer_print_struct"), qMetaTypeId<consumer_print_struct>());
+}
+
+// What a person does to print into a file: list it in $ORVANE_PRINTERS and name it in "print".
+void TestPosPrint::singletonPrintsToConfiguredFile()
+{
+    ConfigScope config;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("receipts.prn"));
+    qputenv("ORVANE_PRINTERS", file.toUtf8());
+    useStandIn();
+    setPrinterSettings({{QStringLiteral("print"), file}});
+    PosPrint *printer = PosPrint::getInstance();
+    qunsetenv("ORVANE_PRINTERS");
+    QCOMPARE(PosPrint::getInstance(), printer);
+    QCOMPARE(printer->printerName(), file);
+    printer->print(9999, QVariant(), QString(), QString());
+    printer->print(9999, QVariant(), QString(), QString());
+    QCOMPARE(countOf(orvtest::decodeEscPos(readBytes(file)), QStringLiteral("我的")), 2);
+    QCOMPARE(errors(), QStringList());
 }
 
 QTEST_MAIN(TestPosPrint)
