@@ -76,6 +76,7 @@ void TestPosDllStandIn::openTargets_data()
     QTest::newRow("printer name without a path") << "Office Laser" << 20 << false;
     QTest::newRow("empty name") << "" << 20 << false;
     QTest::newRow("folder that does not exist") << m_tmp.filePath("none/x.prn") << 20 << false;
+    QTest::newRow("printer device that is not there") << "/dev/orvane-no-printer" << 20 << false;
     QTest::newRow("network mode with a bad port") << "127.0.0.1:notaport" << 21 << false;
 }
 
@@ -88,6 +89,8 @@ void TestPosDllStandIn::openTargets()
     const POSDLL_HANDLE handle = m_dll.POS_Open(bytes.constData(), 0, 0, 0, 0, mode);
     QCOMPARE(handle != -1, opens);
     QCOMPARE(m_dll.POS_Close() == 0, opens);
+    if (name.startsWith("/dev/"))
+        QVERIFY(!QFile::exists(name));
 }
 
 void TestPosDllStandIn::commandBytes()
