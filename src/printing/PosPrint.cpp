@@ -427,9 +427,9 @@ void PosPrint::printConsumer(const QVariant &data, int kind, int copyNo)
         number = padRight(r.roomNo, 17);
     else
         number = QString(17, QLatin1Char(' '));
-    const QString oper = padLeft(
-        subStringByByte(QStringLiteral("打印:") + r.operNo + QLatin1Char('-') + r.operName + QString(16, QLatin1Char(' ')), 0, 18),
-        18);
+    const QString operText = QStringLiteral("打印:") + r.operNo + QLatin1Char('-') + r.operName
+        + QString(16, QLatin1Char(' '));
+    const QString oper = padLeft(subStringByByte(operText, 0, 18), 18);
     line(label + number + oper, 2);
 
     line(dashedRule());
@@ -468,7 +468,9 @@ void PosPrint::printConsumer(const QVariant &data, int kind, int copyNo)
     }
 
     line(dashedRule());
-    line(QStringLiteral("  --   合      计       ") + padLeft(qtyG6(totalQty), 8) + padLeft(money(totalAmount), 10), 2);
+    line(QStringLiteral("  --   合      计       ") + padLeft(qtyG6(totalQty), 8)
+             + padLeft(money(totalAmount), 10),
+         2);
     line(dashedRule());
 
     if (!r.deskNo.isEmpty() || !r.roomNo.isEmpty()) {
@@ -531,7 +533,8 @@ void PosPrint::printLeaveRoom(const QVariant &data)
     line(QStringLiteral("[退房单]"), 2);
     line(dashedRule());
     line(QStringLiteral("房 间 号:") + r.roomNo + r.roomName, 2);
-    line(QStringLiteral("开房类型:") + (restRoom ? QStringLiteral("休息房") : QStringLiteral("按摩房")), 2);
+    const QString roomKind = restRoom ? QStringLiteral("休息房") : QStringLiteral("按摩房");
+    line(QStringLiteral("开房类型:") + roomKind, 2);
     if (restRoom)
         line(QStringLiteral("方案类型:") + r.planName, 2);
     line(QStringLiteral("开房时间:") + r.openTime, 2);
@@ -555,7 +558,8 @@ void PosPrint::printJsEndServer(const QVariant &data, int kind)
         title += QStringLiteral("<重印>");
     line(title, 2);
     line(dashedRule());
-    line(padRight(QStringLiteral("手牌: ") + r.cardNo, 21) + padLeft(QStringLiteral("房间: ") + r.roomNo, 21));
+    line(padRight(QStringLiteral("手牌: ") + r.cardNo, 21)
+         + padLeft(QStringLiteral("房间: ") + r.roomNo, 21));
     line(dashedRule());
 
     if (!r.items.isEmpty()) {
@@ -563,7 +567,8 @@ void PosPrint::printJsEndServer(const QVariant &data, int kind)
         double totalAmount = 0;
         for (const js_item_struct &item : qAsConst(r.items)) {
             line(QStringLiteral("项目: %1<%2>").arg(item.itemName, item.clockText), 2);
-            line(QStringLiteral("数量: %1, 金额: %2").arg(QString::number(item.qty), money(item.amount)), 2);
+            line(QStringLiteral("数量: %1, 金额: %2").arg(QString::number(item.qty), money(item.amount)),
+                 2);
             totalQty += item.qty;
             totalAmount += item.amount;
         }
@@ -572,7 +577,9 @@ void PosPrint::printJsEndServer(const QVariant &data, int kind)
             suffix = QStringLiteral("<提前%1分钟>").arg(r.surplusMinutes);
         else if (r.surplusMinutes < 0)
             suffix = QStringLiteral("<超时%1分钟>").arg(-qint64(r.surplusMinutes));
-        line(QStringLiteral("时间: %1-%2%3").arg(r.items.first().startTime, r.items.last().endTime, suffix), 2);
+        line(QStringLiteral("时间: %1-%2%3")
+                 .arg(r.items.first().startTime, r.items.last().endTime, suffix),
+             2);
         if (totalQty > 0) {
             line(QStringLiteral("------------------=合计=-------------------"));
             line(QStringLiteral("数量: %1, 金额: %2").arg(qtyShortest(totalQty), money(totalAmount)), 2);
@@ -592,7 +599,8 @@ void PosPrint::printJsServer(const QVariant &data)
     startDoc(true);
     line(padBoth(QStringLiteral("结钟单"), kLineWidth), 2);
     feedLine();
-    line(padRight(QStringLiteral("技师号: ") + r.techNo, 21) + padLeft(QStringLiteral("手牌号: ") + r.cardNo, 21));
+    line(padRight(QStringLiteral("技师号: ") + r.techNo, 21)
+         + padLeft(QStringLiteral("手牌号: ") + r.cardNo, 21));
     line(QStringLiteral("位置号: ") + r.positionNo);
     line(QStringLiteral("起钟时间: ") + r.startTime);
     line(QStringLiteral("应停时间: ") + r.dueTime);

@@ -306,7 +306,11 @@ EXPORT int POS_PreDownloadBmpsToFlash(const char **paths, int count)
 }
 
 /* The port is write-only here: nothing reads the printer's status back. */
-EXPORT int POS_QueryStatus(char *status, int timeoutMs) { (void)status; (void)timeoutMs; return POS_UNSUPPORTED; }
+EXPORT int POS_QueryStatus(char *status, int timeoutMs)
+{
+    (void)status; (void)timeoutMs;
+    return POS_UNSUPPORTED;
+}
 EXPORT int POS_RTQueryStatus(char *status) { (void)status; return POS_UNSUPPORTED; }
 EXPORT int POS_NETQueryStatus(const char *address, char *status)
 {
@@ -396,8 +400,16 @@ EXPORT int POS_S_DownloadAndPrintBmp(const char *path, int orgx, int mode)
     (void)path; (void)orgx; (void)mode;
     return POS_UNSUPPORTED;
 }
-EXPORT int POS_S_PrintBmpInRAM(int id, int orgx, int mode) { (void)id; (void)orgx; (void)mode; return POS_UNSUPPORTED; }
-EXPORT int POS_S_PrintBmpInFlash(int id, int orgx, int mode) { (void)id; (void)orgx; (void)mode; return POS_UNSUPPORTED; }
+EXPORT int POS_S_PrintBmpInRAM(int id, int orgx, int mode)
+{
+    (void)id; (void)orgx; (void)mode;
+    return POS_UNSUPPORTED;
+}
+EXPORT int POS_S_PrintBmpInFlash(int id, int orgx, int mode)
+{
+    (void)id; (void)orgx; (void)mode;
+    return POS_UNSUPPORTED;
+}
 EXPORT int POS_S_SetBarcode(const char *data, int orgx, int type, int width, int height, int fontType,
                             int fontPosition, int dataLength)
 {
@@ -433,7 +445,11 @@ EXPORT int POS_PL_DownloadAndPrintBmp(const char *path, int x, int y, int mode)
     (void)path; (void)x; (void)y; (void)mode;
     return POS_UNSUPPORTED;
 }
-EXPORT int POS_PL_PrintBmpInRAM(int id, int x, int y, int mode) { (void)id; (void)x; (void)y; (void)mode; return POS_UNSUPPORTED; }
+EXPORT int POS_PL_PrintBmpInRAM(int id, int x, int y, int mode)
+{
+    (void)id; (void)x; (void)y; (void)mode;
+    return POS_UNSUPPORTED;
+}
 EXPORT int POS_PL_SetBarcode(const char *data, int x, int y, int type, int width, int height, int fontType,
                              int fontPosition, int dataLength)
 {
