@@ -22,7 +22,7 @@ bool LoadPosdll()
         qInfo().noquote() << "receipt printer library not loaded:" << g_library->errorString();
         return false;
     }
-    // Stops at the first missing name; the library stays loaded, as the vendor's binding does.
+    // Stops at the first missing name; the library itself stays loaded until UnloadPosdll.
 #define ORV_POSDLL_RESOLVE(name)                                                                   \
     g_entries.name = reinterpret_cast<name##_t>(g_library->resolve(#name));                       \
     if (!g_entries.name) {                                                                         \

@@ -48,6 +48,8 @@ QString noBreaks(QString text)
     return text.remove(QLatin1Char('\n'));
 }
 
+// Qt 5 reads precision -1 as six significant digits: 2 prints as "2", 1.5 as "1.5", and a sum such
+// as 0.1 + 0.2 as "0.3" rather than its last binary digits.
 QString qtyShortest(double value)
 {
     return QString::number(value, 'g', -1);
