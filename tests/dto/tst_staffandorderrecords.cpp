@@ -506,12 +506,12 @@ void TestStaffAndOrderRecords::staffInformationReply()
     // The list elements go with their holder at once; the technician one pass later.
     QPointer<StaffDetailDto> technician = staff;
     QPointer<OnServerItemDto> line = info->itemList().first();
+    reply->setData(nullptr);   // the test owns the record from here
     delete info;
     QVERIFY(line.isNull());
     QVERIFY(!technician.isNull());
     drainDeferredDeletes();
     QVERIFY(technician.isNull());
-    reply->setData(nullptr);
 }
 
 void TestStaffAndOrderRecords::staffInformationWithoutStaff()
