@@ -307,6 +307,7 @@ private slots:
 
     void shape_data();
     void shape();
+    void setMealRecordsAreNotMapped();
     void replyReadWithEveryKey_data();
     void replyReadWithEveryKey();
     void releaseOfReplyTrees_data();
@@ -370,6 +371,18 @@ void TestStaffAndOrderRecords::shape()
             QVERIFY2(list && list->toVariantList().isEmpty(), p.name());
         }
     }
+}
+
+// Field-less records that the mapping must not be able to create.
+void TestStaffAndOrderRecords::setMealRecordsAreNotMapped()
+{
+    for (const QMetaObject *meta : {&TpDetailDto::staticMetaObject, &TpItemInfoDto::staticMetaObject}) {
+        QCOMPARE(meta->constructorCount(), 0);
+        QCOMPARE(meta->propertyCount(), meta->propertyOffset());
+        QVERIFY(!meta->newInstance());
+    }
+    QObject owner;
+    QCOMPARE((new TpDetailDto(&owner))->parent(), &owner);
 }
 
 void TestStaffAndOrderRecords::replyReadWithEveryKey_data()
