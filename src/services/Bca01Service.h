@@ -35,9 +35,9 @@ class Bca01Service : public QObject
 public:
     static Bca01Service *getInstance();
 
-    GetTypeList *getItemTypeList(const QJsonObject &data);             // "/getTypeList"
+    GetTypeList *getItemTypeList(const QJsonObject &data);   // "/getTypeList"
     GetItemList *getItemList(const QJsonObject &data);
-    GetTagList *getTagList(const QJsonObject &data);                   // {"itemCode"}
+    GetTagList *getTagList(const QJsonObject &data);   // {"itemCode"}
     GetCardOrderInfo *getCardOrderInfo(const QJsonObject &data);
     GetRoomOrderInfo *getHisRoomOrderInfo(const QJsonObject &data);
     BatchUpdateOrder *batchUpdateOrder(const QJsonObject &data);       // "/saveHandCardOrder"
@@ -46,9 +46,9 @@ public:
     ApiRes *assessHardCardOrders(const QJsonObject &data);
     GetHardCardAssessOrders *getHardCardAssessOrders(const QJsonObject &data);
     GetRePrintOrderList *getRePrintOrderList(const QJsonObject &data);   // {"orderId"}
-    GetSumList *getSumList(const QJsonObject &data);                   // "/getSellSumList"
-    GetDepartment *getDepartments();                                   // only the identity keys
-    GetDepartStocks *getDepartStocks(const QJsonObject &data);         // {"departs", "type"}
+    GetSumList *getSumList(const QJsonObject &data);                     // "/getSellSumList"
+    GetDepartment *getDepartments();                                     // only the identity keys
+    GetDepartStocks *getDepartStocks(const QJsonObject &data);           // {"departs", "type"}
 
     // Wait calls and the help-call log: the server's calls, not made by any screen today.
     ApiRes *addWaitCallInfos(const QJsonObject &data);

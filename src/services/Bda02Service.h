@@ -26,15 +26,15 @@ public:
     ApiRes *startServerWithoutOrder(const QJsonObject &data);
     // The same without "pushNo": a technician booked on a hand card.
     ApiRes *startServer(const QJsonObject &data);
-    ApiRes *addServer(const QJsonObject &data);        // {"staffNo", "itemCode", "num"}
-    ApiRes *changeCard(const QJsonObject &data);       // {"staffNo", "cardNo"}
-    ApiRes *changeServer(const QJsonObject &data);     // {"orderId", "itemCode", "staffNo"}
-    ApiRes *chgAssignType(const QJsonObject &data);    // {"newType", "staffNo"}
-    ApiRes *chargeBack(const QJsonObject &data);       // {"staffNo", "orderId"}
-    ApiRes *updateStaffWorkStatus(const QJsonObject &data);   // {"staffId", "serverStatus": 1|0}
-    EndServer *endServer(const QJsonObject &data);     // {"staffNo"}
-    GetStaffInfo *getStaffInfo(const QJsonObject &data);             // {"staffNo"}
-    GetStaffWorkInfo *getStaffWorkInfo(const QJsonObject &data);     // {"staffId"}
+    ApiRes *addServer(const QJsonObject &data);                    // {"staffNo", "itemCode", "num"}
+    ApiRes *changeCard(const QJsonObject &data);                   // {"staffNo", "cardNo"}
+    ApiRes *changeServer(const QJsonObject &data);                 // {"orderId", "itemCode", "staffNo"}
+    ApiRes *chgAssignType(const QJsonObject &data);                // {"newType", "staffNo"}
+    ApiRes *chargeBack(const QJsonObject &data);                   // {"staffNo", "orderId"}
+    ApiRes *updateStaffWorkStatus(const QJsonObject &data);        // {"staffId", "serverStatus": 1|0}
+    EndServer *endServer(const QJsonObject &data);                 // {"staffNo"}
+    GetStaffInfo *getStaffInfo(const QJsonObject &data);           // {"staffNo"}
+    GetStaffWorkInfo *getStaffWorkInfo(const QJsonObject &data);   // {"staffId"}
     GetStaffItemList *getStaffItemList(const QJsonObject &data);
     GetCanAssignStaffList *getCanAssignStaffList(const QJsonObject &data);   // {"itemNo", "status": 0}
 

@@ -17,10 +17,16 @@ Bea01Service *Bea01Service::getInstance()
 }
 
 GetSysCode *Bea01Service::getSysCode(const QJsonObject &data)
-{ return orv::call<GetSysCode>(Get, m_prefix + QStringLiteral("/getSysCode"), data); }
+{
+    return orv::call<GetSysCode>(Get, m_prefix + QStringLiteral("/getSysCode"), data);
+}
 
 ApiRes *Bea01Service::cancelLock(const QJsonObject &data)
-{ return orv::call<ApiRes>(Post, m_prefix + QStringLiteral("/cancelLock"), data); }
+{
+    return orv::call<ApiRes>(Post, m_prefix + QStringLiteral("/cancelLock"), data);
+}
 
 GetStaffList *Bea01Service::getStaffList(const QJsonObject &data)
-{ return orv::call<GetStaffList>(Get, m_prefix + QStringLiteral("/getStaffList"), data); }
+{
+    return orv::call<GetStaffList>(Get, m_prefix + QStringLiteral("/getStaffList"), data);
+}

@@ -18,7 +18,7 @@ class Bea01Service : public QObject
 public:
     static Bea01Service *getInstance();
 
-    GetSysCode *getSysCode(const QJsonObject &data);       // {"code": "0049"}
+    GetSysCode *getSysCode(const QJsonObject &data);   // {"code": "0049"}
     // {"lockMode": "1" (a text), "cardList": [..], "roomList": [..]}
     ApiRes *cancelLock(const QJsonObject &data);
     GetStaffList *getStaffList(const QJsonObject &data);   // {"staffNo"}

@@ -15,4 +15,6 @@ Caa04Service *Caa04Service::getInstance()
 }
 
 ApiRes *Caa04Service::callStaff(const QJsonObject &data)
-{ return orv::call<ApiRes>(Post, m_prefix + QStringLiteral("/callStaff"), data); }
+{
+    return orv::call<ApiRes>(Post, m_prefix + QStringLiteral("/callStaff"), data);
+}

@@ -16,7 +16,9 @@ HttpUtils *HttpUtils::getInstance()
 }
 
 GetStaffList *HttpUtils::getStaffList1(const QJsonObject &data)
-{ return orv::call<GetStaffList>(Get, m_prefix + QStringLiteral("/getStaffList"), data); }
+{
+    return orv::call<GetStaffList>(Get, m_prefix + QStringLiteral("/getStaffList"), data);
+}
 
 ServicesRegister *ServicesRegister::getInstance()
 {

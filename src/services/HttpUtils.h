@@ -23,9 +23,9 @@ public:
     GetStaffList *getStaffList1(const QJsonObject &data);   // {"staffNo"}
 
     // Hooks without effect: they ignore their arguments and send nothing.
-    void get(const QString &, const Handler &) {}
-    void registerApi(const QString &, const Handler &) {}
-    void testApi(const Handler &) {}
+    void get(const QString &, const Handler &) { }
+    void registerApi(const QString &, const Handler &) { }
+    void testApi(const Handler &) { }
 
 private:
     explicit HttpUtils(QObject *parent = nullptr);
@@ -40,8 +40,11 @@ class ServicesRegister : public QObject
 
 public:
     static ServicesRegister *getInstance();
-    void init() {}
+    void init() { }
 
 private:
-    explicit ServicesRegister(QObject *parent = nullptr) : QObject(parent) {}
+    explicit ServicesRegister(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
 };

@@ -55,8 +55,8 @@ inline void collectNested(const QObject *root, QList<QObject *> &out)
         if (QMetaType::typeFlags(p.userType()) & QMetaType::PointerToQObject) {
             children << value.value<QObject *>();
         } else if (IArray *list = orv::valueAccess(p.userType()).array
-                                      ? orv::valueAccess(p.userType()).array(const_cast<void *>(value.constData()))
-                                      : nullptr) {
+                       ? orv::valueAccess(p.userType()).array(const_cast<void *>(value.constData()))
+                       : nullptr) {
             if (!list->isScalar()) {
                 for (const QVariant &item : list->toVariantList())
                     children << *static_cast<QObject *const *>(item.constData());
@@ -94,4 +94,4 @@ inline void drainDeferredDeletes()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-} // namespace recordtest
+}   // namespace recordtest

@@ -92,8 +92,10 @@ const QList<Shape> &shapes()
         {&GetRoomOrderInfo::staticMetaObject, res, "data:GetRoomOrderDto*"},
         {&BatchUpdateOrder::staticMetaObject, res, "data:BatchUpdateDto*"},
         {&GetRePrintOrderList::staticMetaObject, res, "data:[ReprintDto]"},
-        {&GetCardOrderDto::staticMetaObject, rec, "cardInfo:HandCardInfoDto* amount:d orderList:[OldOrderItemDto]"},
-        {&GetRoomOrderDto::staticMetaObject, rec, "amount:d orderList:[OldOrderItemDto] roomInfo:RoomInfoDto*"},
+        {&GetCardOrderDto::staticMetaObject, rec,
+         "cardInfo:HandCardInfoDto* amount:d orderList:[OldOrderItemDto]"},
+        {&GetRoomOrderDto::staticMetaObject, rec,
+         "amount:d orderList:[OldOrderItemDto] roomInfo:RoomInfoDto*"},
         {&HandCardInfoDto::staticMetaObject, rec, "cardNo kind status remark"},
         {&RoomInfoDto::staticMetaObject, rec, "roomNo status orderId"},
         {&OldOrderItemDto::staticMetaObject, rec,
@@ -101,7 +103,8 @@ const QList<Shape> &shapes()
          "isFree isBasicItem pkgCode isJsxm=0 pzMode=0 isAdd=0 workMode=0 overworkMode=0"},
         {&BatchUpdateDto::staticMetaObject, rec, "orderArea orderDate workNo roomNo deskNo mode:i"},
         {&ReprintDto::staticMetaObject, rec,
-         "itemName staffNo qty:d amount:d itemCode createTime cardNo pzMode=0 isAdd workMode=0 overworkMode=0 num"},
+         "itemName staffNo qty:d amount:d itemCode createTime cardNo pzMode=0 isAdd workMode=0 "
+         "overworkMode=0 num"},
         {&RoomCardDto::staticMetaObject, rec, "cardno"},
         // Stock and sales.
         {&GetDepartStocks::staticMetaObject, res, "data:[DepartStockDto]"},
@@ -112,7 +115,8 @@ const QList<Shape> &shapes()
          "departNo departName totalNum:d totalAmount:d list:[SellSumItemDto] parentList:[SellParentDto]"},
         {&SellParentDto::staticMetaObject, rec, "code name list:[SellSumItemDto]"},
         {&SellSumItemDto::staticMetaObject, rec,
-         "itemNo itemName num:d price:d unit amount:d createTime statusVal isParent:b cardNo roomNo staffNo staffName"},
+         "itemNo itemName num:d price:d unit amount:d createTime statusVal isParent:b cardNo roomNo staffNo "
+         "staffName"},
         {&GetDepartment::staticMetaObject, res, "data:[WorkAreaDto]"},
         // Assessments.
         {&GetHardCardAssessOrders::staticMetaObject, res, "data:AssessListDto*"},
@@ -211,26 +215,46 @@ Copier copier()
 const QMap<QByteArray, Copier> &copiers()
 {
     static const QMap<QByteArray, Copier> all{
-        {"StaffDetailDto", copier<StaffDetailDto>()}, {"StaffDetailInfoDto", copier<StaffDetailInfoDto>()},
-        {"StaffWorkInfoDto", copier<StaffWorkInfoDto>()}, {"CanAssignStaffDto", copier<CanAssignStaffDto>()},
-        {"StaffInfoDto", copier<StaffInfoDto>()}, {"ServerItemDto", copier<ServerItemDto>()},
-        {"OnServerItemDto", copier<OnServerItemDto>()}, {"EndServerDto", copier<EndServerDto>()},
-        {"EndServerItemDto", copier<EndServerItemDto>()}, {"JsCanDoItemDto", copier<JsCanDoItemDto>()},
-        {"JsCanDoItemListDto", copier<JsCanDoItemListDto>()}, {"SysCodeDto", copier<SysCodeDto>()},
-        {"HelpCallBashApiLogDto", copier<HelpCallBashApiLogDto>()}, {"HelpCallBashDto", copier<HelpCallBashDto>()},
-        {"ItemDto", copier<ItemDto>()}, {"ItemTypeDto", copier<ItemTypeDto>()},
-        {"TasteTagDto", copier<TasteTagDto>()}, {"TasteSelDto", copier<TasteSelDto>()},
-        {"GetCardOrderDto", copier<GetCardOrderDto>()}, {"GetRoomOrderDto", copier<GetRoomOrderDto>()},
-        {"HandCardInfoDto", copier<HandCardInfoDto>()}, {"RoomInfoDto", copier<RoomInfoDto>()},
-        {"OldOrderItemDto", copier<OldOrderItemDto>()}, {"BatchUpdateDto", copier<BatchUpdateDto>()},
-        {"ReprintDto", copier<ReprintDto>()}, {"DepartStockDto", copier<DepartStockDto>()},
-        {"DepartStockItemDto", copier<DepartStockItemDto>()}, {"SellSumDto", copier<SellSumDto>()},
-        {"SellParentDto", copier<SellParentDto>()}, {"SellSumItemDto", copier<SellSumItemDto>()},
-        {"AssessListDto", copier<AssessListDto>()}, {"AssessInfoDto", copier<AssessInfoDto>()},
-        {"AssessOrderDto", copier<AssessOrderDto>()}, {"QueneCallListDto", copier<QueneCallListDto>()},
-        {"QueneCallDto", copier<QueneCallDto>()}, {"CallInfoDataDto", copier<CallInfoDataDto>()},
-        {"ComplateCallDto", copier<ComplateCallDto>()}, {"ComplateCallStaffDto", copier<ComplateCallStaffDto>()},
-        {"ComplateCallCardDto", copier<ComplateCallCardDto>()}, {"WorkAreaDto", copier<WorkAreaDto>()},
+        {"StaffDetailDto", copier<StaffDetailDto>()},
+        {"StaffDetailInfoDto", copier<StaffDetailInfoDto>()},
+        {"StaffWorkInfoDto", copier<StaffWorkInfoDto>()},
+        {"CanAssignStaffDto", copier<CanAssignStaffDto>()},
+        {"StaffInfoDto", copier<StaffInfoDto>()},
+        {"ServerItemDto", copier<ServerItemDto>()},
+        {"OnServerItemDto", copier<OnServerItemDto>()},
+        {"EndServerDto", copier<EndServerDto>()},
+        {"EndServerItemDto", copier<EndServerItemDto>()},
+        {"JsCanDoItemDto", copier<JsCanDoItemDto>()},
+        {"JsCanDoItemListDto", copier<JsCanDoItemListDto>()},
+        {"SysCodeDto", copier<SysCodeDto>()},
+        {"HelpCallBashApiLogDto", copier<HelpCallBashApiLogDto>()},
+        {"HelpCallBashDto", copier<HelpCallBashDto>()},
+        {"ItemDto", copier<ItemDto>()},
+        {"ItemTypeDto", copier<ItemTypeDto>()},
+        {"TasteTagDto", copier<TasteTagDto>()},
+        {"TasteSelDto", copier<TasteSelDto>()},
+        {"GetCardOrderDto", copier<GetCardOrderDto>()},
+        {"GetRoomOrderDto", copier<GetRoomOrderDto>()},
+        {"HandCardInfoDto", copier<HandCardInfoDto>()},
+        {"RoomInfoDto", copier<RoomInfoDto>()},
+        {"OldOrderItemDto", copier<OldOrderItemDto>()},
+        {"BatchUpdateDto", copier<BatchUpdateDto>()},
+        {"ReprintDto", copier<ReprintDto>()},
+        {"DepartStockDto", copier<DepartStockDto>()},
+        {"DepartStockItemDto", copier<DepartStockItemDto>()},
+        {"SellSumDto", copier<SellSumDto>()},
+        {"SellParentDto", copier<SellParentDto>()},
+        {"SellSumItemDto", copier<SellSumItemDto>()},
+        {"AssessListDto", copier<AssessListDto>()},
+        {"AssessInfoDto", copier<AssessInfoDto>()},
+        {"AssessOrderDto", copier<AssessOrderDto>()},
+        {"QueneCallListDto", copier<QueneCallListDto>()},
+        {"QueneCallDto", copier<QueneCallDto>()},
+        {"CallInfoDataDto", copier<CallInfoDataDto>()},
+        {"ComplateCallDto", copier<ComplateCallDto>()},
+        {"ComplateCallStaffDto", copier<ComplateCallStaffDto>()},
+        {"ComplateCallCardDto", copier<ComplateCallCardDto>()},
+        {"WorkAreaDto", copier<WorkAreaDto>()},
     };
     return all;
 }
@@ -284,7 +308,7 @@ std::unique_ptr<T> readRecord(const QJsonObject &json)
     return std::unique_ptr<T>(static_cast<T *>(readInto(&T::staticMetaObject, json)));
 }
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(const QMetaObject *)
 
@@ -295,7 +319,10 @@ class SignalOrder : public QObject
 public:
     QStringList names;
 public slots:
-    void record() { names << QString::fromLatin1(sender()->metaObject()->method(senderSignalIndex()).name()); }
+    void record()
+    {
+        names << QString::fromLatin1(sender()->metaObject()->method(senderSignalIndex()).name());
+    }
 };
 
 class TestStaffAndOrderRecords : public QObject
@@ -422,18 +449,23 @@ void TestStaffAndOrderRecords::releaseOfReplyTrees_data()
     QTest::addColumn<int>("atOnce");    // gone with the wrapper, before the event loop runs
 
     // List wrappers delete their whole tree at once; record wrappers only schedule theirs.
-    QTest::newRow("tastes: 2 groups, 6 options") << "bca01/getTagList" << &GetTagList::staticMetaObject << 8 << 8;
+    QTest::newRow("tastes: 2 groups, 6 options")
+        << "bca01/getTagList" << &GetTagList::staticMetaObject << 8 << 8;
     QTest::newRow("stock") << "bca01/getDepartStocks" << &GetDepartStocks::staticMetaObject << 6 << 6;
     QTest::newRow("sales") << "bca01/getSellSumList" << &GetSumList::staticMetaObject << 8 << 8;
-    QTest::newRow("reprint") << "bca01/getRePrintOrderList" << &GetRePrintOrderList::staticMetaObject << 2 << 2;
+    QTest::newRow("reprint") << "bca01/getRePrintOrderList" << &GetRePrintOrderList::staticMetaObject << 2
+                             << 2;
     QTest::newRow("staff info") << "bda01/getStaffInfo" << &GetStaffInfo::staticMetaObject << 6 << 0;
     QTest::newRow("card order") << "bca01/getCardOrderInfo" << &GetCardOrderInfo::staticMetaObject << 5 << 0;
-    QTest::newRow("room order") << "bca01/getHisRoomOrderInfo" << &GetRoomOrderInfo::staticMetaObject << 4 << 0;
+    QTest::newRow("room order") << "bca01/getHisRoomOrderInfo" << &GetRoomOrderInfo::staticMetaObject << 4
+                                << 0;
     QTest::newRow("stop clock") << "bda01/endServer" << &EndServer::staticMetaObject << 3 << 0;
-    QTest::newRow("assessment") << "bca01/getHardCardAssessOrders" << &GetHardCardAssessOrders::staticMetaObject
-                                << 8 << 0;
-    QTest::newRow("call list") << "bca01/getHardCardCallList" << &GetHardCardCallList::staticMetaObject << 3 << 0;
-    QTest::newRow("completed call") << "bca01/completeWaitCall" << &CompleteWaitCall::staticMetaObject << 3 << 0;
+    QTest::newRow("assessment") << "bca01/getHardCardAssessOrders"
+                                << &GetHardCardAssessOrders::staticMetaObject << 8 << 0;
+    QTest::newRow("call list") << "bca01/getHardCardCallList" << &GetHardCardCallList::staticMetaObject << 3
+                               << 0;
+    QTest::newRow("completed call") << "bca01/completeWaitCall" << &CompleteWaitCall::staticMetaObject << 3
+                                    << 0;
     QTest::newRow("help-call log") << "bca01/getHelpCallBashApiLogPageList"
                                    << &GetHelpCallBashApiLogPageList::staticMetaObject << 3 << 0;
 }
@@ -612,21 +644,23 @@ void TestStaffAndOrderRecords::setterSignals_data()
     QTest::addColumn<bool>("emits");
 
     const QMetaObject *line = &EndServerItemDto::staticMetaObject;
-    QTest::newRow("price within tolerance") << &ItemDto::staticMetaObject << QByteArray("price") << QVariant(100.0)
-                                            << QVariant(100.00000000001) << false;
+    QTest::newRow("price within tolerance") << &ItemDto::staticMetaObject << QByteArray("price")
+                                            << QVariant(100.0) << QVariant(100.00000000001) << false;
     QTest::newRow("0.1+0.2 over 0.3") << &DepartStockItemDto::staticMetaObject << QByteArray("num")
                                       << QVariant(0.3) << QVariant(0.1 + 0.2) << false;
-    QTest::newRow("1e-13 over 0") << &DepartStockItemDto::staticMetaObject << QByteArray("num") << QVariant(0.0)
-                                  << QVariant(1e-13) << true;
+    QTest::newRow("1e-13 over 0") << &DepartStockItemDto::staticMetaObject << QByteArray("num")
+                                  << QVariant(0.0) << QVariant(1e-13) << true;
     QTest::newRow("0 over 0") << line << QByteArray("qty") << QVariant(0.0) << QVariant(0.0) << false;
     QTest::newRow("upper 32 bits") << &StaffDetailDto::staticMetaObject << QByteArray("leftMins")
-                                   << QVariant(qlonglong(5)) << QVariant(qlonglong(5) + (qlonglong(1) << 32)) << true;
+                                   << QVariant(qlonglong(5)) << QVariant(qlonglong(5) + (qlonglong(1) << 32))
+                                   << true;
     QTest::newRow("callNum 0 on a new entry") << &HelpCallBashDto::staticMetaObject << QByteArray("callNum")
                                               << QVariant(qlonglong(0)) << QVariant(qlonglong(0)) << false;
     QTest::newRow("equal text") << &StaffInfoDto::staticMetaObject << QByteArray("staffNo")
-                                << QVariant(QStringLiteral("3012")) << QVariant(QStringLiteral("3012")) << false;
-    QTest::newRow("pzMode start to 0") << line << QByteArray("pzMode") << QVariant() << QVariant(QStringLiteral("0"))
-                                       << false;
+                                << QVariant(QStringLiteral("3012")) << QVariant(QStringLiteral("3012"))
+                                << false;
+    QTest::newRow("pzMode start to 0")
+        << line << QByteArray("pzMode") << QVariant() << QVariant(QStringLiteral("0")) << false;
     QTest::newRow("mulFlg same") << &TasteTagDto::staticMetaObject << QByteArray("mulFlg") << QVariant(1)
                                  << QVariant(1) << false;
 }
@@ -657,9 +691,11 @@ void TestStaffAndOrderRecords::waitCallRefresh_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("same values") << QJsonObject() << QStringList();
-    QTest::newRow("status and index") << QJsonObject{{"status", 7}, {"index", 9}}
-                                      << QStringList{"statusChanged", "indexChanged"};
-    QTest::newRow("text and count") << QJsonObject{{"uptime", "2026-12-14 12:00:00"}, {"id", "WC9"}, {"callNum", 4}}
+    QTest::newRow("status and index")
+        << QJsonObject{{"status", 7}, {"index", 9}} << QStringList{"statusChanged", "indexChanged"};
+    QTest::newRow("text and count") << QJsonObject{{"uptime", "2026-12-14 12:00:00"},
+                                                   {"id", "WC9"},
+                                                   {"callNum", 4}}
                                     << QStringList{"idChanged", "callNumChanged", "uptimeChanged"};
 }
 
@@ -693,8 +729,10 @@ void TestStaffAndOrderRecords::itemValuesAsSent_data()
     QTest::addColumn<QVariant>("read");
 
     QTest::newRow("flag as number") << QJsonValue(1) << QByteArray("isTemp") << QVariant(QStringLiteral("1"));
-    QTest::newRow("flag as true") << QJsonValue(true) << QByteArray("isJsxm") << QVariant(QStringLiteral("true"));
-    QTest::newRow("flag null") << QJsonValue(QJsonValue::Null) << QByteArray("isMethod") << QVariant(QString());
+    QTest::newRow("flag as true") << QJsonValue(true) << QByteArray("isJsxm")
+                                  << QVariant(QStringLiteral("true"));
+    QTest::newRow("flag null") << QJsonValue(QJsonValue::Null) << QByteArray("isMethod")
+                               << QVariant(QString());
     QTest::newRow("price as text") << QJsonValue("12.5") << QByteArray("price") << QVariant(12.5);
     QTest::newRow("price not a number") << QJsonValue("abc") << QByteArray("price") << QVariant(0.0);
     QTest::newRow("departments mixed") << QJsonValue(QJsonArray{101, "A2"}) << QByteArray("departments")
@@ -731,9 +769,12 @@ void TestStaffAndOrderRecords::emptyAndMissingData_data()
     QTest::newRow("no data") << QJsonObject{{"code", "0"}} << 0 << -1;
     QTest::newRow("data null") << QJsonObject{{"code", "0"}, {"data", QJsonValue::Null}} << 0 << -1;
     QTest::newRow("data empty") << QJsonObject{{"data", QJsonArray()}} << 0 << -1;
-    QTest::newRow("element not an object") << QJsonObject{{"data", QJsonArray{QJsonValue::Null, 3}}} << 2 << 0;
-    QTest::newRow("mulFlg spelled wrong") << QJsonObject{{"data", QJsonArray{QJsonObject{{"mulFlg", "x"}}}}} << 1 << 0;
-    QTest::newRow("mulFlg as text") << QJsonObject{{"data", QJsonArray{QJsonObject{{"mulFlg", "2"}}}}} << 1 << 2;
+    QTest::newRow("element not an object")
+        << QJsonObject{{"data", QJsonArray{QJsonValue::Null, 3}}} << 2 << 0;
+    QTest::newRow("mulFlg spelled wrong")
+        << QJsonObject{{"data", QJsonArray{QJsonObject{{"mulFlg", "x"}}}}} << 1 << 0;
+    QTest::newRow("mulFlg as text") << QJsonObject{{"data", QJsonArray{QJsonObject{{"mulFlg", "2"}}}}} << 1
+                                    << 2;
 }
 
 void TestStaffAndOrderRecords::emptyAndMissingData()

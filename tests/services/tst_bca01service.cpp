@@ -33,7 +33,7 @@ QStringList queryKeys(const orvtest::RecordedRequest &request)
         keys << item.first;
     return keys;
 }
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(Call)
 Q_DECLARE_METATYPE(const QMetaObject *)
@@ -98,26 +98,42 @@ void TestBca01Service::callsOnTheWire_data()
 #define ORV_CALL(fn, json) [=](Bca01Service *s) -> ApiRes * { return s->fn(json); }
 
     const QJsonObject types{{"ver", 1}};
-    const QJsonObject items{{"departList", QJsonArray{"01", "03"}}, {"ver", 1}, {"onType", "T01"}, {"plu", "BH"},
+    const QJsonObject items{{"departList", QJsonArray{"01", "03"}},
+                            {"ver", 1},
+                            {"onType", "T01"},
+                            {"plu", "BH"},
                             {"barCode", "6901234567890"}};
     const QJsonObject tags{{"itemCode", "YL001"}};
     const QJsonObject cardOrder{{"lockMode", 1}, {"cardUid", "0A0B0C0D"}, {"cardNo", "A1086"}};
     const QJsonObject roomOrder{{"lockMode", 1}, {"roomNo", "V208"}};
-    const QJsonObject line{{"itemCode", "YL001"}, {"departNo", "01"}, {"status", 1}, {"num", 2},
+    const QJsonObject line{{"itemCode", "YL001"},
+                           {"departNo", "01"},
+                           {"status", 1},
+                           {"num", 2},
                            {"staffNo", "0001"},
                            {"tags", QJsonArray{QJsonObject{{"code", "G01"}, {"tags", QJsonArray{"W2"}}}}}};
-    const QJsonObject cardSave{{"lockMode", "1"}, {"items", QJsonArray{line}}, {"isNormal", 1}, {"cardNo", "A1086"}};
-    const QJsonObject roomSave{{"lockMode", "1"}, {"items", QJsonArray{line}}, {"isNormal", 1}, {"mode", 1},
+    const QJsonObject cardSave{
+        {"lockMode", "1"}, {"items", QJsonArray{line}}, {"isNormal", 1}, {"cardNo", "A1086"}};
+    const QJsonObject roomSave{{"lockMode", "1"},
+                               {"items", QJsonArray{line}},
+                               {"isNormal", 1},
+                               {"mode", 1},
                                {"roomUid", "RO202612140003"}};
     const QJsonObject waitCall{{"hardCardNo", "A1086"}};
     const QJsonObject pos{{"posNo", "A01"}};
-    const QJsonObject assess{{"hardCardId", "HC1733000000001086"}, {"staffId", "1733000000000012"},
-                             {"hardOrderAssess", QJsonArray{QJsonObject{{"hardOrderId", "HO202612140001"},
-                                                                        {"assessInfoId", "AI01"}}}}};
+    const QJsonObject assess{
+        {"hardCardId", "HC1733000000001086"},
+        {"staffId", "1733000000000012"},
+        {"hardOrderAssess",
+         QJsonArray{QJsonObject{{"hardOrderId", "HO202612140001"}, {"assessInfoId", "AI01"}}}}};
     const QJsonObject assessQuery{{"cardUid", "0A0B0C0D"}, {"hardCardNo", "A1086"}};
     const QJsonObject reprint{{"orderId", "OD202612140011"}};
-    const QJsonObject sums{{"startTime", "2026-12-14 00:00:00"}, {"endTime", "2026-12-14 23:59:59"},
-                           {"isOneItem", 0}, {"selectLocal", true}, {"type", 1}, {"orderType", 2},
+    const QJsonObject sums{{"startTime", "2026-12-14 00:00:00"},
+                           {"endTime", "2026-12-14 23:59:59"},
+                           {"isOneItem", 0},
+                           {"selectLocal", true},
+                           {"type", 1},
+                           {"orderType", 2},
                            {"departNo", "01"}};
     const QJsonObject stocks{{"departs", QJsonArray{"01", "03"}}, {"type", 0}};
     const QJsonObject key{{"key", "call:A01"}};
@@ -126,20 +142,22 @@ void TestBca01Service::callsOnTheWire_data()
         &GetTypeList::staticMetaObject);
     row("getItemList", ORV_CALL(getItemList, items), "GET", "/bca01/getItemList", items,
         &GetItemList::staticMetaObject);
-    row("getTagList", ORV_CALL(getTagList, tags), "GET", "/bca01/getTagList", tags, &GetTagList::staticMetaObject);
-    row("getCardOrderInfo", ORV_CALL(getCardOrderInfo, cardOrder), "GET", "/bca01/getCardOrderInfo", cardOrder,
-        &GetCardOrderInfo::staticMetaObject);
-    row("batchUpdateOrder", ORV_CALL(batchUpdateOrder, cardSave), "POST", "/bca01/saveHandCardOrder", cardSave,
-        &BatchUpdateOrder::staticMetaObject);
+    row("getTagList", ORV_CALL(getTagList, tags), "GET", "/bca01/getTagList", tags,
+        &GetTagList::staticMetaObject);
+    row("getCardOrderInfo", ORV_CALL(getCardOrderInfo, cardOrder), "GET", "/bca01/getCardOrderInfo",
+        cardOrder, &GetCardOrderInfo::staticMetaObject);
+    row("batchUpdateOrder", ORV_CALL(batchUpdateOrder, cardSave), "POST", "/bca01/saveHandCardOrder",
+        cardSave, &BatchUpdateOrder::staticMetaObject);
     row("batchUpdateRoomOrder", ORV_CALL(batchUpdateRoomOrder, roomSave), "POST", "/bca01/saveHisRoomOrder",
         roomSave, &BatchUpdateOrder::staticMetaObject);
     row("addWaitCallInfos", ORV_CALL(addWaitCallInfos, waitCall), "POST", "/bca01/addWaitCallInfos", waitCall,
         plain);
     row("cacelWaitCall", ORV_CALL(cacelWaitCall, waitCall), "POST", "/bca01/cacelWaitCall", waitCall, plain);
     row("crossCallInfo", ORV_CALL(crossCallInfo, waitCall), "POST", "/bca01/crossCallInfo", waitCall, plain);
-    row("repeatCallInfo", ORV_CALL(repeatCallInfo, waitCall), "POST", "/bca01/repeatCallInfo", waitCall, plain);
-    row("callNextHardCards", ORV_CALL(callNextHardCards, waitCall), "POST", "/bca01/callNextHardCards", waitCall,
+    row("repeatCallInfo", ORV_CALL(repeatCallInfo, waitCall), "POST", "/bca01/repeatCallInfo", waitCall,
         plain);
+    row("callNextHardCards", ORV_CALL(callNextHardCards, waitCall), "POST", "/bca01/callNextHardCards",
+        waitCall, plain);
     row("startServerCallInfo", ORV_CALL(startServerCallInfo, pos), "POST", "/bca01/startServerCallInfo", pos,
         plain);
     row("assessHardCardOrders", ORV_CALL(assessHardCardOrders, assess), "POST", "/bca01/assessHardCardOrders",
@@ -156,10 +174,12 @@ void TestBca01Service::callsOnTheWire_data()
         reprint, &GetRePrintOrderList::staticMetaObject);
     row("getSumList", ORV_CALL(getSumList, sums), "GET", "/bca01/getSellSumList", sums,
         &GetSumList::staticMetaObject);
-    row("getHelpCallBashApiLogPageList",
+    row(
+        "getHelpCallBashApiLogPageList",
         [=](Bca01Service *s) -> ApiRes * { return s->getHelpCallBashApiLogPageList(waitCall, {}); }, "GET",
         "/bca01/getHelpCallBashApiLogPageList", waitCall, &GetHelpCallBashApiLogPageList::staticMetaObject);
-    row("getDepartments", [](Bca01Service *s) -> ApiRes * { return s->getDepartments(); }, "GET",
+    row(
+        "getDepartments", [](Bca01Service *s) -> ApiRes * { return s->getDepartments(); }, "GET",
         "/bca01/getDepartments", QJsonObject(), &GetDepartment::staticMetaObject);
     row("getHisRoomOrderInfo", ORV_CALL(getHisRoomOrderInfo, roomOrder), "GET", "/bca01/getHisRoomOrderInfo",
         roomOrder, &GetRoomOrderInfo::staticMetaObject);
@@ -244,7 +264,8 @@ void TestBca01Service::repliesMapped()
     server.routeApi("GET", "/bca01/getCardOrderInfo", FakeReply::fixture("bca01/getCardOrderInfo"));
     server.routeApi("POST", "/bca01/saveHisRoomOrder", FakeReply::fixture("bca01/saveHisRoomOrder"));
     server.routeApi("GET", "/bca01/getSellSumList", FakeReply::fixture("bca01/getSellSumList"));
-    server.routeApi("GET", "/bca01/getHardCardAssessOrders", FakeReply::fixture("bca01/getHardCardAssessOrders"));
+    server.routeApi("GET", "/bca01/getHardCardAssessOrders",
+                    FakeReply::fixture("bca01/getHardCardAssessOrders"));
     server.routeApi("GET", "/bca01/getDepartStocks", FakeReply::fixture("bca01/getDepartStocks"));
 
     orv::ResultPtr<GetCardOrderInfo> card(service->getCardOrderInfo({{"cardNo", "A1086"}}));
@@ -262,12 +283,14 @@ void TestBca01Service::repliesMapped()
     QCOMPARE(sums->data().size(), 2);
     QCOMPARE(sums->data().at(1)->parentList().first()->list().at(1)->amount(), 4.5);
 
-    orv::ResultPtr<GetHardCardAssessOrders> assess(service->getHardCardAssessOrders({{"hardCardNo", "A1086"}}));
+    orv::ResultPtr<GetHardCardAssessOrders> assess(
+        service->getHardCardAssessOrders({{"hardCardNo", "A1086"}}));
     QVERIFY(assess->data() && assess->data()->staffUserInfo());
     QCOMPARE(assess->data()->staffUserInfo()->id(), QStringLiteral("1733000000000012"));
     QCOMPARE(assess->data()->assessInfos().size(), 3);
 
-    orv::ResultPtr<GetDepartStocks> stocks(service->getDepartStocks({{"departs", QJsonArray{"01"}}, {"type", 1}}));
+    orv::ResultPtr<GetDepartStocks> stocks(
+        service->getDepartStocks({{"departs", QJsonArray{"01"}}, {"type", 1}}));
     QCOMPARE(stocks->data().first()->list().first()->num(), -0.5);
 }
 
@@ -301,7 +324,8 @@ void TestBca01Service::supervisorAuthorisation()
 void TestBca01Service::unreachableServer()
 {
     orvtest::CurlLimitsGuard fast;
-    GlobalConfig::getInstance()->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
+    GlobalConfig::getInstance()->setApiUrl(
+        QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
 
     orv::ResultPtr<GetItemList> get(service->getItemList({{"ver", 1}}));
     QCOMPARE(get->code(), orv::ResultCode::ConnectError);

@@ -36,7 +36,7 @@ struct Row
     QJsonObject members;
     const QMetaObject *result;
 };
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(Call)
 Q_DECLARE_METATYPE(const QMetaObject *)
@@ -88,7 +88,8 @@ void TestStaffServices::oneInstanceEach()
     QCOMPARE(Caa04Service::getInstance(), Caa04Service::getInstance());
     QCOMPARE(HttpUtils::getInstance(), HttpUtils::getInstance());
     QCOMPARE(ServicesRegister::getInstance(), ServicesRegister::getInstance());
-    QVERIFY(!clock->parent() && !Bea01Service::getInstance()->parent() && !Caa04Service::getInstance()->parent());
+    QVERIFY(!clock->parent() && !Bea01Service::getInstance()->parent()
+            && !Caa04Service::getInstance()->parent());
 }
 
 void TestStaffServices::addRows(const QList<Row> &rows)
@@ -109,7 +110,7 @@ void TestStaffServices::callsOnTheWire_data()
     Bda02Service *clock = Bda02Service::getInstance();
     const QMetaObject *plain = &ApiRes::staticMetaObject;
     const QJsonObject start{{"staffNo", "3012"}, {"itemCode", "JS001"}, {"cardNo", "A1086"},
-                            {"pzMode", "1"}, {"roomNo", "V208"}, {"pushNo", "0007"}};
+                            {"pzMode", "1"},     {"roomNo", "V208"},    {"pushNo", "0007"}};
     QJsonObject booked = start;
     booked.remove("pushNo");
     const QJsonObject add{{"staffNo", "3012"}, {"itemCode", "JS002"}, {"num", 2}};
@@ -122,12 +123,14 @@ void TestStaffServices::callsOnTheWire_data()
     const QJsonObject staffId{{"staffId", "1733000000000012"}};
     const QJsonObject assign{{"itemNo", "JS001"}, {"status", 0}};
     addRows({
-        {"dirStartServer", [=] { return clock->startServerWithoutOrder(start); }, "POST", "/bda01/dirStartServer",
-         start, plain},
-        {"startServer", [=] { return clock->startServer(booked); }, "POST", "/bda01/startServer", booked, plain},
+        {"dirStartServer", [=] { return clock->startServerWithoutOrder(start); }, "POST",
+         "/bda01/dirStartServer", start, plain},
+        {"startServer", [=] { return clock->startServer(booked); }, "POST", "/bda01/startServer", booked,
+         plain},
         {"addServer", [=] { return clock->addServer(add); }, "POST", "/bda01/addServer", add, plain},
         {"changeCard", [=] { return clock->changeCard(card); }, "POST", "/bda01/changeCard", card, plain},
-        {"changeServer", [=] { return clock->changeServer(change); }, "POST", "/bda01/changeServer", change, plain},
+        {"changeServer", [=] { return clock->changeServer(change); }, "POST", "/bda01/changeServer", change,
+         plain},
         {"chgAssignType", [=] { return clock->chgAssignType(type); }, "POST", "/bda01/changeAssignType", type,
          plain},
         {"chargeBack", [=] { return clock->chargeBack(refund); }, "POST", "/bda01/chargeBack", refund, plain},
@@ -137,8 +140,8 @@ void TestStaffServices::callsOnTheWire_data()
          &EndServer::staticMetaObject},
         {"getStaffInfo", [=] { return clock->getStaffInfo(staff); }, "GET", "/bda01/getStaffInfo", staff,
          &GetStaffInfo::staticMetaObject},
-        {"getStaffWorkInfo", [=] { return clock->getStaffWorkInfo(staffId); }, "GET", "/bda01/getStaffWorkInfo",
-         staffId, &GetStaffWorkInfo::staticMetaObject},
+        {"getStaffWorkInfo", [=] { return clock->getStaffWorkInfo(staffId); }, "GET",
+         "/bda01/getStaffWorkInfo", staffId, &GetStaffWorkInfo::staticMetaObject},
         {"getStaffItemList", [=] { return clock->getStaffItemList(staff); }, "GET", "/bda01/getStaffItemList",
          staff, &GetStaffItemList::staticMetaObject},
         {"getCanAssignStaffList", [=] { return clock->getCanAssignStaffList(assign); }, "GET",
@@ -147,22 +150,24 @@ void TestStaffServices::callsOnTheWire_data()
 
     Bea01Service *staffModule = Bea01Service::getInstance();
     const QJsonObject codes{{"code", "0049"}};
-    const QJsonObject lock{{"lockMode", "1"}, {"cardList", QJsonArray{"A1086"}}, {"roomList", QJsonArray{"V208"}}};
+    const QJsonObject lock{
+        {"lockMode", "1"}, {"cardList", QJsonArray{"A1086"}}, {"roomList", QJsonArray{"V208"}}};
     const QJsonObject query{{"staffNo", "3012"}};
     addRows({
         {"getSysCode", [=] { return staffModule->getSysCode(codes); }, "GET", "/bea01/getSysCode", codes,
          &GetSysCode::staticMetaObject},
-        {"cancelLock", [=] { return staffModule->cancelLock(lock); }, "POST", "/bea01/cancelLock", lock, plain},
-        {"getStaffList", [=] { return staffModule->getStaffList(query); }, "GET", "/bea01/getStaffList", query,
-         &GetStaffList::staticMetaObject},
+        {"cancelLock", [=] { return staffModule->cancelLock(lock); }, "POST", "/bea01/cancelLock", lock,
+         plain},
+        {"getStaffList", [=] { return staffModule->getStaffList(query); }, "GET", "/bea01/getStaffList",
+         query, &GetStaffList::staticMetaObject},
         {"getStaffList1", [=] { return HttpUtils::getInstance()->getStaffList1(query); }, "GET",
          "/bea01/getStaffList", query, &GetStaffList::staticMetaObject},
     });
 
     const QJsonObject call{{"roomId", "R0208"}, {"contId", "C12"}, {"num", 2}};
     addRows({
-        {"callStaff", [=] { return Caa04Service::getInstance()->callStaff(call); }, "POST", "/caa04/callStaff",
-         call, plain},
+        {"callStaff", [=] { return Caa04Service::getInstance()->callStaff(call); }, "POST",
+         "/caa04/callStaff", call, plain},
     });
 }
 
@@ -258,7 +263,8 @@ void TestStaffServices::unusedHooksSendNothing()
 void TestStaffServices::unreachableServer()
 {
     orvtest::CurlLimitsGuard fast;
-    GlobalConfig::getInstance()->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
+    GlobalConfig::getInstance()->setApiUrl(
+        QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
 
     orv::ResultPtr<GetStaffInfo> get(Bda02Service::getInstance()->getStaffInfo({{"staffNo", "3012"}}));
     QCOMPARE(get->code(), orv::ResultCode::ConnectError);

@@ -109,12 +109,18 @@ class TpDetailDto : public QObject
 {
     Q_OBJECT
 public:
-    explicit TpDetailDto(QObject *parent) : QObject(parent) {}
+    explicit TpDetailDto(QObject *parent)
+        : QObject(parent)
+    {
+    }
 };
 
 class TpItemInfoDto : public QObject
 {
     Q_OBJECT
 public:
-    explicit TpItemInfoDto(QObject *parent) : QObject(parent) {}
+    explicit TpItemInfoDto(QObject *parent)
+        : QObject(parent)
+    {
+    }
 };
