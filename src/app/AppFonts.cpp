@@ -1,9 +1,13 @@
 #include "app/AppFonts.h"
 
+#include "common/LoggerThread.h"
+
 #include <QFontDatabase>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtDebug>
+
+#include <cstdio>
 
 bool orv::registerFont(QQmlEngine *engine, const QString &dir, const QString &stem,
                        const QString &property)
@@ -11,7 +15,10 @@ bool orv::registerFont(QQmlEngine *engine, const QString &dir, const QString &st
     const QString path = QStringLiteral("%1/res/fonts/%2.ttf").arg(dir, stem);
     const int id = QFontDatabase::addApplicationFont(path);
     if (id < 0) {
-        qCritical().noquote() << "字体加载失败:" << path;
+        // Start-up ends right after this: write the line through at once (no window shows it).
+        const QString line = QStringLiteral("字体加载失败: %1").arg(path);
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+        LoggerThread::instance()->logAndFlush(line);
         return false;
     }
     const QStringList families = QFontDatabase::applicationFontFamilies(id);

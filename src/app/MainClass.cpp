@@ -12,20 +12,15 @@
 #include "serializer/Array.h"
 #include "services/Baa00Service.h"
 
-#if __has_include("devices/StaffDevice.h") && __has_include("devices/HandCardDevice.h") \
-    && __has_include("devices/Sensor.h")
-#define ORV_HAVE_DEVICES 1
 #include "devices/HandCardDevice.h"
-#include "devices/Sensor.h"
 #include "devices/StaffDevice.h"
-#endif
+#include "net/ApiCall.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutexLocker>
-#include <QScopedPointer>
 #include <QTimer>
 #include <QUrl>
 #include <QVersionNumber>
@@ -34,18 +29,6 @@
 #include <exception>
 
 namespace {
-
-// Releases a server result with deferred deletion when the scope ends.
-struct LaterDeleter
-{
-    static void cleanup(QObject *object)
-    {
-        if (object)
-            object->deleteLater();
-    }
-};
-template <typename T>
-using ResultHolder = QScopedPointer<T, LaterDeleter>;
 
 const QString kCommonPlayOn = QStringLiteral("1");
 
@@ -94,22 +77,17 @@ MainClass::MainClass(QObject *parent)
 
     initDb();
 
-#ifdef ORV_HAVE_DEVICES
-    m_sensor = new Sensor();
-    m_sensor->initDll();
-#endif
+    m_sensor.initDll();
 }
 
 MainClass::~MainClass()
 {
-#ifdef ORV_HAVE_DEVICES
     if (m_handDevice) {
         m_handDevice->stopDevice();
         delete m_handDevice;
     }
     delete m_staffDevice;
-    delete m_sensor;
-#endif
+    m_sensor.closeDevice();
     m_keepAliveTimer->stop();
     m_ttsTimer->stop();
     delete m_sseClient;
@@ -129,7 +107,6 @@ void MainClass::init()
 
 void MainClass::startDevices()
 {
-#ifdef ORV_HAVE_DEVICES
     if (!m_staffDevice) {
         m_staffDevice = StaffDevice::initDevice();
         if (m_staffDevice) {
@@ -148,7 +125,6 @@ void MainClass::startDevices()
             m_handDevice->startDevice(0);
         }
     }
-#endif
 }
 
 bool MainClass::initSysConfig()
@@ -169,7 +145,7 @@ bool MainClass::initSysConfig()
 
     m_config->setDeviceSecret(deviceKey);
 
-    ResultHolder<GetSysInitConfig> result(m_baa00Service->getSysInitConfig());
+    orv::ResultPtr<GetSysInitConfig> result(m_baa00Service->getSysInitConfig());
     if (result->code() != QLatin1String("0")) {
         m_message->showError(result->msg());
         return false;
@@ -596,7 +572,7 @@ bool MainClass::isKeepAliveRunning() const
 
 void MainClass::keepAlive()
 {
-    ResultHolder<ApiRes> result(m_baa00Service->keepLogin());
+    orv::ResultPtr<ApiRes> result(m_baa00Service->keepLogin());
 }
 
 bool MainClass::isNewerVersion(const QString &offered, const QString &own)
@@ -607,7 +583,7 @@ bool MainClass::isNewerVersion(const QString &offered, const QString &own)
 
 void MainClass::checkVersion()
 {
-    ResultHolder<GetClientVersion> result(
+    orv::ResultPtr<GetClientVersion> result(
         m_baa00Service->getClientVersion(QJsonObject{{QStringLiteral("type"), 3}}));
     if (result->code() != QLatin1String("0") || !result->data()
         || result->data()->version().isEmpty())
@@ -620,25 +596,15 @@ void MainClass::checkVersion()
 
 void MainClass::sensorOpen()
 {
-#ifdef ORV_HAVE_DEVICES
-    m_sensor->openDevice(getSqlData(QStringLiteral("sensor_com")));
-#endif
+    m_sensor.openDevice(getSqlData(QStringLiteral("sensor_com")));
 }
 
 int MainClass::sensorZero()
 {
-#ifdef ORV_HAVE_DEVICES
-    return m_sensor->zero();
-#else
-    return 0;
-#endif
+    return m_sensor.zero();
 }
 
 int MainClass::sensorTrae()
 {
-#ifdef ORV_HAVE_DEVICES
-    return m_sensor->tare();
-#else
-    return 0;
-#endif
+    return m_sensor.tare();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SpeechEngine.h"
+#include "devices/Sensor.h"
 
 #include <QList>
 #include <QMap>
@@ -16,7 +17,6 @@ class Baa00Service;
 class GlobalConfig;
 class HandCardDevice;
 class MyMessage;
-class Sensor;
 class SseClient;
 class StaffDevice;
 class QTimer;
@@ -139,7 +139,7 @@ private:
     QMap<QString, bool> m_topicMap;
     int m_confirmResult = -1;
     HandCardDevice *m_handDevice = nullptr;
-    Sensor *m_sensor = nullptr;
+    Sensor m_sensor;
 
     QString m_zyPos;
     QString m_jsPos;

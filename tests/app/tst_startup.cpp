@@ -1,8 +1,7 @@
 // Start-up helpers of main: the fonts beside the program and the choice of speech engine.
 #include "app/AppFonts.h"
 #include "app/SpeechEngine.h"
-
-#include "MessageCapture.h"
+#include "common/LoggerThread.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -48,17 +47,22 @@ private slots:
         QVERIFY(!engine.rootContext()->contextProperty("alibabaBold").toString().isEmpty());
     }
 
-    void missingFontStopsAndNamesTheFile()
+    void missingFontStopsAndIsLogged()
     {
         QTemporaryDir dir;
         QVERIFY(placeFont(dir, kDejaVu, "iconfont"));
         QVERIFY(placeFont(dir, kDejaVu, "AlibabaPuHuiTi-2-55-Regular"));
         QVERIFY(placeFont(dir, kDejaVu, "AlibabaPuHuiTi-2-85-Bold"));
 
-        orvtest::MessageCapture capture;
+        QTemporaryDir logs;
+        LoggerThread::setLogDirectory(logs.path());
         QQmlEngine engine;
         QVERIFY(!orv::registerAppFonts(&engine, dir.path()));
-        QVERIFY(capture.contains("AlibabaPuHuiTi-2-65-Medium.ttf"));
+        const QStringList files = QDir(logs.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile log(logs.filePath(files.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("AlibabaPuHuiTi-2-65-Medium.ttf"));
         QVERIFY(!engine.rootContext()->contextProperty("alibabaBold").isValid());
     }
 
