@@ -1,0 +1,43 @@
+// Opens dialogs the way showDialog() does and drives them from inside their own loop. Not a
+// library: the dialogs are created in the importing test's context, where `root` is the window
+// item, as they are in main.qml's.
+
+// A dialog created from the file the opener's table gives for `name`, with `props`.
+function open(testCase, parentItem, dlgMap, name, props) {
+    var component = Qt.createComponent("qrc:/qml/" + dlgMap[name]);
+    testCase.verify(component.status === 1, component.errorString());
+    var dlg = component.createObject(parentItem, props === undefined ? {} : props);
+    testCase.verify(dlg !== null, "dialog " + name + " not created");
+    return dlg;
+}
+
+// Runs exec() of `dlg`; each step (a function of the dialog) runs on its own timer tick inside
+// the dialog's loop, in order. A dialog still open after the steps is closed, and the test fails.
+function run(testCase, parentItem, dlg, steps) {
+    var i = 0;
+    var leftOpen = false;
+    var busy = false;   // a step that waits must not see the next one start inside it
+    var timer = Qt.createQmlObject("import QtQuick 2.15; Timer { interval: 5; repeat: true }", parentItem);
+    timer.triggered.connect(function () {
+        if (busy)
+            return;
+        if (i < steps.length) {
+            busy = true;
+            try {
+                steps[i++](dlg);
+            } finally {
+                busy = false;
+            }
+        } else if (i++ > steps.length + 40) {
+            leftOpen = true;
+            timer.stop();
+            dlg.visible = false;
+        }
+    });
+    timer.start();
+    var res = dlg.exec();
+    timer.stop();
+    timer.destroy();
+    testCase.verify(!leftOpen, "the dialog did not close");
+    return res;
+}
