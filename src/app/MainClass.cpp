@@ -542,6 +542,12 @@ int MainClass::queuedSpeech() const
     return m_ttsList.size();
 }
 
+QList<tts_data> MainClass::speechQueue() const
+{
+    QMutexLocker lock(&m_ttsMutex);
+    return m_ttsList;
+}
+
 bool MainClass::isSpeechRunning() const
 {
     return m_ttsTimer->isActive();

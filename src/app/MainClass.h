@@ -6,7 +6,6 @@
 #include <QMap>
 #include <QMutex>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -100,6 +99,7 @@ public:
     bool isKeepAliveRunning() const;
     bool isSpeechRunning() const;
     int queuedSpeech() const;
+    QList<tts_data> speechQueue() const;
     bool hasHandDevice() const { return m_handDevice != nullptr; }
 
 signals:
