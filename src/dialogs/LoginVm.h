@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "models/AreaTypeStruct.h"
+#include "net/AreaTypeStruct.h"
 
 class Baa00Service;
 class GlobalConfig;
