@@ -8,7 +8,11 @@
 #include "dialogs/DialogsRegister.h"
 #include "net/GlobalConfig.h"
 
+#include "FakeCloudServer.h"
+#include "ServiceTestKit.h"
+
 #include <QFontDatabase>
+#include <QJsonDocument>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -18,6 +22,22 @@ class DialogTestKit : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
+    // Scripts the fake cloud server's reply to one call ("GET", "/bca01/getTagList", JSON text);
+    // the server starts with the first route and the terminal is pointed at it.
+    Q_INVOKABLE void route(const QString &method, const QString &callPath, const QString &body)
+    {
+        if (!m_server) {
+            m_server.reset(new orvtest::FakeCloudServer);
+            QVERIFY(m_server->start());
+            orvtest::pointConfigAt(*m_server);
+        }
+        m_server->routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()));
+    }
+    Q_INVOKABLE QString lastData(const QString &callPath) const
+    {
+        const QJsonObject data = m_server->lastRequest(orvtest::FakeCloudServer::api(callPath)).jsonData();
+        return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    }
     Q_INVOKABLE void swipeStaff(const QString &number) { MainClass::getInstance()->readStaffCard(number); }
     Q_INVOKABLE void setHandCardDevice(int value) { GlobalConfig::getInstance()->isHandCardDevice = value; }
     Q_INVOKABLE void setPushNeeded(bool needed)
@@ -27,6 +47,9 @@ public:
             config->setJspzConfig(new JspzConfigDto);
         config->jspzConfig()->setIs_pz_need_input_pzr(needed ? 1 : 0);
     }
+
+private:
+    std::unique_ptr<orvtest::FakeCloudServer> m_server;
 };
 
 template<class T>
@@ -59,7 +82,8 @@ public slots:
     {
         engine->rootContext()->setContextProperty(QStringLiteral("iconfont"),
                                                   QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-        engine->rootContext()->setContextProperty(QStringLiteral("testKit"), new DialogTestKit(engine));
+        static DialogTestKit kit;   // one fake server for every test file
+        engine->rootContext()->setContextProperty(QStringLiteral("testKit"), &kit);
     }
 };
 
