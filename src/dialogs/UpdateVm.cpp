@@ -204,6 +204,8 @@ void UpdateVm::startUpdate()
     });
 #endif
     m_process->start(target, QStringList(), QIODevice::ReadWrite);
+    if (m_process->state() == QProcess::NotRunning)
+        return;   // failed at once: the error handler gave the buttons back
     m_process->write(QJsonDocument(job).toJson(QJsonDocument::Compact));
     m_process->closeWriteChannel();
 }

@@ -42,6 +42,7 @@ private slots:
     void progress_data();
     void progress();
     void missingUpdaterGivesButtonsBack();
+    void updaterThatCannotStartGivesButtonsBack();
     void plantedFolderRefused();
     void secondTouchWhileRunningDoesNothing();
 
@@ -231,6 +232,20 @@ void TestUpdateVm::missingUpdaterGivesButtonsBack()
     QVERIFY(vm.isBtnEnable());
     QVERIFY(!vm.isUpdaterRunning());
     QVERIFY(!QFileInfo::exists(m_record));
+}
+
+void TestUpdateVm::updaterThatCannotStartGivesButtonsBack()
+{
+    const QString dir = m_home.filePath("broken");
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(writeFile(dir + "/" + UpdateVm::updaterFileName(), "not a program\n"));
+    m_config->setExeFilePath(dir);
+    UpdateVm vm;
+    vm.startUpdate();
+    m_config->setExeFilePath(QFileInfo(QStringLiteral(ORVANE_UPDATER_PATH)).absolutePath());
+    QTRY_VERIFY(vm.isBtnEnable());
+    QVERIFY(!vm.isUpdaterRunning());
+    QCOMPARE(vm.downloadVal(), QString());
 }
 
 void TestUpdateVm::plantedFolderRefused()
