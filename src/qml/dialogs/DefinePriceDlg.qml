@@ -12,7 +12,7 @@ DialogPopup {
     property string itemName: ""
     property string itemPrice: ""
     property real itemNum: 1
-    property real price: 0
+    property real definePrice: 0
     property bool dlgResult: true
     property alias remark: remarkArea.text
     property alias priceText: priceField.text
@@ -25,7 +25,7 @@ DialogPopup {
     height: 375
 
     function result() {
-        return { "dlgResult": dlgResult, "num": counter.count, "price": price, "remark": remarkArea.text };
+        return { "dlgResult": dlgResult, "num": counter.count, "price": definePrice, "remark": remarkArea.text };
     }
 
     function finish(value) {
@@ -41,7 +41,7 @@ DialogPopup {
             var value = Number(res.num);
             if (isNaN(value))
                 return;
-            dlg.price = value;
+            dlg.definePrice = value;
             priceField.text = res.num;
         });
     }

@@ -165,7 +165,7 @@ Item {
             compare(res.remark, "");
 
             var asked = [];
-            var dlg = open("definePriceDlg", { "itemNum": 0.5 });
+            var dlg = open("definePriceDlg", { "itemNum": 0.35 });
             dlg.showDialog = function (name, props) {
                 asked.push(name);
                 return { "dlgResult": true, "num": "12.50" };
@@ -175,7 +175,7 @@ Item {
                 function (d) { wait(40); compare(d.priceText, "12.50"); d.remark = "现称"; d.finish(true); }
             ]);
             compare(asked, ["numDlg"]);
-            compare(res.num, 1.5);
+            compare(res.num, 1.35);
             compare(res.price, 12.5);
             compare(res.remark, "现称");
         }
