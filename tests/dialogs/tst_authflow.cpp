@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,6 +45,7 @@ private slots:
     void init();
     void supervisorThroughTheRootWindow_data();
     void supervisorThroughTheRootWindow();
+    void popupDialogOnTheRootWindow();
 
 private:
     // Runs `act` on the authorisation dialog once it is on screen.
@@ -154,6 +156,34 @@ void TestAuthFlow::supervisorThroughTheRootWindow()
                        {{"user", "S01"}, {"passwd", "977648ddedbdb69f22cbf599559f7982"}});
     QCOMPARE(m_server.lastRequest(FakeCloudServer::api(SavePath)).jsonData().value("authOperater").toString(),
              QString("S01"));
+}
+
+void TestAuthFlow::popupDialogOnTheRootWindow()
+{
+    // The update dialog is a popup: opened by main.qml on its own overlay, centred, closable.
+    bool seen = false;
+    QTimer closer;
+    closer.setInterval(5);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        const auto candidates = m_root->findChildren<QObject *>();
+        for (QObject *o : candidates) {
+            if (!o->property("vm").isValid() || !o->property("opened").toBool())
+                continue;
+            auto *item = o->property("contentItem").value<QQuickItem *>();
+            QVERIFY(item && item->window() == m_root);
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            auto *window = qobject_cast<QQuickWindow *>(m_root);
+            QVERIFY(qAbs(centre.x() - window->width() / 2.0) <= 1);
+            QVERIFY(qAbs(centre.y() - window->height() / 2.0) <= 1);
+            seen = true;
+            closer.stop();
+            o->setProperty("visible", false);
+            return;
+        }
+    });
+    closer.start();
+    QMetaObject::invokeMethod(m_root, "showUpdateDlg");
+    QVERIFY(seen);
 }
 
 QTEST_MAIN(TestAuthFlow)
