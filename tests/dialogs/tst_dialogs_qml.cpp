@@ -7,10 +7,13 @@
 #include "common/QmlEventLoop.h"
 #include "dialogs/DialogsRegister.h"
 #include "net/GlobalConfig.h"
+#include "net/ServerSettings.h"
 
 #include "FakeCloudServer.h"
 #include "ServiceTestKit.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QJsonDocument>
 #include <QQmlContext>
@@ -69,6 +72,8 @@ class DialogTestSetup : public QObject
 public slots:
     void applicationAvailable()
     {
+        // Server settings of this run only (the test runs in a private working folder).
+        qputenv(ServerSettings::PathVariable, QFile::encodeName(QDir::current().absoluteFilePath("server.ini")));
         // Each test file gets an engine of its own; they all share the process-wide instances.
         shareSingleton("MyMessage", MyMessage::getInstance());
         shareSingleton("MainClass", MainClass::getInstance());

@@ -75,6 +75,28 @@ Item {
             compare(res.pwd, "");
         }
 
+        function test_loginHandsOnTheEncipheredPassword() {
+            testKit.route("POST", "/baa00/login", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "token": "t", "secret": "s", "permissions": ["9903"],
+                "userInfo": { "staffNo": "0001", "staffName": "张三", "kind": "A", "departments": [] } } }));
+            var res = run(open("loginDlg", { "funcVal": "ROOMINFO_CTRL" }), [
+                function (d) {
+                    type(d.keypad, ["1", "0", "0", "1"]);
+                    d.confirm();
+                    type(d.keypad, ["1", "2", "3", "4", "5", "6"]);
+                    d.confirm();
+                }
+            ]);
+            compare(res.dlgResult, true);
+            compare(res.staffId, "0001");
+            compare(res.staffNo, "0001");
+            compare(res.userNo, "1001");
+            compare(res.staffUid, "");
+            // What the request sent, never what was typed.
+            compare(res.pwd, "977648ddedbdb69f22cbf599559f7982");
+            compare(JSON.parse(testKit.lastData("/baa00/login")).passwd, res.pwd);
+        }
+
         function test_numKeyDlg() {
             var res = run(open("numKeyDlg", { "strText": "请输入房间号" }), [
                 function (d) {
