@@ -14,11 +14,11 @@ struct Level
 
 QVector<Level> &levels()
 {
-    static QVector<Level> stack;
-    return stack;
+    static QVector<Level> s_levels;
+    return s_levels;
 }
 
-} // namespace
+}   // namespace
 
 namespace ModalLevels {
 
@@ -49,7 +49,7 @@ bool swallowsInput()
     for (int i = stack.size() - 1; i >= 0; --i) {
         const Level &level = stack.at(i);
         if (!level.wait)
-            return false;          // a dialog is on top of every wait below it
+            return false;   // a dialog is on top of every wait below it
         if (!level.wait->isThread())
             return true;
         // A keep-alive wait is transparent: what is below decides.
@@ -57,4 +57,4 @@ bool swallowsInput()
     return false;
 }
 
-} // namespace ModalLevels
+}   // namespace ModalLevels

@@ -16,4 +16,4 @@ void enterDialog(const void *dialog);
 void leave(const void *level);
 bool swallowsInput();
 
-} // namespace ModalLevels
+}   // namespace ModalLevels

@@ -6,6 +6,8 @@
 #include "dialogs/LoginVm.h"
 #include "dialogs/MsgConfirmVm.h"
 #include "dialogs/NumKeyVm.h"
+#include "dialogs/StaffQueryVm.h"
+#include "dialogs/TasteVm.h"
 #include "dialogs/UpdateVm.h"
 
 #include <QtQml>
@@ -23,6 +25,8 @@ DialogsRegister::DialogsRegister(QObject *parent)
 void DialogsRegister::init()
 {
     qmlRegisterType<LoginVm>("LoginVm", 1, 0, "LoginVm");
+    qmlRegisterType<TasteVm>("TasteVm", 1, 0, "TasteVm");
+    qmlRegisterType<StaffQueryVm>("StaffQueryVm", 1, 0, "StaffQueryVm");
     qmlRegisterType<MsgConfirmVm>("MsgConfirmVm", 1, 0, "MsgConfirmVm");
     qmlRegisterType<InputOrReadVm>("InputOrReadVm", 1, 0, "InputOrReadVm");
     qmlRegisterType<NumKeyVm>("NumKeyVm", 1, 0, "NumKeyVm");

@@ -14,7 +14,9 @@ public:
     Q_INVOKABLE explicit InputOrReadVm(QObject *parent = nullptr);
     ~InputOrReadVm() override;
 
+    // named by the system, not called yet
     Q_INVOKABLE void init(int readType = 0) { Q_UNUSED(readType) }
+    // end of named, not called yet
 
     void readingExec(QString number) override;
     void readingHandExec(QString number) override;

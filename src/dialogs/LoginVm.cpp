@@ -120,9 +120,8 @@ bool LoginVm::login(const QString &userNo, const QString &pwd, const QString &rf
     QList<WorkAreaDto *> terminalAreas;
     if (const QtParamsDto *params = m_config->qtParams())
         terminalAreas = params->local_departments();
-    *m_config->workAreaList() = m_config->qtParams()
-                                    ? workAreas(user->departments(), terminalAreas)
-                                    : QList<area_type_struct>();
+    *m_config->workAreaList() = m_config->qtParams() ? workAreas(user->departments(), terminalAreas)
+                                                     : QList<area_type_struct>();
     m_config->replacePermissions(permissions);
 
     const QString staffNo = user->staffNo();

@@ -40,7 +40,7 @@ public:
 
     // The operator's work areas: U (the operator's departments), T (the terminal's own).
     static QList<area_type_struct> workAreas(const QList<WorkAreaDto *> &user,
-                                            const QList<WorkAreaDto *> &terminal);
+                                             const QList<WorkAreaDto *> &terminal);
 
 signals:
     void loginSuccessSignal(QString staffId, QString staffNo, QString staffName, QString rfid);

@@ -8,5 +8,8 @@ class MsgConfirmVm : public QObject
     Q_OBJECT
 
 public:
-    Q_INVOKABLE explicit MsgConfirmVm(QObject *parent = nullptr) : QObject(parent) {}
+    Q_INVOKABLE explicit MsgConfirmVm(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
 };

@@ -2,8 +2,7 @@
 
 #include "net/StaffPassword.h"
 
-StaffCredentials StaffCredentials::make(const QString &userNo, const QString &pwd,
-                                        const QString &rfid)
+StaffCredentials StaffCredentials::make(const QString &userNo, const QString &pwd, const QString &rfid)
 {
     StaffCredentials c;
     if (!rfid.isEmpty()) {

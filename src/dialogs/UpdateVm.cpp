@@ -22,22 +22,22 @@
 
 namespace {
 
-const char OwnVersion[] = "0.2.08";
+const char kOwnVersion[] = "0.2.08";
 // Output that never completes an object is dropped past this size.
-const int MaxPending = 64 * 1024;
+const int kMaxPending = 64 * 1024;
 
 UpdateVm::QuitHook &quitHook()
 {
-    static UpdateVm::QuitHook hook;
-    return hook;
+    static UpdateVm::QuitHook s_hook;
+    return s_hook;
 }
 
 // Creates `path` owner-only (0700) and checks that it is a real folder of this user that
 // nobody else may write into; anything else could hold a planted program.
 bool preparePrivateFolder(const QString &path)
 {
-    const QFileDevice::Permissions ownerOnly =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ExeOwner;
     QDir dir(path);
     if (!dir.exists() && !QDir().mkpath(path))
         return false;
@@ -51,8 +51,7 @@ bool preparePrivateFolder(const QString &path)
     if (!QFile::setPermissions(path, ownerOnly))
         return false;
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                            | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                            | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (QFileInfo(path).permissions() & others)
         return false;
 #else
@@ -61,7 +60,7 @@ bool preparePrivateFolder(const QString &path)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 QString UpdateVm::updaterFileName()
 {
@@ -75,7 +74,7 @@ QString UpdateVm::updaterFileName()
 QString UpdateVm::workFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-           + QStringLiteral("/OrvaneTemp/Orvane_Pad");
+        + QStringLiteral("/OrvaneTemp/Orvane_Pad");
 }
 
 void UpdateVm::setQuitHook(QuitHook hook)
@@ -87,7 +86,7 @@ UpdateVm::UpdateVm(QObject *parent)
     : QObject(parent)
     , m_config(GlobalConfig::getInstance())
 {
-    m_oldVer = QString::fromLatin1(OwnVersion);
+    m_oldVer = QString::fromLatin1(kOwnVersion);
     m_downloadVal = QLatin1String("");
     m_isBtnEnable = true;
 
@@ -105,8 +104,7 @@ UpdateVm::UpdateVm(QObject *parent)
         m_ext = version->ext();
     }
     if (m_url.isEmpty()) {
-        m_url = m_config->apiUrl().remove(QStringLiteral("/api"))
-                + QStringLiteral("/update/3.zip");
+        m_url = m_config->apiUrl().remove(QStringLiteral("/api")) + QStringLiteral("/update/3.zip");
     }
 }
 
@@ -183,8 +181,7 @@ void UpdateVm::startUpdate()
         giveButtonsBack();
         return;
     }
-    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner);
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     QJsonObject job;
     job.insert(QStringLiteral("app"), m_config->getExeFilePath());
@@ -199,9 +196,8 @@ void UpdateVm::startUpdate()
     // Standard error stays apart, so nothing the updater says there can break a message.
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
 #ifdef Q_OS_WIN
-    m_process->setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *args) {
-        args->flags |= CREATE_NEW_PROCESS_GROUP;
-    });
+    m_process->setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NEW_PROCESS_GROUP; });
 #endif
     m_process->start(target, QStringList(), QIODevice::ReadWrite);
     if (m_process->state() == QProcess::NotRunning)
@@ -253,7 +249,7 @@ void UpdateVm::onProcess()
         }
     }
     m_pending.remove(0, consumed);
-    if (m_pending.size() > MaxPending)
+    if (m_pending.size() > kMaxPending)
         m_pending.clear();
 }
 
@@ -304,7 +300,7 @@ void UpdateVm::onStandardError()
         if (!line.isEmpty())
             qDebug().noquote() << "updater:" << QString::fromUtf8(line);
     }
-    if (m_errPending.size() > MaxPending)
+    if (m_errPending.size() > kMaxPending)
         m_errPending.clear();
 }
 

@@ -58,7 +58,7 @@ private:
     GlobalConfig *m_config = nullptr;
     QString m_url;
     QProcess *m_process = nullptr;
-    QByteArray m_pending;       // standard output not yet ending a complete object
-    QByteArray m_errPending;    // standard error not yet ending a line
-    bool m_reachedEnd = false;  // step 4 seen
+    QByteArray m_pending;        // standard output not yet ending a complete object
+    QByteArray m_errPending;     // standard error not yet ending a line
+    bool m_reachedEnd = false;   // step 4 seen
 };

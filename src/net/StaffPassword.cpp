@@ -11,7 +11,7 @@ namespace StaffPassword {
 
 QString key()
 {
-    return ServerSettings::value(QString::fromLatin1(SettingName), QString::fromLatin1(DefaultKey));
+    return ServerSettings::value(QString::fromLatin1(kSettingName), QString::fromLatin1(kDefaultKey));
 }
 
 QString encipher(const QString &plain)
@@ -19,10 +19,9 @@ QString encipher(const QString &plain)
     try {
         return AesECBCrypto::encrypt(plain, key(), AesECBCrypto::Aes256);
     } catch (const std::exception &) {
-        qWarning() << "StaffPassword: the server setting" << SettingName
-                   << "is not a usable AES-256 key";
+        qWarning() << "StaffPassword: the server setting" << kSettingName << "is not a usable AES-256 key";
         return QString();
     }
 }
 
-} // namespace StaffPassword
+}   // namespace StaffPassword

@@ -35,7 +35,7 @@ void writeOut(const std::string &text)
     std::fflush(stdout);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -31,10 +31,10 @@ using orvtest::FakeReply;
 
 namespace {
 
-const char SavePath[] = "/bba01/saveRoom";
-const char VerifyPath[] = "/bea01/verifyStaff";
+const char kSavePath[] = "/bba01/saveRoom";
+const char kVerifyPath[] = "/bea01/verifyStaff";
 
-} // namespace
+}   // namespace
 
 class TestAuthFlow : public QObject
 {
@@ -62,7 +62,7 @@ private:
 void TestAuthFlow::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv(ServerSettings::PathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
+    qputenv(ServerSettings::kPathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
     QVERIFY(m_server.start());
 
     // Registered as the program registers them.
@@ -76,8 +76,8 @@ void TestAuthFlow::initTestCase()
     // No page: the starting page would configure the terminal from the server settings.
     GlobalConfig::getInstance()->setISysStatus(1);
     m_engine.reset(new QQmlApplicationEngine);
-    m_engine->rootContext()->setContextProperty("iconfont",
-                                                QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    m_engine->rootContext()->setContextProperty(
+        "iconfont", QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     m_engine->load(QUrl("qrc:/main.qml"));
     QCOMPARE(m_engine->rootObjects().size(), 1);
     m_root = m_engine->rootObjects().first();
@@ -120,10 +120,12 @@ void TestAuthFlow::supervisorThroughTheRootWindow_data()
 void TestAuthFlow::supervisorThroughTheRootWindow()
 {
     QFETCH(bool, cancel);
-    m_server.enqueue("POST", FakeCloudServer::api(SavePath), FakeReply::json(R"({"code":"1021","msg":"需要主管授权"})"));
-    m_server.routeApi("POST", SavePath, FakeReply::json(R"({"code":"0","msg":"开房成功"})"));
-    m_server.routeApi("POST", VerifyPath,
-                      FakeReply::json(R"({"code":"0","msg":"ok","data":{"staffNo":"S01","staffName":"王经理"}})"));
+    m_server.enqueue("POST", FakeCloudServer::api(kSavePath),
+                     FakeReply::json(R"({"code":"1021","msg":"需要主管授权"})"));
+    m_server.routeApi("POST", kSavePath, FakeReply::json(R"({"code":"0","msg":"开房成功"})"));
+    m_server.routeApi(
+        "POST", kVerifyPath,
+        FakeReply::json(R"({"code":"0","msg":"ok","data":{"staffNo":"S01","staffName":"王经理"}})"));
 
     bool shown = false;
     whenDialogShows([&](QObject *dialog) {
@@ -141,21 +143,22 @@ void TestAuthFlow::supervisorThroughTheRootWindow()
         QMetaObject::invokeMethod(dialog, "confirm");
     });
 
-    orv::ResultPtr<ApiRes> res(orv::call<ApiRes>(Post, SavePath, {{"roomNo", "101"}}));
+    orv::ResultPtr<ApiRes> res(orv::call<ApiRes>(Post, kSavePath, {{"roomNo", "101"}}));
     QVERIFY(shown);
     if (cancel) {
         QCOMPARE(res->code(), QString("1021"));
-        QCOMPARE(m_server.requestCount(FakeCloudServer::api(VerifyPath)), 0);
-        QCOMPARE(m_server.requestCount(FakeCloudServer::api(SavePath)), 1);
+        QCOMPARE(m_server.requestCount(FakeCloudServer::api(kVerifyPath)), 0);
+        QCOMPARE(m_server.requestCount(FakeCloudServer::api(kSavePath)), 1);
         return;
     }
     QCOMPARE(res->code(), QString("0"));
     QCOMPARE(res->authId(), QString("S01"));
     QCOMPARE(res->authName(), QString("王经理"));
-    orvtest::checkWire(m_server.lastRequest(FakeCloudServer::api(VerifyPath)), "POST", VerifyPath,
+    orvtest::checkWire(m_server.lastRequest(FakeCloudServer::api(kVerifyPath)), "POST", kVerifyPath,
                        {{"user", "S01"}, {"passwd", "977648ddedbdb69f22cbf599559f7982"}});
-    QCOMPARE(m_server.lastRequest(FakeCloudServer::api(SavePath)).jsonData().value("authOperater").toString(),
-             QString("S01"));
+    QCOMPARE(
+        m_server.lastRequest(FakeCloudServer::api(kSavePath)).jsonData().value("authOperater").toString(),
+        QString("S01"));
 }
 
 void TestAuthFlow::popupDialogOnTheRootWindow()

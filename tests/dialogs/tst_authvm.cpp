@@ -22,13 +22,14 @@ using orvtest::FakeReply;
 
 namespace {
 
-const char VerifyPath[] = "/bea01/verifyStaff";
-const char SavePath[] = "/bba01/saveRoom";
+const char kVerifyPath[] = "/bea01/verifyStaff";
+const char kSavePath[] = "/bba01/saveRoom";
 
-const QByteArray Verified = R"({"code":"0","msg":"ok","data":{"staffNo":"S01","staffName":"王经理","permissions":["9920"]}})";
-const QByteArray NeedAuth = R"({"code":"1021","msg":"需要主管授权"})";
+const QByteArray kVerified =
+    R"({"code":"0","msg":"ok","data":{"staffNo":"S01","staffName":"王经理","permissions":["9920"]}})";
+const QByteArray kNeedAuth = R"({"code":"1021","msg":"需要主管授权"})";
 
-} // namespace
+}   // namespace
 
 class TestAuthVm : public QObject
 {
@@ -58,7 +59,7 @@ private:
 void TestAuthVm::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv(ServerSettings::PathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
+    qputenv(ServerSettings::kPathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
     QVERIFY(m_server.start());
     m_config = GlobalConfig::getInstance();
     MainClass::getInstance();
@@ -102,20 +103,20 @@ void TestAuthVm::authorisedCallIsRepeated()
 {
     QFETCH(QString, rfid);
     QFETCH(QJsonObject, sent);
-    m_server.enqueue("POST", FakeCloudServer::api(SavePath), FakeReply::json(NeedAuth));
-    m_server.routeApi("POST", SavePath, FakeReply::json(R"({"code":"0","msg":"开房成功"})"));
-    m_server.routeApi("POST", VerifyPath, FakeReply::json(Verified));
+    m_server.enqueue("POST", FakeCloudServer::api(kSavePath), FakeReply::json(kNeedAuth));
+    m_server.routeApi("POST", kSavePath, FakeReply::json(R"({"code":"0","msg":"开房成功"})"));
+    m_server.routeApi("POST", kVerifyPath, FakeReply::json(kVerified));
     onAuth([rfid](AuthVm &vm) { QVERIFY(vm.login("S01", "123456", rfid)); });
 
     QSignalSpy tokenChanged(m_config, &GlobalConfig::tokenChanged);
-    orv::ResultPtr<ApiRes> res(orv::call<ApiRes>(Post, SavePath, {{"roomNo", "101"}}));
+    orv::ResultPtr<ApiRes> res(orv::call<ApiRes>(Post, kSavePath, {{"roomNo", "101"}}));
     QCOMPARE(res->code(), QString("0"));
     QCOMPARE(res->authId(), QString("S01"));
     QCOMPARE(res->authNo(), QString("S01"));
     QCOMPARE(res->authName(), QString("王经理"));
 
-    orvtest::checkWire(m_server.lastRequest(FakeCloudServer::api(VerifyPath)), "POST", VerifyPath, sent);
-    const auto saves = m_server.requests(FakeCloudServer::api(SavePath));
+    orvtest::checkWire(m_server.lastRequest(FakeCloudServer::api(kVerifyPath)), "POST", kVerifyPath, sent);
+    const auto saves = m_server.requests(FakeCloudServer::api(kSavePath));
     QCOMPARE(saves.size(), 2);
     QVERIFY(!saves.first().jsonData().contains("authOperater"));
     QCOMPARE(saves.last().jsonData().value("authOperater").toString(), QString("S01"));
@@ -131,8 +132,8 @@ void TestAuthVm::authorisedCallIsRepeated()
 
 void TestAuthVm::wrongPasswordThenCancel()
 {
-    m_server.routeApi("POST", SavePath, FakeReply::json(NeedAuth));
-    m_server.routeApi("POST", VerifyPath, FakeReply::json(R"({"code":"2003","msg":"用户名或密码错误"})"));
+    m_server.routeApi("POST", kSavePath, FakeReply::json(kNeedAuth));
+    m_server.routeApi("POST", kVerifyPath, FakeReply::json(R"({"code":"2003","msg":"用户名或密码错误"})"));
     orvtest::ScriptedToasts toasts;
     toasts.expect("用户名或密码错误", "error");
     bool stayedOpen = false;
@@ -143,18 +144,18 @@ void TestAuthVm::wrongPasswordThenCancel()
         // ...and the supervisor gives up: the dialog closes without an answer.
     });
 
-    orv::ResultPtr<ApiRes> res(orv::call<ApiRes>(Post, SavePath));
+    orv::ResultPtr<ApiRes> res(orv::call<ApiRes>(Post, kSavePath));
     QVERIFY(stayedOpen);
     QVERIFY(toasts.done());
     QCOMPARE(res->code(), QString("1021"));
     QCOMPARE(res->msg(), QString("需要主管授权"));
     QVERIFY(res->authId().isEmpty());
-    QCOMPARE(m_server.requestCount(FakeCloudServer::api(SavePath)), 1);
+    QCOMPARE(m_server.requestCount(FakeCloudServer::api(kSavePath)), 1);
 }
 
 void TestAuthVm::missingDataKeepsDialogOpen()
 {
-    m_server.routeApi("POST", VerifyPath, FakeReply::json(R"({"code":"0","msg":"ok"})"));
+    m_server.routeApi("POST", kVerifyPath, FakeReply::json(R"({"code":"0","msg":"ok"})"));
     AuthVm vm;
     QSignalSpy success(&vm, &AuthVm::success);
     QVERIFY(!vm.login("S01", "1", ""));
@@ -162,12 +163,12 @@ void TestAuthVm::missingDataKeepsDialogOpen()
     QVERIFY(vm.isEnabled());
     vm.setIsEnabled(false);
     QVERIFY(!vm.login("S01", "1", ""));   // busy: nothing sent
-    QCOMPARE(m_server.requestCount(FakeCloudServer::api(VerifyPath)), 1);
+    QCOMPARE(m_server.requestCount(FakeCloudServer::api(kVerifyPath)), 1);
 }
 
 void TestAuthVm::registersForStaffCards()
 {
-    m_server.routeApi("POST", VerifyPath, FakeReply::json(Verified));
+    m_server.routeApi("POST", kVerifyPath, FakeReply::json(kVerified));
     QSignalSpy *success = nullptr;
     {
         AuthVm vm;

@@ -60,9 +60,8 @@ void shareSingleton(const char *name, T *instance)
 {
     QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
     static T *shared = instance;
-    qmlRegisterSingletonType<T>(name, 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * {
-        return shared;
-    });
+    qmlRegisterSingletonType<T>(name, 1, 0, name,
+                                [](QQmlEngine *, QJSEngine *) -> QObject * { return shared; });
 }
 
 class DialogTestSetup : public QObject
@@ -73,7 +72,8 @@ public slots:
     void applicationAvailable()
     {
         // Server settings of this run only (the test runs in a private working folder).
-        qputenv(ServerSettings::PathVariable, QFile::encodeName(QDir::current().absoluteFilePath("server.ini")));
+        qputenv(ServerSettings::kPathVariable,
+                QFile::encodeName(QDir::current().absoluteFilePath("server.ini")));
         // Each test file gets an engine of its own; they all share the process-wide instances.
         shareSingleton("MyMessage", MyMessage::getInstance());
         shareSingleton("MainClass", MainClass::getInstance());
@@ -85,8 +85,8 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->rootContext()->setContextProperty(QStringLiteral("iconfont"),
-                                                  QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("iconfont"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
         static DialogTestKit kit;   // one fake server for every test file
         engine->rootContext()->setContextProperty(QStringLiteral("testKit"), &kit);
     }

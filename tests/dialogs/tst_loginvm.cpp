@@ -19,7 +19,7 @@ using orvtest::FakeReply;
 
 namespace {
 
-const char LoginPath[] = "/baa00/login";
+const char kLoginPath[] = "/baa00/login";
 
 QJsonObject loginReply(const QJsonArray &permissions, const QString &staffNo = "0001",
                        const QString &staffName = "张三")
@@ -27,15 +27,17 @@ QJsonObject loginReply(const QJsonArray &permissions, const QString &staffNo = "
     return QJsonObject{
         {"code", "0"},
         {"msg", "登录成功"},
-        {"data", QJsonObject{{"secret", "sec-" + staffNo},
-                             {"token", "tok-" + staffNo},
-                             {"userInfo", QJsonObject{{"staffNo", staffNo},
-                                                      {"staffName", staffName},
-                                                      {"kind", "A"},
-                                                      {"departments", QJsonArray{
-                                                           QJsonObject{{"code", "02"}, {"name", "二楼"}},
-                                                           QJsonObject{{"code", "03"}, {"name", "三楼"}}}}}},
-                             {"permissions", permissions}}}};
+        {"data",
+         QJsonObject{{"secret", "sec-" + staffNo},
+                     {"token", "tok-" + staffNo},
+                     {"userInfo",
+                      QJsonObject{{"staffNo", staffNo},
+                                  {"staffName", staffName},
+                                  {"kind", "A"},
+                                  {"departments",
+                                   QJsonArray{QJsonObject{{"code", "02"}, {"name", "二楼"}},
+                                              QJsonObject{{"code", "03"}, {"name", "三楼"}}}}}},
+                     {"permissions", permissions}}}};
 }
 
 WorkAreaDto *area(const QString &code, const QString &name)
@@ -54,7 +56,7 @@ QStringList rows(const QList<area_type_struct> &list)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 class TestLoginVm : public QObject
 {
@@ -91,7 +93,6 @@ private:
     QtParamsDto *m_params = nullptr;
 };
 
-
 TestLoginVm::State TestLoginVm::state() const
 {
     State s;
@@ -108,7 +109,7 @@ TestLoginVm::State TestLoginVm::state() const
 void TestLoginVm::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv(ServerSettings::PathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
+    qputenv(ServerSettings::kPathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
     QVERIFY(m_server.start());
     m_config = GlobalConfig::getInstance();
     MainClass::getInstance();
@@ -147,11 +148,14 @@ void TestLoginVm::requestForms_data()
     QTest::addColumn<QString>("pwd");
     QTest::addColumn<QString>("rfid");
     QTest::addColumn<QJsonObject>("sent");
-    QTest::newRow("card only") << "1001" << "123456" << "1A2B3C4D" << QJsonObject{{"cardUid", "1A2B3C4D"}};
+    QTest::newRow("card only") << "1001"
+                               << "123456"
+                               << "1A2B3C4D" << QJsonObject{{"cardUid", "1A2B3C4D"}};
     // Known AES-256-ECB vector of "123456" under the default staff-password key.
-    QTest::newRow("number and password") << "1001" << "123456" << ""
-                                         << QJsonObject{{"user", "1001"},
-                                                        {"passwd", "977648ddedbdb69f22cbf599559f7982"}};
+    QTest::newRow("number and password")
+        << "1001"
+        << "123456"
+        << "" << QJsonObject{{"user", "1001"}, {"passwd", "977648ddedbdb69f22cbf599559f7982"}};
 }
 
 void TestLoginVm::requestForms()
@@ -160,13 +164,13 @@ void TestLoginVm::requestForms()
     QFETCH(QString, pwd);
     QFETCH(QString, rfid);
     QFETCH(QJsonObject, sent);
-    m_server.routeApi("POST", LoginPath, FakeReply::json(loginReply({"9903"})));
+    m_server.routeApi("POST", kLoginPath, FakeReply::json(loginReply({"9903"})));
 
     LoginVm vm;
     vm.setModCode("ROOMINFO_CTRL");
     QVERIFY(vm.login(userNo, pwd, rfid));
-    const auto request = m_server.lastRequest(FakeCloudServer::api(LoginPath));
-    orvtest::checkWire(request, "POST", LoginPath, sent);
+    const auto request = m_server.lastRequest(FakeCloudServer::api(kLoginPath));
+    orvtest::checkWire(request, "POST", kLoginPath, sent);
     const QJsonObject data = request.jsonData();
     for (const char *key : {"cardUid", "user", "passwd"})
         QCOMPARE(data.contains(key), sent.contains(key));
@@ -185,13 +189,18 @@ void TestLoginVm::refusalsChangeNothing_data()
     data.remove("userInfo");
     noUser.insert("data", data);
 
-    QTest::newRow("code not 0") << QByteArray(R"({"code":"5001","msg":"密码错误"})") << "ROOMINFO_CTRL" << "密码错误";
-    QTest::newRow("no data") << QByteArray(R"({"code":"0","msg":"ok"})") << "ROOMINFO_CTRL" << "";
+    QTest::newRow("code not 0") << QByteArray(R"({"code":"5001","msg":"密码错误"})") << "ROOMINFO_CTRL"
+                                << "密码错误";
+    QTest::newRow("no data") << QByteArray(R"({"code":"0","msg":"ok"})") << "ROOMINFO_CTRL"
+                             << "";
     QTest::newRow("no userInfo") << QJsonDocument(noUser).toJson(QJsonDocument::Compact) << "ROOMINFO_CTRL"
                                  << "查询用户信息出错";
-    QTest::newRow("unknown function") << ok << "SELF_ORDER" << "不支持此功能模块";
-    QTest::newRow("no function") << ok << "" << "不支持此功能模块";
-    QTest::newRow("right missing") << ok << "SYS_CTRL" << "无权使用本功能模块";
+    QTest::newRow("unknown function") << ok << "SELF_ORDER"
+                                      << "不支持此功能模块";
+    QTest::newRow("no function") << ok << ""
+                                 << "不支持此功能模块";
+    QTest::newRow("right missing") << ok << "SYS_CTRL"
+                                   << "无权使用本功能模块";
 }
 
 void TestLoginVm::refusalsChangeNothing()
@@ -199,7 +208,7 @@ void TestLoginVm::refusalsChangeNothing()
     QFETCH(QByteArray, reply);
     QFETCH(QString, modCode);
     QFETCH(QString, toast);
-    m_server.routeApi("POST", LoginPath, FakeReply::json(reply));
+    m_server.routeApi("POST", kLoginPath, FakeReply::json(reply));
 
     const State before = state();
     orvtest::ScriptedToasts toasts;
@@ -232,7 +241,7 @@ void TestLoginVm::refusalsChangeNothing()
 
 void TestLoginVm::successReplacesTheWholeState()
 {
-    m_server.routeApi("POST", LoginPath, FakeReply::json(loginReply({"9903", "9907"})));
+    m_server.routeApi("POST", kLoginPath, FakeReply::json(loginReply({"9903", "9907"})));
     LoginVm vm;
     vm.setModCode("ROOMINFO_CTRL");
     QSignalSpy success(&vm, &LoginVm::loginSuccessSignal);
@@ -255,8 +264,8 @@ void TestLoginVm::successReplacesTheWholeState()
 
 void TestLoginVm::secondLoginKeepsOnlyItsRights()
 {
-    m_server.enqueue("POST", FakeCloudServer::api(LoginPath), FakeReply::json(loginReply({"9902", "9903"})));
-    m_server.enqueue("POST", FakeCloudServer::api(LoginPath),
+    m_server.enqueue("POST", FakeCloudServer::api(kLoginPath), FakeReply::json(loginReply({"9902", "9903"})));
+    m_server.enqueue("POST", FakeCloudServer::api(kLoginPath),
                      FakeReply::json(loginReply({"9920"}, "0002", "李四")));
     LoginVm first;
     first.setModCode("ROOMINFO_CTRL");
@@ -271,7 +280,7 @@ void TestLoginVm::secondLoginKeepsOnlyItsRights()
     QVERIFY(m_config->isHaveAuth("9920"));
     QCOMPARE(m_config->operCode(), QString("0002"));
     // The second login was signed with the first operator's secret.
-    QVERIFY(!m_server.lastRequest(FakeCloudServer::api(LoginPath)).formValue("sign").isEmpty());
+    QVERIFY(!m_server.lastRequest(FakeCloudServer::api(kLoginPath)).formValue("sign").isEmpty());
 }
 
 void TestLoginVm::workAreas_data()
@@ -280,16 +289,15 @@ void TestLoginVm::workAreas_data()
     QTest::addColumn<QStringList>("terminal");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("both empty") << QStringList() << QStringList() << QStringList();
-    QTest::newRow("operator none: the terminal's") << QStringList() << QStringList{"01", "02"}
-                                                   << QStringList{"01:T01", "02:T02"};
-    QTest::newRow("terminal none: the operator's") << QStringList{"03", "02"} << QStringList()
-                                                   << QStringList{"03:U03", "02:U02"};
-    QTest::newRow("both: shared codes, terminal's names") << QStringList{"02", "03"}
-                                                          << QStringList{"01", "02"}
-                                                          << QStringList{"02:T02"};
-    QTest::newRow("operator order, terminal duplicates") << QStringList{"02", "01"}
-                                                         << QStringList{"01", "02", "02"}
-                                                         << QStringList{"02:T02", "02:T02", "01:T01"};
+    QTest::newRow("operator none: the terminal's")
+        << QStringList() << QStringList{"01", "02"} << QStringList{"01:T01", "02:T02"};
+    QTest::newRow("terminal none: the operator's")
+        << QStringList{"03", "02"} << QStringList() << QStringList{"03:U03", "02:U02"};
+    QTest::newRow("both: shared codes, terminal's names")
+        << QStringList{"02", "03"} << QStringList{"01", "02"} << QStringList{"02:T02"};
+    QTest::newRow("operator order, terminal duplicates")
+        << QStringList{"02", "01"} << QStringList{"01", "02", "02"}
+        << QStringList{"02:T02", "02:T02", "01:T01"};
 }
 
 void TestLoginVm::workAreas()
@@ -320,7 +328,7 @@ void TestLoginVm::busyLoginSendsNothing()
 void TestLoginVm::staffCardLogsIn()
 {
     m_config->setQtParams(nullptr);   // no terminal parameters: no work areas
-    m_server.routeApi("POST", LoginPath, FakeReply::json(loginReply({"9903"})));
+    m_server.routeApi("POST", kLoginPath, FakeReply::json(loginReply({"9903"})));
     LoginVm vm;
     vm.setModCode("ROOMINFO_CTRL");
     vm.init(true);

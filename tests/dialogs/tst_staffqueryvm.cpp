@@ -27,17 +27,28 @@ void TestStaffQueryVm::lookups_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("name");    // "" for no match
+    QTest::addColumn<QString>("name");   // "" for no match
     QTest::addColumn<QString>("toast");
 
-    const QByteArray list = R"({"code":"0","msg":"ok","data":[{"staffNo":"120","staffName":"甲"},{"staffNo":"12","staffName":"乙"}]})";
-    QTest::newRow("exact match, not prefix") << list << "12" << "乙" << "";
-    QTest::newRow("no exact match") << list << "1" << "" << "未查到对应工号的信息";
-    QTest::newRow("case matters") << QByteArray(R"({"code":"0","msg":"ok","data":[{"staffNo":"a7","staffName":"丙"}]})")
-                                  << "A7" << "" << "未查到对应工号的信息";
-    QTest::newRow("empty list") << QByteArray(R"({"code":"0","msg":"ok","data":[]})") << "12" << ""
+    const QByteArray list =
+        R"({"code":"0","msg":"ok","data":[{"staffNo":"120","staffName":"甲"},{"staffNo":"12","staffName":"乙"}]})";
+    QTest::newRow("exact match, not prefix") << list << "12"
+                                             << "乙"
+                                             << "";
+    QTest::newRow("no exact match") << list << "1"
+                                    << ""
+                                    << "未查到对应工号的信息";
+    QTest::newRow("case matters") << QByteArray(
+        R"({"code":"0","msg":"ok","data":[{"staffNo":"a7","staffName":"丙"}]})")
+                                  << "A7"
+                                  << ""
+                                  << "未查到对应工号的信息";
+    QTest::newRow("empty list") << QByteArray(R"({"code":"0","msg":"ok","data":[]})") << "12"
+                                << ""
                                 << "未查到对应工号的信息";
-    QTest::newRow("refused") << QByteArray(R"({"code":"500","msg":"服务器忙"})") << "12" << "" << "服务器忙";
+    QTest::newRow("refused") << QByteArray(R"({"code":"500","msg":"服务器忙"})") << "12"
+                             << ""
+                             << "服务器忙";
 }
 
 void TestStaffQueryVm::lookups()

@@ -16,7 +16,7 @@ using orvtest::FakeReply;
 
 namespace {
 
-const char TagPath[] = "/bca01/getTagList";
+const char kTagPath[] = "/bca01/getTagList";
 
 QJsonObject group(const QString &code, int mulFlg, const QStringList &choices)
 {
@@ -28,10 +28,11 @@ QJsonObject group(const QString &code, int mulFlg, const QStringList &choices)
 
 QByteArray reply(const QJsonArray &groups)
 {
-    return QJsonDocument(QJsonObject{{"code", "0"}, {"msg", "ok"}, {"data", groups}}).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{"code", "0"}, {"msg", "ok"}, {"data", groups}})
+        .toJson(QJsonDocument::Compact);
 }
 
-} // namespace
+}   // namespace
 
 class TestTasteVm : public QObject
 {
@@ -77,7 +78,7 @@ void TestTasteVm::touchRules()
     QFETCH(int, mulFlg);
     QFETCH(QList<int>, touches);
     QFETCH(QString, checked);
-    m_server.routeApi("GET", TagPath, FakeReply::json(reply({group("G", mulFlg, {"a", "b", "c"})})));
+    m_server.routeApi("GET", kTagPath, FakeReply::json(reply({group("G", mulFlg, {"a", "b", "c"})})));
     TasteVm vm;
     vm.getTasteApi("I01");
     TasteTagModel *groups = vm.tasteTagModel();
@@ -103,9 +104,9 @@ void TestTasteVm::touchRules()
 
 void TestTasteVm::selectionInServerOrder()
 {
-    m_server.routeApi("GET", TagPath, FakeReply::json(reply({group("G1", 1, {"a", "b"}),
-                                                             group("G2", 0, {"x"}),
-                                                             group("G3", 1, {"m", "n"})})));
+    m_server.routeApi("GET", kTagPath,
+                      FakeReply::json(reply(
+                          {group("G1", 1, {"a", "b"}), group("G2", 0, {"x"}), group("G3", 1, {"m", "n"})})));
     TasteVm vm;
     QCOMPARE(vm.getCheckedSel().toJsonArray(), QJsonArray());
     vm.getTasteApi("I02");
@@ -115,27 +116,29 @@ void TestTasteVm::selectionInServerOrder()
     rows.at(0)->selModel()->onChecked(1, true);
     rows.at(0)->selModel()->onChecked(0, true);
     const QJsonArray expected{
-        QJsonObject{{"code", "G1"}, {"tags", QJsonArray{QJsonObject{{"code", "G1a"}, {"name", "a"}},
-                                                        QJsonObject{{"code", "G1b"}, {"name", "b"}}}}},
+        QJsonObject{{"code", "G1"},
+                    {"tags",
+                     QJsonArray{QJsonObject{{"code", "G1a"}, {"name", "a"}},
+                                QJsonObject{{"code", "G1b"}, {"name", "b"}}}}},
         QJsonObject{{"code", "G3"}, {"tags", QJsonArray{QJsonObject{{"code", "G3n"}, {"name", "n"}}}}}};
     QCOMPARE(vm.getCheckedSel().toJsonArray(), expected);
 }
 
 void TestTasteVm::fetchFailureKeepsGroups()
 {
-    m_server.routeApi("GET", TagPath, FakeReply::json(reply({group("G1", 0, {"a"})})));
+    m_server.routeApi("GET", kTagPath, FakeReply::json(reply({group("G1", 0, {"a"})})));
     TasteVm vm;
     vm.getTasteApi("I03");
     QCOMPARE(vm.tasteTagModel()->rowCount(), 1);
 
     orvtest::ScriptedToasts toasts;
     toasts.expect("商品不存在", "error");
-    m_server.routeApi("GET", TagPath, FakeReply::json(R"({"code":"3001","msg":"商品不存在"})"));
+    m_server.routeApi("GET", kTagPath, FakeReply::json(R"({"code":"3001","msg":"商品不存在"})"));
     vm.getTasteApi("I03");
     QVERIFY(toasts.done());
     QCOMPARE(vm.tasteTagModel()->rowCount(), 1);
 
-    m_server.routeApi("GET", TagPath, FakeReply::json(reply({})));
+    m_server.routeApi("GET", kTagPath, FakeReply::json(reply({})));
     vm.getTasteApi("I03");
     QCOMPARE(vm.tasteTagModel()->rowCount(), 1);
 }

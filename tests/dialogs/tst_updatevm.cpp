@@ -25,7 +25,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-} // namespace
+}   // namespace
 
 class TestUpdateVm : public QObject
 {
@@ -95,17 +95,20 @@ void TestUpdateVm::downloadAddress_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("allowed");
-    QTest::newRow("empty: from the server") << "" << "http://10.0.0.5:8080/update/3.zip" << true;
+    QTest::newRow("empty: from the server") << ""
+                                            << "http://10.0.0.5:8080/update/3.zip" << true;
     QTest::newRow("same host, other port") << "http://10.0.0.5:9000/pkg/orvane.zip"
                                            << "http://10.0.0.5:9000/pkg/orvane.zip" << true;
     QTest::newRow("https anywhere") << "https://cdn.example.com/orvane.zip"
                                     << "https://cdn.example.com/orvane.zip" << true;
     QTest::newRow("foreign host") << "http://evil.example.com/orvane.zip"
                                   << "http://evil.example.com/orvane.zip" << false;
-    QTest::newRow("host as prefix") << "http://10.0.0.50/orvane.zip" << "http://10.0.0.50/orvane.zip"
-                                    << false;
-    QTest::newRow("local file") << "file:///tmp/orvane.zip" << "file:///tmp/orvane.zip" << false;
-    QTest::newRow("no scheme") << "10.0.0.5/orvane.zip" << "10.0.0.5/orvane.zip" << false;
+    QTest::newRow("host as prefix") << "http://10.0.0.50/orvane.zip"
+                                    << "http://10.0.0.50/orvane.zip" << false;
+    QTest::newRow("local file") << "file:///tmp/orvane.zip"
+                                << "file:///tmp/orvane.zip" << false;
+    QTest::newRow("no scheme") << "10.0.0.5/orvane.zip"
+                               << "10.0.0.5/orvane.zip" << false;
 }
 
 void TestUpdateVm::downloadAddress()
@@ -153,8 +156,8 @@ void TestUpdateVm::jobAndPrivateFolder()
     QTRY_VERIFY(!vm.isUpdaterRunning());
 
     const QByteArray expected = "{\"app\":\"" + m_config->getExeFilePath().toUtf8()
-                                + "\",\"dir\":\"Orvane_Pad\",\"name\":\"orvane_pad\",\"output\":\""
-                                + folder.toUtf8() + "\",\"url\":\"http://10.0.0.5:8080/update/3.zip\"}";
+        + "\",\"dir\":\"Orvane_Pad\",\"name\":\"orvane_pad\",\"output\":\"" + folder.toUtf8()
+        + "\",\"url\":\"http://10.0.0.5:8080/update/3.zip\"}";
     QCOMPARE(readFile(m_record), expected);
     QCOMPARE(readFile(copy), readFile(QStringLiteral(ORVANE_UPDATER_PATH)));
     QCOMPARE(QFileInfo(folder).permissions()
@@ -167,7 +170,7 @@ void TestUpdateVm::jobAndPrivateFolder()
 void TestUpdateVm::progress_data()
 {
     QTest::addColumn<QByteArray>("script");
-    QTest::addColumn<QStringList>("texts");     // every value the progress line took, in order
+    QTest::addColumn<QStringList>("texts");   // every value the progress line took, in order
     QTest::addColumn<bool>("enabledAtEnd");
     QTest::addColumn<int>("quits");
 
@@ -180,23 +183,23 @@ void TestUpdateVm::progress_data()
         << QByteArray("out {\"success\":true,\"step\":1}{\"success\":true,\"step\":2}\n")
         << QStringList{s1, s2} << true << 0;
     QTest::newRow("one split over two writes")
-        << QByteArray("out {\"success\":tr\nsleep 100\noutln ue,\"step\":3}\n")
-        << QStringList{s3} << true << 0;
+        << QByteArray("out {\"success\":tr\nsleep 100\noutln ue,\"step\":3}\n") << QStringList{s3} << true
+        << 0;
     QTest::newRow("unknown step empties")
         << QByteArray("outln {\"success\":true,\"step\":1}\noutln {\"success\":true,\"step\":7}\n")
         << QStringList{s1, ""} << true << 0;
-    QTest::newRow("failure gives buttons back, line kept")
-        << QByteArray("outln {\"success\":true,\"step\":1}\noutln {\"success\":false,\"step\":2}\nsleep 5000\n")
-        << QStringList{s1} << true << 0;
+    QTest::newRow("failure gives buttons back, line kept") << QByteArray(
+        "outln {\"success\":true,\"step\":1}\noutln {\"success\":false,\"step\":2}\nsleep 5000\n")
+                                                           << QStringList{s1} << true << 0;
     QTest::newRow("incomplete or foreign output changes nothing shown")
         << QByteArray("outln {\"step\":1}\noutln hello {\"success\":\"yes\",\"step\":1}\n"
                       "outln {\"success\":true,\"step\":\"2\"}\nerr {\"success\":true,\"step\":3}\n")
         << QStringList{""} << true << 0;
     QTest::newRow("braces inside texts")
-        << QByteArray("outln {\"success\":true,\"note\":\"}{\\\"\",\"step\":2}\n")
-        << QStringList{s2} << true << 0;
-    QTest::newRow("crash")
-        << QByteArray("outln {\"success\":true,\"step\":1}\nexit 3\n") << QStringList{s1} << true << 0;
+        << QByteArray("outln {\"success\":true,\"note\":\"}{\\\"\",\"step\":2}\n") << QStringList{s2} << true
+        << 0;
+    QTest::newRow("crash") << QByteArray("outln {\"success\":true,\"step\":1}\nexit 3\n") << QStringList{s1}
+                           << true << 0;
 }
 
 void TestUpdateVm::progress()

@@ -24,7 +24,7 @@ private:
 void TestStaffPassword::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    qputenv(ServerSettings::PathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
+    qputenv(ServerSettings::kPathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
 }
 
 void TestStaffPassword::vectors_data()
@@ -33,8 +33,11 @@ void TestStaffPassword::vectors_data()
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("cipher");
-    QTest::newRow("default key") << "" << "123456" << "977648ddedbdb69f22cbf599559f7982";
-    QTest::newRow("configured key") << "00112233445566778899aabbccddeeff" << "Ab9z"
+    QTest::newRow("default key") << ""
+                                 << "123456"
+                                 << "977648ddedbdb69f22cbf599559f7982";
+    QTest::newRow("configured key") << "00112233445566778899aabbccddeeff"
+                                    << "Ab9z"
                                     << "36b18efaeb89dbe955cd0790110945c8";
 }
 
@@ -43,9 +46,8 @@ void TestStaffPassword::vectors()
     QFETCH(QString, setting);
     QFETCH(QString, plain);
     QFETCH(QString, cipher);
-    QVERIFY(ServerSettings::setValue(StaffPassword::SettingName, setting));
-    QCOMPARE(StaffPassword::key(),
-             setting.isEmpty() ? QString(StaffPassword::DefaultKey) : setting);
+    QVERIFY(ServerSettings::setValue(StaffPassword::kSettingName, setting));
+    QCOMPARE(StaffPassword::key(), setting.isEmpty() ? QString(StaffPassword::kDefaultKey) : setting);
     orvtest::MessageCapture capture;
     QCOMPARE(StaffPassword::encipher(plain), cipher);
     QVERIFY(capture.lines().isEmpty());
@@ -53,12 +55,12 @@ void TestStaffPassword::vectors()
 
 void TestStaffPassword::unusableKeyGivesNothing()
 {
-    QVERIFY(ServerSettings::setValue(StaffPassword::SettingName, "short-key"));
+    QVERIFY(ServerSettings::setValue(StaffPassword::kSettingName, "short-key"));
     orvtest::MessageCapture capture;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("pwd_key.*not a usable"));
     QVERIFY(StaffPassword::encipher("123456").isEmpty());
     QVERIFY(!capture.contains("short-key"));
-    QVERIFY(ServerSettings::setValue(StaffPassword::SettingName, QString()));
+    QVERIFY(ServerSettings::setValue(StaffPassword::kSettingName, QString()));
 }
 
 QTEST_MAIN(TestStaffPassword)

@@ -12,23 +12,27 @@ function open(testCase, parentItem, dlgMap, name, props) {
 }
 
 // Runs exec() of `dlg`; each step (a function of the dialog) runs on its own timer tick inside
-// the dialog's loop, in order. A dialog still open after the steps is closed, and the test fails.
+// the dialog's loop, in order. A step that returns false is not done yet and runs again on the
+// next tick (so the dialog's own timers can fire in between). A dialog still open about 3 s after
+// the steps (or a step still not done then) is closed, and the test fails.
 function run(testCase, parentItem, dlg, steps) {
     var i = 0;
+    var ticks = 0;
     var leftOpen = false;
     var busy = false;   // a step that waits must not see the next one start inside it
     var timer = Qt.createQmlObject("import QtQuick 2.15; Timer { interval: 5; repeat: true }", parentItem);
     timer.triggered.connect(function () {
         if (busy)
             return;
-        if (i < steps.length) {
+        if (i < steps.length && ticks++ < 600) {
             busy = true;
             try {
-                steps[i++](dlg);
+                if (steps[i](dlg) !== false)
+                    ++i;
             } finally {
                 busy = false;
             }
-        } else if (i++ > steps.length + 40) {
+        } else if (ticks++ > 1200) {
             leftOpen = true;
             timer.stop();
             dlg.visible = false;

@@ -16,7 +16,8 @@ Item {
         // Every dialog of the login, authorisation and shared-dialog group loads by its name
         // and is created with its defaults.
         function test_loadsByName_data() {
-            return ["loginDlg", "authDlg", "inputOrReadDlg", "numKeyDlg", "msgConfirmDlg", "updateDlg",
+            return ["loginDlg", "authDlg", "inputOrReadDlg", "numKeyDlg", "msgConfirmDlg", "staffQueryDlg",
+                    "tasteDlg", "updateDlg",
                     "confirmDlg", "numDlg", "remarkDlg", "workAreaDlg", "dateTimeDlg", "definePriceDlg",
                     "setJsServiceDlg"].map(function (n) { return { tag: n, name: n }; });
         }

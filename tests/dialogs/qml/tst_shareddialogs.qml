@@ -172,7 +172,8 @@ Item {
             };
             res = run(dlg, [
                 function (d) { mouseClick(findChild(d.contentItem, "plusTile")); d.askPrice(); },
-                function (d) { wait(40); compare(d.priceText, "12.50"); d.remark = "现称"; d.finish(true); }
+                function (d) { return d.priceText === "12.50"; },   // numDlg answers 15 ms later
+                function (d) { d.remark = "现称"; d.finish(true); }
             ]);
             compare(asked, ["numDlg"]);
             compare(res.num, 1.35);
@@ -188,18 +189,28 @@ Item {
                 asked.push(name + ":" + props.strText);
                 return { "dlgResult": true, "staffNo": props.strText === "请输入技师工号" ? "T08" : "T02" };
             };
+            // Each check runs 15 ms after "确  定"; a step returning false waits for it.
+            var shownBefore = 0;
+            function confirmAnd(d) { shownBefore = toasts.count; d.confirm(); }
+            function toastShown() { return toasts.count > shownBefore; }
             var res = run(dlg, [
-                function (d) { d.confirm(); },
-                function (d) { wait(40); compare(lastToast()[0], "请选择工作状态"); compare(lastToast()[1], "error");
-                               mouseClick(findChild(d.contentItem, "status_加班")); d.confirm(); },
-                function (d) { wait(40); compare(lastToast()[0], "请选择上钟类型");
-                               mouseClick(findChild(d.contentItem, "type_捡钟")); d.confirm(); },
-                function (d) { wait(40); compare(lastToast()[0], "请选择技师工号");
+                function (d) { confirmAnd(d); },
+                toastShown,
+                function (d) { compare(lastToast()[0], "请选择工作状态"); compare(lastToast()[1], "error");
+                               mouseClick(findChild(d.contentItem, "status_加班")); confirmAnd(d); },
+                toastShown,
+                function (d) { compare(lastToast()[0], "请选择上钟类型");
+                               mouseClick(findChild(d.contentItem, "type_捡钟")); confirmAnd(d); },
+                toastShown,
+                function (d) { compare(lastToast()[0], "请选择技师工号");
                                d.askStaff("请输入技师工号", function (no) { d.staffNo = no; }); },
-                function (d) { wait(40); compare(d.staffNo, "T08"); d.confirm(); },
-                function (d) { wait(40); compare(lastToast()[0], "请选择派钟人");
+                function (d) { return d.staffNo === "T08"; },
+                function (d) { confirmAnd(d); },
+                toastShown,
+                function (d) { compare(lastToast()[0], "请选择派钟人");
                                d.askStaff("请输入推钟人", function (no) { d.pushNo = no; }); },
-                function (d) { wait(40); mouseClick(findChild(d.contentItem, "addTile")); d.confirm(); }
+                function (d) { return d.pushNo === "T02"; },
+                function (d) { mouseClick(findChild(d.contentItem, "addTile")); d.confirm(); }
             ]);
             testKit.setPushNeeded(false);
             compare(asked, ["staffQueryDlg:请输入技师工号", "staffQueryDlg:请输入推钟人"]);

@@ -68,7 +68,7 @@ Item {
                     d.confirm();
                     compare(toasts.count, 2);
                     compare(d.step, 1);
-                    mouseClick(findChild(d.keypad, "cancelButton"));
+                    d.keypad.cancelled();
                 }
             ]);
             compare(res.dlgResult, false);
