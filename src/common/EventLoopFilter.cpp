@@ -1,5 +1,7 @@
 #include "common/EventLoopFilter.h"
 
+#include "common/ModalLevels.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -37,6 +39,13 @@ EventLoopFilter::EventLoopFilter(QObject *parent)
 {
 }
 
+EventLoopFilter::~EventLoopFilter()
+{
+    // Deleted without deleteLater(): Qt drops the filter itself, the level must go too.
+    if (m_filterInstalled)
+        ModalLevels::leave(this);
+}
+
 void EventLoopFilter::setIsThread(bool isThread)
 {
     if (m_isThread == isThread)
@@ -51,6 +60,7 @@ int EventLoopFilter::exec()
     if (app && app->thread() == QThread::currentThread() && !m_filterInstalled) {
         app->installEventFilter(this);
         m_filterInstalled = true;
+        ModalLevels::enterWait(this);
     }
     return QEventLoop::exec(QEventLoop::AllEvents);
 }
@@ -60,6 +70,7 @@ void EventLoopFilter::deleteLater()
     if (m_filterInstalled) {
         if (QCoreApplication *app = QCoreApplication::instance())
             app->removeEventFilter(this);
+        ModalLevels::leave(this);
         m_filterInstalled = false;
     }
     QObject::deleteLater();
@@ -67,5 +78,6 @@ void EventLoopFilter::deleteLater()
 
 bool EventLoopFilter::eventFilter(QObject *, QEvent *event)
 {
-    return !m_isThread && isOperatorInput(event->type());
+    // Every installed wait answers alike: the innermost running level decides.
+    return isOperatorInput(event->type()) && ModalLevels::swallowsInput();
 }

@@ -4,8 +4,10 @@
 
 // The local loop a server request waits in. While it runs on the GUI thread it swallows the
 // operator's input for the whole application, so nothing can be pressed twice while a request
-// is on its way. exec() and deleteLater() hide the base members on purpose: callers hold an
-// EventLoopFilter* and the filter must come off the application object before deletion.
+// is on its way. A dialog loop opened inside the wait (by a timer or a push event) gets the
+// input until it ends (see ModalLevels.h). exec() and deleteLater() hide the base members on
+// purpose: callers hold an EventLoopFilter* and the filter must come off the application
+// object before deletion.
 class EventLoopFilter : public QEventLoop
 {
     Q_OBJECT
@@ -13,6 +15,7 @@ class EventLoopFilter : public QEventLoop
 
 public:
     explicit EventLoopFilter(QObject *parent = nullptr);
+    ~EventLoopFilter() override;
 
     bool isThread() const { return m_isThread; }
     void setIsThread(bool isThread);

@@ -1,6 +1,10 @@
 #include "common/QmlEventLoop.h"
 
+#include "common/ModalLevels.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 
 QmlEventLoop::QmlEventLoop(QObject *parent)
     : QObject(parent)
@@ -11,7 +15,14 @@ void QmlEventLoop::execLoop()
 {
     QEventLoop loop;
     connect(this, &QmlEventLoop::finished, &loop, &QEventLoop::quit);
+    // The open dialog takes the operator's input, even inside a request wait.
+    const QCoreApplication *app = QCoreApplication::instance();
+    const bool guiThread = app && app->thread() == QThread::currentThread();
+    if (guiThread)
+        ModalLevels::enterDialog(&loop);
     loop.exec();
+    if (guiThread)
+        ModalLevels::leave(&loop);
 }
 
 void QmlEventLoop::finish()

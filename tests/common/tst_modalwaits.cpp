@@ -3,8 +3,14 @@
 #include "common/DlgManager.h"
 #include "common/EventLoopFilter.h"
 #include "common/QmlEventLoop.h"
+#include "net/ApiRes.h"
+#include "net/GlobalConfig.h"
+#include "net/NetServer.h"
 
+#include "FakeCloudServer.h"
 #include "MessageCapture.h"
+
+#include <QElapsedTimer>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -89,6 +95,44 @@ void flushDeferredDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// 'o' when every kind of operator input reaches the receiver, 'x' when none does, '?' otherwise.
+char probeInput(Receiver &r)
+{
+    const QList<QEvent::Type> kinds = {QEvent::MouseButtonPress, QEvent::KeyPress,
+                                       QEvent::TouchBegin, QEvent::Wheel};
+    int reached = 0;
+    for (QEvent::Type t : kinds)
+        reached += delivered(r, t) ? 1 : 0;
+    return reached == kinds.size() ? 'o' : reached == 0 ? 'x' : '?';
+}
+
+// Runs the nesting `levels` ('W' request wait, 'K' keep-alive wait, 'D' dialog loop), outermost
+// first. Probes input on entering each level and again in it after the level inside has ended.
+void runNesting(const QString &levels, int depth, Receiver &r, QString &probes)
+{
+    const QChar kind = levels.at(depth);
+    auto body = [&] {
+        probes += QLatin1Char(probeInput(r));
+        if (depth + 1 < levels.size()) {
+            runNesting(levels, depth + 1, r, probes);
+            probes += QLatin1Char(probeInput(r));
+        }
+    };
+    if (kind == QLatin1Char('D')) {
+        QmlEventLoop dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            body();
+            dialog.finish();
+        });
+        dialog.execLoop();
+    } else {
+        auto *wait = new EventLoopFilter;
+        wait->setIsThread(kind == QLatin1Char('K'));
+        runWait(wait, body);
+        wait->deleteLater();
+    }
+}
+
 } // namespace
 
 class TestModalWaits : public QObject
@@ -107,6 +151,10 @@ private slots:
     void deleteLaterWithoutExecRemovesNothing();
     void nestedWaitsKeepInputBlocked();
     void waitOnOtherThreadInstallsNoFilter();
+    void inputFollowsInnermostLevel_data();
+    void inputFollowsInnermostLevel();
+    void waitDeletedWithoutDeleteLaterLeavesNoLevel();
+    void dialogOpenedDuringRequestGetsInput();
 
     void qmlLoopIgnoresEarlyFinish();
     void qmlLoopEndsOnFinishedSlot();
@@ -337,6 +385,137 @@ void TestModalWaits::waitOnOtherThreadInstallsNoFilter()
     t->start();
     QVERIFY(t->wait(5000));
     QVERIFY(!installed);
+}
+
+void TestModalWaits::inputFollowsInnermostLevel_data()
+{
+    // Probes, in order: on entering each level outermost first, then in each level again after
+    // the one inside it ended, innermost first; last, after everything ended.
+    QTest::addColumn<QString>("levels");
+    QTest::addColumn<QString>("probes");
+    QTest::newRow("wait") << "W" << "xo";
+    QTest::newRow("wait in wait") << "WW" << "xxxo";
+    QTest::newRow("dialog in wait") << "WD" << "xoxo";
+    QTest::newRow("wait in dialog in wait") << "WDW" << "xoxoxo";
+    QTest::newRow("dialog in dialog in wait") << "WDD" << "xoooxo";
+    QTest::newRow("keep-alive wait") << "K" << "oo";
+    QTest::newRow("keep-alive wait in wait") << "WK" << "xxxo";
+    QTest::newRow("wait in keep-alive wait") << "KW" << "oxoo";
+    QTest::newRow("keep-alive wait in dialog in wait") << "WDK" << "xoooxo";
+    QTest::newRow("dialog in keep-alive wait in wait") << "WKD" << "xxoxxo";
+}
+
+void TestModalWaits::inputFollowsInnermostLevel()
+{
+    QFETCH(QString, levels);
+    QFETCH(QString, probes);
+    Receiver r;
+    QString seen;
+    runNesting(levels, 0, r, seen);
+    seen += QLatin1Char(probeInput(r));
+    QCOMPARE(seen, probes);
+    flushDeferredDeletes();
+}
+
+void TestModalWaits::waitDeletedWithoutDeleteLaterLeavesNoLevel()
+{
+    // A wait destroyed outright must not leave a level behind that swallows input for good.
+    Receiver r;
+    auto *wait = new EventLoopFilter;
+    runWait(wait, [] {});
+    delete wait;
+    QVERIFY(delivered(r, QEvent::MouseButtonPress));
+}
+
+void TestModalWaits::dialogOpenedDuringRequestGetsInput()
+{
+    // The room board's reload waits on a slow server when a tile touch opens a dialog 15 ms
+    // later: the dialog must take the operator's click, and the wait must end with its reply.
+    GlobalConfig *config = GlobalConfig::getInstance();
+    QVERIFY(config->initLibcurl());
+    orvtest::FakeCloudServer server;
+    QVERIFY(server.start());
+    config->setApiUrl(server.apiUrl());
+    server.routeApi("GET", "/t01/rooms", orvtest::FakeReply::json(R"({"code":"0","msg":"rooms"})").delayed(300));
+
+    std::unique_ptr<QObject> rootHolder = loadRoot();
+    QVERIFY(rootHolder);
+    QObject *root = rootHolder.get();
+
+    bool callReturned = false;
+    bool dialogReturned = false;
+    bool clickedInsideWait = false;
+    bool forcedClose = false;
+    char afterDialog = '-';
+    Receiver probe;
+
+    QTimer clicker;
+    clicker.setInterval(1);
+    QPointer<QQuickWindow> dialog;
+    connect(&clicker, &QTimer::timeout, [&] {
+        const auto windows = QGuiApplication::topLevelWindows();
+        for (QWindow *w : windows)
+            if (w != root && w->isVisible() && w->isExposed())
+                dialog = qobject_cast<QQuickWindow *>(w);
+        if (!dialog)
+            return;
+        auto *button = dialog->findChild<QQuickItem *>("closeButton");
+        if (!button)
+            return;
+        clicker.stop();
+        clickedInsideWait = !callReturned;
+        // Posted, as the window system's touches arrive: through the event loop of the dialog.
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        const QPointF global = dialog->mapToGlobal(centre.toPoint());
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QCoreApplication::postEvent(
+                dialog, new QMouseEvent(type, centre, centre, global, Qt::LeftButton,
+                                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                        Qt::NoModifier));
+        }
+    });
+    // Fails the test instead of hanging it when the click never arrives.
+    QTimer safetyNet;
+    safetyNet.setSingleShot(true);
+    connect(&safetyNet, &QTimer::timeout, [&] {
+        if (dialog && dialog->isVisible()) {
+            forcedClose = true;
+            dialog->setVisible(false);
+        }
+    });
+
+    QTimer::singleShot(15, root, [&] {
+        clicker.start();
+        safetyNet.start(5000);
+        QVariant res;
+        QMetaObject::invokeMethod(root, "open", Q_RETURN_ARG(QVariant, res),
+                                  Q_ARG(QVariant, "testDialog"), Q_ARG(QVariant, QVariantMap()));
+        dialogReturned = !callReturned;
+        // Back in the wait: input is swallowed again.
+        afterDialog = probeInput(probe);
+    });
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    NetWorkUtls::NetServer net;
+    BaseRequest request;
+    request.method = Get;
+    request.path = "/t01/rooms";
+    ApiRes *result = net.api<ApiRes>(request);
+    callReturned = true;
+    const qint64 waited = elapsed.elapsed();
+
+    QVERIFY(!forcedClose);
+    QVERIFY(clickedInsideWait);
+    QVERIFY(dialogReturned);
+    QCOMPARE(afterDialog, 'x');
+    QCOMPARE(result->code(), QString("0"));
+    QCOMPARE(result->msg(), QString("rooms"));
+    QVERIFY2(waited >= 290, qPrintable(QString::number(waited)));
+    QCOMPARE(server.requestCount(orvtest::FakeCloudServer::api("/t01/rooms")), 1);
+    result->deleteLater();
+    flushDeferredDeletes();
+    QCOMPARE(probeInput(probe), 'o');
 }
 
 void TestModalWaits::qmlLoopIgnoresEarlyFinish()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/BaseObject.h"
+#include "serializer/OrvProperty.h"
+
+class Baa00Service;
+class GlobalConfig;
+class MainClass;
+class MyMessage;
+
+// The supervisor check of the authorisation dialog: proves who the staff member is, by card or
+// by number and password; the terminal's own login state is never touched.
+class AuthVm : public BaseObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(bool, isEnabled, setIsEnabled)
+    ORV_PROPERTY(QString, modCode, setModCode)
+
+public:
+    Q_INVOKABLE explicit AuthVm(QObject *parent = nullptr);
+    ~AuthVm() override;
+
+    Q_INVOKABLE bool login(const QString &userNo, const QString &pwd, const QString &rfid);
+    void readingExec(QString number) override;
+
+signals:
+    void success(QString staffId, QString staffNo, QString staffName);
+
+private:
+    Baa00Service *m_service = nullptr;
+    MyMessage *m_message = nullptr;
+    GlobalConfig *m_config = nullptr;
+    MainClass *m_main = nullptr;
+};

@@ -1,0 +1,133 @@
+#include "dialogs/LoginVm.h"
+
+#include "app/MainClass.h"
+#include "common/MyMessage.h"
+#include "dialogs/StaffCredentials.h"
+#include "dto/system/LoginMod.h"
+#include "net/ApiCall.h"
+#include "net/GlobalConfig.h"
+#include "services/Baa00Service.h"
+
+#include <QPointer>
+
+LoginVm::LoginVm(QObject *parent)
+    : BaseObject(parent)
+    , m_service(Baa00Service::getInstance())
+    , m_message(MyMessage::getInstance())
+    , m_config(GlobalConfig::getInstance())
+{
+    m_isEnabled = true;
+}
+
+LoginVm::~LoginVm()
+{
+    MainClass::getInstance()->stopReadStaff(this);
+}
+
+void LoginVm::init(bool isRead)
+{
+    if (isRead)
+        MainClass::getInstance()->startReadStaff(this);
+}
+
+void LoginVm::readingExec(QString number)
+{
+    login(QString(), QString(), number);
+}
+
+QList<area_type_struct> LoginVm::workAreas(const QList<WorkAreaDto *> &user,
+                                           const QList<WorkAreaDto *> &terminal)
+{
+    QList<area_type_struct> rows;
+    auto add = [&rows](const WorkAreaDto *area) { rows.append({area->code(), area->name()}); };
+    bool anyUser = false;
+    for (const WorkAreaDto *u : user)
+        anyUser = anyUser || u;
+    bool anyTerminal = false;
+    for (const WorkAreaDto *t : terminal)
+        anyTerminal = anyTerminal || t;
+
+    if (!anyUser) {
+        for (const WorkAreaDto *t : terminal)
+            if (t)
+                add(t);
+    } else if (!anyTerminal) {
+        for (const WorkAreaDto *u : user)
+            if (u)
+                add(u);
+    } else {
+        for (const WorkAreaDto *u : user) {
+            if (!u)
+                continue;
+            for (const WorkAreaDto *t : terminal)
+                if (t && t->code() == u->code())
+                    add(t);
+        }
+    }
+    return rows;
+}
+
+bool LoginVm::fail()
+{
+    emit loginErrorSignal();
+    setIsEnabled(true);
+    return false;
+}
+
+bool LoginVm::login(const QString &userNo, const QString &pwd, const QString &rfid)
+{
+    if (!m_isEnabled)
+        return false;
+    setIsEnabled(false);
+
+    const StaffCredentials credentials = StaffCredentials::make(userNo, pwd, rfid);
+    m_sentPassword = credentials.sentPassword;
+    QPointer<LoginVm> self(this);
+    orv::ResultPtr<LoginMod> res(m_service->loginMod(credentials.request));
+    if (!self)
+        return false;
+
+    if (res->code() != orv::ResultCode::Ok) {
+        m_message->ShowError(res->msg());
+        return fail();
+    }
+    const LoginDto *data = res->data();
+    if (!data)
+        return fail();
+    const UserDto *user = data->userInfo();
+    if (!user) {
+        m_message->ShowError(QStringLiteral("查询用户信息出错"));
+        return fail();
+    }
+
+    // Every check before anything changes: a refused operator must not become the terminal's.
+    const QString right = m_config->authRoleMap().value(m_modCode);
+    if (!m_config->authRoleMap().contains(m_modCode)) {
+        m_message->ShowError(QStringLiteral("不支持此功能模块"));
+        return fail();
+    }
+    const QList<QString> permissions = data->permissions();
+    if (!permissions.contains(right)) {
+        m_message->ShowError(QStringLiteral("无权使用本功能模块"));
+        return fail();
+    }
+
+    // Commit the whole login state.
+    m_config->setToken(data->token());
+    m_config->setSecret(data->secret());
+    m_config->setOperCode(user->staffNo());
+    m_config->userInfo()->update(user);
+    QList<WorkAreaDto *> terminalAreas;
+    if (const QtParamsDto *params = m_config->qtParams())
+        terminalAreas = params->local_departments();
+    *m_config->workAreaList() = m_config->qtParams() ? workAreas(user->departments(), terminalAreas)
+                                                     : QList<area_type_struct>();
+    m_config->replacePermissions(permissions);
+
+    const QString staffNo = user->staffNo();
+    const QString staffName = user->staffName();
+    emit m_config->userInfoChanged();
+    emit loginSuccessSignal(staffNo, staffNo, staffName, rfid);
+    setIsEnabled(true);
+    return true;
+}

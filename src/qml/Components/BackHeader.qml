@@ -1,0 +1,53 @@
+import QtQuick 2.15
+
+// Header bar of the small entry dialogs: a back control at the left, the title in the middle.
+Rectangle {
+    id: header
+
+    property string title: ""
+    property int backPixelSize: 18
+    property int titlePixelSize: 20
+
+    signal back()
+
+    height: 50
+    color: "#1170FE"
+
+    Row {
+        id: back
+        objectName: "backControl"
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 4
+        IconText {
+            anchors.verticalCenter: parent.verticalCenter
+            iconText: "\ue6d5"
+            iconColor: "white"
+            iconBold: true
+            pixelSize: header.backPixelSize
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "返回"
+            color: "white"
+            font.bold: true
+            font.pixelSize: header.backPixelSize
+        }
+    }
+
+    MouseArea {
+        x: back.x - 8
+        width: back.width + 16
+        height: header.height
+        onClicked: header.back()
+    }
+
+    Text {
+        anchors.centerIn: parent
+        text: header.title
+        color: "white"
+        font.bold: true
+        font.pixelSize: header.titlePixelSize
+    }
+}

@@ -1,0 +1,70 @@
+import QtQuick 2.15
+import "../Components"
+
+// A title, a text and the choice "确  定" or "取  消". Returns a bare boolean.
+DialogWindow {
+    id: dlg
+
+    property string titleText: ""
+    property string contentText: ""
+    property bool dlgResult: false
+
+    width: 640
+    height: 320
+
+    function result() {
+        return dlgResult;
+    }
+
+    function answer(value) {
+        dlgResult = value;
+        dlg.visible = false;
+    }
+
+    Row {
+        id: header
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 20
+        spacing: 10
+        IconText { iconText: "\uec72"; iconColor: "#F03860"; pixelSize: 28 }
+        Text { text: dlg.titleText; font.bold: true; font.pixelSize: 22 }
+    }
+
+    Text {
+        objectName: "contentLabel"
+        anchors.top: header.bottom
+        anchors.bottom: buttons.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 20
+        text: dlg.contentText
+        textFormat: Text.StyledText
+        color: "grey"
+        font.bold: true
+        font.pixelSize: 20
+        wrapMode: Text.WrapAnywhere
+        clip: true
+    }
+
+    Row {
+        id: buttons
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        layoutDirection: Qt.RightToLeft
+        spacing: 20
+        Rectangle {
+            objectName: "confirmButton"
+            width: 140; height: 50; radius: 6; color: "#18B124"
+            Text { anchors.centerIn: parent; text: "确  定"; color: "white"; font.bold: true; font.pixelSize: 22 }
+            MouseArea { anchors.fill: parent; onClicked: dlg.answer(true) }
+        }
+        Rectangle {
+            objectName: "cancelButton"
+            width: 140; height: 50; radius: 6; color: "#BDC3C7"
+            Text { anchors.centerIn: parent; text: "取  消"; color: "white"; font.bold: true; font.pixelSize: 22 }
+            MouseArea { anchors.fill: parent; onClicked: dlg.answer(false) }
+        }
+    }
+}

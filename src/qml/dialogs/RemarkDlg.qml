@@ -1,0 +1,74 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "../Components"
+
+// Free-text remark of an order line.
+DialogPopup {
+    id: dlg
+
+    property string strText: "备注"
+    property bool dlgResult: true
+    property alias remark: remarkArea.text
+
+    width: 540
+    height: 375
+
+    function result() {
+        return { "dlgResult": dlgResult, "remark": remarkArea.text };
+    }
+
+    function finish(value) {
+        dlgResult = value;
+        dlg.visible = false;
+    }
+
+    contentItem: Item {
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 15
+            color: "#F8F9FA"
+            radius: 5
+            clip: true
+
+            BackHeader {
+                id: header
+                anchors.top: parent.top
+                width: parent.width
+                title: dlg.strText
+                onBack: dlg.finish(false)
+            }
+
+            Rectangle {
+                anchors.top: header.bottom
+                anchors.bottom: confirm.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 12
+                color: "#F5F5F5"
+                TextArea {
+                    id: remarkArea
+                    objectName: "remarkArea"
+                    anchors.fill: parent
+                    wrapMode: TextEdit.Wrap
+                    font.pixelSize: 14
+                    placeholderText: "请输入备注"
+                    background: Item {}
+                }
+            }
+
+            Rectangle {
+                id: confirm
+                objectName: "confirmButton"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 12
+                width: 120
+                height: 40
+                radius: 4
+                color: "#169CCC"
+                Text { anchors.centerIn: parent; text: "确  定"; color: "white"; font.bold: true; font.pixelSize: 16 }
+                MouseArea { anchors.fill: parent; onClicked: dlg.finish(true) }
+            }
+        }
+    }
+}

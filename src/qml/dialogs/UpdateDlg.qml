@@ -1,0 +1,116 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import UpdateVm 1.0
+import "../Components"
+
+// Offers the newer program version and runs the venue's updater. Returns nothing.
+DialogPopup {
+    id: dlg
+
+    property alias vm: updateVm
+
+    width: 960
+    height: 680
+
+    UpdateVm {
+        id: updateVm
+    }
+
+    contentItem: Item {
+        Image {
+            anchors.fill: parent
+            source: "qrc:/images/update_bg2.png"
+        }
+
+        Text {
+            id: title
+            anchors.top: parent.top
+            width: parent.width
+            height: 60
+            text: "柯默软件系统升级"
+            font.pixelSize: 35
+            color: "white"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+
+        Column {
+            anchors.top: title.bottom
+            anchors.bottom: progress.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 35
+            anchors.rightMargin: 35
+            anchors.topMargin: 15
+            anchors.bottomMargin: 15
+            spacing: 10
+            Text {
+                width: parent.width
+                text: "温馨提示：当前有新版本可以升级, 为避免系统出现问题, 请尽快升级!"
+                font.pixelSize: 20
+                color: "#E46A13"
+                wrapMode: Text.Wrap
+            }
+            Text {
+                objectName: "extLabel"
+                width: parent.width
+                text: updateVm.ext
+                font.pixelSize: 20
+                color: "white"
+                wrapMode: Text.Wrap
+            }
+        }
+
+        Text {
+            id: progress
+            objectName: "progressLabel"
+            anchors.bottom: buttonRow.top
+            width: parent.width
+            height: 26
+            text: updateVm.downloadVal
+            font.pixelSize: 18
+            color: "red"
+            horizontalAlignment: Text.AlignHCenter
+        }
+
+        Item {
+            id: buttonRow
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 60
+
+            Row {
+                anchors.centerIn: parent
+                spacing: 30
+                Rectangle {
+                    objectName: "updateButton"
+                    width: 150
+                    height: 50
+                    radius: 6
+                    color: updateVm.isBtnEnable ? "#169CCC" : "#C7C8C9"
+                    Text { anchors.centerIn: parent; text: "立即更新"; color: "white"; font.bold: true; font.pixelSize: 20 }
+                    MouseArea { anchors.fill: parent; enabled: updateVm.isBtnEnable; onClicked: updateVm.startUpdate() }
+                }
+                Rectangle {
+                    objectName: "laterButton"
+                    width: 150
+                    height: 50
+                    radius: 6
+                    color: updateVm.isBtnEnable ? "transparent" : "#C7C8C9"
+                    border.color: updateVm.isBtnEnable ? "#169CCC" : "transparent"
+                    border.width: 2
+                    Text { anchors.centerIn: parent; text: "暂不更新"; color: "#169CCC"; font.bold: true; font.pixelSize: 20 }
+                    MouseArea { anchors.fill: parent; enabled: updateVm.isBtnEnable; onClicked: dlg.visible = false }
+                }
+            }
+
+            Column {
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                anchors.verticalCenter: parent.verticalCenter
+                Text { text: "当前版本: " + updateVm.oldVer; font.pixelSize: 16; color: "white" }
+                Text { text: "升级版本: " + updateVm.newVer; font.pixelSize: 16; color: "white" }
+            }
+        }
+    }
+}

@@ -1,0 +1,97 @@
+// Runs the dialog TestCase files of qml/: the program's resources compiled in, the singletons
+// and types registered as the program registers them, and a small kit for what QML cannot do
+// itself (swipe a card, read the login state).
+#include "app/MainClass.h"
+#include "common/DlgManager.h"
+#include "common/MyMessage.h"
+#include "common/QmlEventLoop.h"
+#include "dialogs/DialogsRegister.h"
+#include "net/GlobalConfig.h"
+#include "net/ServerSettings.h"
+
+#include "FakeCloudServer.h"
+#include "ServiceTestKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QJsonDocument>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+class DialogTestKit : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Scripts the fake cloud server's reply to one call ("GET", "/bca01/getTagList", JSON text);
+    // the server starts with the first route and the terminal is pointed at it.
+    Q_INVOKABLE void route(const QString &method, const QString &callPath, const QString &body)
+    {
+        if (!m_server) {
+            m_server.reset(new orvtest::FakeCloudServer);
+            QVERIFY(m_server->start());
+            orvtest::pointConfigAt(*m_server);
+        }
+        m_server->routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()));
+    }
+    Q_INVOKABLE QString lastData(const QString &callPath) const
+    {
+        const QJsonObject data = m_server->lastRequest(orvtest::FakeCloudServer::api(callPath)).jsonData();
+        return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
+    }
+    Q_INVOKABLE void swipeStaff(const QString &number) { MainClass::getInstance()->readStaffCard(number); }
+    Q_INVOKABLE void setHandCardDevice(int value) { GlobalConfig::getInstance()->isHandCardDevice = value; }
+    Q_INVOKABLE void setPushNeeded(bool needed)
+    {
+        GlobalConfig *config = GlobalConfig::getInstance();
+        if (!config->jspzConfig())
+            config->setJspzConfig(new JspzConfigDto);
+        config->jspzConfig()->setIs_pz_need_input_pzr(needed ? 1 : 0);
+    }
+
+private:
+    std::unique_ptr<orvtest::FakeCloudServer> m_server;
+};
+
+template<class T>
+void shareSingleton(const char *name, T *instance)
+{
+    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
+    static T *shared = instance;
+    qmlRegisterSingletonType<T>(name, 1, 0, name,
+                                [](QQmlEngine *, QJSEngine *) -> QObject * { return shared; });
+}
+
+class DialogTestSetup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        // Server settings of this run only (the test runs in a private working folder).
+        qputenv(ServerSettings::kPathVariable,
+                QFile::encodeName(QDir::current().absoluteFilePath("server.ini")));
+        // Each test file gets an engine of its own; they all share the process-wide instances.
+        shareSingleton("MyMessage", MyMessage::getInstance());
+        shareSingleton("MainClass", MainClass::getInstance());
+        shareSingleton("GlobalConfig", GlobalConfig::getInstance());
+        shareSingleton("DlgManager", DlgManager::getInstance());
+        qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
+        DialogsRegister::getInstance()->init();
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("iconfont"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        static DialogTestKit kit;   // one fake server for every test file
+        engine->rootContext()->setContextProperty(QStringLiteral("testKit"), &kit);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(orvane_dialogs_qml, DialogTestSetup)
+
+#include "tst_dialogs_qml.moc"
