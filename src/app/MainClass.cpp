@@ -12,7 +12,7 @@
 #include "serializer/Array.h"
 #include "services/Baa00Service.h"
 
-#include "devices/CardMask.h"
+#include "common/CardMask.h"
 #include "devices/HandCardDevice.h"
 #include "devices/StaffDevice.h"
 #include "net/ApiCall.h"
@@ -43,25 +43,6 @@ QString spellCard(const QString &cardNo)
         spelled.append(QLatin1Char(' '));
     }
     return spelled;
-}
-
-// A push payload as the log shows it: the hand-card numbers of call lists masked.
-QString payloadForLog(const QString &payload)
-{
-    QJsonDocument doc = QJsonDocument::fromJson(payload.toUtf8());
-    if (!doc.isArray())
-        return payload.contains(QLatin1String("cardNo")) ? QStringLiteral("<%1 chars>").arg(payload.size())
-                                                         : payload;
-    QJsonArray items = doc.array();
-    for (int i = 0; i < items.size(); ++i) {
-        QJsonObject item = items.at(i).toObject();
-        if (!items.at(i).isObject() || !item.contains(QLatin1String("cardNo")))
-            continue;
-        item.insert(QStringLiteral("cardNo"),
-                    orv::maskCardNo(item.value(QLatin1String("cardNo")).toString()));
-        items.replace(i, item);
-    }
-    return QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
 }
 
 int toInt(const QString &text)
@@ -389,7 +370,7 @@ void MainClass::initMqtt()
     m_sseClient->setAppid(m_config->appid());
     connect(m_sseClient, &SseClient::messageReceived, this,
             [this](const QString &topic, const QString &payload) {
-                qDebug() << topic << payloadForLog(payload);
+                qDebug() << topic << orv::payloadForLog(payload);
                 emit mqttSignal(topic, payload);
             });
     m_sseClient->connectToServer(QUrl(url, QUrl::TolerantMode));

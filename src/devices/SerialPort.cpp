@@ -2,7 +2,7 @@
 
 #include "common/MyMessage.h"
 #include "common/Sqlite.h"
-#include "devices/CardMask.h"
+#include "common/CardMask.h"
 
 #include <QRegularExpression>
 #include <QSerialPort>

@@ -1,7 +1,7 @@
 #include "devices/Sn_Sdk.h"
 
 #include "common/MyMessage.h"
-#include "devices/CardMask.h"
+#include "common/CardMask.h"
 #include "devices/VendorLibrary.h"
 
 #include <QMutexLocker>

@@ -2,7 +2,7 @@
 
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
-#include "devices/CardMask.h"
+#include "common/CardMask.h"
 #include "devices/VendorLibrary.h"
 
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #include "devices/WedgeCore.h"
 
-#include "devices/CardMask.h"
+#include "common/CardMask.h"
 
 #include <QDebug>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #include "net/SseClient.h"
 
+#include "common/CardMask.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -171,7 +173,7 @@ void SseClient::parseEvent(const QByteArray &block)
         return;
     const QString payload = body.value(QLatin1String("payload")).toString();
 
-    qDebug() << "sse topic" << topic << "payload" << payload;
+    qDebug() << "sse topic" << topic << "payload" << orv::payloadForLog(payload);
     emit messageReceived(topic, payload);
 }
 

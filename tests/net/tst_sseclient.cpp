@@ -70,6 +70,7 @@ private slots:
     void oversizedBlockIsDroppedAndStreamReopened();
     void megabyteOfEmptyBlocksIsQuick();
     void nothingDeliveredAfterDisconnectInHandler();
+    void cardNumbersAreMaskedInTheLog();
 };
 
 void TestSseClient::envelopeRules_data()
@@ -408,6 +409,20 @@ void TestSseClient::nothingDeliveredAfterDisconnectInHandler()
     QVERIFY(!h.client.isConnected());
     QTest::qWait(100);
     QCOMPARE(received(h.messages), (QStringList {QStringLiteral("a|1"), QStringLiteral("stop|")}));
+}
+
+// A call list names guests' hand cards: the handler gets them whole, the log only their last four.
+void TestSseClient::cardNumbersAreMaskedInTheLog()
+{
+    orvtest::MessageCapture log;
+    Harness h;
+    QVERIFY(h.open());
+    h.srv.pushRaw(sseEvent(QStringLiteral("call"),
+                           QStringLiteral(R"([{"cardNo":"0A1B2C3D","roomNo":"301"}])")));
+    QTRY_COMPARE(h.messages.count(), 1);
+    QVERIFY(h.messages.at(0).at(1).toString().contains(QStringLiteral("0A1B2C3D")));
+    QVERIFY(log.contains(QStringLiteral("****2C3D")));
+    QVERIFY(!log.contains(QStringLiteral("0A1B2C3D")));
 }
 
 QTEST_GUILESS_MAIN(TestSseClient)

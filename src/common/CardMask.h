@@ -13,4 +13,8 @@ inline QString maskCardNo(const QString &card)
     return QStringLiteral("****") + card.right(4);
 }
 
+// A push payload as the log shows it: the "cardNo" members of a call list masked; any other payload
+// that names a card shows only its length.
+QString payloadForLog(const QString &payload);
+
 } // namespace orv
