@@ -276,10 +276,11 @@ void TestMyMessage::secondMessageTiming_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<int>("slideOutAfter"); // ms after the second message
     QTest::addColumn<int>("before");        // a wrong timer would fire at this point or later
-    // The running period goes on: 300 - 150 (a restart would give 300).
-    QTest::newRow("success, success") << "success" << 150 << 270;
-    // The display time changed, so the timer starts again: 300 (no restart would give 750).
-    QTest::newRow("error, success") << "error" << 300 << 600;
+    // Periods are long enough that a loaded machine's late timers cannot blur the two outcomes.
+    // The running period goes on: 1000 - 500 (a restart would give 1000).
+    QTest::newRow("success, success") << "success" << 500 << 900;
+    // The display time changed, so the timer starts again: 1000 (no restart would give 2500).
+    QTest::newRow("error, success") << "error" << 1000 << 2000;
 }
 
 void TestMyMessage::secondMessageTiming()
@@ -287,12 +288,12 @@ void TestMyMessage::secondMessageTiming()
     QFETCH(QString, first);
     QFETCH(int, slideOutAfter);
     QFETCH(int, before);
-    QQuickWindow *w = makeToast();
+    QQuickWindow *w = makeToast(1000, 3000);
     QVERIFY(w);
     Stopwatch sw;
     watch(w, sw);
     show(w, QStringLiteral("first"), first);
-    QTest::qWait(150);
+    QTest::qWait(500);
     const qint64 second = sw.clock.elapsed();
     show(w, QStringLiteral("second"), QStringLiteral("success"));
     QCOMPARE(w->property("text").toString(), QStringLiteral("second"));
