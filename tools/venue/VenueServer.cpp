@@ -298,6 +298,7 @@ struct VenueServer::Impl
     int ssePort = -1;
     int tickMs = 60000;
     int sessionMinutes = 240;
+    int keepAliveMs = 15000;
     qint64 seq = 0;
     QHash<QString, Session> sessions;       // per device
     QHash<QString, qint64> nonces;          // nonce -> epoch seconds first seen
@@ -550,7 +551,7 @@ void VenueServer::Impl::openStream(const httplib::Request &req, httplib::Respons
 bool VenueServer::Impl::feed(const std::shared_ptr<Stream> &stream, httplib::DataSink &sink)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    cv.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping || !stream->items.empty(); });
+    cv.wait_for(lock, std::chrono::milliseconds(qMin(500, keepAliveMs)), [&] { return stopping || !stream->items.empty(); });
     if (stopping)
         return false;
     std::string out;
@@ -559,7 +560,7 @@ bool VenueServer::Impl::feed(const std::shared_ptr<Stream> &stream, httplib::Dat
         stream->items.pop_front();
     }
     // a comment now and then finds readers that went away
-    if (out.empty() && Clock::now() - stream->lastWrite > std::chrono::seconds(15))
+    if (out.empty() && Clock::now() - stream->lastWrite > std::chrono::milliseconds(keepAliveMs))
         out = ": keep-alive\n\n";
     if (out.empty())
         return true;
@@ -655,16 +656,17 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
 
 void VenueServer::Impl::clockLoop()
 {
-    auto next = Clock::now() + std::chrono::milliseconds(tickMs);
+    auto last = Clock::now();
     std::unique_lock<std::mutex> lock(mutex);
     while (!stopping) {
-        cv.wait_until(lock, next, [this] { return stopping; });
+        // the interval may change while waiting; each wake-up measures from the last tick again
+        cv.wait_until(lock, last + std::chrono::milliseconds(tickMs));
         if (stopping)
             break;
-        if (Clock::now() >= next) {
+        if (Clock::now() >= last + std::chrono::milliseconds(tickMs)) {
             model.clockTick();
             publish(model.takePushes());
-            next = Clock::now() + std::chrono::milliseconds(tickMs);
+            last = Clock::now();
         }
     }
 }
@@ -805,6 +807,12 @@ void VenueServer::setTickInterval(int ms)
     std::lock_guard<std::mutex> lock(d->mutex);
     d->tickMs = qMax(10, ms);
     d->cv.notify_all();
+}
+
+void VenueServer::setKeepAliveInterval(int ms)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->keepAliveMs = qMax(10, ms);
 }
 
 void VenueServer::setSessionMinutes(int minutes)
