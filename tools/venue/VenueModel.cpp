@@ -69,6 +69,71 @@ QStringList expandRange(const QString &spec)
 
 const QString kOk = QStringLiteral("操作成功");
 
+// A small JSON text writer for the long lists (a board of hundreds of rooms): building them as
+// QJsonObject trees costs more than the rest of the call.
+class JsonOut
+{
+public:
+    explicit JsonOut(QByteArray &out) : m_out(out) {}
+    void key(const char *k)
+    {
+        m_out += m_first ? "\"" : ",\"";
+        m_first = false;
+        m_out += k;
+        m_out += "\":";
+    }
+    void text(const char *k, const QString &v)
+    {
+        key(k);
+        string(m_out, v);
+    }
+    void number(const char *k, qint64 v)
+    {
+        key(k);
+        m_out += QByteArray::number(v);
+    }
+    void real(const char *k, double v)
+    {
+        key(k);
+        m_out += QByteArray::number(v, 'g', 15);
+    }
+    void boolean(const char *k, bool v)
+    {
+        key(k);
+        m_out += v ? "true" : "false";
+    }
+    void raw(const char *k, const QByteArray &v)
+    {
+        key(k);
+        m_out += v;
+    }
+    static void string(QByteArray &out, const QString &v)
+    {
+        const QByteArray u = v.toUtf8();
+        out += '"';
+        for (const char ch : u) {
+            const unsigned char c = static_cast<unsigned char>(ch);
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += ch;
+            } else if (c < 0x20) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            } else {
+                out += ch;
+            }
+        }
+        out += '"';
+    }
+
+private:
+    QByteArray &m_out;
+    bool m_first = true;
+};
+
+
 } // namespace
 
 Reply Reply::ok(const QJsonValue &data)
@@ -77,6 +142,30 @@ Reply Reply::ok(const QJsonValue &data)
     r.data = data;
     r.hasData = !data.isUndefined();
     return r;
+}
+
+Reply Reply::raw(const QByteArray &json)
+{
+    Reply r;
+    r.rawData = json;
+    r.hasData = true;
+    return r;
+}
+
+QByteArray Reply::serialize() const
+{
+    if (rawData.isEmpty())
+        return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
+    QByteArray out;
+    out.reserve(rawData.size() + 64);
+    out += "{\"code\":";
+    JsonOut::string(out, code);
+    out += ",\"data\":";
+    out += rawData;
+    out += ",\"msg\":";
+    JsonOut::string(out, msg);
+    out += '}';
+    return out;
 }
 
 Reply Reply::fail(const QString &code, const QString &msg)
@@ -90,7 +179,9 @@ Reply Reply::fail(const QString &code, const QString &msg)
 QJsonObject Reply::toJson() const
 {
     QJsonObject o{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}};
-    if (hasData)
+    if (!rawData.isEmpty())
+        o.insert(QStringLiteral("data"), QJsonDocument::fromJson("[" + rawData + "]").array().first());
+    else if (hasData)
         o.insert(QStringLiteral("data"), data);
     return o;
 }
@@ -379,6 +470,8 @@ void VenueModel::growRooms(int total)
 
 QDateTime VenueModel::now() const
 {
+    if (m_frozenNow.isValid())
+        return m_frozenNow;
     return QDateTime::currentDateTime().addSecs(m_offsetSecs);
 }
 
@@ -514,6 +607,7 @@ QVector<Push> VenueModel::takePushes()
 
 void VenueModel::clockTick()
 {
+    const Instant at(*this);
     bool clocks = false;
     for (const Staff &s : m_staff)
         clocks = clocks || (s.technician && s.workStatus == QLatin1String("5"));
@@ -590,6 +684,7 @@ Reply VenueModel::call(const QString &path, const QJsonObject &data, const Termi
     const auto it = m_calls.constFind(path);
     if (it == m_calls.constEnd())
         return Reply::fail(QStringLiteral("404"), QStringLiteral("接口不存在"));
+    const Instant at(*this);
     return (*it)(data, device);
 }
 
@@ -749,67 +844,93 @@ Reply VenueModel::verifyStaff(const QJsonObject &data, const Terminal &)
 // ------------------------------------------------------------------------------------------
 // rooms
 
-QJsonObject VenueModel::roomJson(const Room &r) const
+VenueModel::RoomContext VenueModel::roomContext() const
 {
-    QJsonArray cards;
-    for (const QString &c : r.cards)
-        cards.append(QJsonObject{{QStringLiteral("cardNo"), c}, {QStringLiteral("info"), QString()},
-                                 {QStringLiteral("info1"), QString()}});
-    QJsonArray staffList;
-    QStringList groupRooms;
-    if (!r.groupId.isEmpty()) {
-        for (const Room &o : m_rooms) {
-            if (o.groupId == r.groupId)
-                groupRooms << o.code;
+    RoomContext x;
+    for (const QJsonValue &v : m_roomTypes) {
+        const QJsonObject o = v.toObject();
+        x.kindNames.insert(o.value(QStringLiteral("kind")).toString(), o.value(QStringLiteral("name")).toString());
+        x.beds.insert(o.value(QStringLiteral("kind")).toString(), o.value(QStringLiteral("beds")).toInt(1));
+    }
+    for (const QJsonValue &v : m_floors)
+        x.floorNames.insert(v.toObject().value(QStringLiteral("code")).toString(), v.toObject().value(QStringLiteral("name")).toString());
+    QHash<QString, QString> roomOfCard;
+    for (const Room &r : m_rooms) {
+        if (!r.groupId.isEmpty())
+            x.groups[r.groupId] << r.code;
+        if (inUse(r)) {
+            for (const QString &c : r.cards)
+                roomOfCard.insert(c, r.code);
         }
     }
-    double due = 0;
-    if (inUse(r)) {
-        for (const Staff &s : m_staff) {
-            if (s.technician && s.clockRoom == r.code && (s.workStatus == QLatin1String("5") || s.workStatus == QLatin1String("4")))
-                staffList.append(QJsonObject{{QStringLiteral("staffNo"), s.staffNo}, {QStringLiteral("pzMode"), s.pzMode},
-                                             {QStringLiteral("pzModeVal"), QString()}, {QStringLiteral("status"), s.workStatus},
-                                             {QStringLiteral("info"), s.name}, {QStringLiteral("info1"), QString()}});
-        }
-        for (const OrderLine &l : m_orders) {
-            if (l.roomNo == r.code || (!l.cardNo.isEmpty() && r.cards.contains(l.cardNo)))
-                due += l.qty * l.price;
-        }
+    for (const OrderLine &l : m_orders) {
+        const QString room = !l.cardNo.isEmpty() ? roomOfCard.value(l.cardNo) : l.roomNo;
+        if (!room.isEmpty())
+            x.due[room] += l.qty * l.price;
     }
-    const int beds = [&] {
-        for (const QJsonValue &v : m_roomTypes) {
-            if (v.toObject().value(QStringLiteral("kind")).toString() == r.kind)
-                return v.toObject().value(QStringLiteral("beds")).toInt(1);
-        }
-        return 1;
-    }();
-    return QJsonObject{
-        {QStringLiteral("id"), r.id},
-        {QStringLiteral("name"), r.name},
-        {QStringLiteral("code"), r.code},
-        {QStringLiteral("status"), r.status},
-        {QStringLiteral("statusVal"), statusVal(r.status)},
-        {QStringLiteral("kind"), r.kind},
-        {QStringLiteral("kindName"), kindName(r.kind)},
-        {QStringLiteral("cardnos"), r.cards.join(QLatin1Char(','))},
-        {QStringLiteral("groupId"), r.groupId},
-        {QStringLiteral("groupRoom"), groupRooms.join(QLatin1Char(','))},
-        {QStringLiteral("num"), beds},
-        {QStringLiteral("inNum"), int(r.cards.size())},
-        {QStringLiteral("needClear"), r.status == QLatin1String("10") ? QStringLiteral("1") : QStringLiteral("0")},
-        {QStringLiteral("isSettle"), r.isSettle},
-        {QStringLiteral("startTime"), inUse(r) ? text(r.start) : QString()},
-        {QStringLiteral("openMins"), openMins(r)},
-        {QStringLiteral("surplus"), surplus(r)},
-        {QStringLiteral("remark"), r.remark},
-        {QStringLiteral("needPayAmount"), due},
-        {QStringLiteral("callCount"), 0},
-        {QStringLiteral("serviceCount"), staffList.size()},
-        {QStringLiteral("orderCount"), 0},
-        {QStringLiteral("cardList"), cards},
-        {QStringLiteral("screen"), floorName(r.floor)},
-        {QStringLiteral("isLock"), r.isLock},
-        {QStringLiteral("staffList"), staffList}};
+    for (const Staff &s : m_staff) {
+        if (s.technician && !s.clockRoom.isEmpty() && (s.workStatus == QLatin1String("5") || s.workStatus == QLatin1String("4")))
+            x.staff[s.clockRoom].append(&s);
+    }
+    return x;
+}
+
+void VenueModel::writeRoom(QByteArray &out, const Room &r, const RoomContext &x) const
+{
+    const bool used = inUse(r);
+    out += '{';
+    JsonOut o(out);
+    o.text("id", r.id);
+    o.text("name", r.name);
+    o.text("code", r.code);
+    o.text("status", r.status);
+    o.text("statusVal", statusVal(r.status));
+    o.text("kind", r.kind);
+    o.text("kindName", x.kindNames.value(r.kind));
+    o.text("cardnos", r.cards.join(QLatin1Char(',')));
+    o.text("groupId", r.groupId);
+    o.text("groupRoom", r.groupId.isEmpty() ? QString() : x.groups.value(r.groupId).join(QLatin1Char(',')));
+    o.number("num", x.beds.value(r.kind, 1));
+    o.number("inNum", r.cards.size());
+    o.text("needClear", r.status == QLatin1String("10") ? QStringLiteral("1") : QStringLiteral("0"));
+    o.text("isSettle", r.isSettle);
+    o.text("startTime", used ? text(r.start) : QString());
+    o.number("openMins", openMins(r));
+    o.number("surplus", surplus(r));
+    o.text("remark", r.remark);
+    o.real("needPayAmount", used ? x.due.value(r.code) : 0.0);
+    o.number("callCount", 0);
+    const QVector<const Staff *> serving = used ? x.staff.value(r.code) : QVector<const Staff *>();
+    o.number("serviceCount", serving.size());
+    o.number("orderCount", 0);
+    o.key("cardList");
+    out += '[';
+    for (int i = 0; i < r.cards.size(); ++i) {
+        out += i ? ",{" : "{";
+        JsonOut c(out);
+        c.text("cardNo", r.cards.at(i));
+        c.text("info", QString());
+        c.text("info1", QString());
+        out += '}';
+    }
+    out += ']';
+    o.text("screen", x.floorNames.value(r.floor));
+    o.text("isLock", r.isLock);
+    o.key("staffList");
+    out += '[';
+    for (int i = 0; i < serving.size(); ++i) {
+        const Staff &s = *serving.at(i);
+        out += i ? ",{" : "{";
+        JsonOut c(out);
+        c.text("staffNo", s.staffNo);
+        c.text("pzMode", s.pzMode);
+        c.text("pzModeVal", QString());
+        c.text("status", s.workStatus);
+        c.text("info", s.name);
+        c.text("info1", QString());
+        out += '}';
+    }
+    out += "]}";
 }
 
 QJsonObject VenueModel::roomDetailJson(const Room &r) const
@@ -976,28 +1097,43 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
                 return false;
             return roomNo.isEmpty() || r.code.contains(roomNo);
         };
+        const RoomContext x = roomContext();
+        QByteArray out;
+        out.reserve(700 * m_rooms.size() + 64);
+        out += '[';
+        bool firstGroup = true;
         if (num(data, "sortType") == 1) {
-            QJsonArray groups;
             for (const QJsonValue &tv : m_roomTypes) {
                 const QString kind = tv.toObject().value(QStringLiteral("kind")).toString();
-                QJsonArray list;
+                QByteArray rooms;
                 for (const Room &r : m_rooms) {
-                    if (r.kind == kind && wanted(r))
-                        list.append(roomJson(r));
+                    if (r.kind == kind && wanted(r)) {
+                        rooms += rooms.isEmpty() ? "" : ",";
+                        writeRoom(rooms, r, x);
+                    }
                 }
-                if (!list.isEmpty())
-                    groups.append(QJsonObject{{QStringLiteral("name"), tv.toObject().value(QStringLiteral("name"))},
-                                              {QStringLiteral("roomList"), list},
-                                              {QStringLiteral("code"), kind}});
+                if (rooms.isEmpty())
+                    continue;
+                out += firstGroup ? "{" : ",{";
+                firstGroup = false;
+                JsonOut g(out);
+                g.text("name", tv.toObject().value(QStringLiteral("name")).toString());
+                g.raw("roomList", '[' + rooms + ']');
+                g.text("code", kind);
+                out += '}';
             }
-            return Reply::ok(groups);
+        } else {
+            for (const Room &r : m_rooms) {
+                if (wanted(r)) {
+                    if (!firstGroup)
+                        out += ',';
+                    firstGroup = false;
+                    writeRoom(out, r, x);
+                }
+            }
         }
-        QJsonArray list;
-        for (const Room &r : m_rooms) {
-            if (wanted(r))
-                list.append(roomJson(r));
-        }
-        return Reply::ok(list);
+        out += ']';
+        return Reply::raw(out);
     }
     if (call == QLatin1String("/getRoomScreenSum")) {
         QJsonArray out;
@@ -2593,6 +2729,7 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
 
 QJsonObject VenueModel::stateSummary() const
 {
+    const Instant at(*this);
     QMap<QString, int> byStatus;
     for (const Room &r : m_rooms)
         byStatus[r.status] += 1;
@@ -2629,10 +2766,15 @@ QJsonObject VenueModel::stateSummary() const
 
 QJsonObject VenueModel::stateDetail(const QString &part) const
 {
+    const Instant at(*this);
     QJsonArray out;
     if (part == QLatin1String("rooms")) {
-        for (const Room &r : m_rooms)
-            out.append(roomJson(r));
+        const RoomContext x = roomContext();
+        for (const Room &r : m_rooms) {
+            QByteArray one;
+            writeRoom(one, r, x);
+            out.append(QJsonDocument::fromJson(one).object());
+        }
     } else if (part == QLatin1String("staff")) {
         for (const Staff &s : m_staff) {
             QJsonObject o = staffDetailJson(s);

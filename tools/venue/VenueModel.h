@@ -29,7 +29,11 @@ struct Reply
     QJsonValue data;            // undefined: no "data" member
     bool hasData = false;
 
+    QByteArray rawData;         // "data" already written as JSON text (long lists)
+
     static Reply ok(const QJsonValue &data = QJsonValue(QJsonValue::Undefined));
+    static Reply raw(const QByteArray &json);
+    QByteArray serialize() const;
     static Reply fail(const QString &code, const QString &msg);
     QJsonObject toJson() const;
 };
@@ -186,6 +190,22 @@ public:
     // The venue's clock: real time moved by advanceMinutes().
     QDateTime now() const;
     void advanceMinutes(qint64 minutes);
+    // Holds the venue's clock at one instant until the returned guard is released.
+    struct Instant
+    {
+        explicit Instant(const VenueModel &m) : model(m), outer(m.m_frozenNow.isValid())
+        {
+            if (!outer)
+                model.m_frozenNow = model.now();
+        }
+        ~Instant()
+        {
+            if (!outer)
+                model.m_frozenNow = QDateTime();
+        }
+        const VenueModel &model;
+        const bool outer;
+    };
 
     // One call of the terminal, path without "/api" ("/bba01/getRoomList"). `device` is the
     // calling terminal; `operCode` the operator code it sent.
@@ -247,7 +267,18 @@ private:
     QString departName(const QString &code) const;
 
     // record writers (key tables)
-    QJsonObject roomJson(const Room &r) const;
+    // what a room's record needs of the rest of the venue, gathered once per list
+    struct RoomContext
+    {
+        QHash<QString, QString> kindNames;
+        QHash<QString, int> beds;
+        QHash<QString, QString> floorNames;
+        QHash<QString, QStringList> groups;
+        QHash<QString, double> due;
+        QHash<QString, QVector<const Staff *>> staff;
+    };
+    RoomContext roomContext() const;
+    void writeRoom(QByteArray &out, const Room &r, const RoomContext &x) const;
     QJsonObject roomDetailJson(const Room &r) const;
     QJsonObject staffDetailJson(const Staff &s) const;
     QJsonObject oldOrderJson(const OrderLine &l) const;
@@ -312,6 +343,9 @@ private:
     QJsonArray m_staffCalls;
 
     qint64 m_offsetSecs = 0;
+    // The venue's time, read once per call: local-time conversion is slow, and one call sees
+    // one instant.
+    mutable QDateTime m_frozenNow;
     qint64 m_seq = 0;
     QVector<Push> m_pushes;
     QHash<QString, std::function<Reply(const QJsonObject &, const Terminal &)>> m_calls;

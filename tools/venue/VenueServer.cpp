@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -398,7 +399,9 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
         record(entry, !reason.isEmpty());
         publish(model.takePushes());
     }
-    replyJson(res, reply.toJson());
+    const QByteArray body = reply.serialize();
+    res.status = 200;
+    res.set_content(body.constData(), size_t(body.size()), "application/json;charset=UTF-8");
 }
 
 Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Request &req, const WireRequest &wire,
@@ -733,8 +736,19 @@ void VenueServer::growRooms(int total)
 
 bool VenueServer::start(int apiPort, int ssePort, QString *error)
 {
-    static std::once_flag ignorePipe;
-    std::call_once(ignorePipe, [] { ::signal(SIGPIPE, SIG_IGN); });
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::signal(SIGPIPE, SIG_IGN);
+        // Every call runs on another pool thread; with glibc's defaults each of them grows its
+        // own heap for a large reply and gives it back afterwards, which costs more than the
+        // reply itself. A few shared arenas that keep their memory make a 500-room list cheap.
+        ::mallopt(M_ARENA_MAX, 2);
+        ::mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        ::mallopt(M_MMAP_THRESHOLD, 16 * 1024 * 1024);
+        // Without TZ, glibc looks at /etc/localtime on every local-time conversion.
+        if (qEnvironmentVariableIsEmpty("TZ"))
+            qputenv("TZ", ":/etc/localtime");
+    });
 
     std::lock_guard<std::mutex> lock(d->mutex);
     if (d->running)
