@@ -86,6 +86,7 @@ void TstVenue::init()
     QString error;
     QVERIFY2(m_server->loadSeed(kSeed, &error), qPrintable(error));
     m_server->setKeepAliveInterval(100);
+    m_server->setWorkerThreads(6);
     QVERIFY2(m_server->start(0, 0, &error), qPrintable(error));
 }
 

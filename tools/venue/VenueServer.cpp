@@ -300,6 +300,7 @@ struct VenueServer::Impl
     int tickMs = 60000;
     int sessionMinutes = 240;
     int keepAliveMs = 15000;
+    int workers = 40;
     qint64 seq = 0;
     QHash<QString, Session> sessions;       // per device
     QHash<QString, qint64> nonces;          // nonce -> epoch seconds first seen
@@ -695,7 +696,7 @@ VenueServer::VenueServer()
         s->set_keep_alive_max_count(1);
         s->set_read_timeout(10, 0);
         // each open push stream holds a worker for as long as it lasts
-        s->new_task_queue = [] { return new httplib::ThreadPool(48); };
+        s->new_task_queue = [this] { return new httplib::ThreadPool(size_t(d->workers)); };
     }
 }
 
@@ -821,6 +822,12 @@ void VenueServer::setTickInterval(int ms)
     std::lock_guard<std::mutex> lock(d->mutex);
     d->tickMs = qMax(10, ms);
     d->cv.notify_all();
+}
+
+void VenueServer::setWorkerThreads(int count)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->workers = qMax(2, count);
 }
 
 void VenueServer::setKeepAliveInterval(int ms)
