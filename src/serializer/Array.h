@@ -148,6 +148,30 @@ public:
 
 namespace orv {
 namespace detail {
+// A parentless deep copy of a record, of its own (most derived) class: through the copy
+// constructor ORV_RECORD registered, else a new instance filled by orv::copyRecord. Null when
+// the class cannot be created.
+QObject *cloneRecord(const QObject *source);
+} // namespace detail
+
+// Fresh deep copies of every record of a list, in order; null entries are skipped. The caller
+// (or the holder it hands the list to) owns the copies.
+template<typename X>
+Array<X *> copyRecords(const QList<X *> &source)
+{
+    static_assert(std::is_base_of<QObject, X>::value, "records are QObjects");
+    Array<X *> copies;
+    copies.reserve(source.size());
+    for (const X *item : source) {
+        if (item) {
+            if (QObject *copy = detail::cloneRecord(item))
+                copies.append(static_cast<X *>(copy));
+        }
+    }
+    return copies;
+}
+
+namespace detail {
 
 template<typename A>
 ValueAccess arrayValueAccess()
@@ -155,6 +179,19 @@ ValueAccess arrayValueAccess()
     ValueAccess access;
     access.serializable = [](void *value) -> ISerializable * { return static_cast<A *>(value); };
     access.array = [](void *value) -> IArray * { return static_cast<A *>(value); };
+    using T = typename A::value_type;
+    if constexpr (std::is_pointer<T>::value) {
+        using X = std::remove_pointer_t<T>;
+        if constexpr (std::is_base_of<QObject, X>::value) {
+            access.copyRecords = [](const void *source, void *target) {
+                *static_cast<A *>(target) = copyRecords<X>(*static_cast<const A *>(source));
+            };
+            access.deleteRecords = [](const void *list) {
+                for (T item : *static_cast<const A *>(list))
+                    delete item;
+            };
+        }
+    }
     return access;
 }
 
@@ -178,7 +215,8 @@ void arrayTypeRegistered(int typeId)
 } // namespace orv
 
 // Declares Array<ELEM> as a meta type (like Q_DECLARE_METATYPE) and, on its first registration,
-// makes its IArray reachable from a QVariant and registers the element pointer type.
+// makes its IArray reachable from a QVariant, registers the element pointer type and, for a
+// record list, the deep copy and release that orv::copyRecord and ORV_RECORD use.
 #define ORV_DECLARE_ARRAY_TYPE(ELEM)                                                              \
     template<>                                                                                    \
     struct QMetaTypeId<Array<ELEM>>                                                               \

@@ -99,7 +99,7 @@ void releaseLater(X *&record)
 
 } // namespace orv
 
-#define ORV_PROPERTY(Type, name, setter)                                                          \
+#define ORV_PROPERTY_IMPL(Type, name, setter, init)                                               \
     Q_PROPERTY(Type name READ name WRITE setter NOTIFY name##Changed FINAL)                       \
 public:                                                                                           \
     Type name() const { return m_##name; }                                                        \
@@ -114,8 +114,14 @@ Q_SIGNALS:                                                                      
     void name##Changed();                                                                         \
                                                                                                   \
 private:                                                                                          \
-    orv::Member<Type> m_##name{};                                                                 \
+    orv::Member<Type> m_##name init;                                                              \
     static inline const int orv_typeId_##name = orv::detail::registerPropertyType<Type>(#Type);
+
+// A property whose member starts at `initial` instead of the type's default, e.g.
+//   ORV_PROPERTY_INIT(int, bf_open_hours, setBf_open_hours, 1)
+#define ORV_PROPERTY_INIT(Type, name, setter, initial) ORV_PROPERTY_IMPL(Type, name, setter, {initial})
+
+#define ORV_PROPERTY(Type, name, setter) ORV_PROPERTY_IMPL(Type, name, setter, {})
 
 // A list property over Array<Elem>; Elem is QString or a pointer to a data class declared with
 // ORV_DECLARE_ARRAY.

@@ -13,6 +13,10 @@ struct ValueAccess
     ISerializable *(*serializable)(void *value) = nullptr;
     IArray *(*array)(void *value) = nullptr;
     IDictionary *(*dictionary)(void *value) = nullptr;
+    // Record lists (Array<X*>) only: fill *target (an empty Array<X*>) with deep copies of the
+    // source list's records, null elements skipped; delete every element of a list at once.
+    void (*copyRecords)(const void *source, void *target) = nullptr;
+    void (*deleteRecords)(const void *list) = nullptr;
 };
 
 void registerValueAccess(int typeId, const ValueAccess &access);

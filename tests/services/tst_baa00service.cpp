@@ -10,6 +10,7 @@
 
 #include "FakeCloudServer.h"
 #include "LocalPort.h"
+#include "ServiceTestKit.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -79,13 +80,7 @@ void TestBaa00Service::initTestCase()
 
 void TestBaa00Service::init()
 {
-    config->setApiUrl(server.apiUrl());
-    config->setAppid("APP01");
-    config->setDeviceNo("D07");
-    config->setDeviceSecret("dk-9");
-    config->setOperCode(QString());
-    config->setToken(QString());
-    config->setSecret(QString());
+    orvtest::pointConfigAt(server);
     server.clearRoutes();
     server.clearRequests();
     server.setDefaultReply(FakeReply::json(R"({"code":"0","msg":"ok"})"));
@@ -228,9 +223,7 @@ void TestBaa00Service::keepAliveLetsInputThrough()
 
 void TestBaa00Service::unreachableServer()
 {
-    libcurl::Limits fast;
-    fast.retryPauseMs = 10;
-    libcurl::setLimits(fast);
+    orvtest::CurlLimitsGuard fast(10);
     config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
 
     const QList<ApiRes *> gets{service->getSysInitConfig(), service->getClientVersion(QJsonObject{{"type", 3}})};
@@ -248,7 +241,6 @@ void TestBaa00Service::unreachableServer()
         QCOMPARE(r->msg(), QString("请求失败"));
         r->deleteLater();
     }
-    libcurl::setLimits(libcurl::Limits());
 }
 
 QTEST_MAIN(TestBaa00Service)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serializer/OrvProperty.h"
+#include "serializer/OrvRecord.h"
 
 // Records of the configuration family that no call fills today; kept so replies that carry
 // them still map.
@@ -10,10 +10,7 @@ class AuthInfoDto : public QObject
     Q_OBJECT
     ORV_PROPERTY(bool, isHave, setIsHave)
     ORV_PROPERTY(bool, isGranted, setIsGranted)
-
-public:
-    Q_INVOKABLE explicit AuthInfoDto(QObject *parent = nullptr);
-    ~AuthInfoDto() override;
+    ORV_RECORD(AuthInfoDto)
 };
 
 class CardConfigDto : public QObject
@@ -21,22 +18,14 @@ class CardConfigDto : public QObject
     Q_OBJECT
     ORV_PROPERTY(int, lock_type, setLock_type)
     ORV_PROPERTY(bool, is_open_pack_ticket, setIs_open_pack_ticket)
-
-public:
-    Q_INVOKABLE explicit CardConfigDto(QObject *parent = nullptr);
-    explicit CardConfigDto(const CardConfigDto *other);
-    ~CardConfigDto() override;
+    ORV_RECORD(CardConfigDto)
 };
 
 class PlanConfigDto : public QObject
 {
     Q_OBJECT
     ORV_PROPERTY(int, isPush, setIsPush)
-
-public:
-    Q_INVOKABLE explicit PlanConfigDto(QObject *parent = nullptr);
-    explicit PlanConfigDto(const PlanConfigDto *other);
-    ~PlanConfigDto() override;
+    ORV_RECORD(PlanConfigDto)
 };
 
 class TerminalDto : public QObject
@@ -56,9 +45,5 @@ class TerminalDto : public QObject
     ORV_PROPERTY(int, orderPrintNum, setOrderPrintNum)
     ORV_PROPERTY(bool, isChargebackPrint, setIsChargebackPrint)
     ORV_PROPERTY(QString, selfItemName, setSelfItemName)
-
-public:
-    Q_INVOKABLE explicit TerminalDto(QObject *parent = nullptr);
-    explicit TerminalDto(const TerminalDto *other);
-    ~TerminalDto() override;
+    ORV_RECORD(TerminalDto)
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dto/system/UserDto.h"
-#include "serializer/OrvProperty.h"
+#include "serializer/OrvRecord.h"
 
 // Content of a login reply.
 class LoginDto : public QObject
@@ -11,8 +11,5 @@ class LoginDto : public QObject
     ORV_PROPERTY(QString, token, setToken)
     ORV_PROPERTY(UserDto *, userInfo, setUserInfo)
     ORV_LIST_PROPERTY(QString, permissions, setPermissions)
-
-public:
-    Q_INVOKABLE explicit LoginDto(QObject *parent = nullptr);
-    ~LoginDto() override;
+    ORV_RECORD(LoginDto)
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dto/system/WorkAreaDto.h"
-#include "serializer/OrvProperty.h"
+#include "serializer/OrvRecord.h"
 
 // This terminal's parameters from the initial configuration.
 class QtParamsDto : public QObject
@@ -19,9 +19,5 @@ class QtParamsDto : public QObject
     ORV_PROPERTY(int, is_sort_v4_no_prior, setIs_sort_v4_no_prior)
     ORV_PROPERTY(int, is_input_close_after_save, setIs_input_close_after_save)
     ORV_PROPERTY(int, is_input_bill_show_remark, setIs_input_bill_show_remark)
-
-public:
-    Q_INVOKABLE explicit QtParamsDto(QObject *parent = nullptr);
-    explicit QtParamsDto(const QtParamsDto *other);   // departments copied element by element
-    ~QtParamsDto() override;                          // deletes its departments
+    ORV_RECORD(QtParamsDto)
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serializer/OrvProperty.h"
+#include "serializer/OrvRecord.h"
 
 // Venue-wide system settings of the initial configuration.
 class SysConfigDto : public QObject
@@ -9,9 +9,5 @@ class SysConfigDto : public QObject
     ORV_PROPERTY(int, jspzMode, setJspzMode)
     ORV_PROPERTY(QString, startTime, setStartTime)   // business day start, "HH:mm:ss"
     ORV_PROPERTY(QString, lockType, setLockType)     // hand-card lock system code
-
-public:
-    Q_INVOKABLE explicit SysConfigDto(QObject *parent = nullptr);
-    explicit SysConfigDto(const SysConfigDto *other);
-    ~SysConfigDto() override;
+    ORV_RECORD(SysConfigDto)
 };

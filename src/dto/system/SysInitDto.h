@@ -5,7 +5,7 @@
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/SysConfig1Dto.h"
 #include "dto/system/SysConfigDto.h"
-#include "serializer/OrvProperty.h"
+#include "serializer/OrvRecord.h"
 
 // The terminal's initial configuration. Short-lived: the controller copies the nested records
 // into GlobalConfig and lets the reply go.
@@ -19,8 +19,5 @@ class SysInitDto : public QObject
     ORV_PROPERTY(QtParamsDto *, qtParams, setQtParams)
     ORV_PROPERTY(JspzConfigDto *, jspzConfig, setJspzConfig)
     ORV_PROPERTY(SysConfig1Dto *, config1, setConfig1)
-
-public:
-    Q_INVOKABLE explicit SysInitDto(QObject *parent = nullptr);
-    ~SysInitDto() override;
+    ORV_RECORD(SysInitDto)
 };

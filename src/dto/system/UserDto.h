@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dto/system/WorkAreaDto.h"
-#include "serializer/OrvProperty.h"
+#include "serializer/OrvRecord.h"
 
 // An operator or staff member with departments. GlobalConfig keeps one for the logged-in
 // operator for the whole run and refreshes it in place at each login (update()).
@@ -12,13 +12,10 @@ class UserDto : public QObject
     ORV_PROPERTY(QString, staffName, setStaffName)
     ORV_PROPERTY(QString, kind, setKind)
     ORV_LIST_PROPERTY(WorkAreaDto *, departments, setDepartments)
+    ORV_RECORD(UserDto)
 
 public:
-    Q_INVOKABLE explicit UserDto(QObject *parent = nullptr);
-    explicit UserDto(const UserDto *other);   // parentless deep copy, no signals
-    ~UserDto() override;                      // deletes its departments
-
     // Takes other's texts and fresh copies of its departments, without any change signal
     // (the login announces the change itself). Updating from itself changes nothing.
-    void update(const UserDto *other);
+    void update(const UserDto *other) { orv::copyRecord(this, other); }
 };

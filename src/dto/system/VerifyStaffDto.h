@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serializer/OrvProperty.h"
+#include "serializer/OrvRecord.h"
 
 // The staff member a verification accepted.
 class VerifyStaffDto : public QObject
@@ -9,8 +9,5 @@ class VerifyStaffDto : public QObject
     ORV_PROPERTY(QString, staffNo, setStaffNo)
     ORV_PROPERTY(QString, staffName, setStaffName)
     ORV_LIST_PROPERTY(QString, permissions, setPermissions)
-
-public:
-    Q_INVOKABLE explicit VerifyStaffDto(QObject *parent = nullptr);
-    ~VerifyStaffDto() override;
+    ORV_RECORD(VerifyStaffDto)
 };

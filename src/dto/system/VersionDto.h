@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serializer/OrvProperty.h"
+#include "serializer/OrvRecord.h"
 
 // The newest client version the server offers.
 class VersionDto : public QObject
@@ -9,9 +9,5 @@ class VersionDto : public QObject
     ORV_PROPERTY(QString, version, setVersion)
     ORV_PROPERTY(QString, ext, setExt)   // description shown by the update dialog
     ORV_PROPERTY(QString, url, setUrl)   // download address, may be empty
-
-public:
-    Q_INVOKABLE explicit VersionDto(QObject *parent = nullptr);
-    explicit VersionDto(const VersionDto *other);
-    ~VersionDto() override;
+    ORV_RECORD(VersionDto)
 };

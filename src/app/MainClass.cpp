@@ -1,0 +1,610 @@
+#include "app/MainClass.h"
+
+#include "app/BaseObject.h"
+#include "common/LocalSettings.h"
+#include "common/MyMessage.h"
+#include "common/Singleton.h"
+#include "dto/system/GetClientVersion.h"
+#include "dto/system/GetSysInitConfig.h"
+#include "net/ApiRes.h"
+#include "net/GlobalConfig.h"
+#include "net/SseClient.h"
+#include "serializer/Array.h"
+#include "services/Baa00Service.h"
+
+#include "devices/HandCardDevice.h"
+#include "devices/StaffDevice.h"
+#include "net/ApiCall.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QTimer>
+#include <QUrl>
+#include <QVersionNumber>
+#include <QtDebug>
+
+#include <exception>
+
+namespace {
+
+const QString kCommonPlayOn = QStringLiteral("1");
+
+// "0A1B" -> "0 A 1 B ": the engine then reads the card number character by character.
+QString spellCard(const QString &cardNo)
+{
+    QString spelled;
+    spelled.reserve(cardNo.size() * 2);
+    for (const QChar c : cardNo) {
+        spelled.append(c);
+        spelled.append(QLatin1Char(' '));
+    }
+    return spelled;
+}
+
+int toInt(const QString &text)
+{
+    return text.toInt();   // a non-number reads as 0
+}
+
+} // namespace
+
+MainClass *MainClass::getInstance()
+{
+    return orv::Singleton<MainClass>::instance([] { return new MainClass(); });
+}
+
+MainClass::MainClass(QObject *parent)
+    : QObject(parent)
+{
+    m_message = MyMessage::getInstance();
+    m_config = GlobalConfig::getInstance();
+    m_baa00Service = Baa00Service::getInstance();
+
+    m_keepAliveTimer = new QTimer(this);
+    m_keepAliveTimer->setTimerType(Qt::PreciseTimer);
+    m_keepAliveTimer->setInterval(kKeepAliveInterval);
+    connect(m_keepAliveTimer, &QTimer::timeout, this, &MainClass::keepAlive);
+
+    m_ttsTimer = new QTimer(this);
+    m_ttsTimer->setInterval(kSpeechInterval);
+    connect(m_ttsTimer, &QTimer::timeout, this, &MainClass::drainSpeech);
+
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainClass::cleanup);
+    connect(this, &MainClass::mqttSignal, this, &MainClass::mqttEvent);
+
+    initDb();
+
+    m_sensor.initDll();
+}
+
+MainClass::~MainClass()
+{
+    if (m_handDevice) {
+        m_handDevice->stopDevice();
+        delete m_handDevice;
+    }
+    delete m_staffDevice;
+    m_sensor.closeDevice();
+    m_keepAliveTimer->stop();
+    m_ttsTimer->stop();
+    delete m_sseClient;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Initialisation and local settings
+
+void MainClass::init()
+{
+    if (!initSysConfig())
+        return;
+    initMqtt();
+    startDevices();
+    sensorOpen();
+}
+
+void MainClass::startDevices()
+{
+    if (!m_staffDevice) {
+        m_staffDevice = StaffDevice::initDevice();
+        if (m_staffDevice) {
+            connect(m_staffDevice, &StaffDevice::sendData, this, &MainClass::readStaffCard);
+            m_staffDevice->startDevice();
+        }
+    }
+
+    SysConfigDto *sysConfig = m_config->sysConfig();
+    if (!m_handDevice && m_config->isHandCardDevice == 1 && sysConfig
+        && !sysConfig->lockType().isEmpty()) {
+        m_handDevice = HandCardDevice::initDevice(sysConfig->lockType());
+        if (m_handDevice && m_handDevice->getInitStatus()) {
+            // The reader polls on its own thread: the numbers arrive queued on this one.
+            connect(m_handDevice, &HandCardDevice::sendData, this, &MainClass::readHandCard);
+            m_handDevice->startDevice(0);
+        }
+    }
+}
+
+bool MainClass::initSysConfig()
+{
+    const QString serviceIp = m_config->getRegValue(QStringLiteral("service_ip"));
+    const QString appid = m_config->getRegValue(QStringLiteral("appid"));
+    const QString servicePort = m_config->getRegValue(QStringLiteral("service_port"));
+    const QString deviceNo = m_config->getRegValue(QStringLiteral("deviceNo"));
+    const QString deviceKey = m_config->getRegValue(QStringLiteral("deviceKey"));
+
+    m_config->setApiUrl(QStringLiteral("http://%1:%2/api").arg(serviceIp).arg(toInt(servicePort)));
+    m_config->setAppid(appid);
+    m_config->setDeviceNo(deviceNo);
+    m_config->setSseUrl(QStringLiteral("http://%1:%2/sse").arg(serviceIp).arg(m_ssePort));
+
+    m_zyPos = getSqlData(QStringLiteral("zy_pos"));
+    m_jsPos = getSqlData(QStringLiteral("js_pos"));
+
+    m_config->setDeviceSecret(deviceKey);
+
+    orv::ResultPtr<GetSysInitConfig> result(m_baa00Service->getSysInitConfig());
+    if (result->code() != QLatin1String("0")) {
+        m_message->showError(result->msg());
+        return false;
+    }
+    SysInitDto *data = result->data();
+    if (!data) {
+        // A success without its record cannot configure the terminal: stay on the starting page.
+        m_message->showError(QStringLiteral("获取系统配置失败：服务器未返回配置数据"));
+        return false;
+    }
+
+    m_config->setQtParams(data->qtParams() ? new QtParamsDto(data->qtParams()) : new QtParamsDto());
+    m_config->setJspzConfig(data->jspzConfig() ? new JspzConfigDto(data->jspzConfig())
+                                               : new JspzConfigDto());
+    m_config->setSysConfig(data->sysConfig() ? new SysConfigDto(data->sysConfig())
+                                             : new SysConfigDto());
+    m_config->setSysConfig1(data->config1() ? new SysConfig1Dto(data->config1())
+                                            : new SysConfig1Dto());
+    m_config->setStoreName(data->storeName());
+
+    m_topicMap.clear();
+    const Array<ModAuthDto *> modules = data->modAuth();
+    if (!modules.isEmpty()) {
+        const QString pos = m_config->qtParams()->pos_num();
+        Array<ModAuthDto *> kept;   // shares the reply's records; the model copies them
+        for (ModAuthDto *module : modules) {
+            if (!module)
+                continue;
+            const QString code = module->funcVal();
+            if (code == QLatin1String("SYS_CTRL")) {
+                m_config->setIsVisSysConfig(true);
+            } else if (code == QLatin1String("CONSUME_CTRL") || code == QLatin1String("ROOMINFO_CTRL")
+                       || code == QLatin1String("STAFF_QTZ_CTRL")
+                       || code == QLatin1String("DEPART_STOCK")
+                       || code == QLatin1String("WX_CARD_BIND")
+                       || code == QLatin1String("HELP_BASH_WAIT")
+                       || code == QLatin1String("CALL_V5_QUEUE")) {
+                kept.append(module);
+                addFunctionTopics(code, pos);
+            }
+        }
+        m_config->setFuncMenu(new FuncMenuModel(kept));
+        addCommonPlayTopics();
+    }
+
+    m_config->setISysStatus(2);
+    checkVersion();
+    return true;
+}
+
+void MainClass::initDb()
+{
+    QString value = getSqlData(QStringLiteral("js_item_count"));
+    if (!value.isEmpty())
+        m_config->jsItemCount = toInt(value);
+    value = getSqlData(QStringLiteral("cons_item_count"));
+    if (!value.isEmpty())
+        m_config->consItemCount = toInt(value);
+    value = getSqlData(QStringLiteral("room_item_count"));
+    if (!value.isEmpty())
+        m_config->roomItemCount = toInt(value);
+    value = getSqlData(QStringLiteral("js_assign_type"));
+    if (!value.isEmpty() && toInt(value) >= 0)
+        m_config->jsAssignType = toInt(value);
+    value = getSqlData(QStringLiteral("stop_server_print_count"));
+    if (!value.isEmpty() && toInt(value) > 0)
+        m_config->stopServerPrintCount = toInt(value);
+    if (getSqlData(QStringLiteral("hand_card_device")) == QLatin1String("1"))
+        m_config->isHandCardDevice = 1;
+    value = getSqlData(QStringLiteral("leave_room_print_count"));
+    if (!value.isEmpty() && toInt(value) > 0)
+        m_config->leaveRoomPrintCount = toInt(value);
+
+    value = getSqlData(QStringLiteral("zy_tts_text"));
+    if (!value.isEmpty())
+        m_config->setZyTtsText(value);
+    value = getSqlData(QStringLiteral("zy_count"));
+    if (!value.isEmpty())
+        m_config->setZyCount(toInt(value));
+    if (getSqlData(QStringLiteral("is_no_method")) == QLatin1String("1"))
+        m_config->setIsNoMethod(true);
+    if (getSqlData(QStringLiteral("is_zy_need_auth")) == QLatin1String("1"))
+        m_config->setIsZyNeedAuth(true);
+    value = getSqlData(QStringLiteral("v5_tts_text"));
+    if (!value.isEmpty())
+        m_config->setJsTtsText(value);
+    value = getSqlData(QStringLiteral("v5_count"));
+    if (!value.isEmpty())
+        m_config->setJsCount(toInt(value));
+    m_config->setIsCommonPlay(getSqlData(QStringLiteral("is_common_play")));
+}
+
+QString MainClass::getSqlData(const QString &key)
+{
+    return orv::getSqlData(key);
+}
+
+bool MainClass::setSqlData(const QString &key, const QString &value)
+{
+    return orv::setSqlData(key, value);
+}
+
+void MainClass::cleanup()
+{
+    qDebug() << "1231231231231232";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Card-swipe routing
+
+void MainClass::startReadStaff(BaseObject *vm)
+{
+    QMutexLocker lock(&m_readerMutex);
+    m_staffReaders.removeOne(vm);
+    m_staffReaders.append(vm);
+}
+
+void MainClass::stopReadStaff(BaseObject *vm)
+{
+    QMutexLocker lock(&m_readerMutex);
+    m_staffReaders.removeOne(vm);
+}
+
+void MainClass::startReadHand(BaseObject *vm)
+{
+    if (!m_handDevice)
+        return;
+    QMutexLocker lock(&m_readerMutex);
+    m_handReaders.removeOne(vm);
+    m_handReaders.append(vm);
+}
+
+void MainClass::stopReadHand(BaseObject *vm)
+{
+    if (!m_handDevice)
+        return;
+    QMutexLocker lock(&m_readerMutex);
+    m_handReaders.removeOne(vm);
+}
+
+void MainClass::readStaffCard(const QString &number)
+{
+    if (!m_staffReaders.isEmpty() && m_staffReaders.last())
+        m_staffReaders.last()->readingExec(number);
+}
+
+void MainClass::readHandCard(const QString &number)
+{
+    if (!m_handReaders.isEmpty() && m_handReaders.last())
+        m_handReaders.last()->readingHandExec(number);
+}
+
+int MainClass::showMsgConfirm(const QString &title, const QString &msg)
+{
+    m_confirmResult = -1;
+    emit msgConfirmSignal(title, msg);
+    return m_confirmResult;
+}
+
+void MainClass::msgConfirmResult(int result)
+{
+    m_confirmResult = result;
+}
+
+void MainClass::onDestruct(const QString &code)
+{
+    emit destructSignal(code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Push topics and dispatch
+
+void MainClass::addFunctionTopics(const QString &funcVal, const QString &pos)
+{
+    const bool commonPlay = m_config->isCommonPlay() == kCommonPlayOn;
+    if (funcVal == QLatin1String("ROOMINFO_CTRL")) {
+        for (const char *topic : {"ROOMSTATUS", "STAFFSTATUS", "CALLCHGDATA", "ROOMCALLSERVER"})
+            m_topicMap.insert(QString::fromLatin1(topic), true);
+    } else if (funcVal == QLatin1String("HELP_BASH_WAIT") && !pos.isEmpty()) {
+        if (!commonPlay)
+            m_topicMap.insert(QStringLiteral("ZYCALL_DATA_%1").arg(pos), true);
+        m_topicMap.insert(QStringLiteral("ZYCALL_QUEUE_%1").arg(pos), true);
+        m_topicMap.insert(QStringLiteral("ZYCALL_QUEUE_"), true);
+    } else if (funcVal == QLatin1String("CALL_V5_QUEUE") && !pos.isEmpty()) {
+        m_topicMap.insert(QStringLiteral("CALL_V5_QUEUE_%1").arg(pos), true);
+        if (!commonPlay)
+            m_topicMap.insert(QStringLiteral("CALL_V5_DATA_%1").arg(pos), true);
+    }
+}
+
+void MainClass::addCommonPlayTopics()
+{
+    if (m_config->isCommonPlay() != kCommonPlayOn)
+        return;
+    if (!m_jsPos.isEmpty())
+        m_topicMap.insert(QStringLiteral("CALL_V5_DATA_%1").arg(m_jsPos), true);
+    if (!m_zyPos.isEmpty())
+        m_topicMap.insert(QStringLiteral("ZYCALL_DATA_%1").arg(m_zyPos), true);
+}
+
+void MainClass::initMqtt()
+{
+    if (m_sseClient) {
+        m_sseClient->deleteLater();
+        m_sseClient = nullptr;
+    }
+    m_pushUrl.clear();
+    if (m_topicMap.isEmpty())
+        return;
+
+    QString url = QStringLiteral("%1/%2?topics=").arg(m_config->sseUrl(), m_config->appid());
+    for (auto it = m_topicMap.constBegin(); it != m_topicMap.constEnd(); ++it) {
+        url.append(it.key());
+        url.append(QLatin1Char(','));
+    }
+    m_pushUrl = url;
+    qDebug() << url;
+
+    m_sseClient = new SseClient();
+    m_sseClient->setAppid(m_config->appid());
+    connect(m_sseClient, &SseClient::messageReceived, this,
+            [this](const QString &topic, const QString &payload) {
+                qDebug() << topic << payload;
+                emit mqttSignal(topic, payload);
+            });
+    m_sseClient->connectToServer(QUrl(url, QUrl::TolerantMode));
+}
+
+void MainClass::setMqttTopics(const QList<QString> &topics)
+{
+    Q_UNUSED(topics)
+}
+
+void MainClass::mqttEvent(QString topic, QString msg)
+{
+    if (m_config->isCommonPlay() != kCommonPlayOn || msg.isEmpty())
+        return;
+    const bool v5Call = topic.contains(QLatin1String("CALL_V5_DATA"));
+    const bool zyCall = topic.contains(QLatin1String("ZYCALL_DATA"));
+    if (!v5Call && !zyCall)
+        return;
+
+    if (v5Call && m_config->jsCount() >= 1 && !m_config->jsTtsText().isEmpty()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(msg.toUtf8());
+        if (!doc.isArray())
+            return;
+        const QJsonArray calls = doc.array();
+        for (const QJsonValue &value : calls) {
+            const QJsonObject call = value.toObject();
+            if (!value.isObject() || !call.contains(QLatin1String("cardNo")))
+                continue;
+            const QString cardNo = call.value(QLatin1String("cardNo")).toString();
+            const QString roomNo = call.value(QLatin1String("roomNo")).toString();
+            const QString itemName = call.value(QLatin1String("itemName")).toString();
+
+            QString text = m_config->jsTtsText() + QStringLiteral("      ");
+            text.replace(QLatin1String("[box]"), spellCard(cardNo));
+            if (text.contains(QLatin1String("[room]")))
+                text.replace(QLatin1String("[room]"), roomNo);
+            if (text.contains(QLatin1String("[name]")))
+                text.replace(QLatin1String("[name]"), itemName);
+            qDebug() << "语音: " + text;
+            ttsAddData(text, m_config->jsCount());
+        }
+    }
+
+    if (zyCall) {
+        const QJsonDocument doc = QJsonDocument::fromJson(msg.toUtf8());
+        if (!doc.isArray())
+            return;
+        const QJsonArray calls = doc.array();
+        for (const QJsonValue &value : calls) {
+            const QJsonObject call = value.toObject();
+            if (!value.isObject() || !call.contains(QLatin1String("cardNo")))
+                continue;
+            const QString spelled = spellCard(call.value(QLatin1String("cardNo")).toString());
+            QString pattern = m_config->zyTtsText() + QStringLiteral("      ");
+            if (!m_config->zyTtsText().contains(QLatin1String("%1")))
+                pattern = QStringLiteral("请%1号贵宾前往助浴区");
+            ttsAddData(pattern.arg(spelled), m_config->zyCount());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Speech queue
+
+void MainClass::ttsAddData(const QString &text, int count)
+{
+    QMutexLocker lock(&m_ttsMutex);
+    m_ttsList.append(tts_data{count, text});
+}
+
+void MainClass::initTts()
+{
+    initTts(createSystemSpeechEngine());
+}
+
+void MainClass::initTts(std::unique_ptr<SpeechEngine> engine)
+{
+    m_tts = std::move(engine);
+    m_ttsReady = true;
+    try {
+        if (m_tts)
+            m_tts->setVolume(1.0);
+        m_ttsTimer->start();
+
+        const QString language = getSqlData(QStringLiteral("tts_language"));
+        const QString voice = getSqlData(QStringLiteral("tts_voice"));
+        QString speed = getSqlData(QStringLiteral("tts_speed"));
+        if (speed.isEmpty())
+            speed = QStringLiteral("0");
+        if (!m_tts)
+            return;
+        m_tts->setRate(speed.toDouble());
+
+        const QVector<QLocale> locales = m_tts->availableLocales();
+        for (const QLocale &locale : locales) {
+            const QString name = QStringLiteral("%1 (%2)").arg(locale.nativeLanguageName(),
+                                                               locale.nativeCountryName());
+            if (name == language) {
+                m_tts->setLocale(locale);
+                break;
+            }
+        }
+        const QStringList voices = m_tts->availableVoices();
+        for (const QString &name : voices) {
+            if (name == voice) {
+                m_tts->setVoice(name);
+                break;
+            }
+        }
+    } catch (const std::exception &) {
+        qDebug() << "TTS 异常";
+    }
+}
+
+void MainClass::drainSpeech()
+{
+    m_ttsTimer->stop();
+    {
+        QMutexLocker lock(&m_ttsMutex);
+        // Without an engine nothing is ever said: drop what waits, as an overfull queue is.
+        if (m_ttsList.size() > kMaxQueuedSpeech || !m_tts)
+            m_ttsList.clear();
+    }
+    for (;;) {
+        tts_data entry;
+        {
+            QMutexLocker lock(&m_ttsMutex);
+            if (m_ttsList.isEmpty())
+                break;
+            if (!m_tts->isReady()) {
+                lock.unlock();
+                m_ttsTimer->start();
+                return;
+            }
+            entry = m_ttsList.takeFirst();
+        }
+        qDebug() << "播报: " + entry.text;
+        for (int i = 0; i < entry.count; ++i)
+            m_tts->say(entry.text);
+    }
+    m_ttsTimer->start();
+}
+
+int MainClass::queuedSpeech() const
+{
+    QMutexLocker lock(&m_ttsMutex);
+    return m_ttsList.size();
+}
+
+QList<tts_data> MainClass::speechQueue() const
+{
+    QMutexLocker lock(&m_ttsMutex);
+    return m_ttsList;
+}
+
+bool MainClass::isSpeechRunning() const
+{
+    return m_ttsTimer->isActive();
+}
+
+void MainClass::setSpeechInterval(int msec)
+{
+    m_ttsTimer->setInterval(msec);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keep-alive, version check, scale
+
+void MainClass::startTimer()
+{
+    if (m_keepAliveTimer->isActive())
+        return;
+    qDebug() << "定时器打开";
+    m_keepAliveTimer->start();
+}
+
+void MainClass::stopTimer()
+{
+    {
+        QMutexLocker lock(&m_ttsMutex);
+        m_ttsList.clear();
+    }
+    qDebug() << "定时器关闭";
+    m_keepAliveTimer->stop();
+}
+
+void MainClass::setKeepAliveInterval(int msec)
+{
+    m_keepAliveTimer->setInterval(msec);
+}
+
+int MainClass::keepAliveInterval() const
+{
+    return m_keepAliveTimer->interval();
+}
+
+bool MainClass::isKeepAliveRunning() const
+{
+    return m_keepAliveTimer->isActive();
+}
+
+void MainClass::keepAlive()
+{
+    orv::ResultPtr<ApiRes> result(m_baa00Service->keepLogin());
+}
+
+bool MainClass::isNewerVersion(const QString &offered, const QString &own)
+{
+    return QVersionNumber::compare(QVersionNumber::fromString(offered),
+                                   QVersionNumber::fromString(own)) > 0;
+}
+
+void MainClass::checkVersion()
+{
+    orv::ResultPtr<GetClientVersion> result(
+        m_baa00Service->getClientVersion(QJsonObject{{QStringLiteral("type"), 3}}));
+    if (result->code() != QLatin1String("0") || !result->data()
+        || result->data()->version().isEmpty())
+        return;
+    if (!isNewerVersion(result->data()->version(), QString::fromLatin1(kOwnVersion)))
+        return;
+    m_config->setNewVersion(new VersionDto(result->data()));
+    emit updateSignal();
+}
+
+void MainClass::sensorOpen()
+{
+    m_sensor.openDevice(getSqlData(QStringLiteral("sensor_com")));
+}
+
+int MainClass::sensorZero()
+{
+    return m_sensor.zero();
+}
+
+int MainClass::sensorTrae()
+{
+    return m_sensor.tare();
+}

@@ -1,0 +1,93 @@
+#include "app/SpeechEngine.h"
+
+#include <QTextToSpeech>
+#include <QVoice>
+#include <QtDebug>
+
+namespace {
+
+// Qt's engine behind the queue's interface. Several say() calls in a row would cut each other
+// short (speech-dispatcher and flite drop what is being said), so texts said while the engine
+// speaks wait here and go out one by one as it becomes ready again.
+class QtSpeechEngine final : public SpeechEngine
+{
+public:
+    explicit QtSpeechEngine(const QString &engine)
+        : m_tts(new QTextToSpeech(engine))
+    {
+        QObject::connect(m_tts.get(), &QTextToSpeech::stateChanged, m_tts.get(),
+                         [this](QTextToSpeech::State state) {
+                             if (state == QTextToSpeech::Ready && !m_waiting.isEmpty())
+                                 m_tts->say(m_waiting.takeFirst());
+                         });
+    }
+
+    bool isReady() const override
+    {
+        return m_tts->state() == QTextToSpeech::Ready && m_waiting.isEmpty();
+    }
+
+    void say(const QString &text) override
+    {
+        if (m_tts->state() == QTextToSpeech::Ready && m_waiting.isEmpty())
+            m_tts->say(text);
+        else
+            m_waiting.append(text);
+    }
+
+    QVector<QLocale> availableLocales() const override { return m_tts->availableLocales(); }
+    void setLocale(const QLocale &locale) override { m_tts->setLocale(locale); }
+
+    QStringList availableVoices() const override
+    {
+        QStringList names;
+        const QVector<QVoice> voices = m_tts->availableVoices();
+        for (const QVoice &voice : voices)
+            names.append(voice.name());
+        return names;
+    }
+
+    void setVoice(const QString &name) override
+    {
+        const QVector<QVoice> voices = m_tts->availableVoices();
+        for (const QVoice &voice : voices) {
+            if (voice.name() == name) {
+                m_tts->setVoice(voice);
+                return;
+            }
+        }
+    }
+
+    void setRate(double rate) override { m_tts->setRate(rate); }
+    void setVolume(double volume) override { m_tts->setVolume(volume); }
+
+private:
+    std::unique_ptr<QTextToSpeech> m_tts;
+    QStringList m_waiting;
+};
+
+} // namespace
+
+QString pickSpeechEngine(const QStringList &available)
+{
+#ifdef Q_OS_WIN
+    const QStringList preferred{QStringLiteral("sapi")};
+#else
+    const QStringList preferred{QStringLiteral("speechd"), QStringLiteral("flite")};
+#endif
+    for (const QString &name : preferred) {
+        if (available.contains(name))
+            return name;
+    }
+    return QString();
+}
+
+std::unique_ptr<SpeechEngine> createSystemSpeechEngine()
+{
+    const QString engine = pickSpeechEngine(QTextToSpeech::availableEngines());
+    if (engine.isEmpty()) {
+        qWarning() << "没有可用的语音引擎，语音播报不可用";
+        return nullptr;
+    }
+    return std::make_unique<QtSpeechEngine>(engine);
+}

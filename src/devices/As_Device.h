@@ -1,0 +1,40 @@
+#pragma once
+
+#include "devices/HandCardDevice.h"
+
+#include <QLibrary>
+#include <QMutex>
+
+class MyMessage;
+
+// Hand-card reader of lock types "2" to "8", library "RF003Reader.dll". A card is four bytes,
+// delivered as 8 upper-case hexadecimal digits.
+class As_Device : public HandCardDevice
+{
+    Q_OBJECT
+
+public:
+    explicit As_Device(QObject *parent = nullptr);
+    ~As_Device() override;
+
+    bool loadDLL();
+
+public slots:
+    void run() override;
+    void startDevice(int) override;
+    void stopDevice() override;
+    bool getInitStatus() override;
+    void cleanup();
+
+private:
+    using ReadRFIDFn = int(ORV_VENDOR_CALL *)(unsigned char *);
+    using RDSoundFn = void(ORV_VENDOR_CALL *)(int);
+
+    QMutex m_stopLock;
+    QAtomicInt m_stop;
+    bool m_loaded = false;
+    QLibrary m_library;
+    MyMessage *m_message = nullptr;
+    ReadRFIDFn m_readRFID = nullptr;
+    RDSoundFn m_rdSound = nullptr;
+};

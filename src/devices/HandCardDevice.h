@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+class QMutex;
+
+// The calling convention of the readers' and the scale's vendor libraries.
+#if defined(Q_OS_WIN) && !defined(_WIN64)
+#define ORV_VENDOR_CALL __stdcall
+#else
+#define ORV_VENDOR_CALL
+#endif
+
+// A hand-card (wristband key) reader driven through its maker's library. Each model polls the
+// library on its own thread, so sendData() is emitted on that thread; receivers on the GUI
+// thread get the numbers queued, in reading order.
+class HandCardDevice : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit HandCardDevice(QObject *parent = nullptr);
+    ~HandCardDevice() override;
+
+    // The model for the server's lock type ("2".."8", "D"/"E", "H"/"K"), new and without parent
+    // (the caller owns it); null for any other text.
+    static HandCardDevice *initDevice(QString lockType);
+
+    // Pauses of the polling loop, in milliseconds.
+    static constexpr int NoCardPauseMs = 100;
+    static constexpr int CardPauseMs = 500;
+
+signals:
+    void sendData(QString s);
+
+public slots:
+    void run() override;
+    virtual void startDevice(int);
+    virtual void stopDevice();
+    virtual bool getInitStatus();
+
+protected:
+    // Under `stopLock`: sets `stopFlag`, waits for the polling thread without limit (a warning
+    // every 5 s names the hung reader), then runs `whileLocked`.
+    void stopPolling(QMutex &stopLock, QAtomicInt &stopFlag, const char *model,
+                     const std::function<void()> &whileLocked = {});
+};

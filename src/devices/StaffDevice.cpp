@@ -1,0 +1,33 @@
+#include "devices/StaffDevice.h"
+
+#include "common/Sqlite.h"
+#include "devices/RawHidDevice.h"
+#include "devices/SerialPort.h"
+
+StaffDevice::StaffDevice(QObject *parent)
+    : QThread(parent)
+{
+}
+
+StaffDevice::~StaffDevice() = default;
+
+void StaffDevice::run()
+{
+}
+
+void StaffDevice::startDevice()
+{
+}
+
+StaffDevice *StaffDevice::initDevice()
+{
+    QString type = QStringLiteral("0");
+    Sqlite store;
+    if (store.open()) {
+        type = store.query(QStringLiteral("staff_device_type")).trimmed();
+        store.close();
+    }
+    if (type == QLatin1String("1"))
+        return new RawHidDevice(nullptr);
+    return new SerialPort(nullptr);
+}

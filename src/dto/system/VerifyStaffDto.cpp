@@ -1,8 +1,0 @@
-#include "dto/system/VerifyStaffDto.h"
-
-VerifyStaffDto::VerifyStaffDto(QObject *parent)
-    : QObject(parent)
-{
-}
-
-VerifyStaffDto::~VerifyStaffDto() = default;

@@ -1,0 +1,157 @@
+// The program: start-up order, type registration, engine load. Everything else lives in the
+// layer libraries.
+#include "app/AppFonts.h"
+#include "app/InstanceGuard.h"
+#include "app/MainClass.h"
+#include "common/DlgManager.h"
+#include "common/Fps.h"
+#include "common/LogHandler.h"
+#include "common/MyMessage.h"
+#include "common/QmlEventLoop.h"
+#include "common/Sqlite.h"
+#include "common/fontawesome/QtFontAwesomePlugin.h"
+#include "modules/module1/Module1Register.h"
+#include "modules/module2/Module2Register.h"
+#include "modules/module3/Module3Register.h"
+#include "modules/module4/Module4Register.h"
+#include "modules/module5/Module5Register.h"
+#include "modules/module6/Module6Register.h"
+#include "modules/module7/Module7Register.h"
+#include "modules/module8/Module8Register.h"
+#include "modules/module9/Module9Register.h"
+#include "net/GlobalConfig.h"
+
+#if __has_include("dialogs/DialogsRegister.h")
+#include "dialogs/DialogsRegister.h"
+#define ORV_HAVE_DIALOGS 1
+#endif
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtConcurrent>
+
+#include <cstdio>
+
+namespace {
+
+// ORVANE_STARTUP_PROBE (tests and the start-up benchmark): print one line on standard output
+// when the first frame of the main page is shown; the value "exit" then ends the program.
+void watchForMainPage(QQmlApplicationEngine &engine, const QByteArray &probe)
+{
+    GlobalConfig *config = GlobalConfig::getInstance();
+    QObject::connect(config, &GlobalConfig::iSysStatusChanged, &engine, [&engine, config, probe] {
+        if (config->iSysStatus() != 2 || engine.rootObjects().isEmpty())
+            return;
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        if (!window)
+            return;
+        auto *once = new QMetaObject::Connection;
+        *once = QObject::connect(window, &QQuickWindow::frameSwapped, window, [once, probe] {
+            QObject::disconnect(*once);
+            delete once;
+            std::fputs("orvane_pad: main page shown\n", stdout);
+            std::fflush(stdout);
+            if (probe == "exit")
+                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    static InstanceGuard instanceGuard;   // held until the process ends
+    if (!instanceGuard.acquire())
+        return -1;
+
+#ifdef Q_OS_WIN
+    QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
+#endif
+    QGuiApplication app(argc, argv);
+    app.setFont(QFont(QStringLiteral("Alibaba PuHuiTi 2.0 55 Regular")));
+
+    QtConcurrent::run(prepareLog);
+
+    qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
+    MainClass *controller = MainClass::getInstance();
+    qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", controller);
+    qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
+    qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
+
+    // The local venue and tests serve the push stream on a port of their own.
+    bool portOk = false;
+    const int ssePort = qEnvironmentVariableIntValue("ORVANE_SSE_PORT", &portOk);
+    if (portOk && ssePort > 0)
+        controller->setSsePort(ssePort);
+
+    if (controller->getSqlData(QStringLiteral("is_use_tts")) == QLatin1String("1"))
+        controller->initTts();
+
+    {
+        Sqlite store;
+        if (!store.open() || !store.createTable())
+            return -1;
+        store.close();
+    }
+
+    if (!GlobalConfig::getInstance()->initLibcurl())
+        return -1;
+
+#ifdef ORV_HAVE_DIALOGS
+    DialogsRegister dialogsRegister;
+    dialogsRegister.init();
+#endif
+    Module1Register module1Register;
+    module1Register.init();
+    Module2Register module2Register;
+    module2Register.init();
+    Module3Register module3Register;
+    module3Register.init();
+    Module4Register module4Register;
+    module4Register.init();
+    Module5Register module5Register;
+    module5Register.init();
+    Module6Register module6Register;
+    module6Register.init();
+    Module7Register module7Register;
+    module7Register.init();
+    Module8Register module8Register;
+    module8Register.init();
+    Module9Register module9Register;
+    module9Register.init();
+
+    qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
+    qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
+    registerQtFontAwesome();
+
+    QQmlApplicationEngine engine;
+    if (!orv::registerAppFonts(&engine, QCoreApplication::applicationDirPath()))
+        return -1;
+
+    // The starting page waits this long before the controller initialises (tests shorten it).
+    bool delayOk = false;
+    const int startDelay = qEnvironmentVariableIntValue("ORVANE_START_DELAY_MS", &delayOk);
+    engine.rootContext()->setContextProperty(QStringLiteral("startingDelay"),
+                                             delayOk && startDelay >= 0 ? startDelay : 500);
+
+    const QUrl url(QStringLiteral("qrc:/main.qml"));
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, &app,
+        [url](QObject *object, const QUrl &objectUrl) {
+            if (!object && url == objectUrl)
+                QCoreApplication::exit(-1);
+        },
+        Qt::QueuedConnection);
+
+    const QByteArray probe = qgetenv("ORVANE_STARTUP_PROBE");
+    if (!probe.isEmpty())
+        watchForMainPage(engine, probe);
+
+    engine.load(url);
+    return app.exec();
+}

@@ -1,0 +1,87 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
+import MyMessage 1.0
+import MainClass 1.0
+import GlobalConfig 1.0
+import DlgManager 1.0
+import "qml/Components"
+import "qml/DlgManager.js" as Dlg
+
+// The root window: the starting page until the controller has configured the terminal, then
+// the main page; the toast, the busy dialog and the bridges the controller opens dialogs through.
+ApplicationWindow {
+    id: root
+
+    property bool isBusyDlgOpened: false
+
+    visible: true
+    visibility: Window.FullScreen
+    title: "Orvane_Pad"
+
+    Loader {
+        id: pageLoader
+        objectName: "pageLoader"
+        anchors.fill: parent
+        source: GlobalConfig.iSysStatus === 2 ? "qml/MainPage.qml"
+              : GlobalConfig.iSysStatus === 0 ? "qml/StartingPage.qml" : ""
+    }
+
+    Dialog {
+        id: busyDlg
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        background: Item {}
+        contentItem: BusyIndicator { running: busyDlg.visible }
+    }
+
+    Message {
+        id: message
+    }
+
+    function showMessage(msg, infoType) {
+        message.show = true;
+        message.text = msg;
+        message.type = infoType;
+        if (infoType === "success" || infoType === "error" || infoType === "info")
+            message.openTimer();
+    }
+
+    function openBusyDlg() {
+        if (isBusyDlgOpened)
+            return;
+        busyDlg.open();
+        isBusyDlgOpened = true;
+    }
+
+    function closeBusyDlg() {
+        busyDlg.close();
+        isBusyDlgOpened = false;
+    }
+
+    function showMsgConfirm(t, m) {
+        var res = Dlg.showDialog("msgConfirmDlg", {"titleText": t, "contentText": m});
+        MainClass.msgConfirmResult(res ? 1 : 0);
+    }
+
+    function showAuthDlg() {
+        var res = Dlg.showDialog("authDlg", {});
+        if (res === undefined || res === null || !res.dlgResult)
+            return;
+        DlgManager.authResult(res.staffId, res.staffNo, res.staffName);
+    }
+
+    function showUpdateDlg() {
+        Dlg.showDialog("updateDlg", {});
+    }
+
+    Component.onCompleted: {
+        MyMessage.showMessageSignal.connect(showMessage);
+        MyMessage.openBusyDlgSignal.connect(openBusyDlg);
+        MyMessage.closeBusyDlgSignal.connect(closeBusyDlg);
+        MainClass.msgConfirmSignal.connect(showMsgConfirm);
+        DlgManager.authSignal.connect(showAuthDlg);
+        MainClass.updateSignal.connect(showUpdateDlg);
+    }
+}

@@ -1,0 +1,16 @@
+import QtQuick 2.15
+
+// Placeholder of the V5叫钟 screen until the screen itself is built.
+Item {
+    property string staffNo: ""
+    property string staffPwd: ""
+    property string staffUid: ""
+    property string staffId: ""
+
+    Text {
+        anchors.centerIn: parent
+        text: "V5叫钟"
+        font.pixelSize: 32
+        color: "#4B4B4C"
+    }
+}

@@ -1,0 +1,40 @@
+#include "HandCardQueue.h"
+
+#include "StandinControl.h"
+
+namespace standin {
+
+std::optional<std::string> takeHandCard(bool *raw)
+{
+    std::optional<std::string> card;
+    editControl("handcard", [&card](std::vector<std::string> &lines) {
+        while (!lines.empty()) {
+            const std::string head = lines.front();
+            if (head == "remove") {
+                lines.erase(lines.begin());
+                continue;
+            }
+            if (head.rfind("hold ", 0) == 0) {
+                if (lines.size() > 1) {
+                    lines.erase(lines.begin());
+                    continue;
+                }
+                card = head.substr(5);
+                return;
+            }
+            card = head;
+            lines.erase(lines.begin());
+            return;
+        }
+    });
+    if (raw)
+        *raw = false;
+    if (card && card->rfind("raw:", 0) == 0) {
+        card = card->substr(4);
+        if (raw)
+            *raw = true;
+    }
+    return card;
+}
+
+} // namespace standin

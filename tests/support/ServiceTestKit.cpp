@@ -1,0 +1,264 @@
+#include "ServiceTestKit.h"
+
+#include "common/DlgManager.h"
+#include "common/MyMessage.h"
+#include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
+#include "serializer/DefaultObjectFactory.h"
+#include "serializer/IArray.h"
+#include "serializer/ValueAccess.h"
+
+#include <QAbstractItemModelTester>
+#include <QIdentityProxyModel>
+#include <QMetaProperty>
+#include <QtTest>
+
+namespace orvtest {
+
+void pointConfigAt(FakeCloudServer &server)
+{
+    GlobalConfig *config = GlobalConfig::getInstance();
+    QVERIFY(config->initLibcurl());
+    config->setApiUrl(server.apiUrl());
+    config->setSseUrl(server.sseUrl());
+    config->setAppid(QStringLiteral("APP01"));
+    config->setDeviceNo(QStringLiteral("D07"));
+    config->setDeviceSecret(QStringLiteral("dk-9"));
+    config->setOperCode(QString());
+    config->setToken(QString());
+    config->setSecret(QString());
+    config->setPostNonce(QString());
+}
+
+CurlLimitsGuard::CurlLimitsGuard(int retryPauseMs, int totalTimeoutMs, int connectTimeoutMs)
+{
+    const libcurl::Limits saved = libcurl::limits();
+    m_saved[0] = saved.retryPauseMs;
+    m_saved[1] = saved.totalTimeoutMs;
+    m_saved[2] = saved.connectTimeoutMs;
+    libcurl::Limits fast;
+    fast.retryPauseMs = retryPauseMs;
+    fast.totalTimeoutMs = totalTimeoutMs;
+    fast.connectTimeoutMs = connectTimeoutMs;
+    libcurl::setLimits(fast);
+}
+
+CurlLimitsGuard::~CurlLimitsGuard()
+{
+    libcurl::Limits saved;
+    saved.retryPauseMs = m_saved[0];
+    saved.totalTimeoutMs = m_saved[1];
+    saved.connectTimeoutMs = m_saved[2];
+    libcurl::setLimits(saved);
+}
+
+void checkWire(const RecordedRequest &request, const char *method, const QString &callPath,
+               const QJsonObject &members)
+{
+    QCOMPARE(request.method, QByteArray(method));
+    QCOMPARE(request.path, FakeCloudServer::api(callPath));
+    const QJsonObject sent = request.jsonData();
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        QVERIFY2(sent.contains(it.key()), qPrintable(QStringLiteral("member %1 not sent").arg(it.key())));
+        QVERIFY2(sent.value(it.key()) == it.value(),
+                 qPrintable(QStringLiteral("member %1 is %2, expected %3")
+                                .arg(it.key(), QString::fromUtf8(FakeCloudServer::compact({{"v", sent.value(it.key())}})),
+                                     QString::fromUtf8(FakeCloudServer::compact({{"v", it.value()}})))));
+    }
+}
+
+ScriptedAuth::ScriptedAuth()
+{
+    DlgManager *dialogs = DlgManager::getInstance();
+    connect(dialogs, &DlgManager::authSignal, this, [this, dialogs] {
+        const int index = m_asked++;
+        if (index >= m_answers.size()) {
+            QTest::qFail("a supervisor authorisation was asked for that the test did not expect",
+                         __FILE__, __LINE__);
+            return;
+        }
+        const Answer &a = m_answers.at(index);
+        if (!a.staffId.isEmpty())
+            dialogs->authResult(a.staffId, a.staffNo, a.staffName);
+    });
+}
+
+void ScriptedAuth::expect(const Answer &answer)
+{
+    m_answers.append(answer);
+}
+
+ScriptedToasts::ScriptedToasts()
+{
+    connect(MyMessage::getInstance(), &MyMessage::showMessageSignal, this,
+            [this](const QString &text, const QString &type) {
+                const int index = m_shown.size();
+                m_shown.append({text, type});
+                if (index >= m_expected.size()) {
+                    QTest::qFail(qPrintable(QStringLiteral("unexpected toast \"%1\" (%2)").arg(text, type)),
+                                 __FILE__, __LINE__);
+                    return;
+                }
+                const auto &want = m_expected.at(index);
+                if (text != want.first || (!want.second.isEmpty() && type != want.second)) {
+                    QTest::qFail(qPrintable(QStringLiteral("toast \"%1\" (%2), expected \"%3\" (%4)")
+                                                .arg(text, type, want.first, want.second)),
+                                 __FILE__, __LINE__);
+                }
+            });
+}
+
+void ScriptedToasts::expect(const QString &text, const QString &type)
+{
+    m_expected.append({text, type});
+}
+
+namespace {
+
+QObject *objectIn(const QVariant &value)
+{
+    return value.isValid() ? *static_cast<QObject *const *>(value.constData()) : nullptr;
+}
+
+bool isRecordType(int type)
+{
+    return QMetaType::typeFlags(type) & QMetaType::PointerToQObject;
+}
+
+// The elements of a list property's value, through its IArray road.
+QList<QVariant> listItems(QVariant value, const orv::ValueAccess &access)
+{
+    return access.array ? access.array(value.data())->toVariantList() : QList<QVariant>();
+}
+
+} // namespace
+
+void fillRecord(QObject *record, int seed)
+{
+    const QMetaObject *meta = record->metaObject();
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (!property.isWritable())
+            continue;
+        const int type = property.userType();
+        const int n = seed * 100 + i;
+        switch (type) {
+        case QMetaType::QString:
+            property.write(record, QStringLiteral("v%1-%2").arg(n).arg(QString::fromUtf8("值")));
+            continue;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            property.write(record, n);
+            continue;
+        case QMetaType::Double:
+            property.write(record, n + 0.25);
+            continue;
+        case QMetaType::Bool:
+            property.write(record, true);
+            continue;
+        default:
+            break;
+        }
+        if (isRecordType(type)) {
+            const QMetaObject *nestedMeta = QMetaType::metaObjectForType(type);
+            auto *nested = static_cast<QObject *>(DefaultObjectFactory().newInstance(nestedMeta));
+            QVERIFY2(nested, property.name());
+            fillRecord(nested, seed + 1);
+            property.write(record, QVariant(type, &nested));
+            continue;
+        }
+        const orv::ValueAccess access = orv::valueAccess(type);
+        if (!access.array)
+            continue;
+        QVariant list(type, nullptr);
+        IArray *items = access.array(list.data());
+        if (items->isScalar()) {
+            items->addElement(QStringLiteral("a%1").arg(n));
+            items->addElement(QStringLiteral("b%1").arg(n));
+        } else {
+            for (int k = 0; k < 2; ++k) {
+                auto *element = static_cast<QObject *>(items->createElement(DefaultObjectFactory()));
+                QVERIFY2(element, property.name());
+                fillRecord(element, seed + 2 + k);
+            }
+        }
+        property.write(record, list);
+    }
+}
+
+void checkDeepCopy(const QObject *source, const QObject *copy)
+{
+    QVERIFY(source && copy);
+    QVERIFY(source != copy);
+    const QMetaObject *meta = source->metaObject();
+    QCOMPARE(copy->metaObject(), meta);
+    for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const int type = property.userType();
+        const QVariant a = property.read(source);
+        const QVariant b = property.read(copy);
+        const QByteArray where = QByteArray(meta->className()) + "::" + property.name();
+        if (isRecordType(type)) {
+            QObject *x = objectIn(a);
+            QObject *y = objectIn(b);
+            QVERIFY2(bool(x) == bool(y), where.constData());
+            if (x) {
+                QVERIFY2(x != y, (where + " shares its nested record").constData());
+                checkDeepCopy(x, y);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            continue;
+        }
+        const orv::ValueAccess access = orv::valueAccess(type);
+        if (access.array) {
+            QList<QVariant> xs = listItems(a, access);
+            const QList<QVariant> ys = listItems(b, access);
+            if (access.copyRecords) {
+                xs.erase(std::remove_if(xs.begin(), xs.end(), [](const QVariant &v) { return !objectIn(v); }),
+                         xs.end());
+                QVERIFY2(xs.size() == ys.size(), where.constData());
+                for (int k = 0; k < xs.size(); ++k) {
+                    QVERIFY2(objectIn(xs.at(k)) != objectIn(ys.at(k)), (where + " shares an element").constData());
+                    checkDeepCopy(objectIn(xs.at(k)), objectIn(ys.at(k)));
+                    if (QTest::currentTestFailed())
+                        return;
+                }
+            } else {
+                QVERIFY2(xs == ys, where.constData());
+            }
+            continue;
+        }
+        if (type == QMetaType::Double)
+            QVERIFY2(a.toDouble() == b.toDouble(), where.constData());
+        else
+            QVERIFY2(a == b, where.constData());
+    }
+}
+
+namespace {
+class HideStandardRoles : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role <= 13 ? QVariant() : QIdentityProxyModel::data(index, role);
+    }
+};
+} // namespace
+
+void checkModel(QAbstractItemModel *model)
+{
+    auto *proxy = new HideStandardRoles(model);
+    proxy->setSourceModel(model);
+    new QAbstractItemModelTester(proxy, QAbstractItemModelTester::FailureReportingMode::QtTest, proxy);
+}
+
+QVariant roleValue(const QAbstractItemModel &model, int row, const QByteArray &roleName)
+{
+    const int role = model.roleNames().key(roleName, -1);
+    return role < 0 ? QVariant() : model.data(model.index(row, 0), role);
+}
+
+} // namespace orvtest

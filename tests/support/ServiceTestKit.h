@@ -1,0 +1,112 @@
+#pragma once
+
+// What a service, record or list-model test needs beside the fake cloud server.
+//
+//   FakeCloudServer server;                        // started in initTestCase()
+//   orvtest::pointConfigAt(server);                // in init(): URLs and the terminal's identity
+//   orvtest::CurlLimitsGuard fast;                 // short libcurl limits for this scope
+//   server.routeApi("GET", "/bea01/getStaffList", FakeReply::fixture("bea01/getStaffList"));
+//   orv::ResultPtr<GetStaffList> res(service->getStaffList({{"page", 1}}));
+//   orvtest::checkWire(server.lastRequest(), "GET", "/bea01/getStaffList", {{"page", 1}});
+//
+//   orvtest::ScriptedAuth auth;  auth.expect({"S01", "0001", "张三"});   // supervisor answers
+//   orvtest::ScriptedToasts toasts;  toasts.expect("开房成功", "success");
+//   ... code under test ...
+//   QVERIFY(auth.done() && toasts.done());
+//
+//   orvtest::fillRecord(source);  orvtest::checkDeepCopy(source, copy);   // a record's copy
+//   orvtest::checkModel(&model);   // QAbstractItemModelTester for the model's whole life
+//
+// The check functions report through QTest (QVERIFY/QCOMPARE): after calling one, a test stops
+// with `if (QTest::currentTestFailed()) return;` where later lines would crash.
+
+#include "FakeCloudServer.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+class QAbstractItemModel;
+
+namespace orvtest {
+
+// GlobalConfig's apiUrl and sseUrl at the server; identity appid "APP01", deviceNo "D07",
+// deviceSecret "dk-9"; no operator, token, secret or pending POST nonce; libcurl loaded.
+void pointConfigAt(FakeCloudServer &server);
+
+// Short libcurl limits for one scope (retry pause 20 ms, a transfer at most 3 s, connect 1 s
+// unless given), restored when the scope ends, also when a test fails and returns early.
+class CurlLimitsGuard
+{
+public:
+    explicit CurlLimitsGuard(int retryPauseMs = 20, int totalTimeoutMs = 3000, int connectTimeoutMs = 1000);
+    ~CurlLimitsGuard();
+    CurlLimitsGuard(const CurlLimitsGuard &) = delete;
+    CurlLimitsGuard &operator=(const CurlLimitsGuard &) = delete;
+
+private:
+    int m_saved[3];
+};
+
+// One request as the call should have sent it: method ("GET"/"POST"), call path ("/baa00/login",
+// without "/api"), and the members of its decoded "data" (a subset: appid, deviceNo and operCode
+// need not be listed).
+void checkWire(const RecordedRequest &request, const char *method, const QString &callPath,
+               const QJsonObject &members);
+
+// Answers the supervisor dialog of the request road (DlgManager::authSignal) from a script, one
+// answer per request, in order. A request beyond the script fails the test and is cancelled.
+class ScriptedAuth : public QObject
+{
+public:
+    struct Answer
+    {
+        QString staffId;   // empty: the supervisor cancels
+        QString staffNo;
+        QString staffName;
+    };
+    ScriptedAuth();
+    void expect(const Answer &answer);
+    void expectCancel() { expect(Answer()); }
+    int asked() const { return m_asked; }
+    bool done() const { return m_asked == m_answers.size(); }   // every answer was asked for
+
+private:
+    QList<Answer> m_answers;
+    int m_asked = 0;
+};
+
+// Takes the toasts of MyMessage::showMessageSignal and compares each, in order, with the script;
+// a toast beyond the script or different from it fails the test.
+class ScriptedToasts : public QObject
+{
+public:
+    ScriptedToasts();
+    // type as the signal gives it ("success", "error", "info"); an empty type matches any.
+    void expect(const QString &text, const QString &type = QString());
+    QList<QPair<QString, QString>> shown() const { return m_shown; }
+    bool done() const { return m_shown.size() == m_expected.size(); }
+
+private:
+    QList<QPair<QString, QString>> m_expected;
+    QList<QPair<QString, QString>> m_shown;
+};
+
+// Gives every writable property of a record a non-default value derived from `seed`: texts,
+// integers, doubles, switches, text lists (two entries), nested records (a new one, filled) and
+// record lists (two new elements, filled). What was there before is not released.
+void fillRecord(QObject *record, int seed = 1);
+
+// `copy` has the class of `source` and every property equal (doubles exactly, lists element by
+// element); nested records and list elements are objects of their own, checked the same way.
+void checkDeepCopy(const QObject *source, const QObject *copy);
+
+// Attaches a QAbstractItemModelTester that watches the model for as long as it lives. Our roles
+// start at 1 and overlap Qt's standard roles, whose value types the tester checks, so it sees the
+// model through a proxy that hides roles up to 13; tests read contents by role name (roleValue).
+void checkModel(QAbstractItemModel *model);
+QVariant roleValue(const QAbstractItemModel &model, int row, const QByteArray &roleName);
+
+} // namespace orvtest
