@@ -44,6 +44,12 @@ bool looksLikeKeyboard(const QString &keyCaps)
 class LinuxEvdevSystem final : public EvdevSystem
 {
 public:
+    LinuxEvdevSystem(const QString &sysClassInput, const QString &devInput)
+        : m_sys(sysClassInput)
+        , m_dev(devInput)
+    {
+    }
+
     ~LinuxEvdevSystem() override
     {
         const QStringList nodes = m_open.keys();
@@ -54,7 +60,7 @@ public:
     QList<Keyboard> keyboards() override
     {
         QList<Keyboard> result;
-        QDir sys(QStringLiteral("/sys/class/input"));
+        QDir sys(m_sys);
         QStringList entries = sys.entryList({QStringLiteral("event*")}, QDir::Dirs | QDir::System);
         std::sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) {
             return a.mid(5).toInt() < b.mid(5).toInt();
@@ -64,7 +70,7 @@ public:
             if (!looksLikeKeyboard(readSys(dev + QStringLiteral("capabilities/key"))))
                 continue;
             Keyboard k;
-            k.node = QStringLiteral("/dev/input/") + entry;
+            k.node = QDir(m_dev).filePath(entry);
             const QString name = readSys(dev + QStringLiteral("name"));
             const int bus = readSys(dev + QStringLiteral("id/bustype")).toInt(nullptr, 16);
             if (bus == 0x03) { // USB
@@ -81,10 +87,10 @@ public:
 
     bool watch(std::function<void()> changed) override
     {
-        if (!QDir(QStringLiteral("/dev/input")).exists())
+        if (!QDir(m_dev).exists())
             return false;
         m_watcher.reset(new QFileSystemWatcher);
-        if (!m_watcher->addPath(QStringLiteral("/dev/input")))
+        if (!m_watcher->addPath(m_dev))
             return false;
         QObject::connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, [changed] {
             changed();
@@ -184,6 +190,8 @@ private:
         }
     }
 
+    const QString m_sys;
+    const QString m_dev;
     QHash<QString, Open> m_open;
     std::unique_ptr<QFileSystemWatcher> m_watcher;
 };
@@ -192,5 +200,10 @@ private:
 
 std::unique_ptr<EvdevSystem> EvdevSystem::createDefault()
 {
-    return std::make_unique<LinuxEvdevSystem>();
+    return create(QStringLiteral("/sys/class/input"), QStringLiteral("/dev/input"));
+}
+
+std::unique_ptr<EvdevSystem> EvdevSystem::create(const QString &sysClassInput, const QString &devInput)
+{
+    return std::make_unique<LinuxEvdevSystem>(sysClassInput, devInput);
 }

@@ -37,4 +37,6 @@ public:
 
     // The evdev implementation over /dev/input and /sys/class/input.
     static std::unique_ptr<EvdevSystem> createDefault();
+    // The same over other folders (tests build a small tree there).
+    static std::unique_ptr<EvdevSystem> create(const QString &sysClassInput, const QString &devInput);
 };

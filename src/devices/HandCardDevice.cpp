@@ -52,8 +52,11 @@ void HandCardDevice::stopPolling(QMutex &stopLock, QAtomicInt &stopFlag, const c
     stopFlag.storeRelease(1);
     // A reader library can block inside a call; waiting on without a limit keeps the library
     // safe from being released under the thread, and the warning makes the hang visible.
-    while (!wait(5000))
-        qWarning().noquote() << model << "读卡线程超过5秒仍未结束, 继续等待";
+    qint64 waited = 0;
+    while (!wait(static_cast<unsigned long>(m_stopWarningMs))) {
+        waited += m_stopWarningMs;
+        qWarning().noquote() << model << "读卡线程已等待" << waited << "毫秒仍未结束, 继续等待";
+    }
     if (whileLocked)
         whileLocked();
 }

@@ -34,6 +34,10 @@ public:
     static constexpr int NoCardPauseMs = 100;
     static constexpr int CardPauseMs = 500;
 
+    // How long a stop waits before it logs that a library call still holds the polling thread
+    // (and again after each further interval).
+    void setStopWarningMs(int ms) { m_stopWarningMs = ms; }
+
 signals:
     void sendData(QString s);
 
@@ -48,4 +52,7 @@ protected:
     // every 5 s names the hung reader), then runs `whileLocked`.
     void stopPolling(QMutex &stopLock, QAtomicInt &stopFlag, const char *model,
                      const std::function<void()> &whileLocked = {});
+
+private:
+    int m_stopWarningMs = 5000;
 };

@@ -2,6 +2,10 @@
 
 #include "StandinControl.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 namespace standin {
 
 std::optional<std::string> takeHandCard(bool *raw)
@@ -27,6 +31,10 @@ std::optional<std::string> takeHandCard(bool *raw)
             return;
         }
     });
+    if (card && card->rfind("stall ", 0) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(card->c_str() + 6)));
+        return std::nullopt;
+    }
     if (raw)
         *raw = false;
     if (card && card->rfind("raw:", 0) == 0) {

@@ -7,6 +7,7 @@
 //   hold 0A1B2C3D    a card laid on the reader: read by every poll until a later line arrives
 //   remove           the laid card is taken away
 //   raw:TEXT         TEXT handed over exactly as it is (port_dll: the whole reply of ReadOnLine)
+//   stall MS         the reading call hangs MS milliseconds, then reports no card (a hung reader)
 //
 // Calls worth checking are recorded in <run>/handcard.log, one line each ("RDSound 1",
 // "SetReaderVoice 1 1", "TP_BeepOk", "FindCk", "RegistryDLL", "EndforRecv", "CloseCK", ...).

@@ -57,6 +57,7 @@ private slots:
     void tgDeviceReplies();
     void snSdkTextUnchanged();
     void cardLeftOnTheReader();
+    void stopWaitsForAHungLibraryAndSaysSo();
     void readinessFailureEndsThePollSilently_data();
     void readinessFailureEndsThePollSilently();
     void tgReaderNotFound();
@@ -203,6 +204,19 @@ void TestHandCard::cardLeftOnTheReader()
     for (int i = 1; i < at.size(); ++i)
         QVERIFY2(at.at(i) - at.at(i - 1) >= 490, qPrintable(QString::number(at.at(i) - at.at(i - 1))));
     QCOMPARE(m_run->recorded("handcard").count(QStringLiteral("RDSound 1")), at.size());
+}
+
+void TestHandCard::stopWaitsForAHungLibraryAndSaysSo()
+{
+    orvtest::MessageCapture log;
+    As_Device reader;
+    reader.setStopWarningMs(100);
+    m_run->queue("handcard", "stall 1200");
+    reader.startDevice(0);
+    QTRY_VERIFY(m_run->pending("handcard").isEmpty()); // the library call hangs now
+    reader.stopDevice();
+    QVERIFY(reader.isFinished());
+    QVERIFY(log.count(QStringLiteral("仍未结束")) >= 1);
 }
 
 void TestHandCard::readinessFailureEndsThePollSilently_data()

@@ -138,6 +138,7 @@ private slots:
     void openFailuresShowToasts();
     void factoryFollowsTheSetting();
     void realInputSystem();
+    void evdevSystemOverAFakeTree();
 
 private:
     QStringList toasts(const QSignalSpy &spy) const
@@ -336,6 +337,58 @@ void TestRawHidEvdev::realInputSystem()
     RawHidDevice reader;
     reader.startDevice();
     QCOMPARE(toasts(messages), QStringList{"注册原始输入失败，键盘口读卡器不可用"});
+}
+
+void TestRawHidEvdev::evdevSystemOverAFakeTree()
+{
+    QTemporaryDir root;
+    const QString sys = root.filePath("sys");
+    const QString dev = root.filePath("dev");
+    const auto device = [&](const QString &event, const QString &name, const QString &bus,
+                            const QString &vendor, const QString &product, const QString &keys) {
+        const QString d = sys + "/" + event + "/device";
+        QVERIFY(QDir().mkpath(d + "/id"));
+        QVERIFY(QDir().mkpath(d + "/capabilities"));
+        const auto put = [](const QString &file, const QString &text) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8() + "\n");
+        };
+        put(d + "/name", name);
+        put(d + "/id/bustype", bus);
+        put(d + "/id/vendor", vendor);
+        put(d + "/id/product", product);
+        put(d + "/capabilities/key", keys);
+    };
+    // Enter (bit 28) and the digit row (bits 2 to 11) in the lowest word make a keyboard.
+    device("event10", "IC Reader", "0003", "1a2b", "3c4d", "1000000000007 ff9f207ac14057ff febeffdfffefffff fffffffffffffffe");
+    device("event2", "AT Translated Set 2 keyboard", "0011", "0001", "0001", "402000000 3803078f800d001 feffffdfffefffff fffffffffffffffe");
+    device("event3", "USB Optical Mouse", "0003", "046d", "c077", "1f0000 0 0 0 0");
+    device("event4", "Power Button", "0019", "0000", "0001", "10000000000000 0");
+    QVERIFY(QDir().mkpath(dev));
+
+    auto input = EvdevSystem::create(sys, dev);
+    const QList<EvdevSystem::Keyboard> keyboards = input->keyboards();
+    QCOMPARE(keyboards.size(), 2);
+    QCOMPARE(keyboards.at(0).node, dev + "/event2");
+    QCOMPARE(keyboards.at(0).path, dev + "/event2#AT Translated Set 2 keyboard");
+    QCOMPARE(keyboards.at(1).node, dev + "/event10");
+    QCOMPARE(keyboards.at(1).path, dev + "/event10#VID_1A2B&PID_3C4D#IC Reader");
+    QCOMPARE(WedgeCore::vidPidOf(keyboards.at(1).path), QStringLiteral("VID_1A2B&PID_3C4D"));
+
+    // Arrivals and removals are noticed in the device folder.
+    int changes = 0;
+    QVERIFY(input->watch([&changes] { ++changes; }));
+    QFile node(dev + "/event10");
+    QVERIFY(node.open(QIODevice::WriteOnly));
+    node.close();
+    QTRY_VERIFY(changes > 0);
+
+    // A node that is not an input device, or is missing, does not open.
+    QVERIFY(!input->open(dev + "/event10", [](const QString &, quint16, qint32) {}));
+    QVERIFY(!input->open(dev + "/event11", [](const QString &, quint16, qint32) {}));
+    QVERIFY(!input->grab(dev + "/event10", true));
+    QVERIFY(!EvdevSystem::create(sys, root.filePath("nothing"))->watch([] {}));
 }
 
 QTEST_MAIN(TestRawHidEvdev)

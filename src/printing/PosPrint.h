@@ -1,0 +1,119 @@
+#pragma once
+
+#include "printing/PrintRecords.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class GlobalConfig;
+class MyMessage;
+
+// The terminal's receipt printer. A screen fills a print record, wraps it in a QVariant and
+// calls print() with a receipt kind; the receipt is laid out in lines of 42 bytes (GB18030, a
+// Chinese character 2 bytes) and driven through the printer library, synchronously on the GUI
+// thread.
+//
+// The printer name, the margin and the two print flags are read from the local settings once,
+// when the printer is built; the store name, the terminal name and the copy count are read from
+// GlobalConfig at each print, so a configuration that arrives after the first print still counts.
+class PosPrint : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Receipt kinds.
+    enum Kind {
+        Consumption = 4,
+        ConsumptionReprint = 5,
+        ConsumptionRefund = 7,
+        TechVoucher = 13,
+        TechVoucherReprint = 14,
+        AreaSales = 16,
+        Stock = 17,
+        QuickEntry = 18,
+        OpenRoom = 30,
+        LeaveRoom = 38,
+        EndService = 50,
+        Test = 9999,
+    };
+
+    static constexpr int kLineWidth = 42;
+
+    static PosPrint *getInstance();
+
+    // Use getInstance(); a separate instance is for tests, which pass the installed printers.
+    explicit PosPrint(const QStringList &installedPrinters, QObject *parent = nullptr);
+    ~PosPrint() override;
+
+    // Prints one receipt kind; `net` non-empty selects the network printer at `addr`, else the
+    // installed printer named by the local setting "print".
+    void print(int kind, QVariant data, QString addr = QString(), QString net = QString());
+
+    bool openDevice(const QString &addr, const QString &net);
+    bool openPrinter(const QString &name);
+    bool openNetPort(const QString &addr);
+
+    // Widths in bytes of GB18030.
+    static int getLength(const QString &text);
+    static QString subStringByByte(const QString &text, int start, int len);
+    static QString padRight(const QString &text, int width, const QString &fill = QStringLiteral(" "));
+    static QString padLeft(const QString &text, int width, const QString &fill = QStringLiteral(" "));
+    static QString padBoth(const QString &text, int width, const QString &fill = QStringLiteral(" "));
+    // Consecutive slices of at most `width` bytes, each ending on a whole character.
+    static QStringList sliceByBytes(const QString &text, int width);
+
+    void posTextOut(const QString &text, unsigned widthTimes, unsigned heightTimes);
+    void cutPaper();
+    QString printCurTime() const;
+    void printTest();
+
+    void printConsumer(const QVariant &data, int kind, int copyNo);
+    void printOpenRoom(const QVariant &data);
+    void printLeaveRoom(const QVariant &data);
+    void printJsEndServer(const QVariant &data, int kind);
+    void printJsServer(const QVariant &data);
+    void printConsumerSum(const QVariant &data);
+    void printStock(const QVariant &data);
+
+    bool isLoaded() const { return m_isLoaded; }
+    bool hasMargin() const { return m_hasMargin; }
+    QString printerName() const { return m_printerName; }
+    bool isSinglePrint() const { return m_isSinglePrint; }
+    bool isOpenRoomPrint() const { return m_isOpenRoomPrint; }
+    // Store name and consumption-receipt copies as a print would use them now.
+    QString storeName() const;
+    int copies() const;
+
+    // Tests fix the time the footers print.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+private:
+    template <typename T>
+    bool takeRecord(const QVariant &data, T *out);
+    void line(const QString &text, unsigned heightTimes = 1) { posTextOut(text, 1, heightTimes); }
+    void feedLine();
+    void startDoc(bool standardMode);
+    void endDoc();
+    void footer(const QString &staffNo, const QString &time);
+
+    MyMessage *m_message = nullptr;
+    GlobalConfig *m_config = nullptr;
+    bool m_isLoaded = false;
+    bool m_hasMargin = true;
+    QString m_printerName;
+    bool m_isSinglePrint = false;
+    bool m_isOpenRoomPrint = false;
+    std::function<QDateTime()> m_clock;
+};
+
+namespace orv {
+// Printers the terminal can choose (the settings screen lists them too): the system's installed
+// printers; on platforms where the printer library is our own, followed by the entries of
+// $ORVANE_PRINTERS (separated by ";"), each a file or device path or "tcp://host[:port]".
+QStringList installedPrinterNames();
+} // namespace orv
