@@ -12,11 +12,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTime>
 #include <QUrlQuery>
 
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -301,6 +303,7 @@ struct VenueServer::Impl
     int sessionMinutes = 240;
     int keepAliveMs = 15000;
     int workers = 40;
+    bool verbose = false;
     qint64 seq = 0;
     QHash<QString, Session> sessions;       // per device
     QHash<QString, qint64> nonces;          // nonce -> epoch seconds first seen
@@ -399,6 +402,13 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
             entry.insert(QStringLiteral("reason"), reason);
         record(entry, !reason.isEmpty());
         publish(model.takePushes());
+        if (verbose) {
+            // path, device and outcome only: the members may hold card numbers and passwords
+            std::printf("%s %-5s %-36s %-6s %s%s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
+                        req.method.c_str(), qPrintable(call), qPrintable(device), qPrintable(reply.code),
+                        reason.isEmpty() ? "" : qPrintable(QStringLiteral("  REFUSED: ") + reason));
+            std::fflush(stdout);
+        }
     }
     const QByteArray body = reply.serialize();
     res.status = 200;
@@ -822,6 +832,12 @@ void VenueServer::setTickInterval(int ms)
     std::lock_guard<std::mutex> lock(d->mutex);
     d->tickMs = qMax(10, ms);
     d->cv.notify_all();
+}
+
+void VenueServer::setVerbose(bool on)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->verbose = on;
 }
 
 void VenueServer::setWorkerThreads(int count)

@@ -62,6 +62,8 @@ public:
     // Minutes of real time a venue minute lasts is 1; the clock thread pushes clock events
     // every `tickMs` (60000 by default).
     void setTickInterval(int ms);
+    // One line per call on standard output (path, terminal, result code; never the members).
+    void setVerbose(bool on);
     // Worker threads of each listener (before start()); an open push stream holds one.
     void setWorkerThreads(int count);
     // How often an idle push stream gets a comment line (which finds readers that left).

@@ -91,6 +91,7 @@ int main(int argc, char **argv)
     if (rooms > 0)
         server.growRooms(rooms);
     server.setTickInterval(tickMs);
+    server.setVerbose(true);
     server.setSessionMinutes(sessionMinutes);
     if (!server.start(port, ssePort, &error)) {
         std::fprintf(stderr, "orvane-venue: %s\n", qPrintable(error));
