@@ -83,6 +83,11 @@ void driveToFunction(QQmlApplicationEngine &engine, const QString &code)
                 std::fflush(stdout);
                 return;
             }
+            GlobalConfig *cfg = GlobalConfig::getInstance();
+            std::printf("orvane_pad: smoke: store \"%s\", %d tiles, station \"%s\"\n", qPrintable(cfg->storeName()),
+                        cfg->funcMenu() ? cfg->funcMenu()->rowCount() : 0,
+                        cfg->qtParams() ? qPrintable(cfg->qtParams()->pos_num()) : "");
+            std::fflush(stdout);
             if (!QFile::exists(QStringLiteral(":/qml/dialogs/LoginDialog.qml"))) {
                 std::fputs("orvane_pad: smoke: no login dialog in this build\n", stdout);
                 std::fflush(stdout);

@@ -183,6 +183,15 @@ void TstEndToEnd::operatorReachesAFunction()
     // the push stream is open for the configured functions
     QTRY_VERIFY_WITH_TIMEOUT(control("GET", QStringLiteral("state")).value(QStringLiteral("openStreams")).toInt() >= 1, 30000);
     QVERIFY2(waitFor("orvane_pad: smoke: choosing", 30000), out.constData());
+    // what the terminal read from the venue's configuration: store name, the menu without the
+    // settings entry, the station number (and the push topics made from it)
+    QVERIFY2(out.contains("orvane_pad: smoke: store \"" + readJson(kSeed).value(QStringLiteral("store")).toObject()
+                                                         .value(QStringLiteral("name")).toString().toUtf8() + "\", 7 tiles, station \"1\""),
+             out.constData());
+    const QJsonArray topics = control("GET", QStringLiteral("state")).value(QStringLiteral("streamTopics")).toArray();
+    QVERIFY(!topics.isEmpty());
+    QCOMPARE(topics.last().toString(), QStringLiteral("CALLCHGDATA,CALL_V5_DATA_1,CALL_V5_QUEUE_1,ROOMCALLSERVER,ROOMSTATUS,"
+                                                      "STAFFSTATUS,ZYCALL_DATA_1,ZYCALL_QUEUE_,ZYCALL_QUEUE_1"));
 
     const bool loginDialogBuilt = !out.contains("no login dialog in this build");
     if (loginDialogBuilt) {

@@ -599,6 +599,15 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             for (const auto &s : streams)
                 open += s->open ? 1 : 0;
             o.insert(QStringLiteral("openStreams"), open);
+            QJsonArray topics;
+            for (const auto &s : streams) {
+                if (!s->open)
+                    continue;
+                QStringList names = s->topics.values();
+                names.sort();
+                topics.append(names.join(QLatin1Char(',')));
+            }
+            o.insert(QStringLiteral("streamTopics"), topics);
             o.insert(QStringLiteral("requests"), seq);
             o.insert(QStringLiteral("rejections"), rejected.size());
             QJsonArray logged;
