@@ -27,20 +27,30 @@ ApplicationWindow {
               : GlobalConfig.iSysStatus === 0 ? "qml/StartingPage.qml" : ""
     }
 
-    Dialog {
-        id: busyDlg
-        anchors.centerIn: parent
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        background: Item {}
-        contentItem: BusyIndicator { running: busyDlg.visible }
+    // The busy dialog and the toast are made on first use: neither shows at start-up.
+    Loader {
+        id: busyLoader
+        active: false
+        sourceComponent: Dialog {
+            id: busyDlg
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            modal: true
+            closePolicy: Popup.NoAutoClose
+            background: Item {}
+            contentItem: BusyIndicator { running: busyDlg.visible }
+        }
     }
 
-    Message {
-        id: message
+    Loader {
+        id: messageLoader
+        active: false
+        sourceComponent: Message {}
     }
 
     function showMessage(msg, infoType) {
+        messageLoader.active = true;
+        var message = messageLoader.item;
         message.show = true;
         message.text = msg;
         message.type = infoType;
@@ -51,12 +61,14 @@ ApplicationWindow {
     function openBusyDlg() {
         if (isBusyDlgOpened)
             return;
-        busyDlg.open();
+        busyLoader.active = true;
+        busyLoader.item.open();
         isBusyDlgOpened = true;
     }
 
     function closeBusyDlg() {
-        busyDlg.close();
+        if (busyLoader.item)
+            busyLoader.item.close();
         isBusyDlgOpened = false;
     }
 

@@ -3,30 +3,34 @@ add_executable(orvane_pad main.cpp resources.qrc)
 target_link_libraries(orvane_pad PRIVATE orvane_app)
 set_target_properties(orvane_pad PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVANE_BIN_DIR}")
 
-# Text fonts: Debian's Noto Sans CJK collections (Qt loads a collection under any file name).
+# Text fonts: the simplified-Chinese face of Debian's Noto Sans CJK collections, one face per file
+# (registering a whole collection reads all ten faces and slows the start), named as the
+# venue's fonts are, so the program's default font family is found by name.
 # The icon font: built from Debian's Font Awesome with the code points the QML uses.
 set(ORVANE_FONT_DIR "${ORVANE_BIN_DIR}/res/fonts")
 set(ORVANE_NOTO_DIR "/usr/share/fonts/opentype/noto")
 set(ORVANE_AWESOME_TTF "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf")
 set(ORVANE_ICON_SCRIPT "${PROJECT_SOURCE_DIR}/tools/fonts/make_iconfont.py")
+set(ORVANE_FACE_SCRIPT "${PROJECT_SOURCE_DIR}/tools/fonts/extract_face.py")
 # Debian's interpreter, which has python3-fonttools (a private Python earlier on PATH may not).
 find_program(ORVANE_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(ORVANE_PYTHON3 python3 REQUIRED)
 
 set(ORVANE_FONT_FILES)
 foreach(pair
-    "AlibabaPuHuiTi-2-55-Regular|NotoSansCJK-Regular.ttc"
-    "AlibabaPuHuiTi-2-65-Medium|NotoSansCJK-Regular.ttc"
-    "AlibabaPuHuiTi-2-85-Bold|NotoSansCJK-Bold.ttc")
+    "AlibabaPuHuiTi-2-55-Regular|NotoSansCJK-Regular.ttc|Alibaba PuHuiTi 2.0 55 Regular"
+    "AlibabaPuHuiTi-2-65-Medium|NotoSansCJK-Regular.ttc|Alibaba PuHuiTi 2.0 65 Medium"
+    "AlibabaPuHuiTi-2-85-Bold|NotoSansCJK-Bold.ttc|Alibaba PuHuiTi 2.0 85 Bold")
   string(REPLACE "|" ";" parts "${pair}")
   list(GET parts 0 stem)
   list(GET parts 1 source)
+  list(GET parts 2 family)
   add_custom_command(
     OUTPUT "${ORVANE_FONT_DIR}/${stem}.ttf"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${ORVANE_FONT_DIR}"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${ORVANE_NOTO_DIR}/${source}"
-            "${ORVANE_FONT_DIR}/${stem}.ttf"
-    DEPENDS "${ORVANE_NOTO_DIR}/${source}"
+    COMMAND "${ORVANE_PYTHON3}" "${ORVANE_FACE_SCRIPT}" "${ORVANE_NOTO_DIR}/${source}"
+            "Noto Sans CJK SC" "${ORVANE_FONT_DIR}/${stem}.ttf" "${family}"
+    DEPENDS "${ORVANE_NOTO_DIR}/${source}" "${ORVANE_FACE_SCRIPT}"
     COMMENT "Font ${stem}.ttf from ${source}"
     VERBATIM)
   list(APPEND ORVANE_FONT_FILES "${ORVANE_FONT_DIR}/${stem}.ttf")

@@ -117,13 +117,20 @@ void MainClass::startDevices()
 
     SysConfigDto *sysConfig = m_config->sysConfig();
     if (!m_handDevice && m_config->isHandCardDevice == 1 && sysConfig
-        && !sysConfig->lockType().isEmpty()) {
-        m_handDevice = HandCardDevice::initDevice(sysConfig->lockType());
-        if (m_handDevice && m_handDevice->getInitStatus()) {
-            // The reader polls on its own thread: the numbers arrive queued on this one.
-            connect(m_handDevice, &HandCardDevice::sendData, this, &MainClass::readHandCard);
-            m_handDevice->startDevice(0);
-        }
+        && !sysConfig->lockType().isEmpty())
+        useHandDevice(HandCardDevice::initDevice(sysConfig->lockType()));
+}
+
+void MainClass::useHandDevice(HandCardDevice *device)
+{
+    if (!device)
+        return;
+    m_handDevice = device;
+    // A reader that failed to initialise stays, but is never started.
+    if (m_handDevice->getInitStatus()) {
+        // The reader polls on its own thread: the numbers arrive queued on this one.
+        connect(m_handDevice, &HandCardDevice::sendData, this, &MainClass::readHandCard);
+        m_handDevice->startDevice(0);
     }
 }
 

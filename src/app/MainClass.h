@@ -62,6 +62,9 @@ public:
     void stopReadStaff(BaseObject *vm);
     void startReadHand(BaseObject *vm);
     void stopReadHand(BaseObject *vm);
+    // Takes over a hand-card reader (init() makes it from the server's lock type); when it
+    // initialised, its numbers go to the hand-card dispatch and it is started.
+    void useHandDevice(HandCardDevice *device);
     int showMsgConfirm(const QString &title, const QString &msg);
     Q_INVOKABLE void msgConfirmResult(int result);
     void onDestruct(const QString &code);

@@ -52,6 +52,11 @@ QImage QRCodeGenerator::generateQRCode(const QString &text, int imageSize, int m
     const int side = span * scale;
 
     QImage image(side, side, QImage::Format_ARGB32);
+    if (image.isNull()) {
+        // Too large to allocate: painting into it would only log a warning per module.
+        qWarning().noquote() << QStringLiteral("QRCodeGenerator: no memory for a %1x%1 image").arg(side);
+        return QImage();
+    }
     image.fill(Qt::white);
 
     QPainter painter(&image);

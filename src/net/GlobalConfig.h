@@ -7,9 +7,9 @@
 #include "dto/system/SysConfigDto.h"
 #include "dto/system/UserDto.h"
 #include "dto/system/VersionDto.h"
-#include "models/AreaTypeStruct.h"
-#include "models/FuncMenuModel.h"
+#include "net/AreaTypeStruct.h"
 #include "net/CurlApi.h"
+#include "net/FuncMenuModel.h"
 #include "serializer/OrvProperty.h"
 
 #include <QJsonArray>

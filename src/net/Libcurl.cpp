@@ -3,7 +3,10 @@
 #include "net/CurlApi.h"
 #include "net/GlobalConfig.h"
 
+#include <QDebug>
 #include <QMutexLocker>
+
+#include <climits>
 
 namespace {
 
@@ -28,48 +31,88 @@ void libcurl::setLimits(const Limits &limits)
 
 libcurl::libcurl(QObject *parent)
     : QThread(parent)
-    , config(GlobalConfig::getInstance())
+    , m_config(GlobalConfig::getInstance())
 {
 }
 
 libcurl::~libcurl()
 {
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&m_mutex);
     wait();
 }
 
 void libcurl::api(const QString &url, const QMap<QString, QString> &headers, NetMethod method,
                   const QString &body, const QString &path)
 {
-    this->url = url;
-    this->headers = headers;
-    this->method = method;
-    this->body = body;
-    this->path = path;
-    m_appid = config->appid();
-    m_token = config->token();
+    m_url = url;
+    m_headers = headers;
+    m_method = method;
+    m_body = body;
+    m_path = path;
+    m_appid = m_config->appid();
+    m_token = m_config->token();
     m_limits = s_limits;
-    status = 1;
-    response.clear();
+    m_status = 1;
+    m_replyTooLarge = false;
+    m_response.clear();
 
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&m_mutex);
     if (!isRunning())
         start(QThread::InheritPriority);
 }
 
 size_t libcurl::WriteMemoryCallback(void *contents, size_t size, size_t nmemb, void *userp)
 {
+    auto *self = static_cast<libcurl *>(userp);
     const size_t total = size * nmemb;
-    static_cast<QByteArray *>(userp)->append(static_cast<const char *>(contents), int(total));
+    // QByteArray counts in int: the limit stays well inside it.
+    const size_t limit = size_t(qBound<qint64>(0, self->m_limits.maxReplyBytes, qint64(INT_MAX) / 2));
+    if (total > limit || size_t(self->m_response.size()) > limit - total) {
+        // Anything but `total` makes libcurl end the transfer with a write error.
+        self->m_replyTooLarge = true;
+        return 0;
+    }
+    self->m_response.append(static_cast<const char *>(contents), int(total));
     return total;
+}
+
+namespace {
+bool holdsLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+} // namespace
+
+// A CR or LF in a header value would end the header line and start one of the sender's
+// choosing; the token comes from a reply and the application id from a settings file.
+bool libcurl::headersAreSafe() const
+{
+    QString bad;
+    if (holdsLineBreak(m_appid))
+        bad = QStringLiteral("Appid");
+    else if (holdsLineBreak(m_token))
+        bad = QStringLiteral("Authorization");
+    for (auto it = m_headers.cbegin(); bad.isEmpty() && it != m_headers.cend(); ++it) {
+        if (holdsLineBreak(it.key()) || holdsLineBreak(it.value()))
+            bad = it.key();
+    }
+    if (bad.isEmpty())
+        return true;
+    qWarning().noquote() << QStringLiteral("request to %1 not sent: the header \"%2\" holds a line break")
+                                .arg(m_path, bad.simplified());
+    return false;
 }
 
 void libcurl::run()
 {
-    const CurlApi &curl = config->curlApi();
+    const CurlApi &curl = m_config->curlApi();
+    if (!headersAreSafe()) {
+        m_status = 1;
+        return;
+    }
     // Outlives the transfer: CURLOPT_POSTFIELDS points into it.
-    const QByteArray bodyBytes = body.toUtf8();
-    const QByteArray urlBytes = url.toUtf8();
+    const QByteArray bodyBytes = m_body.toUtf8();
+    const QByteArray urlBytes = m_url.toUtf8();
 
     CURL *handle = curl.easy_init ? curl.easy_init() : nullptr;
     if (!handle)
@@ -78,7 +121,7 @@ void libcurl::run()
     curl.easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(m_limits.totalTimeoutMs));
     curl.easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(m_limits.connectTimeoutMs));
     curl.easy_setopt(handle, CURLOPT_URL, urlBytes.constData());
-    if (method == Get)
+    if (m_method == Get)
         curl.easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "GET");
     else
         curl.easy_setopt(handle, CURLOPT_POST, 1L);
@@ -93,35 +136,58 @@ void libcurl::run()
     if (!m_token.isEmpty())
         headerList = curl.slist_append(headerList,
                                        QStringLiteral("Authorization:%1").arg(m_token).toUtf8().constData());
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+    for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it)
         headerList = curl.slist_append(headerList, (it.key() + QStringLiteral(": ") + it.value()).toUtf8().constData());
 
     curl.easy_setopt(handle, CURLOPT_HTTPHEADER, headerList);
     curl.easy_setopt(handle, CURLOPT_WRITEFUNCTION, &libcurl::WriteMemoryCallback);
-    curl.easy_setopt(handle, CURLOPT_WRITEDATA, &response);
+    curl.easy_setopt(handle, CURLOPT_WRITEDATA, this);
 
     auto finish = [&] {
         curl.slist_free_all(headerList);
         curl.easy_cleanup(handle);
     };
+    auto logTooLarge = [this] {
+        qWarning().noquote() << QStringLiteral("reply of %1 ended: larger than %2 bytes")
+                                    .arg(m_path).arg(m_limits.maxReplyBytes);
+    };
 
-    if (method == Post) {
+    if (m_method == Post) {
         // Always hand libcurl the body, even an empty one: without it libcurl would read the
         // body from standard input.
         curl.easy_setopt(handle, CURLOPT_POSTFIELDSIZE, long(bodyBytes.size()));
         curl.easy_setopt(handle, CURLOPT_POSTFIELDS, bodyBytes.constData());
         if (curl.easy_perform(handle) != CURLE_OK) {
-            status = 1;
+            if (m_replyTooLarge)
+                logTooLarge();
+            m_status = 1;
             finish();
             return;
         }
     } else {
         for (int attempt = 1;; ++attempt) {
             // A failed attempt may have written part of a reply; the caller must get one reply.
-            response.clear();
-            if (curl.easy_perform(handle) == CURLE_OK)
+            m_response.clear();
+            const CURLcode result = curl.easy_perform(handle);
+            if (result == CURLE_OK)
                 break;
-            status = -1;
+            // A reply over the limit, or a server that took the connection and then stalled or
+            // dripped until the time limit, is not tried again: five more waits would only keep
+            // the operator's input blocked. Attempts that could not connect, or that the server
+            // closed without a reply, are repeated.
+            curl_off_t connectedAfterUs = 0;
+            if (m_replyTooLarge
+                || (result == CURLE_OPERATION_TIMEDOUT
+                    && curl.easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectedAfterUs) == CURLE_OK
+                    && connectedAfterUs > 0)) {
+                if (m_replyTooLarge)
+                    logTooLarge();
+                m_response.clear();
+                m_status = 1;
+                finish();
+                return;
+            }
+            m_status = -1;
             if (attempt == GetAttempts) {
                 finish();
                 return;
@@ -131,6 +197,6 @@ void libcurl::run()
     }
 
     long responseCode = 0;
-    status = curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK ? 0 : 1;
+    m_status = curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK ? 0 : 1;
     finish();
 }

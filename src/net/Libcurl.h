@@ -18,12 +18,14 @@ class libcurl : public QThread
     Q_OBJECT
 
 public:
-    // Time limits of one transfer and the pause between GET attempts. Tests shorten them.
+    // Time limits of one transfer, the pause between GET attempts and the largest reply taken
+    // (a longer one ends the transfer as a failure). Tests shorten them.
     struct Limits
     {
         int totalTimeoutMs = 30000;
         int connectTimeoutMs = 5000;
         int retryPauseMs = 1000;
+        qint64 maxReplyBytes = qint64(64) << 20;
     };
     static constexpr int GetAttempts = 5;
     static Limits limits();
@@ -38,30 +40,38 @@ public:
     void api(const QString &url, const QMap<QString, QString> &headers, NetMethod method,
              const QString &body, const QString &path);
 
-    // 0: reply received (whatever its HTTP status); -1: no GET attempt reached the server;
-    // 1: anything else.
-    int getStatus() const { return status; }
-    QByteArray readAll() const { return response; }
+    // 0: reply received (whatever its HTTP status); -1: no GET attempt reached the server
+    // (each attempt failed to connect, or the server closed the connection without a reply);
+    // 1: anything else, among it a refused header value, a reply over the size limit and a
+    // server that accepted the connection and then did not answer in time.
+    int getStatus() const { return m_status; }
+    QByteArray readAll() const { return m_response; }
 
+    // libcurl's write callback; userp is the worker.
     static size_t WriteMemoryCallback(void *contents, size_t size, size_t nmemb, void *userp);
 
+    // --- named by the system, not called yet ----------------------------------------------
 signals:
     void sigFinished();
     void sigError();
+    // --- end of named, not called yet ------------------------------------------------------
 
 protected:
     void run() override;
 
 private:
-    QMutex mutex;
-    QString url;
-    QString body;
-    NetMethod method = Get;
-    QString path;
-    QMap<QString, QString> headers;
-    GlobalConfig *config;
-    QByteArray response;
-    int status = 1;
+    bool headersAreSafe() const;
+
+    QMutex m_mutex;
+    QString m_url;
+    QString m_body;
+    NetMethod m_method = Get;
+    QString m_path;
+    QMap<QString, QString> m_headers;
+    GlobalConfig *m_config;
+    QByteArray m_response;
+    bool m_replyTooLarge = false;
+    int m_status = 1;
 
     QString m_appid;
     QString m_token;

@@ -2,6 +2,7 @@
 
 #include "common/DlgManager.h"
 #include "common/EventLoopFilter.h"
+#include "net/ApiCall.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 
@@ -107,14 +108,49 @@ QString percentEncode(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
+// The reply text a log line shows at most; the rest is left out with a note of its size.
+constexpr int MaxLoggedReplyChars = 64 * 1024;
+
+QString boundedForLog(const QString &text)
+{
+    if (text.size() <= MaxLoggedReplyChars)
+        return text;
+    return text.left(MaxLoggedReplyChars)
+           + QStringLiteral("...(%1 more characters left out)").arg(text.size() - MaxLoggedReplyChars);
+}
+
+// A request URL as a log line may show it: the "data" member decoded with its secrets masked,
+// the signature hidden.
+QString maskUrl(const QString &url)
+{
+    const int query = url.indexOf(QLatin1Char('?'));
+    if (query < 0)
+        return url;
+    QStringList items;
+    const QStringList raw = url.mid(query + 1).split(QLatin1Char('&'));
+    for (const QString &item : raw) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        const QString key = eq < 0 ? item : item.left(eq);
+        if (key == QLatin1String("data"))
+            items.append(key + QLatin1Char('=')
+                         + maskSecrets(QUrl::fromPercentEncoding(item.mid(eq + 1).toLatin1())));
+        else if (key == QLatin1String("sign"))
+            items.append(key + QStringLiteral("=***"));
+        else
+            items.append(item);
+    }
+    return url.left(query + 1) + items.join(QLatin1Char('&'));
+}
+
 // One exchange in the daily log: time(elapsed), URL (a GET's with its JSON), request JSON, reply
-// up to its first zero byte. Secrets are masked, and the line is filled in one pass so that a
-// "%1" inside the JSON or the reply stays text.
+// up to its first zero byte and at most MaxLoggedReplyChars long. Secrets are masked, and the
+// line is filled in one pass so that a "%1" inside the JSON or the reply stays text.
 void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
                  const QString &jsonText, const QByteArray &reply)
 {
     const int zero = reply.indexOf('\0');
-    const QString replyText = QString::fromUtf8(reply.constData(), zero < 0 ? reply.size() : zero);
+    const QString replyText =
+        boundedForLog(QString::fromUtf8(reply.constData(), zero < 0 ? reply.size() : zero));
     const QString json = maskSecrets(jsonText);
     const QString logUrl = method == Get ? baseUrl + QStringLiteral("&data=") + json : baseUrl;
     qDebug().noquote() << QStringLiteral("%1(%2)\r\n%3\r\nparam:%4\r\n%5")
@@ -249,14 +285,14 @@ void NetServer::logEnd(const QByteArray &reply, const QByteArray &param)
     const QDateTime now = QDateTime::currentDateTime();
     qDebug().noquote() << QStringLiteral("%1 (%2)\r\n%3\r\nparam: %4\r\n%5")
                               .arg(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                   QString::number(m_lastStart.msecsTo(now)), m_lastUrl,
+                                   QString::number(m_lastStart.msecsTo(now)), maskUrl(m_lastUrl),
                                    maskSecrets(QString::fromUtf8(param)),
-                                   maskSecrets(QString::fromUtf8(reply)));
+                                   maskSecrets(boundedForLog(QString::fromUtf8(reply))));
 }
 
 void NetServer::logTimeOut()
 {
-    qDebug() << "请求超时: " << m_lastUrl;
+    qDebug() << "请求超时: " << maskUrl(m_lastUrl);
 }
 
 void NetServer::slotTimeOut()
@@ -268,7 +304,7 @@ void NetServer::slotTimeOut()
 
 void NetServer::logError(const QString &text)
 {
-    qDebug() << "请求出错: " << m_lastUrl << "错误描述: " << text;
+    qDebug() << "请求出错: " << maskUrl(m_lastUrl) << "错误描述: " << text;
 }
 
 void NetServer::slotReceiveReplay(QNetworkReply *) {}
@@ -283,7 +319,7 @@ ApiRes *NetServer::send(BaseRequest &request, MakeResult make, FillResult fill)
         if (request.method == Post)
             GlobalConfig::getInstance()->setPostNonce(getUuid());
         ApiRes *result = make();
-        result->setCode(QStringLiteral("-2"));
+        result->setCode(orv::ResultCode::RequestFailed);
         result->setMsg(QString::fromUtf8(e.what()));
         return result;
     }
@@ -372,10 +408,10 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         if (status != 0) {
             releaseWorker();
             if (status == -1) {
-                result->setCode(QStringLiteral("CONNECT_ERR"));
+                result->setCode(orv::ResultCode::ConnectError);
                 result->setMsg(QStringLiteral("连接服务器失败，请检查网络是否正常"));
             } else {
-                result->setCode(QStringLiteral("-2"));
+                result->setCode(orv::ResultCode::RequestFailed);
                 result->setMsg(QStringLiteral("请求失败"));
             }
             return result;
@@ -398,7 +434,7 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
             result->setMsg(object.value(QStringLiteral("msg")).toString());
 
         // Supervisor authorisation, as often as the server asks.
-        if (code == QLatin1String("1021")) {
+        if (code == orv::ResultCode::NeedAuth) {
             const auth_struct granted = DlgManager::getInstance()->showAuthDlg();
             if (!granted.staffId.isEmpty()) {
                 saved = granted;

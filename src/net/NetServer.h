@@ -21,12 +21,10 @@ namespace NetWorkUtls {
 // is kept byte for byte. Works on text that is not valid JSON as well.
 QString maskSecrets(const QString &text);
 
-// The request sender. A service method builds one on its stack for one call:
-//   NetWorkUtls::NetServer server;
-//   BaseRequest req; req.method = Post; req.path = "/baa00/login"; req.data = json;
-//   return server.api<LoginMod>(req, 120000);
-// api<T>() adds the terminal's identity, signs, sends on a worker thread, waits in a loop that
-// swallows user input (unless isThread), logs the exchange and returns a new T, never null.
+// The request sender. Services reach it through orv::call<T>() (net/ApiCall.h), which builds one
+// on its stack for each call. api<T>() adds the terminal's identity, signs, sends on a worker
+// thread, waits in a loop that swallows user input (unless isThread), logs the exchange and
+// returns a new T, never null.
 // The caller owns the result and releases it with deleteLater().
 class NetServer : public QObject
 {
@@ -47,12 +45,15 @@ public:
 
     void chechAuth(const QString &path, QJsonObject &json);
     void logStart(const QString &url);
+
+    // --- named by the system, not called yet (the URL they log is masked) ---------------------
     void logEnd(const QByteArray &reply, const QByteArray &param);
     void logTimeOut();
     void slotTimeOut();
     void logError(const QString &text);
     void slotReceiveReplay(QNetworkReply *);
     void slotReceiveAsync(QNetworkReply *);
+    // --- end of named, not called yet ------------------------------------------------------
 
     // Sources of the time stamp (ms since the epoch) and of nonces; tests fix them.
     // An empty function restores the system clock / random UUIDs.

@@ -38,6 +38,8 @@ void SseClient::connectToServer(const QUrl &url)
 
     // Whatever an earlier stream left unfinished belongs to no event of this one.
     m_buffer.clear();
+    m_offset = 0;
+    ++m_stream;
 
     m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &SseClient::onReadyRead);
@@ -65,34 +67,49 @@ void SseClient::teardown()
         reply->deleteLater();
     }
     m_reconnectTimer->stop();
+    // Nothing more of that stream is delivered, not even events already in the buffer.
+    m_buffer.clear();
+    m_offset = 0;
+    ++m_stream;
     m_connected = false;
     emit disconnected();
 }
 
 void SseClient::onReadyRead()
 {
-    if (!m_reply)
-        return;
-    m_buffer.append(m_reply->readAll());
-    processBuffer();
-
-    if (m_reply && m_buffer.size() > kMaxBufferBytes) {
-        qWarning() << "SSE stream sent" << m_buffer.size()
-                   << "bytes without ending an event; dropping them and reconnecting";
-        m_buffer.clear();
-        m_reply->abort();   // ends the answer; the usual reconnection follows
+    // Taken in pieces, so the bound on an unfinished event holds while a large chunk is parsed.
+    constexpr qint64 Piece = 64 * 1024;
+    const quint64 stream = m_stream;
+    while (m_reply && m_stream == stream && m_reply->bytesAvailable() > 0) {
+        m_buffer.append(m_reply->read(Piece));
+        processBuffer();
+        if (m_reply && m_stream == stream && m_buffer.size() - m_offset > kMaxBufferBytes) {
+            qWarning() << "SSE stream sent" << (m_buffer.size() - m_offset)
+                       << "bytes without ending an event; dropping them and reconnecting";
+            m_buffer.clear();
+            m_offset = 0;
+            m_reply->abort();   // ends the answer; the usual reconnection follows
+        }
     }
 }
 
 void SseClient::processBuffer()
 {
-    // Each block leaves the buffer before it is parsed: a handler that waits in a local event
-    // loop may read on from the stream, or start a new stream, meanwhile.
+    // Each block leaves the buffer (the offset moves past it) before it is parsed: a handler
+    // that waits in a local event loop may read on from the stream, or start or end a stream,
+    // meanwhile. The consumed front is cut off once, by the outermost pass.
+    const quint64 stream = m_stream;
+    ++m_parseDepth;
     int end;
-    while ((end = m_buffer.indexOf("\n\n")) >= 0) {
-        const QByteArray block = m_buffer.left(end);
-        m_buffer.remove(0, end + 2);
-        parseEvent(block);
+    while (m_stream == stream && (end = m_buffer.indexOf("\n\n", m_offset)) >= 0) {
+        const QByteArray block = m_buffer.mid(m_offset, end - m_offset);
+        m_offset = end + 2;
+        if (!block.isEmpty())
+            parseEvent(block);
+    }
+    if (--m_parseDepth == 0 && m_offset > 0) {
+        m_buffer.remove(0, m_offset);
+        m_offset = 0;
     }
 }
 

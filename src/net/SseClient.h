@@ -56,5 +56,8 @@ private:
     bool m_connected = false;
     QString m_appid;
     QByteArray m_buffer;
+    int m_offset = 0;          // start of the first block not yet taken
+    int m_parseDepth = 0;      // processBuffer() passes running (handlers may nest them)
+    quint64 m_stream = 0;      // changes whenever a stream starts or ends
     int m_reconnectInterval = 2000;
 };

@@ -4,6 +4,7 @@
 #include "serializer/SerializerBase.h"
 
 #include <QJsonObject>
+#include <QtGlobal>
 #include <QObject>
 
 #include <type_traits>
@@ -13,15 +14,19 @@
 class QJsonSerializer
 {
 public:
-    QJsonSerializer() : objectFactory(&defaultFactory) {}
+    QJsonSerializer() : m_objectFactory(&m_defaultFactory) {}
     QJsonSerializer(const QJsonSerializer &) = delete;
     QJsonSerializer &operator=(const QJsonSerializer &) = delete;
 
-    // Not owned; must not be null and must stay valid while this serializer is used.
+    // Not owned; must stay valid while this serializer is used. A null factory is refused with
+    // one warning and the previous one kept.
     void setObjectFactory(const IObjectFactory *factory)
     {
-        Q_ASSERT(factory);
-        objectFactory = factory;
+        if (!factory) {
+            qWarning("QJsonSerializer: null object factory refused, the previous one stays");
+            return;
+        }
+        m_objectFactory = factory;
     }
 
     template<typename T>
@@ -33,10 +38,10 @@ public:
             untyped = static_cast<QObject *>(object);
         else
             untyped = object;
-        DeserializerBase(*objectFactory).deserializeObject(json, untyped, &T::staticMetaObject);
+        DeserializerBase(*m_objectFactory).deserializeObject(json, untyped, &T::staticMetaObject);
     }
 
 private:
-    DefaultObjectFactory defaultFactory;
-    const IObjectFactory *objectFactory;
+    DefaultObjectFactory m_defaultFactory;
+    const IObjectFactory *m_objectFactory;
 };

@@ -6,6 +6,7 @@
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "common/Sqlite.h"
+#include "devices/HandCardDevice.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 
@@ -16,6 +17,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <thread>
 
 using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
@@ -59,6 +62,19 @@ private:
     QStringList *m_log;
 };
 
+// A hand-card reader whose initialisation result the test sets; numbers are sent by the test.
+class FakeHandReader : public HandCardDevice
+{
+public:
+    explicit FakeHandReader(bool initialised) : m_initialised(initialised) {}
+    bool getInitStatus() override { return m_initialised; }
+    void startDevice(int) override { ++starts; }
+    int starts = 0;
+
+private:
+    bool m_initialised;
+};
+
 } // namespace
 
 class TestMainClass : public QObject
@@ -84,6 +100,7 @@ private slots:
     void speechSettings();
     void withoutEngineEntriesAreDropped();
     void cardRouting();
+    void handCardRouting();
     void confirmQuestion();
     void keepAlive();
 
@@ -539,6 +556,48 @@ void TestMainClass::cardRouting()
     controller->onDestruct("module2");
     QCOMPARE(closed.count(), 1);
     QCOMPARE(closed.at(0).at(0).toString(), QStringLiteral("module2"));
+}
+
+void TestMainClass::handCardRouting()
+{
+    QStringList log;
+    Listener a("A", &log);
+    Listener b("B", &log);
+
+    auto *reader = new FakeHandReader(true);
+    controller->useHandDevice(reader);
+    QCOMPARE(reader->starts, 1);
+    controller->startReadHand(&a);
+    controller->startReadHand(&b);
+    controller->startReadStaff(&a);
+
+    // Numbers come from the reader's own thread and are handed over on this one, in order.
+    std::thread poller([reader] {
+        emit reader->sendData("0A0B0C01");
+        emit reader->sendData("0A0B0C02");
+    });
+    poller.join();
+    QTRY_COMPARE(log, (QStringList{"B:hand:0A0B0C01", "B:hand:0A0B0C02"}));
+    controller->stopReadHand(&b);
+    emit reader->sendData("0A0B0C03");
+    QTRY_COMPARE(log.size(), 3);
+    QCOMPARE(log.last(), QStringLiteral("A:hand:0A0B0C03"));
+    controller->stopReadHand(&a);
+    controller->stopReadStaff(&a);
+
+    // A reader that failed to initialise is kept but never started: registrations are taken,
+    // swipes never come.
+    MainClass other;
+    auto *failed = new FakeHandReader(false);
+    other.useHandDevice(failed);
+    QVERIFY(other.hasHandDevice());
+    QCOMPARE(failed->starts, 0);
+    log.clear();
+    other.startReadHand(&a);
+    emit failed->sendData("0A0B0C04");
+    QCoreApplication::processEvents();
+    QVERIFY(log.isEmpty());
+    other.stopReadHand(&a);
 }
 
 void TestMainClass::confirmQuestion()

@@ -15,6 +15,7 @@ private slots:
     void defaultsAndEmpty();
     void tooSmallImage();
     void tooLongText();
+    void imageTooLargeToAllocate();
 };
 
 void TestQrCode::sizeTable_data()
@@ -131,6 +132,16 @@ void TestQrCode::tooLongText()
     QVERIFY(image.isNull());
     QCOMPARE(messages.count(QStringLiteral("too long for a QR code")), 2);
     QVERIFY(messages.contains(QStringLiteral("2332 bytes")));
+}
+
+// A size no image can have: a null image and one warning, not a painter warning per module.
+void TestQrCode::imageTooLargeToAllocate()
+{
+    orvtest::MessageCapture messages;
+    QRCodeGenerator gen;
+    QVERIFY(gen.generateQRCode(QStringLiteral("abc"), 1000000, 4).isNull());
+    QCOMPARE(messages.lines().size(), 1);
+    QVERIFY(messages.contains(QStringLiteral("QRCodeGenerator")));
 }
 
 QTEST_MAIN(TestQrCode)

@@ -1,21 +1,12 @@
-#include "models/FuncMenuModel.h"
+#include "net/FuncMenuModel.h"
 
-#include <QAbstractItemModelTester>
-#include <QIdentityProxyModel>
+#include "ServiceTestKit.h"
+
 #include <QtTest>
 
-namespace {
+using orvtest::roleValue;
 
-// Our roles start at 1 and overlap Qt's standard roles, whose value types the model tester
-// checks; it sees the structure through this proxy, and the contents are read by role name.
-class HideStandardRoles : public QIdentityProxyModel
-{
-public:
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        return role <= 13 ? QVariant() : QIdentityProxyModel::data(index, role);
-    }
-};
+namespace {
 
 ModAuthDto *entry(const QString &code, const QString &caption)
 {
@@ -23,12 +14,6 @@ ModAuthDto *entry(const QString &code, const QString &caption)
     dto->setFuncVal(code);
     dto->setAuthName(caption);
     return dto;
-}
-
-QVariant roleValue(const QAbstractItemModel &model, int row, const QByteArray &roleName)
-{
-    const int role = model.roleNames().key(roleName, -1);
-    return role < 0 ? QVariant() : model.data(model.index(row, 0), role);
 }
 
 } // namespace
@@ -52,9 +37,7 @@ void TestFuncMenuModel::rowsCopyTheModuleList()
     FuncMenuModel model(list);
     orv::deleteElements(list);   // the model keeps no reference to the records
 
-    HideStandardRoles proxy;
-    proxy.setSourceModel(&model);
-    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    orvtest::checkModel(&model);
 
     QCOMPARE(model.rowCount(), 3);
     const QHash<int, QByteArray> roles{{1, "name"},      {2, "funcVal"}, {3, "icon"},

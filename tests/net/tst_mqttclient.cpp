@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -203,8 +204,14 @@ void TestMqttClient::subscribesAndReceives()
     QVERIFY(messages.wait(3000));
     QCOMPARE(messages.first().at(1).toString(), QStringLiteral("after"));
 
-    // Going away while connected schedules no attempt.
+    // Going away while connected schedules no attempt. destroyed() comes after the destructor's
+    // own disconnection and before the children go, so the retry timer is still there to ask.
+    auto *retryTimer = client->findChild<QTimer *>();
+    QVERIFY(retryTimer);
+    bool retryScheduled = true;
+    connect(client, &QObject::destroyed, this, [&] { retryScheduled = retryTimer->isActive(); });
     delete client;
+    QVERIFY(!retryScheduled);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!log.contains(QStringLiteral("reconnect times")));
 }

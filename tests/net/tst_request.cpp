@@ -1,6 +1,7 @@
 // The request template end to end: NetServer::api<T> -> libcurl worker -> fake cloud server on
 // 127.0.0.1 and back, with a fixed clock and counted nonces so every URL and body is exact.
 #include "common/DlgManager.h"
+#include "net/ApiCall.h"
 #include "net/ApiRes.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
@@ -71,14 +72,7 @@ template<class T = ApiRes>
 T *call(NetMethod method, const QString &path, const QJsonObject &data = {},
         const QMap<QString, QString> &params = {}, bool isThread = false)
 {
-    NetServer server;
-    server.isThread = isThread;
-    BaseRequest request;
-    request.method = method;
-    request.path = path;
-    request.data = data;
-    request.params = params;
-    return server.api<T>(request, 120000);
+    return orv::call<T>(method, path, data, params, isThread ? orv::Input::LetThrough : orv::Input::Swallow);
 }
 
 } // namespace
@@ -107,6 +101,9 @@ private slots:
     void nestedCallsAndReleasedResults();
     void exitDuringWaitStillReadsReply();
     void helpers();
+    void lineBreakInTokenIsNotSent();
+    void longReplyIsCutInLog();
+    void logHelpersMaskTheUrl();
 
 private:
     GlobalConfig *config = nullptr;
@@ -565,6 +562,54 @@ void TestRequest::helpers()
     QCOMPARE(NetServer::jsonVal2Str(o, "n"), QString("3"));
     for (const char *empty : {"z", "a", "o", "missing"})
         QCOMPARE(NetServer::jsonVal2Str(o, empty), QString());
+}
+
+void TestRequest::lineBreakInTokenIsNotSent()
+{
+    server.routeApi("POST", "/t01/post", FakeReply::json(R"({"code":"0"})"));
+    server.routeApi("GET", "/t01/get", FakeReply::json(R"({"code":"0"})"));
+    config->setToken("tok\r\nX-Injected: yes");
+    orvtest::MessageCapture capture;
+    for (NetMethod method : {Post, Get}) {
+        orv::ResultPtr<ApiRes> res(call(method, method == Get ? "/t01/get" : "/t01/post"));
+        QCOMPARE(res->code(), orv::ResultCode::RequestFailed);
+        QCOMPARE(res->msg(), QString("请求失败"));
+    }
+    QCOMPARE(server.requestCount(), 0);
+    QCOMPARE(capture.count("holds a line break"), 2);
+}
+
+void TestRequest::longReplyIsCutInLog()
+{
+    const QString longMsg(200 * 1024, QLatin1Char('m'));
+    server.routeApi("GET", "/t01/get",
+                    FakeReply::json(QJsonObject{{"code", "0"}, {"msg", longMsg}, {"token", "T-LONG"}}));
+    orvtest::MessageCapture capture;
+    orv::ResultPtr<ApiRes> res(call(Get, "/t01/get"));
+    QCOMPARE(res->msg(), longMsg);   // the reply itself is whole
+    const QStringList lines = exchangeLines(capture);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().size() < 70 * 1024, qPrintable(QString::number(lines.first().size())));
+    QVERIFY(QRegularExpression(R"(\.\.\.\(\d+ more characters left out\)$)").match(lines.first()).hasMatch());
+}
+
+// The two log helpers nothing calls yet show the URL as the exchange line does: no secret of the
+// data member, no signature.
+void TestRequest::logHelpersMaskTheUrl()
+{
+    const QString json = R"({"cardUid":"AB12CD34","passwd":"c1ph3r","page":1})";
+    NetServer sender;
+    sender.logStart(server.apiUrl() + "/t01/get?ts=1&nonce=n&data=" + enc(json) + "&sign=5f5e0c1a9b");
+    orvtest::MessageCapture capture;
+    sender.logTimeOut();
+    sender.logError("boom");
+    QCOMPARE(capture.lines().size(), 2);
+    for (const QString &line : capture.lines()) {
+        for (const char *secret : {"AB12CD34", "c1ph3r", "5f5e0c1a9b"})
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+        QVERIFY(line.contains("page") && line.contains("***"));
+        QVERIFY(line.contains("/t01/get?ts=1&nonce=n"));
+    }
 }
 
 QTEST_MAIN(TestRequest)

@@ -5,6 +5,7 @@
 
 #include "FakeCloudServer.h"
 #include "LocalPort.h"
+#include "MessageCapture.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -111,15 +112,23 @@ struct Run
     bool go(const QString &url, NetMethod method, const QString &body = QString(),
             const QMap<QString, QString> &headers = {}, const std::function<void()> &afterStart = {})
     {
-        QSignalSpy done(worker.get(), &QThread::finished);
+        // finished() is emitted on the worker thread: it reaches this thread queued, so the
+        // flag and the wait are only ever touched here.
+        QEventLoop wait;
+        bool finished = false;
+        QObject::connect(worker.get(), &QThread::finished, &wait, [&] {
+            finished = true;
+            wait.quit();
+        }, Qt::QueuedConnection);
         QElapsedTimer t;
         t.start();
         worker->api(url, headers, method, body, "/t");
         if (afterStart)
             afterStart();
-        const bool ok = done.count() > 0 || done.wait(20000);
+        QTimer::singleShot(20000, &wait, &QEventLoop::quit);
+        wait.exec();
         elapsedMs = t.elapsed();
-        return ok;
+        return finished;
     }
 };
 
@@ -146,6 +155,12 @@ private slots:
     void postFailsOnceWithoutRetry_data();
     void postFailsOnceWithoutRetry();
     void destroyingWaitsForTransfer();
+    void lineBreakInHeaderValueIsRefused_data();
+    void lineBreakInHeaderValueIsRefused();
+    void replyOverTheLimitFails_data();
+    void replyOverTheLimitFails();
+    void getThatStallsAfterAcceptIsNotRepeated_data();
+    void getThatStallsAfterAcceptIsNotRepeated();
     void serverCertificateIsChecked();
 
 private:
@@ -406,6 +421,105 @@ void TestRequestWorker::serverCertificateIsChecked()
     QVERIFY(handshakes >= 1);
     QCOMPARE(encrypted, 0);
     QVERIFY(run.worker->readAll().isEmpty());
+}
+
+void TestRequestWorker::lineBreakInHeaderValueIsRefused_data()
+{
+    QTest::addColumn<QString>("appid");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QStringList>("extra");   // name, value
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("token crlf") << "APP01" << "tok\r\nX-Injected: yes" << QStringList() << "Authorization";
+    QTest::newRow("token lf") << "APP01" << "tok\nX-Injected: yes" << QStringList() << "Authorization";
+    QTest::newRow("appid cr") << "APP01\rX-Injected: yes" << QString() << QStringList() << "Appid";
+    QTest::newRow("extra value") << "APP01" << QString() << QStringList{"X-Extra", "a\r\nX-Injected: yes"}
+                                 << "X-Extra";
+}
+
+// A value from a reply or a settings file must not be able to add header lines of its own.
+void TestRequestWorker::lineBreakInHeaderValueIsRefused()
+{
+    QFETCH(QString, appid);
+    QFETCH(QString, token);
+    QFETCH(QStringList, extra);
+    QFETCH(QString, named);
+    config->setAppid(appid);
+    config->setToken(token);
+    QMap<QString, QString> headers;
+    if (!extra.isEmpty())
+        headers.insert(extra.at(0), extra.at(1));
+
+    for (NetMethod method : {Get, Post}) {
+        RawPeer peer;
+        peer.answers = {{RawPeer::reply("{}")}};
+        orvtest::MessageCapture log;
+        Run run;
+        QVERIFY(run.go(peer.url(), method, "data=1", headers));
+        QCOMPARE(run.worker->getStatus(), 1);
+        QCOMPARE(peer.connections, 0);
+        QVERIFY(run.worker->readAll().isEmpty());
+        QCOMPARE(log.count(QStringLiteral("holds a line break")), 1);
+        QVERIFY(log.contains(named));
+        QVERIFY(!log.contains(QStringLiteral("X-Injected")));
+    }
+}
+
+void TestRequestWorker::replyOverTheLimitFails_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::newRow("get") << int(Get);
+    QTest::newRow("post") << int(Post);
+}
+
+void TestRequestWorker::replyOverTheLimitFails()
+{
+    QFETCH(int, method);
+    libcurl::Limits limits = libcurl::limits();
+    limits.maxReplyBytes = 4096;
+    libcurl::setLimits(limits);
+
+    RawPeer peer;
+    peer.answers = {{RawPeer::reply(QByteArray(4096, 'a'))}, {RawPeer::reply(QByteArray(4097, 'b'))}};
+    Run exact;
+    QVERIFY(exact.go(peer.url(), NetMethod(method), "data=1"));
+    QCOMPARE(exact.worker->getStatus(), 0);
+    QCOMPARE(exact.worker->readAll().size(), 4096);
+
+    orvtest::MessageCapture log;
+    Run over;
+    QVERIFY(over.go(peer.url(), NetMethod(method), "data=1"));
+    QCOMPARE(over.worker->getStatus(), 1);
+    QVERIFY(over.worker->readAll().isEmpty());
+    QCOMPARE(peer.connections, 2);   // not tried again
+    QVERIFY(log.contains(QStringLiteral("larger than 4096 bytes")));
+}
+
+void TestRequestWorker::getThatStallsAfterAcceptIsNotRepeated_data()
+{
+    QTest::addColumn<QByteArray>("sent");   // what the server sends before it stalls
+    QTest::newRow("silent") << QByteArray();
+    QTest::newRow("head, then nothing")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"partial\":");
+}
+
+// The server takes the connection and then stalls (or drips): the call ends after one time limit
+// instead of five, and not with the could-not-connect result.
+void TestRequestWorker::getThatStallsAfterAcceptIsNotRepeated()
+{
+    QFETCH(QByteArray, sent);
+    libcurl::Limits limits = libcurl::limits();
+    limits.totalTimeoutMs = 300;
+    libcurl::setLimits(limits);
+
+    RawPeer peer;
+    peer.answers = {{sent.isEmpty() ? QByteArray() : sent, false}};
+    Run run;
+    QVERIFY(run.go(peer.url(), Get));
+    QCOMPARE(run.worker->getStatus(), 1);
+    QCOMPARE(peer.connections, 1);
+    QVERIFY(run.worker->readAll().isEmpty());
+    QVERIFY2(run.elapsedMs < 5 * 300, qPrintable(QString::number(run.elapsedMs)));
 }
 
 QTEST_MAIN(TestRequestWorker)

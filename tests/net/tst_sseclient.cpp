@@ -68,6 +68,8 @@ private slots:
     void unreachableServerKeepsRetrying();
     void httpErrorBodyIsStillRead();
     void oversizedBlockIsDroppedAndStreamReopened();
+    void megabyteOfEmptyBlocksIsQuick();
+    void nothingDeliveredAfterDisconnectInHandler();
 };
 
 void TestSseClient::envelopeRules_data()
@@ -366,6 +368,46 @@ void TestSseClient::oversizedBlockIsDroppedAndStreamReopened()
     h.srv.pushRaw(sseEvent(QStringLiteral("after"), QStringLiteral("intact")));
     QTRY_COMPARE(h.messages.count(), 2);
     QCOMPARE(received(h.messages).last(), QStringLiteral("after|intact"));
+}
+
+// One chunk of 1 MiB of blank blocks used to take the GUI thread for most of a minute (each block
+// moved the rest of the buffer); the event behind it must come at once, and the bound still holds
+// for what does not end.
+void TestSseClient::megabyteOfEmptyBlocksIsQuick()
+{
+    Harness h;
+    QVERIFY(h.open());
+    QByteArray blanks;
+    blanks.reserve(SseClient::kMaxBufferBytes + 256);
+    while (blanks.size() < SseClient::kMaxBufferBytes)
+        blanks.append("\n\n");
+    h.srv.pushRaw(blanks + sseEvent(QStringLiteral("after"), QStringLiteral("blanks")));
+    QTRY_COMPARE_WITH_TIMEOUT(h.messages.count(), 1, 10000);
+    QCOMPARE(received(h.messages).first(), QStringLiteral("after|blanks"));
+    QCOMPARE(h.reconnects.count(), 0);
+
+    // Blank blocks followed by more than the bound of one unfinished block, in one chunk.
+    orvtest::MessageCapture log;
+    h.srv.pushRaw(blanks + "data: " + QByteArray(SseClient::kMaxBufferBytes + 1, 'x'));
+    QTRY_COMPARE(h.reconnects.count(), 1);
+    QVERIFY(log.contains(QStringLiteral("without ending an event")));
+}
+
+// A handler that ends the stream gets no further event, even one already received.
+void TestSseClient::nothingDeliveredAfterDisconnectInHandler()
+{
+    Harness h;
+    QVERIFY(h.open());
+    connect(&h.client, &SseClient::messageReceived, this, [&](const QString &topic) {
+        if (topic == QLatin1String("stop"))
+            h.client.disconnectFromServer();
+    });
+    h.srv.pushRaw(sseEvent(QStringLiteral("a"), QStringLiteral("1")) + sseEvent(QStringLiteral("stop"), QString())
+                  + sseEvent(QStringLiteral("late"), QStringLiteral("2")));
+    QTRY_COMPARE(h.messages.count(), 2);
+    QVERIFY(!h.client.isConnected());
+    QTest::qWait(100);
+    QCOMPARE(received(h.messages), (QStringList {QStringLiteral("a|1"), QStringLiteral("stop|")}));
 }
 
 QTEST_GUILESS_MAIN(TestSseClient)

@@ -70,6 +70,7 @@ private slots:
     void writeObject();
     void dictionaryReadAndWrite();
     void customFactory();
+    void nullFactoryRefused();
 };
 
 void TestJsonMapping::initTestCase()
@@ -339,6 +340,27 @@ void TestJsonMapping::customFactory()
     QCOMPARE(factory.created, 3);
     QCOMPARE(room.staff()->objectName(), QStringLiteral("marked"));
     QCOMPARE(room.cardList().last()->objectName(), QStringLiteral("marked"));
+}
+
+// A null factory would be dereferenced by the next read: it is refused, the previous one stays.
+void TestJsonMapping::nullFactoryRefused()
+{
+    MarkingFactory factory;
+    QJsonSerializer serializer;
+    serializer.setObjectFactory(&factory);
+    orvtest::MessageCapture log;
+    serializer.setObjectFactory(nullptr);
+    QCOMPARE(log.count(QStringLiteral("null object factory refused")), 1);
+    RoomDto room;
+    serializer.deserialize(parse(R"({"staff":{}})"), &room);
+    QCOMPARE(factory.created, 1);
+    QCOMPARE(room.staff()->objectName(), QStringLiteral("marked"));
+
+    QJsonSerializer fresh;
+    fresh.setObjectFactory(nullptr);   // keeps its own default factory
+    RoomDto other;
+    fresh.deserialize(parse(R"({"staff":{}})"), &other);
+    QVERIFY(other.staff());
 }
 
 QTEST_GUILESS_MAIN(TestJsonMapping)

@@ -1,0 +1,198 @@
+// The room service against the fake cloud server: every call's method, path and data as the
+// callers build them, the class of its result and the mapping of its reply, and transport failures.
+#include "dto/rooms/RoomDetailRecords.h"
+#include "dto/rooms/RoomListRecords.h"
+#include "dto/rooms/RoomOperationRecords.h"
+#include "dto/rooms/RoomSummaryRecords.h"
+#include "net/GlobalConfig.h"
+#include "services/Bba01Service.h"
+
+#include "LocalPort.h"
+#include "ServiceTable.h"
+
+#include <QJsonArray>
+#include <QtTest>
+
+using orvtest::FakeCloudServer;
+using orvtest::FakeReply;
+using RoomCall = servicetest::Call<Bba01Service>;
+
+Q_DECLARE_METATYPE(RoomCall)
+
+class TestBba01Service : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void singleInstance();
+    void callsOnTheWire_data();
+    void callsOnTheWire();
+    void unreachableServer_data() { callsOnTheWire_data(); }
+    void unreachableServer();
+
+private:
+    Bba01Service *service = nullptr;
+    FakeCloudServer server;
+};
+
+void TestBba01Service::initTestCase()
+{
+    QVERIFY(server.start());
+    service = Bba01Service::getInstance();
+}
+
+void TestBba01Service::init()
+{
+    orvtest::pointConfigAt(server);
+    server.clearRoutes();
+    server.clearRequests();
+    server.setDefaultReply(FakeReply::json(R"({"code":"0","msg":"ok"})"));
+}
+
+void TestBba01Service::singleInstance()
+{
+    QCOMPARE(Bba01Service::getInstance(), service);
+    QVERIFY(!service->parent());
+}
+
+void TestBba01Service::callsOnTheWire_data()
+{
+    servicetest::addColumns<Bba01Service>();
+    const QJsonArray cards{"0A1B2C3D", "0A1B2C3E"};
+    auto row = [](const char *name, RoomCall make, const char *method, const char *path, const QJsonObject &members,
+                  const char *resultClass, const char *fixture = "") {
+        QTest::newRow(name) << make << QByteArray(method) << QString::fromLatin1(path) << members
+                            << QByteArray(resultClass) << QString::fromLatin1(fixture);
+    };
+#define ROOM_CALL(method, data) [=](Bba01Service *s) -> ApiRes * { return s->method(data); }
+#define ROOM_CALL0(method) [](Bba01Service *s) -> ApiRes * { return s->method(); }
+
+    const QJsonObject room{{"roomNo", "A101"}};
+    row("getRoomDetailNew", ROOM_CALL(getRoomDetailNew, room), "GET", "/bba01/getRoomDetail", room,
+        "GetRoomDetailNew", "bba01/getRoomDetail");
+    row("getRoomDetailNew1", ROOM_CALL(getRoomDetailNew1, room), "GET", "/bba01/getRoomDetail", room,
+        "GetRoomDetailNew", "bba01/getRoomDetail");
+    const QJsonObject filter{{"status", "11"}, {"screenType", QJsonArray{"F1", "F2"}}, {"kindType", QJsonArray{"K02"}}};
+    row("getRoomList", ROOM_CALL(getRoomList, filter), "GET", "/bba01/getRoomList", filter, "GetRoomListDto",
+        "bba01/getRoomList");
+    // All states, no floor, no type: only the terminal's identity goes out.
+    row("getRoomList all", ROOM_CALL(getRoomList, QJsonObject()), "GET", "/bba01/getRoomList", QJsonObject(),
+        "GetRoomListDto", "bba01/getRoomList");
+    const QJsonObject grouped{{"sortType", 1}, {"status", "12"}};
+    row("getRoomSortList", ROOM_CALL(getRoomSortList, grouped), "GET", "/bba01/getRoomList", grouped,
+        "GetRoomSortDto", "bba01/getRoomSortList");
+    row("getFloorSum", ROOM_CALL(getFloorSum, QJsonObject()), "GET", "/bba01/getRoomScreenSum", QJsonObject(),
+        "GetRoomFloorSum", "bba01/getRoomScreenSum");
+    row("getRoomTypeSum", ROOM_CALL(getRoomTypeSum, QJsonObject()), "GET", "/bba01/getRoomTypeSum", QJsonObject(),
+        "GetRoomTypeSum", "bba01/getRoomTypeSum");
+    row("getOverTime", ROOM_CALL0(getOverTime), "GET", "/bba01/getOverTime", QJsonObject(), "GetOverTimeDto",
+        "bba01/getOverTime");
+    const QJsonObject mass{{"roomNo", "A101"}, {"cards", cards}, {"hours", 2}};
+    row("openMassRoom", ROOM_CALL(openMassRoom, mass), "POST", "/bba01/openMassRoom", mass, "ApiRes");
+    const QJsonObject rest{{"roomNo", "A101"}, {"cards", cards}, {"type", 1}, {"planNo", "P03"}};
+    row("openRestRoom", ROOM_CALL(openRestRoom, rest), "POST", "/bba01/openRestRoom", rest, "ApiRes");
+    const QJsonObject occupy{{"roomNo", "A101"}, {"isOccupy", 1}, {"remark", "维修"}};
+    row("chgOccupyRoom set", ROOM_CALL(chgOccupyRoom, occupy), "POST", "/bba01/chgOccupyRoom", occupy, "ApiRes");
+    const QJsonObject release{{"roomNo", "A101"}, {"isOccupy", 0}};
+    row("chgOccupyRoom clear", ROOM_CALL(chgOccupyRoom, release), "POST", "/bba01/chgOccupyRoom", release, "ApiRes");
+    const QJsonObject clean{{"roomNo", "A101"}, {"isClean", 1}};
+    row("chgCleanRoom", ROOM_CALL(chgCleanRoom, clean), "POST", "/bba01/chgCleanRoom", clean, "ApiRes");
+    const QJsonObject move{{"oldRoomNo", "A101"}, {"status", "12"}, {"newRoomNo", "B201"}, {"isClean", 1},
+                           {"planNo", "P03"}};
+    row("changeRoom", ROOM_CALL(changeRoom, move), "POST", "/bba01/changeRoom", move, "ApiRes");
+    const QJsonObject toRest{{"roomNo", "A101"}, {"cards", cards}, {"planNo", "P01"}};
+    row("massToRestRoom", ROOM_CALL(massToRestRoom, toRest), "POST", "/bba01/massToRestRoom", toRest, "ApiRes");
+    const QJsonObject toMass{{"roomNo", "A101"}, {"cards", cards}, {"billCard", "0A1B2C3D"}, {"hours", 1}, {"type", 1}};
+    row("restToMassRoom", ROOM_CALL(restToMassRoom, toMass), "POST", "/bba01/restToMassRoom", toMass, "ApiRes");
+    const QJsonObject plan{{"roomNo", "A101"}, {"planNo", "P03"}};
+    row("changeFeePlan", ROOM_CALL(changeFeePlan, plan), "POST", "/bba01/chgFeePlan", plan, "ApiRes");
+    const QJsonObject unpack{{"oldRoomNo", "A101"}, {"newRoomNo", "B201"}, {"cards", QJsonArray{"0A1B2C3E"}}};
+    row("unpackRoom", ROOM_CALL(unpackRoom, unpack), "POST", "/bba01/unpackRoom", unpack, "ApiRes");
+    const QJsonObject merge{{"roomList", QJsonArray{"A102", "A105", "A101"}}};
+    row("mergeRoom", ROOM_CALL(mergeRoom, merge), "POST", "/bba01/mergeGroup", merge, "ApiRes");
+    const QJsonObject addTime{{"roomNo", "A101"}, {"hours", 2}};
+    row("restRoomAddTime", ROOM_CALL(restRoomAddTime, addTime), "POST", "/bba01/restRoomAddTime", addTime, "ApiRes");
+    row("reSetRoomTime", ROOM_CALL(reSetRoomTime, room), "POST", "/bba01/reSetRoomTime", room, "ApiRes");
+    const QJsonObject cancel{{"roomNo", "A101"}, {"authType", 2}};
+    row("cancelRoom", ROOM_CALL(cancelRoom, cancel), "POST", "/bba01/cancelRoom", cancel, "ApiRes");
+    // No caller fixes its keys: whatever it is given goes out.
+    const QJsonObject split{{"roomNo", "A101"}, {"anything", QJsonArray{1, "two"}}};
+    row("splitRoom", ROOM_CALL(splitRoom, split), "POST", "/bba01/splitRoom", split, "ApiRes");
+    const QJsonObject setClean{{"id", "r-8801"}, {"staffNo", "0001"}, {"cleanFlg", 1}};
+    row("setCleanRoom", ROOM_CALL(setCleanRoom, setClean), "POST", "/bba01/setCleanRoom", setClean, "ApiRes");
+    row("CancelGroup", ROOM_CALL(CancelGroup, room), "POST", "/bba01/cancelGroup", room, "ApiRes");
+    const QJsonObject plans{{"roomNo", "A101"}, {"planType", 1}};
+    row("getRoomPlanNew", ROOM_CALL(getRoomPlanNew, plans), "GET", "/bba01/getPlanList", plans, "GetPlanListNew",
+        "bba01/getPlanList");
+    row("getOccTypeList", ROOM_CALL0(getOccTypeList), "GET", "/bba01/getOccTypeList", QJsonObject(),
+        "GetOccTypeList", "bba01/getOccTypeList");
+    const QJsonObject addCards{{"roomNo", "A101"}, {"cards", QJsonArray{"0A1B2C3F", "0A1B2C40"}}};
+    row("roomAddCard", ROOM_CALL(roomAddCard, addCards), "POST", "/bba01/roomAddCard", addCards, "RoomAddCard",
+        "bba01/roomAddCard");
+    const QJsonObject search{{"roomNo", ""}};
+    row("getEmptyRoomList", ROOM_CALL(getEmptyRoomList, search), "GET", "/bba01/getEmptyRoomList", search,
+        "GetEmptyRoomList", "bba01/getEmptyRoomList");
+    const QJsonObject leave{{"roomNo", "A101"}, {"status", "12"}, {"cards", cards}, {"billCard", "0A1B2C3D"}};
+    row("leaveRoomNew", ROOM_CALL(leaveRoomNew, leave), "POST", "/bba01/leaveRoom", leave, "LeaveRoomNew",
+        "bba01/leaveRoom");
+    const QJsonObject mergeable{{"roomNo", "A101"}, {"schRoomNo", ""}};
+    row("getCanMergeRoomList", ROOM_CALL(getCanMergeRoomList, mergeable), "GET", "/bba01/getCanMergeRoomList",
+        mergeable, "GetCanMergeRoomList", "bba01/getCanMergeRoomList");
+    row("getNearTime", ROOM_CALL0(getNearTime), "GET", "/bba01/getNearTime", QJsonObject(), "GetRoomNearTime",
+        "bba01/getNearTime");
+#undef ROOM_CALL
+#undef ROOM_CALL0
+}
+
+void TestBba01Service::callsOnTheWire()
+{
+    QFETCH(RoomCall, make);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, members);
+    QFETCH(QByteArray, resultClass);
+    QFETCH(QString, fixture);
+
+    if (!fixture.isEmpty())
+        server.routeApi(method, path, FakeReply::fixture(fixture));
+    orv::ResultPtr<ApiRes> res(make(service));
+    QVERIFY(res);
+    QVERIFY(!res->parent());
+    QCOMPARE(QByteArray(res->metaObject()->className()), resultClass);
+    QCOMPARE(res->code(), orv::ResultCode::Ok);
+    if (!fixture.isEmpty())
+        QVERIFY(servicetest::hasData(res.data()));
+
+    QCOMPARE(server.requestCount(), 1);
+    const orvtest::RecordedRequest req = server.lastRequest();
+    orvtest::checkWire(req, method.constData(), path, members);
+    // Exactly the caller's members beside the identity: the service adds and drops nothing.
+    QCOMPARE(req.jsonData(), servicetest::withIdentity(members));
+}
+
+void TestBba01Service::unreachableServer()
+{
+    QFETCH(RoomCall, make);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, resultClass);
+    orvtest::CurlLimitsGuard fast;
+    GlobalConfig::getInstance()->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
+
+    orv::ResultPtr<ApiRes> res(make(service));
+    QVERIFY(res);
+    QCOMPARE(QByteArray(res->metaObject()->className()), resultClass);
+    if (method == "GET") {
+        QCOMPARE(res->code(), orv::ResultCode::ConnectError);
+        QCOMPARE(res->msg(), QStringLiteral("连接服务器失败，请检查网络是否正常"));
+    } else {
+        QCOMPARE(res->code(), orv::ResultCode::RequestFailed);
+        QCOMPARE(res->msg(), QStringLiteral("请求失败"));
+    }
+    QVERIFY(!servicetest::hasData(res.data()) || resultClass == "GetWxBindQrcode");
+}
+
+QTEST_MAIN(TestBba01Service)
+#include "tst_bba01service.moc"

@@ -1,0 +1,38 @@
+#!/usr/bin/env python3
+"""Writes one face of a font collection as a font file of its own.
+
+Registering a whole collection makes the font database read every face in it (ten in Noto Sans
+CJK); the terminal needs one, and starts faster with one. The face takes the family name the
+terminal asks for, so text finds it by name instead of searching the system for a fallback.
+
+usage: extract_face.py <collection.ttc> <family> <out-file> <new family name>
+"""
+import sys
+
+from fontTools.ttLib import TTCollection
+
+
+def main(source, family, target, new_family):
+    collection = TTCollection(source, lazy=True)
+    for font in collection.fonts:
+        if font["name"].getDebugName(1) == family:
+            names = font["name"]
+            for record in list(names.names):
+                if record.nameID in (1, 4, 16):
+                    names.setName(new_family, record.nameID, record.platformID, record.platEncID,
+                                  record.langID)
+                elif record.nameID == 6:
+                    names.setName(new_family.replace(" ", "-"), record.nameID, record.platformID,
+                                  record.platEncID, record.langID)
+                elif record.nameID in (2, 17):
+                    names.setName("Regular", record.nameID, record.platformID, record.platEncID,
+                                  record.langID)
+            font.save(target)
+            return
+    sys.exit("%s holds no face of the family %s" % (source, family))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 5:
+        sys.exit(__doc__)
+    main(*sys.argv[1:])
