@@ -560,6 +560,12 @@ void TstVenue::controlInterface()
     QCOMPARE(code(failed), QStringLiteral("500"));
     QCOMPARE(failed.value(QStringLiteral("msg")).toString(), QStringLiteral("忙"));
     QCOMPARE(code(c.get(QStringLiteral("/bba01/getOverTime"))), QStringLiteral("0"));
+    // an injected failure leaves the venue as it was
+    control("POST", QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("/bba01/chgCleanRoom")},
+                                              {QStringLiteral("code"), QStringLiteral("500")}, {QStringLiteral("count"), 1}});
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/chgCleanRoom"), {{QStringLiteral("roomNo"), QStringLiteral("107")}, {QStringLiteral("isClean"), 1}})),
+             QStringLiteral("500"));
+    QCOMPARE(roomOf(c, QStringLiteral("107")).value(QStringLiteral("status")).toString(), QStringLiteral("0"));
 
     control("POST", QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("/bba01/getPlanList")}, {QStringLiteral("delayMs"), 300},
                                               {QStringLiteral("count"), 1}});

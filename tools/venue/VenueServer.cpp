@@ -314,7 +314,7 @@ struct VenueServer::Impl
 
     void handleApi(const httplib::Request &req, httplib::Response &res);
     Reply checkAndCall(const QString &call, const httplib::Request &req, const WireRequest &wire,
-                       QString *reason, QString *device);
+                       const Fault *injected, QString *reason, QString *device);
     Reply loginCall(const QJsonObject &data, const Terminal &t);
     void publish(const QVector<Push> &pushes);   // needs `mutex`
     void openStream(const httplib::Request &req, httplib::Response &res);
@@ -383,12 +383,7 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     Reply reply;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        reply = checkAndCall(call, req, wire, &reason, &device);
-        if (faulty && !fault.code.isEmpty() && reason.isEmpty()) {
-            // the venue answers with the injected failure instead (the state stays as it was
-            // only for calls that fail their own checks; the injection is for the terminal's side)
-            reply = Reply::fail(fault.code, fault.msg.isEmpty() ? QStringLiteral("服务器繁忙，请稍后再试") : fault.msg);
-        }
+        reply = checkAndCall(call, req, wire, faulty && !fault.code.isEmpty() ? &fault : nullptr, &reason, &device);
         const qint64 ms = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
         QJsonObject entry{{QStringLiteral("seq"), ++seq},
                           {QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
@@ -416,7 +411,7 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
 }
 
 Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Request &req, const WireRequest &wire,
-                                      QString *reason, QString *device)
+                                      const Fault *injected, QString *reason, QString *device)
 {
     auto refuse = [&](const QString &code, const QString &msg, const QString &why) {
         *reason = why;
@@ -482,6 +477,10 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
             return refuse(QStringLiteral("1005"), QStringLiteral("登录已失效，请重新登录"), QStringLiteral("login expired"));
         sessions[t->deviceNo].lastSeen = Clock::now();
     }
+
+    // an injected failure answers a request that passed the checks, and changes nothing
+    if (injected)
+        return Reply::fail(injected->code, injected->msg.isEmpty() ? QStringLiteral("服务器繁忙，请稍后再试") : injected->msg);
 
     // supervisor authorisation: a business answer, not a refusal of the request
     const QMap<QString, QString> auth = model.authCalls();
