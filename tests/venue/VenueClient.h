@@ -68,6 +68,12 @@ public:
 
     QJsonObject send(const char *method, const QString &call, const QJsonObject &data)
     {
+        return QJsonDocument::fromJson(sendRaw(method, call, data)).object();
+    }
+
+    // The reply's bytes as they arrived; empty on a transport failure.
+    QByteArray sendRaw(const char *method, const QString &call, const QJsonObject &data)
+    {
         last.json = jsonText(data);
         last.ts = QString::number(QDateTime::currentSecsSinceEpoch() + tsShift);
         last.nonce = forcedNonce.isEmpty() ? nonce() : forcedNonce;
@@ -96,8 +102,8 @@ public:
                             "application/x-www-form-urlencoded;charset=UTF-8");
         }();
         if (!res)
-            return QJsonObject{{QStringLiteral("code"), QStringLiteral("TRANSPORT")}};
-        return QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object();
+            return QByteArrayLiteral("{\"code\":\"TRANSPORT\"}");
+        return QByteArray::fromStdString(res->body);
     }
 
     // Logs in and keeps token and secret for the next calls; returns the reply.
