@@ -2,9 +2,9 @@
 // wait, log line, reply mapping) against a bare libcurl POST of the same body to the same fake
 // server on the calling thread. The per-call overhead is printed at the end.
 
+#include "net/ApiCall.h"
 #include "net/ApiRes.h"
 #include "net/GlobalConfig.h"
-#include "net/NetServer.h"
 
 #include "FakeCloudServer.h"
 
@@ -15,18 +15,13 @@
 
 namespace {
 
-const QByteArray Reply = R"({"code":"0","msg":"操作成功","data":{"roomNo":"101","state":"1"}})";
+const QByteArray kReply = R"({"code":"0","msg":"操作成功","data":{"roomNo":"101","state":"1"}})";
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 ApiRes *viaTemplate()
 {
-    NetWorkUtls::NetServer server;
-    BaseRequest request;
-    request.method = Post;
-    request.path = QStringLiteral("/bench/echo");
-    request.data = QJsonObject{{"roomNo", "101"}, {"remark", "bench"}};
-    return server.api<ApiRes>(request, 120000);
+    return orv::call<ApiRes>(Post, QStringLiteral("/bench/echo"), {{"roomNo", "101"}, {"remark", "bench"}});
 }
 
 QByteArray viaBareCurl(const QByteArray &url, const QByteArray &body)
@@ -63,34 +58,34 @@ private slots:
     void overhead();
 
 private:
-    orvtest::FakeCloudServer server;
-    QByteArray bareUrl;
-    QByteArray bareBody;
-    QtMessageHandler previous = nullptr;
+    orvtest::FakeCloudServer m_server;
+    QByteArray m_bareUrl;
+    QByteArray m_bareBody;
+    QtMessageHandler m_previous = nullptr;
 };
 
 void BenchRequest::initTestCase()
 {
     GlobalConfig *config = GlobalConfig::getInstance();
     QVERIFY(config->initLibcurl());
-    QVERIFY(server.start());
-    server.routeApi("POST", "/bench/echo", orvtest::FakeReply::json(Reply));
-    config->setApiUrl(server.apiUrl());
+    QVERIFY(m_server.start());
+    m_server.routeApi("POST", "/bench/echo", orvtest::FakeReply::json(kReply));
+    config->setApiUrl(m_server.apiUrl());
     config->setAppid("APP01");
     config->setDeviceNo("D07");
     config->setDeviceSecret("dk");
     config->setToken("tok");
     config->setSecret("sec");
     config->setOperCode("0001");
-    bareUrl = (server.apiUrl() + "/bench/echo").toUtf8();
-    bareBody = "data=%7B%22roomNo%22%3A%22101%22%7D&ts=1765700000&nonce=00000000000000000000000000000001";
+    m_bareUrl = (m_server.apiUrl() + "/bench/echo").toUtf8();
+    m_bareBody = "data=%7B%22roomNo%22%3A%22101%22%7D&ts=1765700000&nonce=00000000000000000000000000000001";
     // The template writes one log line per exchange; keep the console out of the timing.
-    previous = qInstallMessageHandler(quiet);
+    m_previous = qInstallMessageHandler(quiet);
 }
 
 void BenchRequest::cleanupTestCase()
 {
-    qInstallMessageHandler(previous);
+    qInstallMessageHandler(m_previous);
 }
 
 void BenchRequest::roundTripTemplate()
@@ -105,7 +100,7 @@ void BenchRequest::roundTripTemplate()
 void BenchRequest::roundTripBareCurl()
 {
     QBENCHMARK {
-        QCOMPARE(viaBareCurl(bareUrl, bareBody), Reply);
+        QCOMPARE(viaBareCurl(m_bareUrl, m_bareBody), kReply);
     }
 }
 
@@ -121,7 +116,7 @@ void BenchRequest::overhead()
             one();
         return double(t.nsecsElapsed()) / 1000.0 / rounds;
     };
-    const double bare = perCallUs([this] { viaBareCurl(bareUrl, bareBody); });
+    const double bare = perCallUs([this] { viaBareCurl(m_bareUrl, m_bareBody); });
     const double road = perCallUs([] { delete viaTemplate(); });
     std::printf("\n%10s %14s %14s %14s %8s\n", "rounds", "bare curl us", "api<T> us", "overhead us",
                 "ratio");

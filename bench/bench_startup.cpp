@@ -62,14 +62,14 @@ void BenchStartup::startUp()
     QTemporaryDir runtime;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString settings = work.filePath("server-settings.ini");
-    qputenv(ServerSettings::PathVariable, settings.toLocal8Bit());
+    qputenv(ServerSettings::kPathVariable, settings.toLocal8Bit());
     ServerSettings::setValue("service_ip", "127.0.0.1");
     ServerSettings::setValue("service_port", QString::number(server.port()));
     ServerSettings::setValue("appid", "app1");
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert(ServerSettings::PathVariable, settings);
+    env.insert(ServerSettings::kPathVariable, settings);
     env.insert("ORVANE_SSE_PORT", QString::number(server.port()));
     env.insert("ORVANE_START_DELAY_MS", "0");
     env.insert("ORVANE_STARTUP_PROBE", "exit");

@@ -12,6 +12,7 @@
 #include "serializer/Array.h"
 #include "services/Baa00Service.h"
 
+#include "devices/CardMask.h"
 #include "devices/HandCardDevice.h"
 #include "devices/StaffDevice.h"
 #include "net/ApiCall.h"
@@ -42,6 +43,25 @@ QString spellCard(const QString &cardNo)
         spelled.append(QLatin1Char(' '));
     }
     return spelled;
+}
+
+// A push payload as the log shows it: the hand-card numbers of call lists masked.
+QString payloadForLog(const QString &payload)
+{
+    QJsonDocument doc = QJsonDocument::fromJson(payload.toUtf8());
+    if (!doc.isArray())
+        return payload.contains(QLatin1String("cardNo")) ? QStringLiteral("<%1 chars>").arg(payload.size())
+                                                          : payload;
+    QJsonArray items = doc.array();
+    for (int i = 0; i < items.size(); ++i) {
+        QJsonObject item = items.at(i).toObject();
+        if (!items.at(i).isObject() || !item.contains(QLatin1String("cardNo")))
+            continue;
+        item.insert(QStringLiteral("cardNo"),
+                    orv::maskCardNo(item.value(QLatin1String("cardNo")).toString()));
+        items.replace(i, item);
+    }
+    return QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
 }
 
 int toInt(const QString &text)
@@ -375,7 +395,7 @@ void MainClass::initMqtt()
     m_sseClient->setAppid(m_config->appid());
     connect(m_sseClient, &SseClient::messageReceived, this,
             [this](const QString &topic, const QString &payload) {
-                qDebug() << topic << payload;
+                qDebug() << topic << payloadForLog(payload);
                 emit mqttSignal(topic, payload);
             });
     m_sseClient->connectToServer(QUrl(url, QUrl::TolerantMode));
@@ -408,14 +428,19 @@ void MainClass::mqttEvent(QString topic, QString msg)
             const QString roomNo = call.value(QLatin1String("roomNo")).toString();
             const QString itemName = call.value(QLatin1String("itemName")).toString();
 
-            QString text = m_config->jsTtsText() + QStringLiteral("      ");
-            text.replace(QLatin1String("[box]"), spellCard(cardNo));
-            if (text.contains(QLatin1String("[room]")))
-                text.replace(QLatin1String("[room]"), roomNo);
-            if (text.contains(QLatin1String("[name]")))
-                text.replace(QLatin1String("[name]"), itemName);
-            qDebug() << "语音: " + text;
-            ttsAddData(text, m_config->jsCount());
+            auto compose = [&](const QString &card) {
+                QString text = m_config->jsTtsText() + QStringLiteral("      ");
+                text.replace(QLatin1String("[box]"), card);
+                if (text.contains(QLatin1String("[room]")))
+                    text.replace(QLatin1String("[room]"), roomNo);
+                if (text.contains(QLatin1String("[name]")))
+                    text.replace(QLatin1String("[name]"), itemName);
+                return text;
+            };
+            const QString text = compose(spellCard(cardNo));
+            const QString logText = compose(orv::maskCardNo(cardNo));
+            qDebug() << "语音: " + logText;
+            ttsAddData(text, m_config->jsCount(), logText);
         }
     }
 
@@ -428,11 +453,12 @@ void MainClass::mqttEvent(QString topic, QString msg)
             const QJsonObject call = value.toObject();
             if (!value.isObject() || !call.contains(QLatin1String("cardNo")))
                 continue;
-            const QString spelled = spellCard(call.value(QLatin1String("cardNo")).toString());
+            const QString cardNo = call.value(QLatin1String("cardNo")).toString();
             QString pattern = m_config->zyTtsText() + QStringLiteral("      ");
             if (!m_config->zyTtsText().contains(QLatin1String("%1")))
                 pattern = QStringLiteral("请%1号贵宾前往助浴区");
-            ttsAddData(pattern.arg(spelled), m_config->zyCount());
+            ttsAddData(pattern.arg(spellCard(cardNo)), m_config->zyCount(),
+                       pattern.arg(orv::maskCardNo(cardNo)));
         }
     }
 }
@@ -442,8 +468,13 @@ void MainClass::mqttEvent(QString topic, QString msg)
 
 void MainClass::ttsAddData(const QString &text, int count)
 {
+    ttsAddData(text, count, QString());
+}
+
+void MainClass::ttsAddData(const QString &text, int count, const QString &logText)
+{
     QMutexLocker lock(&m_ttsMutex);
-    m_ttsList.append(tts_data{count, text});
+    m_ttsList.append(tts_data{count, text, logText});
 }
 
 void MainClass::initTts()
@@ -512,7 +543,7 @@ void MainClass::drainSpeech()
             }
             entry = m_ttsList.takeFirst();
         }
-        qDebug() << "播报: " + entry.text;
+        qDebug() << "播报: " + (entry.logText.isEmpty() ? entry.text : entry.logText);
         for (int i = 0; i < entry.count; ++i)
             m_tts->say(entry.text);
     }

@@ -21,11 +21,13 @@ class SseClient;
 class StaffDevice;
 class QTimer;
 
-// One entry of the speech queue: the text, said `count` times.
+// One entry of the speech queue: the text, said `count` times. `logText` is what the log shows
+// of it (the text with card numbers masked); the text itself when empty.
 struct tts_data
 {
     int count = 0;
     QString text;
+    QString logText;
 };
 
 // The terminal's controller, exposed to QML as the singleton "MainClass": brings the terminal
@@ -73,6 +75,8 @@ public:
     void initMqtt();
     void setMqttTopics(const QList<QString> &topics);   // no MQTT client is wired: does nothing
     Q_INVOKABLE void ttsAddData(const QString &text, int count);
+    // As above; the log shows `logText` instead of the text (announcements name hand cards).
+    void ttsAddData(const QString &text, int count, const QString &logText);
     void initTts();
     // As initTts(), on the given engine (null: no engine, queued entries are dropped).
     void initTts(std::unique_ptr<SpeechEngine> engine);

@@ -75,7 +75,7 @@ LoggerThread::~LoggerThread()
 
 void LoggerThread::stopWriter()
 {
-    running = false;
+    m_running = false;
     {
         QMutexLocker lock(&m_sleepMutex);
         m_wake.wakeAll();
@@ -85,9 +85,9 @@ void LoggerThread::stopWriter()
 
 void LoggerThread::log(QString line)
 {
-    QMutexLocker lock(&linesMutex);
+    QMutexLocker lock(&m_linesMutex);
     m_queuedChars += line.size();
-    lines.append(std::move(line));
+    m_lines.append(std::move(line));
     if (m_overCap.load(std::memory_order_relaxed))
         trimQueueLocked();
 }
@@ -96,9 +96,9 @@ void LoggerThread::logAndFlush(const QString &line)
 {
     QMutexLocker fileLock(&m_fileMutex);
     {
-        QMutexLocker lock(&linesMutex);
+        QMutexLocker lock(&m_linesMutex);
         m_queuedChars += line.size();
-        lines.append(line);
+        m_lines.append(line);
     }
     if (!m_file.isOpen()) {
         QDir().mkpath(m_logDir);
@@ -115,7 +115,7 @@ void LoggerThread::run()
 
     QDir().mkpath(m_logDir);
 
-    while (running) {
+    while (m_running) {
         int interval;
         {
             QMutexLocker lock(&m_fileMutex);
@@ -160,8 +160,8 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
     QStringList batch;
     qint64 dropped;
     {
-        QMutexLocker lock(&linesMutex);
-        batch.swap(lines);
+        QMutexLocker lock(&m_linesMutex);
+        batch.swap(m_lines);
         m_queuedChars = 0;
         dropped = std::exchange(m_dropped, 0);
     }
@@ -174,7 +174,7 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
             dropped = 0;
     }
     int written = 0;
-    while (ok && written < batch.size() && (running || !stopWhenHalted)) {
+    while (ok && written < batch.size() && (m_running || !stopWhenHalted)) {
         ok = writeLine(batch.at(written));
         if (ok)
             ++written;
@@ -182,13 +182,13 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
 
     if (written < batch.size() || dropped > 0) {
         // What was not written goes back to the head of the queue for the next pass.
-        QMutexLocker lock(&linesMutex);
+        QMutexLocker lock(&m_linesMutex);
         m_dropped += dropped;
         batch.erase(batch.begin(), batch.begin() + written);
         for (const QString &l : qAsConst(batch))
             m_queuedChars += l.size();
-        batch.append(lines);
-        lines.swap(batch);
+        batch.append(m_lines);
+        m_lines.swap(batch);
     }
 }
 
@@ -203,16 +203,16 @@ void LoggerThread::setOverCap(bool over)
 {
     if (m_overCap.exchange(over) == over || !over)
         return;
-    QMutexLocker lock(&linesMutex);
+    QMutexLocker lock(&m_linesMutex);
     trimQueueLocked();
 }
 
 void LoggerThread::trimQueueLocked()
 {
-    while (lines.size() > m_opts.heldLinesCap
-           || (m_queuedChars > m_opts.heldCharsCap && lines.size() > 1)) {
-        m_queuedChars -= lines.first().size();
-        lines.removeFirst();
+    while (m_lines.size() > m_opts.heldLinesCap
+           || (m_queuedChars > m_opts.heldCharsCap && m_lines.size() > 1)) {
+        m_queuedChars -= m_lines.first().size();
+        m_lines.removeFirst();
         ++m_dropped;
     }
 }
@@ -220,6 +220,6 @@ void LoggerThread::trimQueueLocked()
 void LoggerThread::pause(int ms)
 {
     QMutexLocker lock(&m_sleepMutex);
-    if (running)
+    if (m_running)
         m_wake.wait(&m_sleepMutex, static_cast<unsigned long>(ms));
 }

@@ -70,15 +70,15 @@ private:
     static void stopInstanceAtExit();
 
     Options m_opts;
-    std::atomic<bool> running{true};
+    std::atomic<bool> m_running{true};
     std::atomic<bool> m_overCap{false};
     QString m_logDir;
 
     QMutex m_fileMutex; // the file; held while writing, never while sleeping
     QFile m_file;
 
-    QMutex linesMutex; // lines, m_queuedChars, m_dropped
-    QStringList lines;
+    QMutex m_linesMutex; // m_lines, m_queuedChars, m_dropped
+    QStringList m_lines;
     qint64 m_queuedChars = 0;
     qint64 m_dropped = 0;
 

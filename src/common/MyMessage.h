@@ -25,9 +25,11 @@ public:
 
 signals:
     void showMessageSignal(QString msg, QString infoType);
+    // --- named by the system, not emitted yet ----------------------------------------------
     // Connected by the root window; nothing emits them, pages open the busy dialog directly.
     void openBusyDlgSignal();
     void closeBusyDlgSignal();
+    // --- end of named, not emitted yet -----------------------------------------------------
 
 private:
     explicit MyMessage(QObject *parent = nullptr);

@@ -26,14 +26,14 @@ const char kCreateTable[] =
 
 Sqlite::Sqlite(QObject *parent)
     : QObject(parent)
-    , myMessage(MyMessage::getInstance())
+    , m_myMessage(MyMessage::getInstance())
 {
     const QString name = QLatin1String(QSqlDatabase::defaultConnection);
     if (QSqlDatabase::connectionNames().contains(name)) {
-        database = QSqlDatabase::database(name, true);
+        m_database = QSqlDatabase::database(name, true);
     } else {
-        database = QSqlDatabase::addDatabase(QLatin1String(kDriver), name);
-        database.setDatabaseName(QLatin1String(kFileName));
+        m_database = QSqlDatabase::addDatabase(QLatin1String(kDriver), name);
+        m_database.setDatabaseName(QLatin1String(kFileName));
     }
 }
 
@@ -44,8 +44,8 @@ bool Sqlite::init()
 
 bool Sqlite::open()
 {
-    if (!database.open()) {
-        myMessage->ShowError(QStringLiteral("初始化数据库失败"));
+    if (!m_database.open()) {
+        m_myMessage->ShowError(QStringLiteral("初始化数据库失败"));
         return false;
     }
     return true;
@@ -53,7 +53,7 @@ bool Sqlite::open()
 
 void Sqlite::close()
 {
-    database.close();
+    m_database.close();
 }
 
 bool Sqlite::createTable()
@@ -92,7 +92,7 @@ void Sqlite::deleteData(QString code)
 void Sqlite::addData(QString code, QString value)
 {
     // Delete and insert together: a failed insert must not cost the key its old value.
-    const bool inTransaction = database.transaction();
+    const bool inTransaction = m_database.transaction();
 
     deleteData(code); // a failure has shown its message; the insert is tried all the same
 
@@ -102,11 +102,11 @@ void Sqlite::addData(QString code, QString value)
                                {{kCode, code}, {QStringLiteral(":value"), value}}, failed);
     q.finish();
 
-    if (!inTransaction || (inserted && database.commit()))
+    if (!inTransaction || (inserted && m_database.commit()))
         return;
     if (inserted)
-        myMessage->ShowError(failed.arg(database.lastError().text()));
-    database.rollback();
+        m_myMessage->ShowError(failed.arg(m_database.lastError().text()));
+    m_database.rollback();
 }
 
 bool Sqlite::exec(QSqlQuery &q, const QString &sql, const QVariantMap &values, const QString &failure)
@@ -119,6 +119,6 @@ bool Sqlite::exec(QSqlQuery &q, const QString &sql, const QVariantMap &values, c
         ok = q.exec();
     }
     if (!ok)
-        myMessage->ShowError(failure.arg(q.lastError().text()));
+        m_myMessage->ShowError(failure.arg(q.lastError().text()));
     return ok;
 }

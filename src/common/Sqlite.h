@@ -31,6 +31,6 @@ private:
     // error text for %1.
     bool exec(QSqlQuery &q, const QString &sql, const QVariantMap &values, const QString &failure);
 
-    QSqlDatabase database;
-    MyMessage *myMessage = nullptr;
+    QSqlDatabase m_database;
+    MyMessage *m_myMessage = nullptr;
 };

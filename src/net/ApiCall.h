@@ -47,7 +47,7 @@ enum class Input {
 namespace detail {
 // NetServer::api takes a time limit that it does not use: libcurl's own limits apply
 // (libcurl::Limits). Kept here, in one place, as the value the calls have always passed.
-constexpr int IgnoredTimeoutMs = 120000;
+constexpr int kIgnoredTimeoutMs = 120000;
 } // namespace detail
 
 template<class T>
@@ -61,7 +61,7 @@ T *call(NetMethod method, const QString &path, const QJsonObject &data = {},
     request.params = params;
     NetWorkUtls::NetServer sender;
     sender.isThread = input == Input::LetThrough;
-    return sender.api<T>(request, detail::IgnoredTimeoutMs);
+    return sender.api<T>(request, detail::kIgnoredTimeoutMs);
 }
 
 } // namespace orv

@@ -23,24 +23,25 @@ public:
     ~ApiRes() override;
 };
 
+// The part both wrapper shapes share: the invokable constructor and a destructor that releases
+// `data` with the given helper.
+#define ORV_RESULT_BODY(Wrapper, release)                                                         \
+public:                                                                                           \
+    Q_INVOKABLE explicit Wrapper(QObject *parent = nullptr) : ApiRes(parent) {}                   \
+    ~Wrapper() override { release(m_data); }                                                      \
+                                                                                                  \
+private:
+
 // Body of a result wrapper whose `data` is one record X*. The record is released later with the
 // wrapper (deleteLater, so a reader inside the same event-loop pass keeps a valid record):
 //   class GetSysInitConfig : public ApiRes { Q_OBJECT ORV_RESULT_RECORD(GetSysInitConfig, SysInitDto) };
 #define ORV_RESULT_RECORD(Wrapper, X)                                                             \
     ORV_PROPERTY(X *, data, setData)                                                              \
-public:                                                                                           \
-    Q_INVOKABLE explicit Wrapper(QObject *parent = nullptr) : ApiRes(parent) {}                   \
-    ~Wrapper() override { orv::releaseLater(m_data); }                                            \
-                                                                                                  \
-private:
+    ORV_RESULT_BODY(Wrapper, orv::releaseLater)
 
 // Body of a result wrapper whose `data` is a record list Array<X*>; the elements go at once with
 // the wrapper:
 //   class GetRoomListDto : public ApiRes { Q_OBJECT ORV_RESULT_LIST(GetRoomListDto, RoomDto) };
 #define ORV_RESULT_LIST(Wrapper, X)                                                               \
     ORV_LIST_PROPERTY(X *, data, setData)                                                         \
-public:                                                                                           \
-    Q_INVOKABLE explicit Wrapper(QObject *parent = nullptr) : ApiRes(parent) {}                   \
-    ~Wrapper() override { orv::deleteElements(m_data); }                                          \
-                                                                                                  \
-private:
+    ORV_RESULT_BODY(Wrapper, orv::deleteElements)

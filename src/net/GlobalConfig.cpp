@@ -13,13 +13,13 @@
 namespace {
 
 // Replaced by "http://<service_ip>:<service_port>/api" before the first request.
-const char DefaultApiUrl[] = "https://api.orvane.invalid";
+const char kDefaultApiUrl[] = "https://api.orvane.invalid";
 
 // Server-settings names of the MQTT credentials and their defaults.
-const char MqttUserSetting[] = "mqtt_user";
-const char MqttPwdSetting[] = "mqtt_pwd";
-const char DefaultMqttUser[] = "admin";
-const char DefaultMqttPwd[] = "lanterns";
+const char kMqttUserSetting[] = "mqtt_user";
+const char kMqttPwdSetting[] = "mqtt_pwd";
+const char kDefaultMqttUser[] = "admin";
+const char kDefaultMqttPwd[] = "lanterns";
 
 } // namespace
 
@@ -31,11 +31,11 @@ GlobalConfig *GlobalConfig::getInstance()
 GlobalConfig::GlobalConfig(QObject *parent)
     : QObject(parent)
 {
-    m_apiUrl = QString::fromLatin1(DefaultApiUrl);
-    m_mqttUser = ServerSettings::value(QString::fromLatin1(MqttUserSetting),
-                                       QString::fromLatin1(DefaultMqttUser));
-    m_mqttPwd = ServerSettings::value(QString::fromLatin1(MqttPwdSetting),
-                                      QString::fromLatin1(DefaultMqttPwd));
+    m_apiUrl = QString::fromLatin1(kDefaultApiUrl);
+    m_mqttUser = ServerSettings::value(QString::fromLatin1(kMqttUserSetting),
+                                       QString::fromLatin1(kDefaultMqttUser));
+    m_mqttPwd = ServerSettings::value(QString::fromLatin1(kMqttPwdSetting),
+                                      QString::fromLatin1(kDefaultMqttPwd));
     m_mqttPort = 61613;
 
     m_userInfo = m_ownUser = new UserDto;

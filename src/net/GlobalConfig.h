@@ -97,7 +97,6 @@ public:
     const CurlApi &curlApi() const { return m_curl; }
 
     void initAuthRole();
-    void initAuthMap() {}
     Q_INVOKABLE bool isHaveAuth(const QString &code) const;
     // Makes `codes` the whole permission set: a login replaces the previous operator's rights.
     void replacePermissions(const QList<QString> &codes);
@@ -105,11 +104,9 @@ public:
     const AuthRoleMap &authRoleMap() const { return m_authRoleMap; }
     const AuthRules &authRules() const { return m_authRules; }
 
-    Q_INVOKABLE void waitMethod() {}
-    Q_INVOKABLE void sendSignal();
+    Q_INVOKABLE void sendSignal();   // emits waitMethodChanged()
 
     QList<area_type_struct> *workAreaList() { return &m_workAreas; }
-    QJsonArray getACodes() const { return {}; }   // nothing fills it
 
     // Neither compares nor signals.
     QString apiUrl() const { return m_apiUrl; }
@@ -130,16 +127,25 @@ public:
     int leaveRoomPrintCount = 0;
     int isHandCardDevice = 0;   // 1: a hand-card reader is configured
 
+    // --- named by the system, not called yet ----------------------------------------------
+    void initAuthMap() {}
+    Q_INVOKABLE void waitMethod() {}
+    QJsonArray getACodes() const { return {}; }   // nothing fills it
+    // --- end of named, not called yet ------------------------------------------------------
+
 Q_SIGNALS:
     void exeFileNameChanged();
     void exeFilePathChanged();
+    void waitMethodChanged();
+
+    // --- named by the system, not emitted yet (the controller and the scale will) ---------------
     // status text, weight, unit text, zero flag, tare flag; may be emitted from any thread.
     void sensorUpdate(const QString &status, double weight, const QString &unit, bool isZero,
                       bool isTrae);
-    void waitMethodChanged();
     void workAreaListChanged();
     void cardConfigChanged();
     void mqttSignal(const QString &topic, const QString &msg);
+    // --- end of named, not emitted yet -----------------------------------------------------
 
 private:
     QString m_exeFileName;

@@ -13,7 +13,7 @@ namespace {
 // Read and written on the caller's thread only; each worker copies it in api().
 libcurl::Limits s_limits;
 
-const char *const UserAgent =
+const char *const kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/120.0.0.0 Safari/537.36";
 
@@ -127,7 +127,7 @@ void libcurl::run()
         curl.easy_setopt(handle, CURLOPT_POST, 1L);
     // Certificate and host name checks stay at libcurl's defaults (on).
     curl.easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl.easy_setopt(handle, CURLOPT_USERAGENT, UserAgent);
+    curl.easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
 
     curl_slist *headerList = nullptr;
     headerList = curl.slist_append(headerList,
@@ -188,7 +188,7 @@ void libcurl::run()
                 return;
             }
             m_status = -1;
-            if (attempt == GetAttempts) {
+            if (attempt == kGetAttempts) {
                 finish();
                 return;
             }

@@ -27,7 +27,7 @@ public:
         int retryPauseMs = 1000;
         qint64 maxReplyBytes = qint64(64) << 20;
     };
-    static constexpr int GetAttempts = 5;
+    static constexpr int kGetAttempts = 5;
     static Limits limits();
     static void setLimits(const Limits &limits);
 

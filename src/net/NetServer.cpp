@@ -109,14 +109,14 @@ QString percentEncode(const QString &text)
 }
 
 // The reply text a log line shows at most; the rest is left out with a note of its size.
-constexpr int MaxLoggedReplyChars = 64 * 1024;
+constexpr int kMaxLoggedReplyChars = 64 * 1024;
 
 QString boundedForLog(const QString &text)
 {
-    if (text.size() <= MaxLoggedReplyChars)
+    if (text.size() <= kMaxLoggedReplyChars)
         return text;
-    return text.left(MaxLoggedReplyChars)
-           + QStringLiteral("...(%1 more characters left out)").arg(text.size() - MaxLoggedReplyChars);
+    return text.left(kMaxLoggedReplyChars)
+           + QStringLiteral("...(%1 more characters left out)").arg(text.size() - kMaxLoggedReplyChars);
 }
 
 // A request URL as a log line may show it: the "data" member decoded with its secrets masked,
@@ -143,7 +143,7 @@ QString maskUrl(const QString &url)
 }
 
 // One exchange in the daily log: time(elapsed), URL (a GET's with its JSON), request JSON, reply
-// up to its first zero byte and at most MaxLoggedReplyChars long. Secrets are masked, and the
+// up to its first zero byte and at most kMaxLoggedReplyChars long. Secrets are masked, and the
 // line is filled in one pass so that a "%1" inside the JSON or the reply stays text.
 void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
                  const QString &jsonText, const QByteArray &reply)

@@ -15,10 +15,10 @@ namespace {
 #ifdef Q_OS_WIN
 QSettings *openStore()
 {
-    return new QSettings(QString::fromLatin1(ServerSettings::RegistryKey), QSettings::NativeFormat);
+    return new QSettings(QString::fromLatin1(ServerSettings::kRegistryKey), QSettings::NativeFormat);
 }
 #else
-constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 QSettings *openStore()
 {
@@ -38,7 +38,7 @@ bool prepareFile(const QString &path)
             return false;
         file.close();
     }
-    return QFile::setPermissions(path, OwnerOnly);
+    return QFile::setPermissions(path, kOwnerOnly);
 }
 #endif
 
@@ -47,9 +47,9 @@ bool prepareFile(const QString &path)
 QString ServerSettings::location()
 {
 #ifdef Q_OS_WIN
-    return QString::fromLatin1(RegistryKey);
+    return QString::fromLatin1(kRegistryKey);
 #else
-    const QString overridden = qEnvironmentVariable(PathVariable);
+    const QString overridden = qEnvironmentVariable(kPathVariable);
     if (!overridden.isEmpty())
         return overridden;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -90,7 +90,7 @@ bool ServerSettings::setValue(const QString &name, const QString &value)
     store->sync();
     const bool ok = store->status() == QSettings::NoError;
 #ifndef Q_OS_WIN
-    QFile::setPermissions(path, OwnerOnly);
+    QFile::setPermissions(path, kOwnerOnly);
 #endif
     if (!ok)
         qWarning().noquote() << QStringLiteral("server settings: cannot store \"%1\"").arg(name);

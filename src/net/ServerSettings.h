@@ -11,8 +11,8 @@
 class ServerSettings
 {
 public:
-    static constexpr const char *RegistryKey = "HKEY_CURRENT_USER\\ORVANE_PAD";
-    static constexpr const char *PathVariable = "ORVANE_SERVER_SETTINGS";
+    static constexpr const char *kRegistryKey = "HKEY_CURRENT_USER\\ORVANE_PAD";
+    static constexpr const char *kPathVariable = "ORVANE_SERVER_SETTINGS";
 
     // Where the settings live: the registry key on Windows, the INI file path elsewhere.
     static QString location();

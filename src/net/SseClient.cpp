@@ -7,6 +7,27 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <cstring>
+
+namespace {
+// Index of the first "\n\n" at or after `from`, or -1.
+int blockEnd(const QByteArray &buffer, int from)
+{
+    const char *data = buffer.constData();
+    const int last = buffer.size() - 1;   // a match starts before the last byte
+    for (int i = from; i < last;) {
+        const void *hit = std::memchr(data + i, '\n', size_t(last - i));
+        if (!hit)
+            return -1;
+        const int at = int(static_cast<const char *>(hit) - data);
+        if (data[at + 1] == '\n')
+            return at;
+        i = at + 1;
+    }
+    return -1;
+}
+} // namespace
+
 SseClient::SseClient(QObject *parent)
     : QObject(parent)
     , m_manager(new QNetworkAccessManager(this))
@@ -78,10 +99,10 @@ void SseClient::teardown()
 void SseClient::onReadyRead()
 {
     // Taken in pieces, so the bound on an unfinished event holds while a large chunk is parsed.
-    constexpr qint64 Piece = 64 * 1024;
+    constexpr qint64 kPiece = 64 * 1024;
     const quint64 stream = m_stream;
     while (m_reply && m_stream == stream && m_reply->bytesAvailable() > 0) {
-        m_buffer.append(m_reply->read(Piece));
+        m_buffer.append(m_reply->read(kPiece));
         processBuffer();
         if (m_reply && m_stream == stream && m_buffer.size() - m_offset > kMaxBufferBytes) {
             qWarning() << "SSE stream sent" << (m_buffer.size() - m_offset)
@@ -101,11 +122,14 @@ void SseClient::processBuffer()
     const quint64 stream = m_stream;
     ++m_parseDepth;
     int end;
-    while (m_stream == stream && (end = m_buffer.indexOf("\n\n", m_offset)) >= 0) {
+    while (m_stream == stream && (end = blockEnd(m_buffer, m_offset)) >= 0) {
+        if (end == m_offset) {   // a blank block carries nothing
+            m_offset += 2;
+            continue;
+        }
         const QByteArray block = m_buffer.mid(m_offset, end - m_offset);
         m_offset = end + 2;
-        if (!block.isEmpty())
-            parseEvent(block);
+        parseEvent(block);
     }
     if (--m_parseDepth == 0 && m_offset > 0) {
         m_buffer.remove(0, m_offset);

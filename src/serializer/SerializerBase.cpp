@@ -142,7 +142,7 @@ void DeserializerBase::deserializeObject(const QJsonObject &json, void *object,
                 break;
             }
             if (p.pointee && p.isObjectPointer) {
-                void *instance = objectFactory.create(p.pointee);
+                void *instance = m_objectFactory.create(p.pointee);
                 const QVariant wrapped(p.userType, &instance);
                 deserializeObject(value.toObject(), instance, p.pointee);
                 p.property.writeOnGadget(object, wrapped);
@@ -185,7 +185,7 @@ void DeserializerBase::deserializeArray(const QJsonArray &json, IArray &array) c
         if (array.isScalar()) {
             array.addElement(item.toVariant());
         } else {
-            void *element = array.createElement(objectFactory);
+            void *element = array.createElement(m_objectFactory);
             // A non-object element counts as an empty object: the element keeps its defaults.
             deserializeObject(item.toObject(), element, array.metaObject());
         }
@@ -201,7 +201,7 @@ void DeserializerBase::deserializeDictionary(const QJsonObject &json, IDictionar
         if (dictionary.isScalar()) {
             dictionary.addElement(key, item.toVariant());
         } else {
-            void *element = dictionary.createElement(key, objectFactory);
+            void *element = dictionary.createElement(key, m_objectFactory);
             deserializeObject(item.toObject(), element, dictionary.metaObject());
         }
     }

@@ -23,12 +23,12 @@ public:
 class DeserializerBase
 {
 public:
-    explicit DeserializerBase(const IObjectFactory &factory) : objectFactory(factory) {}
+    explicit DeserializerBase(const IObjectFactory &factory) : m_objectFactory(factory) {}
 
     void deserializeObject(const QJsonObject &json, void *object, const QMetaObject *metaObject) const;
     void deserializeArray(const QJsonArray &json, IArray &array) const;
     void deserializeDictionary(const QJsonObject &json, IDictionary &dictionary) const;
 
 private:
-    const IObjectFactory &objectFactory;
+    const IObjectFactory &m_objectFactory;
 };

@@ -11,6 +11,7 @@
 #include "net/Libcurl.h"
 
 #include "FakeCloudServer.h"
+#include "MessageCapture.h"
 #include "RecordingSpeech.h"
 
 #include <QJsonArray>
@@ -251,9 +252,20 @@ void TestMainClass::pushStreamOpened()
 
     // Every accepted event is republished, in order.
     QSignalSpy pushes(controller, &MainClass::mqttSignal);
+    orvtest::MessageCapture capture;
     server.pushEvent(FakeCloudServer::envelope("app1", "ROOMSTATUS", "{\"roomNo\":\"101\"}"));
     server.pushEvent(FakeCloudServer::envelope("app1", "STAFFSTATUS", "x"));
-    QTRY_COMPARE(pushes.count(), 2);
+    server.pushEvent(FakeCloudServer::envelope("app1", "ZYCALL_DATA_5", R"([{"cardNo":"0A1B2C3D"}])"));
+    QTRY_COMPARE(pushes.count(), 3);
+    // The controller's own line masks the card (the push client's own log line is not ours).
+    QStringList ours;
+    for (const QString &line : capture.lines()) {
+        if (line.startsWith("\"ZYCALL_DATA_5\""))
+            ours.append(line);
+    }
+    QCOMPARE(ours.size(), 1);
+    QVERIFY2(ours.first().contains("****2C3D") && !ours.first().contains("0A1B2C3D"),
+             qPrintable(ours.first()));
     QCOMPARE(pushes.at(0).at(0).toString(), QStringLiteral("ROOMSTATUS"));
     QCOMPARE(pushes.at(1).at(1).toString(), QStringLiteral("x"));
 
@@ -424,7 +436,9 @@ void TestMainClass::announcements()
     config->setJsTtsText(jsText);
     config->setJsCount(jsCount);
 
+    orvtest::MessageCapture capture;
     emit controller->mqttSignal(topic, payload);   // the controller's own handler listens
+    QVERIFY(!capture.contains("A12") && !capture.contains("A 1 2") && !capture.contains("8 8"));
     QStringList entries;
     for (const tts_data &entry : controller->speechQueue())
         entries.append(QString::number(entry.count) + "|" + entry.text);
@@ -450,6 +464,19 @@ void TestMainClass::speechDrain()
     QTRY_COMPARE(record->said, (QStringList{"a", "a", "c"}));
     QCOMPARE(controller->queuedSpeech(), 0);
 
+    // The log shows the masked form of an announcement, the engine hears the card.
+    {
+        orvtest::MessageCapture capture;
+        record->busyAfterSay = false;
+        record->ready = true;
+        controller->ttsAddData("请 0 A 1 B 2 C 3 D 号", 1, "请****2C3D号");
+        QTRY_COMPARE(record->said.size(), 4);
+        QCOMPARE(record->said.last(), QStringLiteral("请 0 A 1 B 2 C 3 D 号"));
+        QVERIFY(capture.contains("播报: 请****2C3D号"));
+        QVERIFY(!capture.contains("0 A 1 B"));
+        record->busyAfterSay = true;
+    }
+
     // More than 100 waiting at a timeout: all dropped. 100 stay.
     record->ready = false;
     for (int i = 0; i < 101; ++i)
@@ -460,7 +487,7 @@ void TestMainClass::speechDrain()
     record->busyAfterSay = false;
     record->ready = true;
     QTRY_COMPARE(controller->queuedSpeech(), 0);
-    QCOMPARE(record->said.size(), 103);
+    QCOMPARE(record->said.size(), 104);
     QCOMPARE(record->said.last(), QStringLiteral("99"));
 
     // Returning to the menu silences what waits.

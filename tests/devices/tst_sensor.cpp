@@ -31,7 +31,7 @@ private:
 
 void TestSensor::initTestCase()
 {
-    qputenv(ServerSettings::PathVariable, QFile::encodeName(m_settings.filePath("server.ini")));
+    qputenv(ServerSettings::kPathVariable, QFile::encodeName(m_settings.filePath("server.ini")));
     GlobalConfig::getInstance();
 }
 

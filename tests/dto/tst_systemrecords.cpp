@@ -5,6 +5,7 @@
 #include "dto/system/VerifyStaff.h"
 #include "serializer/QJsonSerializer.h"
 
+#include "ServiceTestKit.h"
 #include "SignalCounter.h"
 
 #include <QCoreApplication>
@@ -218,6 +219,10 @@ const QMap<QString, RecordKind> &copyableRecords()
         {QStringLiteral("CardConfigDto"), kind<CardConfigDto>()},
         {QStringLiteral("PlanConfigDto"), kind<PlanConfigDto>()},
         {QStringLiteral("TerminalDto"), kind<TerminalDto>()},
+        {QStringLiteral("AuthInfoDto"), kind<AuthInfoDto>()},
+        {QStringLiteral("VerifyStaffDto"), kind<VerifyStaffDto>()},
+        {QStringLiteral("LoginDto"), kind<LoginDto>()},
+        {QStringLiteral("SysInitDto"), kind<SysInitDto>()},
     };
     return kinds;
 }
@@ -249,6 +254,17 @@ void TestSystemRecords::copyConstructorsCopyEveryField()
         if (type == QMetaType::QString || type == QMetaType::Int || type == QMetaType::Bool)
             QVERIFY2(property.read(copied.get()) == property.read(source), property.name());
     }
+
+    // Every property of every type, nested records and list elements included, as own objects.
+    QObject *full = kind.make(&owner);
+    orvtest::fillRecord(full);
+    std::unique_ptr<QObject> fullCopy(kind.copy(full));
+    orvtest::checkDeepCopy(full, fullCopy.get());
+    // The filled source owns what fillRecord gave it; its copy is checked, now let both go.
+    delete full;
+    fullCopy.reset();
+    runDeferredDeletes();
+    runDeferredDeletes();
 }
 
 void TestSystemRecords::terminalParametersCopyOwnDepartments()

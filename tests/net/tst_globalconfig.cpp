@@ -112,7 +112,7 @@ void TestGlobalConfig::init()
     // Every case gets its own, initially absent, server settings file.
     m_settingsDir.reset(new QTemporaryDir);
     QVERIFY(m_settingsDir->isValid());
-    qputenv(ServerSettings::PathVariable,
+    qputenv(ServerSettings::kPathVariable,
             m_settingsDir->filePath(QStringLiteral("server.ini")).toLocal8Bit());
 }
 
@@ -389,7 +389,7 @@ void TestGlobalConfig::serverSettingsStoreOwnerOnly()
 
 void TestGlobalConfig::serverSettingsDefaultLocation()
 {
-    qunsetenv(ServerSettings::PathVariable);
+    qunsetenv(ServerSettings::kPathVariable);
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     QVERIFY2(!configHome.isEmpty(), "the test runner sets a private XDG_CONFIG_HOME");
     const QString path = ServerSettings::location();

@@ -1,5 +1,5 @@
 // The request template end to end: NetServer::api<T> -> libcurl worker -> fake cloud server on
-// 127.0.0.1 and back, with a fixed clock and counted nonces so every URL and body is exact.
+// 127.0.0.1 and back, with a fixed clock and counted m_nonces so every URL and body is exact.
 #include "common/DlgManager.h"
 #include "net/ApiCall.h"
 #include "net/ApiRes.h"
@@ -41,7 +41,7 @@ class GetEcho : public ApiRes
 
 namespace {
 
-const qint64 FixedClockMs = 1765700000999;   // ts "1765700000": the milliseconds are cut
+const qint64 kFixedClockMs = 1765700000999;   // ts "1765700000": the milliseconds are cut
 
 QString md5(const QString &text)
 {
@@ -106,19 +106,19 @@ private slots:
     void logHelpersMaskTheUrl();
 
 private:
-    GlobalConfig *config = nullptr;
-    FakeCloudServer server;
-    qint64 clockMs = FixedClockMs;
-    int nonces = 0;
+    GlobalConfig *m_config = nullptr;
+    FakeCloudServer m_server;
+    qint64 m_clockMs = kFixedClockMs;
+    int m_nonces = 0;
 };
 
 void TestRequest::initTestCase()
 {
-    config = GlobalConfig::getInstance();
-    QVERIFY(config->initLibcurl());
-    QVERIFY(server.start());
-    NetServer::setClockSource([this] { return clockMs; });
-    NetServer::setNonceSource([this] { return nonceNo(++nonces); });
+    m_config = GlobalConfig::getInstance();
+    QVERIFY(m_config->initLibcurl());
+    QVERIFY(m_server.start());
+    NetServer::setClockSource([this] { return m_clockMs; });
+    NetServer::setNonceSource([this] { return nonceNo(++m_nonces); });
 }
 
 void TestRequest::cleanupTestCase()
@@ -129,22 +129,22 @@ void TestRequest::cleanupTestCase()
 
 void TestRequest::init()
 {
-    clockMs = FixedClockMs;
-    nonces = 0;
-    config->setApiUrl(server.apiUrl());
-    config->setAppid("APP01");
-    config->setDeviceNo("D07");
-    config->setOperCode(QString());
-    config->setToken(QString());
-    config->setSecret(QString());
-    config->setDeviceSecret("dk-9");
-    config->setPostNonce(QString());
+    m_clockMs = kFixedClockMs;
+    m_nonces = 0;
+    m_config->setApiUrl(m_server.apiUrl());
+    m_config->setAppid("APP01");
+    m_config->setDeviceNo("D07");
+    m_config->setOperCode(QString());
+    m_config->setToken(QString());
+    m_config->setSecret(QString());
+    m_config->setDeviceSecret("dk-9");
+    m_config->setPostNonce(QString());
     libcurl::Limits fast;
     fast.retryPauseMs = 20;
     fast.totalTimeoutMs = 3000;
     libcurl::setLimits(fast);
-    server.clearRoutes();
-    server.clearRequests();
+    m_server.clearRoutes();
+    m_server.clearRequests();
 }
 
 void TestRequest::cleanup()
@@ -185,13 +185,13 @@ void TestRequest::wireForms()
     QFETCH(QString, json);
 
     if (signedCall) {
-        config->setToken("tok-1");
-        config->setSecret("sec-1");
-        config->setOperCode("0001");
+        m_config->setToken("tok-1");
+        m_config->setSecret("sec-1");
+        m_config->setOperCode("0001");
     }
     const QString callPath = method == Get ? "/t01/get" : "/t01/post";
     const QByteArray reply = R"({"code":"0","msg":"ok %1"})";
-    server.routeApi(method == Get ? "GET" : "POST", callPath, FakeReply::json(reply));
+    m_server.routeApi(method == Get ? "GET" : "POST", callPath, FakeReply::json(reply));
     QMap<QString, QString> paramMap;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         paramMap.insert(it.key(), it.value().toString());
@@ -209,7 +209,7 @@ void TestRequest::wireForms()
     for (auto it = paramMap.cbegin(); it != paramMap.cend(); ++it)
         extra += "&" + enc(it.key()) + "=" + enc(it.value());
 
-    const orvtest::RecordedRequest req = server.lastRequest(FakeCloudServer::api(callPath));
+    const orvtest::RecordedRequest req = m_server.lastRequest(FakeCloudServer::api(callPath));
     QCOMPARE(req.headers.isEmpty(), false);
     QCOMPARE(QString::fromUtf8(req.header("Appid")), QString("APP01"));
     QCOMPARE(QString::fromUtf8(req.header("Authorization")), signedCall ? QString("tok-1") : QString());
@@ -231,7 +231,7 @@ void TestRequest::wireForms()
     // One log line: time(elapsed), URL (a GET's with its JSON), the JSON, the reply.
     const QStringList lines = exchangeLines(capture);
     QCOMPARE(lines.size(), 1);
-    const QString logUrl = server.apiUrl() + callPath + (method == Get ? "&data=" + json : QString());
+    const QString logUrl = m_server.apiUrl() + callPath + (method == Get ? "&data=" + json : QString());
     const QRegularExpression shape(
         "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\(\\d+\\)\\r\\n(.*)\\r\\nparam:(.*)\\r\\n(.*)$",
         QRegularExpression::DotMatchesEverythingOption);
@@ -245,12 +245,12 @@ void TestRequest::wireForms()
 
 void TestRequest::nonceRenewal()
 {
-    server.routeApi("POST", "/t01/post", FakeReply::json(R"({"code":"0"})"));
-    server.routeApi("GET", "/t01/get", FakeReply::json(R"({"code":"0"})"));
+    m_server.routeApi("POST", "/t01/post", FakeReply::json(R"({"code":"0"})"));
+    m_server.routeApi("GET", "/t01/get", FakeReply::json(R"({"code":"0"})"));
     const QString post = FakeCloudServer::api("/t01/post");
     QStringList sent;
     auto lastNonce = [&](const QString &path, NetMethod m) {
-        const auto r = server.lastRequest(path);
+        const auto r = m_server.lastRequest(path);
         return m == Get ? r.queryValue("nonce") : r.formValue("nonce");
     };
 
@@ -261,16 +261,16 @@ void TestRequest::nonceRenewal()
     call(Post, "/t01/post")->deleteLater();          // sends #4, renews to #5
     sent << lastNonce(post, Post);
 
-    config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
+    m_config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
     ApiRes *failed = call(Post, "/t01/post");        // sends #5 nowhere, still renews to #6
     QCOMPARE(failed->code(), QString("-2"));
     failed->deleteLater();
-    config->setApiUrl(server.apiUrl());
+    m_config->setApiUrl(m_server.apiUrl());
     call(Post, "/t01/post")->deleteLater();          // sends #6
     sent << lastNonce(post, Post);
 
     QCOMPARE(sent, (QStringList{nonceNo(1), nonceNo(3), nonceNo(4), nonceNo(6)}));
-    QCOMPARE(config->postNonce(), nonceNo(7));
+    QCOMPARE(m_config->postNonce(), nonceNo(7));
 }
 
 void TestRequest::replyEnvelopes_data()
@@ -307,7 +307,7 @@ void TestRequest::replyEnvelopes()
     QFETCH(QString, dataName);
     QFETCH(QString, logged);
 
-    server.routeApi("GET", "/t01/echo", FakeReply::text(reply, status, "application/json"));
+    m_server.routeApi("GET", "/t01/echo", FakeReply::text(reply, status, "application/json"));
     orvtest::MessageCapture capture;
     GetEcho *res = call<GetEcho>(Get, "/t01/echo");
     QVERIFY(res);
@@ -321,7 +321,7 @@ void TestRequest::replyEnvelopes()
     res->deleteLater();
 
     // An ApiRes itself maps its own five texts, then the envelope and the saved auth win.
-    server.routeApi("GET", "/t01/envelope",
+    m_server.routeApi("GET", "/t01/envelope",
                     FakeReply::json(R"({"code":"3","msg":"m","data":{},"authNo":"X","authName":"Y"})"));
     ApiRes *plain = call(Get, "/t01/envelope");
     QCOMPARE(plain->code(), QString("3"));
@@ -331,10 +331,10 @@ void TestRequest::replyEnvelopes()
 
 void TestRequest::secretsMaskedInLog()
 {
-    server.routeApi("POST", "/t01/login",
+    m_server.routeApi("POST", "/t01/login",
                     FakeReply::json(R"({"code":"0","data":{"token":"T-SECRET","secret":"S-SECRET","staffNo":"0001"}})"));
-    config->setToken("OLD-TOKEN");
-    config->setSecret("OLD-SECRET");
+    m_config->setToken("OLD-TOKEN");
+    m_config->setSecret("OLD-SECRET");
     orvtest::MessageCapture capture;
     call(Post, "/t01/login", QJsonObject{{"user", "0001"}, {"passwd", "c1ph3r"},
                                          {"cardUid", "AB12CD34"}})->deleteLater();
@@ -346,7 +346,7 @@ void TestRequest::secretsMaskedInLog()
     QVERIFY(line.contains(R"("passwd":"***")"));
     QVERIFY(line.contains(R"("token":"***","secret":"***","staffNo":"0001")"));
     // What was sent is untouched.
-    QCOMPARE(server.lastRequest(FakeCloudServer::api("/t01/login")).jsonData().value("passwd").toString(),
+    QCOMPARE(m_server.lastRequest(FakeCloudServer::api("/t01/login")).jsonData().value("passwd").toString(),
              QString("c1ph3r"));
 }
 
@@ -400,8 +400,8 @@ void TestRequest::supervisorRoad()
 
     const QString path = FakeCloudServer::api("/t01/save");
     for (int i = 0; i < answers.size(); ++i)
-        server.enqueue("POST", path, FakeReply::json(R"({"code":"1021","msg":"需要授权"})"));
-    server.route("POST", path, FakeReply::json(R"({"code":"0","msg":"done"})"));
+        m_server.enqueue("POST", path, FakeReply::json(R"({"code":"1021","msg":"需要授权"})"));
+    m_server.route("POST", path, FakeReply::json(R"({"code":"0","msg":"done"})"));
 
     // Scripted supervisor: answers from inside the dialog's own loop after a short while; the
     // clock moves on meanwhile.
@@ -411,7 +411,7 @@ void TestRequest::supervisorRoad()
     connect(dlg, &DlgManager::authSignal, &context, [&] {
         QVERIFY(asked < answers.size());
         const QString id = answers.at(asked++);
-        clockMs += 5000;
+        m_clockMs += 5000;
         QEventLoop dialog;
         QTimer::singleShot(30, &dialog, [&] {
             if (!id.isEmpty())
@@ -434,7 +434,7 @@ void TestRequest::supervisorRoad()
     QCOMPARE(res->authName(), authId.isEmpty() ? QString() : authId + "-name");
     res->deleteLater();
 
-    const auto sent = server.requests(path);
+    const auto sent = m_server.requests(path);
     QCOMPARE(sent.size(), requests);
     QVERIFY(!sent.first().jsonData().contains("authOperater"));
     for (int i = 1; i < sent.size(); ++i) {
@@ -456,7 +456,7 @@ void TestRequest::transportFailures()
 {
     orvtest::MessageCapture capture;
     const QString refused = QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort());
-    config->setApiUrl(refused);
+    m_config->setApiUrl(refused);
 
     QElapsedTimer t;
     t.start();
@@ -472,16 +472,16 @@ void TestRequest::transportFailures()
     post->deleteLater();
 
     // A POST whose connection drops is not repeated; a GET is, up to five times.
-    config->setApiUrl(server.apiUrl());
-    server.failFirst("POST", FakeCloudServer::api("/t01/post"), 3);
-    server.failFirst("GET", FakeCloudServer::api("/t01/get"), 9);
+    m_config->setApiUrl(m_server.apiUrl());
+    m_server.failFirst("POST", FakeCloudServer::api("/t01/post"), 3);
+    m_server.failFirst("GET", FakeCloudServer::api("/t01/get"), 9);
     GetEcho *dropped = call<GetEcho>(Post, "/t01/post");
     QCOMPARE(dropped->code(), QString("-2"));
     QVERIFY(!dropped->data());
     dropped->deleteLater();
-    QCOMPARE(server.requestCount(FakeCloudServer::api("/t01/post")), 1);
+    QCOMPARE(m_server.requestCount(FakeCloudServer::api("/t01/post")), 1);
     call(Get, "/t01/get")->deleteLater();
-    QCOMPARE(server.requestCount(FakeCloudServer::api("/t01/get")), 5);
+    QCOMPARE(m_server.requestCount(FakeCloudServer::api("/t01/get")), 5);
 
     QVERIFY2(exchangeLines(capture).isEmpty(), qPrintable(exchangeLines(capture).join('\n')));
 }
@@ -490,8 +490,8 @@ void TestRequest::nestedCallsAndReleasedResults()
 {
     // While one call waits, a timer makes another; the inner one ends first, and a result
     // released before both is still readable after their nested waits.
-    server.routeApi("POST", "/t01/outer", FakeReply::json(R"({"code":"0","msg":"outer"})").delayed(150));
-    server.routeApi("POST", "/t01/inner", FakeReply::json(R"({"code":"0","msg":"inner"})"));
+    m_server.routeApi("POST", "/t01/outer", FakeReply::json(R"({"code":"0","msg":"outer"})").delayed(150));
+    m_server.routeApi("POST", "/t01/inner", FakeReply::json(R"({"code":"0","msg":"inner"})"));
 
     // As in the program, the caller runs inside the main loop, one level below the waits.
     QEventLoop mainLoop;
@@ -520,9 +520,9 @@ void TestRequest::nestedCallsAndReleasedResults()
     QCOMPARE(order, (QStringList{"inner", "outer"}));
     QCOMPARE(guardMsg, QString("inner"));   // the nested waits did not delete it
     // The inner POST ran inside the outer's wait, so both sent the same stored nonce.
-    const auto posts = server.requests(FakeCloudServer::api("/t01/outer"));
+    const auto posts = m_server.requests(FakeCloudServer::api("/t01/outer"));
     QCOMPARE(posts.first().formValue("nonce"),
-             server.requests(FakeCloudServer::api("/t01/inner")).last().formValue("nonce"));
+             m_server.requests(FakeCloudServer::api("/t01/inner")).last().formValue("nonce"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
 }
@@ -531,7 +531,7 @@ void TestRequest::exitDuringWaitStillReadsReply()
 {
     // Quitting the application ends every running loop, the request's wait included, while the
     // worker is still busy: its reply must be awaited, not taken for a failure.
-    server.routeApi("POST", "/t01/slow", FakeReply::json(R"({"code":"0","msg":"late"})").delayed(200));
+    m_server.routeApi("POST", "/t01/slow", FakeReply::json(R"({"code":"0","msg":"late"})").delayed(200));
     QTimer::singleShot(20, qApp, [] { QCoreApplication::exit(0); });
     ApiRes *result = call(Post, "/t01/slow");
     QCOMPARE(result->code(), QString("0"));
@@ -550,7 +550,7 @@ void TestRequest::helpers()
     const QString b = NetServer::getUuid();
     QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(a).hasMatch());
     QVERIFY(a != b);
-    NetServer::setNonceSource([this] { return nonceNo(++nonces); });
+    NetServer::setNonceSource([this] { return nonceNo(++m_nonces); });
 
     QCOMPARE(NetServer::Auth("t", "1", "n", "{}", "SEC", "DEV"), md5("t1n{}DEVSEC"));
 
@@ -566,23 +566,23 @@ void TestRequest::helpers()
 
 void TestRequest::lineBreakInTokenIsNotSent()
 {
-    server.routeApi("POST", "/t01/post", FakeReply::json(R"({"code":"0"})"));
-    server.routeApi("GET", "/t01/get", FakeReply::json(R"({"code":"0"})"));
-    config->setToken("tok\r\nX-Injected: yes");
+    m_server.routeApi("POST", "/t01/post", FakeReply::json(R"({"code":"0"})"));
+    m_server.routeApi("GET", "/t01/get", FakeReply::json(R"({"code":"0"})"));
+    m_config->setToken("tok\r\nX-Injected: yes");
     orvtest::MessageCapture capture;
     for (NetMethod method : {Post, Get}) {
         orv::ResultPtr<ApiRes> res(call(method, method == Get ? "/t01/get" : "/t01/post"));
         QCOMPARE(res->code(), orv::ResultCode::RequestFailed);
         QCOMPARE(res->msg(), QString("请求失败"));
     }
-    QCOMPARE(server.requestCount(), 0);
+    QCOMPARE(m_server.requestCount(), 0);
     QCOMPARE(capture.count("holds a line break"), 2);
 }
 
 void TestRequest::longReplyIsCutInLog()
 {
     const QString longMsg(200 * 1024, QLatin1Char('m'));
-    server.routeApi("GET", "/t01/get",
+    m_server.routeApi("GET", "/t01/get",
                     FakeReply::json(QJsonObject{{"code", "0"}, {"msg", longMsg}, {"token", "T-LONG"}}));
     orvtest::MessageCapture capture;
     orv::ResultPtr<ApiRes> res(call(Get, "/t01/get"));
@@ -599,7 +599,7 @@ void TestRequest::logHelpersMaskTheUrl()
 {
     const QString json = R"({"cardUid":"AB12CD34","passwd":"c1ph3r","page":1})";
     NetServer sender;
-    sender.logStart(server.apiUrl() + "/t01/get?ts=1&nonce=n&data=" + enc(json) + "&sign=5f5e0c1a9b");
+    sender.logStart(m_server.apiUrl() + "/t01/get?ts=1&nonce=n&data=" + enc(json) + "&sign=5f5e0c1a9b");
     orvtest::MessageCapture capture;
     sender.logTimeOut();
     sender.logError("boom");

@@ -164,19 +164,19 @@ private slots:
     void serverCertificateIsChecked();
 
 private:
-    GlobalConfig *config = nullptr;
+    GlobalConfig *m_config = nullptr;
 };
 
 void TestRequestWorker::initTestCase()
 {
-    config = GlobalConfig::getInstance();
-    QVERIFY(config->initLibcurl());
+    m_config = GlobalConfig::getInstance();
+    QVERIFY(m_config->initLibcurl());
 }
 
 void TestRequestWorker::init()
 {
-    config->setAppid("APP01");
-    config->setToken(QString());
+    m_config->setAppid("APP01");
+    m_config->setToken(QString());
     libcurl::Limits fast;
     fast.retryPauseMs = 40;
     fast.totalTimeoutMs = 3000;
@@ -210,7 +210,7 @@ void TestRequestWorker::headerLinesAndBody()
     QFETCH(QString, token);
     QFETCH(QString, body);
     QFETCH(QList<QByteArray>, expectedLines);
-    config->setToken(token);
+    m_config->setToken(token);
 
     RawPeer peer;
     peer.answers = {{RawPeer::reply(R"({"code":"0"})")}};
@@ -241,13 +241,13 @@ void TestRequestWorker::headerLinesAndBody()
 void TestRequestWorker::identityCopiedAtStart()
 {
     // A login that lands while the transfer runs must not change what this request sends.
-    config->setToken("before");
+    m_config->setToken("before");
     RawPeer peer;
     peer.answers = {{RawPeer::reply("{}")}};
     Run run;
     QVERIFY(run.go(peer.url(), Post, "x=1", {}, [this] {
-        config->setToken("after");
-        config->setAppid("OTHER");
+        m_config->setToken("after");
+        m_config->setAppid("OTHER");
     }));
     const QList<QByteArray> lines = RawPeer::headerLines(peer.requests.value(0));
     QVERIFY(lines.contains("Authorization:before"));
@@ -444,8 +444,8 @@ void TestRequestWorker::lineBreakInHeaderValueIsRefused()
     QFETCH(QString, token);
     QFETCH(QStringList, extra);
     QFETCH(QString, named);
-    config->setAppid(appid);
-    config->setToken(token);
+    m_config->setAppid(appid);
+    m_config->setToken(token);
     QMap<QString, QString> headers;
     if (!extra.isEmpty())
         headers.insert(extra.at(0), extra.at(1));

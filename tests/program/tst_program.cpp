@@ -65,7 +65,7 @@ void TestProgram::init()
     QFile::setPermissions(m_runtime->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     m_settings = m_work->filePath("server-settings.ini");
-    qputenv(ServerSettings::PathVariable, m_settings.toLocal8Bit());
+    qputenv(ServerSettings::kPathVariable, m_settings.toLocal8Bit());
     QVERIFY(ServerSettings::setValue("service_ip", "127.0.0.1"));
     QVERIFY(ServerSettings::setValue("service_port", QString::number(server.port())));
     QVERIFY(ServerSettings::setValue("appid", "app1"));
@@ -84,7 +84,7 @@ void TestProgram::start(QProcess &process, const QString &program, const QByteAr
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", m_runtime->path());
-    env.insert(ServerSettings::PathVariable, m_settings);
+    env.insert(ServerSettings::kPathVariable, m_settings);
     env.insert("ORVANE_SSE_PORT", QString::number(server.port()));
     env.insert("ORVANE_START_DELAY_MS", "0");
     if (probe.isEmpty())

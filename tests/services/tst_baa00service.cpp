@@ -65,31 +65,31 @@ private slots:
     void unreachableServer();
 
 private:
-    GlobalConfig *config = nullptr;
-    Baa00Service *service = nullptr;
-    FakeCloudServer server;
+    GlobalConfig *m_config = nullptr;
+    Baa00Service *m_service = nullptr;
+    FakeCloudServer m_server;
 };
 
 void TestBaa00Service::initTestCase()
 {
-    config = GlobalConfig::getInstance();
-    QVERIFY(config->initLibcurl());
-    QVERIFY(server.start());
-    service = Baa00Service::getInstance();
+    m_config = GlobalConfig::getInstance();
+    QVERIFY(m_config->initLibcurl());
+    QVERIFY(m_server.start());
+    m_service = Baa00Service::getInstance();
 }
 
 void TestBaa00Service::init()
 {
-    orvtest::pointConfigAt(server);
-    server.clearRoutes();
-    server.clearRequests();
-    server.setDefaultReply(FakeReply::json(R"({"code":"0","msg":"ok"})"));
+    orvtest::pointConfigAt(m_server);
+    m_server.clearRoutes();
+    m_server.clearRequests();
+    m_server.setDefaultReply(FakeReply::json(R"({"code":"0","msg":"ok"})"));
 }
 
 void TestBaa00Service::singleInstance()
 {
-    QCOMPARE(Baa00Service::getInstance(), service);
-    QVERIFY(!service->parent());
+    QCOMPARE(Baa00Service::getInstance(), m_service);
+    QVERIFY(!m_service->parent());
 }
 
 void TestBaa00Service::callsOnTheWire_data()
@@ -124,13 +124,13 @@ void TestBaa00Service::callsOnTheWire()
     QFETCH(QString, path);
     QFETCH(QJsonObject, members);
 
-    ApiRes *res = make(service);
+    ApiRes *res = make(m_service);
     QVERIFY(res);
     QCOMPARE(res->code(), QString("0"));
     res->deleteLater();
 
-    QCOMPARE(server.requestCount(), 1);
-    const orvtest::RecordedRequest req = server.lastRequest();
+    QCOMPARE(m_server.requestCount(), 1);
+    const orvtest::RecordedRequest req = m_server.lastRequest();
     QCOMPARE(req.method, method);
     QCOMPARE(req.path, FakeCloudServer::api(path));
     QJsonObject expected{{"appid", "APP01"}, {"deviceNo", "D07"}, {"operCode", ""}};
@@ -143,12 +143,12 @@ void TestBaa00Service::callsOnTheWire()
 
 void TestBaa00Service::repliesMapped()
 {
-    server.routeApi("GET", "/baa00/getSysInitConfig", FakeReply::fixture("baa00/getSysInitConfig.json"));
-    server.routeApi("GET", "/baa00/getClientVersion", FakeReply::fixture("baa00/getClientVersion.json"));
-    server.routeApi("POST", "/baa00/login", FakeReply::fixture("baa00/login.json"));
-    server.routeApi("POST", "/bea01/verifyStaff", FakeReply::fixture("baa00/verifyStaff.json"));
+    m_server.routeApi("GET", "/baa00/getSysInitConfig", FakeReply::fixture("baa00/getSysInitConfig.json"));
+    m_server.routeApi("GET", "/baa00/getClientVersion", FakeReply::fixture("baa00/getClientVersion.json"));
+    m_server.routeApi("POST", "/baa00/login", FakeReply::fixture("baa00/login.json"));
+    m_server.routeApi("POST", "/bea01/verifyStaff", FakeReply::fixture("baa00/verifyStaff.json"));
 
-    GetSysInitConfig *init = service->getSysInitConfig();
+    GetSysInitConfig *init = m_service->getSysInitConfig();
     QCOMPARE(init->code(), QString("0"));
     QVERIFY(init->data());
     QCOMPARE(init->data()->storeName(), QString("兰汀汤泉"));
@@ -157,19 +157,19 @@ void TestBaa00Service::repliesMapped()
     QCOMPARE(init->data()->sysConfig()->lockType(), QString("3"));
     init->deleteLater();
 
-    GetClientVersion *version = service->getClientVersion(QJsonObject{{"type", 3}});
+    GetClientVersion *version = m_service->getClientVersion(QJsonObject{{"type", 3}});
     QVERIFY(version->data());
     QCOMPARE(version->data()->version(), QString("0.2.10"));
     version->deleteLater();
 
-    LoginMod *login = service->loginMod(QJsonObject{{"cardUid", "AB12CD34"}});
+    LoginMod *login = m_service->loginMod(QJsonObject{{"cardUid", "AB12CD34"}});
     QVERIFY(login->data());
     QCOMPARE(login->data()->token(), QString("tk-5f0e2b7c-0001"));
     QVERIFY(login->data()->userInfo());
     QCOMPARE(login->data()->userInfo()->staffNo(), QString("0001"));
     login->deleteLater();
 
-    VerifyStaff *staff = service->verifyStaff(QJsonObject{{"cardUid", "0A0B0C0D"}});
+    VerifyStaff *staff = m_service->verifyStaff(QJsonObject{{"cardUid", "0A0B0C0D"}});
     QVERIFY(staff->data());
     QCOMPARE(staff->data()->staffName(), QString("赵敏"));
     staff->deleteLater();
@@ -178,12 +178,12 @@ void TestBaa00Service::repliesMapped()
 void TestBaa00Service::loginAfterLoginIsSignedWithEarlierSecret()
 {
     // Nothing clears the earlier login before the next one.
-    config->setToken("tk-old");
-    config->setSecret("sec-old");
-    config->setOperCode("0001");
-    service->loginMod(QJsonObject{{"user", "0002"}, {"passwd", "aa"}})->deleteLater();
+    m_config->setToken("tk-old");
+    m_config->setSecret("sec-old");
+    m_config->setOperCode("0001");
+    m_service->loginMod(QJsonObject{{"user", "0002"}, {"passwd", "aa"}})->deleteLater();
 
-    const orvtest::RecordedRequest req = server.lastRequest(FakeCloudServer::api("/baa00/login"));
+    const orvtest::RecordedRequest req = m_server.lastRequest(FakeCloudServer::api("/baa00/login"));
     QCOMPARE(req.jsonData().value("operCode").toString(), QString("0001"));
     QCOMPARE(QString::fromUtf8(req.header("Authorization")), QString("tk-old"));
     const QString text = "tk-old" + req.formValue("ts") + req.formValue("nonce") + req.formValue("data")
@@ -194,13 +194,13 @@ void TestBaa00Service::loginAfterLoginIsSignedWithEarlierSecret()
 
 void TestBaa00Service::keepAliveLetsInputThrough()
 {
-    server.routeApi("POST", "/baa00/keepLogin", FakeReply::json(R"({"code":"0"})").delayed(100));
-    server.routeApi("GET", "/baa00/getSysInitConfig", FakeReply::json(R"({"code":"0"})").delayed(100));
+    m_server.routeApi("POST", "/baa00/keepLogin", FakeReply::json(R"({"code":"0"})").delayed(100));
+    m_server.routeApi("GET", "/baa00/getSysInitConfig", FakeReply::json(R"({"code":"0"})").delayed(100));
     Receiver screen;
 
     // Only the keep-alive waits: touches and keys reach the screen.
     QTimer::singleShot(30, &screen, [&] { press(screen); });
-    service->keepLogin()->deleteLater();
+    m_service->keepLogin()->deleteLater();
     QCOMPARE(screen.presses, 2);
 
     // Any other call blocks them, even while a keep-alive waits inside it.
@@ -211,9 +211,9 @@ void TestBaa00Service::keepAliveLetsInputThrough()
             press(screen);
             pressesInsideKeepAlive = screen.presses;
         });
-        service->keepLogin()->deleteLater();
+        m_service->keepLogin()->deleteLater();
     });
-    service->getSysInitConfig()->deleteLater();
+    m_service->getSysInitConfig()->deleteLater();
     QCOMPARE(pressesInsideKeepAlive, 0);
     QCOMPARE(screen.presses, 0);
     press(screen);
@@ -224,11 +224,11 @@ void TestBaa00Service::keepAliveLetsInputThrough()
 void TestBaa00Service::unreachableServer()
 {
     orvtest::CurlLimitsGuard fast(10);
-    config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
+    m_config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
 
-    const QList<ApiRes *> gets{service->getSysInitConfig(), service->getClientVersion(QJsonObject{{"type", 3}})};
-    const QList<ApiRes *> posts{service->keepLogin(), service->loginMod(QJsonObject{{"cardUid", "1"}}),
-                                service->verifyStaff(QJsonObject{{"cardUid", "1"}})};
+    const QList<ApiRes *> gets{m_service->getSysInitConfig(), m_service->getClientVersion(QJsonObject{{"type", 3}})};
+    const QList<ApiRes *> posts{m_service->keepLogin(), m_service->loginMod(QJsonObject{{"cardUid", "1"}}),
+                                m_service->verifyStaff(QJsonObject{{"cardUid", "1"}})};
     for (ApiRes *r : gets) {
         QVERIFY(r);
         QCOMPARE(r->code(), QString("CONNECT_ERR"));

@@ -47,7 +47,7 @@ private:
 void TestSwipe::initTestCase()
 {
     QVERIFY(orvtest::prepareLocalSettings());
-    qputenv(ServerSettings::PathVariable, QFile::encodeName(m_settings.filePath("server.ini")));
+    qputenv(ServerSettings::kPathVariable, QFile::encodeName(m_settings.filePath("server.ini")));
 }
 
 void TestSwipe::handCards()

@@ -445,19 +445,19 @@ void FakeCloudServer::Impl::push(Item item)
 }
 
 FakeCloudServer::FakeCloudServer()
-    : d(std::make_unique<Impl>())
+    : m_impl(std::make_unique<Impl>())
 {
-    const auto handler = [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); };
-    d->server.Get(".*", handler);
-    d->server.Post(".*", handler);
-    d->server.Put(".*", handler);
-    d->server.Patch(".*", handler);
-    d->server.Delete(".*", handler);
-    d->server.Options(".*", handler);
-    d->server.set_tcp_nodelay(true);   // every pushed chunk leaves at once
-    d->server.set_keep_alive_timeout(2);
+    const auto handler = [this](const httplib::Request &req, httplib::Response &res) { m_impl->handle(req, res); };
+    m_impl->server.Get(".*", handler);
+    m_impl->server.Post(".*", handler);
+    m_impl->server.Put(".*", handler);
+    m_impl->server.Patch(".*", handler);
+    m_impl->server.Delete(".*", handler);
+    m_impl->server.Options(".*", handler);
+    m_impl->server.set_tcp_nodelay(true);   // every pushed chunk leaves at once
+    m_impl->server.set_keep_alive_timeout(2);
     // Streams and delayed replies each hold a worker for their whole duration.
-    d->server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    m_impl->server.new_task_queue = [] { return new httplib::ThreadPool(16); };
 }
 
 FakeCloudServer::~FakeCloudServer()
@@ -471,20 +471,20 @@ bool FakeCloudServer::start()
     static std::once_flag ignorePipe;
     std::call_once(ignorePipe, [] { ::signal(SIGPIPE, SIG_IGN); });
 
-    std::lock_guard<std::mutex> lock(d->mutex);
-    if (d->started)
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    if (m_impl->started)
         return true;
-    const int port = d->server.bind_to_any_port("127.0.0.1");
+    const int port = m_impl->server.bind_to_any_port("127.0.0.1");
     if (port <= 0)
         return false;
-    d->port = port;
-    d->stopping = false;
-    d->started = true;
-    d->startTime = std::chrono::steady_clock::now();
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    m_impl->port = port;
+    m_impl->stopping = false;
+    m_impl->started = true;
+    m_impl->startTime = std::chrono::steady_clock::now();
+    m_impl->thread = std::thread([this] { m_impl->server.listen_after_bind(); });
     // cpp-httplib's stop() does nothing until the listening loop has begun; a server stopped
     // right after start would otherwise never end.
-    while (!d->server.is_running())
+    while (!m_impl->server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
@@ -493,28 +493,28 @@ void FakeCloudServer::stop()
 {
     int port = 0;
     {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        if (!d->started)
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        if (!m_impl->started)
             return;
-        d->started = false;
-        d->stopping = true;
-        port = d->port;
-        d->cv.notify_all();
+        m_impl->started = false;
+        m_impl->stopping = true;
+        port = m_impl->port;
+        m_impl->cv.notify_all();
     }
-    d->server.stop();
+    m_impl->server.stop();
     // Workers idling on keep-alive connections would otherwise wait out their time-out.
     forEachConnection(port, -1, [](int fd) {
         ::shutdown(fd, SHUT_RDWR);
         return true;
     });
-    if (d->thread.joinable())
-        d->thread.join();
+    if (m_impl->thread.joinable())
+        m_impl->thread.join();
 }
 
 int FakeCloudServer::port() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->port;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->port;
 }
 
 QString FakeCloudServer::baseUrl() const
@@ -528,44 +528,44 @@ QString FakeCloudServer::api(const QString &callPath) { return QStringLiteral("/
 
 void FakeCloudServer::route(const QByteArray &method, const QString &path, const FakeReply &reply)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->routes[{method.toUpper(), path}].standing = reply;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->routes[{method.toUpper(), path}].standing = reply;
 }
 
 void FakeCloudServer::enqueue(const QByteArray &method, const QString &path, const FakeReply &reply)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->routes[{method.toUpper(), path}].queue.push_back(reply);
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->routes[{method.toUpper(), path}].queue.push_back(reply);
 }
 
 void FakeCloudServer::failFirst(const QByteArray &method, const QString &path, int n, const FakeReply &failure)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    auto &queue = d->routes[{method.toUpper(), path}].queue;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    auto &queue = m_impl->routes[{method.toUpper(), path}].queue;
     for (int i = 0; i < n; ++i)
         queue.push_front(failure);
 }
 
 void FakeCloudServer::setDefaultReply(const FakeReply &reply)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->defaultReply = reply;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->defaultReply = reply;
 }
 
 void FakeCloudServer::clearRoutes()
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->routes.clear();
-    d->defaultReply = FakeReply::httpStatus(404, "no route");
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->routes.clear();
+    m_impl->defaultReply = FakeReply::httpStatus(404, "no route");
 }
 
 QList<RecordedRequest> FakeCloudServer::requests(const QString &path) const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
     if (path.isNull())
-        return d->requests;
+        return m_impl->requests;
     QList<RecordedRequest> matching;
-    for (const auto &r : d->requests) {
+    for (const auto &r : m_impl->requests) {
         if (r.path == path)
             matching.append(r);
     }
@@ -580,28 +580,28 @@ RecordedRequest FakeCloudServer::lastRequest(const QString &path) const
 
 int FakeCloudServer::requestCount(const QString &path) const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
     if (path.isNull())
-        return d->requests.size();
+        return m_impl->requests.size();
     int n = 0;
-    for (const auto &r : d->requests)
+    for (const auto &r : m_impl->requests)
         n += r.path == path ? 1 : 0;
     return n;
 }
 
 void FakeCloudServer::clearRequests()
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    d->requests.clear();
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    m_impl->requests.clear();
 }
 
 bool FakeCloudServer::waitForRequests(const QString &path, int n, int timeoutMs)
 {
     return waitUntil([&] {
         if (path.isNull())
-            return d->requests.size() >= n;
+            return m_impl->requests.size() >= n;
         int count = 0;
-        for (const auto &r : d->requests)
+        for (const auto &r : m_impl->requests)
             count += r.path == path ? 1 : 0;
         return count >= n;
     }, timeoutMs);
@@ -611,7 +611,7 @@ void FakeCloudServer::pushRaw(const QByteArray &bytes)
 {
     // An empty chunk would be the chunked encoding's end marker.
     if (!bytes.isEmpty())
-        d->push({bytes, false});
+        m_impl->push({bytes, false});
 }
 
 void FakeCloudServer::pushEvent(const QByteArray &json)
@@ -621,7 +621,7 @@ void FakeCloudServer::pushEvent(const QByteArray &json)
 
 void FakeCloudServer::closeStream()
 {
-    d->push({QByteArray(), true});
+    m_impl->push({QByteArray(), true});
 }
 
 QByteArray FakeCloudServer::envelope(const QString &appid, const QString &topic, const QString &payload, int code)
@@ -636,29 +636,29 @@ QByteArray FakeCloudServer::envelope(const QString &appid, const QString &topic,
 
 int FakeCloudServer::streamCount() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return int(d->streams.size());
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return int(m_impl->streams.size());
 }
 
 int FakeCloudServer::openStreamCount() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
     int n = 0;
-    for (const auto &s : d->streams)
+    for (const auto &s : m_impl->streams)
         n += s->open ? 1 : 0;
     return n;
 }
 
 bool FakeCloudServer::waitForStream(int n, int timeoutMs)
 {
-    return waitUntil([&] { return int(d->streams.size()) >= n; }, timeoutMs);
+    return waitUntil([&] { return int(m_impl->streams.size()) >= n; }, timeoutMs);
 }
 
 bool FakeCloudServer::waitForOpenStreams(int n, int timeoutMs)
 {
     return waitUntil([&] {
         int open = 0;
-        for (const auto &s : d->streams)
+        for (const auto &s : m_impl->streams)
             open += s->open ? 1 : 0;
         return open == n;
     }, timeoutMs);
@@ -666,8 +666,8 @@ bool FakeCloudServer::waitForOpenStreams(int n, int timeoutMs)
 
 RecordedRequest FakeCloudServer::lastStreamRequest() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->lastStreamRequest;
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    return m_impl->lastStreamRequest;
 }
 
 QByteArray FakeCloudServer::compact(const QJsonObject &json)
@@ -683,13 +683,13 @@ bool FakeCloudServer::waitUntil(const std::function<bool()> &condition, int time
     for (;;) {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::unique_lock<std::mutex> lock(d->mutex);
+        std::unique_lock<std::mutex> lock(m_impl->mutex);
         if (condition())
             return true;
         if (deadline.hasExpired())
             return false;
         const qint64 slice = qBound<qint64>(1, deadline.remainingTime(), 5);
-        d->cv.wait_for(lock, std::chrono::milliseconds(slice));
+        m_impl->cv.wait_for(lock, std::chrono::milliseconds(slice));
     }
 }
 

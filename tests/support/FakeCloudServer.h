@@ -154,7 +154,7 @@ public:
 private:
     struct Impl;
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace orvtest

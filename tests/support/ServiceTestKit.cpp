@@ -186,27 +186,34 @@ void fillRecord(QObject *record, int seed)
     }
 }
 
-void checkDeepCopy(const QObject *source, const QObject *copy)
+QString deepCopyMismatch(const QObject *source, const QObject *copy)
 {
-    QVERIFY(source && copy);
-    QVERIFY(source != copy);
+    if (!source || !copy)
+        return QStringLiteral("a null record");
+    if (source == copy)
+        return QStringLiteral("the copy is the source itself");
     const QMetaObject *meta = source->metaObject();
-    QCOMPARE(copy->metaObject(), meta);
+    if (copy->metaObject() != meta)
+        return QStringLiteral("the copy is a %1, not a %2").arg(QLatin1String(copy->metaObject()->className()),
+                                                              QLatin1String(meta->className()));
     for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
         const int type = property.userType();
         const QVariant a = property.read(source);
         const QVariant b = property.read(copy);
-        const QByteArray where = QByteArray(meta->className()) + "::" + property.name();
+        const QString where = QStringLiteral("%1::%2").arg(QLatin1String(meta->className()),
+                                                           QLatin1String(property.name()));
         if (isRecordType(type)) {
             QObject *x = objectIn(a);
             QObject *y = objectIn(b);
-            QVERIFY2(bool(x) == bool(y), where.constData());
+            if (bool(x) != bool(y))
+                return where + QStringLiteral(": one nested record is missing");
+            if (x && x == y)
+                return where + QStringLiteral(": the nested record is shared");
             if (x) {
-                QVERIFY2(x != y, (where + " shares its nested record").constData());
-                checkDeepCopy(x, y);
-                if (QTest::currentTestFailed())
-                    return;
+                const QString inner = deepCopyMismatch(x, y);
+                if (!inner.isEmpty())
+                    return inner;
             }
             continue;
         }
@@ -214,26 +221,35 @@ void checkDeepCopy(const QObject *source, const QObject *copy)
         if (access.array) {
             QList<QVariant> xs = listItems(a, access);
             const QList<QVariant> ys = listItems(b, access);
-            if (access.copyRecords) {
-                xs.erase(std::remove_if(xs.begin(), xs.end(), [](const QVariant &v) { return !objectIn(v); }),
-                         xs.end());
-                QVERIFY2(xs.size() == ys.size(), where.constData());
-                for (int k = 0; k < xs.size(); ++k) {
-                    QVERIFY2(objectIn(xs.at(k)) != objectIn(ys.at(k)), (where + " shares an element").constData());
-                    checkDeepCopy(objectIn(xs.at(k)), objectIn(ys.at(k)));
-                    if (QTest::currentTestFailed())
-                        return;
-                }
-            } else {
-                QVERIFY2(xs == ys, where.constData());
+            if (!access.copyRecords) {
+                if (xs != ys)
+                    return where + QStringLiteral(": the texts differ");
+                continue;
+            }
+            xs.erase(std::remove_if(xs.begin(), xs.end(), [](const QVariant &v) { return !objectIn(v); }),
+                     xs.end());
+            if (xs.size() != ys.size())
+                return where + QStringLiteral(": %1 elements copied of %2").arg(ys.size()).arg(xs.size());
+            for (int k = 0; k < xs.size(); ++k) {
+                if (objectIn(xs.at(k)) == objectIn(ys.at(k)))
+                    return where + QStringLiteral(": element %1 is shared").arg(k);
+                const QString inner = deepCopyMismatch(objectIn(xs.at(k)), objectIn(ys.at(k)));
+                if (!inner.isEmpty())
+                    return inner;
             }
             continue;
         }
-        if (type == QMetaType::Double)
-            QVERIFY2(a.toDouble() == b.toDouble(), where.constData());
-        else
-            QVERIFY2(a == b, where.constData());
+        const bool same = type == QMetaType::Double ? a.toDouble() == b.toDouble() : a == b;
+        if (!same)
+            return where + QStringLiteral(": %1 copied as %2").arg(a.toString(), b.toString());
     }
+    return QString();
+}
+
+void checkDeepCopy(const QObject *source, const QObject *copy)
+{
+    const QString mismatch = deepCopyMismatch(source, copy);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 namespace {

@@ -101,7 +101,9 @@ void fillRecord(QObject *record, int seed = 1);
 
 // `copy` has the class of `source` and every property equal (doubles exactly, lists element by
 // element); nested records and list elements are objects of their own, checked the same way.
+// deepCopyMismatch() names the first difference (empty when there is none).
 void checkDeepCopy(const QObject *source, const QObject *copy);
+QString deepCopyMismatch(const QObject *source, const QObject *copy);
 
 // Attaches a QAbstractItemModelTester that watches the model for as long as it lives. Our roles
 // start at 1 and overlap Qt's standard roles, whose value types the tester checks, so it sees the

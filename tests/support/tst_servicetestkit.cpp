@@ -1,0 +1,166 @@
+// The test kit's own checks must catch what they are for: a shallow or partial record copy, a
+// toast or authorisation out of script, and libcurl limits left behind.
+#include "common/DlgManager.h"
+#include "common/MyMessage.h"
+#include "net/Libcurl.h"
+#include "serializer/OrvRecord.h"
+
+#include "ServiceTestKit.h"
+
+#include <QtTest>
+
+namespace kit {
+
+class PartDto : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(QString, code, setCode)
+    ORV_PROPERTY(double, price, setPrice)
+    ORV_RECORD(PartDto)
+};
+
+} // namespace kit
+ORV_DECLARE_ARRAY(kit::PartDto)
+
+namespace kit {
+
+class HolderDto : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(double, amount, setAmount)
+    ORV_PROPERTY(kit::PartDto *, main, setMain)
+    ORV_LIST_PROPERTY(kit::PartDto *, parts, setParts)
+    ORV_LIST_PROPERTY(QString, codes, setCodes)
+    ORV_RECORD(HolderDto)
+};
+
+} // namespace kit
+
+using kit::HolderDto;
+using kit::PartDto;
+
+class TestServiceTestKit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deepCopyMismatches_data();
+    void deepCopyMismatches();
+    void scriptedDoubles();
+    void curlLimitsRestored();
+};
+
+void TestServiceTestKit::deepCopyMismatches_data()
+{
+    QTest::addColumn<int>("spoil");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("sound copy") << 0 << QString();
+    QTest::newRow("double off in the ninth digit") << 1 << "HolderDto::amount";
+    QTest::newRow("nested record shared") << 2 << "HolderDto::main: the nested record is shared";
+    QTest::newRow("list element shared") << 3 << "HolderDto::parts: element 1 is shared";
+    QTest::newRow("element value") << 4 << "PartDto::price";
+    QTest::newRow("text list") << 5 << "HolderDto::codes";
+    QTest::newRow("element missing") << 6 << "HolderDto::parts: 1 elements copied of 2";
+}
+
+void TestServiceTestKit::deepCopyMismatches()
+{
+    QFETCH(int, spoil);
+    QFETCH(QString, named);
+    HolderDto source;
+    orvtest::fillRecord(&source);
+    HolderDto copy(&source);
+    QVERIFY(orvtest::deepCopyMismatch(&source, &copy).isEmpty());
+
+    PartDto *shared = nullptr;
+    switch (spoil) {
+    case 1:
+        copy.setAmount(source.amount() * (1 + 1e-9));
+        break;
+    case 2:
+        shared = copy.main();
+        copy.setMain(source.main());
+        break;
+    case 3: {
+        Array<PartDto *> parts = copy.parts();
+        shared = parts.at(1);
+        parts[1] = source.parts().at(1);
+        copy.setParts(parts);
+        break;
+    }
+    case 4:
+        copy.parts().at(0)->setPrice(copy.parts().at(0)->price() + 0.01);
+        break;
+    case 5:
+        copy.setCodes({copy.codes().first()});
+        break;
+    case 6: {
+        Array<PartDto *> parts = copy.parts();
+        shared = parts.takeLast();
+        copy.setParts(parts);
+        break;
+    }
+    default:
+        break;
+    }
+    const QString mismatch = orvtest::deepCopyMismatch(&source, &copy);
+    if (named.isEmpty())
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    else
+        QVERIFY2(mismatch.contains(named), qPrintable(mismatch));
+
+    // Put back what the spoiling took, so each record releases only its own.
+    if (spoil == 2)
+        copy.setMain(shared);
+    if (spoil == 3 || spoil == 6) {
+        Array<PartDto *> parts = copy.parts();
+        if (spoil == 3)
+            parts[1] = shared;
+        else
+            parts.append(shared);
+        copy.setParts(parts);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestServiceTestKit::scriptedDoubles()
+{
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(QStringLiteral("开房成功"), QStringLiteral("success"));
+    toasts.expect(QStringLiteral("卡号无效"));
+    MyMessage::getInstance()->showOk(QStringLiteral("开房成功"));
+    QVERIFY(!toasts.done());
+    MyMessage::getInstance()->ShowError(QStringLiteral("卡号无效"));
+    QVERIFY(toasts.done());
+    QCOMPARE(toasts.shown().size(), 2);
+
+    orvtest::ScriptedAuth auth;
+    auth.expect({QStringLiteral("S01"), QStringLiteral("0001"), QStringLiteral("张三")});
+    auth.expectCancel();
+    const auth_struct first = DlgManager::getInstance()->showAuthDlg();
+    QCOMPARE(first.staffId, QStringLiteral("S01"));
+    QCOMPARE(first.staffName, QStringLiteral("张三"));
+    QVERIFY(!auth.done());
+    QVERIFY(DlgManager::getInstance()->showAuthDlg().staffId.isEmpty());
+    QVERIFY(auth.done());
+    QCOMPARE(auth.asked(), 2);
+}
+
+void TestServiceTestKit::curlLimitsRestored()
+{
+    libcurl::Limits before;
+    before.retryPauseMs = 777;
+    libcurl::setLimits(before);
+    {
+        orvtest::CurlLimitsGuard fast(5, 200, 100);
+        QCOMPARE(libcurl::limits().retryPauseMs, 5);
+        QCOMPARE(libcurl::limits().totalTimeoutMs, 200);
+        QCOMPARE(libcurl::limits().connectTimeoutMs, 100);
+    }
+    QCOMPARE(libcurl::limits().retryPauseMs, 777);
+    QCOMPARE(libcurl::limits().totalTimeoutMs, before.totalTimeoutMs);
+    libcurl::setLimits(libcurl::Limits());
+}
+
+QTEST_GUILESS_MAIN(TestServiceTestKit)
+#include "tst_servicetestkit.moc"
