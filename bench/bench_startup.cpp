@@ -27,8 +27,8 @@ private:
                       const QByteArray &line);
 };
 
-qint64 BenchStartup::timeToLine(const QString &program, const QProcessEnvironment &env,
-                                const QString &dir, const QByteArray &line)
+qint64 BenchStartup::timeToLine(const QString &program, const QProcessEnvironment &env, const QString &dir,
+                                const QByteArray &line)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -88,7 +88,9 @@ void BenchStartup::startUp()
     const qint64 bareMedian = bare.at(runs / 2);
     qInfo().noquote() << QStringLiteral("start-up to first frame, median of %1: orvane_pad main page %2 ms, "
                                         "bare Quick Controls 2 window %3 ms, ratio %4")
-                             .arg(runs).arg(padMedian).arg(bareMedian)
+                             .arg(runs)
+                             .arg(padMedian)
+                             .arg(bareMedian)
                              .arg(double(padMedian) / double(bareMedian), 0, 'f', 2);
 }
 

@@ -52,14 +52,18 @@ void watchForMainPage(QQmlApplicationEngine &engine, const QByteArray &probe)
         if (!window)
             return;
         auto *once = new QMetaObject::Connection;
-        *once = QObject::connect(window, &QQuickWindow::frameSwapped, window, [once, probe] {
-            QObject::disconnect(*once);
-            delete once;
-            std::fputs("orvane_pad: main page shown\n", stdout);
-            std::fflush(stdout);
-            if (probe == "exit")
-                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        }, Qt::DirectConnection);
+        *once = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [once, probe] {
+                QObject::disconnect(*once);
+                delete once;
+                std::fputs("orvane_pad: main page shown\n", stdout);
+                std::fflush(stdout);
+                if (probe == "exit")
+                    QMetaObject::invokeMethod(
+                        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
     });
 }
 
@@ -116,7 +120,7 @@ void driveToFunction(QQmlApplicationEngine &engine, const QString &code)
     });
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {

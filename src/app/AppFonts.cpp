@@ -9,8 +9,7 @@
 
 #include <cstdio>
 
-bool orv::registerFont(QQmlEngine *engine, const QString &dir, const QString &stem,
-                       const QString &property)
+bool orv::registerFont(QQmlEngine *engine, const QString &dir, const QString &stem, const QString &property)
 {
     const QString path = QStringLiteral("%1/res/fonts/%2.ttf").arg(dir, stem);
     const int id = QFontDatabase::addApplicationFont(path);
@@ -41,8 +40,7 @@ bool orv::registerAppFonts(QQmlEngine *engine, const QString &dir)
         {"AlibabaPuHuiTi-2-85-Bold", "alibabaBold"},
     };
     for (const auto &font : fonts) {
-        if (!registerFont(engine, dir, QString::fromLatin1(font.stem),
-                          QString::fromLatin1(font.property)))
+        if (!registerFont(engine, dir, QString::fromLatin1(font.stem), QString::fromLatin1(font.property)))
             return false;
     }
     return true;

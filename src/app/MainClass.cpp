@@ -51,7 +51,7 @@ QString payloadForLog(const QString &payload)
     QJsonDocument doc = QJsonDocument::fromJson(payload.toUtf8());
     if (!doc.isArray())
         return payload.contains(QLatin1String("cardNo")) ? QStringLiteral("<%1 chars>").arg(payload.size())
-                                                          : payload;
+                                                         : payload;
     QJsonArray items = doc.array();
     for (int i = 0; i < items.size(); ++i) {
         QJsonObject item = items.at(i).toObject();
@@ -69,7 +69,7 @@ int toInt(const QString &text)
     return text.toInt();   // a non-number reads as 0
 }
 
-} // namespace
+}   // namespace
 
 MainClass *MainClass::getInstance()
 {
@@ -136,8 +136,7 @@ void MainClass::startDevices()
     }
 
     SysConfigDto *sysConfig = m_config->sysConfig();
-    if (!m_handDevice && m_config->isHandCardDevice == 1 && sysConfig
-        && !sysConfig->lockType().isEmpty())
+    if (!m_handDevice && m_config->isHandCardDevice == 1 && sysConfig && !sysConfig->lockType().isEmpty())
         useHandDevice(HandCardDevice::initDevice(sysConfig->lockType()));
 }
 
@@ -185,12 +184,9 @@ bool MainClass::initSysConfig()
     }
 
     m_config->setQtParams(data->qtParams() ? new QtParamsDto(data->qtParams()) : new QtParamsDto());
-    m_config->setJspzConfig(data->jspzConfig() ? new JspzConfigDto(data->jspzConfig())
-                                               : new JspzConfigDto());
-    m_config->setSysConfig(data->sysConfig() ? new SysConfigDto(data->sysConfig())
-                                             : new SysConfigDto());
-    m_config->setSysConfig1(data->config1() ? new SysConfig1Dto(data->config1())
-                                            : new SysConfig1Dto());
+    m_config->setJspzConfig(data->jspzConfig() ? new JspzConfigDto(data->jspzConfig()) : new JspzConfigDto());
+    m_config->setSysConfig(data->sysConfig() ? new SysConfigDto(data->sysConfig()) : new SysConfigDto());
+    m_config->setSysConfig1(data->config1() ? new SysConfig1Dto(data->config1()) : new SysConfig1Dto());
     m_config->setStoreName(data->storeName());
 
     m_topicMap.clear();
@@ -205,10 +201,8 @@ bool MainClass::initSysConfig()
             if (code == QLatin1String("SYS_CTRL")) {
                 m_config->setIsVisSysConfig(true);
             } else if (code == QLatin1String("CONSUME_CTRL") || code == QLatin1String("ROOMINFO_CTRL")
-                       || code == QLatin1String("STAFF_QTZ_CTRL")
-                       || code == QLatin1String("DEPART_STOCK")
-                       || code == QLatin1String("WX_CARD_BIND")
-                       || code == QLatin1String("HELP_BASH_WAIT")
+                       || code == QLatin1String("STAFF_QTZ_CTRL") || code == QLatin1String("DEPART_STOCK")
+                       || code == QLatin1String("WX_CARD_BIND") || code == QLatin1String("HELP_BASH_WAIT")
                        || code == QLatin1String("CALL_V5_QUEUE")) {
                 kept.append(module);
                 addFunctionTopics(code, pos);
@@ -502,8 +496,8 @@ void MainClass::initTts(std::unique_ptr<SpeechEngine> engine)
 
         const QVector<QLocale> locales = m_tts->availableLocales();
         for (const QLocale &locale : locales) {
-            const QString name = QStringLiteral("%1 (%2)").arg(locale.nativeLanguageName(),
-                                                               locale.nativeCountryName());
+            const QString name =
+                QStringLiteral("%1 (%2)").arg(locale.nativeLanguageName(), locale.nativeCountryName());
             if (name == language) {
                 m_tts->setLocale(locale);
                 break;
@@ -615,16 +609,14 @@ void MainClass::keepAlive()
 
 bool MainClass::isNewerVersion(const QString &offered, const QString &own)
 {
-    return QVersionNumber::compare(QVersionNumber::fromString(offered),
-                                   QVersionNumber::fromString(own)) > 0;
+    return QVersionNumber::compare(QVersionNumber::fromString(offered), QVersionNumber::fromString(own)) > 0;
 }
 
 void MainClass::checkVersion()
 {
     orv::ResultPtr<GetClientVersion> result(
         m_baa00Service->getClientVersion(QJsonObject{{QStringLiteral("type"), 3}}));
-    if (result->code() != QLatin1String("0") || !result->data()
-        || result->data()->version().isEmpty())
+    if (result->code() != QLatin1String("0") || !result->data() || result->data()->version().isEmpty())
         return;
     if (!isNewerVersion(result->data()->version(), QString::fromLatin1(kOwnVersion)))
         return;

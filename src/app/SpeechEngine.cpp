@@ -22,10 +22,7 @@ public:
                          });
     }
 
-    bool isReady() const override
-    {
-        return m_tts->state() == QTextToSpeech::Ready && m_waiting.isEmpty();
-    }
+    bool isReady() const override { return m_tts->state() == QTextToSpeech::Ready && m_waiting.isEmpty(); }
 
     void say(const QString &text) override
     {
@@ -66,7 +63,7 @@ private:
     QStringList m_waiting;
 };
 
-} // namespace
+}   // namespace
 
 QString pickSpeechEngine(const QStringList &available)
 {

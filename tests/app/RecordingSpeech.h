@@ -36,11 +36,13 @@ public:
     }
     QVector<QLocale> availableLocales() const override
     {
-        return {QLocale(QLocale::English, QLocale::UnitedStates),
-                QLocale(QLocale::Chinese, QLocale::China)};
+        return {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Chinese, QLocale::China)};
     }
     void setLocale(const QLocale &locale) override { m_record->locale = locale.name(); }
-    QStringList availableVoices() const override { return {QStringLiteral("male"), QStringLiteral("female")}; }
+    QStringList availableVoices() const override
+    {
+        return {QStringLiteral("male"), QStringLiteral("female")};
+    }
     void setVoice(const QString &name) override { m_record->voice = name; }
     void setRate(double rate) override { m_record->rate = rate; }
     void setVolume(double volume) override { m_record->volume = volume; }

@@ -32,7 +32,8 @@ const QString kKeepPath = QStringLiteral("/baa00/keepLogin");
 
 QJsonObject initReply(const QStringList &modules, const QVariant &posNum)
 {
-    QJsonObject reply = QJsonDocument::fromJson(FakeReply::fixtureBytes("baa00/getSysInitConfig.json")).object();
+    QJsonObject reply =
+        QJsonDocument::fromJson(FakeReply::fixtureBytes("baa00/getSysInitConfig.json")).object();
     QJsonObject data = reply.value("data").toObject();
     QJsonArray mods;
     for (const QString &code : modules)
@@ -54,7 +55,10 @@ class Listener : public BaseObject
 {
 public:
     explicit Listener(QString name, QStringList *log)
-        : m_name(std::move(name)), m_log(log) {}
+        : m_name(std::move(name))
+        , m_log(log)
+    {
+    }
     void readingExec(QString number) override { m_log->append(m_name + ":staff:" + number); }
     void readingHandExec(QString number) override { m_log->append(m_name + ":hand:" + number); }
 
@@ -67,7 +71,10 @@ private:
 class FakeHandReader : public HandCardDevice
 {
 public:
-    explicit FakeHandReader(bool initialised) : m_initialised(initialised) {}
+    explicit FakeHandReader(bool initialised)
+        : m_initialised(initialised)
+    {
+    }
     bool getInitStatus() override { return m_initialised; }
     void startDevice(int) override { ++starts; }
     int starts = 0;
@@ -76,7 +83,7 @@ private:
     bool m_initialised;
 };
 
-} // namespace
+}   // namespace
 
 class TestMainClass : public QObject
 {
@@ -157,7 +164,7 @@ void TestMainClass::cleanup()
 void TestMainClass::menuAndTopics_data()
 {
     QTest::addColumn<QStringList>("modules");
-    QTest::addColumn<QVariant>("pos");            // null: the reply has no terminal parameters
+    QTest::addColumn<QVariant>("pos");   // null: the reply has no terminal parameters
     QTest::addColumn<QString>("commonPlay");
     QTest::addColumn<QString>("zyPos");
     QTest::addColumn<QString>("jsPos");
@@ -165,43 +172,55 @@ void TestMainClass::menuAndTopics_data()
     QTest::addColumn<bool>("settingsShown");
     QTest::addColumn<QStringList>("topics");
 
-    QTest::newRow("settings only") << QStringList{"SYS_CTRL"} << QVariant("3") << "" << "" << ""
-                                   << QStringList{} << true << QStringList{};
+    QTest::newRow("settings only") << QStringList{"SYS_CTRL"} << QVariant("3") << ""
+                                   << ""
+                                   << "" << QStringList{} << true << QStringList{};
     QTest::newRow("codes without tiles")
         << QStringList{"SELF_ORDER", "NO_ITEM_SERVER", "HANDCARD_CTRL", "CONSUME_CTRL", "SYS_CTRL"}
-        << QVariant("3") << "" << "" << "" << QStringList{"CONSUME_CTRL"} << true << QStringList{};
+        << QVariant("3") << ""
+        << ""
+        << "" << QStringList{"CONSUME_CTRL"} << true << QStringList{};
     QTest::newRow("all tiles in server order")
-        << QStringList{"DEPART_STOCK", "WX_CARD_BIND", "STAFF_QTZ_CTRL", "CONSUME_CTRL"}
-        << QVariant("3") << "" << "" << ""
-        << QStringList{"DEPART_STOCK", "WX_CARD_BIND", "STAFF_QTZ_CTRL", "CONSUME_CTRL"} << false
+        << QStringList{"DEPART_STOCK", "WX_CARD_BIND", "STAFF_QTZ_CTRL", "CONSUME_CTRL"} << QVariant("3")
+        << ""
+        << ""
+        << "" << QStringList{"DEPART_STOCK", "WX_CARD_BIND", "STAFF_QTZ_CTRL", "CONSUME_CTRL"} << false
         << QStringList{};
-    QTest::newRow("room board") << QStringList{"ROOMINFO_CTRL"} << QVariant("3") << "" << "" << ""
-                                << QStringList{"ROOMINFO_CTRL"} << false
+    QTest::newRow("room board") << QStringList{"ROOMINFO_CTRL"} << QVariant("3") << ""
+                                << ""
+                                << "" << QStringList{"ROOMINFO_CTRL"} << false
                                 << QStringList{"CALLCHGDATA", "ROOMCALLSERVER", "ROOMSTATUS", "STAFFSTATUS"};
     QTest::newRow("bath queue, own announcer")
-        << QStringList{"HELP_BASH_WAIT"} << QVariant("3") << "" << "5" << "7"
-        << QStringList{"HELP_BASH_WAIT"} << false
+        << QStringList{"HELP_BASH_WAIT"} << QVariant("3") << ""
+        << "5"
+        << "7" << QStringList{"HELP_BASH_WAIT"} << false
         << QStringList{"ZYCALL_DATA_3", "ZYCALL_QUEUE_", "ZYCALL_QUEUE_3"};
     QTest::newRow("bath queue, common announcer")
-        << QStringList{"HELP_BASH_WAIT"} << QVariant("3") << "1" << "5" << ""
-        << QStringList{"HELP_BASH_WAIT"} << false
+        << QStringList{"HELP_BASH_WAIT"} << QVariant("3") << "1"
+        << "5"
+        << "" << QStringList{"HELP_BASH_WAIT"} << false
         << QStringList{"ZYCALL_DATA_5", "ZYCALL_QUEUE_", "ZYCALL_QUEUE_3"};
     QTest::newRow("bath queue without station")
-        << QStringList{"HELP_BASH_WAIT"} << QVariant("") << "" << "5" << ""
-        << QStringList{"HELP_BASH_WAIT"} << false << QStringList{};
+        << QStringList{"HELP_BASH_WAIT"} << QVariant("") << ""
+        << "5"
+        << "" << QStringList{"HELP_BASH_WAIT"} << false << QStringList{};
     QTest::newRow("no terminal parameters")
-        << QStringList{"HELP_BASH_WAIT", "CALL_V5_QUEUE"} << QVariant() << "" << "" << ""
-        << QStringList{"HELP_BASH_WAIT", "CALL_V5_QUEUE"} << false << QStringList{};
-    QTest::newRow("calling queue, own announcer")
-        << QStringList{"CALL_V5_QUEUE"} << QVariant("A01") << "" << "" << ""
-        << QStringList{"CALL_V5_QUEUE"} << false << QStringList{"CALL_V5_DATA_A01", "CALL_V5_QUEUE_A01"};
+        << QStringList{"HELP_BASH_WAIT", "CALL_V5_QUEUE"} << QVariant() << ""
+        << ""
+        << "" << QStringList{"HELP_BASH_WAIT", "CALL_V5_QUEUE"} << false << QStringList{};
+    QTest::newRow("calling queue, own announcer") << QStringList{"CALL_V5_QUEUE"} << QVariant("A01") << ""
+                                                  << ""
+                                                  << "" << QStringList{"CALL_V5_QUEUE"} << false
+                                                  << QStringList{"CALL_V5_DATA_A01", "CALL_V5_QUEUE_A01"};
     QTest::newRow("calling queue, common announcer for both")
-        << QStringList{"CALL_V5_QUEUE"} << QVariant("A01") << "1" << "5" << "7"
-        << QStringList{"CALL_V5_QUEUE"} << false
+        << QStringList{"CALL_V5_QUEUE"} << QVariant("A01") << "1"
+        << "5"
+        << "7" << QStringList{"CALL_V5_QUEUE"} << false
         << QStringList{"CALL_V5_DATA_7", "CALL_V5_QUEUE_A01", "ZYCALL_DATA_5"};
-    QTest::newRow("common play other than 1")
-        << QStringList{"CALL_V5_QUEUE"} << QVariant("A01") << " 1" << "5" << "7"
-        << QStringList{"CALL_V5_QUEUE"} << false << QStringList{"CALL_V5_DATA_A01", "CALL_V5_QUEUE_A01"};
+    QTest::newRow("common play other than 1") << QStringList{"CALL_V5_QUEUE"} << QVariant("A01") << " 1"
+                                              << "5"
+                                              << "7" << QStringList{"CALL_V5_QUEUE"} << false
+                                              << QStringList{"CALL_V5_DATA_A01", "CALL_V5_QUEUE_A01"};
 }
 
 void TestMainClass::menuAndTopics()
@@ -323,12 +342,12 @@ void TestMainClass::localSettingsCopied()
     config->setJsCount(5);
 
     MainClass fresh;
-    QCOMPARE(config->jsItemCount, 0);           // a non-number reads as 0
-    QCOMPARE(config->jsAssignType, 4);          // negative: not taken
-    QCOMPARE(config->stopServerPrintCount, 3);  // 0 is not above 0
+    QCOMPARE(config->jsItemCount, 0);            // a non-number reads as 0
+    QCOMPARE(config->jsAssignType, 4);           // negative: not taken
+    QCOMPARE(config->stopServerPrintCount, 3);   // 0 is not above 0
     QCOMPARE(config->leaveRoomPrintCount, 2);
     QCOMPARE(config->zyCount(), 0);
-    QCOMPARE(config->jsCount(), 5);             // empty: the value stands
+    QCOMPARE(config->jsCount(), 5);   // empty: the value stands
     QCOMPARE(config->isCommonPlay(), QStringLiteral("1"));
 
     setLocal("is_common_play", "");
@@ -343,7 +362,7 @@ void TestMainClass::versionCheck_data()
 
     auto version = [](const char *v) {
         return QByteArray(R"({"code":"0","msg":"ok","data":{"version":")") + v
-               + R"(","ext":"说明","url":""}})";
+            + R"(","ext":"说明","url":""}})";
     };
     QTest::newRow("same") << version("0.2.08") << false;
     QTest::newRow("same without leading zero") << version("0.2.8") << false;
@@ -368,8 +387,7 @@ void TestMainClass::versionCheck()
     QCOMPARE(updates.count(), offered ? 1 : 0);
     QCOMPARE(config->newVersion() != nullptr, offered);
     QCOMPARE(toasts.count(), 0);
-    QCOMPARE(server.lastRequest(FakeCloudServer::api(kVersionPath)).jsonData().value("type"),
-             QJsonValue(3));
+    QCOMPARE(server.lastRequest(FakeCloudServer::api(kVersionPath)).jsonData().value("type"), QJsonValue(3));
     if (offered)
         QCOMPARE(config->newVersion()->ext(), QStringLiteral("说明"));
 }
@@ -388,35 +406,48 @@ void TestMainClass::announcements_data()
     const QString one = R"([{"cardNo":"A12","roomNo":"301","itemName":"足疗"}])";
     const QString six = QStringLiteral("      ");
     QTest::newRow("calling queue, all markers")
-        << "CALL_V5_DATA_7" << one << "1" << "" << 2 << "请[box]到[room]做[name][box]" << 2
-        << QStringList{"2|请A 1 2 到301做足疗A 1 2 " + six};
+        << "CALL_V5_DATA_7" << one << "1"
+        << "" << 2 << "请[box]到[room]做[name][box]" << 2 << QStringList{"2|请A 1 2 到301做足疗A 1 2 " + six};
     QTest::newRow("calling queue without room marker")
-        << "CALL_V5_DATA_7" << one << "1" << "" << 2 << "请[box]号" << 1
-        << QStringList{"1|请A 1 2 号" + six};
+        << "CALL_V5_DATA_7" << one << "1"
+        << "" << 2 << "请[box]号" << 1 << QStringList{"1|请A 1 2 号" + six};
     QTest::newRow("calling queue without box marker")
-        << "CALL_V5_DATA_7" << one << "1" << "" << 2 << "请到[room]" << 1 << QStringList{"1|请到301" + six};
-    QTest::newRow("calling queue, count below 1")
-        << "CALL_V5_DATA_7" << one << "1" << "" << 2 << "请[box]" << 0 << QStringList{};
-    QTest::newRow("calling queue, empty text")
-        << "CALL_V5_DATA_7" << one << "1" << "" << 2 << "" << 3 << QStringList{};
-    QTest::newRow("not the common announcer")
-        << "CALL_V5_DATA_7" << one << "" << "" << 2 << "请[box]" << 1 << QStringList{};
-    QTest::newRow("other topic") << "ROOMSTATUS" << one << "1" << "请%1" << 2 << "请[box]" << 1
-                                 << QStringList{};
+        << "CALL_V5_DATA_7" << one << "1"
+        << "" << 2 << "请到[room]" << 1 << QStringList{"1|请到301" + six};
+    QTest::newRow("calling queue, count below 1") << "CALL_V5_DATA_7" << one << "1"
+                                                  << "" << 2 << "请[box]" << 0 << QStringList{};
+    QTest::newRow("calling queue, empty text") << "CALL_V5_DATA_7" << one << "1"
+                                               << "" << 2 << "" << 3 << QStringList{};
+    QTest::newRow("not the common announcer") << "CALL_V5_DATA_7" << one << ""
+                                              << "" << 2 << "请[box]" << 1 << QStringList{};
+    QTest::newRow("other topic") << "ROOMSTATUS" << one << "1"
+                                 << "请%1" << 2 << "请[box]" << 1 << QStringList{};
     QTest::newRow("bath queue with template")
-        << "ZYCALL_DATA_5" << R"([{"cardNo":"88"},{"roomNo":"1"},7,{"cardNo":"9"}])" << "1"
+        << "ZYCALL_DATA_5"
+        << R"([{"cardNo":"88"},{"roomNo":"1"},7,{"cardNo":"9"}])"
+        << "1"
         << "请%1号前往" << 3 << "" << 0 << QStringList{"3|请8 8 号前往" + six, "3|请9 号前往" + six};
     QTest::newRow("bath queue, default template")
-        << "ZYCALL_DATA_5" << R"([{"cardNo":"88"}])" << "1" << "请前往" << 2 << "" << 0
-        << QStringList{"2|请8 8 号贵宾前往助浴区"};
-    QTest::newRow("bath queue, count 0") << "ZYCALL_DATA_5" << R"([{"cardNo":"88"}])" << "1"
+        << "ZYCALL_DATA_5"
+        << R"([{"cardNo":"88"}])"
+        << "1"
+        << "请前往" << 2 << "" << 0 << QStringList{"2|请8 8 号贵宾前往助浴区"};
+    QTest::newRow("bath queue, count 0") << "ZYCALL_DATA_5"
+                                         << R"([{"cardNo":"88"}])"
+                                         << "1"
                                          << "%1" << 0 << "" << 0 << QStringList{"0|8 8 " + six};
-    QTest::newRow("numeric card number") << "ZYCALL_DATA_5" << R"([{"cardNo":88}])" << "1"
+    QTest::newRow("numeric card number") << "ZYCALL_DATA_5"
+                                         << R"([{"cardNo":88}])"
+                                         << "1"
                                          << "%1" << 1 << "" << 0 << QStringList{"1|" + six};
-    QTest::newRow("payload not an array") << "ZYCALL_DATA_5" << R"({"cardNo":"88"})" << "1"
+    QTest::newRow("payload not an array") << "ZYCALL_DATA_5"
+                                          << R"({"cardNo":"88"})"
+                                          << "1"
                                           << "%1" << 1 << "" << 0 << QStringList{};
-    QTest::newRow("payload not JSON") << "CALL_V5_DATA_7" << "[{" << "1" << "" << 1 << "[box]" << 1
-                                      << QStringList{};
+    QTest::newRow("payload not JSON") << "CALL_V5_DATA_7"
+                                      << "[{"
+                                      << "1"
+                                      << "" << 1 << "[box]" << 1 << QStringList{};
 }
 
 void TestMainClass::announcements()
@@ -501,7 +532,8 @@ void TestMainClass::speechDrain()
 void TestMainClass::speechSettings()
 {
     const QLocale china(QLocale::Chinese, QLocale::China);
-    setLocal("tts_language", QStringLiteral("%1 (%2)").arg(china.nativeLanguageName(), china.nativeCountryName()));
+    setLocal("tts_language",
+             QStringLiteral("%1 (%2)").arg(china.nativeLanguageName(), china.nativeCountryName()));
     setLocal("tts_voice", "female");
     setLocal("tts_speed", "0.5");
     auto record = std::make_shared<SpeechRecord>();
@@ -553,14 +585,14 @@ void TestMainClass::cardRouting()
     controller->readStaffCard("00000002");
     QCOMPARE(log, QStringList{"B:staff:00000002"});
 
-    controller->startReadStaff(&a);            // again: moves to the top
+    controller->startReadStaff(&a);   // again: moves to the top
     controller->readStaffCard("00000003");
     controller->stopReadStaff(&a);
     controller->readStaffCard("00000004");
-    controller->stopReadStaff(&a);             // not there: nothing changes
+    controller->stopReadStaff(&a);   // not there: nothing changes
     controller->readStaffCard("00000005");
-    QCOMPARE(log, (QStringList{"B:staff:00000002", "A:staff:00000003", "B:staff:00000004",
-                               "B:staff:00000005"}));
+    QCOMPARE(log,
+             (QStringList{"B:staff:00000002", "A:staff:00000003", "B:staff:00000004", "B:staff:00000005"}));
 
     // A listener keeping the base hooks swallows the swipes for those beneath it.
     log.clear();
@@ -631,11 +663,11 @@ void TestMainClass::confirmQuestion()
 {
     QCOMPARE(controller->showMsgConfirm("t", "m"), -1);   // nobody answers
     QString title;
-    const auto answer = connect(controller, &MainClass::msgConfirmSignal, this,
-                                [&](const QString &t, const QString &m) {
-                                    title = t + "/" + m;
-                                    controller->msgConfirmResult(1);
-                                });
+    const auto answer =
+        connect(controller, &MainClass::msgConfirmSignal, this, [&](const QString &t, const QString &m) {
+            title = t + "/" + m;
+            controller->msgConfirmResult(1);
+        });
     QCOMPARE(controller->showMsgConfirm("确认", "离房?"), 1);
     QCOMPARE(title, QStringLiteral("确认/离房?"));
     disconnect(answer);
@@ -651,7 +683,7 @@ void TestMainClass::keepAlive()
     controller->startTimer();
     QVERIFY(controller->isKeepAliveRunning());
     QVERIFY(server.waitForRequests(FakeCloudServer::api(kKeepPath), 2));
-    controller->startTimer();                 // already running: left alone
+    controller->startTimer();   // already running: left alone
     QVERIFY(controller->isKeepAliveRunning());
     controller->stopTimer();
     QVERIFY(!controller->isKeepAliveRunning());

@@ -23,7 +23,7 @@ bool placeFont(const QTemporaryDir &dir, const QString &source, const QString &s
     return QFile::link(source, dir.filePath("res/fonts/" + stem + ".ttf"));
 }
 
-} // namespace
+}   // namespace
 
 class TestStartup : public QObject
 {

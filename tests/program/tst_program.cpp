@@ -22,7 +22,7 @@ const QString kProgram = QStringLiteral(ORVANE_PAD_BIN);
 const QString kShown = QStringLiteral("orvane_pad: main page shown");
 constexpr int kExitFailed = 255;   // main returns -1
 
-} // namespace
+}   // namespace
 
 class TestProgram : public QObject
 {
@@ -125,8 +125,9 @@ void TestProgram::reachesMainPage()
     QVERIFY(server.waitForStream(server.streamCount() > 0 ? server.streamCount() : 1, 30000));
     const orvtest::RecordedRequest stream = server.lastStreamRequest();
     QCOMPARE(stream.path, QStringLiteral("/sse/app1"));
-    QCOMPARE(stream.rawQuery, QByteArray("topics=CALLCHGDATA,CALL_V5_DATA_A01,CALL_V5_QUEUE_A01,"
-                                         "ROOMCALLSERVER,ROOMSTATUS,STAFFSTATUS,"));
+    QCOMPARE(stream.rawQuery,
+             QByteArray("topics=CALLCHGDATA,CALL_V5_DATA_A01,CALL_V5_QUEUE_A01,"
+                        "ROOMCALLSERVER,ROOMSTATUS,STAFFSTATUS,"));
     pad.kill();
     pad.waitForFinished();
 }

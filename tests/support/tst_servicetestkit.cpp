@@ -3,41 +3,13 @@
 #include "common/DlgManager.h"
 #include "common/MyMessage.h"
 #include "net/Libcurl.h"
-#include "serializer/OrvRecord.h"
-
+#include "RecordFixtures.h"
 #include "ServiceTestKit.h"
 
 #include <QtTest>
 
-namespace kit {
-
-class PartDto : public QObject
-{
-    Q_OBJECT
-    ORV_PROPERTY(QString, code, setCode)
-    ORV_PROPERTY(double, price, setPrice)
-    ORV_RECORD(PartDto)
-};
-
-} // namespace kit
-ORV_DECLARE_ARRAY(kit::PartDto)
-
-namespace kit {
-
-class HolderDto : public QObject
-{
-    Q_OBJECT
-    ORV_PROPERTY(double, amount, setAmount)
-    ORV_PROPERTY(kit::PartDto *, main, setMain)
-    ORV_LIST_PROPERTY(kit::PartDto *, parts, setParts)
-    ORV_LIST_PROPERTY(QString, codes, setCodes)
-    ORV_RECORD(HolderDto)
-};
-
-} // namespace kit
-
-using kit::HolderDto;
-using kit::PartDto;
+using rec::SkillDto;
+using rec::StaffDto;
 
 class TestServiceTestKit : public QObject
 {
@@ -55,49 +27,49 @@ void TestServiceTestKit::deepCopyMismatches_data()
     QTest::addColumn<int>("spoil");
     QTest::addColumn<QString>("named");
     QTest::newRow("sound copy") << 0 << QString();
-    QTest::newRow("double off in the ninth digit") << 1 << "HolderDto::amount";
-    QTest::newRow("nested record shared") << 2 << "HolderDto::main: the nested record is shared";
-    QTest::newRow("list element shared") << 3 << "HolderDto::parts: element 1 is shared";
-    QTest::newRow("element value") << 4 << "PartDto::price";
-    QTest::newRow("text list") << 5 << "HolderDto::codes";
-    QTest::newRow("element missing") << 6 << "HolderDto::parts: 1 elements copied of 2";
+    QTest::newRow("double off in the ninth digit") << 1 << "StaffDto::amount";
+    QTest::newRow("nested record shared") << 2 << "StaffDto::item: the nested record is shared";
+    QTest::newRow("list element shared") << 3 << "StaffDto::skills: element 1 is shared";
+    QTest::newRow("element value") << 4 << "SkillDto::price";
+    QTest::newRow("text list") << 5 << "StaffDto::codes";
+    QTest::newRow("element missing") << 6 << "StaffDto::skills: 1 elements copied of 2";
 }
 
 void TestServiceTestKit::deepCopyMismatches()
 {
     QFETCH(int, spoil);
     QFETCH(QString, named);
-    HolderDto source;
+    StaffDto source;
     orvtest::fillRecord(&source);
-    HolderDto copy(&source);
+    StaffDto copy(&source);
     QVERIFY(orvtest::deepCopyMismatch(&source, &copy).isEmpty());
 
-    PartDto *shared = nullptr;
+    QObject *shared = nullptr;
     switch (spoil) {
     case 1:
         copy.setAmount(source.amount() * (1 + 1e-9));
         break;
     case 2:
-        shared = copy.main();
-        copy.setMain(source.main());
+        shared = copy.item();
+        copy.setItem(source.item());
         break;
     case 3: {
-        Array<PartDto *> parts = copy.parts();
+        Array<SkillDto *> parts = copy.skills();
         shared = parts.at(1);
-        parts[1] = source.parts().at(1);
-        copy.setParts(parts);
+        parts[1] = source.skills().at(1);
+        copy.setSkills(parts);
         break;
     }
     case 4:
-        copy.parts().at(0)->setPrice(copy.parts().at(0)->price() + 0.01);
+        copy.skills().at(0)->setPrice(copy.skills().at(0)->price() + 0.01);
         break;
     case 5:
         copy.setCodes({copy.codes().first()});
         break;
     case 6: {
-        Array<PartDto *> parts = copy.parts();
+        Array<SkillDto *> parts = copy.skills();
         shared = parts.takeLast();
-        copy.setParts(parts);
+        copy.setSkills(parts);
         break;
     }
     default:
@@ -111,14 +83,14 @@ void TestServiceTestKit::deepCopyMismatches()
 
     // Put back what the spoiling took, so each record releases only its own.
     if (spoil == 2)
-        copy.setMain(shared);
+        copy.setItem(static_cast<rec::ItemDto *>(shared));
     if (spoil == 3 || spoil == 6) {
-        Array<PartDto *> parts = copy.parts();
+        Array<SkillDto *> parts = copy.skills();
         if (spoil == 3)
-            parts[1] = shared;
+            parts[1] = static_cast<SkillDto *>(shared);
         else
-            parts.append(shared);
-        copy.setParts(parts);
+            parts.append(static_cast<SkillDto *>(shared));
+        copy.setSkills(parts);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
