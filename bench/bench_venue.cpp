@@ -38,10 +38,16 @@ struct Figures
     }
 };
 
-QString deviceNo(int i) { return QStringLiteral("BENCH%1").arg(i, 2, 10, QLatin1Char('0')); }
-QString deviceKey(int i) { return QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('7')); }
+QString deviceNo(int i)
+{
+    return QStringLiteral("BENCH%1").arg(i, 2, 10, QLatin1Char('0'));
+}
+QString deviceKey(int i)
+{
+    return QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('7'));
+}
 
-} // namespace
+}   // namespace
 
 class BenchVenue : public QObject
 {
@@ -72,8 +78,10 @@ void BenchVenue::initTestCase()
     QJsonObject seed = QJsonDocument::fromJson(file.readAll()).object();
     QJsonArray terminals = seed.value(QStringLiteral("terminals")).toArray();
     for (int i = 0; i < kTerminals; ++i)
-        terminals.append(QJsonObject{{QStringLiteral("deviceNo"), deviceNo(i)}, {QStringLiteral("deviceKey"), deviceKey(i)},
-                                     {QStringLiteral("terminalName"), deviceNo(i)}, {QStringLiteral("pos_num"), QStringLiteral("1")}});
+        terminals.append(QJsonObject{{QStringLiteral("deviceNo"), deviceNo(i)},
+                                     {QStringLiteral("deviceKey"), deviceKey(i)},
+                                     {QStringLiteral("terminalName"), deviceNo(i)},
+                                     {QStringLiteral("pos_num"), QStringLiteral("1")}});
     seed.insert(QStringLiteral("terminals"), terminals);
     QString error;
     QVERIFY2(m_server.loadSeed(seed, &error), qPrintable(error));
@@ -94,7 +102,8 @@ void BenchVenue::cleanupTestCase()
 void BenchVenue::roomListAlone()
 {
     VenueClient c = terminal(0);
-    QCOMPARE(c.get(QStringLiteral("/bba01/getRoomList")).value(QStringLiteral("data")).toArray().size(), kRooms);
+    QCOMPARE(c.get(QStringLiteral("/bba01/getRoomList")).value(QStringLiteral("data")).toArray().size(),
+             kRooms);
     Figures list, floor;
     for (int i = 0; i < 200; ++i) {
         QElapsedTimer t;
@@ -110,16 +119,20 @@ void BenchVenue::roomListAlone()
         floor.ms.push_back(t.nsecsElapsed() / 1e6);
     }
     m_lines << QStringLiteral("room list (500 rooms), one terminal : median %1 ms, p95 %2 ms, max %3 ms")
-                   .arg(list.pct(0.5), 0, 'f', 2).arg(list.pct(0.95), 0, 'f', 2).arg(list.pct(1.0), 0, 'f', 2);
+                   .arg(list.pct(0.5), 0, 'f', 2)
+                   .arg(list.pct(0.95), 0, 'f', 2)
+                   .arg(list.pct(1.0), 0, 'f', 2);
     Figures server;
     for (const QJsonValue &e : m_server.requestLog()) {
         if (e.toObject().value(QStringLiteral("path")).toString() == QLatin1String("/bba01/getRoomList"))
             server.ms.push_back(e.toObject().value(QStringLiteral("us")).toDouble() / 1000.0);
     }
     m_lines << QStringLiteral("    of which the venue (checks, reply)  : median %1 ms, p95 %2 ms")
-                   .arg(server.pct(0.5), 0, 'f', 2).arg(server.pct(0.95), 0, 'f', 2);
+                   .arg(server.pct(0.5), 0, 'f', 2)
+                   .arg(server.pct(0.95), 0, 'f', 2);
     m_lines << QStringLiteral("floor: health call, same connection  : median %1 ms, p95 %2 ms")
-                   .arg(floor.pct(0.5), 0, 'f', 2).arg(floor.pct(0.95), 0, 'f', 2);
+                   .arg(floor.pct(0.5), 0, 'f', 2)
+                   .arg(floor.pct(0.95), 0, 'f', 2);
     QVERIFY(m_server.rejections().isEmpty());
 }
 
@@ -128,8 +141,8 @@ void BenchVenue::twentyTerminalsPolling()
     std::vector<VenueClient> clients;
     for (int i = 0; i < kTerminals; ++i)
         clients.push_back(terminal(i));
-    std::atomic<bool> stop {false};
-    std::atomic<int> failures {0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
     std::vector<Figures> per(kTerminals);
     std::vector<std::thread> threads;
     QElapsedTimer wall;
@@ -141,8 +154,12 @@ void BenchVenue::twentyTerminalsPolling()
                 QElapsedTimer t;
                 t.start();
                 // the terminals read their answers on their own machines: only the code is looked at here
-                const bool ok = clients[size_t(i)].sendRaw("GET", QStringLiteral("/bba01/getRoomList"), {}).startsWith("{\"code\":\"0\"")
-                                && clients[size_t(i)].sendRaw("GET", QStringLiteral("/bba01/getRoomScreenSum"), {}).contains("\"code\":\"0\"");
+                const bool ok = clients[size_t(i)]
+                                    .sendRaw("GET", QStringLiteral("/bba01/getRoomList"), {})
+                                    .startsWith("{\"code\":\"0\"")
+                    && clients[size_t(i)]
+                           .sendRaw("GET", QStringLiteral("/bba01/getRoomScreenSum"), {})
+                           .contains("\"code\":\"0\"");
                 per[size_t(i)].ms.push_back(t.nsecsElapsed() / 1e6);
                 if (!ok)
                     ++failures;
@@ -157,9 +174,13 @@ void BenchVenue::twentyTerminalsPolling()
     Figures all;
     for (const Figures &f : per)
         all.ms.insert(all.ms.end(), f.ms.begin(), f.ms.end());
-    m_lines << QStringLiteral("%1 terminals polling (list + floors)  : %2 reloads/s in all, median %3 ms, p95 %4 ms, failures %5")
-                   .arg(kTerminals).arg(all.ms.size() / secs, 0, 'f', 0).arg(all.pct(0.5), 0, 'f', 2)
-                   .arg(all.pct(0.95), 0, 'f', 2).arg(failures.load());
+    m_lines << QStringLiteral("%1 terminals polling (list + floors)  : %2 reloads/s in all, median %3 ms, "
+                              "p95 %4 ms, failures %5")
+                   .arg(kTerminals)
+                   .arg(all.ms.size() / secs, 0, 'f', 0)
+                   .arg(all.pct(0.5), 0, 'f', 2)
+                   .arg(all.pct(0.95), 0, 'f', 2)
+                   .arg(failures.load());
     QCOMPARE(failures.load(), 0);
     QVERIFY(m_server.rejections().isEmpty());
 }

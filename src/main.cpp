@@ -79,7 +79,8 @@ void driveToFunction(QQmlApplicationEngine &engine, const QString &code)
             return;
         // the loader swaps its page on the same change; look once it has
         QTimer::singleShot(0, &engine, [&engine, code] {
-            QObject *loader = engine.rootObjects().constFirst()->findChild<QObject *>(QStringLiteral("pageLoader"));
+            QObject *loader =
+                engine.rootObjects().constFirst()->findChild<QObject *>(QStringLiteral("pageLoader"));
             QObject *page = loader ? loader->property("item").value<QObject *>() : nullptr;
             QObject *stack = page ? page->findChild<QObject *>(QStringLiteral("stackView")) : nullptr;
             if (!stack) {
@@ -88,8 +89,8 @@ void driveToFunction(QQmlApplicationEngine &engine, const QString &code)
                 return;
             }
             GlobalConfig *cfg = GlobalConfig::getInstance();
-            std::printf("orvane_pad: smoke: store \"%s\", %d tiles, station \"%s\"\n", qPrintable(cfg->storeName()),
-                        cfg->funcMenu() ? cfg->funcMenu()->rowCount() : 0,
+            std::printf("orvane_pad: smoke: store \"%s\", %d tiles, station \"%s\"\n",
+                        qPrintable(cfg->storeName()), cfg->funcMenu() ? cfg->funcMenu()->rowCount() : 0,
                         cfg->qtParams() ? qPrintable(cfg->qtParams()->pos_num()) : "");
             std::fflush(stdout);
             if (!QFile::exists(QStringLiteral(":/qml/dialogs/LoginDialog.qml"))) {
@@ -105,7 +106,8 @@ void driveToFunction(QQmlApplicationEngine &engine, const QString &code)
                 std::printf("orvane_pad: smoke: screen %s shown\n", qPrintable(code));
                 std::fflush(stdout);
                 // as the quit control does
-                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
             });
             watch->start();
             QTimer::singleShot(300, page, [page, code] {

@@ -32,25 +32,29 @@ class VenueClient
 {
 public:
     VenueClient(int port, QString appid, QString deviceNo, QString deviceKey)
-        : m_port(port), m_appid(std::move(appid)), m_deviceNo(std::move(deviceNo)), m_deviceKey(std::move(deviceKey))
+        : m_port(port)
+        , m_appid(std::move(appid))
+        , m_deviceNo(std::move(deviceNo))
+        , m_deviceKey(std::move(deviceKey))
     {
     }
 
     QString token;
     QString secret;
     QString operCode;
-    QString appidHeader;      // empty: the client's appid
-    QString authorization;    // empty: the token
-    QString forcedNonce;      // non-empty: used instead of a fresh one
-    qint64 tsShift = 0;       // seconds added to the time stamp
-    bool signRequests = true; // false: leave "sign" out even after login
+    QString appidHeader;        // empty: the client's appid
+    QString authorization;      // empty: the token
+    QString forcedNonce;        // non-empty: used instead of a fresh one
+    qint64 tsShift = 0;         // seconds added to the time stamp
+    bool signRequests = true;   // false: leave "sign" out even after login
     Sent last;
 
     static QString nonce() { return QUuid::createUuid().toString(QUuid::Id128); }
 
     QString jsonText(const QJsonObject &data) const
     {
-        QJsonObject o{{QStringLiteral("appid"), m_appid}, {QStringLiteral("deviceNo"), m_deviceNo},
+        QJsonObject o{{QStringLiteral("appid"), m_appid},
+                      {QStringLiteral("deviceNo"), m_deviceNo},
                       {QStringLiteral("operCode"), operCode}};
         for (auto it = data.begin(); it != data.end(); ++it)
             o.insert(it.key(), it.value());
@@ -60,7 +64,9 @@ public:
     QString sign(const QString &ts, const QString &n, const QString &json) const
     {
         return QString::fromLatin1(
-            QCryptographicHash::hash((token + ts + n + json + m_deviceKey + secret).toUtf8(), QCryptographicHash::Md5).toHex());
+            QCryptographicHash::hash((token + ts + n + json + m_deviceKey + secret).toUtf8(),
+                                     QCryptographicHash::Md5)
+                .toHex());
     }
 
     QJsonObject get(const QString &call, const QJsonObject &data = {}) { return send("GET", call, data); }
@@ -98,8 +104,8 @@ public:
             if (withSign)
                 body += QStringLiteral("&sign=") + sign(last.ts, last.nonce, last.json);
             const QByteArray bytes = body.toUtf8();
-            return cli.Post(("/api" + call.toStdString()).c_str(), headers, bytes.constData(), size_t(bytes.size()),
-                            "application/x-www-form-urlencoded;charset=UTF-8");
+            return cli.Post(("/api" + call.toStdString()).c_str(), headers, bytes.constData(),
+                            size_t(bytes.size()), "application/x-www-form-urlencoded;charset=UTF-8");
         }();
         if (!res)
             return QByteArrayLiteral("{\"code\":\"TRANSPORT\"}");
@@ -114,7 +120,8 @@ public:
             const QJsonObject d = reply.value(QStringLiteral("data")).toObject();
             token = d.value(QStringLiteral("token")).toString();
             secret = d.value(QStringLiteral("secret")).toString();
-            operCode = d.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("staffNo")).toString();
+            operCode =
+                d.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("staffNo")).toString();
         }
         return reply;
     }
@@ -170,7 +177,9 @@ public:
     {
         int n = 0;
         for (const QJsonObject &e : events())
-            n += e.value(QStringLiteral("data")).toObject().value(QStringLiteral("topic")).toString() == topic ? 1 : 0;
+            n += e.value(QStringLiteral("data")).toObject().value(QStringLiteral("topic")).toString() == topic
+                ? 1
+                : 0;
         return n;
     }
     QJsonObject lastOf(const QString &topic) const
@@ -189,11 +198,11 @@ private:
     mutable std::mutex m_mutex;
     QByteArray m_buffer;
     std::vector<QJsonObject> m_events;
-    std::atomic<bool> m_stop {false};
-    std::atomic<bool> m_done {false};
-    std::atomic<bool> m_connected {false};
-    std::atomic<int> m_status {0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_done{false};
+    std::atomic<bool> m_connected{false};
+    std::atomic<int> m_status{0};
     std::thread m_thread;
 };
 
-} // namespace venuetest
+}   // namespace venuetest

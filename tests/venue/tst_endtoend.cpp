@@ -32,7 +32,7 @@ QJsonObject readJson(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
 }
 
-} // namespace
+}   // namespace
 
 class TstEndToEnd : public QObject
 {
@@ -48,7 +48,8 @@ private:
     {
         httplib::Client cli("127.0.0.1", m_apiPort);
         const std::string path = ("/__venue/" + what).toStdString();
-        auto res = QByteArray(method) == "GET" ? cli.Get(path.c_str()) : cli.Post(path.c_str(), "{}", "application/json");
+        auto res = QByteArray(method) == "GET" ? cli.Get(path.c_str())
+                                               : cli.Post(path.c_str(), "{}", "application/json");
         return res ? QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object() : QJsonObject();
     }
     bool waitForFile(const QString &path, int timeoutMs = 30000) const
@@ -85,9 +86,10 @@ void TstEndToEnd::initTestCase()
     m_pty = QString::fromUtf8(ptyFile.readAll()).trimmed();
 
     m_venue.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_venue.start(kVenue, {QStringLiteral("--seed"), kSeed, QStringLiteral("--port"), QStringLiteral("0"),
-                           QStringLiteral("--sse-port"), QStringLiteral("0"), QStringLiteral("--port-file"),
-                           m_run.filePath("venue.ports")});
+    m_venue.start(kVenue,
+                  {QStringLiteral("--seed"), kSeed, QStringLiteral("--port"), QStringLiteral("0"),
+                   QStringLiteral("--sse-port"), QStringLiteral("0"), QStringLiteral("--port-file"),
+                   m_run.filePath("venue.ports")});
     QVERIFY2(m_venue.waitForStarted(), qPrintable(m_venue.errorString()));
     QVERIFY(waitForFile(m_run.filePath("venue.ports")));
     const QJsonObject ports = readJson(m_run.filePath("venue.ports"));
@@ -101,7 +103,9 @@ void TstEndToEnd::initTestCase()
     QSettings settings(m_run.filePath("server-settings.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("service_ip"), QStringLiteral("127.0.0.1"));
     settings.setValue(QStringLiteral("service_port"), QString::number(m_apiPort));
-    settings.setValue(QStringLiteral("appid"), seed.value(QStringLiteral("store")).toObject().value(QStringLiteral("appid")).toString());
+    settings.setValue(
+        QStringLiteral("appid"),
+        seed.value(QStringLiteral("store")).toObject().value(QStringLiteral("appid")).toString());
     settings.setValue(QStringLiteral("deviceNo"), terminal.value(QStringLiteral("deviceNo")).toString());
     settings.setValue(QStringLiteral("deviceKey"), terminal.value(QStringLiteral("deviceKey")).toString());
     settings.sync();
@@ -113,9 +117,11 @@ void TstEndToEnd::initTestCase()
         db.setDatabaseName(m_run.filePath("orvane_pad.db"));
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE sys_config (                            id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"
-                                      "                             code VARCHAR(128) NOT NULL UNIQUE,"
-                                      "                            value VARCHAR(128) NOT NULL DEFAULT(''))")));
+        QVERIFY(
+            q.exec(QStringLiteral("CREATE TABLE sys_config (                            id INTEGER PRIMARY "
+                                  "KEY AUTOINCREMENT NOT NULL,"
+                                  "                             code VARCHAR(128) NOT NULL UNIQUE,"
+                                  "                            value VARCHAR(128) NOT NULL DEFAULT(''))")));
         for (const auto &kv : {qMakePair(QStringLiteral("staff_device_type"), QStringLiteral("0")),
                                qMakePair(QStringLiteral("staff_device_com"), m_pty)}) {
             q.prepare(QStringLiteral("INSERT INTO sys_config (code, value) VALUES (?, ?)"));
@@ -181,17 +187,26 @@ void TstEndToEnd::operatorReachesAFunction()
 
     QVERIFY2(waitFor("orvane_pad: main page shown", 90000), out.constData());
     // the push stream is open for the configured functions
-    QTRY_VERIFY_WITH_TIMEOUT(control("GET", QStringLiteral("state")).value(QStringLiteral("openStreams")).toInt() >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        control("GET", QStringLiteral("state")).value(QStringLiteral("openStreams")).toInt() >= 1, 30000);
     QVERIFY2(waitFor("orvane_pad: smoke: choosing", 30000), out.constData());
     // what the terminal read from the venue's configuration: store name, the menu without the
     // settings entry, the station number (and the push topics made from it)
-    QVERIFY2(out.contains("orvane_pad: smoke: store \"" + readJson(kSeed).value(QStringLiteral("store")).toObject()
-                                                         .value(QStringLiteral("name")).toString().toUtf8() + "\", 7 tiles, station \"1\""),
+    QVERIFY2(out.contains("orvane_pad: smoke: store \""
+                          + readJson(kSeed)
+                                .value(QStringLiteral("store"))
+                                .toObject()
+                                .value(QStringLiteral("name"))
+                                .toString()
+                                .toUtf8()
+                          + "\", 7 tiles, station \"1\""),
              out.constData());
-    const QJsonArray topics = control("GET", QStringLiteral("state")).value(QStringLiteral("streamTopics")).toArray();
+    const QJsonArray topics =
+        control("GET", QStringLiteral("state")).value(QStringLiteral("streamTopics")).toArray();
     QVERIFY(!topics.isEmpty());
-    QCOMPARE(topics.last().toString(), QStringLiteral("CALLCHGDATA,CALL_V5_DATA_1,CALL_V5_QUEUE_1,ROOMCALLSERVER,ROOMSTATUS,"
-                                                      "STAFFSTATUS,ZYCALL_DATA_1,ZYCALL_QUEUE_,ZYCALL_QUEUE_1"));
+    QCOMPARE(topics.last().toString(),
+             QStringLiteral("CALLCHGDATA,CALL_V5_DATA_1,CALL_V5_QUEUE_1,ROOMCALLSERVER,ROOMSTATUS,"
+                            "STAFFSTATUS,ZYCALL_DATA_1,ZYCALL_QUEUE_,ZYCALL_QUEUE_1"));
 
     const bool loginDialogBuilt = !out.contains("no login dialog in this build");
     if (loginDialogBuilt) {
@@ -205,7 +220,8 @@ void TstEndToEnd::operatorReachesAFunction()
             if (fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
                 fifo.write(kOperatorCard + "\r\n");
         };
-        QVERIFY2(waitFor("orvane_pad: smoke: screen " + kFunction.toLatin1() + " shown", 90000, swipe), out.constData());
+        QVERIFY2(waitFor("orvane_pad: smoke: screen " + kFunction.toLatin1() + " shown", 90000, swipe),
+                 out.constData());
         QVERIFY2(pad.waitForFinished(30000), "the program did not quit");
         QCOMPARE(pad.exitStatus(), QProcess::NormalExit);
         QCOMPARE(pad.exitCode(), 0);
@@ -216,7 +232,8 @@ void TstEndToEnd::operatorReachesAFunction()
     }
 
     // every request the terminal made passed the venue's checks
-    const QJsonArray requests = control("GET", QStringLiteral("requests")).value(QStringLiteral("requests")).toArray();
+    const QJsonArray requests =
+        control("GET", QStringLiteral("requests")).value(QStringLiteral("requests")).toArray();
     QVERIFY(!requests.isEmpty());
     QStringList calls;
     for (const QJsonValue &r : requests) {
@@ -224,15 +241,18 @@ void TstEndToEnd::operatorReachesAFunction()
         calls << o.value(QStringLiteral("path")).toString();
         QVERIFY2(o.value(QStringLiteral("accepted")).toBool(), QJsonDocument(o).toJson().constData());
     }
-    QVERIFY(control("GET", QStringLiteral("rejections")).value(QStringLiteral("rejections")).toArray().isEmpty());
+    QVERIFY(
+        control("GET", QStringLiteral("rejections")).value(QStringLiteral("rejections")).toArray().isEmpty());
     QVERIFY(calls.contains(QStringLiteral("/baa00/getSysInitConfig")));
     if (!loginDialogBuilt)
-        QSKIP("the operator login dialog is not part of this build yet: start-up, push stream and the venue's checks were verified");
+        QSKIP("the operator login dialog is not part of this build yet: start-up, push stream and the "
+              "venue's checks were verified");
     bool loggedIn = false;
     for (const QJsonValue &r : requests) {
         const QJsonObject o = r.toObject();
-        loggedIn = loggedIn || (o.value(QStringLiteral("path")).toString() == QLatin1String("/baa00/login")
-                                && o.value(QStringLiteral("code")).toString() == QLatin1String("0"));
+        loggedIn = loggedIn
+            || (o.value(QStringLiteral("path")).toString() == QLatin1String("/baa00/login")
+                && o.value(QStringLiteral("code")).toString() == QLatin1String("0"));
     }
     QVERIFY(loggedIn);
 }

@@ -24,16 +24,25 @@ const QString kPwdKey = QStringLiteral("7d2f9c4e1a6b0385f7e2c9d4a1b6e053");
 const QString kCashierCard = QStringLiteral("5A3C9E72");   // 0002, no supervisor
 const QString kSupervisorNo = QStringLiteral("0001");
 
-QString code(const QJsonObject &reply) { return reply.value(QStringLiteral("code")).toString(); }
-QJsonObject dataOf(const QJsonObject &reply) { return reply.value(QStringLiteral("data")).toObject(); }
-QJsonArray listOf(const QJsonObject &reply) { return reply.value(QStringLiteral("data")).toArray(); }
+QString code(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("code")).toString();
+}
+QJsonObject dataOf(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("data")).toObject();
+}
+QJsonArray listOf(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("data")).toArray();
+}
 
 QJsonObject roomOf(VenueClient &c, const QString &roomNo)
 {
     return dataOf(c.get(QStringLiteral("/bba01/getRoomDetail"), {{QStringLiteral("roomNo"), roomNo}}));
 }
 
-} // namespace
+}   // namespace
 
 class TstVenue : public QObject
 {
@@ -72,8 +81,9 @@ private:
         httplib::Client cli("127.0.0.1", m_server->apiPort());
         const std::string path = ("/__venue/" + what).toStdString();
         const QByteArray body = QJsonDocument(args).toJson(QJsonDocument::Compact);
-        auto res = QByteArray(method) == "GET" ? cli.Get(path.c_str())
-                                               : cli.Post(path.c_str(), body.constData(), size_t(body.size()), "application/json");
+        auto res = QByteArray(method) == "GET"
+            ? cli.Get(path.c_str())
+            : cli.Post(path.c_str(), body.constData(), size_t(body.size()), "application/json");
         return res ? QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object() : QJsonObject();
     }
 
@@ -107,13 +117,19 @@ void TstVenue::seedIsAVenue()
     QCOMPARE(code(init), QStringLiteral("0"));
     const QJsonObject d = dataOf(init);
     QCOMPARE(d.value(QStringLiteral("storeName")).toString(), QStringLiteral("澜庭汤泉·足道会所"));
-    QCOMPARE(d.value(QStringLiteral("qtParams")).toObject().value(QStringLiteral("pos_num")).toString(), QStringLiteral("1"));
-    QCOMPARE(d.value(QStringLiteral("qtParams")).toObject().value(QStringLiteral("local_departments")).toArray().size(), 3);
+    QCOMPARE(d.value(QStringLiteral("qtParams")).toObject().value(QStringLiteral("pos_num")).toString(),
+             QStringLiteral("1"));
+    QCOMPARE(d.value(QStringLiteral("qtParams"))
+                 .toObject()
+                 .value(QStringLiteral("local_departments"))
+                 .toArray()
+                 .size(),
+             3);
     QStringList funcs;
     for (const QJsonValue &m : d.value(QStringLiteral("modAuth")).toArray())
         funcs << m.toObject().value(QStringLiteral("funcVal")).toString();
-    for (const char *f : {"ROOMINFO_CTRL", "CONSUME_CTRL", "STAFF_QTZ_CTRL", "HELP_BASH_WAIT", "CALL_V5_QUEUE",
-                          "DEPART_STOCK", "WX_CARD_BIND", "SYS_CTRL"})
+    for (const char *f : {"ROOMINFO_CTRL", "CONSUME_CTRL", "STAFF_QTZ_CTRL", "HELP_BASH_WAIT",
+                          "CALL_V5_QUEUE", "DEPART_STOCK", "WX_CARD_BIND", "SYS_CTRL"})
         QVERIFY2(funcs.contains(QLatin1String(f)), f);
     QCOMPARE(d.value(QStringLiteral("config1")).toObject().value(QStringLiteral("bf_open_hours")).toInt(), 2);
 
@@ -128,16 +144,26 @@ void TstVenue::protocolChecks_data()
 {
     QTest::addColumn<QString>("breakage");
     QTest::addColumn<QString>("expectedCode");
-    QTest::newRow("foreign appid header") << "appidHeader" << "1001";
-    QTest::newRow("unknown terminal") << "deviceNo" << "1001";
-    QTest::newRow("missing operCode") << "operCode" << "1001";
-    QTest::newRow("stale time stamp") << "ts" << "1002";
-    QTest::newRow("nonce not 32 hex digits") << "nonceForm" << "1003";
-    QTest::newRow("nonce replayed") << "replay" << "1003";
-    QTest::newRow("call that needs a login, before one") << "noLogin" << "1005";
-    QTest::newRow("unsigned call after login") << "unsigned" << "1005";
-    QTest::newRow("signature over other members") << "badSign" << "1004";
-    QTest::newRow("token not the session's") << "badToken" << "1005";
+    QTest::newRow("foreign appid header") << "appidHeader"
+                                          << "1001";
+    QTest::newRow("unknown terminal") << "deviceNo"
+                                      << "1001";
+    QTest::newRow("missing operCode") << "operCode"
+                                      << "1001";
+    QTest::newRow("stale time stamp") << "ts"
+                                      << "1002";
+    QTest::newRow("nonce not 32 hex digits") << "nonceForm"
+                                             << "1003";
+    QTest::newRow("nonce replayed") << "replay"
+                                    << "1003";
+    QTest::newRow("call that needs a login, before one") << "noLogin"
+                                                         << "1005";
+    QTest::newRow("unsigned call after login") << "unsigned"
+                                               << "1005";
+    QTest::newRow("signature over other members") << "badSign"
+                                                  << "1004";
+    QTest::newRow("token not the session's") << "badToken"
+                                             << "1005";
 }
 
 void TstVenue::protocolChecks()
@@ -181,14 +207,16 @@ void TstVenue::signedRequestsAfterLogin()
 {
     VenueClient c = client();
     QCOMPARE(code(c.get(QStringLiteral("/baa00/getSysInitConfig"))), QStringLiteral("0"));
-    QCOMPARE(code(c.get(QStringLiteral("/baa00/getClientVersion"), {{QStringLiteral("type"), 3}})), QStringLiteral("0"));
+    QCOMPARE(code(c.get(QStringLiteral("/baa00/getClientVersion"), {{QStringLiteral("type"), 3}})),
+             QStringLiteral("0"));
     QCOMPARE(code(c.login({{QStringLiteral("cardUid"), kCashierCard}})), QStringLiteral("0"));
     QVERIFY(!c.token.isEmpty() && !c.secret.isEmpty());
     QCOMPARE(code(c.post(QStringLiteral("/baa00/keepLogin"))), QStringLiteral("0"));
     // a second login is signed with the first login's secret and opens a new session
     const QString firstToken = c.token;
-    QCOMPARE(code(c.login({{QStringLiteral("user"), QStringLiteral("0003")},
-                           {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("123456"), kPwdKey)}})),
+    QCOMPARE(code(c.login(
+                 {{QStringLiteral("user"), QStringLiteral("0003")},
+                  {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("123456"), kPwdKey)}})),
              QStringLiteral("0"));
     QVERIFY(c.token != firstToken);
     QCOMPARE(code(c.get(QStringLiteral("/bba01/getRoomList"))), QStringLiteral("0"));
@@ -201,7 +229,8 @@ void TstVenue::postBodyKeepsJsonAsItIs()
     VenueClient c = loggedIn();
     const QString remark = QStringLiteral("a&b=c+d%20 e");
     QCOMPARE(code(c.post(QStringLiteral("/bba01/chgOccupyRoom"),
-                         {{QStringLiteral("roomNo"), QStringLiteral("104")}, {QStringLiteral("isOccupy"), 1},
+                         {{QStringLiteral("roomNo"), QStringLiteral("104")},
+                          {QStringLiteral("isOccupy"), 1},
                           {QStringLiteral("remark"), remark}})),
              QStringLiteral("0"));
     QCOMPARE(roomOf(c, QStringLiteral("104")).value(QStringLiteral("remark")).toString(), remark);
@@ -213,23 +242,41 @@ void TstVenue::loginForms_data()
     QTest::addColumn<QJsonObject>("credentials");
     QTest::addColumn<QString>("expectedCode");
     QTest::addColumn<QString>("staffNo");
-    QTest::newRow("operator card") << QJsonObject{{QStringLiteral("cardUid"), kCashierCard}} << "0" << "0002";
-    QTest::newRow("card in lower case") << QJsonObject{{QStringLiteral("cardUid"), kCashierCard.toLower()}} << "0" << "0002";
-    QTest::newRow("technician card") << QJsonObject{{QStringLiteral("cardUid"), QStringLiteral("7B100321")}} << "0" << "801";
-    QTest::newRow("unknown card") << QJsonObject{{QStringLiteral("cardUid"), QStringLiteral("DEADBEEF")}} << "1011" << "";
+    QTest::newRow("operator card") << QJsonObject{{QStringLiteral("cardUid"), kCashierCard}} << "0"
+                                   << "0002";
+    QTest::newRow("card in lower case")
+        << QJsonObject{{QStringLiteral("cardUid"), kCashierCard.toLower()}} << "0"
+        << "0002";
+    QTest::newRow("technician card") << QJsonObject{{QStringLiteral("cardUid"), QStringLiteral("7B100321")}}
+                                     << "0"
+                                     << "801";
+    QTest::newRow("unknown card") << QJsonObject{{QStringLiteral("cardUid"), QStringLiteral("DEADBEEF")}}
+                                  << "1011"
+                                  << "";
     QTest::newRow("user and password")
-        << QJsonObject{{QStringLiteral("user"), kSupervisorNo}, {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("888888"), kPwdKey)}}
-        << "0" << "0001";
+        << QJsonObject{{QStringLiteral("user"), kSupervisorNo},
+                       {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("888888"), kPwdKey)}}
+        << "0"
+        << "0001";
     QTest::newRow("wrong password")
-        << QJsonObject{{QStringLiteral("user"), kSupervisorNo}, {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("123456"), kPwdKey)}}
-        << "1010" << "";
+        << QJsonObject{{QStringLiteral("user"), kSupervisorNo},
+                       {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("123456"), kPwdKey)}}
+        << "1010"
+        << "";
     QTest::newRow("password under another key")
         << QJsonObject{{QStringLiteral("user"), kSupervisorNo},
-                       {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("888888"), QStringLiteral("00000000000000000000000000000000"))}}
-        << "1010" << "";
+                       {QStringLiteral("passwd"),
+                        venue::encipherPassword(QStringLiteral("888888"),
+                                                QStringLiteral("00000000000000000000000000000000"))}}
+        << "1010"
+        << "";
     QTest::newRow("password not hexadecimal")
-        << QJsonObject{{QStringLiteral("user"), kSupervisorNo}, {QStringLiteral("passwd"), QStringLiteral("888888")}} << "1010" << "";
-    QTest::newRow("nothing") << QJsonObject{} << "1012" << "";
+        << QJsonObject{{QStringLiteral("user"), kSupervisorNo},
+                       {QStringLiteral("passwd"), QStringLiteral("888888")}}
+        << "1010"
+        << "";
+    QTest::newRow("nothing") << QJsonObject{} << "1012"
+                             << "";
 }
 
 void TstVenue::loginForms()
@@ -245,7 +292,8 @@ void TstVenue::loginForms()
         return;
     }
     const QJsonObject d = dataOf(reply);
-    QCOMPARE(d.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("staffNo")).toString(), staffNo);
+    QCOMPARE(d.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("staffNo")).toString(),
+             staffNo);
     QVERIFY(d.value(QStringLiteral("userInfo")).toObject().contains(QStringLiteral("departments")));
     QVERIFY(!d.value(QStringLiteral("permissions")).toArray().isEmpty());
     // the same credentials verify a staff member without logging in
@@ -259,26 +307,31 @@ void TstVenue::supervisorAuthorisation()
 {
     VenueClient c = loggedIn();
     QCOMPARE(code(c.post(QStringLiteral("/bba01/openMassRoom"),
-                         {{QStringLiteral("roomNo"), QStringLiteral("103")}, {QStringLiteral("cards"), QJsonArray{QStringLiteral("0040")}},
+                         {{QStringLiteral("roomNo"), QStringLiteral("103")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0040")}},
                           {QStringLiteral("hours"), 1}})),
              QStringLiteral("0"));
-    const QJsonObject cancel{{QStringLiteral("roomNo"), QStringLiteral("103")}, {QStringLiteral("authType"), 2}};
+    const QJsonObject cancel{{QStringLiteral("roomNo"), QStringLiteral("103")},
+                             {QStringLiteral("authType"), 2}};
     QCOMPARE(code(c.post(QStringLiteral("/bba01/cancelRoom"), cancel)), QStringLiteral("1021"));
     QJsonObject byCashier = cancel;
     byCashier.insert(QStringLiteral("authOperater"), QStringLiteral("0003"));
     QCOMPARE(code(c.post(QStringLiteral("/bba01/cancelRoom"), byCashier)), QStringLiteral("1021"));
-    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(), QStringLiteral("11"));
+    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("11"));
     QJsonObject bySupervisor = cancel;
     bySupervisor.insert(QStringLiteral("authOperater"), kSupervisorNo);
     QCOMPARE(code(c.post(QStringLiteral("/bba01/cancelRoom"), bySupervisor)), QStringLiteral("0"));
-    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(), QStringLiteral("0"));
+    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("0"));
     // a 1021 is an answer, not a refused request
     QVERIFY(m_server->rejections().isEmpty());
 }
 
 void TstVenue::pushStream()
 {
-    StreamReader rooms(m_server->ssePort(), QStringLiteral("/sse/%1?topics=CALLCHGDATA,ROOMSTATUS,").arg(kAppid));
+    StreamReader rooms(m_server->ssePort(),
+                       QStringLiteral("/sse/%1?topics=CALLCHGDATA,ROOMSTATUS,").arg(kAppid));
     StreamReader staff(m_server->apiPort(), QStringLiteral("/sse/%1?topics=STAFFSTATUS,").arg(kAppid));
     StreamReader foreign(m_server->ssePort(), QStringLiteral("/sse/OTHER?topics=ROOMSTATUS,"));
     QTRY_COMPARE(m_server->openStreams(), 2);
@@ -286,8 +339,10 @@ void TstVenue::pushStream()
     QCOMPARE(foreign.status(), 404);
 
     VenueClient c = loggedIn();
-    QCOMPARE(code(c.post(QStringLiteral("/bba01/chgCleanRoom"), {{QStringLiteral("roomNo"), QStringLiteral("106")}, {QStringLiteral("isClean"), 1}})),
-             QStringLiteral("0"));
+    QCOMPARE(
+        code(c.post(QStringLiteral("/bba01/chgCleanRoom"),
+                    {{QStringLiteral("roomNo"), QStringLiteral("106")}, {QStringLiteral("isClean"), 1}})),
+        QStringLiteral("0"));
     QTRY_COMPARE(rooms.count(QStringLiteral("ROOMSTATUS")), 1);
     const QJsonObject e = rooms.lastOf(QStringLiteral("ROOMSTATUS"));
     QCOMPARE(e.value(QStringLiteral("code")).toInt(-1), 0);
@@ -296,7 +351,11 @@ void TstVenue::pushStream()
 
     m_server->pushEvent(QStringLiteral("STAFFSTATUS"), QStringLiteral("{\"x\":1}"));
     QTRY_COMPARE(staff.count(QStringLiteral("STAFFSTATUS")), 1);
-    QCOMPARE(staff.lastOf(QStringLiteral("STAFFSTATUS")).value(QStringLiteral("data")).toObject().value(QStringLiteral("payload")).toString(),
+    QCOMPARE(staff.lastOf(QStringLiteral("STAFFSTATUS"))
+                 .value(QStringLiteral("data"))
+                 .toObject()
+                 .value(QStringLiteral("payload"))
+                 .toString(),
              QStringLiteral("{\"x\":1}"));
     // subscriptions are kept apart
     QCOMPARE(rooms.count(QStringLiteral("STAFFSTATUS")), 0);
@@ -313,12 +372,16 @@ void TstVenue::roomLifecycle()
     VenueClient c = loggedIn();
     // a free card is opened first, then the room
     QCOMPARE(code(c.post(QStringLiteral("/bba01/openMassRoom"),
-                         {{QStringLiteral("roomNo"), QStringLiteral("103")}, {QStringLiteral("cards"), QJsonArray{QStringLiteral("0100")}},
+                         {{QStringLiteral("roomNo"), QStringLiteral("103")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0100")}},
                           {QStringLiteral("hours"), 1}})),
              QStringLiteral("1051"));
-    QCOMPARE(code(c.post(QStringLiteral("/baa01/saveHandCard"), {{QStringLiteral("cardNo"), QStringLiteral("0100")}})), QStringLiteral("0"));
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/saveHandCard"),
+                         {{QStringLiteral("cardNo"), QStringLiteral("0100")}})),
+             QStringLiteral("0"));
     QCOMPARE(code(c.post(QStringLiteral("/bba01/openMassRoom"),
-                         {{QStringLiteral("roomNo"), QStringLiteral("103")}, {QStringLiteral("cards"), QJsonArray{QStringLiteral("0100")}},
+                         {{QStringLiteral("roomNo"), QStringLiteral("103")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0100")}},
                           {QStringLiteral("hours"), 1}})),
              QStringLiteral("0"));
     QJsonObject d = roomOf(c, QStringLiteral("103"));
@@ -327,56 +390,79 @@ void TstVenue::roomLifecycle()
     QCOMPARE(d.value(QStringLiteral("staffNo")).toString(), QStringLiteral("0002"));
 
     QCOMPARE(code(c.post(QStringLiteral("/bba01/roomAddCard"),
-                         {{QStringLiteral("roomNo"), QStringLiteral("103")}, {QStringLiteral("cards"), QJsonArray{QStringLiteral("0041")}}})),
+                         {{QStringLiteral("roomNo"), QStringLiteral("103")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0041")}}})),
              QStringLiteral("0"));
     // a card in another room is refused with the room named
     const QJsonObject busy = c.post(QStringLiteral("/bba01/roomAddCard"),
-                                    {{QStringLiteral("roomNo"), QStringLiteral("103")}, {QStringLiteral("cards"), QJsonArray{QStringLiteral("0001")}}});
+                                    {{QStringLiteral("roomNo"), QStringLiteral("103")},
+                                     {QStringLiteral("cards"), QJsonArray{QStringLiteral("0001")}}});
     QCOMPARE(code(busy), QStringLiteral("1052"));
-    QCOMPARE(dataOf(busy).value(QStringLiteral("roomcard")).toArray().first().toObject().value(QStringLiteral("roomNo")).toString(),
+    QCOMPARE(dataOf(busy)
+                 .value(QStringLiteral("roomcard"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("roomNo"))
+                 .toString(),
              QStringLiteral("101"));
 
     // move to another room, merge with 101, then everyone leaves
     QCOMPARE(code(c.post(QStringLiteral("/bba01/changeRoom"),
-                         {{QStringLiteral("oldRoomNo"), QStringLiteral("103")}, {QStringLiteral("status"), QStringLiteral("11")},
-                          {QStringLiteral("newRoomNo"), QStringLiteral("104")}, {QStringLiteral("isClean"), 1}})),
+                         {{QStringLiteral("oldRoomNo"), QStringLiteral("103")},
+                          {QStringLiteral("status"), QStringLiteral("11")},
+                          {QStringLiteral("newRoomNo"), QStringLiteral("104")},
+                          {QStringLiteral("isClean"), 1}})),
              QStringLiteral("0"));
-    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(), QStringLiteral("10"));
+    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("10"));
     QCOMPARE(roomOf(c, QStringLiteral("104")).value(QStringLiteral("cardList")).toArray().size(), 2);
-    QCOMPARE(code(c.post(QStringLiteral("/bba01/mergeGroup"),
-                         {{QStringLiteral("roomList"), QJsonArray{QStringLiteral("101"), QStringLiteral("104")}}})),
+    QCOMPARE(code(c.post(
+                 QStringLiteral("/bba01/mergeGroup"),
+                 {{QStringLiteral("roomList"), QJsonArray{QStringLiteral("101"), QStringLiteral("104")}}})),
              QStringLiteral("0"));
-    QCOMPARE(roomOf(c, QStringLiteral("101")).value(QStringLiteral("groupRoom")).toString(), QStringLiteral("101,104"));
+    QCOMPARE(roomOf(c, QStringLiteral("101")).value(QStringLiteral("groupRoom")).toString(),
+             QStringLiteral("101,104"));
     const QJsonObject partly = c.post(QStringLiteral("/bba01/leaveRoom"),
-                                      {{QStringLiteral("roomNo"), QStringLiteral("104")}, {QStringLiteral("status"), QStringLiteral("11")},
+                                      {{QStringLiteral("roomNo"), QStringLiteral("104")},
+                                       {QStringLiteral("status"), QStringLiteral("11")},
                                        {QStringLiteral("cards"), QJsonArray{QStringLiteral("0041")}}});
     QCOMPARE(dataOf(partly).value(QStringLiteral("allleave")).toBool(), false);
     const QJsonObject all = c.post(QStringLiteral("/bba01/leaveRoom"),
-                                   {{QStringLiteral("roomNo"), QStringLiteral("104")}, {QStringLiteral("status"), QStringLiteral("11")},
+                                   {{QStringLiteral("roomNo"), QStringLiteral("104")},
+                                    {QStringLiteral("status"), QStringLiteral("11")},
                                     {QStringLiteral("cards"), QJsonArray{QStringLiteral("0100")}}});
     QCOMPARE(dataOf(all).value(QStringLiteral("allleave")).toBool(), true);
-    QCOMPARE(roomOf(c, QStringLiteral("104")).value(QStringLiteral("status")).toString(), QStringLiteral("10"));
-    QCOMPARE(code(c.post(QStringLiteral("/bba01/chgCleanRoom"), {{QStringLiteral("roomNo"), QStringLiteral("104")}, {QStringLiteral("isClean"), 0}})),
-             QStringLiteral("0"));
+    QCOMPARE(roomOf(c, QStringLiteral("104")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("10"));
+    QCOMPARE(
+        code(c.post(QStringLiteral("/bba01/chgCleanRoom"),
+                    {{QStringLiteral("roomNo"), QStringLiteral("104")}, {QStringLiteral("isClean"), 0}})),
+        QStringLiteral("0"));
 
     // a rest room runs on its fee plan; the venue's clock makes it run over
     QCOMPARE(code(c.post(QStringLiteral("/bba01/openRestRoom"),
-                         {{QStringLiteral("roomNo"), QStringLiteral("303")}, {QStringLiteral("cards"), QJsonArray{QStringLiteral("0042")}},
-                          {QStringLiteral("type"), 1}, {QStringLiteral("planNo"), QStringLiteral("P01")}})),
+                         {{QStringLiteral("roomNo"), QStringLiteral("303")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0042")}},
+                          {QStringLiteral("type"), 1},
+                          {QStringLiteral("planNo"), QStringLiteral("P01")}})),
              QStringLiteral("0"));
     m_server->advanceMinutes(150);
     bool over = false;
     for (const QJsonValue &v : listOf(c.get(QStringLiteral("/bba01/getOverTime"))))
-        over = over || (v.toObject().value(QStringLiteral("code")).toString() == QLatin1String("303")
-                        && v.toObject().value(QStringLiteral("overtimes")).toInt() == 30);
+        over = over
+            || (v.toObject().value(QStringLiteral("code")).toString() == QLatin1String("303")
+                && v.toObject().value(QStringLiteral("overtimes")).toInt() == 30);
     QVERIFY(over);
 
     // filters of the board
-    for (const QJsonValue &v : listOf(c.get(QStringLiteral("/bba01/getRoomList"),
-                                            {{QStringLiteral("status"), QStringLiteral("12")},
-                                             {QStringLiteral("screenType"), QJsonArray{QStringLiteral("F3")}}})))
+    for (const QJsonValue &v :
+         listOf(c.get(QStringLiteral("/bba01/getRoomList"),
+                      {{QStringLiteral("status"), QStringLiteral("12")},
+                       {QStringLiteral("screenType"), QJsonArray{QStringLiteral("F3")}}})))
         QCOMPARE(v.toObject().value(QStringLiteral("status")).toString(), QStringLiteral("12"));
-    const QJsonArray groups = listOf(c.get(QStringLiteral("/bba01/getRoomList"), {{QStringLiteral("sortType"), 1}}));
+    const QJsonArray groups =
+        listOf(c.get(QStringLiteral("/bba01/getRoomList"), {{QStringLiteral("sortType"), 1}}));
     QCOMPARE(groups.size(), 6);
     QVERIFY(groups.first().toObject().value(QStringLiteral("roomList")).isArray());
     QVERIFY(m_server->rejections().isEmpty());
@@ -386,64 +472,106 @@ void TstVenue::roomRefusals()
 {
     VenueClient c = loggedIn();
     const QJsonObject locked = c.post(QStringLiteral("/bba01/openMassRoom"),
-                                      {{QStringLiteral("roomNo"), QStringLiteral("108")}, {QStringLiteral("cards"), QJsonArray{QStringLiteral("0043")}},
+                                      {{QStringLiteral("roomNo"), QStringLiteral("108")},
+                                       {QStringLiteral("cards"), QJsonArray{QStringLiteral("0043")}},
                                        {QStringLiteral("hours"), 1}});
     QCOMPARE(locked.value(QStringLiteral("msg")).toString(), QStringLiteral("当前包房已被预约,不能直接开房"));
     QCOMPARE(code(c.post(QStringLiteral("/bba01/openMassRoom"),
-                         {{QStringLiteral("roomNo"), QStringLiteral("101")}, {QStringLiteral("cards"), QJsonArray{QStringLiteral("0043")}},
+                         {{QStringLiteral("roomNo"), QStringLiteral("101")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0043")}},
                           {QStringLiteral("hours"), 1}})),
              QStringLiteral("1060"));
     QCOMPARE(code(c.post(QStringLiteral("/bba01/leaveRoom"),
-                         {{QStringLiteral("roomNo"), QStringLiteral("301")}, {QStringLiteral("status"), QStringLiteral("12")},
+                         {{QStringLiteral("roomNo"), QStringLiteral("301")},
+                          {QStringLiteral("status"), QStringLiteral("12")},
                           {QStringLiteral("cards"), QJsonArray{QStringLiteral("0011")}}})),
              QStringLiteral("1074"));
-    QCOMPARE(code(c.get(QStringLiteral("/bba01/getRoomDetail"), {{QStringLiteral("roomNo"), QStringLiteral("999")}})), QStringLiteral("1064"));
+    QCOMPARE(code(c.get(QStringLiteral("/bba01/getRoomDetail"),
+                        {{QStringLiteral("roomNo"), QStringLiteral("999")}})),
+             QStringLiteral("1064"));
 }
 
 void TstVenue::serviceClock()
 {
     VenueClient c = loggedIn();
-    QJsonObject info = dataOf(c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), QStringLiteral("806")}}));
-    QCOMPARE(info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("workStatus")).toString(), QStringLiteral("1"));
+    QJsonObject info = dataOf(
+        c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), QStringLiteral("806")}}));
+    QCOMPARE(
+        info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("workStatus")).toString(),
+        QStringLiteral("1"));
     QCOMPARE(info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("isJsType")).toInt(), 1);
     QVERIFY(!info.value(QStringLiteral("serverItem")).toArray().isEmpty());
 
     QCOMPARE(code(c.post(QStringLiteral("/bda01/dirStartServer"),
-                         {{QStringLiteral("staffNo"), QStringLiteral("806")}, {QStringLiteral("itemCode"), QStringLiteral("S01")},
-                          {QStringLiteral("cardNo"), QStringLiteral("0003")}, {QStringLiteral("pzMode"), QStringLiteral("1")}})),
+                         {{QStringLiteral("staffNo"), QStringLiteral("806")},
+                          {QStringLiteral("itemCode"), QStringLiteral("S01")},
+                          {QStringLiteral("cardNo"), QStringLiteral("0003")},
+                          {QStringLiteral("pzMode"), QStringLiteral("1")}})),
              QStringLiteral("0"));
-    info = dataOf(c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), QStringLiteral("806")}}));
-    QCOMPARE(info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("workStatus")).toString(), QStringLiteral("5"));
-    QCOMPARE(info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("roomNo")).toString(), QStringLiteral("102"));
+    info = dataOf(
+        c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), QStringLiteral("806")}}));
+    QCOMPARE(
+        info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("workStatus")).toString(),
+        QStringLiteral("5"));
+    QCOMPARE(info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("roomNo")).toString(),
+             QStringLiteral("102"));
     QCOMPARE(code(c.post(QStringLiteral("/bda01/addServer"),
-                         {{QStringLiteral("staffNo"), QStringLiteral("806")}, {QStringLiteral("itemCode"), QStringLiteral("S01")},
+                         {{QStringLiteral("staffNo"), QStringLiteral("806")},
+                          {QStringLiteral("itemCode"), QStringLiteral("S01")},
                           {QStringLiteral("num"), 0}})),
              QStringLiteral("0"));
-    info = dataOf(c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), QStringLiteral("806")}}));
+    info = dataOf(
+        c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), QStringLiteral("806")}}));
     QCOMPARE(info.value(QStringLiteral("itemList")).toArray().size(), 2);
-    QCOMPARE(info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("leftMins")).toInt(), 90);
-    const QString added = info.value(QStringLiteral("itemList")).toArray().last().toObject().value(QStringLiteral("orderId")).toString();
-    QCOMPARE(code(c.post(QStringLiteral("/bda01/chargeBack"), {{QStringLiteral("staffNo"), QStringLiteral("806")}, {QStringLiteral("orderId"), added}})),
+    QCOMPARE(info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("leftMins")).toInt(),
+             90);
+    const QString added = info.value(QStringLiteral("itemList"))
+                              .toArray()
+                              .last()
+                              .toObject()
+                              .value(QStringLiteral("orderId"))
+                              .toString();
+    QCOMPARE(code(c.post(
+                 QStringLiteral("/bda01/chargeBack"),
+                 {{QStringLiteral("staffNo"), QStringLiteral("806")}, {QStringLiteral("orderId"), added}})),
              QStringLiteral("1021"));
-    QCOMPARE(code(c.post(QStringLiteral("/bda01/chargeBack"), {{QStringLiteral("staffNo"), QStringLiteral("806")}, {QStringLiteral("orderId"), added},
-                                                              {QStringLiteral("authOperater"), kSupervisorNo}})),
+    QCOMPARE(code(c.post(QStringLiteral("/bda01/chargeBack"),
+                         {{QStringLiteral("staffNo"), QStringLiteral("806")},
+                          {QStringLiteral("orderId"), added},
+                          {QStringLiteral("authOperater"), kSupervisorNo}})),
              QStringLiteral("0"));
     m_server->advanceMinutes(70);
-    const QJsonObject end = c.post(QStringLiteral("/bda01/endServer"), {{QStringLiteral("staffNo"), QStringLiteral("806")}});
+    const QJsonObject end =
+        c.post(QStringLiteral("/bda01/endServer"), {{QStringLiteral("staffNo"), QStringLiteral("806")}});
     QCOMPARE(code(end), QStringLiteral("0"));
     QCOMPARE(dataOf(end).value(QStringLiteral("surplus")).toInt(), -10);
     QCOMPARE(dataOf(end).value(QStringLiteral("cardNo")).toString(), QStringLiteral("0003"));
     QCOMPARE(dataOf(end).value(QStringLiteral("list")).toArray().size(), 1);
     // the service is now on the guest's card
-    const QJsonObject order = dataOf(c.get(QStringLiteral("/bca01/getCardOrderInfo"), {{QStringLiteral("cardNo"), QStringLiteral("0003")}}));
+    const QJsonObject order = dataOf(c.get(QStringLiteral("/bca01/getCardOrderInfo"),
+                                           {{QStringLiteral("cardNo"), QStringLiteral("0003")}}));
     QCOMPARE(order.value(QStringLiteral("amount")).toDouble(), 128.0);
-    QCOMPARE(order.value(QStringLiteral("orderList")).toArray().first().toObject().value(QStringLiteral("isJsxm")).toString(), QStringLiteral("1"));
-    QCOMPARE(code(c.post(QStringLiteral("/bda01/endServer"), {{QStringLiteral("staffNo"), QStringLiteral("806")}})), QStringLiteral("1037"));
+    QCOMPARE(order.value(QStringLiteral("orderList"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("isJsxm"))
+                 .toString(),
+             QStringLiteral("1"));
+    QCOMPARE(code(c.post(QStringLiteral("/bda01/endServer"),
+                         {{QStringLiteral("staffNo"), QStringLiteral("806")}})),
+             QStringLiteral("1037"));
 
     // services without items
-    QCOMPARE(code(c.post(QStringLiteral("/bda01/updateStaffWorkStatus"), {{QStringLiteral("staffId"), QStringLiteral("0006")}, {QStringLiteral("serverStatus"), 1}})),
+    QCOMPARE(code(c.post(
+                 QStringLiteral("/bda01/updateStaffWorkStatus"),
+                 {{QStringLiteral("staffId"), QStringLiteral("0006")}, {QStringLiteral("serverStatus"), 1}})),
              QStringLiteral("0"));
-    QCOMPARE(dataOf(c.get(QStringLiteral("/bda01/getStaffWorkInfo"), {{QStringLiteral("staffId"), QStringLiteral("0006")}})).value(QStringLiteral("serverStatus")).toInt(), 1);
+    QCOMPARE(dataOf(c.get(QStringLiteral("/bda01/getStaffWorkInfo"),
+                          {{QStringLiteral("staffId"), QStringLiteral("0006")}}))
+                 .value(QStringLiteral("serverStatus"))
+                 .toInt(),
+             1);
     QVERIFY(m_server->rejections().isEmpty());
 }
 
@@ -451,25 +579,35 @@ void TstVenue::ordersAndStock()
 {
     VenueClient c = loggedIn();
     QCOMPARE(listOf(c.get(QStringLiteral("/bca01/getTypeList"), {{QStringLiteral("ver"), 1}})).size(), 5);
-    const QJsonArray drinks = listOf(c.get(QStringLiteral("/bca01/getItemList"),
-                                           {{QStringLiteral("onType"), QStringLiteral("T1")}, {QStringLiteral("plu"), QStringLiteral("")},
-                                            {QStringLiteral("departList"), QJsonArray{QStringLiteral("D02")}}}));
+    const QJsonArray drinks =
+        listOf(c.get(QStringLiteral("/bca01/getItemList"),
+                     {{QStringLiteral("onType"), QStringLiteral("T1")},
+                      {QStringLiteral("plu"), QStringLiteral("")},
+                      {QStringLiteral("departList"), QJsonArray{QStringLiteral("D02")}}}));
     QCOMPARE(drinks.size(), 6);
     QCOMPARE(drinks.first().toObject().value(QStringLiteral("isMethod")).toString(), QStringLiteral("1"));
-    QCOMPARE(listOf(c.get(QStringLiteral("/bca01/getTagList"), {{QStringLiteral("itemCode"), QStringLiteral("1001")}})).size(), 2);
+    QCOMPARE(listOf(c.get(QStringLiteral("/bca01/getTagList"),
+                          {{QStringLiteral("itemCode"), QStringLiteral("1001")}}))
+                 .size(),
+             2);
 
-    const QJsonObject sale{{QStringLiteral("cardNo"), QStringLiteral("0050")}, {QStringLiteral("lockMode"), QStringLiteral("1")},
+    const QJsonObject sale{{QStringLiteral("cardNo"), QStringLiteral("0050")},
+                           {QStringLiteral("lockMode"), QStringLiteral("1")},
                            {QStringLiteral("isNormal"), 1},
-                           {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("itemCode"), QStringLiteral("1002")},
-                                                                            {QStringLiteral("departNo"), QStringLiteral("D02")},
-                                                                            {QStringLiteral("status"), 1}, {QStringLiteral("num"), 3},
-                                                                            {QStringLiteral("staffNo"), QStringLiteral("0002")}}}}};
+                           {QStringLiteral("items"),
+                            QJsonArray{QJsonObject{{QStringLiteral("itemCode"), QStringLiteral("1002")},
+                                                   {QStringLiteral("departNo"), QStringLiteral("D02")},
+                                                   {QStringLiteral("status"), 1},
+                                                   {QStringLiteral("num"), 3},
+                                                   {QStringLiteral("staffNo"), QStringLiteral("0002")}}}}};
     const QJsonObject saved = c.post(QStringLiteral("/bca01/saveHandCardOrder"), sale);
     QCOMPARE(code(saved), QStringLiteral("0"));
     QCOMPARE(dataOf(saved).value(QStringLiteral("orderArea")).toString(), QStringLiteral("水吧"));
     auto stockOf = [&](const QString &item) {
-        for (const QJsonValue &d : listOf(c.get(QStringLiteral("/bca01/getDepartStocks"),
-                                                {{QStringLiteral("departs"), QJsonArray{QStringLiteral("D02")}}, {QStringLiteral("type"), 1}}))) {
+        for (const QJsonValue &d :
+             listOf(c.get(QStringLiteral("/bca01/getDepartStocks"),
+                          {{QStringLiteral("departs"), QJsonArray{QStringLiteral("D02")}},
+                           {QStringLiteral("type"), 1}}))) {
             for (const QJsonValue &l : d.toObject().value(QStringLiteral("list")).toArray()) {
                 if (l.toObject().value(QStringLiteral("code")).toString() == item)
                     return l.toObject().value(QStringLiteral("num")).toDouble();
@@ -480,26 +618,47 @@ void TstVenue::ordersAndStock()
     QCOMPARE(stockOf(QStringLiteral("1002")), 37.0);
 
     // another terminal cannot take the card's order lock
-    VenueClient other(m_server->apiPort(), kAppid, QStringLiteral("PAD02"), QStringLiteral("9b27d4e1f08c4a3b96e5d2c7a1f83b5e"));
+    VenueClient other(m_server->apiPort(), kAppid, QStringLiteral("PAD02"),
+                      QStringLiteral("9b27d4e1f08c4a3b96e5d2c7a1f83b5e"));
     other.login({{QStringLiteral("cardUid"), QStringLiteral("5A3C9E73")}});
-    QCOMPARE(code(c.get(QStringLiteral("/bca01/getCardOrderInfo"), {{QStringLiteral("cardNo"), QStringLiteral("0050")}, {QStringLiteral("lockMode"), 1}})),
-             QStringLiteral("0"));
-    QCOMPARE(code(other.get(QStringLiteral("/bca01/getCardOrderInfo"), {{QStringLiteral("cardNo"), QStringLiteral("0050")}, {QStringLiteral("lockMode"), 1}})),
+    QCOMPARE(
+        code(c.get(QStringLiteral("/bca01/getCardOrderInfo"),
+                   {{QStringLiteral("cardNo"), QStringLiteral("0050")}, {QStringLiteral("lockMode"), 1}})),
+        QStringLiteral("0"));
+    QCOMPARE(code(other.get(
+                 QStringLiteral("/bca01/getCardOrderInfo"),
+                 {{QStringLiteral("cardNo"), QStringLiteral("0050")}, {QStringLiteral("lockMode"), 1}})),
              QStringLiteral("1056"));
-    QCOMPARE(code(c.post(QStringLiteral("/bea01/cancelLock"), {{QStringLiteral("lockMode"), QStringLiteral("1")},
-                                                             {QStringLiteral("cardList"), QJsonArray{QStringLiteral("0050")}},
-                                                             {QStringLiteral("roomList"), QJsonArray()}})),
+    QCOMPARE(code(c.post(QStringLiteral("/bea01/cancelLock"),
+                         {{QStringLiteral("lockMode"), QStringLiteral("1")},
+                          {QStringLiteral("cardList"), QJsonArray{QStringLiteral("0050")}},
+                          {QStringLiteral("roomList"), QJsonArray()}})),
              QStringLiteral("0"));
-    const QJsonObject order = dataOf(other.get(QStringLiteral("/bca01/getCardOrderInfo"), {{QStringLiteral("cardNo"), QStringLiteral("0050")}, {QStringLiteral("lockMode"), 1}}));
+    const QJsonObject order = dataOf(
+        other.get(QStringLiteral("/bca01/getCardOrderInfo"),
+                  {{QStringLiteral("cardNo"), QStringLiteral("0050")}, {QStringLiteral("lockMode"), 1}}));
     QCOMPARE(order.value(QStringLiteral("amount")).toDouble(), 114.0);
-    const QString orderId = order.value(QStringLiteral("orderList")).toArray().first().toObject().value(QStringLiteral("orderId")).toString();
-    QCOMPARE(listOf(other.get(QStringLiteral("/bca01/getRePrintOrderList"), {{QStringLiteral("orderId"), orderId}})).size(), 1);
+    const QString orderId = order.value(QStringLiteral("orderList"))
+                                .toArray()
+                                .first()
+                                .toObject()
+                                .value(QStringLiteral("orderId"))
+                                .toString();
+    QCOMPARE(listOf(other.get(QStringLiteral("/bca01/getRePrintOrderList"),
+                              {{QStringLiteral("orderId"), orderId}}))
+                 .size(),
+             1);
 
     // a refund needs a supervisor and puts the stock back
-    const QJsonObject refund{{QStringLiteral("cardNo"), QStringLiteral("0050")}, {QStringLiteral("lockMode"), QStringLiteral("1")}, {QStringLiteral("isDel"), 1},
-                             {QStringLiteral("items"), QJsonArray{QJsonObject{{QStringLiteral("itemCode"), QStringLiteral("1002")},
-                                                                              {QStringLiteral("departNo"), QStringLiteral("D02")}, {QStringLiteral("status"), 2},
-                                                                              {QStringLiteral("orderId"), orderId}, {QStringLiteral("num"), -3}}}}};
+    const QJsonObject refund{{QStringLiteral("cardNo"), QStringLiteral("0050")},
+                             {QStringLiteral("lockMode"), QStringLiteral("1")},
+                             {QStringLiteral("isDel"), 1},
+                             {QStringLiteral("items"),
+                              QJsonArray{QJsonObject{{QStringLiteral("itemCode"), QStringLiteral("1002")},
+                                                     {QStringLiteral("departNo"), QStringLiteral("D02")},
+                                                     {QStringLiteral("status"), 2},
+                                                     {QStringLiteral("orderId"), orderId},
+                                                     {QStringLiteral("num"), -3}}}}};
     QCOMPARE(code(other.post(QStringLiteral("/bca01/saveHandCardOrder"), refund)), QStringLiteral("1021"));
     QJsonObject authorised = refund;
     authorised.insert(QStringLiteral("authOperater"), kSupervisorNo);
@@ -510,36 +669,57 @@ void TstVenue::ordersAndStock()
 
 void TstVenue::queuesCallAndPush()
 {
-    StreamReader stream(m_server->ssePort(), QStringLiteral("/sse/%1?topics=CALL_V5_DATA_1,CALL_V5_QUEUE_1,ZYCALL_DATA_1,ZYCALL_QUEUE_1,").arg(kAppid));
+    StreamReader stream(
+        m_server->ssePort(),
+        QStringLiteral("/sse/%1?topics=CALL_V5_DATA_1,CALL_V5_QUEUE_1,ZYCALL_DATA_1,ZYCALL_QUEUE_1,")
+            .arg(kAppid));
     QTRY_COMPARE(m_server->openStreams(), 1);
     VenueClient c = loggedIn();
-    QCOMPARE(code(c.post(QStringLiteral("/baa01/addBathQueue"), {{QStringLiteral("posNo"), QStringLiteral("1")}, {QStringLiteral("cardNo"), QStringLiteral("0024")}})),
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/addBathQueue"),
+                         {{QStringLiteral("posNo"), QStringLiteral("1")},
+                          {QStringLiteral("cardNo"), QStringLiteral("0024")}})),
              QStringLiteral("0"));
-    QCOMPARE(code(c.post(QStringLiteral("/baa01/addBathQueue"), {{QStringLiteral("posNo"), QStringLiteral("1")}, {QStringLiteral("cardNo"), QStringLiteral("0024")}})),
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/addBathQueue"),
+                         {{QStringLiteral("posNo"), QStringLiteral("1")},
+                          {QStringLiteral("cardNo"), QStringLiteral("0024")}})),
              QStringLiteral("10174"));
     QTRY_COMPARE(stream.count(QStringLiteral("ZYCALL_QUEUE_1")), 1);
     // priority entries are called first
-    QCOMPARE(code(c.post(QStringLiteral("/baa01/callNextBathQueue"), {{QStringLiteral("posNo"), QStringLiteral("1")}, {QStringLiteral("count"), 1},
-                                                                    {QStringLiteral("orderId"), QString()}})),
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/callNextBathQueue"),
+                         {{QStringLiteral("posNo"), QStringLiteral("1")},
+                          {QStringLiteral("count"), 1},
+                          {QStringLiteral("orderId"), QString()}})),
              QStringLiteral("0"));
     QTRY_COMPARE(stream.count(QStringLiteral("ZYCALL_DATA_1")), 1);
-    const QJsonArray called = QJsonDocument::fromJson(stream.lastOf(QStringLiteral("ZYCALL_DATA_1")).value(QStringLiteral("data")).toObject()
-                                                          .value(QStringLiteral("payload")).toString().toUtf8()).array();
+    const QJsonArray called = QJsonDocument::fromJson(stream.lastOf(QStringLiteral("ZYCALL_DATA_1"))
+                                                          .value(QStringLiteral("data"))
+                                                          .toObject()
+                                                          .value(QStringLiteral("payload"))
+                                                          .toString()
+                                                          .toUtf8())
+                                  .array();
     QCOMPARE(called.first().toObject().value(QStringLiteral("cardNo")).toString(), QStringLiteral("0023"));
-    const QJsonObject lists = dataOf(c.get(QStringLiteral("/baa01/getBathQueueList"), {{QStringLiteral("posNo"), QStringLiteral("1")}}));
+    const QJsonObject lists = dataOf(
+        c.get(QStringLiteral("/baa01/getBathQueueList"), {{QStringLiteral("posNo"), QStringLiteral("1")}}));
     QCOMPARE(lists.value(QStringLiteral("callList")).toArray().size(), 1);
     QCOMPARE(lists.value(QStringLiteral("heighList")).toArray().size(), 0);
     QCOMPARE(lists.value(QStringLiteral("normalList")).toArray().size(), 5);
 
     // the service queue hands a guest to a free technician who can do the item
-    QCOMPARE(code(c.post(QStringLiteral("/baa01/addRuvaZ5Queue"), {{QStringLiteral("cardNo"), QStringLiteral("0025")}, {QStringLiteral("type"), QStringLiteral("0")},
-                                                                 {QStringLiteral("itemNo"), QStringLiteral("S06")}, {QStringLiteral("operCode"), c.operCode}})),
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/addRuvaZ5Queue"),
+                         {{QStringLiteral("cardNo"), QStringLiteral("0025")},
+                          {QStringLiteral("type"), QStringLiteral("0")},
+                          {QStringLiteral("itemNo"), QStringLiteral("S06")},
+                          {QStringLiteral("operCode"), c.operCode}})),
              QStringLiteral("0"));
-    QCOMPARE(code(c.post(QStringLiteral("/baa01/callNextRuvaZ5Queue"), {{QStringLiteral("orderId"), QString()}, {QStringLiteral("roomNo"), QStringLiteral("101")},
-                                                                      {QStringLiteral("operCode"), c.operCode}})),
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/callNextRuvaZ5Queue"),
+                         {{QStringLiteral("orderId"), QString()},
+                          {QStringLiteral("roomNo"), QStringLiteral("101")},
+                          {QStringLiteral("operCode"), c.operCode}})),
              QStringLiteral("0"));
     QTRY_COMPARE(stream.count(QStringLiteral("CALL_V5_DATA_1")), 1);
-    const QJsonObject queue = dataOf(c.get(QStringLiteral("/baa01/getRuvaZ5QueueList"), {{QStringLiteral("posNo"), QStringLiteral("1")}}));
+    const QJsonObject queue = dataOf(
+        c.get(QStringLiteral("/baa01/getRuvaZ5QueueList"), {{QStringLiteral("posNo"), QStringLiteral("1")}}));
     int assigned = 0;
     for (const QJsonValue &s : queue.value(QStringLiteral("staffList")).toArray())
         assigned += s.toObject().value(QStringLiteral("status")).toString() == QLatin1String("4") ? 1 : 0;
@@ -551,24 +731,34 @@ void TstVenue::queuesCallAndPush()
 void TstVenue::controlInterface()
 {
     VenueClient c = loggedIn();
-    QCOMPARE(control("POST", QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("/bba01/getOverTime")},
-                                                       {QStringLiteral("code"), QStringLiteral("500")}, {QStringLiteral("msg"), QStringLiteral("忙")},
-                                                       {QStringLiteral("count"), 1}})
-                 .value(QStringLiteral("ok")).toBool(),
+    QCOMPARE(control("POST", QStringLiteral("fault"),
+                     {{QStringLiteral("path"), QStringLiteral("/bba01/getOverTime")},
+                      {QStringLiteral("code"), QStringLiteral("500")},
+                      {QStringLiteral("msg"), QStringLiteral("忙")},
+                      {QStringLiteral("count"), 1}})
+                 .value(QStringLiteral("ok"))
+                 .toBool(),
              true);
     const QJsonObject failed = c.get(QStringLiteral("/bba01/getOverTime"));
     QCOMPARE(code(failed), QStringLiteral("500"));
     QCOMPARE(failed.value(QStringLiteral("msg")).toString(), QStringLiteral("忙"));
     QCOMPARE(code(c.get(QStringLiteral("/bba01/getOverTime"))), QStringLiteral("0"));
     // an injected failure leaves the venue as it was
-    control("POST", QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("/bba01/chgCleanRoom")},
-                                              {QStringLiteral("code"), QStringLiteral("500")}, {QStringLiteral("count"), 1}});
-    QCOMPARE(code(c.post(QStringLiteral("/bba01/chgCleanRoom"), {{QStringLiteral("roomNo"), QStringLiteral("107")}, {QStringLiteral("isClean"), 1}})),
-             QStringLiteral("500"));
-    QCOMPARE(roomOf(c, QStringLiteral("107")).value(QStringLiteral("status")).toString(), QStringLiteral("0"));
+    control("POST", QStringLiteral("fault"),
+            {{QStringLiteral("path"), QStringLiteral("/bba01/chgCleanRoom")},
+             {QStringLiteral("code"), QStringLiteral("500")},
+             {QStringLiteral("count"), 1}});
+    QCOMPARE(
+        code(c.post(QStringLiteral("/bba01/chgCleanRoom"),
+                    {{QStringLiteral("roomNo"), QStringLiteral("107")}, {QStringLiteral("isClean"), 1}})),
+        QStringLiteral("500"));
+    QCOMPARE(roomOf(c, QStringLiteral("107")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("0"));
 
-    control("POST", QStringLiteral("fault"), {{QStringLiteral("path"), QStringLiteral("/bba01/getPlanList")}, {QStringLiteral("delayMs"), 300},
-                                              {QStringLiteral("count"), 1}});
+    control("POST", QStringLiteral("fault"),
+            {{QStringLiteral("path"), QStringLiteral("/bba01/getPlanList")},
+             {QStringLiteral("delayMs"), 300},
+             {QStringLiteral("count"), 1}});
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(code(c.get(QStringLiteral("/bba01/getPlanList"))), QStringLiteral("0"));
@@ -581,12 +771,18 @@ void TstVenue::controlInterface()
     const QJsonObject state = control("GET", QStringLiteral("state"));
     QCOMPARE(state.value(QStringLiteral("rejections")).toInt(), 0);
     QCOMPARE(state.value(QStringLiteral("sessions")).toArray().size(), 1);
-    QCOMPARE(control("GET", QStringLiteral("state?part=cards")).value(QStringLiteral("cards")).toArray().size(), 360);
-    QVERIFY(control("GET", QStringLiteral("requests")).value(QStringLiteral("requests")).toArray().size() >= 6);
+    QCOMPARE(
+        control("GET", QStringLiteral("state?part=cards")).value(QStringLiteral("cards")).toArray().size(),
+        360);
+    QVERIFY(control("GET", QStringLiteral("requests")).value(QStringLiteral("requests")).toArray().size()
+            >= 6);
 
-    control("POST", QStringLiteral("auth"), {{QStringLiteral("path"), QStringLiteral("/bba01/cancelRoom")}, {QStringLiteral("off"), true}});
-    QCOMPARE(code(c.post(QStringLiteral("/bba01/cancelRoom"), {{QStringLiteral("roomNo"), QStringLiteral("102")}, {QStringLiteral("authType"), 2}})),
-             QStringLiteral("0"));
+    control("POST", QStringLiteral("auth"),
+            {{QStringLiteral("path"), QStringLiteral("/bba01/cancelRoom")}, {QStringLiteral("off"), true}});
+    QCOMPARE(
+        code(c.post(QStringLiteral("/bba01/cancelRoom"),
+                    {{QStringLiteral("roomNo"), QStringLiteral("102")}, {QStringLiteral("authType"), 2}})),
+        QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TstVenue)

@@ -37,7 +37,9 @@ QStringList strings(const QJsonValue &v)
 {
     QStringList out;
     for (const QJsonValue &e : v.toArray())
-        out << (e.isString() ? e.toString() : e.isDouble() ? QString::number(e.toDouble(), 'g', 15) : QString());
+        out << (e.isString()       ? e.toString()
+                    : e.isDouble() ? QString::number(e.toDouble(), 'g', 15)
+                                   : QString());
     return out;
 }
 
@@ -74,7 +76,10 @@ const QString kOk = QStringLiteral("操作成功");
 class JsonOut
 {
 public:
-    explicit JsonOut(QByteArray &out) : m_out(out) {}
+    explicit JsonOut(QByteArray &out)
+        : m_out(out)
+    {
+    }
     void key(const char *k)
     {
         m_out += m_first ? "\"" : ",\"";
@@ -133,8 +138,7 @@ private:
     bool m_first = true;
 };
 
-
-} // namespace
+}   // namespace
 
 Reply Reply::ok(const QJsonValue &data)
 {
@@ -204,8 +208,8 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
 
     for (const QJsonValue &v : seed.value(QStringLiteral("terminals")).toArray()) {
         const QJsonObject o = v.toObject();
-        m_terminals.append({str(o, "deviceNo"), str(o, "deviceKey"), str(o, "terminalName"), str(o, "pos_num"),
-                            strings(o.value(QStringLiteral("local_departments")))});
+        m_terminals.append({str(o, "deviceNo"), str(o, "deviceKey"), str(o, "terminalName"),
+                            str(o, "pos_num"), strings(o.value(QStringLiteral("local_departments")))});
     }
     if (m_terminals.isEmpty()) {
         if (error)
@@ -229,10 +233,11 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
         for (const QJsonValue &s : o.value(QStringLiteral("sels")).toArray())
             sels.append(QJsonObject{{QStringLiteral("name"), s.toArray().at(1).toString()},
                                     {QStringLiteral("code"), s.toArray().at(0).toString()}});
-        m_tasteGroups.append(QJsonObject{{QStringLiteral("name"), o.value(QStringLiteral("name"))},
-                                         {QStringLiteral("mulFlg"), o.value(QStringLiteral("mulFlg")).toInt()},
-                                         {QStringLiteral("sels"), sels},
-                                         {QStringLiteral("code"), o.value(QStringLiteral("code"))}});
+        m_tasteGroups.append(
+            QJsonObject{{QStringLiteral("name"), o.value(QStringLiteral("name"))},
+                        {QStringLiteral("mulFlg"), o.value(QStringLiteral("mulFlg")).toInt()},
+                        {QStringLiteral("sels"), sels},
+                        {QStringLiteral("code"), o.value(QStringLiteral("code"))}});
     }
 
     // item catalogue and stock
@@ -279,7 +284,8 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
         s.kindName = str(tech, "kindName");
         s.kind = str(tech, "kindName");
         s.sex = names.at(i).startsWith(QStringLiteral("阿")) ? QStringLiteral("1") : QStringLiteral("2");
-        s.card = (str(tech, "cardPrefix") + QStringLiteral("%1").arg(firstNo + i, 4, 16, QLatin1Char('0'))).toUpper();
+        s.card = (str(tech, "cardPrefix") + QStringLiteral("%1").arg(firstNo + i, 4, 16, QLatin1Char('0')))
+                     .toUpper();
         s.password = QStringLiteral("123456");
         s.permissions = QStringList{QStringLiteral("9902")};
         s.departments = QStringList{QStringLiteral("D03")};
@@ -378,8 +384,10 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
         Staff *s = staff(str(o, "staffNo"));
         if (!s)
             continue;
-        QJsonObject start{{QStringLiteral("itemCode"), str(o, "item")}, {QStringLiteral("cardNo"), str(o, "card")},
-                          {QStringLiteral("roomNo"), str(o, "room")}, {QStringLiteral("pzMode"), str(o, "pzMode")}};
+        QJsonObject start{{QStringLiteral("itemCode"), str(o, "item")},
+                          {QStringLiteral("cardNo"), str(o, "card")},
+                          {QStringLiteral("roomNo"), str(o, "room")},
+                          {QStringLiteral("pzMode"), str(o, "pzMode")}};
         startClock(*s, start, true);
         const QDateTime began = t0.addSecs(-60 * qint64(num(o, "startedMinutesAgo")));
         s->clockStart = began;
@@ -454,7 +462,8 @@ void VenueModel::growRooms(int total)
         Room r = m_rooms.at(n % m_rooms.size());
         r.id = QStringLiteral("R%1").arg(m_rooms.size() + 1, 4, 10, QLatin1Char('0'));
         r.code = QStringLiteral("%1%2").arg(r.floor.mid(1)).arg(500 + n, 3, 10, QLatin1Char('0'));
-        r.status = (n % 3 == 0) ? QStringLiteral("0") : (n % 3 == 1 ? QStringLiteral("11") : QStringLiteral("12"));
+        r.status = (n % 3 == 0) ? QStringLiteral("0")
+                                : (n % 3 == 1 ? QStringLiteral("11") : QStringLiteral("12"));
         r.start = now().addSecs(-60 * (n % 180));
         r.hours = 2;
         r.cards = QStringList{m_cards.at(n % m_cards.size()).cardNo};
@@ -622,7 +631,8 @@ void VenueModel::clockTick()
 
 bool VenueModel::inUse(const Room &r) const
 {
-    return r.status == QLatin1String("11") || r.status == QLatin1String("12") || r.status == QLatin1String("1");
+    return r.status == QLatin1String("11") || r.status == QLatin1String("12")
+        || r.status == QLatin1String("1");
 }
 
 qint64 VenueModel::openMins(const Room &r) const
@@ -709,50 +719,71 @@ void VenueModel::registerCalls()
     });
     m_calls.insert(QStringLiteral("/bea01/verifyStaff"),
                    [this](const QJsonObject &d, const Terminal &t) { return verifyStaff(d, t); });
-    add(QStringLiteral("/bba01"),
-        {QStringLiteral("/getRoomDetail"), QStringLiteral("/getRoomList"), QStringLiteral("/getRoomScreenSum"),
-         QStringLiteral("/getRoomTypeSum"), QStringLiteral("/getOverTime"), QStringLiteral("/openMassRoom"),
-         QStringLiteral("/openRestRoom"), QStringLiteral("/chgOccupyRoom"), QStringLiteral("/chgCleanRoom"),
-         QStringLiteral("/changeRoom"), QStringLiteral("/massToRestRoom"), QStringLiteral("/restToMassRoom"),
-         QStringLiteral("/chgFeePlan"), QStringLiteral("/unpackRoom"), QStringLiteral("/mergeGroup"),
-         QStringLiteral("/restRoomAddTime"), QStringLiteral("/reSetRoomTime"), QStringLiteral("/cancelRoom"),
-         QStringLiteral("/splitRoom"), QStringLiteral("/setCleanRoom"), QStringLiteral("/cancelGroup"),
-         QStringLiteral("/getPlanList"), QStringLiteral("/getOccTypeList"), QStringLiteral("/roomAddCard"),
-         QStringLiteral("/getEmptyRoomList"), QStringLiteral("/leaveRoom"), QStringLiteral("/getCanMergeRoomList"),
-         QStringLiteral("/getNearTime")},
+    add(QStringLiteral("/bba01"), {QStringLiteral("/getRoomDetail"),       QStringLiteral("/getRoomList"),
+                                   QStringLiteral("/getRoomScreenSum"),    QStringLiteral("/getRoomTypeSum"),
+                                   QStringLiteral("/getOverTime"),         QStringLiteral("/openMassRoom"),
+                                   QStringLiteral("/openRestRoom"),        QStringLiteral("/chgOccupyRoom"),
+                                   QStringLiteral("/chgCleanRoom"),        QStringLiteral("/changeRoom"),
+                                   QStringLiteral("/massToRestRoom"),      QStringLiteral("/restToMassRoom"),
+                                   QStringLiteral("/chgFeePlan"),          QStringLiteral("/unpackRoom"),
+                                   QStringLiteral("/mergeGroup"),          QStringLiteral("/restRoomAddTime"),
+                                   QStringLiteral("/reSetRoomTime"),       QStringLiteral("/cancelRoom"),
+                                   QStringLiteral("/splitRoom"),           QStringLiteral("/setCleanRoom"),
+                                   QStringLiteral("/cancelGroup"),         QStringLiteral("/getPlanList"),
+                                   QStringLiteral("/getOccTypeList"),      QStringLiteral("/roomAddCard"),
+                                   QStringLiteral("/getEmptyRoomList"),    QStringLiteral("/leaveRoom"),
+                                   QStringLiteral("/getCanMergeRoomList"), QStringLiteral("/getNearTime")},
         &VenueModel::rooms);
     add(QStringLiteral("/bda01"),
         {QStringLiteral("/dirStartServer"), QStringLiteral("/startServer"), QStringLiteral("/addServer"),
          QStringLiteral("/changeCard"), QStringLiteral("/changeServer"), QStringLiteral("/changeAssignType"),
-         QStringLiteral("/chargeBack"), QStringLiteral("/updateStaffWorkStatus"), QStringLiteral("/endServer"),
-         QStringLiteral("/getStaffInfo"), QStringLiteral("/getStaffWorkInfo"), QStringLiteral("/getStaffItemList"),
-         QStringLiteral("/getCanAssignStaffList")},
+         QStringLiteral("/chargeBack"), QStringLiteral("/updateStaffWorkStatus"),
+         QStringLiteral("/endServer"), QStringLiteral("/getStaffInfo"), QStringLiteral("/getStaffWorkInfo"),
+         QStringLiteral("/getStaffItemList"), QStringLiteral("/getCanAssignStaffList")},
         &VenueModel::clocks);
     add(QStringLiteral("/bea01"),
         {QStringLiteral("/getSysCode"), QStringLiteral("/cancelLock"), QStringLiteral("/getStaffList")},
         &VenueModel::staffCalls);
     add(QStringLiteral("/caa04"), {QStringLiteral("/callStaff")}, &VenueModel::staffCalls);
     add(QStringLiteral("/bca01"),
-        {QStringLiteral("/getTypeList"), QStringLiteral("/getItemList"), QStringLiteral("/getTagList"),
-         QStringLiteral("/getCardOrderInfo"), QStringLiteral("/saveHandCardOrder"), QStringLiteral("/saveHisRoomOrder"),
-         QStringLiteral("/addWaitCallInfos"), QStringLiteral("/cacelWaitCall"), QStringLiteral("/crossCallInfo"),
-         QStringLiteral("/repeatCallInfo"), QStringLiteral("/callNextHardCards"), QStringLiteral("/startServerCallInfo"),
-         QStringLiteral("/assessHardCardOrders"), QStringLiteral("/getHardCardCallList"),
-         QStringLiteral("/getMqttCallInfoDataByKey"), QStringLiteral("/completeWaitCall"),
-         QStringLiteral("/getHardCardAssessOrders"), QStringLiteral("/getRePrintOrderList"),
-         QStringLiteral("/getSellSumList"), QStringLiteral("/getHelpCallBashApiLogPageList"),
-         QStringLiteral("/getDepartments"), QStringLiteral("/getHisRoomOrderInfo"), QStringLiteral("/getDepartStocks")},
+        {QStringLiteral("/getTypeList"),
+         QStringLiteral("/getItemList"),
+         QStringLiteral("/getTagList"),
+         QStringLiteral("/getCardOrderInfo"),
+         QStringLiteral("/saveHandCardOrder"),
+         QStringLiteral("/saveHisRoomOrder"),
+         QStringLiteral("/addWaitCallInfos"),
+         QStringLiteral("/cacelWaitCall"),
+         QStringLiteral("/crossCallInfo"),
+         QStringLiteral("/repeatCallInfo"),
+         QStringLiteral("/callNextHardCards"),
+         QStringLiteral("/startServerCallInfo"),
+         QStringLiteral("/assessHardCardOrders"),
+         QStringLiteral("/getHardCardCallList"),
+         QStringLiteral("/getMqttCallInfoDataByKey"),
+         QStringLiteral("/completeWaitCall"),
+         QStringLiteral("/getHardCardAssessOrders"),
+         QStringLiteral("/getRePrintOrderList"),
+         QStringLiteral("/getSellSumList"),
+         QStringLiteral("/getHelpCallBashApiLogPageList"),
+         QStringLiteral("/getDepartments"),
+         QStringLiteral("/getHisRoomOrderInfo"),
+         QStringLiteral("/getDepartStocks")},
         &VenueModel::orders);
     add(QStringLiteral("/baa01"),
-        {QStringLiteral("/getHardCardInfo"), QStringLiteral("/getCardSelfOrder"), QStringLiteral("/selfInput"),
-         QStringLiteral("/editPkgCards"), QStringLiteral("/saveHandCard"), QStringLiteral("/cancelBathQueue"),
-         QStringLiteral("/recallBathQueue"), QStringLiteral("/crossBathQueue"), QStringLiteral("/finishBathQueue"),
-         QStringLiteral("/addBathQueue"), QStringLiteral("/callNextBathQueue"), QStringLiteral("/sortBathQueue"),
-         QStringLiteral("/cancelRuvaZ5Queue"), QStringLiteral("/crossRuvaZ5Queue"),
-         QStringLiteral("/callNextRuvaZ5Queue"), QStringLiteral("/addRuvaZ5Queue"), QStringLiteral("/sortRuvaZ5Queue"),
-         QStringLiteral("/reruvaZ5Queue"), QStringLiteral("/getTrmSelfOdrSum"), QStringLiteral("/getTrmSelfOdrDetail"),
-         QStringLiteral("/getPkgTktsList"), QStringLiteral("/getBathQueueList"), QStringLiteral("/getBathQueuePassLog"),
-         QStringLiteral("/getRuvaZ5QueueList"), QStringLiteral("/getRuvaZ5ItemList"), QStringLiteral("/getWxBindQrcode")},
+        {QStringLiteral("/getHardCardInfo"),     QStringLiteral("/getCardSelfOrder"),
+         QStringLiteral("/selfInput"),           QStringLiteral("/editPkgCards"),
+         QStringLiteral("/saveHandCard"),        QStringLiteral("/cancelBathQueue"),
+         QStringLiteral("/recallBathQueue"),     QStringLiteral("/crossBathQueue"),
+         QStringLiteral("/finishBathQueue"),     QStringLiteral("/addBathQueue"),
+         QStringLiteral("/callNextBathQueue"),   QStringLiteral("/sortBathQueue"),
+         QStringLiteral("/cancelRuvaZ5Queue"),   QStringLiteral("/crossRuvaZ5Queue"),
+         QStringLiteral("/callNextRuvaZ5Queue"), QStringLiteral("/addRuvaZ5Queue"),
+         QStringLiteral("/sortRuvaZ5Queue"),     QStringLiteral("/reruvaZ5Queue"),
+         QStringLiteral("/getTrmSelfOdrSum"),    QStringLiteral("/getTrmSelfOdrDetail"),
+         QStringLiteral("/getPkgTktsList"),      QStringLiteral("/getBathQueueList"),
+         QStringLiteral("/getBathQueuePassLog"), QStringLiteral("/getRuvaZ5QueueList"),
+         QStringLiteral("/getRuvaZ5ItemList"),   QStringLiteral("/getWxBindQrcode")},
         &VenueModel::queues);
     // login is answered by the protocol layer, which opens the session
     m_calls.insert(QStringLiteral("/baa00/login"), [](const QJsonObject &, const Terminal &) {
@@ -767,7 +798,8 @@ Reply VenueModel::sysInit(const QJsonObject &, const Terminal &t)
 {
     QJsonArray localDeps;
     for (const QString &code : t.localDepartments)
-        localDeps.append(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("name"), departName(code)}});
+        localDeps.append(
+            QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("name"), departName(code)}});
     QJsonObject qt;
     for (const char *key : {"is_zz_not_leave", "is_print_zz_bill", "is_print_js_bill", "is_func_xfll",
                             "bill_pages_xfd", "is_show_room_amount", "is_sort_v4_no_prior",
@@ -779,18 +811,21 @@ Reply VenueModel::sysInit(const QJsonObject &, const Terminal &t)
 
     const QJsonObject c1 = m_store.value(QStringLiteral("config1")).toObject();
     const QJsonObject jc = m_store.value(QStringLiteral("jspzConfig")).toObject();
-    QJsonObject data{
-        {QStringLiteral("terminalName"), t.terminalName},
-        {QStringLiteral("storeName"), str(m_store, "name")},
-        {QStringLiteral("sysConfig"), QJsonObject{{QStringLiteral("jspzMode"), num(m_store, "jspzMode")},
-                                                  {QStringLiteral("startTime"), str(m_store, "startTime")},
-                                                  {QStringLiteral("lockType"), str(m_store, "lockType")}}},
-        {QStringLiteral("modAuth"), m_modules},
-        {QStringLiteral("qtParams"), qt},
-        {QStringLiteral("jspzConfig"), QJsonObject{{QStringLiteral("is_pz_need_input_pzr"), num(jc, "is_pz_need_input_pzr")}}},
-        {QStringLiteral("config1"), QJsonObject{{QStringLiteral("bf_open_hours"), num(c1, "bf_open_hours", 1)},
-                                                {QStringLiteral("is_open_free_box_when_open_room"), num(c1, "is_open_free_box_when_open_room")},
-                                                {QStringLiteral("is_new_his_mode"), num(c1, "is_new_his_mode")}}}};
+    QJsonObject data{{QStringLiteral("terminalName"), t.terminalName},
+                     {QStringLiteral("storeName"), str(m_store, "name")},
+                     {QStringLiteral("sysConfig"),
+                      QJsonObject{{QStringLiteral("jspzMode"), num(m_store, "jspzMode")},
+                                  {QStringLiteral("startTime"), str(m_store, "startTime")},
+                                  {QStringLiteral("lockType"), str(m_store, "lockType")}}},
+                     {QStringLiteral("modAuth"), m_modules},
+                     {QStringLiteral("qtParams"), qt},
+                     {QStringLiteral("jspzConfig"),
+                      QJsonObject{{QStringLiteral("is_pz_need_input_pzr"), num(jc, "is_pz_need_input_pzr")}}},
+                     {QStringLiteral("config1"),
+                      QJsonObject{{QStringLiteral("bf_open_hours"), num(c1, "bf_open_hours", 1)},
+                                  {QStringLiteral("is_open_free_box_when_open_room"),
+                                   num(c1, "is_open_free_box_when_open_room")},
+                                  {QStringLiteral("is_new_his_mode"), num(c1, "is_new_his_mode")}}}};
     return Reply::ok(data);
 }
 
@@ -823,8 +858,10 @@ QJsonObject VenueModel::userInfoJson(const Staff &s) const
     QJsonArray deps;
     for (const QString &code : s.departments)
         deps.append(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("name"), departName(code)}});
-    return QJsonObject{{QStringLiteral("staffNo"), s.staffNo}, {QStringLiteral("staffName"), s.name},
-                       {QStringLiteral("kind"), s.kind}, {QStringLiteral("departments"), deps}};
+    return QJsonObject{{QStringLiteral("staffNo"), s.staffNo},
+                       {QStringLiteral("staffName"), s.name},
+                       {QStringLiteral("kind"), s.kind},
+                       {QStringLiteral("departments"), deps}};
 }
 
 Reply VenueModel::verifyStaff(const QJsonObject &data, const Terminal &)
@@ -849,11 +886,13 @@ VenueModel::RoomContext VenueModel::roomContext() const
     RoomContext x;
     for (const QJsonValue &v : m_roomTypes) {
         const QJsonObject o = v.toObject();
-        x.kindNames.insert(o.value(QStringLiteral("kind")).toString(), o.value(QStringLiteral("name")).toString());
+        x.kindNames.insert(o.value(QStringLiteral("kind")).toString(),
+                           o.value(QStringLiteral("name")).toString());
         x.beds.insert(o.value(QStringLiteral("kind")).toString(), o.value(QStringLiteral("beds")).toInt(1));
     }
     for (const QJsonValue &v : m_floors)
-        x.floorNames.insert(v.toObject().value(QStringLiteral("code")).toString(), v.toObject().value(QStringLiteral("name")).toString());
+        x.floorNames.insert(v.toObject().value(QStringLiteral("code")).toString(),
+                            v.toObject().value(QStringLiteral("name")).toString());
     QHash<QString, QString> roomOfCard;
     for (const Room &r : m_rooms) {
         if (!r.groupId.isEmpty())
@@ -869,7 +908,8 @@ VenueModel::RoomContext VenueModel::roomContext() const
             x.due[room] += l.qty * l.price;
     }
     for (const Staff &s : m_staff) {
-        if (s.technician && !s.clockRoom.isEmpty() && (s.workStatus == QLatin1String("5") || s.workStatus == QLatin1String("4")))
+        if (s.technician && !s.clockRoom.isEmpty()
+            && (s.workStatus == QLatin1String("5") || s.workStatus == QLatin1String("4")))
             x.staff[s.clockRoom].append(&s);
     }
     return x;
@@ -937,7 +977,8 @@ QJsonObject VenueModel::roomDetailJson(const Room &r) const
 {
     QJsonArray cards;
     for (const QString &c : r.cards)
-        cards.append(QJsonObject{{QStringLiteral("cardNo"), c}, {QStringLiteral("info"), QString()},
+        cards.append(QJsonObject{{QStringLiteral("cardNo"), c},
+                                 {QStringLiteral("info"), QString()},
                                  {QStringLiteral("info1"), QString()}});
     QJsonArray staffList;
     for (const Staff &s : m_staff) {
@@ -945,17 +986,24 @@ QJsonObject VenueModel::roomDetailJson(const Room &r) const
             continue;
         QJsonArray items;
         for (const ClockLine &l : s.lines)
-            items.append(QJsonObject{{QStringLiteral("itemCode"), l.itemCode}, {QStringLiteral("itemName"), l.itemName},
-                                     {QStringLiteral("status"), s.workStatus}, {QStringLiteral("startTime"), text(l.start)},
+            items.append(QJsonObject{{QStringLiteral("itemCode"), l.itemCode},
+                                     {QStringLiteral("itemName"), l.itemName},
+                                     {QStringLiteral("status"), s.workStatus},
+                                     {QStringLiteral("startTime"), text(l.start)},
                                      {QStringLiteral("endTime"), text(l.start.addSecs(60 * l.timeMins))},
                                      {QStringLiteral("count"), 1.0}});
-        staffList.append(QJsonObject{{QStringLiteral("cardNo"), s.clockCard}, {QStringLiteral("staffNo"), s.staffNo},
-                                     {QStringLiteral("pzMode"), s.pzMode}, {QStringLiteral("pzModeVal"), QString()},
-                                     {QStringLiteral("status"), s.workStatus}, {QStringLiteral("statusVal"), QString()},
-                                     {QStringLiteral("pushNo"), s.pushNo}, {QStringLiteral("pushName"), QString()},
+        staffList.append(QJsonObject{{QStringLiteral("cardNo"), s.clockCard},
+                                     {QStringLiteral("staffNo"), s.staffNo},
+                                     {QStringLiteral("pzMode"), s.pzMode},
+                                     {QStringLiteral("pzModeVal"), QString()},
+                                     {QStringLiteral("status"), s.workStatus},
+                                     {QStringLiteral("statusVal"), QString()},
+                                     {QStringLiteral("pushNo"), s.pushNo},
+                                     {QStringLiteral("pushName"), QString()},
                                      {QStringLiteral("pzTime"), text(s.clockStart)},
                                      {QStringLiteral("startTime"), text(s.clockStart)},
-                                     {QStringLiteral("endTime"), QString()}, {QStringLiteral("itemList"), items}});
+                                     {QStringLiteral("endTime"), QString()},
+                                     {QStringLiteral("itemList"), items}});
     }
     QString planName;
     for (const QJsonValue &p : m_plans) {
@@ -970,28 +1018,27 @@ QJsonObject VenueModel::roomDetailJson(const Room &r) const
         }
     }
     const Staff *opener = staffByNo(r.openedBy);
-    return QJsonObject{
-        {QStringLiteral("roomNo"), r.code},
-        {QStringLiteral("roomName"), r.name},
-        {QStringLiteral("status"), r.status},
-        {QStringLiteral("statusVal"), statusVal(r.status)},
-        {QStringLiteral("screenName"), floorName(r.floor)},
-        {QStringLiteral("kindNo"), r.kind},
-        {QStringLiteral("kindName"), kindName(r.kind)},
-        {QStringLiteral("planNo"), r.planNo},
-        {QStringLiteral("planName"), planName},
-        {QStringLiteral("groupId"), r.groupId},
-        {QStringLiteral("groupRoom"), groupRooms.join(QLatin1Char(','))},
-        {QStringLiteral("remark"), r.remark},
-        {QStringLiteral("lockNo"), QString()},
-        {QStringLiteral("hours"), r.hours},
-        {QStringLiteral("openMins"), openMins(r)},
-        {QStringLiteral("surplus"), surplus(r)},
-        {QStringLiteral("startTime"), inUse(r) ? text(r.start) : QString()},
-        {QStringLiteral("staffNo"), r.openedBy},
-        {QStringLiteral("staffName"), opener ? opener->name : QString()},
-        {QStringLiteral("cardList"), cards},
-        {QStringLiteral("staffList"), staffList}};
+    return QJsonObject{{QStringLiteral("roomNo"), r.code},
+                       {QStringLiteral("roomName"), r.name},
+                       {QStringLiteral("status"), r.status},
+                       {QStringLiteral("statusVal"), statusVal(r.status)},
+                       {QStringLiteral("screenName"), floorName(r.floor)},
+                       {QStringLiteral("kindNo"), r.kind},
+                       {QStringLiteral("kindName"), kindName(r.kind)},
+                       {QStringLiteral("planNo"), r.planNo},
+                       {QStringLiteral("planName"), planName},
+                       {QStringLiteral("groupId"), r.groupId},
+                       {QStringLiteral("groupRoom"), groupRooms.join(QLatin1Char(','))},
+                       {QStringLiteral("remark"), r.remark},
+                       {QStringLiteral("lockNo"), QString()},
+                       {QStringLiteral("hours"), r.hours},
+                       {QStringLiteral("openMins"), openMins(r)},
+                       {QStringLiteral("surplus"), surplus(r)},
+                       {QStringLiteral("startTime"), inUse(r) ? text(r.start) : QString()},
+                       {QStringLiteral("staffNo"), r.openedBy},
+                       {QStringLiteral("staffName"), opener ? opener->name : QString()},
+                       {QStringLiteral("cardList"), cards},
+                       {QStringLiteral("staffList"), staffList}};
 }
 
 Reply VenueModel::takeCards(Room &r, const QJsonArray &cards, QJsonArray *errors)
@@ -1006,8 +1053,10 @@ Reply VenueModel::takeCards(Room &r, const QJsonArray &cards, QJsonArray *errors
         const QString other = roomOfCard(c->cardNo);
         if (!other.isEmpty() && other != r.code) {
             if (errors)
-                errors->append(QJsonObject{{QStringLiteral("cardNo"), c->cardNo}, {QStringLiteral("roomNo"), other}});
-            return Reply::fail(QStringLiteral("1052"), QStringLiteral("手牌[%1]已在房间%2").arg(c->cardNo, other));
+                errors->append(
+                    QJsonObject{{QStringLiteral("cardNo"), c->cardNo}, {QStringLiteral("roomNo"), other}});
+            return Reply::fail(QStringLiteral("1052"),
+                               QStringLiteral("手牌[%1]已在房间%2").arg(c->cardNo, other));
         }
     }
     for (const QJsonValue &v : cards) {
@@ -1146,9 +1195,11 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
                     used += inUse(r) ? 1 : 0;
                 }
             }
-            out.append(QJsonObject{{QStringLiteral("isChecked"), false}, {QStringLiteral("code"), code},
+            out.append(QJsonObject{{QStringLiteral("isChecked"), false},
+                                   {QStringLiteral("code"), code},
                                    {QStringLiteral("name"), fv.toObject().value(QStringLiteral("name"))},
-                                   {QStringLiteral("allSum"), all}, {QStringLiteral("usedSum"), used}});
+                                   {QStringLiteral("allSum"), all},
+                                   {QStringLiteral("usedSum"), used}});
         }
         return Reply::ok(out);
     }
@@ -1164,8 +1215,10 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
                 }
             }
             out.append(QJsonObject{{QStringLiteral("name"), tv.toObject().value(QStringLiteral("name"))},
-                                   {QStringLiteral("isChecked"), false}, {QStringLiteral("kind"), kind},
-                                   {QStringLiteral("allSum"), all}, {QStringLiteral("usedSum"), used}});
+                                   {QStringLiteral("isChecked"), false},
+                                   {QStringLiteral("kind"), kind},
+                                   {QStringLiteral("allSum"), all},
+                                   {QStringLiteral("usedSum"), used}});
         }
         return Reply::ok(out);
     }
@@ -1173,8 +1226,10 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
         QJsonArray out;
         for (const Room &r : m_rooms) {
             if (inUse(r) && r.hours > 0 && surplus(r) < 0)
-                out.append(QJsonObject{{QStringLiteral("code"), r.code}, {QStringLiteral("id"), r.id},
-                                       {QStringLiteral("name"), r.name}, {QStringLiteral("overtimes"), -surplus(r)}});
+                out.append(QJsonObject{{QStringLiteral("code"), r.code},
+                                       {QStringLiteral("id"), r.id},
+                                       {QStringLiteral("name"), r.name},
+                                       {QStringLiteral("overtimes"), -surplus(r)}});
         }
         return Reply::ok(out);
     }
@@ -1183,12 +1238,17 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
         for (const Room &r : m_rooms) {
             const qint64 left = surplus(r);
             if (inUse(r) && r.hours > 0 && left >= 0 && left <= 15)
-                out.append(QJsonObject{{QStringLiteral("roomNo"), r.code}, {QStringLiteral("roomName"), r.name},
-                                       {QStringLiteral("status"), r.status}, {QStringLiteral("statusVal"), statusVal(r.status)},
-                                       {QStringLiteral("ruleName"), r.planNo}, {QStringLiteral("checkinTime"), text(r.start)},
+                out.append(QJsonObject{{QStringLiteral("roomNo"), r.code},
+                                       {QStringLiteral("roomName"), r.name},
+                                       {QStringLiteral("status"), r.status},
+                                       {QStringLiteral("statusVal"), statusVal(r.status)},
+                                       {QStringLiteral("ruleName"), r.planNo},
+                                       {QStringLiteral("checkinTime"), text(r.start)},
                                        {QStringLiteral("leaveTime"), text(r.start.addSecs(3600 * r.hours))},
-                                       {QStringLiteral("groupRoom"), QString()}, {QStringLiteral("hours"), r.hours},
-                                       {QStringLiteral("opemMins"), openMins(r)}, {QStringLiteral("leftMins"), left}});
+                                       {QStringLiteral("groupRoom"), QString()},
+                                       {QStringLiteral("hours"), r.hours},
+                                       {QStringLiteral("opemMins"), openMins(r)},
+                                       {QStringLiteral("leftMins"), left}});
         }
         return Reply::ok(out);
     }
@@ -1202,16 +1262,20 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
     if (call == QLatin1String("/getOccTypeList")) {
         QJsonArray out;
         for (const QJsonValue &v : m_occupyReasons)
-            out.append(QJsonObject{{QStringLiteral("id"), v.toObject().value(QStringLiteral("code"))},
-                                   {QStringLiteral("type_name"), v.toObject().value(QStringLiteral("name"))}});
+            out.append(
+                QJsonObject{{QStringLiteral("id"), v.toObject().value(QStringLiteral("code"))},
+                            {QStringLiteral("type_name"), v.toObject().value(QStringLiteral("name"))}});
         return Reply::ok(out);
     }
     if (call == QLatin1String("/getEmptyRoomList")) {
         QJsonArray out;
         for (const Room &r : m_rooms) {
-            if (r.status == QLatin1String("0") && r.isLock != QLatin1String("1") && (roomNo.isEmpty() || r.code.contains(roomNo)))
-                out.append(QJsonObject{{QStringLiteral("code"), r.code},
-                                       {QStringLiteral("vals"), QStringLiteral("%1 %2 (%3)").arg(r.code, r.name, floorName(r.floor))}});
+            if (r.status == QLatin1String("0") && r.isLock != QLatin1String("1")
+                && (roomNo.isEmpty() || r.code.contains(roomNo)))
+                out.append(
+                    QJsonObject{{QStringLiteral("code"), r.code},
+                                {QStringLiteral("vals"),
+                                 QStringLiteral("%1 %2 (%3)").arg(r.code, r.name, floorName(r.floor))}});
         }
         return Reply::ok(out);
     }
@@ -1220,7 +1284,8 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
         QJsonArray out;
         for (const Room &r : m_rooms) {
             if (inUse(r) && r.code != roomNo && (search.isEmpty() || r.code.contains(search)))
-                out.append(QJsonObject{{QStringLiteral("roomNo"), r.code}, {QStringLiteral("kindName"), kindName(r.kind)},
+                out.append(QJsonObject{{QStringLiteral("roomNo"), r.code},
+                                       {QStringLiteral("kindName"), kindName(r.kind)},
                                        {QStringLiteral("groupKey"), r.groupId}});
         }
         return Reply::ok(out);
@@ -1230,8 +1295,9 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
 
     // calls on one room
     const QString code = call == QLatin1String("/changeRoom") || call == QLatin1String("/unpackRoom")
-                             ? str(data, "oldRoomNo")
-                             : call == QLatin1String("/setCleanRoom") ? str(data, "id") : roomNo;
+        ? str(data, "oldRoomNo")
+        : call == QLatin1String("/setCleanRoom") ? str(data, "id")
+                                                 : roomNo;
     if (call == QLatin1String("/mergeGroup")) {
         const QStringList list = strings(data.value(QStringLiteral("roomList")));
         if (list.size() < 2)
@@ -1278,7 +1344,8 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
             r->remark = str(data, "remark");
         } else {
             if (r->status != QLatin1String("6"))
-                return Reply::fail(QStringLiteral("1067"), QStringLiteral("房间%1不是特殊占用房").arg(r->code));
+                return Reply::fail(QStringLiteral("1067"),
+                                   QStringLiteral("房间%1不是特殊占用房").arg(r->code));
             r->status = QStringLiteral("0");
             r->remark.clear();
         }
@@ -1286,7 +1353,8 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
         return Reply::ok();
     }
     if (call == QLatin1String("/chgCleanRoom") || call == QLatin1String("/setCleanRoom")) {
-        const int flag = call == QLatin1String("/chgCleanRoom") ? num(data, "isClean") : num(data, "cleanFlg");
+        const int flag = call == QLatin1String("/chgCleanRoom") ? num(data, "isClean")
+                                                                : num(data, "cleanFlg");
         if (flag == 1) {
             if (r->status != QLatin1String("0"))
                 return Reply::fail(QStringLiteral("1060"), QStringLiteral("房间%1不是空闲房").arg(r->code));
@@ -1385,7 +1453,8 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
             return Reply::fail(QStringLiteral("1062"), QStringLiteral("请选择需要拆分的手牌"));
         for (const QString &c : moving) {
             if (!r->cards.contains(c))
-                return Reply::fail(QStringLiteral("1070"), QStringLiteral("手牌[%1]不在房间%2").arg(c, r->code));
+                return Reply::fail(QStringLiteral("1070"),
+                                   QStringLiteral("手牌[%1]不在房间%2").arg(c, r->code));
         }
         if (target->status == QLatin1String("0")) {
             target->status = r->status;
@@ -1457,7 +1526,8 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
         }
         *r = trial;
         pushRooms(r->code);
-        return Reply::ok(QJsonObject{{QStringLiteral("flg"), true}, {QStringLiteral("roomcard"), QJsonArray()}});
+        return Reply::ok(
+            QJsonObject{{QStringLiteral("flg"), true}, {QStringLiteral("roomcard"), QJsonArray()}});
     }
     if (call == QLatin1String("/leaveRoom")) {
         const QStringList leaving = strings(data.value(QStringLiteral("cards")));
@@ -1467,7 +1537,8 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
             return Reply::fail(QStringLiteral("1074"), QStringLiteral("请选择挂账手牌"));
         for (const QString &c : leaving) {
             if (!r->cards.contains(c))
-                return Reply::fail(QStringLiteral("1070"), QStringLiteral("手牌[%1]不在房间%2").arg(c, r->code));
+                return Reply::fail(QStringLiteral("1070"),
+                                   QStringLiteral("手牌[%1]不在房间%2").arg(c, r->code));
         }
         // the room's time is booked on the charged card before the cards go
         const QString bill = str(data, "billCard").isEmpty() ? leaving.first() : str(data, "billCard");
@@ -1512,7 +1583,8 @@ Reply VenueModel::staffCalls(const QString &call, const QJsonObject &data, const
         QJsonArray out;
         for (const Staff &s : m_staff) {
             if (!s.stopped && (no.isEmpty() || s.staffNo.startsWith(no)))
-                out.append(QJsonObject{{QStringLiteral("staffNo"), s.staffNo}, {QStringLiteral("staffName"), s.name}});
+                out.append(QJsonObject{{QStringLiteral("staffNo"), s.staffNo},
+                                       {QStringLiteral("staffName"), s.name}});
         }
         return Reply::ok(out);
     }
@@ -1543,8 +1615,10 @@ Reply VenueModel::staffCalls(const QString &call, const QJsonObject &data, const
         Room *r = room(str(data, "roomId"));
         if (!r || !inUse(*r))
             return Reply::fail(QStringLiteral("1066"), QStringLiteral("房间未开房"));
-        m_staffCalls.append(QJsonObject{{QStringLiteral("roomNo"), r->code}, {QStringLiteral("contId"), str(data, "contId")},
-                                        {QStringLiteral("num"), n}, {QStringLiteral("time"), text(now())}});
+        m_staffCalls.append(QJsonObject{{QStringLiteral("roomNo"), r->code},
+                                        {QStringLiteral("contId"), str(data, "contId")},
+                                        {QStringLiteral("num"), n},
+                                        {QStringLiteral("time"), text(now())}});
         push(QStringLiteral("ROOMCALLSERVER"), r->code);
         return Reply::ok();
     }
@@ -1560,32 +1634,45 @@ QJsonObject VenueModel::staffDetailJson(const Staff &s) const
     for (const ClockLine &l : s.lines)
         total += l.timeMins;
     const qint64 left = s.workStatus == QLatin1String("5") && s.clockStart.isValid()
-                            ? total - s.clockStart.secsTo(now()) / 60
-                            : total;
+        ? total - s.clockStart.secsTo(now()) / 60
+        : total;
     static const QHash<QString, QString> work{{QStringLiteral("0"), QStringLiteral("非技师")},
                                               {QStringLiteral("1"), QStringLiteral("空闲")},
                                               {QStringLiteral("4"), QStringLiteral("已派钟")},
                                               {QStringLiteral("5"), QStringLiteral("上钟")}};
-    static const QStringList pz{QStringLiteral("轮钟"), QStringLiteral("点钟"), QStringLiteral("选钟"), QStringLiteral("捡钟")};
+    static const QStringList pz{QStringLiteral("轮钟"), QStringLiteral("点钟"), QStringLiteral("选钟"),
+                                QStringLiteral("捡钟")};
     const int p = s.pzMode.toInt();
     return QJsonObject{
-        {QStringLiteral("staffNo"), s.staffNo}, {QStringLiteral("name"), s.name},
-        {QStringLiteral("kindNo"), s.kindNo}, {QStringLiteral("kindName"), s.kindName},
-        {QStringLiteral("sex"), s.sex}, {QStringLiteral("sexVal"), s.sex == QLatin1String("1") ? QStringLiteral("男") : QStringLiteral("女")},
-        {QStringLiteral("workStatus"), s.workStatus}, {QStringLiteral("workStatusVal"), work.value(s.workStatus)},
-        {QStringLiteral("roomNo"), s.clockRoom}, {QStringLiteral("cardNo"), s.clockCard},
+        {QStringLiteral("staffNo"), s.staffNo},
+        {QStringLiteral("name"), s.name},
+        {QStringLiteral("kindNo"), s.kindNo},
+        {QStringLiteral("kindName"), s.kindName},
+        {QStringLiteral("sex"), s.sex},
+        {QStringLiteral("sexVal"), s.sex == QLatin1String("1") ? QStringLiteral("男") : QStringLiteral("女")},
+        {QStringLiteral("workStatus"), s.workStatus},
+        {QStringLiteral("workStatusVal"), work.value(s.workStatus)},
+        {QStringLiteral("roomNo"), s.clockRoom},
+        {QStringLiteral("cardNo"), s.clockCard},
         {QStringLiteral("pzMode"), s.pzMode},
         {QStringLiteral("pzModeVal"), s.pzMode.isEmpty() || p < 0 || p > 3 ? QString() : pz.at(p)},
         {QStringLiteral("startTime"), s.clockStart.isValid() ? text(s.clockStart) : QString()},
-        {QStringLiteral("endTime"), s.clockStart.isValid() ? text(s.clockStart.addSecs(60 * total)) : QString()},
+        {QStringLiteral("endTime"),
+         s.clockStart.isValid() ? text(s.clockStart.addSecs(60 * total)) : QString()},
         {QStringLiteral("createTime"), s.clockStart.isValid() ? text(s.clockStart) : QString()},
-        {QStringLiteral("pushNo"), s.pushNo}, {QStringLiteral("pushName"), staffByNo(s.pushNo) ? staffByNo(s.pushNo)->name : QString()},
-        {QStringLiteral("bcStart"), QStringLiteral("10:00")}, {QStringLiteral("bcEnd"), QStringLiteral("02:00")},
-        {QStringLiteral("bcNo"), QStringLiteral("B1")}, {QStringLiteral("preStatus"), QString()},
+        {QStringLiteral("pushNo"), s.pushNo},
+        {QStringLiteral("pushName"), staffByNo(s.pushNo) ? staffByNo(s.pushNo)->name : QString()},
+        {QStringLiteral("bcStart"), QStringLiteral("10:00")},
+        {QStringLiteral("bcEnd"), QStringLiteral("02:00")},
+        {QStringLiteral("bcNo"), QStringLiteral("B1")},
+        {QStringLiteral("preStatus"), QString()},
         {QStringLiteral("leftMins"), left},
-        {QStringLiteral("onKindNo"), QString()}, {QStringLiteral("onKindName"), QString()},
-        {QStringLiteral("needFillRounds"), 0}, {QStringLiteral("filledRounds"), 0},
-        {QStringLiteral("isJsType"), s.technician ? 1 : 0}, {QStringLiteral("isStoped"), s.stopped ? 1 : 0}};
+        {QStringLiteral("onKindNo"), QString()},
+        {QStringLiteral("onKindName"), QString()},
+        {QStringLiteral("needFillRounds"), 0},
+        {QStringLiteral("filledRounds"), 0},
+        {QStringLiteral("isJsType"), s.technician ? 1 : 0},
+        {QStringLiteral("isStoped"), s.stopped ? 1 : 0}};
 }
 
 Reply VenueModel::startClock(Staff &s, const QJsonObject &data, bool direct)
@@ -1608,7 +1695,8 @@ Reply VenueModel::startClock(Staff &s, const QJsonObject &data, bool direct)
         return Reply::fail(QStringLiteral("1051"), QStringLiteral("手牌[%1]未开牌").arg(c->cardNo));
     s.workStatus = QStringLiteral("5");
     s.clockCard = c->cardNo;
-    s.clockRoom = str(data, "roomNo").isEmpty() ? (direct ? roomOfCard(c->cardNo) : s.clockRoom) : str(data, "roomNo");
+    s.clockRoom = str(data, "roomNo").isEmpty() ? (direct ? roomOfCard(c->cardNo) : s.clockRoom)
+                                                : str(data, "roomNo");
     s.pzMode = str(data, "pzMode");
     if (direct)
         s.pushNo = str(data, "pushNo");
@@ -1657,12 +1745,18 @@ Reply VenueModel::clocks(const QString &call, const QJsonObject &data, const Ter
             if (!can)
                 continue;
             const QJsonObject d = staffDetailJson(s);
-            const qint64 wait = s.workStatus == QLatin1String("5") ? qMax<qint64>(0, d.value(QStringLiteral("leftMins")).toInt()) : 0;
-            out.append(QJsonObject{{QStringLiteral("staffNo"), s.staffNo}, {QStringLiteral("status"), s.workStatus},
+            const qint64 wait = s.workStatus == QLatin1String("5")
+                ? qMax<qint64>(0, d.value(QStringLiteral("leftMins")).toInt())
+                : 0;
+            out.append(QJsonObject{{QStringLiteral("staffNo"), s.staffNo},
+                                   {QStringLiteral("status"), s.workStatus},
                                    {QStringLiteral("statusVal"), d.value(QStringLiteral("workStatusVal"))},
-                                   {QStringLiteral("roomNo"), s.clockRoom}, {QStringLiteral("sex"), s.sex.toInt()},
-                                   {QStringLiteral("waitMins"), wait}, {QStringLiteral("eTime"), d.value(QStringLiteral("endTime"))},
-                                   {QStringLiteral("preStatus"), QString()}, {QStringLiteral("preStatusVal"), QString()}});
+                                   {QStringLiteral("roomNo"), s.clockRoom},
+                                   {QStringLiteral("sex"), s.sex.toInt()},
+                                   {QStringLiteral("waitMins"), wait},
+                                   {QStringLiteral("eTime"), d.value(QStringLiteral("endTime"))},
+                                   {QStringLiteral("preStatus"), QString()},
+                                   {QStringLiteral("preStatusVal"), QString()}});
         }
         return Reply::ok(out);
     }
@@ -1681,9 +1775,12 @@ Reply VenueModel::clocks(const QString &call, const QJsonObject &data, const Ter
             pushStaff(s->staffNo);
             return Reply::ok();
         }
-        return Reply::ok(QJsonObject{{QStringLiteral("id"), s->id}, {QStringLiteral("name"), s->name},
-                                     {QStringLiteral("code"), s->staffNo}, {QStringLiteral("serverStatus"), s->serverStatus},
-                                     {QStringLiteral("serverStartTime"), s->serverStart.isValid() ? text(s->serverStart) : QString()}});
+        return Reply::ok(QJsonObject{{QStringLiteral("id"), s->id},
+                                     {QStringLiteral("name"), s->name},
+                                     {QStringLiteral("code"), s->staffNo},
+                                     {QStringLiteral("serverStatus"), s->serverStatus},
+                                     {QStringLiteral("serverStartTime"),
+                                      s->serverStart.isValid() ? text(s->serverStart) : QString()}});
     }
 
     Staff *s = staff(str(data, "staffNo"));
@@ -1692,36 +1789,46 @@ Reply VenueModel::clocks(const QString &call, const QJsonObject &data, const Ter
     if (call == QLatin1String("/getStaffInfo")) {
         QJsonArray running;
         for (const ClockLine &l : s->lines) {
-            static const QStringList pz{QStringLiteral("轮钟"), QStringLiteral("点钟"), QStringLiteral("选钟"), QStringLiteral("捡钟")};
+            static const QStringList pz{QStringLiteral("轮钟"), QStringLiteral("点钟"),
+                                        QStringLiteral("选钟"), QStringLiteral("捡钟")};
             const int p = l.pzMode.toInt();
-            running.append(QJsonObject{{QStringLiteral("orderId"), l.orderId}, {QStringLiteral("itemCode"), l.itemCode},
-                                       {QStringLiteral("itemName"), l.itemName}, {QStringLiteral("qty"), 1.0},
-                                       {QStringLiteral("price"), l.price}, {QStringLiteral("orderStatus"), QStringLiteral("1")},
-                                       {QStringLiteral("unit"), l.unit}, {QStringLiteral("pzMode"), l.pzMode},
-                                       {QStringLiteral("pzModeVal"), p >= 0 && p <= 3 && !l.pzMode.isEmpty() ? pz.at(p) : QString()},
-                                       {QStringLiteral("timeMins"), l.timeMins}, {QStringLiteral("isAdd"), l.isAdd ? 1 : 0}});
+            running.append(QJsonObject{
+                {QStringLiteral("orderId"), l.orderId},
+                {QStringLiteral("itemCode"), l.itemCode},
+                {QStringLiteral("itemName"), l.itemName},
+                {QStringLiteral("qty"), 1.0},
+                {QStringLiteral("price"), l.price},
+                {QStringLiteral("orderStatus"), QStringLiteral("1")},
+                {QStringLiteral("unit"), l.unit},
+                {QStringLiteral("pzMode"), l.pzMode},
+                {QStringLiteral("pzModeVal"), p >= 0 && p <= 3 && !l.pzMode.isEmpty() ? pz.at(p) : QString()},
+                {QStringLiteral("timeMins"), l.timeMins},
+                {QStringLiteral("isAdd"), l.isAdd ? 1 : 0}});
         }
         QJsonArray doable;
         for (const QJsonValue &v : m_serviceItems) {
             const QJsonObject o = v.toObject();
             if (!s->skills.contains(o.value(QStringLiteral("itemCode")).toString()))
                 continue;
-            doable.append(QJsonObject{{QStringLiteral("itemCode"), o.value(QStringLiteral("itemCode"))},
-                                      {QStringLiteral("itemName"), o.value(QStringLiteral("itemName"))},
-                                      {QStringLiteral("unit"), o.value(QStringLiteral("unit"))},
-                                      {QStringLiteral("price"), o.value(QStringLiteral("price")).toDouble()},
-                                      {QStringLiteral("timeMins"), o.value(QStringLiteral("timeMins")).toInt()},
-                                      {QStringLiteral("timeMinsAdd"), o.value(QStringLiteral("timeMinsAdd")).toInt()}});
+            doable.append(
+                QJsonObject{{QStringLiteral("itemCode"), o.value(QStringLiteral("itemCode"))},
+                            {QStringLiteral("itemName"), o.value(QStringLiteral("itemName"))},
+                            {QStringLiteral("unit"), o.value(QStringLiteral("unit"))},
+                            {QStringLiteral("price"), o.value(QStringLiteral("price")).toDouble()},
+                            {QStringLiteral("timeMins"), o.value(QStringLiteral("timeMins")).toInt()},
+                            {QStringLiteral("timeMinsAdd"), o.value(QStringLiteral("timeMinsAdd")).toInt()}});
         }
         return Reply::ok(QJsonObject{{QStringLiteral("staffInfo"), staffDetailJson(*s)},
-                                     {QStringLiteral("itemList"), running}, {QStringLiteral("serverItem"), doable}});
+                                     {QStringLiteral("itemList"), running},
+                                     {QStringLiteral("serverItem"), doable}});
     }
     if (!s->technician)
         return Reply::fail(QStringLiteral("1035"), QStringLiteral("%1不是技师").arg(s->staffNo));
     if (call == QLatin1String("/dirStartServer") || call == QLatin1String("/startServer")) {
         const bool direct = call == QLatin1String("/dirStartServer");
         if (s->workStatus != (direct ? QLatin1String("1") : QLatin1String("4")))
-            return Reply::fail(QStringLiteral("1036"), QStringLiteral("技师%1当前状态不能上钟").arg(s->staffNo));
+            return Reply::fail(QStringLiteral("1036"),
+                               QStringLiteral("技师%1当前状态不能上钟").arg(s->staffNo));
         return startClock(*s, data, direct);
     }
     const bool running = s->workStatus == QLatin1String("5");
@@ -1800,17 +1907,23 @@ Reply VenueModel::clocks(const QString &call, const QJsonObject &data, const Ter
     } else if (call == QLatin1String("/endServer")) {
         qint64 total = 0;
         QJsonArray lines;
-        static const QStringList pz{QStringLiteral("轮钟"), QStringLiteral("点钟"), QStringLiteral("选钟"), QStringLiteral("捡钟")};
+        static const QStringList pz{QStringLiteral("轮钟"), QStringLiteral("点钟"), QStringLiteral("选钟"),
+                                    QStringLiteral("捡钟")};
         QDateTime at = s->clockStart;
         for (const ClockLine &l : s->lines) {
             total += l.timeMins;
             const int p = l.pzMode.toInt();
-            lines.append(QJsonObject{{QStringLiteral("itemCode"), l.itemCode}, {QStringLiteral("itemName"), l.itemName},
-                                     {QStringLiteral("qty"), 1.0}, {QStringLiteral("amount"), l.price},
-                                     {QStringLiteral("sTime"), text(at)}, {QStringLiteral("eTime"), text(at.addSecs(60 * l.timeMins))},
-                                     {QStringLiteral("pushNo"), s->pushNo}, {QStringLiteral("pushName"), QString()},
-                                     {QStringLiteral("pzMode"), l.pzMode.isEmpty() ? QStringLiteral("0") : l.pzMode},
-                                     {QStringLiteral("pzModeVal"), p >= 0 && p <= 3 ? pz.at(p) : QString()}});
+            lines.append(
+                QJsonObject{{QStringLiteral("itemCode"), l.itemCode},
+                            {QStringLiteral("itemName"), l.itemName},
+                            {QStringLiteral("qty"), 1.0},
+                            {QStringLiteral("amount"), l.price},
+                            {QStringLiteral("sTime"), text(at)},
+                            {QStringLiteral("eTime"), text(at.addSecs(60 * l.timeMins))},
+                            {QStringLiteral("pushNo"), s->pushNo},
+                            {QStringLiteral("pushName"), QString()},
+                            {QStringLiteral("pzMode"), l.pzMode.isEmpty() ? QStringLiteral("0") : l.pzMode},
+                            {QStringLiteral("pzModeVal"), p >= 0 && p <= 3 ? pz.at(p) : QString()}});
             at = at.addSecs(60 * l.timeMins);
             // the service is booked on the guest's card
             OrderLine o;
@@ -1832,8 +1945,10 @@ Reply VenueModel::clocks(const QString &call, const QJsonObject &data, const Ter
             m_orders.append(o);
         }
         const qint64 elapsed = s->clockStart.isValid() ? s->clockStart.secsTo(now()) / 60 : 0;
-        const QJsonObject summary{{QStringLiteral("staffNo"), s->staffNo}, {QStringLiteral("roomNo"), s->clockRoom},
-                                  {QStringLiteral("cardNo"), s->clockCard}, {QStringLiteral("surplus"), int(total - elapsed)},
+        const QJsonObject summary{{QStringLiteral("staffNo"), s->staffNo},
+                                  {QStringLiteral("roomNo"), s->clockRoom},
+                                  {QStringLiteral("cardNo"), s->clockCard},
+                                  {QStringLiteral("surplus"), int(total - elapsed)},
                                   {QStringLiteral("list"), lines}};
         const QString roomNo = s->clockRoom;
         s->workStatus = QStringLiteral("1");
@@ -1871,9 +1986,11 @@ QJsonObject VenueModel::itemJson(const QJsonObject &o) const
         {QStringLiteral("price"), o.value(QStringLiteral("price")).toDouble()},
         {QStringLiteral("itemType"), str(o, "type")},
         {QStringLiteral("unit"), str(o, "unit")},
-        {QStringLiteral("isJsxm"), o.contains(QStringLiteral("jsxm")) ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("isJsxm"),
+         o.contains(QStringLiteral("jsxm")) ? QStringLiteral("1") : QStringLiteral("0")},
         {QStringLiteral("isTemp"), flag("temp")},
-        {QStringLiteral("isMethod"), o.value(QStringLiteral("tastes")).toArray().isEmpty() ? QStringLiteral("0") : QStringLiteral("1")},
+        {QStringLiteral("isMethod"),
+         o.value(QStringLiteral("tastes")).toArray().isEmpty() ? QStringLiteral("0") : QStringLiteral("1")},
         {QStringLiteral("kind"), str(o, "kind")},
         {QStringLiteral("onType"), str(o, "type")},
         {QStringLiteral("isDeskNo"), flag("deskNo")},
@@ -1885,17 +2002,25 @@ QJsonObject VenueModel::itemJson(const QJsonObject &o) const
 QJsonObject VenueModel::oldOrderJson(const OrderLine &l) const
 {
     const Staff *s = staffByNo(l.staffNo);
-    return QJsonObject{
-        {QStringLiteral("itemCode"), l.itemCode}, {QStringLiteral("itemName"), l.itemName},
-        {QStringLiteral("qty"), l.qty}, {QStringLiteral("price"), l.price},
-        {QStringLiteral("orderId"), l.orderId}, {QStringLiteral("departNo"), l.departNo},
-        {QStringLiteral("departName"), departName(l.departNo)}, {QStringLiteral("staffNo"), l.staffNo},
-        {QStringLiteral("staffName"), s ? s->name : QString()}, {QStringLiteral("createTime"), l.createTime},
-        {QStringLiteral("amount"), l.qty * l.price}, {QStringLiteral("isFree"), l.isFree ? QStringLiteral("1") : QStringLiteral("0")},
-        {QStringLiteral("isBasicItem"), QStringLiteral("0")}, {QStringLiteral("pkgCode"), l.pkgCode},
-        {QStringLiteral("isJsxm"), l.isJsxm}, {QStringLiteral("pzMode"), l.pzMode},
-        {QStringLiteral("isAdd"), l.workMode}, {QStringLiteral("workMode"), l.workMode},
-        {QStringLiteral("overworkMode"), QStringLiteral("0")}};
+    return QJsonObject{{QStringLiteral("itemCode"), l.itemCode},
+                       {QStringLiteral("itemName"), l.itemName},
+                       {QStringLiteral("qty"), l.qty},
+                       {QStringLiteral("price"), l.price},
+                       {QStringLiteral("orderId"), l.orderId},
+                       {QStringLiteral("departNo"), l.departNo},
+                       {QStringLiteral("departName"), departName(l.departNo)},
+                       {QStringLiteral("staffNo"), l.staffNo},
+                       {QStringLiteral("staffName"), s ? s->name : QString()},
+                       {QStringLiteral("createTime"), l.createTime},
+                       {QStringLiteral("amount"), l.qty * l.price},
+                       {QStringLiteral("isFree"), l.isFree ? QStringLiteral("1") : QStringLiteral("0")},
+                       {QStringLiteral("isBasicItem"), QStringLiteral("0")},
+                       {QStringLiteral("pkgCode"), l.pkgCode},
+                       {QStringLiteral("isJsxm"), l.isJsxm},
+                       {QStringLiteral("pzMode"), l.pzMode},
+                       {QStringLiteral("isAdd"), l.workMode},
+                       {QStringLiteral("workMode"), l.workMode},
+                       {QStringLiteral("overworkMode"), QStringLiteral("0")}};
 }
 
 QJsonArray VenueModel::linesOf(const QString &cardNo, const QString &roomNo, double *amount) const
@@ -1903,7 +2028,8 @@ QJsonArray VenueModel::linesOf(const QString &cardNo, const QString &roomNo, dou
     QJsonArray out;
     double sum = 0;
     for (const OrderLine &l : m_orders) {
-        if ((!cardNo.isEmpty() && l.cardNo == cardNo) || (!roomNo.isEmpty() && l.roomNo == roomNo && l.cardNo.isEmpty())) {
+        if ((!cardNo.isEmpty() && l.cardNo == cardNo)
+            || (!roomNo.isEmpty() && l.roomNo == roomNo && l.cardNo.isEmpty())) {
             out.append(oldOrderJson(l));
             sum += l.qty * l.price;
         }
@@ -1954,17 +2080,22 @@ Reply VenueModel::saveOrder(const QJsonObject &data, const Terminal &t, HandCard
         l.qty = line.value(QStringLiteral("num")).toDouble(1);
         if (l.qty <= 0)
             return Reply::fail(QStringLiteral("1094"), QStringLiteral("数量必须大于0"));
-        l.price = status == 3 ? 0 : (item.value(QStringLiteral("temp")).toBool() || line.contains(QStringLiteral("price"))
-                                         ? line.value(QStringLiteral("price")).toDouble()
-                                         : item.value(QStringLiteral("price")).toDouble());
+        l.price = status == 3
+            ? 0
+            : (item.value(QStringLiteral("temp")).toBool() || line.contains(QStringLiteral("price"))
+                   ? line.value(QStringLiteral("price")).toDouble()
+                   : item.value(QStringLiteral("price")).toDouble());
         l.isFree = status == 3;
-        l.departNo = str(line, "departNo").isEmpty() ? strings(item.value(QStringLiteral("dep"))).value(0) : str(line, "departNo");
-        l.staffNo = str(line, "staffNo").isEmpty() ? (str(line, "achiNo").isEmpty() ? str(data, "operCode") : str(line, "achiNo"))
-                                                  : str(line, "staffNo");
+        l.departNo = str(line, "departNo").isEmpty() ? strings(item.value(QStringLiteral("dep"))).value(0)
+                                                     : str(line, "departNo");
+        l.staffNo = str(line, "staffNo").isEmpty()
+            ? (str(line, "achiNo").isEmpty() ? str(data, "operCode") : str(line, "achiNo"))
+            : str(line, "staffNo");
         l.createTime = stamp;
         l.isJsxm = item.contains(QStringLiteral("jsxm")) ? QStringLiteral("1") : QStringLiteral("0");
-        l.pzMode = str(line, "pzMode").isEmpty() ? (str(line, "type").isEmpty() ? QStringLiteral("0") : str(line, "type"))
-                                                 : str(line, "pzMode");
+        l.pzMode = str(line, "pzMode").isEmpty()
+            ? (str(line, "type").isEmpty() ? QStringLiteral("0") : str(line, "type"))
+            : str(line, "pzMode");
         l.workMode = num(line, "isAdd") == 1 ? QStringLiteral("1") : QStringLiteral("0");
         l.cardNo = c ? c->cardNo : QString();
         l.roomNo = r ? r->code : (c ? roomOfCard(c->cardNo) : QString());
@@ -1979,7 +2110,8 @@ Reply VenueModel::saveOrder(const QJsonObject &data, const Terminal &t, HandCard
         m_orders.remove(i);
     }
     for (const OrderLine &l : added) {
-        if (m_stock.contains(l.departNo) && m_stock[l.departNo].contains(l.itemCode) && l.isJsxm != QLatin1String("1"))
+        if (m_stock.contains(l.departNo) && m_stock[l.departNo].contains(l.itemCode)
+            && l.isJsxm != QLatin1String("1"))
             m_stock[l.departNo][l.itemCode] -= l.qty;
         m_orders.append(l);
     }
@@ -1989,9 +2121,11 @@ Reply VenueModel::saveOrder(const QJsonObject &data, const Terminal &t, HandCard
     QString area;
     for (const OrderLine &l : added)
         area = departName(l.departNo);
-    return Reply::ok(QJsonObject{{QStringLiteral("orderArea"), area}, {QStringLiteral("orderDate"), stamp},
+    return Reply::ok(QJsonObject{{QStringLiteral("orderArea"), area},
+                                 {QStringLiteral("orderDate"), stamp},
                                  {QStringLiteral("workNo"), str(data, "operCode")},
-                                 {QStringLiteral("roomNo"), roomNo}, {QStringLiteral("deskNo"), QString()},
+                                 {QStringLiteral("roomNo"), roomNo},
+                                 {QStringLiteral("deskNo"), QString()},
                                  {QStringLiteral("mode"), num(data, "mode")}});
 }
 
@@ -2042,48 +2176,58 @@ Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Ter
     if (call == QLatin1String("/getCardOrderInfo")) {
         HandCard *c = cardFrom(data);
         if (!c) {
-            if (str(data, "cardUid").isEmpty() && str(data, "cardNo").isEmpty() && str(data, "cardno").isEmpty())
+            if (str(data, "cardUid").isEmpty() && str(data, "cardNo").isEmpty()
+                && str(data, "cardno").isEmpty())
                 return Reply::fail(QStringLiteral("1055"), QStringLiteral("请输入手牌号"));
-            return Reply::ok(QJsonObject{{QStringLiteral("amount"), 0}, {QStringLiteral("orderList"), QJsonArray()}});
+            return Reply::ok(
+                QJsonObject{{QStringLiteral("amount"), 0}, {QStringLiteral("orderList"), QJsonArray()}});
         }
         if (num(data, "lockMode") == 1) {
             if (!c->lockedBy.isEmpty() && c->lockedBy != t.deviceNo)
-                return Reply::fail(QStringLiteral("1056"), QStringLiteral("手牌[%1]正在其他终端操作").arg(c->cardNo));
+                return Reply::fail(QStringLiteral("1056"),
+                                   QStringLiteral("手牌[%1]正在其他终端操作").arg(c->cardNo));
             c->lockedBy = t.deviceNo;
         }
         double amount = 0;
         const QJsonArray lines = linesOf(c->cardNo, QString(), &amount);
-        return Reply::ok(QJsonObject{{QStringLiteral("cardInfo"), QJsonObject{{QStringLiteral("cardNo"), c->cardNo},
-                                                                              {QStringLiteral("kind"), c->kind},
-                                                                              {QStringLiteral("status"), c->status},
-                                                                              {QStringLiteral("remark"), c->remark}}},
+        return Reply::ok(QJsonObject{{QStringLiteral("cardInfo"),
+                                      QJsonObject{{QStringLiteral("cardNo"), c->cardNo},
+                                                  {QStringLiteral("kind"), c->kind},
+                                                  {QStringLiteral("status"), c->status},
+                                                  {QStringLiteral("remark"), c->remark}}},
                                      {QStringLiteral("amount"), amount},
                                      {QStringLiteral("orderList"), lines}});
     }
     if (call == QLatin1String("/getHisRoomOrderInfo")) {
         Room *r = room(str(data, "roomNo"));
         if (!r || !inUse(*r))
-            return Reply::ok(QJsonObject{{QStringLiteral("amount"), 0}, {QStringLiteral("orderList"), QJsonArray()}});
+            return Reply::ok(
+                QJsonObject{{QStringLiteral("amount"), 0}, {QStringLiteral("orderList"), QJsonArray()}});
         if (num(data, "lockMode") == 1) {
             if (!r->lockedBy.isEmpty() && r->lockedBy != t.deviceNo)
-                return Reply::fail(QStringLiteral("1056"), QStringLiteral("房间%1正在其他终端操作").arg(r->code));
+                return Reply::fail(QStringLiteral("1056"),
+                                   QStringLiteral("房间%1正在其他终端操作").arg(r->code));
             r->lockedBy = t.deviceNo;
         }
         double amount = 0;
         const QJsonArray lines = linesOf(QString(), r->code, &amount);
-        return Reply::ok(QJsonObject{{QStringLiteral("amount"), amount}, {QStringLiteral("orderList"), lines},
-                                     {QStringLiteral("roomInfo"), QJsonObject{{QStringLiteral("roomNo"), r->code},
-                                                                              {QStringLiteral("status"), r->status},
-                                                                              {QStringLiteral("orderId"), r->orderId}}}});
+        return Reply::ok(QJsonObject{{QStringLiteral("amount"), amount},
+                                     {QStringLiteral("orderList"), lines},
+                                     {QStringLiteral("roomInfo"),
+                                      QJsonObject{{QStringLiteral("roomNo"), r->code},
+                                                  {QStringLiteral("status"), r->status},
+                                                  {QStringLiteral("orderId"), r->orderId}}}});
     }
     if (call == QLatin1String("/saveHandCardOrder")) {
-        HandCard *c = str(data, "hardCardId").isEmpty() ? card(str(data, "cardNo")) : card(str(data, "hardCardId"));
+        HandCard *c = str(data, "hardCardId").isEmpty() ? card(str(data, "cardNo"))
+                                                        : card(str(data, "hardCardId"));
         if (!c)
             return Reply::fail(QStringLiteral("1050"), QStringLiteral("手牌不存在"));
         if (c->status == QLatin1String("0"))
             return Reply::fail(QStringLiteral("1051"), QStringLiteral("手牌[%1]未开牌").arg(c->cardNo));
         if (!c->lockedBy.isEmpty() && c->lockedBy != t.deviceNo)
-            return Reply::fail(QStringLiteral("1056"), QStringLiteral("手牌[%1]正在其他终端操作").arg(c->cardNo));
+            return Reply::fail(QStringLiteral("1056"),
+                               QStringLiteral("手牌[%1]正在其他终端操作").arg(c->cardNo));
         return saveOrder(data, t, c, nullptr);
     }
     if (call == QLatin1String("/saveHisRoomOrder")) {
@@ -2102,11 +2246,16 @@ Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Ter
         for (const OrderLine &l : m_orders) {
             if (l.orderId != orderId)
                 continue;
-            out.append(QJsonObject{{QStringLiteral("itemName"), l.itemName}, {QStringLiteral("staffNo"), l.staffNo},
-                                   {QStringLiteral("qty"), l.qty}, {QStringLiteral("amount"), l.qty * l.price},
-                                   {QStringLiteral("itemCode"), l.itemCode}, {QStringLiteral("createTime"), l.createTime},
-                                   {QStringLiteral("cardNo"), l.cardNo}, {QStringLiteral("pzMode"), l.pzMode},
-                                   {QStringLiteral("isAdd"), l.workMode}, {QStringLiteral("workMode"), l.workMode},
+            out.append(QJsonObject{{QStringLiteral("itemName"), l.itemName},
+                                   {QStringLiteral("staffNo"), l.staffNo},
+                                   {QStringLiteral("qty"), l.qty},
+                                   {QStringLiteral("amount"), l.qty * l.price},
+                                   {QStringLiteral("itemCode"), l.itemCode},
+                                   {QStringLiteral("createTime"), l.createTime},
+                                   {QStringLiteral("cardNo"), l.cardNo},
+                                   {QStringLiteral("pzMode"), l.pzMode},
+                                   {QStringLiteral("isAdd"), l.workMode},
+                                   {QStringLiteral("workMode"), l.workMode},
                                    {QStringLiteral("overworkMode"), QStringLiteral("0")},
                                    {QStringLiteral("num"), l.cardNo.isEmpty() ? l.roomNo : l.cardNo}});
         }
@@ -2125,19 +2274,25 @@ Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Ter
                 const QJsonObject item = m_items.at(m_itemIndex.value(it.key()));
                 if (item.contains(QStringLiteral("jsxm")) || (!zeros && qFuzzyIsNull(it.value())))
                     continue;
-                lines.append(QJsonObject{{QStringLiteral("code"), it.key()}, {QStringLiteral("name"), str(item, "name")},
-                                         {QStringLiteral("num"), it.value()},
-                                         {QStringLiteral("amount"), QString::number(it.value() * item.value(QStringLiteral("price")).toDouble(), 'f', 2)},
-                                         {QStringLiteral("unit"), str(item, "unit")}});
+                lines.append(QJsonObject{
+                    {QStringLiteral("code"), it.key()},
+                    {QStringLiteral("name"), str(item, "name")},
+                    {QStringLiteral("num"), it.value()},
+                    {QStringLiteral("amount"),
+                     QString::number(it.value() * item.value(QStringLiteral("price")).toDouble(), 'f', 2)},
+                    {QStringLiteral("unit"), str(item, "unit")}});
             }
-            out.append(QJsonObject{{QStringLiteral("departNo"), d}, {QStringLiteral("departName"), departName(d)},
+            out.append(QJsonObject{{QStringLiteral("departNo"), d},
+                                   {QStringLiteral("departName"), departName(d)},
                                    {QStringLiteral("list"), lines}});
         }
         return Reply::ok(out);
     }
     if (call == QLatin1String("/getSellSumList")) {
-        const QDateTime from = QDateTime::fromString(str(data, "startTime"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QDateTime to = QDateTime::fromString(str(data, "endTime"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime from =
+            QDateTime::fromString(str(data, "startTime"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QDateTime to =
+            QDateTime::fromString(str(data, "endTime"), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const QString staffNo = str(data, "staffNo");
         const QString depart = str(data, "departNo");
         const bool local = data.value(QStringLiteral("selectLocal")).toBool();
@@ -2160,32 +2315,39 @@ Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Ter
                     QJsonObject o = list.at(i).toObject();
                     if (o.value(QStringLiteral("itemNo")).toString() == l.itemCode) {
                         o.insert(QStringLiteral("num"), o.value(QStringLiteral("num")).toDouble() + l.qty);
-                        o.insert(QStringLiteral("amount"), o.value(QStringLiteral("amount")).toDouble() + l.qty * l.price);
+                        o.insert(QStringLiteral("amount"),
+                                 o.value(QStringLiteral("amount")).toDouble() + l.qty * l.price);
                         list[i] = o;
                         merged = true;
                     }
                 }
             }
             if (!merged)
-                list.append(QJsonObject{{QStringLiteral("itemNo"), l.itemCode}, {QStringLiteral("itemName"), l.itemName},
-                                        {QStringLiteral("num"), l.qty}, {QStringLiteral("price"), l.price},
-                                        {QStringLiteral("unit"), l.unit}, {QStringLiteral("amount"), l.qty * l.price},
-                                        {QStringLiteral("createTime"), l.createTime},
-                                        {QStringLiteral("statusVal"), l.isFree ? QStringLiteral("赠送") : QStringLiteral("正常")},
-                                        {QStringLiteral("isParent"), false},
-                                        {QStringLiteral("cardNo"), oneItem ? QString() : l.cardNo},
-                                        {QStringLiteral("roomNo"), oneItem ? QString() : l.roomNo},
-                                        {QStringLiteral("staffNo"), l.staffNo},
-                                        {QStringLiteral("staffName"), s ? s->name : QString()}});
+                list.append(QJsonObject{
+                    {QStringLiteral("itemNo"), l.itemCode},
+                    {QStringLiteral("itemName"), l.itemName},
+                    {QStringLiteral("num"), l.qty},
+                    {QStringLiteral("price"), l.price},
+                    {QStringLiteral("unit"), l.unit},
+                    {QStringLiteral("amount"), l.qty * l.price},
+                    {QStringLiteral("createTime"), l.createTime},
+                    {QStringLiteral("statusVal"), l.isFree ? QStringLiteral("赠送") : QStringLiteral("正常")},
+                    {QStringLiteral("isParent"), false},
+                    {QStringLiteral("cardNo"), oneItem ? QString() : l.cardNo},
+                    {QStringLiteral("roomNo"), oneItem ? QString() : l.roomNo},
+                    {QStringLiteral("staffNo"), l.staffNo},
+                    {QStringLiteral("staffName"), s ? s->name : QString()}});
             totals[l.departNo].first += l.qty;
             totals[l.departNo].second += l.qty * l.price;
         }
         QJsonArray out;
         for (auto it = byDept.begin(); it != byDept.end(); ++it)
-            out.append(QJsonObject{{QStringLiteral("departNo"), it.key()}, {QStringLiteral("departName"), departName(it.key())},
+            out.append(QJsonObject{{QStringLiteral("departNo"), it.key()},
+                                   {QStringLiteral("departName"), departName(it.key())},
                                    {QStringLiteral("totalNum"), totals.value(it.key()).first},
                                    {QStringLiteral("totalAmount"), totals.value(it.key()).second},
-                                   {QStringLiteral("list"), it.value()}, {QStringLiteral("parentList"), QJsonArray()}});
+                                   {QStringLiteral("list"), it.value()},
+                                   {QStringLiteral("parentList"), QJsonArray()}});
         return Reply::ok(out);
     }
     if (call == QLatin1String("/getHardCardAssessOrders")) {
@@ -2196,7 +2358,8 @@ Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Ter
         QString techNo;
         for (const OrderLine &l : m_orders) {
             if (l.cardNo == c->cardNo && l.isJsxm == QLatin1String("1") && !l.assessed) {
-                pending.append(QJsonObject{{QStringLiteral("hardOrderId"), l.lineId}, {QStringLiteral("name"), l.itemName},
+                pending.append(QJsonObject{{QStringLiteral("hardOrderId"), l.lineId},
+                                           {QStringLiteral("name"), l.itemName},
                                            {QStringLiteral("num"), int(l.qty)}});
                 techNo = l.staffNo;
             }
@@ -2204,12 +2367,13 @@ Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Ter
         if (pending.isEmpty())
             return Reply::fail(QStringLiteral("1096"), QStringLiteral("该手牌没有待评价的服务"));
         const Staff *s = staffByNo(techNo);
-        return Reply::ok(QJsonObject{{QStringLiteral("assessInfos"), m_assessOptions},
-                                     {QStringLiteral("assessOrders"), pending},
-                                     {QStringLiteral("hardCardInfo"), QJsonObject{{QStringLiteral("cardNo"), c->cardNo},
-                                                                                  {QStringLiteral("hardCardId"), c->uid}}},
-                                     {QStringLiteral("staffUserInfo"), QJsonObject{{QStringLiteral("id"), s ? s->id : QString()},
-                                                                                   {QStringLiteral("code"), techNo}}}});
+        return Reply::ok(QJsonObject{
+            {QStringLiteral("assessInfos"), m_assessOptions},
+            {QStringLiteral("assessOrders"), pending},
+            {QStringLiteral("hardCardInfo"),
+             QJsonObject{{QStringLiteral("cardNo"), c->cardNo}, {QStringLiteral("hardCardId"), c->uid}}},
+            {QStringLiteral("staffUserInfo"),
+             QJsonObject{{QStringLiteral("id"), s ? s->id : QString()}, {QStringLiteral("code"), techNo}}}});
     }
     if (call == QLatin1String("/assessHardCardOrders")) {
         const QJsonArray marks = data.value(QStringLiteral("hardOrderAssess")).toArray();
@@ -2225,12 +2389,16 @@ Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Ter
         return Reply::ok();
     }
     if (call == QLatin1String("/getHardCardCallList"))
-        return Reply::ok(QJsonObject{{QStringLiteral("waitCallInfos"), QJsonArray()}, {QStringLiteral("callInfos"), QJsonArray()}});
+        return Reply::ok(QJsonObject{{QStringLiteral("waitCallInfos"), QJsonArray()},
+                                     {QStringLiteral("callInfos"), QJsonArray()}});
     if (call == QLatin1String("/getMqttCallInfoDataByKey"))
         return Reply::ok(QJsonArray());
     if (call == QLatin1String("/completeWaitCall"))
-        return Reply::ok(QJsonObject{{QStringLiteral("staffUserInfo"), QJsonObject{{QStringLiteral("id"), QString()}, {QStringLiteral("code"), QString()}}},
-                                     {QStringLiteral("hardCardInfo"), QJsonObject{{QStringLiteral("cardNo"), QString()}, {QStringLiteral("hardCardId"), QString()}}}});
+        return Reply::ok(QJsonObject{
+            {QStringLiteral("staffUserInfo"),
+             QJsonObject{{QStringLiteral("id"), QString()}, {QStringLiteral("code"), QString()}}},
+            {QStringLiteral("hardCardInfo"),
+             QJsonObject{{QStringLiteral("cardNo"), QString()}, {QStringLiteral("hardCardId"), QString()}}}});
     if (call == QLatin1String("/getHelpCallBashApiLogPageList"))
         return Reply::ok(QJsonObject{{QStringLiteral("total"), 0}, {QStringLiteral("list"), QJsonArray()}});
     // the wait-call operations and the start of a bath-assistance service
@@ -2249,25 +2417,33 @@ QJsonObject VenueModel::cardDetailJson(const HandCard &c) const
     static const QHash<QString, QString> states{{QStringLiteral("0"), QStringLiteral("空闲")},
                                                 {QStringLiteral("1"), QStringLiteral("在用")},
                                                 {QStringLiteral("2"), QStringLiteral("结账中")}};
-    return QJsonObject{
-        {QStringLiteral("cardNo"), c.cardNo}, {QStringLiteral("name"), c.kindName},
-        {QStringLiteral("kind"), c.kind}, {QStringLiteral("kindName"), c.kindName},
-        {QStringLiteral("status"), c.status}, {QStringLiteral("statusVal"), states.value(c.status)},
-        {QStringLiteral("isChild"), c.child ? QStringLiteral("1") : QStringLiteral("0")},
-        {QStringLiteral("isLost"), QStringLiteral("0")}, {QStringLiteral("openid"), QString()},
-        {QStringLiteral("checkinTime"), c.checkinTime}, {QStringLiteral("groupId"), c.groupId},
-        {QStringLiteral("remark"), c.remark}, {QStringLiteral("consumeLimit"), 0.0},
-        {QStringLiteral("rooms"), rooms}};
+    return QJsonObject{{QStringLiteral("cardNo"), c.cardNo},
+                       {QStringLiteral("name"), c.kindName},
+                       {QStringLiteral("kind"), c.kind},
+                       {QStringLiteral("kindName"), c.kindName},
+                       {QStringLiteral("status"), c.status},
+                       {QStringLiteral("statusVal"), states.value(c.status)},
+                       {QStringLiteral("isChild"), c.child ? QStringLiteral("1") : QStringLiteral("0")},
+                       {QStringLiteral("isLost"), QStringLiteral("0")},
+                       {QStringLiteral("openid"), QString()},
+                       {QStringLiteral("checkinTime"), c.checkinTime},
+                       {QStringLiteral("groupId"), c.groupId},
+                       {QStringLiteral("remark"), c.remark},
+                       {QStringLiteral("consumeLimit"), 0.0},
+                       {QStringLiteral("rooms"), rooms}};
 }
 
 QJsonObject VenueModel::bathEntryJson(const QueueEntry &e) const
 {
     const QDateTime since = e.state == QueueEntry::Waiting ? e.created : e.lastCall;
-    return QJsonObject{{QStringLiteral("cardNo"), e.cardNo}, {QStringLiteral("createTime"), text(e.created)},
+    return QJsonObject{{QStringLiteral("cardNo"), e.cardNo},
+                       {QStringLiteral("createTime"), text(e.created)},
                        {QStringLiteral("waitMins"), since.isValid() ? since.secsTo(now()) / 60 : 0},
-                       {QStringLiteral("isHeigh"), e.high ? 1 : 0}, {QStringLiteral("callCount"), e.callCount},
+                       {QStringLiteral("isHeigh"), e.high ? 1 : 0},
+                       {QStringLiteral("callCount"), e.callCount},
                        {QStringLiteral("lastTime"), e.lastCall.isValid() ? text(e.lastCall) : QString()},
-                       {QStringLiteral("orderId"), e.orderId}, {QStringLiteral("isChild"), e.child ? 1 : 0}};
+                       {QStringLiteral("orderId"), e.orderId},
+                       {QStringLiteral("isChild"), e.child ? 1 : 0}};
 }
 
 QJsonObject VenueModel::ruvaEntryJson(const QueueEntry &e) const
@@ -2279,13 +2455,16 @@ QJsonObject VenueModel::ruvaEntryJson(const QueueEntry &e) const
             break;
         ahead += o.state == QueueEntry::Waiting ? 1 : 0;
     }
-    return QJsonObject{{QStringLiteral("orderId"), e.orderId}, {QStringLiteral("cardNo"), e.cardNo},
+    return QJsonObject{{QStringLiteral("orderId"), e.orderId},
+                       {QStringLiteral("cardNo"), e.cardNo},
                        {QStringLiteral("createTime"), text(e.created)},
                        {QStringLiteral("lastTime"), e.lastCall.isValid() ? text(e.lastCall) : QString()},
                        {QStringLiteral("waitMins"), since.isValid() ? since.secsTo(now()) / 60 : 0},
                        {QStringLiteral("needWaitMins"), qint64(ahead) * 15},
-                       {QStringLiteral("callCount"), e.callCount}, {QStringLiteral("itemNo"), e.itemNo},
-                       {QStringLiteral("itemName"), e.itemName}, {QStringLiteral("staffNum"), e.staffNum},
+                       {QStringLiteral("callCount"), e.callCount},
+                       {QStringLiteral("itemNo"), e.itemNo},
+                       {QStringLiteral("itemName"), e.itemName},
+                       {QStringLiteral("staffNum"), e.staffNum},
                        {QStringLiteral("type"), e.type}};
 }
 
@@ -2293,14 +2472,20 @@ QJsonObject VenueModel::ruvaStaffJson(const Staff &s) const
 {
     const QJsonObject d = staffDetailJson(s);
     const QString item = s.lines.isEmpty() ? QString() : s.lines.first().itemCode;
-    return QJsonObject{{QStringLiteral("staffNo"), s.staffNo}, {QStringLiteral("pzMode"), s.pzMode},
-                       {QStringLiteral("pzModeVal"), d.value(QStringLiteral("pzModeVal"))},
-                       {QStringLiteral("status"), s.workStatus}, {QStringLiteral("statusVal"), d.value(QStringLiteral("workStatusVal"))},
-                       {QStringLiteral("itemNo"), item},
-                       {QStringLiteral("itemName"), s.lines.isEmpty() ? QString() : s.lines.first().itemName},
-                       {QStringLiteral("leftMins"), s.workStatus == QLatin1String("5") ? d.value(QStringLiteral("leftMins")).toInt() : 0},
-                       {QStringLiteral("waitMins"), s.workStatus == QLatin1String("4") && s.clockStart.isValid() ? s.clockStart.secsTo(now()) / 60 : 0},
-                       {QStringLiteral("cardNo"), s.clockCard}, {QStringLiteral("roomNo"), s.clockRoom}};
+    return QJsonObject{
+        {QStringLiteral("staffNo"), s.staffNo},
+        {QStringLiteral("pzMode"), s.pzMode},
+        {QStringLiteral("pzModeVal"), d.value(QStringLiteral("pzModeVal"))},
+        {QStringLiteral("status"), s.workStatus},
+        {QStringLiteral("statusVal"), d.value(QStringLiteral("workStatusVal"))},
+        {QStringLiteral("itemNo"), item},
+        {QStringLiteral("itemName"), s.lines.isEmpty() ? QString() : s.lines.first().itemName},
+        {QStringLiteral("leftMins"),
+         s.workStatus == QLatin1String("5") ? d.value(QStringLiteral("leftMins")).toInt() : 0},
+        {QStringLiteral("waitMins"),
+         s.workStatus == QLatin1String("4") && s.clockStart.isValid() ? s.clockStart.secsTo(now()) / 60 : 0},
+        {QStringLiteral("cardNo"), s.clockCard},
+        {QStringLiteral("roomNo"), s.clockRoom}};
 }
 
 Reply VenueModel::callBathNext(const QJsonObject &data, const Terminal &t)
@@ -2333,11 +2518,13 @@ Reply VenueModel::callBathNext(const QJsonObject &data, const Terminal &t)
         e.state = QueueEntry::Called;
         e.callCount += 1;
         e.lastCall = now();
-        calls.append(QJsonObject{{QStringLiteral("cardNo"), e.cardNo}, {QStringLiteral("roomNo"), roomOfCard(e.cardNo)},
+        calls.append(QJsonObject{{QStringLiteral("cardNo"), e.cardNo},
+                                 {QStringLiteral("roomNo"), roomOfCard(e.cardNo)},
                                  {QStringLiteral("itemName"), QStringLiteral("助浴")}});
     }
     push(QStringLiteral("ZYCALL_QUEUE_") + pos);
-    push(QStringLiteral("ZYCALL_DATA_") + pos, QString::fromUtf8(QJsonDocument(calls).toJson(QJsonDocument::Compact)));
+    push(QStringLiteral("ZYCALL_DATA_") + pos,
+         QString::fromUtf8(QJsonDocument(calls).toJson(QJsonDocument::Compact)));
     return Reply::ok();
 }
 
@@ -2388,8 +2575,10 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
             return Reply::fail(QStringLiteral("1050"), QStringLiteral("手牌不存在"));
         if (c->status == QLatin1String("0"))
             return Reply::fail(QStringLiteral("1051"), QStringLiteral("手牌[%1]未开牌").arg(c->cardNo));
-        return Reply::ok(QJsonObject{{QStringLiteral("cardno"), c->cardNo}, {QStringLiteral("ticketNum"), c->ticketNum},
-                                     {QStringLiteral("selfNum"), c->selfNum}, {QStringLiteral("id"), QStringLiteral("SF") + c->uid}});
+        return Reply::ok(QJsonObject{{QStringLiteral("cardno"), c->cardNo},
+                                     {QStringLiteral("ticketNum"), c->ticketNum},
+                                     {QStringLiteral("selfNum"), c->selfNum},
+                                     {QStringLiteral("id"), QStringLiteral("SF") + c->uid}});
     }
     if (call == QLatin1String("/selfInput")) {
         const QString id = str(data, "id");
@@ -2397,9 +2586,12 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         if (!c)
             return Reply::fail(QStringLiteral("1050"), QStringLiteral("手牌不存在"));
         c->selfNum += 1;
-        m_selfEntries.append(QJsonObject{{QStringLiteral("cardNo"), c->cardNo}, {QStringLiteral("itemName"), QStringLiteral("自助入场")},
-                                         {QStringLiteral("createtime"), text(now())}, {QStringLiteral("deviceNo"), t.deviceNo},
-                                         {QStringLiteral("cardType"), c->kind}, {QStringLiteral("cardTypeName"), c->kindName}});
+        m_selfEntries.append(QJsonObject{{QStringLiteral("cardNo"), c->cardNo},
+                                         {QStringLiteral("itemName"), QStringLiteral("自助入场")},
+                                         {QStringLiteral("createtime"), text(now())},
+                                         {QStringLiteral("deviceNo"), t.deviceNo},
+                                         {QStringLiteral("cardType"), c->kind},
+                                         {QStringLiteral("cardTypeName"), c->kindName}});
         return Reply::ok();
     }
     if (call == QLatin1String("/getTrmSelfOdrSum")) {
@@ -2416,11 +2608,14 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         }
         QJsonArray types;
         for (auto it = perType.begin(); it != perType.end(); ++it)
-            types.append(QJsonObject{{QStringLiteral("cardTypeName"), it.value().first}, {QStringLiteral("cardType"), it.key()},
-                                     {QStringLiteral("itemName"), QStringLiteral("自助入场")}, {QStringLiteral("sumNum"), it.value().second}});
-        return Reply::ok(QJsonObject{{QStringLiteral("sumInfo"), QJsonObject{{QStringLiteral("itemName"), QStringLiteral("自助入场")},
-                                                                            {QStringLiteral("sumNum"), total},
-                                                                            {QStringLiteral("sumAmount"), 0.0}}},
+            types.append(QJsonObject{{QStringLiteral("cardTypeName"), it.value().first},
+                                     {QStringLiteral("cardType"), it.key()},
+                                     {QStringLiteral("itemName"), QStringLiteral("自助入场")},
+                                     {QStringLiteral("sumNum"), it.value().second}});
+        return Reply::ok(QJsonObject{{QStringLiteral("sumInfo"),
+                                      QJsonObject{{QStringLiteral("itemName"), QStringLiteral("自助入场")},
+                                                  {QStringLiteral("sumNum"), total},
+                                                  {QStringLiteral("sumAmount"), 0.0}}},
                                      {QStringLiteral("cardTypeSumInfo"), types}});
     }
     if (call == QLatin1String("/getTrmSelfOdrDetail")) {
@@ -2428,9 +2623,10 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         for (const QJsonValue &v : m_selfEntries) {
             const QJsonObject o = v.toObject();
             if (o.value(QStringLiteral("deviceNo")).toString() == t.deviceNo)
-                out.append(QJsonObject{{QStringLiteral("cardNo"), o.value(QStringLiteral("cardNo"))},
-                                       {QStringLiteral("itemName"), o.value(QStringLiteral("itemName"))},
-                                       {QStringLiteral("createtime"), o.value(QStringLiteral("createtime"))}});
+                out.append(
+                    QJsonObject{{QStringLiteral("cardNo"), o.value(QStringLiteral("cardNo"))},
+                                {QStringLiteral("itemName"), o.value(QStringLiteral("itemName"))},
+                                {QStringLiteral("createtime"), o.value(QStringLiteral("createtime"))}});
         }
         return Reply::ok(out);
     }
@@ -2441,9 +2637,11 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
             const QJsonObject o = v.toObject();
             const QString only = o.value(QStringLiteral("cardType")).toString();
             if (only.isEmpty() || only == type)
-                out.append(QJsonObject{{QStringLiteral("id"), o.value(QStringLiteral("id"))}, {QStringLiteral("name"), o.value(QStringLiteral("name"))},
-                                       {QStringLiteral("isPackTicket"), o.value(QStringLiteral("isPackTicket")).toInt()},
-                                       {QStringLiteral("price"), o.value(QStringLiteral("price")).toDouble()}});
+                out.append(QJsonObject{
+                    {QStringLiteral("id"), o.value(QStringLiteral("id"))},
+                    {QStringLiteral("name"), o.value(QStringLiteral("name"))},
+                    {QStringLiteral("isPackTicket"), o.value(QStringLiteral("isPackTicket")).toInt()},
+                    {QStringLiteral("price"), o.value(QStringLiteral("price")).toDouble()}});
         }
         return Reply::ok(out);
     }
@@ -2461,9 +2659,12 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
             return Reply::fail(QStringLiteral("1050"), QStringLiteral("手牌不存在"));
         if (c->status == QLatin1String("0"))
             return Reply::fail(QStringLiteral("1051"), QStringLiteral("手牌[%1]未开牌").arg(c->cardNo));
-        return Reply::ok(QJsonObject{{QStringLiteral("cardNo"), c->cardNo}, {QStringLiteral("checkinTime"), c->checkinTime},
-                                     {QStringLiteral("qrcode"), QStringLiteral("https://wx.example.invalid/bind?store=%1&card=%2&t=%3")
-                                                                    .arg(m_appid, c->uid).arg(now().toSecsSinceEpoch())}});
+        return Reply::ok(QJsonObject{{QStringLiteral("cardNo"), c->cardNo},
+                                     {QStringLiteral("checkinTime"), c->checkinTime},
+                                     {QStringLiteral("qrcode"),
+                                      QStringLiteral("https://wx.example.invalid/bind?store=%1&card=%2&t=%3")
+                                          .arg(m_appid, c->uid)
+                                          .arg(now().toSecsSinceEpoch())}});
     }
 
     // bath-assistance queue
@@ -2476,14 +2677,19 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
             else
                 (e.state == QueueEntry::Passed ? passed : called).append(o);
         }
-        return Reply::ok(QJsonObject{{QStringLiteral("normalList"), normal}, {QStringLiteral("heighList"), high},
-                                     {QStringLiteral("passList"), passed}, {QStringLiteral("callList"), called}});
+        return Reply::ok(QJsonObject{{QStringLiteral("normalList"), normal},
+                                     {QStringLiteral("heighList"), high},
+                                     {QStringLiteral("passList"), passed},
+                                     {QStringLiteral("callList"), called}});
     }
     if (call == QLatin1String("/getBathQueuePassLog")) {
         const QDate day = now().date().addDays(num(data, "dateType", 1) == 2 ? -1 : 0);
         QJsonArray list;
         for (const QJsonValue &v : m_passLog) {
-            if (v.toObject().value(QStringLiteral("createTime")).toString().startsWith(day.toString(QStringLiteral("yyyy-MM-dd"))))
+            if (v.toObject()
+                    .value(QStringLiteral("createTime"))
+                    .toString()
+                    .startsWith(day.toString(QStringLiteral("yyyy-MM-dd"))))
                 list.append(v);
         }
         const int limit = qMax(1, num(data, "limit", 150));
@@ -2491,7 +2697,8 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         QJsonArray slice;
         for (int i = (page - 1) * limit; i < list.size() && slice.size() < limit; ++i)
             slice.append(list.at(i));
-        return Reply::ok(QJsonObject{{QStringLiteral("total"), list.size()}, {QStringLiteral("list"), slice}});
+        return Reply::ok(
+            QJsonObject{{QStringLiteral("total"), list.size()}, {QStringLiteral("list"), slice}});
     }
     if (call == QLatin1String("/addBathQueue")) {
         HandCard *c = cardFrom(data);
@@ -2501,7 +2708,8 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
             return Reply::fail(QStringLiteral("1051"), QStringLiteral("手牌[%1]未开牌").arg(c->cardNo));
         for (const QueueEntry &e : bathQueue(pos)) {
             if (e.cardNo == c->cardNo && e.state != QueueEntry::Called && num(data, "isSame") != 1)
-                return Reply::fail(QStringLiteral("10174"), QStringLiteral("手牌[%1]已在排队中").arg(c->cardNo));
+                return Reply::fail(QStringLiteral("10174"),
+                                   QStringLiteral("手牌[%1]已在排队中").arg(c->cardNo));
         }
         QueueEntry e;
         e.orderId = nextId(QStringLiteral("BQ"));
@@ -2533,10 +2741,13 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
             q[i].lastCall = now();
             const Staff *op = staffByNo(str(data, "operCode"));
             const HandCard *c = card(q[i].cardNo);
-            m_passLog.append(QJsonObject{{QStringLiteral("cardNo"), q[i].cardNo}, {QStringLiteral("cardName"), c ? c->kindName : QString()},
-                                         {QStringLiteral("ext"), QStringLiteral("过号")}, {QStringLiteral("operNo"), str(data, "operCode")},
+            m_passLog.append(QJsonObject{{QStringLiteral("cardNo"), q[i].cardNo},
+                                         {QStringLiteral("cardName"), c ? c->kindName : QString()},
+                                         {QStringLiteral("ext"), QStringLiteral("过号")},
+                                         {QStringLiteral("operNo"), str(data, "operCode")},
                                          {QStringLiteral("operName"), op ? op->name : QString()},
-                                         {QStringLiteral("deviceName"), t.terminalName}, {QStringLiteral("createTime"), text(now())}});
+                                         {QStringLiteral("deviceName"), t.terminalName},
+                                         {QStringLiteral("createTime"), text(now())}});
         } else {
             const int type = num(data, "type");
             if (type == 3 || type == 4) {
@@ -2570,18 +2781,22 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
             if (s.technician && !s.stopped)
                 staffList.append(ruvaStaffJson(s));
         }
-        return Reply::ok(QJsonObject{{QStringLiteral("normalList"), normal}, {QStringLiteral("heighList"), high},
-                                     {QStringLiteral("passList"), passed}, {QStringLiteral("staffList"), staffList}});
+        return Reply::ok(QJsonObject{{QStringLiteral("normalList"), normal},
+                                     {QStringLiteral("heighList"), high},
+                                     {QStringLiteral("passList"), passed},
+                                     {QStringLiteral("staffList"), staffList}});
     }
     if (call == QLatin1String("/getRuvaZ5ItemList")) {
         QJsonArray out;
         for (const QJsonValue &v : m_serviceItems) {
             const QJsonObject o = v.toObject();
-            out.append(QJsonObject{{QStringLiteral("id"), o.value(QStringLiteral("itemCode"))}, {QStringLiteral("code"), o.value(QStringLiteral("itemCode"))},
-                                   {QStringLiteral("name"), o.value(QStringLiteral("itemName"))},
-                                   {QStringLiteral("price"), o.value(QStringLiteral("price")).toDouble()},
-                                   {QStringLiteral("unit"), o.value(QStringLiteral("unit"))},
-                                   {QStringLiteral("timeMins"), o.value(QStringLiteral("timeMins")).toInt()}});
+            out.append(
+                QJsonObject{{QStringLiteral("id"), o.value(QStringLiteral("itemCode"))},
+                            {QStringLiteral("code"), o.value(QStringLiteral("itemCode"))},
+                            {QStringLiteral("name"), o.value(QStringLiteral("itemName"))},
+                            {QStringLiteral("price"), o.value(QStringLiteral("price")).toDouble()},
+                            {QStringLiteral("unit"), o.value(QStringLiteral("unit"))},
+                            {QStringLiteral("timeMins"), o.value(QStringLiteral("timeMins")).toInt()}});
         }
         return Reply::ok(out);
     }
@@ -2612,9 +2827,11 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         return Reply::ok();
     }
     if (call == QLatin1String("/reruvaZ5Queue")) {
-        const QJsonArray calls{QJsonObject{{QStringLiteral("cardNo"), str(data, "cardNo")}, {QStringLiteral("roomNo"), str(data, "roomNo")},
+        const QJsonArray calls{QJsonObject{{QStringLiteral("cardNo"), str(data, "cardNo")},
+                                           {QStringLiteral("roomNo"), str(data, "roomNo")},
                                            {QStringLiteral("itemName"), str(data, "itemName")}}};
-        push(QStringLiteral("CALL_V5_DATA_") + pos, QString::fromUtf8(QJsonDocument(calls).toJson(QJsonDocument::Compact)));
+        push(QStringLiteral("CALL_V5_DATA_") + pos,
+             QString::fromUtf8(QJsonDocument(calls).toJson(QJsonDocument::Compact)));
         return Reply::ok();
     }
     if (call == QLatin1String("/callNextRuvaZ5Queue")) {
@@ -2635,7 +2852,8 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         Staff *tech = e.staffNum.isEmpty() ? nullptr : staff(e.staffNum);
         if (!tech) {
             for (Staff &s : m_staff) {
-                if (!tech && s.technician && !s.stopped && s.workStatus == QLatin1String("1") && s.skills.contains(e.itemNo))
+                if (!tech && s.technician && !s.stopped && s.workStatus == QLatin1String("1")
+                    && s.skills.contains(e.itemNo))
                     tech = &s;
             }
         }
@@ -2660,13 +2878,15 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         }
         l.pzMode = tech->pzMode;
         tech->lines = {l};
-        const QJsonArray calls{QJsonObject{{QStringLiteral("cardNo"), e.cardNo}, {QStringLiteral("roomNo"), roomNo},
+        const QJsonArray calls{QJsonObject{{QStringLiteral("cardNo"), e.cardNo},
+                                           {QStringLiteral("roomNo"), roomNo},
                                            {QStringLiteral("itemName"), e.itemName}}};
         m_ruva.remove(i);
         ruvaChanged();
         pushStaff(tech->staffNo);
         for (const QString &p : terminalPositions())
-            push(QStringLiteral("CALL_V5_DATA_") + p, QString::fromUtf8(QJsonDocument(calls).toJson(QJsonDocument::Compact)));
+            push(QStringLiteral("CALL_V5_DATA_") + p,
+                 QString::fromUtf8(QJsonDocument(calls).toJson(QJsonDocument::Compact)));
         return Reply::ok();
     }
     if (call == QLatin1String("/crossRuvaZ5Queue") && str(data, "orderId").isEmpty()) {
@@ -2674,7 +2894,8 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         if (!s || !s->technician)
             return Reply::fail(QStringLiteral("1030"), QStringLiteral("技师不存在"));
         if (s->workStatus != QLatin1String("4"))
-            return Reply::fail(QStringLiteral("1036"), QStringLiteral("技师%1当前没有待上钟的派单").arg(s->staffNo));
+            return Reply::fail(QStringLiteral("1036"),
+                               QStringLiteral("技师%1当前没有待上钟的派单").arg(s->staffNo));
         // pass or remove a technician's call: the guest goes back to the head of the queue
         if (num(data, "type") != 1 && !s->clockCard.isEmpty()) {
             QueueEntry e;
@@ -2809,9 +3030,10 @@ QJsonObject VenueModel::stateDetail(const QString &part) const
             out.append(o);
         }
     } else {
-        return QJsonObject{{QStringLiteral("error"), QStringLiteral("unknown part; use rooms, staff, cards, orders or queues")}};
+        return QJsonObject{{QStringLiteral("error"),
+                            QStringLiteral("unknown part; use rooms, staff, cards, orders or queues")}};
     }
     return QJsonObject{{part, out}};
 }
 
-} // namespace venue
+}   // namespace venue

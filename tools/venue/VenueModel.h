@@ -26,10 +26,10 @@ struct Reply
 {
     QString code = QStringLiteral("0");
     QString msg = QStringLiteral("操作成功");
-    QJsonValue data;            // undefined: no "data" member
+    QJsonValue data;   // undefined: no "data" member
     bool hasData = false;
 
-    QByteArray rawData;         // "data" already written as JSON text (long lists)
+    QByteArray rawData;   // "data" already written as JSON text (long lists)
 
     static Reply ok(const QJsonValue &data = QJsonValue(QJsonValue::Undefined));
     static Reply raw(const QByteArray &json);
@@ -55,8 +55,8 @@ struct Terminal
 
 struct HandCard
 {
-    QString cardNo;        // printed number
-    QString uid;           // chip number the readers deliver (8 upper-case hex digits)
+    QString cardNo;   // printed number
+    QString uid;      // chip number the readers deliver (8 upper-case hex digits)
     QString kind;
     QString kindName;
     QString status = QStringLiteral("0");   // "0" free, "1" in use, "2" settling
@@ -66,12 +66,12 @@ struct HandCard
     bool child = false;
     int ticketNum = 0;
     int selfNum = 0;
-    QString lockedBy;      // deviceNo holding the order lock
+    QString lockedBy;   // deviceNo holding the order lock
 };
 
 struct OrderLine
 {
-    QString orderId;       // the placed order (one save)
+    QString orderId;   // the placed order (one save)
     QString lineId;
     QString itemCode;
     QString itemName;
@@ -83,7 +83,7 @@ struct OrderLine
     QString pzMode = QStringLiteral("0");
     QString workMode = QStringLiteral("0");
     QString unit;
-    QString cardNo;        // hand card the line is booked on (empty for a room order)
+    QString cardNo;   // hand card the line is booked on (empty for a room order)
     QString roomNo;
     QString deskNo;
     QString deviceNo;
@@ -113,13 +113,13 @@ struct Staff
     QString name;
     QString kindNo;
     QString kindName;
-    QString kind;          // work kinds text the consumption screen tests
+    QString kind;   // work kinds text the consumption screen tests
     QString sex = QStringLiteral("1");
-    QString card;          // staff card uid
+    QString card;   // staff card uid
     QString password;
     QStringList permissions;
     QStringList departments;
-    QStringList skills;    // service item codes a technician may do
+    QStringList skills;   // service item codes a technician may do
     bool technician = false;
     bool supervisor = false;
     bool stopped = false;
@@ -149,7 +149,7 @@ struct Room
     QString remark;
     QString planNo;
     QString groupId;
-    QString orderId;       // the room's open order
+    QString orderId;   // the room's open order
     QString openedBy;
     QString lockedBy;
     QDateTime start;
@@ -193,7 +193,9 @@ public:
     // Holds the venue's clock at one instant until the returned guard is released.
     struct Instant
     {
-        explicit Instant(const VenueModel &m) : model(m), outer(m.m_frozenNow.isValid())
+        explicit Instant(const VenueModel &m)
+            : model(m)
+            , outer(m.m_frozenNow.isValid())
         {
             if (!outer)
                 model.m_frozenNow = model.now();
@@ -334,7 +336,7 @@ private:
     QVector<Room> m_rooms;
     QHash<QString, int> m_roomIndex;
     QVector<HandCard> m_cards;
-    QHash<QString, int> m_cardIndex;    // cardNo and uid
+    QHash<QString, int> m_cardIndex;   // cardNo and uid
     QVector<OrderLine> m_orders;
     QMap<QString, QVector<QueueEntry>> m_bath;   // per station
     QVector<QueueEntry> m_ruva;
@@ -351,4 +353,4 @@ private:
     QHash<QString, std::function<Reply(const QJsonObject &, const Terminal &)>> m_calls;
 };
 
-} // namespace venue
+}   // namespace venue

@@ -69,7 +69,8 @@ bool isLowerHex(const QString &s, int size)
     if (s.size() != size)
         return false;
     for (const QChar c : s) {
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+              || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return false;
     }
     return true;
@@ -111,13 +112,15 @@ void dropConnection(int localPort, int remotePort)
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == own)
             continue;
-        sockaddr_storage local {};
-        sockaddr_storage peer {};
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
         socklen_t localLen = sizeof local;
         socklen_t peerLen = sizeof peer;
-        if (::getsockname(int(fd), reinterpret_cast<sockaddr *>(&local), &localLen) != 0 || portOf(local) != localPort)
+        if (::getsockname(int(fd), reinterpret_cast<sockaddr *>(&local), &localLen) != 0
+            || portOf(local) != localPort)
             continue;
-        if (::getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &peerLen) != 0 || portOf(peer) != remotePort)
+        if (::getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &peerLen) != 0
+            || portOf(peer) != remotePort)
             continue;
         ::shutdown(int(fd), SHUT_RDWR);
         break;
@@ -145,7 +148,7 @@ void replyJson(httplib::Response &res, const QJsonObject &o, int status = 200)
     res.set_content(body.constData(), size_t(body.size()), "application/json;charset=UTF-8");
 }
 
-} // namespace
+}   // namespace
 
 // ------------------------------------------------------------------------------------------
 // wire helpers
@@ -220,9 +223,11 @@ QByteArray decipherPassword(const QString &hexCipher, const QString &key)
     int len = 0;
     int total = 0;
     bool ok = EVP_DecryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr,
-                                 reinterpret_cast<const unsigned char *>(keyBytes.constData()), nullptr) == 1
-              && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(plain.data()), &len,
-                                   reinterpret_cast<const unsigned char *>(cipher.constData()), cipher.size()) == 1;
+                                 reinterpret_cast<const unsigned char *>(keyBytes.constData()), nullptr)
+            == 1
+        && EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char *>(plain.data()), &len,
+                             reinterpret_cast<const unsigned char *>(cipher.constData()), cipher.size())
+            == 1;
     total = len;
     ok = ok && EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(plain.data()) + total, &len) == 1;
     EVP_CIPHER_CTX_free(ctx);
@@ -245,9 +250,11 @@ QString encipherPassword(const QString &plainText, const QString &key)
     int len = 0;
     int total = 0;
     bool ok = EVP_EncryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr,
-                                 reinterpret_cast<const unsigned char *>(keyBytes.constData()), nullptr) == 1
-              && EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
-                                   reinterpret_cast<const unsigned char *>(plain.constData()), plain.size()) == 1;
+                                 reinterpret_cast<const unsigned char *>(keyBytes.constData()), nullptr)
+            == 1
+        && EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &len,
+                             reinterpret_cast<const unsigned char *>(plain.constData()), plain.size())
+            == 1;
     total = len;
     ok = ok && EVP_EncryptFinal_ex(ctx, reinterpret_cast<unsigned char *>(out.data()) + total, &len) == 1;
     EVP_CIPHER_CTX_free(ctx);
@@ -305,9 +312,9 @@ struct VenueServer::Impl
     int workers = 40;
     bool verbose = false;
     qint64 seq = 0;
-    QHash<QString, Session> sessions;       // per device
-    QHash<QString, qint64> nonces;          // nonce -> epoch seconds first seen
-    QHash<QString, Fault> faults;           // per call path
+    QHash<QString, Session> sessions;   // per device
+    QHash<QString, qint64> nonces;      // nonce -> epoch seconds first seen
+    QHash<QString, Fault> faults;       // per call path
     QJsonArray log;
     QJsonArray rejected;
     std::vector<std::shared_ptr<Stream>> streams;
@@ -362,8 +369,10 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
         dropConnection(apiPort, req.remote_port);
         res.status = 500;
         std::lock_guard<std::mutex> lock(mutex);
-        record(QJsonObject{{QStringLiteral("seq"), ++seq}, {QStringLiteral("method"), QString::fromStdString(req.method)},
-                           {QStringLiteral("path"), call}, {QStringLiteral("accepted"), false},
+        record(QJsonObject{{QStringLiteral("seq"), ++seq},
+                           {QStringLiteral("method"), QString::fromStdString(req.method)},
+                           {QStringLiteral("path"), call},
+                           {QStringLiteral("accepted"), false},
                            {QStringLiteral("injected"), QStringLiteral("dropped")}},
                false);
         return;
@@ -383,8 +392,10 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     Reply reply;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        reply = checkAndCall(call, req, wire, faulty && !fault.code.isEmpty() ? &fault : nullptr, &reason, &device);
-        const qint64 ms = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
+        reply = checkAndCall(call, req, wire, faulty && !fault.code.isEmpty() ? &fault : nullptr, &reason,
+                             &device);
+        const qint64 ms =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
         QJsonObject entry{{QStringLiteral("seq"), ++seq},
                           {QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
                           {QStringLiteral("method"), QString::fromStdString(req.method)},
@@ -399,7 +410,8 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
         publish(model.takePushes());
         if (verbose) {
             // path, device and outcome only: the members may hold card numbers and passwords
-            std::printf("%s %-5s %-36s %-6s %s%s\n", qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
+            std::printf("%s %-5s %-36s %-6s %s%s\n",
+                        qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
                         req.method.c_str(), qPrintable(call), qPrintable(device), qPrintable(reply.code),
                         reason.isEmpty() ? "" : qPrintable(QStringLiteral("  REFUSED: ") + reason));
             std::fflush(stdout);
@@ -410,8 +422,9 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     res.set_content(body.constData(), size_t(body.size()), "application/json;charset=UTF-8");
 }
 
-Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Request &req, const WireRequest &wire,
-                                      const Fault *injected, QString *reason, QString *device)
+Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Request &req,
+                                      const WireRequest &wire, const Fault *injected, QString *reason,
+                                      QString *device)
 {
     auto refuse = [&](const QString &code, const QString &msg, const QString &why) {
         *reason = why;
@@ -420,11 +433,13 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
     if (!call.startsWith(QLatin1Char('/')) || !model.knowsCall(call))
         return refuse(QStringLiteral("404"), QStringLiteral("接口不存在"), QStringLiteral("unknown call"));
     if (!wire.wellFormed)
-        return refuse(QStringLiteral("1000"), QStringLiteral("请求格式错误"), QStringLiteral("no data/ts/nonce members"));
+        return refuse(QStringLiteral("1000"), QStringLiteral("请求格式错误"),
+                      QStringLiteral("no data/ts/nonce members"));
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(wire.jsonText.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject())
-        return refuse(QStringLiteral("1000"), QStringLiteral("请求格式错误"), QStringLiteral("data is not a JSON object"));
+        return refuse(QStringLiteral("1000"), QStringLiteral("请求格式错误"),
+                      QStringLiteral("data is not a JSON object"));
     const QJsonObject data = doc.object();
 
     // identity members, sent with every call
@@ -435,10 +450,12 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
     }
     const QString appid = data.value(QStringLiteral("appid")).toString();
     if (appid != model.appid() || QString::fromStdString(req.get_header_value("Appid")) != model.appid())
-        return refuse(QStringLiteral("1001"), QStringLiteral("应用标识错误"), QStringLiteral("appid member or header differs"));
+        return refuse(QStringLiteral("1001"), QStringLiteral("应用标识错误"),
+                      QStringLiteral("appid member or header differs"));
     const Terminal *t = model.terminal(data.value(QStringLiteral("deviceNo")).toString());
     if (!t)
-        return refuse(QStringLiteral("1001"), QStringLiteral("终端未登记"), QStringLiteral("unknown deviceNo"));
+        return refuse(QStringLiteral("1001"), QStringLiteral("终端未登记"),
+                      QStringLiteral("unknown deviceNo"));
     *device = t->deviceNo;
 
     // time stamp and nonce
@@ -446,11 +463,14 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
     const qint64 ts = wire.ts.toLongLong(&tsOk);
     const qint64 nowSecs = QDateTime::currentSecsSinceEpoch();
     if (!tsOk || qAbs(nowSecs - ts) > 600)
-        return refuse(QStringLiteral("1002"), QStringLiteral("请求时间戳无效"), QStringLiteral("ts missing or off by more than 600 s"));
+        return refuse(QStringLiteral("1002"), QStringLiteral("请求时间戳无效"),
+                      QStringLiteral("ts missing or off by more than 600 s"));
     if (!isLowerHex(wire.nonce, 32))
-        return refuse(QStringLiteral("1003"), QStringLiteral("随机串无效"), QStringLiteral("nonce is not 32 lower-case hex digits"));
+        return refuse(QStringLiteral("1003"), QStringLiteral("随机串无效"),
+                      QStringLiteral("nonce is not 32 lower-case hex digits"));
     if (nonces.contains(wire.nonce))
-        return refuse(QStringLiteral("1003"), QStringLiteral("重复的请求"), QStringLiteral("nonce seen before"));
+        return refuse(QStringLiteral("1003"), QStringLiteral("重复的请求"),
+                      QStringLiteral("nonce seen before"));
     nonces.insert(wire.nonce, nowSecs);
     if (nonces.size() > 20000) {
         for (auto it = nonces.begin(); it != nonces.end();)
@@ -458,29 +478,36 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
     }
 
     // login state: token and signature once the terminal has logged in
-    const bool open = call == QLatin1String("/baa00/getSysInitConfig") || call == QLatin1String("/baa00/getClientVersion")
-                      || call == QLatin1String("/baa00/login");
+    const bool open = call == QLatin1String("/baa00/getSysInitConfig")
+        || call == QLatin1String("/baa00/getClientVersion") || call == QLatin1String("/baa00/login");
     const auto sit = sessions.constFind(t->deviceNo);
     const bool known = sit != sessions.constEnd();
     const QString authorization = QString::fromStdString(req.get_header_value("Authorization"));
     if (!wire.sign.isEmpty() && known) {
         if (!isLowerHex(wire.sign, 32)
-            || wire.sign != signatureOf(sit->token, wire.ts, wire.nonce, wire.jsonText, t->deviceKey, sit->secret))
-            return refuse(QStringLiteral("1004"), QStringLiteral("签名错误"), QStringLiteral("signature does not match"));
+            || wire.sign
+                != signatureOf(sit->token, wire.ts, wire.nonce, wire.jsonText, t->deviceKey, sit->secret))
+            return refuse(QStringLiteral("1004"), QStringLiteral("签名错误"),
+                          QStringLiteral("signature does not match"));
         if (authorization != sit->token)
-            return refuse(QStringLiteral("1005"), QStringLiteral("登录已失效，请重新登录"), QStringLiteral("Authorization header is not the token"));
+            return refuse(QStringLiteral("1005"), QStringLiteral("登录已失效，请重新登录"),
+                          QStringLiteral("Authorization header is not the token"));
     }
     if (!open) {
         if (!known || wire.sign.isEmpty() || authorization.isEmpty())
-            return refuse(QStringLiteral("1005"), QStringLiteral("请先登录"), QStringLiteral("call needs a login: token and signature"));
+            return refuse(QStringLiteral("1005"), QStringLiteral("请先登录"),
+                          QStringLiteral("call needs a login: token and signature"));
         if (Clock::now() - sit->lastSeen > std::chrono::minutes(sessionMinutes))
-            return refuse(QStringLiteral("1005"), QStringLiteral("登录已失效，请重新登录"), QStringLiteral("login expired"));
+            return refuse(QStringLiteral("1005"), QStringLiteral("登录已失效，请重新登录"),
+                          QStringLiteral("login expired"));
         sessions[t->deviceNo].lastSeen = Clock::now();
     }
 
     // an injected failure answers a request that passed the checks, and changes nothing
     if (injected)
-        return Reply::fail(injected->code, injected->msg.isEmpty() ? QStringLiteral("服务器繁忙，请稍后再试") : injected->msg);
+        return Reply::fail(injected->code,
+                           injected->msg.isEmpty() ? QStringLiteral("服务器繁忙，请稍后再试")
+                                                   : injected->msg);
 
     // supervisor authorisation: a business answer, not a refusal of the request
     const QMap<QString, QString> auth = model.authCalls();
@@ -520,10 +547,11 @@ Reply VenueServer::Impl::loginCall(const QJsonObject &data, const Terminal &t)
 void VenueServer::Impl::publish(const QVector<Push> &pushes)
 {
     for (const Push &p : pushes) {
-        const QJsonObject envelope{{QStringLiteral("code"), 0},
-                                   {QStringLiteral("appid"), model.appid()},
-                                   {QStringLiteral("data"), QJsonObject{{QStringLiteral("topic"), p.topic},
-                                                                        {QStringLiteral("payload"), p.payload}}}};
+        const QJsonObject envelope{
+            {QStringLiteral("code"), 0},
+            {QStringLiteral("appid"), model.appid()},
+            {QStringLiteral("data"),
+             QJsonObject{{QStringLiteral("topic"), p.topic}, {QStringLiteral("payload"), p.payload}}}};
         const std::string block = "data: " + compact(envelope).toStdString() + "\n\n";
         for (const auto &s : streams) {
             if (s->open && s->topics.contains(p.topic))
@@ -539,22 +567,26 @@ void VenueServer::Impl::openStream(const httplib::Request &req, httplib::Respons
     const QString path = QString::fromStdString(req.path);
     const QString appid = path.mid(5);   // after "/sse/"
     if (appid != model.appid()) {
-        replyJson(res, QJsonObject{{QStringLiteral("code"), QStringLiteral("1001")}, {QStringLiteral("msg"), QStringLiteral("应用标识错误")}}, 404);
+        replyJson(res,
+                  QJsonObject{{QStringLiteral("code"), QStringLiteral("1001")},
+                              {QStringLiteral("msg"), QStringLiteral("应用标识错误")}},
+                  404);
         return;
     }
     auto stream = std::make_shared<Stream>();
-    for (const QString &t : QString::fromStdString(req.get_param_value("topics")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString &t :
+         QString::fromStdString(req.get_param_value("topics")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         stream->topics.insert(t);
     {
         std::lock_guard<std::mutex> lock(mutex);
-        streams.erase(std::remove_if(streams.begin(), streams.end(), [](const auto &s) { return !s->open; }), streams.end());
+        streams.erase(std::remove_if(streams.begin(), streams.end(), [](const auto &s) { return !s->open; }),
+                      streams.end());
         streams.push_back(stream);
     }
     res.status = 200;
     res.set_header("Cache-Control", "no-cache");
     res.set_chunked_content_provider(
-        "text/event-stream",
-        [this, stream](size_t, httplib::DataSink &sink) { return feed(stream, sink); },
+        "text/event-stream", [this, stream](size_t, httplib::DataSink &sink) { return feed(stream, sink); },
         [this, stream](bool) {
             std::lock_guard<std::mutex> lock(mutex);
             stream->open = false;
@@ -564,7 +596,8 @@ void VenueServer::Impl::openStream(const httplib::Request &req, httplib::Respons
 bool VenueServer::Impl::feed(const std::shared_ptr<Stream> &stream, httplib::DataSink &sink)
 {
     std::unique_lock<std::mutex> lock(mutex);
-    cv.wait_for(lock, std::chrono::milliseconds(qMin(500, keepAliveMs)), [&] { return stopping || !stream->items.empty(); });
+    cv.wait_for(lock, std::chrono::milliseconds(qMin(500, keepAliveMs)),
+                [&] { return stopping || !stream->items.empty(); });
     if (stopping)
         return false;
     std::string out;
@@ -588,8 +621,11 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
     const QJsonObject args = bodyObject(req);
     std::unique_lock<std::mutex> lock(mutex);
     if (what == QLatin1String("health")) {
-        replyJson(res, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("appid"), model.appid()},
-                                   {QStringLiteral("apiPort"), apiPort}, {QStringLiteral("ssePort"), ssePort}});
+        replyJson(res,
+                  QJsonObject{{QStringLiteral("ok"), true},
+                              {QStringLiteral("appid"), model.appid()},
+                              {QStringLiteral("apiPort"), apiPort},
+                              {QStringLiteral("ssePort"), ssePort}});
     } else if (what == QLatin1String("state")) {
         const QString part = args.value(QStringLiteral("part")).toString();
         QJsonObject o = part.isEmpty() ? model.stateSummary() : model.stateDetail(part);
@@ -611,7 +647,8 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             o.insert(QStringLiteral("rejections"), rejected.size());
             QJsonArray logged;
             for (auto it = sessions.begin(); it != sessions.end(); ++it)
-                logged.append(QJsonObject{{QStringLiteral("deviceNo"), it.key()}, {QStringLiteral("staffNo"), it->staffNo}});
+                logged.append(QJsonObject{{QStringLiteral("deviceNo"), it.key()},
+                                          {QStringLiteral("staffNo"), it->staffNo}});
             o.insert(QStringLiteral("sessions"), logged);
         }
         replyJson(res, o);
@@ -637,11 +674,17 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
         const qint64 minutes = args.value(QStringLiteral("advanceMinutes")).toVariant().toLongLong();
         model.advanceMinutes(minutes);
         publish(model.takePushes());
-        replyJson(res, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("venueTime"), model.stateSummary().value(QStringLiteral("venueTime"))}});
+        replyJson(res,
+                  QJsonObject{{QStringLiteral("ok"), true},
+                              {QStringLiteral("venueTime"),
+                               model.stateSummary().value(QStringLiteral("venueTime"))}});
     } else if (what == QLatin1String("fault") && req.method == "POST") {
         const QString path = args.value(QStringLiteral("path")).toString();
         if (!path.startsWith(QLatin1Char('/'))) {
-            replyJson(res, QJsonObject{{QStringLiteral("error"), QStringLiteral("path must be a call path such as /bba01/getRoomList")}}, 400);
+            replyJson(res,
+                      QJsonObject{{QStringLiteral("error"),
+                                   QStringLiteral("path must be a call path such as /bba01/getRoomList")}},
+                      400);
             return;
         }
         if (args.value(QStringLiteral("clear")).toVariant().toBool()) {
@@ -652,7 +695,9 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             f.code = args.value(QStringLiteral("code")).toString();
             f.msg = args.value(QStringLiteral("msg")).toString();
             f.drop = args.value(QStringLiteral("drop")).toVariant().toBool();
-            f.count = args.contains(QStringLiteral("count")) ? args.value(QStringLiteral("count")).toVariant().toInt() : -1;
+            f.count = args.contains(QStringLiteral("count"))
+                ? args.value(QStringLiteral("count")).toVariant().toInt()
+                : -1;
             faults.insert(path, f);
         }
         replyJson(res, QJsonObject{{QStringLiteral("ok"), true}});
@@ -672,7 +717,10 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
         cv.notify_all();
         replyJson(res, QJsonObject{{QStringLiteral("ok"), true}});
     } else {
-        replyJson(res, QJsonObject{{QStringLiteral("error"), QStringLiteral("unknown control; see scripts/venue --help")}}, 404);
+        replyJson(res,
+                  QJsonObject{
+                      {QStringLiteral("error"), QStringLiteral("unknown control; see scripts/venue --help")}},
+                  404);
     }
 }
 
@@ -698,9 +746,15 @@ void VenueServer::Impl::clockLoop()
 VenueServer::VenueServer()
     : d(std::make_unique<Impl>())
 {
-    const auto apiHandler = [this](const httplib::Request &req, httplib::Response &res) { d->handleApi(req, res); };
-    const auto controlHandler = [this](const httplib::Request &req, httplib::Response &res) { d->control(req, res); };
-    const auto streamHandler = [this](const httplib::Request &req, httplib::Response &res) { d->openStream(req, res); };
+    const auto apiHandler = [this](const httplib::Request &req, httplib::Response &res) {
+        d->handleApi(req, res);
+    };
+    const auto controlHandler = [this](const httplib::Request &req, httplib::Response &res) {
+        d->control(req, res);
+    };
+    const auto streamHandler = [this](const httplib::Request &req, httplib::Response &res) {
+        d->openStream(req, res);
+    };
     d->api.Get("/api/.*", apiHandler);
     d->api.Post("/api/.*", apiHandler);
     d->api.Get("/__venue/.*", controlHandler);
@@ -735,7 +789,9 @@ bool VenueServer::loadSeed(const QString &path, QString *error)
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (!doc.isObject()) {
         if (error)
-            *error = QStringLiteral("%1: %2 at offset %3").arg(path, parseError.errorString()).arg(parseError.offset);
+            *error = QStringLiteral("%1: %2 at offset %3")
+                         .arg(path, parseError.errorString())
+                         .arg(parseError.offset);
         return false;
     }
     return loadSeed(doc.object(), error);
@@ -912,4 +968,4 @@ void VenueServer::waitForQuit()
     d->cv.wait(lock, [this] { return d->quit; });
 }
 
-} // namespace venue
+}   // namespace venue

@@ -86,4 +86,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace venue
+}   // namespace venue

@@ -29,7 +29,7 @@ void usage()
                stderr);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -100,18 +100,21 @@ int main(int argc, char **argv)
     const QString appid = server.state().value(QStringLiteral("store")).toString();
     if (!portFile.isEmpty()) {
         QSaveFile out(portFile);
-        const QJsonObject ports{{QStringLiteral("apiPort"), server.apiPort()},
-                                {QStringLiteral("ssePort"), server.ssePort() > 0 ? server.ssePort() : server.apiPort()},
-                                {QStringLiteral("pid"), qint64(QCoreApplication::applicationPid())}};
-        if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(ports).toJson()) < 0 || !out.commit()) {
+        const QJsonObject ports{
+            {QStringLiteral("apiPort"), server.apiPort()},
+            {QStringLiteral("ssePort"), server.ssePort() > 0 ? server.ssePort() : server.apiPort()},
+            {QStringLiteral("pid"), qint64(QCoreApplication::applicationPid())}};
+        if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(ports).toJson()) < 0
+            || !out.commit()) {
             std::fprintf(stderr, "orvane-venue: cannot write %s\n", qPrintable(portFile));
             return 1;
         }
     }
-    std::printf("orvane-venue: %s\n  API          http://127.0.0.1:%d/api\n  push stream  http://127.0.0.1:%d/sse\n"
-                "  control      http://127.0.0.1:%d/__venue/state\n",
-                qPrintable(appid), server.apiPort(), server.ssePort() > 0 ? server.ssePort() : server.apiPort(),
-                server.apiPort());
+    std::printf(
+        "orvane-venue: %s\n  API          http://127.0.0.1:%d/api\n  push stream  http://127.0.0.1:%d/sse\n"
+        "  control      http://127.0.0.1:%d/__venue/state\n",
+        qPrintable(appid), server.apiPort(), server.ssePort() > 0 ? server.ssePort() : server.apiPort(),
+        server.apiPort());
     std::fflush(stdout);
 
     std::thread signalThread([&server, stopSignals] {
