@@ -26,12 +26,14 @@
 #define ORV_HAVE_DIALOGS 1
 #endif
 
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtConcurrent>
 
 #include <cstdio>
@@ -62,6 +64,61 @@ void watchForMainPage(QQmlApplicationEngine &engine, const QByteArray &probe)
                         qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
             },
             Qt::DirectConnection);
+    });
+}
+
+// ORVANE_SMOKE_FUNCTION=<function code> (the end-to-end test): once the main page is up, choose
+// that function's tile as a touch would, report on standard output whether its screen opened,
+// and quit as the quit control does. The operator login in between is the normal one (a card
+// swipe on the staff reader).
+void driveToFunction(QQmlApplicationEngine &engine, const QString &code)
+{
+    GlobalConfig *config = GlobalConfig::getInstance();
+    QObject::connect(config, &GlobalConfig::iSysStatusChanged, &engine, [&engine, config, code] {
+        if (config->iSysStatus() != 2 || engine.rootObjects().isEmpty())
+            return;
+        // the loader swaps its page on the same change; look once it has
+        QTimer::singleShot(0, &engine, [&engine, code] {
+            QObject *loader =
+                engine.rootObjects().constFirst()->findChild<QObject *>(QStringLiteral("pageLoader"));
+            QObject *page = loader ? loader->property("item").value<QObject *>() : nullptr;
+            QObject *stack = page ? page->findChild<QObject *>(QStringLiteral("stackView")) : nullptr;
+            if (!stack) {
+                std::fputs("orvane_pad: smoke: no main page\n", stdout);
+                std::fflush(stdout);
+                return;
+            }
+            GlobalConfig *cfg = GlobalConfig::getInstance();
+            std::printf("orvane_pad: smoke: store \"%s\", %d tiles, station \"%s\"\n",
+                        qPrintable(cfg->storeName()), cfg->funcMenu() ? cfg->funcMenu()->rowCount() : 0,
+                        cfg->qtParams() ? qPrintable(cfg->qtParams()->pos_num()) : "");
+            std::fflush(stdout);
+            if (!QFile::exists(QStringLiteral(":/qml/dialogs/LoginDialog.qml"))) {
+                std::fputs("orvane_pad: smoke: no login dialog in this build\n", stdout);
+                std::fflush(stdout);
+            }
+            auto *watch = new QTimer(page);
+            watch->setInterval(100);
+            QObject::connect(watch, &QTimer::timeout, page, [watch, stack, code] {
+                if (stack->property("depth").toInt() < 2)
+                    return;
+                watch->stop();
+                std::printf("orvane_pad: smoke: screen %s shown\n", qPrintable(code));
+                std::fflush(stdout);
+                // as the quit control does
+                QMetaObject::invokeMethod(
+                    qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+            });
+            watch->start();
+            QTimer::singleShot(300, page, [page, code] {
+                std::printf("orvane_pad: smoke: choosing %s\n", qPrintable(code));
+                std::fflush(stdout);
+                // blocks in the login dialog until it ends
+                QMetaObject::invokeMethod(page, "onSelectMenu", Q_ARG(QVariant, code));
+                std::printf("orvane_pad: smoke: login for %s ended\n", qPrintable(code));
+                std::fflush(stdout);
+            });
+        });
     });
 }
 
@@ -155,6 +212,10 @@ int main(int argc, char *argv[])
     const QByteArray probe = qgetenv("ORVANE_STARTUP_PROBE");
     if (!probe.isEmpty())
         watchForMainPage(engine, probe);
+
+    const QString smokeFunction = qEnvironmentVariable("ORVANE_SMOKE_FUNCTION");
+    if (!smokeFunction.isEmpty())
+        driveToFunction(engine, smokeFunction);
 
     engine.load(url);
     return app.exec();

@@ -1,0 +1,789 @@
+// The local venue through its HTTP interface: the checks a real server makes, the system calls,
+// the push stream, and the state that rooms, clocks, orders and queues go through.
+
+#include "VenueClient.h"
+#include "VenueServer.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+#include <memory>
+
+using venuetest::StreamReader;
+using venuetest::VenueClient;
+
+namespace {
+
+const QString kSeed = QStringLiteral(ORVANE_SOURCE_DIR "/tools/venue/venue.json");
+const QString kAppid = QStringLiteral("ORVDEMO0001");
+const QString kDevice = QStringLiteral("PAD01");
+const QString kDeviceKey = QStringLiteral("c41e8a7d2b9f4e06a5d3c8b17f2e9a40");
+const QString kPwdKey = QStringLiteral("7d2f9c4e1a6b0385f7e2c9d4a1b6e053");
+const QString kCashierCard = QStringLiteral("5A3C9E72");   // 0002, no supervisor
+const QString kSupervisorNo = QStringLiteral("0001");
+
+QString code(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("code")).toString();
+}
+QJsonObject dataOf(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("data")).toObject();
+}
+QJsonArray listOf(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("data")).toArray();
+}
+
+QJsonObject roomOf(VenueClient &c, const QString &roomNo)
+{
+    return dataOf(c.get(QStringLiteral("/bba01/getRoomDetail"), {{QStringLiteral("roomNo"), roomNo}}));
+}
+
+}   // namespace
+
+class TstVenue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void seedIsAVenue();
+    void protocolChecks_data();
+    void protocolChecks();
+    void signedRequestsAfterLogin();
+    void postBodyKeepsJsonAsItIs();
+    void loginForms_data();
+    void loginForms();
+    void supervisorAuthorisation();
+    void pushStream();
+    void roomLifecycle();
+    void roomRefusals();
+    void serviceClock();
+    void ordersAndStock();
+    void queuesCallAndPush();
+    void controlInterface();
+
+private:
+    VenueClient client() const { return VenueClient(m_server->apiPort(), kAppid, kDevice, kDeviceKey); }
+    VenueClient loggedIn() const
+    {
+        VenueClient c = client();
+        c.login({{QStringLiteral("cardUid"), kCashierCard}});
+        return c;
+    }
+    QJsonObject control(const char *method, const QString &what, const QJsonObject &args = {}) const
+    {
+        httplib::Client cli("127.0.0.1", m_server->apiPort());
+        const std::string path = ("/__venue/" + what).toStdString();
+        const QByteArray body = QJsonDocument(args).toJson(QJsonDocument::Compact);
+        auto res = QByteArray(method) == "GET"
+            ? cli.Get(path.c_str())
+            : cli.Post(path.c_str(), body.constData(), size_t(body.size()), "application/json");
+        return res ? QJsonDocument::fromJson(QByteArray::fromStdString(res->body)).object() : QJsonObject();
+    }
+
+    std::unique_ptr<venue::VenueServer> m_server;
+};
+
+void TstVenue::init()
+{
+    m_server = std::make_unique<venue::VenueServer>();
+    QString error;
+    QVERIFY2(m_server->loadSeed(kSeed, &error), qPrintable(error));
+    m_server->setKeepAliveInterval(100);
+    m_server->setWorkerThreads(6);
+    QVERIFY2(m_server->start(0, 0, &error), qPrintable(error));
+}
+
+void TstVenue::cleanup()
+{
+    m_server.reset();
+}
+
+void TstVenue::seedIsAVenue()
+{
+    const QJsonObject s = m_server->state();
+    QVERIFY(s.value(QStringLiteral("rooms")).toInt() >= 50);
+    QCOMPARE(s.value(QStringLiteral("staff")).toInt(), 30);
+    QVERIFY(s.value(QStringLiteral("handCards")).toInt() >= 300);
+
+    VenueClient c = client();
+    const QJsonObject init = c.get(QStringLiteral("/baa00/getSysInitConfig"));
+    QCOMPARE(code(init), QStringLiteral("0"));
+    const QJsonObject d = dataOf(init);
+    QCOMPARE(d.value(QStringLiteral("storeName")).toString(), QStringLiteral("澜庭汤泉·足道会所"));
+    QCOMPARE(d.value(QStringLiteral("qtParams")).toObject().value(QStringLiteral("pos_num")).toString(),
+             QStringLiteral("1"));
+    QCOMPARE(d.value(QStringLiteral("qtParams"))
+                 .toObject()
+                 .value(QStringLiteral("local_departments"))
+                 .toArray()
+                 .size(),
+             3);
+    QStringList funcs;
+    for (const QJsonValue &m : d.value(QStringLiteral("modAuth")).toArray())
+        funcs << m.toObject().value(QStringLiteral("funcVal")).toString();
+    for (const char *f : {"ROOMINFO_CTRL", "CONSUME_CTRL", "STAFF_QTZ_CTRL", "HELP_BASH_WAIT",
+                          "CALL_V5_QUEUE", "DEPART_STOCK", "WX_CARD_BIND", "SYS_CTRL"})
+        QVERIFY2(funcs.contains(QLatin1String(f)), f);
+    QCOMPARE(d.value(QStringLiteral("config1")).toObject().value(QStringLiteral("bf_open_hours")).toInt(), 2);
+
+    QStringList floors;
+    c = loggedIn();
+    for (const QJsonValue &f : listOf(c.get(QStringLiteral("/bba01/getRoomScreenSum"))))
+        floors << f.toObject().value(QStringLiteral("name")).toString();
+    QCOMPARE(floors, (QStringList{QStringLiteral("一楼"), QStringLiteral("二楼"), QStringLiteral("三楼")}));
+}
+
+void TstVenue::protocolChecks_data()
+{
+    QTest::addColumn<QString>("breakage");
+    QTest::addColumn<QString>("expectedCode");
+    QTest::newRow("foreign appid header") << "appidHeader"
+                                          << "1001";
+    QTest::newRow("unknown terminal") << "deviceNo"
+                                      << "1001";
+    QTest::newRow("missing operCode") << "operCode"
+                                      << "1001";
+    QTest::newRow("stale time stamp") << "ts"
+                                      << "1002";
+    QTest::newRow("nonce not 32 hex digits") << "nonceForm"
+                                             << "1003";
+    QTest::newRow("nonce replayed") << "replay"
+                                    << "1003";
+    QTest::newRow("call that needs a login, before one") << "noLogin"
+                                                         << "1005";
+    QTest::newRow("unsigned call after login") << "unsigned"
+                                               << "1005";
+    QTest::newRow("signature over other members") << "badSign"
+                                                  << "1004";
+    QTest::newRow("token not the session's") << "badToken"
+                                             << "1005";
+}
+
+void TstVenue::protocolChecks()
+{
+    QFETCH(QString, breakage);
+    QFETCH(QString, expectedCode);
+    VenueClient c = breakage == QLatin1String("noLogin") ? client() : loggedIn();
+    const QString call = QStringLiteral("/bba01/getRoomScreenSum");
+    QJsonObject data;
+    QJsonObject reply;
+    if (breakage == QLatin1String("appidHeader")) {
+        c.appidHeader = QStringLiteral("OTHER");
+    } else if (breakage == QLatin1String("deviceNo")) {
+        data.insert(QStringLiteral("deviceNo"), QStringLiteral("PAD99"));
+    } else if (breakage == QLatin1String("operCode")) {
+        data.insert(QStringLiteral("operCode"), QJsonValue());
+    } else if (breakage == QLatin1String("ts")) {
+        c.tsShift = -3600;
+    } else if (breakage == QLatin1String("nonceForm")) {
+        c.forcedNonce = QStringLiteral("ABCDEF");
+    } else if (breakage == QLatin1String("replay")) {
+        c.forcedNonce = VenueClient::nonce();
+        QCOMPARE(code(c.get(call)), QStringLiteral("0"));
+    } else if (breakage == QLatin1String("unsigned")) {
+        c.signRequests = false;
+    } else if (breakage == QLatin1String("badSign")) {
+        c.secret = QStringLiteral("0123456789abcdef0123456789abcdef");
+    } else if (breakage == QLatin1String("badToken")) {
+        // the signature is right, the header names another token
+        c.authorization = QStringLiteral("0123456789abcdef0123456789abcdef");
+    }
+    reply = c.get(call, data);
+    QCOMPARE(code(reply), expectedCode);
+    QVERIFY(!reply.contains(QStringLiteral("data")));
+    const QJsonArray rejections = m_server->rejections();
+    QVERIFY(!rejections.isEmpty());
+    QCOMPARE(rejections.last().toObject().value(QStringLiteral("path")).toString(), call);
+}
+
+void TstVenue::signedRequestsAfterLogin()
+{
+    VenueClient c = client();
+    QCOMPARE(code(c.get(QStringLiteral("/baa00/getSysInitConfig"))), QStringLiteral("0"));
+    QCOMPARE(code(c.get(QStringLiteral("/baa00/getClientVersion"), {{QStringLiteral("type"), 3}})),
+             QStringLiteral("0"));
+    QCOMPARE(code(c.login({{QStringLiteral("cardUid"), kCashierCard}})), QStringLiteral("0"));
+    QVERIFY(!c.token.isEmpty() && !c.secret.isEmpty());
+    QCOMPARE(code(c.post(QStringLiteral("/baa00/keepLogin"))), QStringLiteral("0"));
+    // a second login is signed with the first login's secret and opens a new session
+    const QString firstToken = c.token;
+    QCOMPARE(code(c.login(
+                 {{QStringLiteral("user"), QStringLiteral("0003")},
+                  {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("123456"), kPwdKey)}})),
+             QStringLiteral("0"));
+    QVERIFY(c.token != firstToken);
+    QCOMPARE(code(c.get(QStringLiteral("/bba01/getRoomList"))), QStringLiteral("0"));
+    QVERIFY(m_server->rejections().isEmpty());
+}
+
+void TstVenue::postBodyKeepsJsonAsItIs()
+{
+    // '&', '=', '+' and '%' travel unencoded in the body and are part of the signed text
+    VenueClient c = loggedIn();
+    const QString remark = QStringLiteral("a&b=c+d%20 e");
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/chgOccupyRoom"),
+                         {{QStringLiteral("roomNo"), QStringLiteral("104")},
+                          {QStringLiteral("isOccupy"), 1},
+                          {QStringLiteral("remark"), remark}})),
+             QStringLiteral("0"));
+    QCOMPARE(roomOf(c, QStringLiteral("104")).value(QStringLiteral("remark")).toString(), remark);
+    QVERIFY(m_server->rejections().isEmpty());
+}
+
+void TstVenue::loginForms_data()
+{
+    QTest::addColumn<QJsonObject>("credentials");
+    QTest::addColumn<QString>("expectedCode");
+    QTest::addColumn<QString>("staffNo");
+    QTest::newRow("operator card") << QJsonObject{{QStringLiteral("cardUid"), kCashierCard}} << "0"
+                                   << "0002";
+    QTest::newRow("card in lower case")
+        << QJsonObject{{QStringLiteral("cardUid"), kCashierCard.toLower()}} << "0"
+        << "0002";
+    QTest::newRow("technician card") << QJsonObject{{QStringLiteral("cardUid"), QStringLiteral("7B100321")}}
+                                     << "0"
+                                     << "801";
+    QTest::newRow("unknown card") << QJsonObject{{QStringLiteral("cardUid"), QStringLiteral("DEADBEEF")}}
+                                  << "1011"
+                                  << "";
+    QTest::newRow("user and password")
+        << QJsonObject{{QStringLiteral("user"), kSupervisorNo},
+                       {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("888888"), kPwdKey)}}
+        << "0"
+        << "0001";
+    QTest::newRow("wrong password")
+        << QJsonObject{{QStringLiteral("user"), kSupervisorNo},
+                       {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("123456"), kPwdKey)}}
+        << "1010"
+        << "";
+    QTest::newRow("password under another key")
+        << QJsonObject{{QStringLiteral("user"), kSupervisorNo},
+                       {QStringLiteral("passwd"),
+                        venue::encipherPassword(QStringLiteral("888888"),
+                                                QStringLiteral("00000000000000000000000000000000"))}}
+        << "1010"
+        << "";
+    QTest::newRow("password not hexadecimal")
+        << QJsonObject{{QStringLiteral("user"), kSupervisorNo},
+                       {QStringLiteral("passwd"), QStringLiteral("888888")}}
+        << "1010"
+        << "";
+    QTest::newRow("nothing") << QJsonObject{} << "1012"
+                             << "";
+}
+
+void TstVenue::loginForms()
+{
+    QFETCH(QJsonObject, credentials);
+    QFETCH(QString, expectedCode);
+    QFETCH(QString, staffNo);
+    VenueClient c = client();
+    const QJsonObject reply = c.login(credentials);
+    QCOMPARE(code(reply), expectedCode);
+    if (expectedCode != QLatin1String("0")) {
+        QVERIFY(c.token.isEmpty());
+        return;
+    }
+    const QJsonObject d = dataOf(reply);
+    QCOMPARE(d.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("staffNo")).toString(),
+             staffNo);
+    QVERIFY(d.value(QStringLiteral("userInfo")).toObject().contains(QStringLiteral("departments")));
+    QVERIFY(!d.value(QStringLiteral("permissions")).toArray().isEmpty());
+    // the same credentials verify a staff member without logging in
+    VenueClient v = loggedIn();
+    const QJsonObject verified = v.post(QStringLiteral("/bea01/verifyStaff"), credentials);
+    QCOMPARE(code(verified), QStringLiteral("0"));
+    QCOMPARE(dataOf(verified).value(QStringLiteral("staffNo")).toString(), staffNo);
+}
+
+void TstVenue::supervisorAuthorisation()
+{
+    VenueClient c = loggedIn();
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/openMassRoom"),
+                         {{QStringLiteral("roomNo"), QStringLiteral("103")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0040")}},
+                          {QStringLiteral("hours"), 1}})),
+             QStringLiteral("0"));
+    const QJsonObject cancel{{QStringLiteral("roomNo"), QStringLiteral("103")},
+                             {QStringLiteral("authType"), 2}};
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/cancelRoom"), cancel)), QStringLiteral("1021"));
+    QJsonObject byCashier = cancel;
+    byCashier.insert(QStringLiteral("authOperater"), QStringLiteral("0003"));
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/cancelRoom"), byCashier)), QStringLiteral("1021"));
+    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("11"));
+    QJsonObject bySupervisor = cancel;
+    bySupervisor.insert(QStringLiteral("authOperater"), kSupervisorNo);
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/cancelRoom"), bySupervisor)), QStringLiteral("0"));
+    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("0"));
+    // a 1021 is an answer, not a refused request
+    QVERIFY(m_server->rejections().isEmpty());
+}
+
+void TstVenue::pushStream()
+{
+    StreamReader rooms(m_server->ssePort(),
+                       QStringLiteral("/sse/%1?topics=CALLCHGDATA,ROOMSTATUS,").arg(kAppid));
+    StreamReader staff(m_server->apiPort(), QStringLiteral("/sse/%1?topics=STAFFSTATUS,").arg(kAppid));
+    StreamReader foreign(m_server->ssePort(), QStringLiteral("/sse/OTHER?topics=ROOMSTATUS,"));
+    QTRY_COMPARE(m_server->openStreams(), 2);
+    QTRY_VERIFY(foreign.done());
+    QCOMPARE(foreign.status(), 404);
+
+    VenueClient c = loggedIn();
+    QCOMPARE(
+        code(c.post(QStringLiteral("/bba01/chgCleanRoom"),
+                    {{QStringLiteral("roomNo"), QStringLiteral("106")}, {QStringLiteral("isClean"), 1}})),
+        QStringLiteral("0"));
+    QTRY_COMPARE(rooms.count(QStringLiteral("ROOMSTATUS")), 1);
+    const QJsonObject e = rooms.lastOf(QStringLiteral("ROOMSTATUS"));
+    QCOMPARE(e.value(QStringLiteral("code")).toInt(-1), 0);
+    QCOMPARE(e.value(QStringLiteral("appid")).toString(), kAppid);
+    QVERIFY(e.value(QStringLiteral("data")).toObject().value(QStringLiteral("payload")).isString());
+
+    m_server->pushEvent(QStringLiteral("STAFFSTATUS"), QStringLiteral("{\"x\":1}"));
+    QTRY_COMPARE(staff.count(QStringLiteral("STAFFSTATUS")), 1);
+    QCOMPARE(staff.lastOf(QStringLiteral("STAFFSTATUS"))
+                 .value(QStringLiteral("data"))
+                 .toObject()
+                 .value(QStringLiteral("payload"))
+                 .toString(),
+             QStringLiteral("{\"x\":1}"));
+    // subscriptions are kept apart
+    QCOMPARE(rooms.count(QStringLiteral("STAFFSTATUS")), 0);
+    QCOMPARE(staff.count(QStringLiteral("ROOMSTATUS")), 0);
+
+    // clocks that run push on the clock's tick
+    m_server->setTickInterval(50);
+    QTRY_VERIFY(staff.count(QStringLiteral("STAFFSTATUS")) >= 2);
+    m_server->stop();
+}
+
+void TstVenue::roomLifecycle()
+{
+    VenueClient c = loggedIn();
+    // a free card is opened first, then the room
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/openMassRoom"),
+                         {{QStringLiteral("roomNo"), QStringLiteral("103")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0100")}},
+                          {QStringLiteral("hours"), 1}})),
+             QStringLiteral("1051"));
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/saveHandCard"),
+                         {{QStringLiteral("cardNo"), QStringLiteral("0100")}})),
+             QStringLiteral("0"));
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/openMassRoom"),
+                         {{QStringLiteral("roomNo"), QStringLiteral("103")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0100")}},
+                          {QStringLiteral("hours"), 1}})),
+             QStringLiteral("0"));
+    QJsonObject d = roomOf(c, QStringLiteral("103"));
+    QCOMPARE(d.value(QStringLiteral("status")).toString(), QStringLiteral("11"));
+    QCOMPARE(d.value(QStringLiteral("surplus")).toInt(), 60);
+    QCOMPARE(d.value(QStringLiteral("staffNo")).toString(), QStringLiteral("0002"));
+
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/roomAddCard"),
+                         {{QStringLiteral("roomNo"), QStringLiteral("103")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0041")}}})),
+             QStringLiteral("0"));
+    // a card in another room is refused with the room named
+    const QJsonObject busy = c.post(QStringLiteral("/bba01/roomAddCard"),
+                                    {{QStringLiteral("roomNo"), QStringLiteral("103")},
+                                     {QStringLiteral("cards"), QJsonArray{QStringLiteral("0001")}}});
+    QCOMPARE(code(busy), QStringLiteral("1052"));
+    QCOMPARE(dataOf(busy)
+                 .value(QStringLiteral("roomcard"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("roomNo"))
+                 .toString(),
+             QStringLiteral("101"));
+
+    // move to another room, merge with 101, then everyone leaves
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/changeRoom"),
+                         {{QStringLiteral("oldRoomNo"), QStringLiteral("103")},
+                          {QStringLiteral("status"), QStringLiteral("11")},
+                          {QStringLiteral("newRoomNo"), QStringLiteral("104")},
+                          {QStringLiteral("isClean"), 1}})),
+             QStringLiteral("0"));
+    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("10"));
+    QCOMPARE(roomOf(c, QStringLiteral("104")).value(QStringLiteral("cardList")).toArray().size(), 2);
+    QCOMPARE(code(c.post(
+                 QStringLiteral("/bba01/mergeGroup"),
+                 {{QStringLiteral("roomList"), QJsonArray{QStringLiteral("101"), QStringLiteral("104")}}})),
+             QStringLiteral("0"));
+    QCOMPARE(roomOf(c, QStringLiteral("101")).value(QStringLiteral("groupRoom")).toString(),
+             QStringLiteral("101,104"));
+    const QJsonObject partly = c.post(QStringLiteral("/bba01/leaveRoom"),
+                                      {{QStringLiteral("roomNo"), QStringLiteral("104")},
+                                       {QStringLiteral("status"), QStringLiteral("11")},
+                                       {QStringLiteral("cards"), QJsonArray{QStringLiteral("0041")}}});
+    QCOMPARE(dataOf(partly).value(QStringLiteral("allleave")).toBool(), false);
+    const QJsonObject all = c.post(QStringLiteral("/bba01/leaveRoom"),
+                                   {{QStringLiteral("roomNo"), QStringLiteral("104")},
+                                    {QStringLiteral("status"), QStringLiteral("11")},
+                                    {QStringLiteral("cards"), QJsonArray{QStringLiteral("0100")}}});
+    QCOMPARE(dataOf(all).value(QStringLiteral("allleave")).toBool(), true);
+    QCOMPARE(roomOf(c, QStringLiteral("104")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("10"));
+    QCOMPARE(
+        code(c.post(QStringLiteral("/bba01/chgCleanRoom"),
+                    {{QStringLiteral("roomNo"), QStringLiteral("104")}, {QStringLiteral("isClean"), 0}})),
+        QStringLiteral("0"));
+
+    // a rest room runs on its fee plan; the venue's clock makes it run over
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/openRestRoom"),
+                         {{QStringLiteral("roomNo"), QStringLiteral("303")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0042")}},
+                          {QStringLiteral("type"), 1},
+                          {QStringLiteral("planNo"), QStringLiteral("P01")}})),
+             QStringLiteral("0"));
+    m_server->advanceMinutes(150);
+    bool over = false;
+    for (const QJsonValue &v : listOf(c.get(QStringLiteral("/bba01/getOverTime"))))
+        over = over
+            || (v.toObject().value(QStringLiteral("code")).toString() == QLatin1String("303")
+                && v.toObject().value(QStringLiteral("overtimes")).toInt() == 30);
+    QVERIFY(over);
+
+    // filters of the board
+    for (const QJsonValue &v :
+         listOf(c.get(QStringLiteral("/bba01/getRoomList"),
+                      {{QStringLiteral("status"), QStringLiteral("12")},
+                       {QStringLiteral("screenType"), QJsonArray{QStringLiteral("F3")}}})))
+        QCOMPARE(v.toObject().value(QStringLiteral("status")).toString(), QStringLiteral("12"));
+    const QJsonArray groups =
+        listOf(c.get(QStringLiteral("/bba01/getRoomList"), {{QStringLiteral("sortType"), 1}}));
+    QCOMPARE(groups.size(), 6);
+    QVERIFY(groups.first().toObject().value(QStringLiteral("roomList")).isArray());
+    QVERIFY(m_server->rejections().isEmpty());
+}
+
+void TstVenue::roomRefusals()
+{
+    VenueClient c = loggedIn();
+    const QJsonObject locked = c.post(QStringLiteral("/bba01/openMassRoom"),
+                                      {{QStringLiteral("roomNo"), QStringLiteral("108")},
+                                       {QStringLiteral("cards"), QJsonArray{QStringLiteral("0043")}},
+                                       {QStringLiteral("hours"), 1}});
+    QCOMPARE(locked.value(QStringLiteral("msg")).toString(), QStringLiteral("当前包房已被预约,不能直接开房"));
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/openMassRoom"),
+                         {{QStringLiteral("roomNo"), QStringLiteral("101")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0043")}},
+                          {QStringLiteral("hours"), 1}})),
+             QStringLiteral("1060"));
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/leaveRoom"),
+                         {{QStringLiteral("roomNo"), QStringLiteral("301")},
+                          {QStringLiteral("status"), QStringLiteral("12")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0011")}}})),
+             QStringLiteral("1074"));
+    QCOMPARE(code(c.get(QStringLiteral("/bba01/getRoomDetail"),
+                        {{QStringLiteral("roomNo"), QStringLiteral("999")}})),
+             QStringLiteral("1064"));
+}
+
+void TstVenue::serviceClock()
+{
+    VenueClient c = loggedIn();
+    QJsonObject info = dataOf(
+        c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), QStringLiteral("806")}}));
+    QCOMPARE(
+        info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("workStatus")).toString(),
+        QStringLiteral("1"));
+    QCOMPARE(info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("isJsType")).toInt(), 1);
+    QVERIFY(!info.value(QStringLiteral("serverItem")).toArray().isEmpty());
+
+    QCOMPARE(code(c.post(QStringLiteral("/bda01/dirStartServer"),
+                         {{QStringLiteral("staffNo"), QStringLiteral("806")},
+                          {QStringLiteral("itemCode"), QStringLiteral("S01")},
+                          {QStringLiteral("cardNo"), QStringLiteral("0003")},
+                          {QStringLiteral("pzMode"), QStringLiteral("1")}})),
+             QStringLiteral("0"));
+    info = dataOf(
+        c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), QStringLiteral("806")}}));
+    QCOMPARE(
+        info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("workStatus")).toString(),
+        QStringLiteral("5"));
+    QCOMPARE(info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("roomNo")).toString(),
+             QStringLiteral("102"));
+    QCOMPARE(code(c.post(QStringLiteral("/bda01/addServer"),
+                         {{QStringLiteral("staffNo"), QStringLiteral("806")},
+                          {QStringLiteral("itemCode"), QStringLiteral("S01")},
+                          {QStringLiteral("num"), 0}})),
+             QStringLiteral("0"));
+    info = dataOf(
+        c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), QStringLiteral("806")}}));
+    QCOMPARE(info.value(QStringLiteral("itemList")).toArray().size(), 2);
+    QCOMPARE(info.value(QStringLiteral("staffInfo")).toObject().value(QStringLiteral("leftMins")).toInt(),
+             90);
+    const QString added = info.value(QStringLiteral("itemList"))
+                              .toArray()
+                              .last()
+                              .toObject()
+                              .value(QStringLiteral("orderId"))
+                              .toString();
+    QCOMPARE(code(c.post(
+                 QStringLiteral("/bda01/chargeBack"),
+                 {{QStringLiteral("staffNo"), QStringLiteral("806")}, {QStringLiteral("orderId"), added}})),
+             QStringLiteral("1021"));
+    QCOMPARE(code(c.post(QStringLiteral("/bda01/chargeBack"),
+                         {{QStringLiteral("staffNo"), QStringLiteral("806")},
+                          {QStringLiteral("orderId"), added},
+                          {QStringLiteral("authOperater"), kSupervisorNo}})),
+             QStringLiteral("0"));
+    m_server->advanceMinutes(70);
+    const QJsonObject end =
+        c.post(QStringLiteral("/bda01/endServer"), {{QStringLiteral("staffNo"), QStringLiteral("806")}});
+    QCOMPARE(code(end), QStringLiteral("0"));
+    QCOMPARE(dataOf(end).value(QStringLiteral("surplus")).toInt(), -10);
+    QCOMPARE(dataOf(end).value(QStringLiteral("cardNo")).toString(), QStringLiteral("0003"));
+    QCOMPARE(dataOf(end).value(QStringLiteral("list")).toArray().size(), 1);
+    // the service is now on the guest's card
+    const QJsonObject order = dataOf(c.get(QStringLiteral("/bca01/getCardOrderInfo"),
+                                           {{QStringLiteral("cardNo"), QStringLiteral("0003")}}));
+    QCOMPARE(order.value(QStringLiteral("amount")).toDouble(), 128.0);
+    QCOMPARE(order.value(QStringLiteral("orderList"))
+                 .toArray()
+                 .first()
+                 .toObject()
+                 .value(QStringLiteral("isJsxm"))
+                 .toString(),
+             QStringLiteral("1"));
+    QCOMPARE(code(c.post(QStringLiteral("/bda01/endServer"),
+                         {{QStringLiteral("staffNo"), QStringLiteral("806")}})),
+             QStringLiteral("1037"));
+
+    // services without items
+    QCOMPARE(code(c.post(
+                 QStringLiteral("/bda01/updateStaffWorkStatus"),
+                 {{QStringLiteral("staffId"), QStringLiteral("0006")}, {QStringLiteral("serverStatus"), 1}})),
+             QStringLiteral("0"));
+    QCOMPARE(dataOf(c.get(QStringLiteral("/bda01/getStaffWorkInfo"),
+                          {{QStringLiteral("staffId"), QStringLiteral("0006")}}))
+                 .value(QStringLiteral("serverStatus"))
+                 .toInt(),
+             1);
+    QVERIFY(m_server->rejections().isEmpty());
+}
+
+void TstVenue::ordersAndStock()
+{
+    VenueClient c = loggedIn();
+    QCOMPARE(listOf(c.get(QStringLiteral("/bca01/getTypeList"), {{QStringLiteral("ver"), 1}})).size(), 5);
+    const QJsonArray drinks =
+        listOf(c.get(QStringLiteral("/bca01/getItemList"),
+                     {{QStringLiteral("onType"), QStringLiteral("T1")},
+                      {QStringLiteral("plu"), QStringLiteral("")},
+                      {QStringLiteral("departList"), QJsonArray{QStringLiteral("D02")}}}));
+    QCOMPARE(drinks.size(), 6);
+    QCOMPARE(drinks.first().toObject().value(QStringLiteral("isMethod")).toString(), QStringLiteral("1"));
+    QCOMPARE(listOf(c.get(QStringLiteral("/bca01/getTagList"),
+                          {{QStringLiteral("itemCode"), QStringLiteral("1001")}}))
+                 .size(),
+             2);
+
+    const QJsonObject sale{{QStringLiteral("cardNo"), QStringLiteral("0050")},
+                           {QStringLiteral("lockMode"), QStringLiteral("1")},
+                           {QStringLiteral("isNormal"), 1},
+                           {QStringLiteral("items"),
+                            QJsonArray{QJsonObject{{QStringLiteral("itemCode"), QStringLiteral("1002")},
+                                                   {QStringLiteral("departNo"), QStringLiteral("D02")},
+                                                   {QStringLiteral("status"), 1},
+                                                   {QStringLiteral("num"), 3},
+                                                   {QStringLiteral("staffNo"), QStringLiteral("0002")}}}}};
+    const QJsonObject saved = c.post(QStringLiteral("/bca01/saveHandCardOrder"), sale);
+    QCOMPARE(code(saved), QStringLiteral("0"));
+    QCOMPARE(dataOf(saved).value(QStringLiteral("orderArea")).toString(), QStringLiteral("水吧"));
+    auto stockOf = [&](const QString &item) {
+        for (const QJsonValue &d :
+             listOf(c.get(QStringLiteral("/bca01/getDepartStocks"),
+                          {{QStringLiteral("departs"), QJsonArray{QStringLiteral("D02")}},
+                           {QStringLiteral("type"), 1}}))) {
+            for (const QJsonValue &l : d.toObject().value(QStringLiteral("list")).toArray()) {
+                if (l.toObject().value(QStringLiteral("code")).toString() == item)
+                    return l.toObject().value(QStringLiteral("num")).toDouble();
+            }
+        }
+        return -999.0;
+    };
+    QCOMPARE(stockOf(QStringLiteral("1002")), 37.0);
+
+    // another terminal cannot take the card's order lock
+    VenueClient other(m_server->apiPort(), kAppid, QStringLiteral("PAD02"),
+                      QStringLiteral("9b27d4e1f08c4a3b96e5d2c7a1f83b5e"));
+    other.login({{QStringLiteral("cardUid"), QStringLiteral("5A3C9E73")}});
+    QCOMPARE(
+        code(c.get(QStringLiteral("/bca01/getCardOrderInfo"),
+                   {{QStringLiteral("cardNo"), QStringLiteral("0050")}, {QStringLiteral("lockMode"), 1}})),
+        QStringLiteral("0"));
+    QCOMPARE(code(other.get(
+                 QStringLiteral("/bca01/getCardOrderInfo"),
+                 {{QStringLiteral("cardNo"), QStringLiteral("0050")}, {QStringLiteral("lockMode"), 1}})),
+             QStringLiteral("1056"));
+    QCOMPARE(code(c.post(QStringLiteral("/bea01/cancelLock"),
+                         {{QStringLiteral("lockMode"), QStringLiteral("1")},
+                          {QStringLiteral("cardList"), QJsonArray{QStringLiteral("0050")}},
+                          {QStringLiteral("roomList"), QJsonArray()}})),
+             QStringLiteral("0"));
+    const QJsonObject order = dataOf(
+        other.get(QStringLiteral("/bca01/getCardOrderInfo"),
+                  {{QStringLiteral("cardNo"), QStringLiteral("0050")}, {QStringLiteral("lockMode"), 1}}));
+    QCOMPARE(order.value(QStringLiteral("amount")).toDouble(), 114.0);
+    const QString orderId = order.value(QStringLiteral("orderList"))
+                                .toArray()
+                                .first()
+                                .toObject()
+                                .value(QStringLiteral("orderId"))
+                                .toString();
+    QCOMPARE(listOf(other.get(QStringLiteral("/bca01/getRePrintOrderList"),
+                              {{QStringLiteral("orderId"), orderId}}))
+                 .size(),
+             1);
+
+    // a refund needs a supervisor and puts the stock back
+    const QJsonObject refund{{QStringLiteral("cardNo"), QStringLiteral("0050")},
+                             {QStringLiteral("lockMode"), QStringLiteral("1")},
+                             {QStringLiteral("isDel"), 1},
+                             {QStringLiteral("items"),
+                              QJsonArray{QJsonObject{{QStringLiteral("itemCode"), QStringLiteral("1002")},
+                                                     {QStringLiteral("departNo"), QStringLiteral("D02")},
+                                                     {QStringLiteral("status"), 2},
+                                                     {QStringLiteral("orderId"), orderId},
+                                                     {QStringLiteral("num"), -3}}}}};
+    QCOMPARE(code(other.post(QStringLiteral("/bca01/saveHandCardOrder"), refund)), QStringLiteral("1021"));
+    QJsonObject authorised = refund;
+    authorised.insert(QStringLiteral("authOperater"), kSupervisorNo);
+    QCOMPARE(code(other.post(QStringLiteral("/bca01/saveHandCardOrder"), authorised)), QStringLiteral("0"));
+    QCOMPARE(stockOf(QStringLiteral("1002")), 40.0);
+    QVERIFY(m_server->rejections().isEmpty());
+}
+
+void TstVenue::queuesCallAndPush()
+{
+    StreamReader stream(
+        m_server->ssePort(),
+        QStringLiteral("/sse/%1?topics=CALL_V5_DATA_1,CALL_V5_QUEUE_1,ZYCALL_DATA_1,ZYCALL_QUEUE_1,")
+            .arg(kAppid));
+    QTRY_COMPARE(m_server->openStreams(), 1);
+    VenueClient c = loggedIn();
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/addBathQueue"),
+                         {{QStringLiteral("posNo"), QStringLiteral("1")},
+                          {QStringLiteral("cardNo"), QStringLiteral("0024")}})),
+             QStringLiteral("0"));
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/addBathQueue"),
+                         {{QStringLiteral("posNo"), QStringLiteral("1")},
+                          {QStringLiteral("cardNo"), QStringLiteral("0024")}})),
+             QStringLiteral("10174"));
+    QTRY_COMPARE(stream.count(QStringLiteral("ZYCALL_QUEUE_1")), 1);
+    // priority entries are called first
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/callNextBathQueue"),
+                         {{QStringLiteral("posNo"), QStringLiteral("1")},
+                          {QStringLiteral("count"), 1},
+                          {QStringLiteral("orderId"), QString()}})),
+             QStringLiteral("0"));
+    QTRY_COMPARE(stream.count(QStringLiteral("ZYCALL_DATA_1")), 1);
+    const QJsonArray called = QJsonDocument::fromJson(stream.lastOf(QStringLiteral("ZYCALL_DATA_1"))
+                                                          .value(QStringLiteral("data"))
+                                                          .toObject()
+                                                          .value(QStringLiteral("payload"))
+                                                          .toString()
+                                                          .toUtf8())
+                                  .array();
+    QCOMPARE(called.first().toObject().value(QStringLiteral("cardNo")).toString(), QStringLiteral("0023"));
+    const QJsonObject lists = dataOf(
+        c.get(QStringLiteral("/baa01/getBathQueueList"), {{QStringLiteral("posNo"), QStringLiteral("1")}}));
+    QCOMPARE(lists.value(QStringLiteral("callList")).toArray().size(), 1);
+    QCOMPARE(lists.value(QStringLiteral("heighList")).toArray().size(), 0);
+    QCOMPARE(lists.value(QStringLiteral("normalList")).toArray().size(), 5);
+
+    // the service queue hands a guest to a free technician who can do the item
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/addRuvaZ5Queue"),
+                         {{QStringLiteral("cardNo"), QStringLiteral("0025")},
+                          {QStringLiteral("type"), QStringLiteral("0")},
+                          {QStringLiteral("itemNo"), QStringLiteral("S06")},
+                          {QStringLiteral("operCode"), c.operCode}})),
+             QStringLiteral("0"));
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/callNextRuvaZ5Queue"),
+                         {{QStringLiteral("orderId"), QString()},
+                          {QStringLiteral("roomNo"), QStringLiteral("101")},
+                          {QStringLiteral("operCode"), c.operCode}})),
+             QStringLiteral("0"));
+    QTRY_COMPARE(stream.count(QStringLiteral("CALL_V5_DATA_1")), 1);
+    const QJsonObject queue = dataOf(
+        c.get(QStringLiteral("/baa01/getRuvaZ5QueueList"), {{QStringLiteral("posNo"), QStringLiteral("1")}}));
+    int assigned = 0;
+    for (const QJsonValue &s : queue.value(QStringLiteral("staffList")).toArray())
+        assigned += s.toObject().value(QStringLiteral("status")).toString() == QLatin1String("4") ? 1 : 0;
+    QCOMPARE(assigned, 2);   // the seeded assignment and this call
+    QVERIFY(m_server->rejections().isEmpty());
+    m_server->stop();
+}
+
+void TstVenue::controlInterface()
+{
+    VenueClient c = loggedIn();
+    QCOMPARE(control("POST", QStringLiteral("fault"),
+                     {{QStringLiteral("path"), QStringLiteral("/bba01/getOverTime")},
+                      {QStringLiteral("code"), QStringLiteral("500")},
+                      {QStringLiteral("msg"), QStringLiteral("忙")},
+                      {QStringLiteral("count"), 1}})
+                 .value(QStringLiteral("ok"))
+                 .toBool(),
+             true);
+    const QJsonObject failed = c.get(QStringLiteral("/bba01/getOverTime"));
+    QCOMPARE(code(failed), QStringLiteral("500"));
+    QCOMPARE(failed.value(QStringLiteral("msg")).toString(), QStringLiteral("忙"));
+    QCOMPARE(code(c.get(QStringLiteral("/bba01/getOverTime"))), QStringLiteral("0"));
+    // an injected failure leaves the venue as it was
+    control("POST", QStringLiteral("fault"),
+            {{QStringLiteral("path"), QStringLiteral("/bba01/chgCleanRoom")},
+             {QStringLiteral("code"), QStringLiteral("500")},
+             {QStringLiteral("count"), 1}});
+    QCOMPARE(
+        code(c.post(QStringLiteral("/bba01/chgCleanRoom"),
+                    {{QStringLiteral("roomNo"), QStringLiteral("107")}, {QStringLiteral("isClean"), 1}})),
+        QStringLiteral("500"));
+    QCOMPARE(roomOf(c, QStringLiteral("107")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("0"));
+
+    control("POST", QStringLiteral("fault"),
+            {{QStringLiteral("path"), QStringLiteral("/bba01/getPlanList")},
+             {QStringLiteral("delayMs"), 300},
+             {QStringLiteral("count"), 1}});
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(code(c.get(QStringLiteral("/bba01/getPlanList"))), QStringLiteral("0"));
+    QVERIFY(timer.elapsed() >= 280);
+
+    const qint64 before = roomOf(c, QStringLiteral("101")).value(QStringLiteral("openMins")).toInt();
+    control("POST", QStringLiteral("clock"), {{QStringLiteral("advanceMinutes"), 45}});
+    QCOMPARE(roomOf(c, QStringLiteral("101")).value(QStringLiteral("openMins")).toInt(), before + 45);
+
+    const QJsonObject state = control("GET", QStringLiteral("state"));
+    QCOMPARE(state.value(QStringLiteral("rejections")).toInt(), 0);
+    QCOMPARE(state.value(QStringLiteral("sessions")).toArray().size(), 1);
+    QCOMPARE(
+        control("GET", QStringLiteral("state?part=cards")).value(QStringLiteral("cards")).toArray().size(),
+        360);
+    QVERIFY(control("GET", QStringLiteral("requests")).value(QStringLiteral("requests")).toArray().size()
+            >= 6);
+
+    control("POST", QStringLiteral("auth"),
+            {{QStringLiteral("path"), QStringLiteral("/bba01/cancelRoom")}, {QStringLiteral("off"), true}});
+    QCOMPARE(
+        code(c.post(QStringLiteral("/bba01/cancelRoom"),
+                    {{QStringLiteral("roomNo"), QStringLiteral("102")}, {QStringLiteral("authType"), 2}})),
+        QStringLiteral("0"));
+}
+
+QTEST_GUILESS_MAIN(TstVenue)
+#include "tst_venue.moc"

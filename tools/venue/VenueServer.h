@@ -1,0 +1,89 @@
+#pragma once
+
+// The local venue's HTTP side: the cloud API under "/api" with the checks a real server makes
+// (identity members, time stamp, nonce replay, token and MD5 signature after login, supervisor
+// authorisation answered with "1021"), the push stream under "/sse/<appid>?topics=..." on its
+// own port (and on the API port), and a control interface under "/__venue/".
+//
+//   venue::VenueServer server;
+//   server.loadSeed(path, &error);
+//   server.start(apiPort, ssePort);      // 0 picks a free port
+//   ... server.apiPort(), server.ssePort() ...
+//   server.stop();
+
+#include "VenueModel.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+
+namespace venue {
+
+// A request of the cloud protocol taken apart. The POST body carries the JSON text unencoded
+// ("data={...}&ts=..&nonce=..[&sign=..]"), so it is split from the right.
+struct WireRequest
+{
+    QString jsonText;
+    QString ts;
+    QString nonce;
+    QString sign;
+    bool wellFormed = false;
+
+    static WireRequest fromQuery(const QByteArray &rawQuery);
+    static WireRequest fromBody(const QByteArray &body);
+};
+
+// Lower-case hexadecimal MD5 of token + ts + nonce + json + deviceKey + secret.
+QString signatureOf(const QString &token, const QString &ts, const QString &nonce, const QString &json,
+                    const QString &deviceKey, const QString &secret);
+
+class VenueServer
+{
+public:
+    VenueServer();
+    ~VenueServer();
+    VenueServer(const VenueServer &) = delete;
+    VenueServer &operator=(const VenueServer &) = delete;
+
+    bool loadSeed(const QString &path, QString *error);
+    bool loadSeed(const QJsonObject &seed, QString *error);
+    // Grows the venue to at least this many rooms (for load tests).
+    void growRooms(int total);
+
+    // Binds 127.0.0.1. ssePort < 0 serves the push stream on the API port only.
+    bool start(int apiPort, int ssePort, QString *error);
+    void stop();
+    int apiPort() const;
+    int ssePort() const;
+
+    // Minutes of real time a venue minute lasts is 1; the clock thread pushes clock events
+    // every `tickMs` (60000 by default).
+    void setTickInterval(int ms);
+    // One line per call on standard output (path, terminal, result code; never the members).
+    void setVerbose(bool on);
+    // Worker threads of each listener (before start()); an open push stream holds one.
+    void setWorkerThreads(int count);
+    // How often an idle push stream gets a comment line (which finds readers that left).
+    void setKeepAliveInterval(int ms);
+    // How long a login stays valid without calls (minutes).
+    void setSessionMinutes(int minutes);
+
+    // Control, also reachable through HTTP under "/__venue/".
+    void pushEvent(const QString &topic, const QString &payload);
+    void advanceMinutes(qint64 minutes);
+    QJsonArray requestLog() const;
+    QJsonArray rejections() const;
+    QJsonObject state(const QString &part = QString()) const;
+    int openStreams() const;
+    // Blocks until "/__venue/quit" is called or stop() runs.
+    void waitForQuit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}   // namespace venue
