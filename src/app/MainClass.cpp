@@ -258,34 +258,34 @@ void MainClass::cleanup()
 // ---------------------------------------------------------------------------------------------
 // Card-swipe routing
 
-void MainClass::startReadStaff(BaseObject *vm)
+void MainClass::setReading(QList<BaseObject *> &readers, BaseObject *vm, bool reading)
 {
     QMutexLocker lock(&m_readerMutex);
-    m_staffReaders.removeOne(vm);
-    m_staffReaders.append(vm);
+    readers.removeOne(vm);
+    if (reading)
+        readers.append(vm);   // the newest one gets the cards
+}
+
+void MainClass::startReadStaff(BaseObject *vm)
+{
+    setReading(m_staffReaders, vm, true);
 }
 
 void MainClass::stopReadStaff(BaseObject *vm)
 {
-    QMutexLocker lock(&m_readerMutex);
-    m_staffReaders.removeOne(vm);
+    setReading(m_staffReaders, vm, false);
 }
 
 void MainClass::startReadHand(BaseObject *vm)
 {
-    if (!m_handDevice)
-        return;
-    QMutexLocker lock(&m_readerMutex);
-    m_handReaders.removeOne(vm);
-    m_handReaders.append(vm);
+    if (m_handDevice)
+        setReading(m_handReaders, vm, true);
 }
 
 void MainClass::stopReadHand(BaseObject *vm)
 {
-    if (!m_handDevice)
-        return;
-    QMutexLocker lock(&m_readerMutex);
-    m_handReaders.removeOne(vm);
+    if (m_handDevice)
+        setReading(m_handReaders, vm, false);
 }
 
 void MainClass::readStaffCard(const QString &number)
