@@ -6,7 +6,8 @@
 #include "dto/rooms/RoomListRecords.h"
 #include "serializer/QJsonSerializer.h"
 
-#include <QElapsedTimer>
+#include "MedianTime.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaMethod>
@@ -86,20 +87,6 @@ void deleteAll(std::vector<RoomDto *> &held)
     held.clear();
 }
 
-// Median of timed runs, in microseconds.
-double medianMicros(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // Counts every change signal of the rooms it watches.
 class SignalTally : public QObject
 {
@@ -165,7 +152,7 @@ void BenchRooms::refreshVersusRebuild()
     // Refresh: the held rows take the other reply's values; alternating keeps 20 rooms changing.
     std::vector<RoomDto *> held = copyAll(lists[0]);
     int round = 0;
-    const double refresh = medianMicros(runs, [&] {
+    const double refresh = bench::medianMicros(runs, [&] {
         round ^= 1;
         const Array<RoomDto *> &incoming = lists[round];
         for (int i = 0; i < Rooms; ++i)
@@ -173,7 +160,7 @@ void BenchRooms::refreshVersusRebuild()
     });
 
     // Rebuild: fresh deep copies of every room, the old rows released.
-    const double rebuild = medianMicros(runs, [&] {
+    const double rebuild = bench::medianMicros(runs, [&] {
         round ^= 1;
         std::vector<RoomDto *> fresh = copyAll(lists[round]);
         deleteAll(held);

@@ -5,7 +5,8 @@
 #include "serializer/QJsonSerializer.h"
 #include "serializer/SerializerBase.h"
 
-#include <QElapsedTimer>
+#include "MedianTime.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -186,20 +187,6 @@ struct Road
 };
 const Road roads[] = {{"parse", parseOnly}, {"hand", handWritten}, {"mapper", mapper}};
 const int recordCounts[] = {500, 5000};
-
-// Median of several timed runs, in microseconds.
-double medianMicros(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1000.0);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 } // namespace bench
 

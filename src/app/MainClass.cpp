@@ -45,6 +45,21 @@ QString spellCard(const QString &cardNo)
     return spelled;
 }
 
+// The calls of a push message that name a card; false when the message is no JSON array.
+bool cardCalls(const QString &msg, QList<QJsonObject> &calls)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(msg.toUtf8());
+    if (!doc.isArray())
+        return false;
+    const QJsonArray items = doc.array();
+    for (const QJsonValue &value : items) {
+        const QJsonObject call = value.toObject();
+        if (value.isObject() && call.contains(QLatin1String("cardNo")))
+            calls.append(call);
+    }
+    return true;
+}
+
 int toInt(const QString &text)
 {
     return text.toInt();   // a non-number reads as 0
@@ -258,34 +273,34 @@ void MainClass::cleanup()
 // ---------------------------------------------------------------------------------------------
 // Card-swipe routing
 
-void MainClass::startReadStaff(BaseObject *vm)
+void MainClass::setReading(QList<BaseObject *> &readers, BaseObject *vm, bool reading)
 {
     QMutexLocker lock(&m_readerMutex);
-    m_staffReaders.removeOne(vm);
-    m_staffReaders.append(vm);
+    readers.removeOne(vm);
+    if (reading)
+        readers.append(vm);   // the newest one gets the cards
+}
+
+void MainClass::startReadStaff(BaseObject *vm)
+{
+    setReading(m_staffReaders, vm, true);
 }
 
 void MainClass::stopReadStaff(BaseObject *vm)
 {
-    QMutexLocker lock(&m_readerMutex);
-    m_staffReaders.removeOne(vm);
+    setReading(m_staffReaders, vm, false);
 }
 
 void MainClass::startReadHand(BaseObject *vm)
 {
-    if (!m_handDevice)
-        return;
-    QMutexLocker lock(&m_readerMutex);
-    m_handReaders.removeOne(vm);
-    m_handReaders.append(vm);
+    if (m_handDevice)
+        setReading(m_handReaders, vm, true);
 }
 
 void MainClass::stopReadHand(BaseObject *vm)
 {
-    if (!m_handDevice)
-        return;
-    QMutexLocker lock(&m_readerMutex);
-    m_handReaders.removeOne(vm);
+    if (m_handDevice)
+        setReading(m_handReaders, vm, false);
 }
 
 void MainClass::readStaffCard(const QString &number)
@@ -391,14 +406,10 @@ void MainClass::mqttEvent(QString topic, QString msg)
         return;
 
     if (v5Call && m_config->jsCount() >= 1 && !m_config->jsTtsText().isEmpty()) {
-        const QJsonDocument doc = QJsonDocument::fromJson(msg.toUtf8());
-        if (!doc.isArray())
+        QList<QJsonObject> calls;
+        if (!cardCalls(msg, calls))
             return;
-        const QJsonArray calls = doc.array();
-        for (const QJsonValue &value : calls) {
-            const QJsonObject call = value.toObject();
-            if (!value.isObject() || !call.contains(QLatin1String("cardNo")))
-                continue;
+        for (const QJsonObject &call : qAsConst(calls)) {
             const QString cardNo = call.value(QLatin1String("cardNo")).toString();
             const QString roomNo = call.value(QLatin1String("roomNo")).toString();
             const QString itemName = call.value(QLatin1String("itemName")).toString();
@@ -420,14 +431,10 @@ void MainClass::mqttEvent(QString topic, QString msg)
     }
 
     if (zyCall) {
-        const QJsonDocument doc = QJsonDocument::fromJson(msg.toUtf8());
-        if (!doc.isArray())
+        QList<QJsonObject> calls;
+        if (!cardCalls(msg, calls))
             return;
-        const QJsonArray calls = doc.array();
-        for (const QJsonValue &value : calls) {
-            const QJsonObject call = value.toObject();
-            if (!value.isObject() || !call.contains(QLatin1String("cardNo")))
-                continue;
+        for (const QJsonObject &call : qAsConst(calls)) {
             const QString cardNo = call.value(QLatin1String("cardNo")).toString();
             QString pattern = m_config->zyTtsText() + QStringLiteral("      ");
             if (!m_config->zyTtsText().contains(QLatin1String("%1")))

@@ -128,6 +128,8 @@ private:
     void addFunctionTopics(const QString &funcVal, const QString &pos);
     void addCommonPlayTopics();
     void startDevices();
+    // Under the reader lock: `vm` leaves `readers`, and with `reading` joins it again at the end.
+    void setReading(QList<BaseObject *> &readers, BaseObject *vm, bool reading);
 
     MyMessage *m_message = nullptr;
     GlobalConfig *m_config = nullptr;

@@ -1,11 +1,9 @@
 #include "devices/As_Device.h"
 
 #include "common/MyMessage.h"
-#include "common/CardMask.h"
 #include "devices/VendorLibrary.h"
 
 #include <QCoreApplication>
-#include <QMutexLocker>
 #include <QtDebug>
 
 As_Device::As_Device(QObject *parent)
@@ -21,7 +19,7 @@ As_Device::~As_Device()
 {
     if (!m_loaded)
         return;
-    stopPolling(m_stopLock, m_stop, "As_Device", [this] {
+    stopPolling("As_Device", [this] {
         m_library.unload();
         qDebug() << "爱莎释放";
     });
@@ -57,21 +55,14 @@ bool As_Device::getInitStatus()
 
 void As_Device::startDevice(int)
 {
-    if (!m_loaded)
-        return;
-    {
-        QMutexLocker lock(&m_stopLock);
-        m_stop.storeRelease(0);
-    }
-    if (!isRunning())
-        start(QThread::InheritPriority);
+    if (m_loaded)
+        startPolling();
 }
 
 void As_Device::stopDevice()
 {
-    if (!m_loaded)
-        return;
-    stopPolling(m_stopLock, m_stop, "As_Device");
+    if (m_loaded)
+        stopPolling("As_Device");
 }
 
 void As_Device::cleanup()
@@ -81,16 +72,12 @@ void As_Device::cleanup()
 
 void As_Device::run()
 {
-    while (!m_stop.loadAcquire()) {
+    const auto read = [this](QString &card) {
         unsigned char bytes[4] = {0, 0, 0, 0};
-        if (m_readRFID(bytes) != 0) {
-            msleep(NoCardPauseMs);
-            continue;
-        }
-        m_rdSound(1);
-        const QString card = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), 4).toHex().toUpper());
-        qDebug().noquote() << "爱莎读卡:" << orv::maskCardNo(card);
-        emit sendData(card);
-        msleep(CardPauseMs);
-    }
+        if (m_readRFID(bytes) != 0)
+            return false;
+        card = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), 4).toHex().toUpper());
+        return true;
+    };
+    pollCards("爱莎读卡:", read, [this] { m_rdSound(1); });
 }

@@ -2,9 +2,6 @@
 
 #include "devices/HandCardDevice.h"
 
-#include <QLibrary>
-#include <QMutex>
-
 class MyMessage;
 
 // Hand-card reader of lock types "2" to "8", library "RF003Reader.dll". A card is four bytes,
@@ -30,10 +27,6 @@ private:
     using ReadRFIDFn = int(ORV_VENDOR_CALL *)(unsigned char *);
     using RDSoundFn = void(ORV_VENDOR_CALL *)(int);
 
-    QMutex m_stopLock;
-    QAtomicInt m_stop;
-    bool m_loaded = false;
-    QLibrary m_library;
     MyMessage *m_message = nullptr;
     ReadRFIDFn m_readRFID = nullptr;
     RDSoundFn m_rdSound = nullptr;

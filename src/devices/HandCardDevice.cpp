@@ -1,5 +1,6 @@
 #include "devices/HandCardDevice.h"
 
+#include "common/CardMask.h"
 #include "devices/As_Device.h"
 #include "devices/Sn_Sdk.h"
 #include "devices/Tg_Device.h"
@@ -45,11 +46,20 @@ HandCardDevice *HandCardDevice::initDevice(QString lockType)
     return nullptr;
 }
 
-void HandCardDevice::stopPolling(QMutex &stopLock, QAtomicInt &stopFlag, const char *model,
-                                 const std::function<void()> &whileLocked)
+void HandCardDevice::startPolling()
 {
-    QMutexLocker lock(&stopLock);
-    stopFlag.storeRelease(1);
+    {
+        QMutexLocker lock(&m_stopLock);
+        m_stop.storeRelease(0);
+    }
+    if (!isRunning())
+        start(QThread::InheritPriority);
+}
+
+void HandCardDevice::stopPolling(const char *model, const std::function<void()> &whileLocked)
+{
+    QMutexLocker lock(&m_stopLock);
+    m_stop.storeRelease(1);
     // A reader library can block inside a call; waiting on without a limit keeps the library
     // safe from being released under the thread, and the warning makes the hang visible.
     qint64 waited = 0;
@@ -59,4 +69,20 @@ void HandCardDevice::stopPolling(QMutex &stopLock, QAtomicInt &stopFlag, const c
     }
     if (whileLocked)
         whileLocked();
+}
+
+void HandCardDevice::pollCards(const char *logLabel, const std::function<bool(QString &card)> &readCard,
+                               const std::function<void()> &confirm)
+{
+    while (!m_stop.loadAcquire()) {
+        QString card;
+        if (!readCard(card)) {
+            msleep(NoCardPauseMs);
+            continue;
+        }
+        confirm();
+        qDebug().noquote() << logLabel << orv::maskCardNo(card);
+        emit sendData(card);
+        msleep(CardPauseMs);
+    }
 }

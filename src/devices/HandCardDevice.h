@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QAtomicInt>
+#include <QLibrary>
+#include <QMutex>
 #include <QString>
 #include <QThread>
 
 #include <functional>
-
-class QMutex;
 
 // The calling convention of the readers' and the scale's vendor libraries.
 #if defined(Q_OS_WIN) && !defined(_WIN64)
@@ -48,11 +48,22 @@ public slots:
     virtual bool getInitStatus();
 
 protected:
-    // Under `stopLock`: sets `stopFlag`, waits for the polling thread without limit (a warning
-    // every 5 s names the hung reader), then runs `whileLocked`.
-    void stopPolling(QMutex &stopLock, QAtomicInt &stopFlag, const char *model,
-                     const std::function<void()> &whileLocked = {});
+    // Clears the stop request and starts the polling thread unless it runs already.
+    void startPolling();
+    // Sets the stop request, waits for the polling thread without limit (a warning every 5 s
+    // names the hung reader `model`), then runs `whileLocked`, all under the stop lock.
+    void stopPolling(const char *model, const std::function<void()> &whileLocked = {});
+    // The polling loop until a stop is requested: `readCard` fills the card and answers whether
+    // one was there; for each card `confirm` (the reader's beep), a masked log line headed
+    // `logLabel`, sendData(), then the longer pause.
+    void pollCards(const char *logLabel, const std::function<bool(QString &card)> &readCard,
+                   const std::function<void()> &confirm);
+
+    bool m_loaded = false;   // the maker's library and every function of it are there
+    QLibrary m_library;
 
 private:
+    QMutex m_stopLock;
+    QAtomicInt m_stop;
     int m_stopWarningMs = 5000;
 };

@@ -1,10 +1,8 @@
 #include "devices/Sn_Sdk.h"
 
 #include "common/MyMessage.h"
-#include "common/CardMask.h"
 #include "devices/VendorLibrary.h"
 
-#include <QMutexLocker>
 #include <QtDebug>
 
 Sn_Sdk::Sn_Sdk(QObject *parent)
@@ -18,7 +16,7 @@ Sn_Sdk::~Sn_Sdk()
 {
     if (!m_loaded)
         return;
-    stopPolling(m_stopLock, m_stop, "Sn_Sdk", [this] { m_library.unload(); });
+    stopPolling("Sn_Sdk", [this] { m_library.unload(); });
 }
 
 bool Sn_Sdk::loadDLL()
@@ -56,38 +54,27 @@ bool Sn_Sdk::getInitStatus()
 
 void Sn_Sdk::startDevice(int)
 {
-    if (!m_loaded)
-        return;
-    {
-        QMutexLocker lock(&m_stopLock);
-        m_stop.storeRelease(0);
-    }
-    if (!isRunning())
-        start(QThread::InheritPriority);
+    if (m_loaded)
+        startPolling();
 }
 
 void Sn_Sdk::stopDevice()
 {
-    if (!m_loaded)
-        return;
-    stopPolling(m_stopLock, m_stop, "Sn_Sdk");
+    if (m_loaded)
+        stopPolling("Sn_Sdk");
 }
 
 void Sn_Sdk::run()
 {
     if (m_configration() != 1)
         return;
-    while (!m_stop.loadAcquire()) {
+    const auto read = [this](QString &card) {
         char buffer[CardBufferSize] = {};
-        if (m_readCardSnr(buffer) != 1) {
-            msleep(NoCardPauseMs);
-            continue;
-        }
-        m_beepOk();
+        if (m_readCardSnr(buffer) != 1)
+            return false;
         buffer[CardBufferSize - 1] = '\0'; // whatever the library wrote, the text ends here
-        const QString card = QString::fromUtf8(buffer);
-        qDebug().noquote() << "Sn读卡:" << orv::maskCardNo(card);
-        emit sendData(card);
-        msleep(CardPauseMs);
-    }
+        card = QString::fromUtf8(buffer);
+        return true;
+    };
+    pollCards("Sn读卡:", read, [this] { m_beepOk(); });
 }

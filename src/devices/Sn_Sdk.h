@@ -2,9 +2,6 @@
 
 #include "devices/HandCardDevice.h"
 
-#include <QLibrary>
-#include <QMutex>
-
 class MyMessage;
 
 // Hand-card reader of lock types "H" and "K", library "SnMakeCard.dll". The card is the text the
@@ -33,10 +30,6 @@ private:
     using VoidFn = void(ORV_VENDOR_CALL *)();
     using ReadFn = int(ORV_VENDOR_CALL *)(char *);
 
-    QMutex m_stopLock;
-    QAtomicInt m_stop;
-    bool m_loaded = false;
-    QLibrary m_library;
     MyMessage *m_message = nullptr;
     IntFn m_configration = nullptr;
     VoidFn m_beepOk = nullptr;

@@ -2,10 +2,8 @@
 
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
-#include "common/CardMask.h"
 #include "devices/VendorLibrary.h"
 
-#include <QMutexLocker>
 #include <QtDebug>
 
 #include <cstring>
@@ -22,7 +20,7 @@ Tg_Device::~Tg_Device()
 {
     if (!m_loaded)
         return;
-    stopPolling(m_stopLock, m_stop, "Tg_Device", [this] {
+    stopPolling("Tg_Device", [this] {
         m_closeCK();
         m_library.unload();
     });
@@ -73,21 +71,15 @@ void Tg_Device::startDevice(int)
 {
     if (!m_loaded)
         return;
-    {
-        QMutexLocker lock(&m_stopLock);
-        m_stop.storeRelease(0);
-    }
     if (orv::getSqlData(QStringLiteral("is_rfid_8")) == QLatin1String("1"))
         m_reversedForm = true;
-    if (!isRunning())
-        start(QThread::InheritPriority);
+    startPolling();
 }
 
 void Tg_Device::stopDevice()
 {
-    if (!m_loaded)
-        return;
-    stopPolling(m_stopLock, m_stop, "Tg_Device");
+    if (m_loaded)
+        stopPolling("Tg_Device");
 }
 
 QString Tg_Device::cardOfReply(const QByteArray &reply, bool reversedForm)
@@ -105,22 +97,13 @@ void Tg_Device::run()
     if (m_registryDLL() == 0)
         return;
     const bool reversed = m_reversedForm;
-    for (;;) {
-        if (m_stop.loadAcquire()) {
-            m_endforRecv();
-            return;
-        }
+    const auto read = [this, reversed](QString &card) {
         // A null reply is no card; the text belongs to the library, so it is copied at once.
         const char *text = m_readOnLine();
-        const QString card = text ? cardOfReply(QByteArray(text, int(std::strlen(text))), reversed)
-                                  : QString();
-        if (card.isEmpty()) {
-            msleep(NoCardPauseMs);
-            continue;
-        }
-        m_setReaderVoice(1, 1);
-        qDebug().noquote() << "泰格读卡:" << orv::maskCardNo(card);
-        emit sendData(card);
-        msleep(CardPauseMs);
-    }
+        if (text)
+            card = cardOfReply(QByteArray(text, int(std::strlen(text))), reversed);
+        return !card.isEmpty();
+    };
+    pollCards("泰格读卡:", read, [this] { m_setReaderVoice(1, 1); });
+    m_endforRecv();
 }

@@ -2,9 +2,6 @@
 
 #include "devices/HandCardDevice.h"
 
-#include <QLibrary>
-#include <QMutex>
-
 class MyMessage;
 
 // Hand-card reader of lock types "D" and "E", library "port_dll.dll". The library answers each
@@ -34,11 +31,7 @@ private:
     using TextFn = const char *(ORV_VENDOR_CALL *)();
     using VoiceFn = void(ORV_VENDOR_CALL *)(int, int);
 
-    QMutex m_stopLock;
-    QAtomicInt m_stop;
-    bool m_loaded = false;
     bool m_reversedForm = false;
-    QLibrary m_library;
     MyMessage *m_message = nullptr;
     IntFn m_findCk = nullptr;
     VoidFn m_closeCK = nullptr;

@@ -8,6 +8,12 @@
 
 namespace standin {
 
+int openingCall(const char *entry)
+{
+    record("handcard", entry);
+    return failing(entry) ? 0 : 1;
+}
+
 std::optional<std::string> takeHandCard(bool *raw)
 {
     std::optional<std::string> card;

@@ -20,6 +20,10 @@ namespace standin {
 // The next card on the reader, if any; `raw` tells whether it came from a "raw:" line.
 std::optional<std::string> takeHandCard(bool *raw = nullptr);
 
+// An opening call of a reader library: records `entry` in handcard.log and answers 1, or 0 when
+// the control file marks it as failing.
+int openingCall(const char *entry);
+
 } // namespace standin
 
 #if defined(__GNUC__)

@@ -8,8 +8,7 @@
 #ifndef OMIT_TP_Configration
 STANDIN_EXPORT int TP_Configration()
 {
-    standin::record("handcard", "TP_Configration");
-    return standin::failing("TP_Configration") ? 0 : 1;
+    return standin::openingCall("TP_Configration");
 }
 #endif
 

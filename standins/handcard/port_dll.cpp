@@ -11,8 +11,7 @@ std::string reply; // owned here, as the maker's library owns its reply text
 #ifndef OMIT_FindCk
 STANDIN_EXPORT int FindCk()
 {
-    standin::record("handcard", "FindCk");
-    return standin::failing("FindCk") ? 0 : 1;
+    return standin::openingCall("FindCk");
 }
 #endif
 
@@ -26,8 +25,7 @@ STANDIN_EXPORT void CloseCK()
 #ifndef OMIT_RegistryDLL
 STANDIN_EXPORT int RegistryDLL()
 {
-    standin::record("handcard", "RegistryDLL");
-    return standin::failing("RegistryDLL") ? 0 : 1;
+    return standin::openingCall("RegistryDLL");
 }
 #endif
 

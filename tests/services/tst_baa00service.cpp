@@ -8,9 +8,7 @@
 #include "net/Libcurl.h"
 #include "services/Baa00Service.h"
 
-#include "FakeCloudServer.h"
-#include "LocalPort.h"
-#include "ServiceTestKit.h"
+#include "ServiceTable.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -80,10 +78,7 @@ void TestBaa00Service::initTestCase()
 
 void TestBaa00Service::init()
 {
-    orvtest::pointConfigAt(m_server);
-    m_server.clearRoutes();
-    m_server.clearRequests();
-    m_server.setDefaultReply(FakeReply::json(R"({"code":"0","msg":"ok"})"));
+    orvtest::resetServer(m_server);
 }
 
 void TestBaa00Service::singleInstance()
@@ -133,10 +128,7 @@ void TestBaa00Service::callsOnTheWire()
     const orvtest::RecordedRequest req = m_server.lastRequest();
     QCOMPARE(req.method, method);
     QCOMPARE(req.path, FakeCloudServer::api(path));
-    QJsonObject expected{{"appid", "APP01"}, {"deviceNo", "D07"}, {"operCode", ""}};
-    for (auto it = members.begin(); it != members.end(); ++it)
-        expected.insert(it.key(), it.value());
-    QCOMPARE(req.jsonData(), expected);
+    QCOMPARE(req.jsonData(), servicetest::withIdentity(members));
     // Before a login nothing is signed.
     QVERIFY(!req.hasQuery("sign") && !req.hasForm("sign"));
 }
@@ -223,23 +215,20 @@ void TestBaa00Service::keepAliveLetsInputThrough()
 
 void TestBaa00Service::unreachableServer()
 {
-    orvtest::CurlLimitsGuard fast(10);
-    m_config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
+    orvtest::UnreachableApi down(10);
 
     const QList<ApiRes *> gets{m_service->getSysInitConfig(), m_service->getClientVersion(QJsonObject{{"type", 3}})};
     const QList<ApiRes *> posts{m_service->keepLogin(), m_service->loginMod(QJsonObject{{"cardUid", "1"}}),
                                 m_service->verifyStaff(QJsonObject{{"cardUid", "1"}})};
     for (ApiRes *r : gets) {
-        QVERIFY(r);
-        QCOMPARE(r->code(), QString("CONNECT_ERR"));
-        QCOMPARE(r->msg(), QString("连接服务器失败，请检查网络是否正常"));
-        r->deleteLater();
+        orvtest::checkTransportFailure(r, "GET");
+        if (r)
+            r->deleteLater();
     }
     for (ApiRes *r : posts) {
-        QVERIFY(r);
-        QCOMPARE(r->code(), QString("-2"));
-        QCOMPARE(r->msg(), QString("请求失败"));
-        r->deleteLater();
+        orvtest::checkTransportFailure(r, "POST");
+        if (r)
+            r->deleteLater();
     }
 }
 

@@ -6,10 +6,8 @@
 #include "dto/queues/RuvaZ5QueueRecords.h"
 #include "dto/queues/SelfOrderRecords.h"
 #include "dto/queues/WxBindRecords.h"
-#include "net/GlobalConfig.h"
 #include "services/Baa01Service.h"
 
-#include "LocalPort.h"
 #include "ServiceTable.h"
 
 #include <QJsonArray>
@@ -75,10 +73,7 @@ void TestBaa01Service::initTestCase()
 
 void TestBaa01Service::init()
 {
-    orvtest::pointConfigAt(server);
-    server.clearRoutes();
-    server.clearRequests();
-    server.setDefaultReply(FakeReply::json(R"({"code":"0","msg":"ok"})"));
+    orvtest::resetServer(server);
 }
 
 void TestBaa01Service::singleInstance()
@@ -90,11 +85,7 @@ void TestBaa01Service::singleInstance()
 void TestBaa01Service::callsOnTheWire_data()
 {
     servicetest::addColumns<Baa01Service>();
-    auto row = [](const char *name, QueueCall make, const char *method, const char *path, const QJsonObject &members,
-                  const char *resultClass, const char *fixture = "") {
-        QTest::newRow(name) << make << QByteArray(method) << QString::fromLatin1(path) << members
-                            << QByteArray(resultClass) << QString::fromLatin1(fixture);
-    };
+    const auto row = [](auto &&...args) { servicetest::addRow<Baa01Service>(args...); };
 #define QUEUE_CALL(method, data) [=](Baa01Service *s) -> ApiRes * { return s->method(data); }
 
     const QJsonObject card{{"cardNo", "0A1B2C3D"}, {"cardUid", "11223344"}};
@@ -162,55 +153,21 @@ void TestBaa01Service::callsOnTheWire_data()
 
 void TestBaa01Service::callsOnTheWire()
 {
-    QFETCH(QueueCall, make);
-    QFETCH(QByteArray, method);
-    QFETCH(QString, path);
-    QFETCH(QJsonObject, members);
-    QFETCH(QByteArray, resultClass);
-    QFETCH(QString, fixture);
-
-    if (!fixture.isEmpty())
-        server.routeApi(method, path, FakeReply::fixture(fixture));
-    orv::ResultPtr<ApiRes> res(make(service));
-    QVERIFY(res);
-    QVERIFY(!res->parent());
-    QCOMPARE(QByteArray(res->metaObject()->className()), resultClass);
-    QCOMPARE(res->code(), orv::ResultCode::Ok);
-    if (!fixture.isEmpty())
-        QVERIFY(servicetest::hasData(res.data()));
-
-    QCOMPARE(server.requestCount(), 1);
-    const orvtest::RecordedRequest req = server.lastRequest();
-    orvtest::checkWire(req, method.constData(), path, members);
-    QCOMPARE(req.jsonData(), servicetest::withIdentity(members));
+    servicetest::checkCallOnTheWire(server, service);
 }
 
 void TestBaa01Service::unreachableServer()
 {
-    QFETCH(QueueCall, make);
-    QFETCH(QByteArray, method);
-    QFETCH(QByteArray, resultClass);
-    orvtest::CurlLimitsGuard fast;
-    GlobalConfig::getInstance()->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
-
-    orv::ResultPtr<ApiRes> res(make(service));
-    QVERIFY(res);
-    QCOMPARE(QByteArray(res->metaObject()->className()), resultClass);
-    if (method == "GET") {
-        QCOMPARE(res->code(), orv::ResultCode::ConnectError);
-        QCOMPARE(res->msg(), QStringLiteral("连接服务器失败，请检查网络是否正常"));
-    } else {
-        QCOMPARE(res->code(), orv::ResultCode::RequestFailed);
-        QCOMPARE(res->msg(), QStringLiteral("请求失败"));
-    }
-    if (resultClass == "GetWxBindQrcode") {
-        // Its record is there from the start and stays empty.
-        auto *wx = static_cast<GetWxBindQrcode *>(res.data());
-        QVERIFY(wx->data());
-        QVERIFY(wx->cardNo().isEmpty() && wx->qrcode().isEmpty());
-    } else {
-        QVERIFY(!servicetest::hasData(res.data()));
-    }
+    servicetest::checkUnreachable(service, [](ApiRes *res) {
+        if (QByteArray(res->metaObject()->className()) == "GetWxBindQrcode") {
+            // Its record is there from the start and stays empty.
+            auto *wx = static_cast<GetWxBindQrcode *>(res);
+            QVERIFY(wx->data());
+            QVERIFY(wx->cardNo().isEmpty() && wx->qrcode().isEmpty());
+        } else {
+            QVERIFY(!servicetest::hasData(res));
+        }
+    });
 }
 
 void TestBaa01Service::queueReloadsLetInputThrough_data()

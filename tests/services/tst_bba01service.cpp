@@ -4,17 +4,14 @@
 #include "dto/rooms/RoomListRecords.h"
 #include "dto/rooms/RoomOperationRecords.h"
 #include "dto/rooms/RoomSummaryRecords.h"
-#include "net/GlobalConfig.h"
 #include "services/Bba01Service.h"
 
-#include "LocalPort.h"
 #include "ServiceTable.h"
 
 #include <QJsonArray>
 #include <QtTest>
 
 using orvtest::FakeCloudServer;
-using orvtest::FakeReply;
 using RoomCall = servicetest::Call<Bba01Service>;
 
 Q_DECLARE_METATYPE(RoomCall)
@@ -46,10 +43,7 @@ void TestBba01Service::initTestCase()
 
 void TestBba01Service::init()
 {
-    orvtest::pointConfigAt(server);
-    server.clearRoutes();
-    server.clearRequests();
-    server.setDefaultReply(FakeReply::json(R"({"code":"0","msg":"ok"})"));
+    orvtest::resetServer(server);
 }
 
 void TestBba01Service::singleInstance()
@@ -62,11 +56,7 @@ void TestBba01Service::callsOnTheWire_data()
 {
     servicetest::addColumns<Bba01Service>();
     const QJsonArray cards{"0A1B2C3D", "0A1B2C3E"};
-    auto row = [](const char *name, RoomCall make, const char *method, const char *path, const QJsonObject &members,
-                  const char *resultClass, const char *fixture = "") {
-        QTest::newRow(name) << make << QByteArray(method) << QString::fromLatin1(path) << members
-                            << QByteArray(resultClass) << QString::fromLatin1(fixture);
-    };
+    const auto row = [](auto &&...args) { servicetest::addRow<Bba01Service>(args...); };
 #define ROOM_CALL(method, data) [=](Bba01Service *s) -> ApiRes * { return s->method(data); }
 #define ROOM_CALL0(method) [](Bba01Service *s) -> ApiRes * { return s->method(); }
 
@@ -149,49 +139,12 @@ void TestBba01Service::callsOnTheWire_data()
 
 void TestBba01Service::callsOnTheWire()
 {
-    QFETCH(RoomCall, make);
-    QFETCH(QByteArray, method);
-    QFETCH(QString, path);
-    QFETCH(QJsonObject, members);
-    QFETCH(QByteArray, resultClass);
-    QFETCH(QString, fixture);
-
-    if (!fixture.isEmpty())
-        server.routeApi(method, path, FakeReply::fixture(fixture));
-    orv::ResultPtr<ApiRes> res(make(service));
-    QVERIFY(res);
-    QVERIFY(!res->parent());
-    QCOMPARE(QByteArray(res->metaObject()->className()), resultClass);
-    QCOMPARE(res->code(), orv::ResultCode::Ok);
-    if (!fixture.isEmpty())
-        QVERIFY(servicetest::hasData(res.data()));
-
-    QCOMPARE(server.requestCount(), 1);
-    const orvtest::RecordedRequest req = server.lastRequest();
-    orvtest::checkWire(req, method.constData(), path, members);
-    // Exactly the caller's members beside the identity: the service adds and drops nothing.
-    QCOMPARE(req.jsonData(), servicetest::withIdentity(members));
+    servicetest::checkCallOnTheWire(server, service);
 }
 
 void TestBba01Service::unreachableServer()
 {
-    QFETCH(RoomCall, make);
-    QFETCH(QByteArray, method);
-    QFETCH(QByteArray, resultClass);
-    orvtest::CurlLimitsGuard fast;
-    GlobalConfig::getInstance()->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
-
-    orv::ResultPtr<ApiRes> res(make(service));
-    QVERIFY(res);
-    QCOMPARE(QByteArray(res->metaObject()->className()), resultClass);
-    if (method == "GET") {
-        QCOMPARE(res->code(), orv::ResultCode::ConnectError);
-        QCOMPARE(res->msg(), QStringLiteral("连接服务器失败，请检查网络是否正常"));
-    } else {
-        QCOMPARE(res->code(), orv::ResultCode::RequestFailed);
-        QCOMPARE(res->msg(), QStringLiteral("请求失败"));
-    }
-    QVERIFY(!servicetest::hasData(res.data()) || resultClass == "GetWxBindQrcode");
+    servicetest::checkUnreachable(service, [](ApiRes *res) { QVERIFY(!servicetest::hasData(res)); });
 }
 
 QTEST_MAIN(TestBba01Service)

@@ -8,24 +8,17 @@
 #include "dto/orders/WaitCallRecords.h"
 #include "dto/staff/HelpCallLogRecords.h"
 #include "net/ApiCall.h"
-#include "net/GlobalConfig.h"
 #include "services/Bca01Service.h"
 
-#include "FakeCloudServer.h"
-#include "LocalPort.h"
-#include "ServiceTestKit.h"
+#include "ServiceTable.h"
 
 #include <QJsonArray>
 #include <QtTest>
-
-#include <functional>
 
 using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
 
 namespace {
-using Call = std::function<ApiRes *(Bca01Service *)>;
-
 QStringList queryKeys(const orvtest::RecordedRequest &request)
 {
     QStringList keys;
@@ -34,9 +27,6 @@ QStringList queryKeys(const orvtest::RecordedRequest &request)
     return keys;
 }
 }   // namespace
-
-Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(const QMetaObject *)
 
 class TestBca01Service : public QObject
 {
@@ -70,10 +60,7 @@ void TestBca01Service::initTestCase()
 
 void TestBca01Service::init()
 {
-    orvtest::pointConfigAt(server);
-    server.clearRoutes();
-    server.clearRequests();
-    server.setDefaultReply(FakeReply::json(R"({"code":"0","msg":"ok"})"));
+    orvtest::resetServer(server);
 }
 
 void TestBca01Service::oneInstance()
@@ -84,18 +71,11 @@ void TestBca01Service::oneInstance()
 
 void TestBca01Service::callsOnTheWire_data()
 {
-    QTest::addColumn<Call>("call");
-    QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QJsonObject>("members");
-    QTest::addColumn<const QMetaObject *>("result");
+    servicetest::addResultColumns();
     const QMetaObject *plain = &ApiRes::staticMetaObject;
-
-    auto row = [](const char *name, const Call &call, const char *method, const char *path,
-                  const QJsonObject &members, const QMetaObject *result) {
-        QTest::newRow(name) << call << QByteArray(method) << QString::fromLatin1(path) << members << result;
-    };
-#define ORV_CALL(fn, json) [=](Bca01Service *s) -> ApiRes * { return s->fn(json); }
+    Bca01Service *s = service;
+    const auto row = servicetest::addResultRow;
+#define ORV_CALL(fn, json) [=]() -> ApiRes * { return s->fn(json); }
 
     const QJsonObject types{{"ver", 1}};
     const QJsonObject items{{"departList", QJsonArray{"01", "03"}},
@@ -176,10 +156,10 @@ void TestBca01Service::callsOnTheWire_data()
         &GetSumList::staticMetaObject);
     row(
         "getHelpCallBashApiLogPageList",
-        [=](Bca01Service *s) -> ApiRes * { return s->getHelpCallBashApiLogPageList(waitCall, {}); }, "GET",
+        [=]() -> ApiRes * { return s->getHelpCallBashApiLogPageList(waitCall, {}); }, "GET",
         "/bca01/getHelpCallBashApiLogPageList", waitCall, &GetHelpCallBashApiLogPageList::staticMetaObject);
     row(
-        "getDepartments", [](Bca01Service *s) -> ApiRes * { return s->getDepartments(); }, "GET",
+        "getDepartments", [=]() -> ApiRes * { return s->getDepartments(); }, "GET",
         "/bca01/getDepartments", QJsonObject(), &GetDepartment::staticMetaObject);
     row("getHisRoomOrderInfo", ORV_CALL(getHisRoomOrderInfo, roomOrder), "GET", "/bca01/getHisRoomOrderInfo",
         roomOrder, &GetRoomOrderInfo::staticMetaObject);
@@ -190,19 +170,7 @@ void TestBca01Service::callsOnTheWire_data()
 
 void TestBca01Service::callsOnTheWire()
 {
-    QFETCH(Call, call);
-    QFETCH(QByteArray, method);
-    QFETCH(QString, path);
-    QFETCH(QJsonObject, members);
-    QFETCH(const QMetaObject *, result);
-
-    orv::ResultPtr<ApiRes> res(call(service));
-    QVERIFY(res);
-    QCOMPARE(res->metaObject(), result);
-    QCOMPARE(res->code(), orv::ResultCode::Ok);
-    QCOMPARE(server.requestCount(), 1);
-    orvtest::checkWire(server.lastRequest(), method.constData(), path, members);
-    QCOMPARE(server.lastRequest().jsonData().size(), members.size() + 3);
+    servicetest::checkSentOnce(server);
 }
 
 void TestBca01Service::departmentsSendOnlyIdentity()
@@ -323,18 +291,14 @@ void TestBca01Service::supervisorAuthorisation()
 
 void TestBca01Service::unreachableServer()
 {
-    orvtest::CurlLimitsGuard fast;
-    GlobalConfig::getInstance()->setApiUrl(
-        QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
+    orvtest::UnreachableApi down;
 
     orv::ResultPtr<GetItemList> get(service->getItemList({{"ver", 1}}));
-    QCOMPARE(get->code(), orv::ResultCode::ConnectError);
-    QCOMPARE(get->msg(), QStringLiteral("连接服务器失败，请检查网络是否正常"));
+    orvtest::checkTransportFailure(get.data(), "GET");
     QVERIFY(get->data().isEmpty());
 
     orv::ResultPtr<BatchUpdateOrder> post(service->batchUpdateOrder({{"cardNo", "A1086"}}));
-    QCOMPARE(post->code(), orv::ResultCode::RequestFailed);
-    QCOMPARE(post->msg(), QStringLiteral("请求失败"));
+    orvtest::checkTransportFailure(post.data(), "POST");
     QVERIFY(!post->data());
 }
 

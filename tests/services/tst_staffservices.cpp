@@ -4,42 +4,21 @@
 #include "dto/staff/StaffRecords.h"
 #include "dto/staff/SysCodeRecords.h"
 #include "net/ApiCall.h"
-#include "net/GlobalConfig.h"
 #include "services/Bda02Service.h"
 #include "services/Bea01Service.h"
 #include "services/Caa04Service.h"
 #include "services/HttpUtils.h"
 
-#include "FakeCloudServer.h"
-#include "LocalPort.h"
-#include "ServiceTestKit.h"
+#include "ServiceTable.h"
 
 #include <QJsonArray>
 #include <QtConcurrent>
 #include <QtTest>
 
-#include <functional>
-
 using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
 
-namespace {
-using Call = std::function<ApiRes *()>;
-
-// One row of a call table: the call and what it must send and return.
-struct Row
-{
-    const char *name;
-    Call call;
-    const char *method;
-    const char *path;
-    QJsonObject members;
-    const QMetaObject *result;
-};
-}   // namespace
-
-Q_DECLARE_METATYPE(Call)
-Q_DECLARE_METATYPE(const QMetaObject *)
+using servicetest::addResultRows;
 
 class TestStaffServices : public QObject
 {
@@ -59,8 +38,6 @@ private slots:
     void unreachableServer();
 
 private:
-    void addRows(const QList<Row> &rows);
-
     FakeCloudServer server;
 };
 
@@ -71,10 +48,7 @@ void TestStaffServices::initTestCase()
 
 void TestStaffServices::init()
 {
-    orvtest::pointConfigAt(server);
-    server.clearRoutes();
-    server.clearRequests();
-    server.setDefaultReply(FakeReply::json(R"({"code":"0","msg":"ok"})"));
+    orvtest::resetServer(server);
 }
 
 void TestStaffServices::oneInstanceEach()
@@ -92,20 +66,9 @@ void TestStaffServices::oneInstanceEach()
             && !Caa04Service::getInstance()->parent());
 }
 
-void TestStaffServices::addRows(const QList<Row> &rows)
-{
-    for (const Row &r : rows)
-        QTest::newRow(r.name) << r.call << QByteArray(r.method) << QString::fromLatin1(r.path) << r.members
-                              << r.result;
-}
-
 void TestStaffServices::callsOnTheWire_data()
 {
-    QTest::addColumn<Call>("call");
-    QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QJsonObject>("members");
-    QTest::addColumn<const QMetaObject *>("result");
+    servicetest::addResultColumns();
 
     Bda02Service *clock = Bda02Service::getInstance();
     const QMetaObject *plain = &ApiRes::staticMetaObject;
@@ -122,7 +85,7 @@ void TestStaffServices::callsOnTheWire_data()
     const QJsonObject staff{{"staffNo", "3012"}};
     const QJsonObject staffId{{"staffId", "1733000000000012"}};
     const QJsonObject assign{{"itemNo", "JS001"}, {"status", 0}};
-    addRows({
+    addResultRows({
         {"dirStartServer", [=] { return clock->startServerWithoutOrder(start); }, "POST",
          "/bda01/dirStartServer", start, plain},
         {"startServer", [=] { return clock->startServer(booked); }, "POST", "/bda01/startServer", booked,
@@ -153,7 +116,7 @@ void TestStaffServices::callsOnTheWire_data()
     const QJsonObject lock{
         {"lockMode", "1"}, {"cardList", QJsonArray{"A1086"}}, {"roomList", QJsonArray{"V208"}}};
     const QJsonObject query{{"staffNo", "3012"}};
-    addRows({
+    addResultRows({
         {"getSysCode", [=] { return staffModule->getSysCode(codes); }, "GET", "/bea01/getSysCode", codes,
          &GetSysCode::staticMetaObject},
         {"cancelLock", [=] { return staffModule->cancelLock(lock); }, "POST", "/bea01/cancelLock", lock,
@@ -165,7 +128,7 @@ void TestStaffServices::callsOnTheWire_data()
     });
 
     const QJsonObject call{{"roomId", "R0208"}, {"contId", "C12"}, {"num", 2}};
-    addRows({
+    addResultRows({
         {"callStaff", [=] { return Caa04Service::getInstance()->callStaff(call); }, "POST",
          "/caa04/callStaff", call, plain},
     });
@@ -173,20 +136,7 @@ void TestStaffServices::callsOnTheWire_data()
 
 void TestStaffServices::callsOnTheWire()
 {
-    QFETCH(Call, call);
-    QFETCH(QByteArray, method);
-    QFETCH(QString, path);
-    QFETCH(QJsonObject, members);
-    QFETCH(const QMetaObject *, result);
-
-    orv::ResultPtr<ApiRes> res(call());
-    QVERIFY(res);
-    QCOMPARE(res->metaObject(), result);
-    QCOMPARE(res->code(), orv::ResultCode::Ok);
-    QCOMPARE(server.requestCount(), 1);
-    orvtest::checkWire(server.lastRequest(), method.constData(), path, members);
-    // Exactly the caller's members beside the identity: nothing added, nothing dropped.
-    QCOMPARE(server.lastRequest().jsonData().size(), members.size() + 3);
+    servicetest::checkSentOnce(server);
 }
 
 void TestStaffServices::emptyDataSendsOnlyIdentity()
@@ -262,18 +212,14 @@ void TestStaffServices::unusedHooksSendNothing()
 
 void TestStaffServices::unreachableServer()
 {
-    orvtest::CurlLimitsGuard fast;
-    GlobalConfig::getInstance()->setApiUrl(
-        QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
+    orvtest::UnreachableApi down;
 
     orv::ResultPtr<GetStaffInfo> get(Bda02Service::getInstance()->getStaffInfo({{"staffNo", "3012"}}));
-    QCOMPARE(get->code(), orv::ResultCode::ConnectError);
-    QCOMPARE(get->msg(), QStringLiteral("连接服务器失败，请检查网络是否正常"));
+    orvtest::checkTransportFailure(get.data(), "GET");
     QVERIFY(!get->data());
 
     orv::ResultPtr<EndServer> post(Bda02Service::getInstance()->endServer({{"staffNo", "3012"}}));
-    QCOMPARE(post->code(), orv::ResultCode::RequestFailed);
-    QCOMPARE(post->msg(), QStringLiteral("请求失败"));
+    orvtest::checkTransportFailure(post.data(), "POST");
     QVERIFY(!post->data());
 
     orv::ResultPtr<ApiRes> call(Caa04Service::getInstance()->callStaff({{"roomId", "R1"}}));

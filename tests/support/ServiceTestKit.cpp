@@ -1,7 +1,10 @@
 #include "ServiceTestKit.h"
 
+#include "LocalPort.h"
+
 #include "common/DlgManager.h"
 #include "common/MyMessage.h"
+#include "net/ApiCall.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 #include "serializer/DefaultObjectFactory.h"
@@ -28,6 +31,32 @@ void pointConfigAt(FakeCloudServer &server)
     config->setToken(QString());
     config->setSecret(QString());
     config->setPostNonce(QString());
+}
+
+void resetServer(FakeCloudServer &server)
+{
+    pointConfigAt(server);
+    server.clearRoutes();
+    server.clearRequests();
+    server.setDefaultReply(FakeReply::json(R"({"code":"0","msg":"ok"})"));
+}
+
+UnreachableApi::UnreachableApi(int retryPauseMs)
+    : m_limits(retryPauseMs)
+{
+    GlobalConfig::getInstance()->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(unusedLocalPort()));
+}
+
+void checkTransportFailure(const ApiRes *result, const QByteArray &method)
+{
+    QVERIFY(result);
+    if (method == "GET") {
+        QCOMPARE(result->code(), orv::ResultCode::ConnectError);
+        QCOMPARE(result->msg(), QStringLiteral("连接服务器失败，请检查网络是否正常"));
+    } else {
+        QCOMPARE(result->code(), orv::ResultCode::RequestFailed);
+        QCOMPARE(result->msg(), QStringLiteral("请求失败"));
+    }
 }
 
 CurlLimitsGuard::CurlLimitsGuard(int retryPauseMs, int totalTimeoutMs, int connectTimeoutMs)

@@ -4,6 +4,7 @@
 //
 //   FakeCloudServer server;                        // started in initTestCase()
 //   orvtest::pointConfigAt(server);                // in init(): URLs and the terminal's identity
+//   orvtest::resetServer(server);                  // or this: the above, no routes, replies "0"
 //   orvtest::CurlLimitsGuard fast;                 // short libcurl limits for this scope
 //   server.routeApi("GET", "/bea01/getStaffList", FakeReply::fixture("bea01/getStaffList"));
 //   orv::ResultPtr<GetStaffList> res(service->getStaffList({{"page", 1}}));
@@ -28,6 +29,7 @@
 #include <QPair>
 #include <QString>
 
+class ApiRes;
 class QAbstractItemModel;
 
 namespace orvtest {
@@ -49,6 +51,25 @@ public:
 private:
     int m_saved[3];
 };
+
+// pointConfigAt(server), then no routes and no recorded requests, and every call answered
+// {"code":"0","msg":"ok"} unless a test routes it: the start of each service test.
+void resetServer(FakeCloudServer &server);
+
+// For one scope, calls go to a local port nobody listens on, with short libcurl limits
+// (CurlLimitsGuard). The API URL is not restored: resetServer() in init() points it back.
+class UnreachableApi
+{
+public:
+    explicit UnreachableApi(int retryPauseMs = 20);
+
+private:
+    CurlLimitsGuard m_limits;
+};
+
+// The result of a call that reached no server: a GET "CONNECT_ERR" with "连接服务器失败，请检查网络是否正常",
+// any other method "-2" with "请求失败".
+void checkTransportFailure(const ApiRes *result, const QByteArray &method);
 
 // One request as the call should have sent it: method ("GET"/"POST"), call path ("/baa00/login",
 // without "/api"), and the members of its decoded "data" (a subset: appid, deviceNo and operCode
