@@ -56,6 +56,7 @@ private slots:
     void protocolChecks_data();
     void protocolChecks();
     void signedRequestsAfterLogin();
+    void postBodyKeepsJsonAsItIs_data();
     void postBodyKeepsJsonAsItIs();
     void loginForms_data();
     void loginForms();
@@ -223,10 +224,21 @@ void TstVenue::signedRequestsAfterLogin()
     QVERIFY(m_server->rejections().isEmpty());
 }
 
+void TstVenue::postBodyKeepsJsonAsItIs_data()
+{
+    QTest::addColumn<bool>("encoded");
+    QTest::newRow("json unencoded") << false;
+    QTest::newRow("form-encoded, as the terminal sends") << true;
+}
+
 void TstVenue::postBodyKeepsJsonAsItIs()
 {
-    // '&', '=', '+' and '%' travel unencoded in the body and are part of the signed text
-    VenueClient c = loggedIn();
+    // '&', '=', '+' and '%' reach the venue as they were in the JSON text, which is the signed
+    // text, whether the body carries it unencoded or percent-encoded; so does a login
+    QFETCH(bool, encoded);
+    VenueClient c = client();
+    c.encodeBody = encoded;
+    QCOMPARE(code(c.login({{QStringLiteral("cardUid"), kCashierCard}})), QStringLiteral("0"));
     const QString remark = QStringLiteral("a&b=c+d%20 e");
     QCOMPARE(code(c.post(QStringLiteral("/bba01/chgOccupyRoom"),
                          {{QStringLiteral("roomNo"), QStringLiteral("104")},

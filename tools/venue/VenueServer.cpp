@@ -180,7 +180,13 @@ WireRequest WireRequest::fromQuery(const QByteArray &rawQuery)
 
 WireRequest WireRequest::fromBody(const QByteArray &body)
 {
-    // "data=<json>&ts=<n>&nonce=<hex>[&sign=<hex>]": the JSON may hold '&' and '=' itself.
+    // A form body whose values are percent-encoded (the terminal sends it so) holds no raw '&'
+    // or '=' inside a value: it reads like a query string.
+    if (!body.startsWith("data={"))
+        return fromQuery(body);
+
+    // "data=<json>&ts=<n>&nonce=<hex>[&sign=<hex>]" with the JSON unencoded: the JSON may hold
+    // '&' and '=' itself.
     WireRequest w;
     QByteArray rest = body;
     const int signAt = rest.lastIndexOf("&sign=");
