@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 using venuetest::StreamReader;
 using venuetest::VenueClient;
@@ -68,6 +69,7 @@ private slots:
     void ordersAndStock();
     void queuesCallAndPush();
     void controlInterface();
+    void stopFromTwoThreads();
 
 private:
     VenueClient client() const { return VenueClient(m_server->apiPort(), kAppid, kDevice, kDeviceKey); }
@@ -798,4 +800,18 @@ void TstVenue::controlInterface()
 }
 
 QTEST_GUILESS_MAIN(TstVenue)
+void TstVenue::stopFromTwoThreads()
+{
+    // as orvane-venue ends on a signal: one thread stops the server, main wakes from
+    // waitForQuit(), stops too and destroys it at once; the threads must be joined by then
+    VenueClient c = client();
+    QCOMPARE(code(c.get(QStringLiteral("/baa00/getSysInitConfig"))), QStringLiteral("0"));
+    venue::VenueServer *server = m_server.get();
+    std::thread stopper([server] { server->stop(); });
+    m_server->waitForQuit();
+    m_server->stop();
+    m_server.reset();
+    stopper.join();
+}
+
 #include "tst_venue.moc"

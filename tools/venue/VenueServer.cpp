@@ -303,6 +303,9 @@ struct VenueServer::Impl
     std::thread apiThread;
     std::thread sseThread;
     std::thread clockThread;
+    // Held for the whole of stop(): a second caller (the signal thread and main both stop)
+    // returns only once the threads are joined, so the server can go away right after.
+    std::mutex stopMutex;
 
     // Everything below is guarded by `mutex`.
     mutable std::mutex mutex;
@@ -868,6 +871,7 @@ bool VenueServer::start(int apiPort, int ssePort, QString *error)
 
 void VenueServer::stop()
 {
+    std::lock_guard<std::mutex> stopping(d->stopMutex);
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         if (!d->running)

@@ -56,6 +56,7 @@ public:
 
     // Binds 127.0.0.1. ssePort < 0 serves the push stream on the API port only.
     bool start(int apiPort, int ssePort, QString *error);
+    // Safe from several threads at once: every caller returns once the server has stopped.
     void stop();
     int apiPort() const;
     int ssePort() const;
