@@ -69,8 +69,8 @@ void watchForMainPage(QQmlApplicationEngine &engine, const QByteArray &probe)
 
 // ORVANE_SMOKE_FUNCTION=<function code> (the end-to-end test): once the main page is up, choose
 // that function's tile as a touch would, report on standard output whether its screen opened,
-// and quit as the quit control does. The operator login in between is the normal one (a card
-// swipe on the staff reader).
+// and quit as the quit control does (exit code 1 when the login ended without the screen). The
+// operator login in between is the normal one (a card swipe on the staff reader).
 void driveToFunction(QQmlApplicationEngine &engine, const QString &code)
 {
     GlobalConfig *config = GlobalConfig::getInstance();
@@ -110,13 +110,22 @@ void driveToFunction(QQmlApplicationEngine &engine, const QString &code)
                     qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
             });
             watch->start();
-            QTimer::singleShot(300, page, [page, code] {
+            QTimer::singleShot(300, page, [page, stack, code] {
                 std::printf("orvane_pad: smoke: choosing %s\n", qPrintable(code));
                 std::fflush(stdout);
                 // blocks in the login dialog until it ends
                 QMetaObject::invokeMethod(page, "onSelectMenu", Q_ARG(QVariant, code));
-                std::printf("orvane_pad: smoke: login for %s ended\n", qPrintable(code));
+                if (stack->property("depth").toInt() >= 2) {
+                    std::printf("orvane_pad: smoke: login for %s ended\n", qPrintable(code));
+                    std::fflush(stdout);
+                    return;
+                }
+                // refused or cancelled: nothing more will happen, so end here instead of
+                // leaving the caller to time out
+                std::printf("orvane_pad: smoke: login for %s ended without its screen\n", qPrintable(code));
                 std::fflush(stdout);
+                QMetaObject::invokeMethod(
+                    qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
             });
         });
     });

@@ -2,7 +2,8 @@
 
 // A small client of the cloud protocol for venue tests: it builds requests the way the wire
 // protocol describes (identity members, ts, nonce, MD5 signature after login, the POST body with
-// the JSON text unencoded), independently of the terminal's own request code.
+// the JSON text unencoded or, with encodeBody, percent-encoded), independently of the terminal's
+// own request code.
 
 #include <httplib.h>
 
@@ -47,6 +48,7 @@ public:
     QString forcedNonce;        // non-empty: used instead of a fresh one
     qint64 tsShift = 0;         // seconds added to the time stamp
     bool signRequests = true;   // false: leave "sign" out even after login
+    bool encodeBody = false;    // true: every POST body value percent-encoded, as the terminal sends
     Sent last;
 
     static QString nonce() { return QUuid::createUuid().toString(QUuid::Id128); }
@@ -100,7 +102,11 @@ public:
                     url += QStringLiteral("&sign=") + sign(last.ts, last.nonce, last.json);
                 return cli.Get(url.toStdString().c_str(), headers);
             }
-            QString body = QStringLiteral("data=%1&ts=%2&nonce=%3").arg(last.json, last.ts, last.nonce);
+            const auto value = [this](const QString &v) {
+                return encodeBody ? QString::fromLatin1(v.toUtf8().toPercentEncoding()) : v;
+            };
+            QString body = QStringLiteral("data=%1&ts=%2&nonce=%3")
+                               .arg(value(last.json), value(last.ts), value(last.nonce));
             if (withSign)
                 body += QStringLiteral("&sign=") + sign(last.ts, last.nonce, last.json);
             const QByteArray bytes = body.toUtf8();

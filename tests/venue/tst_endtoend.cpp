@@ -155,6 +155,7 @@ void TstEndToEnd::operatorReachesAFunction()
     QProcess pad;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("ORVANE_SERVER_SETTINGS"), m_run.filePath("server-settings.ini"));
     env.insert(QStringLiteral("ORVANE_SSE_PORT"), QString::number(m_ssePort));
@@ -176,8 +177,10 @@ void TstEndToEnd::operatorReachesAFunction()
             out += pad.readAllStandardOutput();
             if (out.contains(line))
                 return true;
-            if (pad.state() == QProcess::NotRunning)
-                return false;
+            if (pad.state() == QProcess::NotRunning) {
+                out += pad.readAllStandardOutput();
+                return out.contains(line);
+            }
             if (meanwhile)
                 meanwhile();
             pad.waitForReadyRead(200);
@@ -185,7 +188,7 @@ void TstEndToEnd::operatorReachesAFunction()
         return false;
     };
 
-    QVERIFY2(waitFor("orvane_pad: main page shown", 90000), out.constData());
+    QVERIFY2(waitFor("orvane_pad: main page shown", 30000), out.constData());
     // the push stream is open for the configured functions
     QTRY_VERIFY_WITH_TIMEOUT(
         control("GET", QStringLiteral("state")).value(QStringLiteral("openStreams")).toInt() >= 1, 30000);
@@ -220,8 +223,12 @@ void TstEndToEnd::operatorReachesAFunction()
             if (fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
                 fifo.write(kOperatorCard + "\r\n");
         };
-        QVERIFY2(waitFor("orvane_pad: smoke: screen " + kFunction.toLatin1() + " shown", 90000, swipe),
-                 out.constData());
+        // a login that ends without the screen ends the program at once; the venue says why
+        QVERIFY2(
+            waitFor("orvane_pad: smoke: screen " + kFunction.toLatin1() + " shown", 30000, swipe),
+            (out + "venue's refusals: "
+             + QJsonDocument(control("GET", QStringLiteral("rejections"))).toJson(QJsonDocument::Compact))
+                .constData());
         QVERIFY2(pad.waitForFinished(30000), "the program did not quit");
         QCOMPARE(pad.exitStatus(), QProcess::NormalExit);
         QCOMPARE(pad.exitCode(), 0);

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 using venuetest::StreamReader;
 using venuetest::VenueClient;
@@ -56,6 +57,7 @@ private slots:
     void protocolChecks_data();
     void protocolChecks();
     void signedRequestsAfterLogin();
+    void postBodyKeepsJsonAsItIs_data();
     void postBodyKeepsJsonAsItIs();
     void loginForms_data();
     void loginForms();
@@ -67,6 +69,7 @@ private slots:
     void ordersAndStock();
     void queuesCallAndPush();
     void controlInterface();
+    void stopFromTwoThreads();
 
 private:
     VenueClient client() const { return VenueClient(m_server->apiPort(), kAppid, kDevice, kDeviceKey); }
@@ -223,10 +226,21 @@ void TstVenue::signedRequestsAfterLogin()
     QVERIFY(m_server->rejections().isEmpty());
 }
 
+void TstVenue::postBodyKeepsJsonAsItIs_data()
+{
+    QTest::addColumn<bool>("encoded");
+    QTest::newRow("json unencoded") << false;
+    QTest::newRow("form-encoded, as the terminal sends") << true;
+}
+
 void TstVenue::postBodyKeepsJsonAsItIs()
 {
-    // '&', '=', '+' and '%' travel unencoded in the body and are part of the signed text
-    VenueClient c = loggedIn();
+    // '&', '=', '+' and '%' reach the venue as they were in the JSON text, which is the signed
+    // text, whether the body carries it unencoded or percent-encoded; so does a login
+    QFETCH(bool, encoded);
+    VenueClient c = client();
+    c.encodeBody = encoded;
+    QCOMPARE(code(c.login({{QStringLiteral("cardUid"), kCashierCard}})), QStringLiteral("0"));
     const QString remark = QStringLiteral("a&b=c+d%20 e");
     QCOMPARE(code(c.post(QStringLiteral("/bba01/chgOccupyRoom"),
                          {{QStringLiteral("roomNo"), QStringLiteral("104")},
@@ -786,4 +800,18 @@ void TstVenue::controlInterface()
 }
 
 QTEST_GUILESS_MAIN(TstVenue)
+void TstVenue::stopFromTwoThreads()
+{
+    // as orvane-venue ends on a signal: one thread stops the server, main wakes from
+    // waitForQuit(), stops too and destroys it at once; the threads must be joined by then
+    VenueClient c = client();
+    QCOMPARE(code(c.get(QStringLiteral("/baa00/getSysInitConfig"))), QStringLiteral("0"));
+    venue::VenueServer *server = m_server.get();
+    std::thread stopper([server] { server->stop(); });
+    m_server->waitForQuit();
+    m_server->stop();
+    m_server.reset();
+    stopper.join();
+}
+
 #include "tst_venue.moc"

@@ -180,7 +180,13 @@ WireRequest WireRequest::fromQuery(const QByteArray &rawQuery)
 
 WireRequest WireRequest::fromBody(const QByteArray &body)
 {
-    // "data=<json>&ts=<n>&nonce=<hex>[&sign=<hex>]": the JSON may hold '&' and '=' itself.
+    // A form body whose values are percent-encoded (the terminal sends it so) holds no raw '&'
+    // or '=' inside a value: it reads like a query string.
+    if (!body.startsWith("data={"))
+        return fromQuery(body);
+
+    // "data=<json>&ts=<n>&nonce=<hex>[&sign=<hex>]" with the JSON unencoded: the JSON may hold
+    // '&' and '=' itself.
     WireRequest w;
     QByteArray rest = body;
     const int signAt = rest.lastIndexOf("&sign=");
@@ -297,6 +303,9 @@ struct VenueServer::Impl
     std::thread apiThread;
     std::thread sseThread;
     std::thread clockThread;
+    // Held for the whole of stop(): a second caller (the signal thread and main both stop)
+    // returns only once the threads are joined, so the server can go away right after.
+    std::mutex stopMutex;
 
     // Everything below is guarded by `mutex`.
     mutable std::mutex mutex;
@@ -862,6 +871,7 @@ bool VenueServer::start(int apiPort, int ssePort, QString *error)
 
 void VenueServer::stop()
 {
+    std::lock_guard<std::mutex> stopping(d->stopMutex);
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         if (!d->running)

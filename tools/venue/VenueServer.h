@@ -22,8 +22,9 @@
 
 namespace venue {
 
-// A request of the cloud protocol taken apart. The POST body carries the JSON text unencoded
-// ("data={...}&ts=..&nonce=..[&sign=..]"), so it is split from the right.
+// A request of the cloud protocol taken apart. A POST body carries either the JSON text unencoded
+// ("data={...}&ts=..&nonce=..[&sign=..]", split from the right) or every value percent-encoded,
+// as an application/x-www-form-urlencoded body (read like a query string).
 struct WireRequest
 {
     QString jsonText;
@@ -55,6 +56,7 @@ public:
 
     // Binds 127.0.0.1. ssePort < 0 serves the push stream on the API port only.
     bool start(int apiPort, int ssePort, QString *error);
+    // Safe from several threads at once: every caller returns once the server has stopped.
     void stop();
     int apiPort() const;
     int ssePort() const;
