@@ -15,6 +15,9 @@ ApplicationWindow {
 
     property bool isBusyDlgOpened: false
 
+    // The screen's size as well: without a window manager the full-screen request is not carried out.
+    width: Screen.width
+    height: Screen.height
     visible: true
     visibility: Window.FullScreen
     title: "Orvane_Pad"
