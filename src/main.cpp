@@ -21,12 +21,8 @@
 #include "modules/module9/Module9Register.h"
 #include "net/GlobalConfig.h"
 
-#if __has_include("dialogs/DialogsRegister.h")
 #include "dialogs/DialogsRegister.h"
-#define ORV_HAVE_DIALOGS 1
-#endif
 
-#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -93,10 +89,6 @@ void driveToFunction(QQmlApplicationEngine &engine, const QString &code)
                         qPrintable(cfg->storeName()), cfg->funcMenu() ? cfg->funcMenu()->rowCount() : 0,
                         cfg->qtParams() ? qPrintable(cfg->qtParams()->pos_num()) : "");
             std::fflush(stdout);
-            if (!QFile::exists(QStringLiteral(":/qml/dialogs/LoginDialog.qml"))) {
-                std::fputs("orvane_pad: smoke: no login dialog in this build\n", stdout);
-                std::fflush(stdout);
-            }
             auto *watch = new QTimer(page);
             watch->setInterval(100);
             QObject::connect(watch, &QTimer::timeout, page, [watch, stack, code] {
@@ -172,10 +164,8 @@ int main(int argc, char *argv[])
     if (!GlobalConfig::getInstance()->initLibcurl())
         return -1;
 
-#ifdef ORV_HAVE_DIALOGS
     DialogsRegister dialogsRegister;
     dialogsRegister.init();
-#endif
     Module1Register module1Register;
     module1Register.init();
     Module2Register module2Register;

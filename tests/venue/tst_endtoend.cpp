@@ -211,32 +211,25 @@ void TstEndToEnd::operatorReachesAFunction()
              QStringLiteral("CALLCHGDATA,CALL_V5_DATA_1,CALL_V5_QUEUE_1,ROOMCALLSERVER,ROOMSTATUS,"
                             "STAFFSTATUS,ZYCALL_DATA_1,ZYCALL_QUEUE_,ZYCALL_QUEUE_1"));
 
-    const bool loginDialogBuilt = !out.contains("no login dialog in this build");
-    if (loginDialogBuilt) {
-        // swipe until the login dialog takes the card (a swipe with no listener is dropped)
-        QElapsedTimer lastSwipe;
-        const auto swipe = [&] {
-            if (lastSwipe.isValid() && lastSwipe.elapsed() < 1000)
-                return;
-            lastSwipe.restart();
-            QFile fifo(m_run.filePath("staff-serial-in"));
-            if (fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-                fifo.write(kOperatorCard + "\r\n");
-        };
-        // a login that ends without the screen ends the program at once; the venue says why
-        QVERIFY2(
-            waitFor("orvane_pad: smoke: screen " + kFunction.toLatin1() + " shown", 30000, swipe),
-            (out + "venue's refusals: "
-             + QJsonDocument(control("GET", QStringLiteral("rejections"))).toJson(QJsonDocument::Compact))
-                .constData());
-        QVERIFY2(pad.waitForFinished(30000), "the program did not quit");
-        QCOMPARE(pad.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(pad.exitCode(), 0);
-    } else {
-        pad.terminate();
-        if (!pad.waitForFinished(10000))
-            pad.kill();
-    }
+    // swipe until the login dialog takes the card (a swipe with no listener is dropped)
+    QElapsedTimer lastSwipe;
+    const auto swipe = [&] {
+        if (lastSwipe.isValid() && lastSwipe.elapsed() < 1000)
+            return;
+        lastSwipe.restart();
+        QFile fifo(m_run.filePath("staff-serial-in"));
+        if (fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            fifo.write(kOperatorCard + "\r\n");
+    };
+    // a login that ends without the screen ends the program at once; the venue says why
+    QVERIFY2(
+        waitFor("orvane_pad: smoke: screen " + kFunction.toLatin1() + " shown", 30000, swipe),
+        (out + "venue's refusals: "
+         + QJsonDocument(control("GET", QStringLiteral("rejections"))).toJson(QJsonDocument::Compact))
+            .constData());
+    QVERIFY2(pad.waitForFinished(30000), "the program did not quit");
+    QCOMPARE(pad.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pad.exitCode(), 0);
 
     // every request the terminal made passed the venue's checks
     const QJsonArray requests =
@@ -251,9 +244,6 @@ void TstEndToEnd::operatorReachesAFunction()
     QVERIFY(
         control("GET", QStringLiteral("rejections")).value(QStringLiteral("rejections")).toArray().isEmpty());
     QVERIFY(calls.contains(QStringLiteral("/baa00/getSysInitConfig")));
-    if (!loginDialogBuilt)
-        QSKIP("the operator login dialog is not part of this build yet: start-up, push stream and the "
-              "venue's checks were verified");
     bool loggedIn = false;
     for (const QJsonValue &r : requests) {
         const QJsonObject o = r.toObject();
