@@ -89,6 +89,7 @@ MainClass::MainClass(QObject *parent)
     connect(m_ttsTimer, &QTimer::timeout, this, &MainClass::drainSpeech);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainClass::cleanup);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainClass::releaseHandDevice);
     connect(this, &MainClass::mqttSignal, this, &MainClass::mqttEvent);
 
     initDb();
@@ -98,10 +99,7 @@ MainClass::MainClass(QObject *parent)
 
 MainClass::~MainClass()
 {
-    if (m_handDevice) {
-        m_handDevice->stopDevice();
-        delete m_handDevice;
-    }
+    releaseHandDevice();
     delete m_staffDevice;
     m_sensor.closeDevice();
     m_keepAliveTimer->stop();
@@ -147,6 +145,18 @@ void MainClass::useHandDevice(HandCardDevice *device)
         connect(m_handDevice, &HandCardDevice::sendData, this, &MainClass::readHandCard);
         m_handDevice->startDevice(0);
     }
+}
+
+void MainClass::releaseHandDevice()
+{
+    // The controller lives for the process, so its destructor never runs: the reader's polling
+    // thread is stopped when the application quits. Deleted at once, since no event loop is
+    // left to run a deferred deletion.
+    if (!m_handDevice)
+        return;
+    m_handDevice->stopDevice();
+    delete m_handDevice;
+    m_handDevice = nullptr;
 }
 
 bool MainClass::initSysConfig()

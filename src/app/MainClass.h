@@ -125,6 +125,7 @@ public slots:
 private:
     void keepAlive();
     void drainSpeech();
+    void releaseHandDevice();
     void addFunctionTopics(const QString &funcVal, const QString &pos);
     void addCommonPlayTopics();
     void startDevices();

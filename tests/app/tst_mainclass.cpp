@@ -16,9 +16,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
 #include <thread>
 
 using orvtest::FakeCloudServer;
@@ -77,7 +79,9 @@ public:
     }
     bool getInitStatus() override { return m_initialised; }
     void startDevice(int) override { ++starts; }
+    void stopDevice() override { ++*stops; }
     int starts = 0;
+    std::shared_ptr<int> stops = std::make_shared<int>(0);
 
 private:
     bool m_initialised;
@@ -109,6 +113,7 @@ private slots:
     void withoutEngineEntriesAreDropped();
     void cardRouting();
     void handCardRouting();
+    void handReaderStoppedAtQuit();
     void confirmQuestion();
     void keepAlive();
 
@@ -657,6 +662,23 @@ void TestMainClass::handCardRouting()
     QCoreApplication::processEvents();
     QVERIFY(log.isEmpty());
     other.stopReadHand(&a);
+}
+
+void TestMainClass::handReaderStoppedAtQuit()
+{
+    MainClass own;
+    auto *reader = new FakeHandReader(true);
+    const std::shared_ptr<int> stops = reader->stops;
+    QPointer<HandCardDevice> alive(reader);
+    own.useHandDevice(reader);
+    QCOMPARE(*stops, 0);
+
+    // The application's quit: exec() returns and announces it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QCOMPARE(*stops, 1);
+    QVERIFY(alive.isNull());
+    QVERIFY(!own.hasHandDevice());
 }
 
 void TestMainClass::confirmQuestion()
