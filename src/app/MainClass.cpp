@@ -465,7 +465,18 @@ void MainClass::ttsAddData(const QString &text, int count)
 
 void MainClass::ttsAddData(const QString &text, int count, const QString &logText)
 {
+    // Nothing would ever drain entries that no engine speaks: a push stream could fill memory.
+    if (!m_tts)
+        return;
     QMutexLocker lock(&m_ttsMutex);
+    if (m_ttsList.size() >= kSpeechQueueBound) {
+        if (!m_ttsOverflowWarned)
+            qWarning() << "语音队列已满, 丢弃最早的播报";
+        m_ttsOverflowWarned = true;
+        m_ttsList.removeFirst();
+    } else if (m_ttsList.size() < kMaxQueuedSpeech) {
+        m_ttsOverflowWarned = false;
+    }
     m_ttsList.append(tts_data{count, text, logText});
 }
 
