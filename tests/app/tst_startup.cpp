@@ -1,5 +1,6 @@
 // Start-up helpers of main: the fonts beside the program and the choice of speech engine.
 #include "app/AppFonts.h"
+#include "app/SceneGraph.h"
 #include "app/SpeechEngine.h"
 #include "common/LoggerThread.h"
 
@@ -12,6 +13,7 @@
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QTextToSpeech>
+#include <QQuickWindow>
 #include <QtTest>
 
 namespace {
@@ -67,6 +69,33 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("AlibabaPuHuiTi-2-65-Medium.ttf"));
         QVERIFY(!engine.rootContext()->contextProperty("alibabaBold").isValid());
+    }
+
+    // The renderer: a backend named in the environment stands; else OpenGL when it works, else
+    // the software renderer with one log line.
+    void sceneGraphChoice()
+    {
+        const QByteArray saved = qgetenv("QT_QUICK_BACKEND");
+        int probes = 0;
+        auto works = [&probes] { ++probes; return true; };
+        auto fails = [&probes] { ++probes; return false; };
+
+        qputenv("QT_QUICK_BACKEND", "software");
+        QCOMPARE(orv::chooseSceneGraph(fails), QStringLiteral("software"));
+        qputenv("QT_QUICK_BACKEND", "");
+        QCOMPARE(orv::chooseSceneGraph(fails), QStringLiteral("opengl"));
+        QCOMPARE(probes, 0);
+
+        qunsetenv("QT_QUICK_BACKEND");
+        QQuickWindow::setSceneGraphBackend(QString());
+        orvtest::MessageCapture capture;
+        QCOMPARE(orv::chooseSceneGraph(works), QStringLiteral("opengl"));
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), QString());
+        QCOMPARE(orv::chooseSceneGraph(fails), QStringLiteral("software"));
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+        QCOMPARE(probes, 2);
+        QCOMPARE(capture.count(QStringLiteral("软件渲染")), 1);
+        qputenv("QT_QUICK_BACKEND", saved);
     }
 
     void speechEngineOrder_data()
