@@ -209,53 +209,34 @@ void UpdateVm::startUpdate()
 void UpdateVm::onProcess()
 {
     m_pending += m_process->readAllStandardOutput();
-
-    // Complete top-level JSON objects, in order; bytes between them are skipped.
-    int start = -1;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    int consumed = 0;
-    for (int i = 0; i < m_pending.size(); ++i) {
-        const char c = m_pending.at(i);
-        if (start < 0) {
-            if (c == '{') {
-                start = i;
-                depth = 1;
-                inString = false;
-                escaped = false;
-            } else {
-                consumed = i + 1;
-            }
-            continue;
-        }
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}' && --depth == 0) {
-            handleMessage(m_pending.mid(start, i - start + 1));
-            start = -1;
-            consumed = i + 1;
-        }
+    // One progress message per line: whatever else the updater writes stays on its own lines and
+    // cannot swallow a later message.
+    int end;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        const QByteArray line = m_pending.left(end);
+        m_pending.remove(0, end + 1);
+        handleLine(line);
     }
-    m_pending.remove(0, consumed);
     if (m_pending.size() > kMaxPending)
         m_pending.clear();
 }
 
-void UpdateVm::handleMessage(const QByteArray &json)
+void UpdateVm::handleLine(const QByteArray &line)
 {
-    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    const QByteArray text = line.trimmed();
+    if (text.isEmpty())
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qDebug().noquote() << "updater:" << QString::fromUtf8(text.left(512));
+        return;
+    }
+    handleMessage(document.object());
+}
+
+void UpdateVm::handleMessage(const QJsonObject &object)
+{
     if (!object.contains(QLatin1String("success")) || !object.contains(QLatin1String("step")))
         return;
     const bool success = object.value(QLatin1String("success")).toBool(false);
@@ -311,8 +292,11 @@ void UpdateVm::onProcessErrorOccurred()
 
 void UpdateVm::onFinished()
 {
-    // What is still buffered may hold the last message.
+    // What is still buffered may hold the last message, without its line break.
     onProcess();
+    const QByteArray rest = m_pending;
+    m_pending.clear();
+    handleLine(rest);
     if (!m_reachedEnd)
         giveButtonsBack();
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class GlobalConfig;
+class QJsonObject;
 class QProcess;
 
 // The self-update dialog's view model. startUpdate() copies the venue's updater program from
@@ -51,14 +52,15 @@ public slots:
 private:
     void onFinished();
     void onStandardError();
-    void handleMessage(const QByteArray &json);
+    void handleLine(const QByteArray &line);
+    void handleMessage(const QJsonObject &object);
     bool urlAllowed() const;
     void giveButtonsBack();
 
     GlobalConfig *m_config = nullptr;
     QString m_url;
     QProcess *m_process = nullptr;
-    QByteArray m_pending;        // standard output not yet ending a complete object
+    QByteArray m_pending;        // standard output not yet ending a line
     QByteArray m_errPending;     // standard error not yet ending a line
     bool m_reachedEnd = false;   // step 4 seen
 };

@@ -179,9 +179,15 @@ void TestUpdateVm::progress_data()
         << QByteArray("outln {\"success\":true,\"step\":1}\noutln {\"success\":true,\"step\":2}\n"
                       "outln {\"success\":true,\"step\":3}\noutln {\"success\":true,\"step\":4}\n")
         << QStringList{s1, s2, s3, ""} << false << 1;
-    QTest::newRow("two in one write")
+    QTest::newRow("two on one line are not a message")
         << QByteArray("out {\"success\":true,\"step\":1}{\"success\":true,\"step\":2}\n")
-        << QStringList{s1, s2} << true << 0;
+        << QStringList{""} << true << 0;
+    QTest::newRow("a stray brace in a log line")
+        << QByteArray("outln fetching {mirror 2\noutln {\"success\":true,\"step\":1}\n"
+                      "outln {\"success\":true,\"step\":2}\noutln {\"success\":true,\"step\":4}\n")
+        << QStringList{s1, s2, ""} << false << 1;
+    QTest::newRow("last message without a line break")
+        << QByteArray("out {\"success\":true,\"step\":3}\n") << QStringList{s3} << true << 0;
     QTest::newRow("one split over two writes")
         << QByteArray("out {\"success\":tr\nsleep 100\noutln ue,\"step\":3}\n") << QStringList{s3} << true
         << 0;
