@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -104,7 +105,10 @@ UpdateVm::UpdateVm(QObject *parent)
         m_ext = version->ext();
     }
     if (m_url.isEmpty()) {
-        m_url = m_config->apiUrl().remove(QStringLiteral("/api")) + QStringLiteral("/update/3.zip");
+        // "/api" leaves the path only: a host such as "api.venue.cn" keeps its name.
+        QUrl api(m_config->apiUrl());
+        api.setPath(api.path().remove(QStringLiteral("/api")));
+        m_url = api.toString() + QStringLiteral("/update/3.zip");
     }
 }
 
@@ -129,12 +133,18 @@ bool UpdateVm::urlAllowed() const
     if (!url.isValid() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         return false;
-    const QString serverHost = QUrl(m_config->apiUrl()).host();
-    return !serverHost.isEmpty() && url.host().compare(serverHost, Qt::CaseInsensitive) == 0;
+    // The version reply comes over the plain API, so its address is trusted only on the venue's
+    // own server or on a host the venue listed itself.
+    QStringList hosts{QUrl(m_config->apiUrl()).host()};
+    hosts += m_config->getRegValue(QString::fromLatin1(kUpdateHostsSetting))
+                 .split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    for (const QString &host : qAsConst(hosts)) {
+        if (!host.isEmpty() && url.host().compare(host, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 void UpdateVm::giveButtonsBack()
@@ -153,7 +163,7 @@ void UpdateVm::startUpdate()
     }
     setIsBtnEnable(false);
 
-    // Only the venue's own server, or a verified HTTPS address, may deliver the program.
+    // Only the venue's own server, or a host it listed, may deliver the program.
     if (!urlAllowed()) {
         qWarning() << "UpdateVm: download address refused, it is not on the configured server";
         MyMessage::getInstance()->ShowError(QStringLiteral("升级地址不是本店服务器地址，已拒绝升级"));

@@ -26,6 +26,9 @@ class UpdateVm : public QObject
     ORV_PROPERTY(QString, downloadVal, setDownloadVal)
 
 public:
+    // Server setting: further hosts a download may come from (separated by commas), none by default.
+    static constexpr const char *kUpdateHostsSetting = "update_hosts";
+
     // The updater's file name beside the program and in the work folder.
     static QString updaterFileName();
 

@@ -92,30 +92,46 @@ void TestUpdateVm::cleanup()
 
 void TestUpdateVm::downloadAddress_data()
 {
+    QTest::addColumn<QString>("api");
+    QTest::addColumn<QString>("hosts");   // the server setting "update_hosts"
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("allowed");
-    QTest::newRow("empty: from the server") << ""
+    const QString api = "http://10.0.0.5:8080/api";
+    QTest::newRow("empty: from the server") << api << "" << ""
                                             << "http://10.0.0.5:8080/update/3.zip" << true;
-    QTest::newRow("same host, other port") << "http://10.0.0.5:9000/pkg/orvane.zip"
+    QTest::newRow("empty, host named api") << "http://api.venue.cn:8080/api" << "" << ""
+                                           << "http://api.venue.cn:8080/update/3.zip" << true;
+    QTest::newRow("same host, other port") << api << "" << "http://10.0.0.5:9000/pkg/orvane.zip"
                                            << "http://10.0.0.5:9000/pkg/orvane.zip" << true;
-    QTest::newRow("https anywhere") << "https://cdn.example.com/orvane.zip"
-                                    << "https://cdn.example.com/orvane.zip" << true;
-    QTest::newRow("foreign host") << "http://evil.example.com/orvane.zip"
+    QTest::newRow("same host, https") << api << "" << "https://10.0.0.5/orvane.zip"
+                                      << "https://10.0.0.5/orvane.zip" << true;
+    QTest::newRow("https elsewhere") << api << "" << "https://cdn.example.com/orvane.zip"
+                                     << "https://cdn.example.com/orvane.zip" << false;
+    QTest::newRow("listed host") << api << "mirror.example.com, CDN.example.com"
+                                 << "https://cdn.example.com/orvane.zip"
+                                 << "https://cdn.example.com/orvane.zip" << true;
+    QTest::newRow("listed host, file scheme") << api << "cdn.example.com" << "file://cdn.example.com/x.zip"
+                                              << "file://cdn.example.com/x.zip" << false;
+    QTest::newRow("foreign host") << api << "" << "http://evil.example.com/orvane.zip"
                                   << "http://evil.example.com/orvane.zip" << false;
-    QTest::newRow("host as prefix") << "http://10.0.0.50/orvane.zip"
+    QTest::newRow("host as prefix") << api << "" << "http://10.0.0.50/orvane.zip"
                                     << "http://10.0.0.50/orvane.zip" << false;
-    QTest::newRow("local file") << "file:///tmp/orvane.zip"
+    QTest::newRow("local file") << api << "" << "file:///tmp/orvane.zip"
                                 << "file:///tmp/orvane.zip" << false;
-    QTest::newRow("no scheme") << "10.0.0.5/orvane.zip"
+    QTest::newRow("no scheme") << api << "" << "10.0.0.5/orvane.zip"
                                << "10.0.0.5/orvane.zip" << false;
 }
 
 void TestUpdateVm::downloadAddress()
 {
+    QFETCH(QString, api);
+    QFETCH(QString, hosts);
     QFETCH(QString, url);
     QFETCH(QString, address);
     QFETCH(bool, allowed);
+    m_config->setApiUrl(api);
+    m_config->setRegValue(UpdateVm::kUpdateHostsSetting, hosts);
     m_version->setUrl(url);
 
     UpdateVm vm;
