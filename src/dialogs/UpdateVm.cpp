@@ -154,7 +154,7 @@ void UpdateVm::giveButtonsBack()
 
 void UpdateVm::startUpdate()
 {
-    if (!m_isBtnEnable)
+    if (!m_isBtnEnable || !hasNewVersion())
         return;
     // An updater that reported failure but has not ended yet makes way for the new attempt.
     if (m_process->state() != QProcess::NotRunning) {

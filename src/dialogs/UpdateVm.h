@@ -24,6 +24,8 @@ class UpdateVm : public QObject
     ORV_PROPERTY(QString, ext, setExt)
     ORV_PROPERTY(bool, isBtnEnable, setIsBtnEnable)
     ORV_PROPERTY(QString, downloadVal, setDownloadVal)
+    // False when no newer version is known: the dialog then says the terminal is up to date.
+    Q_PROPERTY(bool hasNewVersion READ hasNewVersion CONSTANT)
 
 public:
     // Server setting: further hosts a download may come from (separated by commas), none by default.
@@ -36,6 +38,7 @@ public:
     ~UpdateVm() override;
 
     QString downloadUrl() const { return m_url; }
+    bool hasNewVersion() const { return !m_newVer.isEmpty(); }
     bool isUpdaterRunning() const;
 
     // The private work folder (owner-only, owned by this user): <per-user cache>/OrvaneTemp/Orvane_Pad.

@@ -41,6 +41,7 @@ private slots:
     void jobAndPrivateFolder();
     void progress_data();
     void progress();
+    void upToDateOffersNothing();
     void missingUpdaterGivesButtonsBack();
     void updaterThatCannotStartGivesButtonsBack();
     void plantedFolderRefused();
@@ -165,9 +166,8 @@ void TestUpdateVm::jobAndPrivateFolder()
     const QString copy = folder + "/" + UpdateVm::updaterFileName();
     QVERIFY(writeFile(copy, "stale"));
 
-    m_config->setNewVersion(nullptr);   // opened from the main page: nothing known
+    m_version->setUrl("");   // the server names no address
     UpdateVm vm;
-    QCOMPARE(vm.newVer(), QString());
     vm.startUpdate();
     QTRY_VERIFY(!vm.isUpdaterRunning());
 
@@ -246,6 +246,18 @@ void TestUpdateVm::progress()
     QCOMPARE(seen, texts);
     QCOMPARE(vm.isBtnEnable(), enabledAtEnd);
     QCOMPARE(m_quits, quits);
+}
+
+void TestUpdateVm::upToDateOffersNothing()
+{
+    m_config->setNewVersion(nullptr);   // opened from the main page: nothing newer known
+    UpdateVm vm;
+    QCOMPARE(vm.newVer(), QString());
+    QVERIFY(!vm.hasNewVersion());
+    vm.startUpdate();
+    QVERIFY(vm.isBtnEnable());
+    QVERIFY(!vm.isUpdaterRunning());
+    QVERIFY(!QFileInfo::exists(UpdateVm::workFolder() + "/" + UpdateVm::updaterFileName()));
 }
 
 void TestUpdateVm::missingUpdaterGivesButtonsBack()
