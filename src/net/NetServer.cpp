@@ -245,6 +245,17 @@ void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
                                    maskSecrets(replyText));
 }
 
+// The envelope's code as text; a server that writes it as a number (0) means the same code ("0").
+QString codeText(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        const qint64 whole = qint64(number);
+        return double(whole) == number ? QString::number(whole) : QString::number(number);
+    }
+    return value.toString();
+}
+
 } // namespace
 
 namespace {
@@ -517,16 +528,26 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         }
 
         const QByteArray reply = worker->readAll();
+        const int httpStatus = worker->httpStatus();
         logExchange(elapsed.elapsed(), base, request.method, jsonText, reply);
         releaseWorker();
 
+        // Not the server's answer (a proxy's error page, another program on the port): the code
+        // stays empty, so no caller takes it for success, and the message says what came.
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            result->setMsg(QStringLiteral("服务器应答无法识别(HTTP %1)，收到的不是服务器的数据").arg(httpStatus));
+            return result;
+        }
+
         // Envelope: the record is mapped only when "data" is there; code and msg always win.
-        const QJsonObject object = QJsonDocument::fromJson(reply).object();
+        const QJsonObject object = document.object();
         if (object.contains(QStringLiteral("data")))
             fill(object, result);
         QString code;
         if (object.contains(QStringLiteral("code"))) {
-            code = object.value(QStringLiteral("code")).toString();
+            code = codeText(object.value(QStringLiteral("code")));
             result->setCode(code);
         }
         if (object.contains(QStringLiteral("msg")))

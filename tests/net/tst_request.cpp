@@ -283,9 +283,15 @@ void TestRequest::replyEnvelopes_data()
     QTest::addColumn<QString>("logged");     // the reply as the log line shows it
 
     QTest::newRow("empty object") << QByteArray("{}") << 200 << "" << "" << "-" << "{}";
-    QTest::newRow("not json") << QByteArray("<html>") << 200 << "" << "" << "-" << "<html>";
-    QTest::newRow("numeric code") << QByteArray(R"({"code":0,"msg":"m"})") << 200 << "" << "m" << "-"
+    const QString notServers = "服务器应答无法识别(HTTP %1)，收到的不是服务器的数据";
+    QTest::newRow("not json") << QByteArray("<html>") << 200 << "" << notServers.arg(200) << "-" << "<html>";
+    QTest::newRow("proxy error page") << QByteArray("<html><body>502 Bad Gateway</body></html>") << 502 << ""
+                                      << notServers.arg(502) << "-" << "<html><body>502 Bad Gateway</body></html>";
+    QTest::newRow("json, not an object") << QByteArray("[1]") << 200 << "" << notServers.arg(200) << "-" << "[1]";
+    QTest::newRow("numeric code") << QByteArray(R"({"code":0,"msg":"m"})") << 200 << "0" << "m" << "-"
                                   << R"({"code":0,"msg":"m"})";
+    QTest::newRow("numeric code, not whole") << QByteArray(R"({"code":7.5,"msg":"m"})") << 200 << "7.5" << "m" << "-"
+                                         << R"({"code":7.5,"msg":"m"})";
     QTest::newRow("data present") << QByteArray(R"({"code":"0","msg":"ok","data":{"name":"n1","count":3}})")
                                   << 200 << "0" << "ok" << "n1"
                                   << R"({"code":"0","msg":"ok","data":{"name":"n1","count":3}})";
@@ -295,7 +301,7 @@ void TestRequest::replyEnvelopes_data()
     QTest::newRow("http 500 with body") << QByteArray(R"({"code":"500","msg":"服务器错误"})") << 500
                                         << "500" << "服务器错误" << "-" << R"({"code":"500","msg":"服务器错误"})";
     QTest::newRow("zero byte") << QByteArray("{\"code\":\"0\",\"msg\":\"ok\"}\0tail", 27) << 200
-                               << "" << "" << "-" << R"({"code":"0","msg":"ok"})";
+                               << "" << notServers.arg(200) << "-" << R"({"code":"0","msg":"ok"})";
 }
 
 void TestRequest::replyEnvelopes()
