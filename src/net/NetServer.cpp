@@ -135,7 +135,7 @@ void appendMaskedCards(QString &out, const QStringRef &text)
     for (;;) {
         const int comma = text.indexOf(QLatin1Char(','), from);
         const QStringRef part = text.mid(from, comma < 0 ? -1 : comma - from);
-        out.append(orv::maskCardNo(part.toString()));
+        orv::appendMaskedCardNo(out, part);
         if (comma < 0)
             break;
         out.append(QLatin1Char(','));
