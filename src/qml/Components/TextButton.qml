@@ -38,6 +38,7 @@ Rectangle {
         property: "font.family"
         value: button.fontFamily
         when: button.fontFamily !== ""
+        restoreMode: Binding.RestoreBindingOrValue
     }
 
     NumberAnimation {
