@@ -5,6 +5,9 @@
 #include "VenueServer.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
@@ -73,6 +76,8 @@ private slots:
     void memberTypes();
     void seedForTheScreens();
     void controlSetsRecords();
+    void commandLine_data();
+    void commandLine();
     void stopFromTwoThreads();
 
 private:
@@ -1029,6 +1034,71 @@ void TstVenue::controlSetsRecords()
         {{QStringLiteral("user"), QStringLiteral("0003")},
          {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("123456"), kPwdKey)}});
     QCOMPARE(dataOf(login).value(QStringLiteral("permissions")).toArray(), QJsonArray{QStringLiteral("9903")});
+}
+
+void TstVenue::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("where");   // "live": this venue; "stale": a port file nobody answers at
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutHas");
+    QTest::addColumn<QString>("stderrHas");
+
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << "stale" << 0
+                          << "scripts/venue set room|card|staff|config1" << "";
+    QTest::newRow("unknown part") << QStringList{QStringLiteral("state"), QStringLiteral("foo")} << "live" << 1
+                                  << "unknown part" << "";
+    QTest::newRow("set a room") << QStringList{QStringLiteral("set"), QStringLiteral("room"), QStringLiteral("103"),
+                                               QStringLiteral("status=6")}
+                                << "live" << 0 << "\"ok\": true" << "";
+    QTest::newRow("set a typed list")
+        << QStringList{QStringLiteral("set"), QStringLiteral("staff"), QStringLiteral("0003"),
+                       QStringLiteral("permissions=[\"9903\"]")}
+        << "live" << 0 << "\"9903\"" << "";
+    QTest::newRow("set an unknown field")
+        << QStringList{QStringLiteral("set"), QStringLiteral("card"), QStringLiteral("0001"), QStringLiteral("colour=1")}
+        << "live" << 1 << "colour" << "";
+    QTest::newRow("move a service") << QStringList{QStringLiteral("service"), QStringLiteral("801"), QStringLiteral("10")}
+                                    << "live" << 0 << "leftMins" << "";
+    QTest::newRow("locks") << QStringList{QStringLiteral("locks")} << "live" << 0 << "\"locks\"" << "";
+    QTest::newRow("stale port file") << QStringList{QStringLiteral("state")} << "stale" << 1 << ""
+                                     << "no running venue";
+}
+
+void TstVenue::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, where);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutHas);
+    QFETCH(QString, stderrHas);
+    if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        QSKIP("scripts/venue needs curl and python3");
+
+    QTemporaryDir run;
+    QVERIFY(run.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ORVANE_VENUE_URL"));
+    env.insert(QStringLiteral("ORVANE_RUN_DIR"), run.path());
+    if (where == QLatin1String("live")) {
+        env.insert(QStringLiteral("ORVANE_VENUE_URL"), QStringLiteral("http://127.0.0.1:%1").arg(m_server->apiPort()));
+    } else {
+        // the port file of a venue that has gone: nothing listens on port 1
+        QFile ports(run.filePath(QStringLiteral("venue.ports")));
+        QVERIFY(ports.open(QIODevice::WriteOnly));
+        ports.write("{\"apiPort\": 1}");
+    }
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(ORVANE_SOURCE_DIR "/scripts/venue")} + args);
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() == exitCode, qPrintable(out + err));
+    QVERIFY2(out.contains(stdoutHas), qPrintable(out));
+    QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("Traceback")) && !err.contains(QStringLiteral("curl:")), qPrintable(err));
 }
 
 void TstVenue::stopFromTwoThreads()
