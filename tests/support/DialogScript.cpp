@@ -3,6 +3,7 @@
 #include "common/DlgManager.h"
 
 #include <QJSEngine>
+#include <QQmlEngine>
 #include <QJSValue>
 #include <QtTest>
 
@@ -56,11 +57,13 @@ bool DialogScript::installOn(QObject *item)
     QJSEngine *engine = item ? qjsEngine(item) : nullptr;
     if (!engine)
         return false;
-    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     QJSValue wrap =
         engine->evaluate(QStringLiteral("(function (script) { return function (name, properties) {"
                                         " return script.showDialog(name, properties); }; })"));
-    return item->setProperty("showDialog", wrap.call({engine->newQObject(this)}).toVariant());
+    const QJSValue scripted = wrap.call({engine->newQObject(this)});
+    // a var property keeps a function only when given as a QJSValue
+    return scripted.isCallable() && item->setProperty("showDialog", QVariant::fromValue(scripted));
 }
 
 void DialogScript::answerConfirmsOf(QObject *controller)
