@@ -60,15 +60,23 @@ Item {
         var selected = code;
         if (code === "YJ")
             code = "CONSUME_CTRL";
-        var res = showDialog("loginDlg", { "funcVal": code });
-        if (res === undefined || res === null || !res.dlgResult)
+        if (!openFunction(code, code))
             return;
+        if (selected === "YJ")
+            showDialog("sellSumDlg", {});
+    }
+
+    // The login for `loginCode`, then `code`'s screen. The menu passes the same code twice;
+    // scenario tests also open screens whose own code the login refuses. False: no login.
+    function openFunction(code, loginCode) {
+        var res = showDialog("loginDlg", { "funcVal": loginCode });
+        if (res === undefined || res === null || !res.dlgResult)
+            return false;
         GlobalConfig.currentMod = code;
         var screen = screens[code];
         if (screen !== undefined)
             stackView.push(Qt.resolvedUrl(screen.url), screen.props(res));
-        if (selected === "YJ")
-            showDialog("sellSumDlg", {});
+        return true;
     }
 
     transform: Rotation {
@@ -93,7 +101,7 @@ Item {
         objectName: "header"
         width: parent.width
         height: 45
-        color: "#1170FE"
+        color: Theme.headerColor
 
         IconText {
             id: backIcon
@@ -171,7 +179,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: stackView.depth === 1
             iconText: "\ue6a1"
-            iconColor: "#EE6826"
+            iconColor: Theme.warnColor
             pixelSize: 32
 
             MouseArea {
@@ -340,9 +348,9 @@ Item {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
-                        Text { text: "Orvane 场馆前台终端"; color: "#4B4B4C"; font.pixelSize: 14 }
-                        Text { text: "技术支持：请联系场馆系统服务商"; color: "#4B4B4C"; font.pixelSize: 14 }
-                        Text { objectName: "versionText"; text: GlobalConfig.currentVer; color: "#4B4B4C"; font.pixelSize: 14 }
+                        Text { text: "Orvane 场馆前台终端"; color: Theme.textColor; font.pixelSize: 14 }
+                        Text { text: "技术支持：请联系场馆系统服务商"; color: Theme.textColor; font.pixelSize: 14 }
+                        Text { objectName: "versionText"; text: GlobalConfig.currentVer; color: Theme.textColor; font.pixelSize: 14 }
                     }
                 }
 

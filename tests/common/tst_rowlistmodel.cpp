@@ -1,7 +1,8 @@
 // The list model over row structs: roles from the table, and replacing the rows signals exactly
-// what changed (a reset only when the row count changes).
+// what changed (a reset only when the row count changes, neighbouring rows as one range).
 #include "common/RowListModel.h"
 
+#include "ModelChanges.h"
 #include "ServiceTestKit.h"
 
 #include <QSignalSpy>
@@ -36,17 +37,9 @@ QVector<StaffRow> threeRows()
     return {{"0001", "张三", 0, 10.5}, {"0002", "李四", 2, 0}, {"0003", "王五", 1, 99.99}};
 }
 
-// (first row, last row, roles) of every dataChanged emitted.
 QList<QVariantList> changes(const QSignalSpy &spy)
 {
-    QList<QVariantList> out;
-    for (const QList<QVariant> &args : spy) {
-        QVariantList roles;
-        for (int role : args.at(2).value<QVector<int>>())
-            roles.append(role);
-        out.append({args.at(0).toModelIndex().row(), args.at(1).toModelIndex().row(), roles});
-    }
-    return out;
+    return orvtest::dataChanges(spy);
 }
 
 } // namespace
@@ -66,7 +59,7 @@ void TestRowListModel::rolesFromTheTable()
 {
     StaffModel model;
     orvtest::checkModel(&model);
-    model.setRows(threeRows());
+    model.refreshRows(threeRows());
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.roleNames().value(StaffModel::BusyRole), QByteArray("busy"));
     QCOMPARE(orvtest::roleValue(model, 1, "name").toString(), QStringLiteral("李四"));
@@ -90,9 +83,8 @@ void TestRowListModel::replacingRows_data()
     QVector<StaffRow> two = threeRows();
     two[0].amount = 10.75;
     two[1].name = QStringLiteral("李四四");
-    QTest::newRow("two rows")
-        << two << false
-        << QList<QVariantList>{{0, 0, QVariantList{StaffModel::AmountRole}}, {1, 1, QVariantList{StaffModel::NameRole}}};
+    QTest::newRow("two neighbouring rows: one range")
+        << two << false << QList<QVariantList>{{0, 1, QVariantList{StaffModel::NameRole, StaffModel::AmountRole}}};
     QTest::newRow("fewer rows") << threeRows().mid(0, 2) << true << QList<QVariantList>();
     QTest::newRow("none") << QVector<StaffRow>() << true << QList<QVariantList>();
 }
@@ -104,11 +96,11 @@ void TestRowListModel::replacingRows()
     QFETCH(QList<QVariantList>, changed);
 
     StaffModel model;
-    model.setRows(threeRows());
+    model.refreshRows(threeRows());
     orvtest::checkModel(&model);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy dataChanged(&model, &QAbstractItemModel::dataChanged);
-    model.setRows(next);
+    model.refreshRows(next);
     QCOMPARE(resets.count(), reset ? 1 : 0);
     QCOMPARE(changes(dataChanged), changed);
     QCOMPARE(model.rowCount(), next.size());
