@@ -6,6 +6,7 @@
 #include "common/MyMessage.h"
 #include "common/QmlEventLoop.h"
 #include "dialogs/DialogsRegister.h"
+#include "modules/module2/Module2Register.h"
 #include "net/GlobalConfig.h"
 #include "net/ServerSettings.h"
 
@@ -81,6 +82,7 @@ public slots:
         shareSingleton("DlgManager", DlgManager::getInstance());
         qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
         DialogsRegister::getInstance()->init();
+        Module2Register().init();   // the scale dialog's view model
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
