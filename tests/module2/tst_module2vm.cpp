@@ -125,7 +125,8 @@ void TestModule2Vm::loadRequests_data()
     QTest::newRow("swiped card") << "E0041" << "" << "" << QStringList{kCardCall};
     QTest::newRow("typed card") << "" << "A1" << "" << QStringList{kCardCall};
     QTest::newRow("room") << "" << "" << "V01" << QStringList{kRoomCall};
-    QTest::newRow("card and room") << "" << "A1" << "V01" << QStringList{kCardCall, kRoomCall};
+    // The card loaded first is replaced by the room at once: its lock goes.
+    QTest::newRow("card and room") << "" << "A1" << "V01" << QStringList{kCardCall, kRoomCall, kUnlock};
     QTest::newRow("nothing") << "" << "" << "" << QStringList{};
 }
 
@@ -144,6 +145,8 @@ void TestModule2Vm::loadRequests()
     QCOMPARE(sent.size(), calls.size());
     for (int i = 0; i < calls.size(); ++i) {
         QCOMPARE(sent.at(i).path, FakeCloudServer::api(calls.at(i)));
+        if (calls.at(i) == kUnlock)
+            continue;
         const QJsonObject data = sent.at(i).jsonData();
         QCOMPARE(data.value("lockMode"), QJsonValue(1));   // the number, not the text
         QCOMPARE(data.value("cardUid").toString(), rfid);
