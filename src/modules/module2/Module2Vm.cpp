@@ -9,6 +9,7 @@
 #include "dto/orders/OrderRecords.h"
 #include "dto/orders/StockSalesRecords.h"
 #include "dto/rooms/RoomDetailRecords.h"
+#include "dto/system/WorkAreaDto.h"
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"
 #include "modules/module2/ConsumeReceipt.h"
@@ -21,6 +22,8 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QtGlobal>
+
+#include <utility>
 
 namespace {
 const QString kOne = QStringLiteral("1");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseObject.h"
+#include "dto/orders/OrderRecords.h"
 #include "modules/module2/AreaListModel.h"
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/OrderLineModels.h"
@@ -14,9 +15,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-class HandCardInfoDto;
-class RoomInfoDto;
-class BatchUpdateOrder;
 
 // Consumption entry: loads and locks a hand card's or a room's order, lets the operator pick items
 // into new lines (with refunds of ordered lines), saves them and prints the receipt. The lock a

@@ -2,6 +2,8 @@
 
 #include "dto/orders/OrderRecords.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 QString orv::clockMarkedName(const QString &name, const QString &isJsxm, const QString &mode, bool added)
