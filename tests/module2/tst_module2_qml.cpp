@@ -1,23 +1,17 @@
 // Runs the consumption screen's TestCase files of qml/: the program's resources compiled in, the
 // singletons and types registered as the program registers them, the fake cloud server behind a
 // small kit the QML tests script.
-#include "app/MainClass.h"
-#include "common/DlgManager.h"
-#include "common/MyMessage.h"
-#include "common/QmlEventLoop.h"
-#include "dialogs/DialogsRegister.h"
 #include "dto/system/QtParamsDto.h"
-#include "modules/module2/Module2Register.h"
 #include "net/GlobalConfig.h"
 #include "net/ServerSettings.h"
 
 #include "FakeCloudServer.h"
 #include "Module2Fixture.h"
+#include "Module2Qml.h"
 #include "ServiceTestKit.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QJsonDocument>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -74,14 +68,6 @@ private:
     orvtest::FakeCloudServer m_server;
 };
 
-template<class T>
-void shareSingleton(const char *name, T *instance)
-{
-    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
-    static T *shared = instance;
-    qmlRegisterSingletonType<T>(name, 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * { return shared; });
-}
-
 class Module2TestSetup : public QObject
 {
     Q_OBJECT
@@ -90,19 +76,12 @@ public slots:
     void applicationAvailable()
     {
         qputenv(ServerSettings::kPathVariable, QFile::encodeName(QDir::current().absoluteFilePath("server.ini")));
-        shareSingleton("MyMessage", MyMessage::getInstance());
-        shareSingleton("MainClass", MainClass::getInstance());
-        shareSingleton("GlobalConfig", GlobalConfig::getInstance());
-        shareSingleton("DlgManager", DlgManager::getInstance());
-        qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
-        DialogsRegister::getInstance()->init();
-        Module2Register().init();
+        m2test::registerTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->rootContext()->setContextProperty(
-            QStringLiteral("iconfont"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        m2test::prepareEngine(engine);
         static Module2TestKit kit;
         engine->rootContext()->setContextProperty(QStringLiteral("testKit"), &kit);
     }
