@@ -7,6 +7,7 @@
 #include "DialogScript.h"
 #include "LocalVenue.h"
 #include "Module2Qml.h"
+#include "PadProcess.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
 #include "printing/PrintFixture.h"
@@ -75,6 +76,7 @@ private slots:
     void initTestCase();
     void saleOnAHandCard();
     void replacedCardsLeaveNoLock();
+    void wristbandReadInTheProgram();
 
 private:
     QString m_receipts;
@@ -174,6 +176,38 @@ void TestModule2Scenario::replacedCardsLeaveNoLock()
     }
     // The screen closed with a card loaded: its lock goes with it.
     QCOMPARE(partOf(venue, QStringLiteral("locks")).size(), 0);
+}
+
+// The program itself: the consumption screen opens its card dialog, and the guest's wristband on
+// the hand-card reader loads (and locks) the card's order.
+void TestModule2Scenario::wristbandReadInTheProgram()
+{
+    orvtest::LocalVenue venue;
+    QVERIFY2(venue.start(), orvtest::lastWait());
+    orvtest::PadProcess pad(venue);
+    orvtest::PadOptions options;
+    options.openFunction = QStringLiteral("CONSUME_CTRL");
+    options.localSettings.insert(QStringLiteral("hand_card_device"), QStringLiteral("1"));
+    QVERIFY2(pad.start(options), orvtest::lastWait());
+    QVERIFY2(pad.loginByCard(QStringLiteral("5A3C9E72"), QStringLiteral("CONSUME_CTRL")), orvtest::lastWait());
+    QElapsedTimer lastRead;
+    QVERIFY2(orvtest::waitFor(
+                 "the guest's card locked by the program",
+                 [&] {
+                     for (const QJsonValue &v : partOf(venue, QStringLiteral("locks"))) {
+                         if (v.toObject().value(QStringLiteral("cardNo")).toString() == kGuestCard)
+                             return true;
+                     }
+                     // read again until the card dialog listens
+                     if (!lastRead.isValid() || lastRead.elapsed() >= 1500) {
+                         lastRead.restart();
+                         pad.queueHandCard(kGuestChip);
+                     }
+                     return false;
+                 },
+                 60000),
+             orvtest::lastWait());
+    QVERIFY(!venue.requestsTo(QStringLiteral("/bca01/getCardOrderInfo")).isEmpty());
 }
 
 QTEST_MAIN(TestModule2Scenario)
