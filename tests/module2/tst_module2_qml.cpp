@@ -7,7 +7,7 @@
 
 #include "FakeCloudServer.h"
 #include "Module2Fixture.h"
-#include "Module2Qml.h"
+#include "AppQmlTypes.h"
 #include "ServiceTestKit.h"
 
 #include <QDir>
@@ -76,12 +76,12 @@ public slots:
     void applicationAvailable()
     {
         qputenv(ServerSettings::kPathVariable, QFile::encodeName(QDir::current().absoluteFilePath("server.ini")));
-        m2test::registerTypes();
+        orvtest::registerAppQmlTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        m2test::prepareEngine(engine);
+        orvtest::prepareAppEngine(engine);
         static Module2TestKit kit;
         engine->rootContext()->setContextProperty(QStringLiteral("testKit"), &kit);
     }

@@ -6,7 +6,7 @@
 
 #include "DialogScript.h"
 #include "LocalVenue.h"
-#include "Module2Qml.h"
+#include "AppQmlTypes.h"
 #include "PadProcess.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
@@ -91,7 +91,7 @@ void TestModule2Scenario::initTestCase()
     qputenv("ORVANE_PRINTERS", QFile::encodeName(m_receipts));
     printtest::useStandIn();
     printtest::setPrinterSettings({{"print", m_receipts}});
-    m2test::registerTypes();
+    orvtest::registerAppQmlTypes();
 }
 
 void TestModule2Scenario::saleOnAHandCard()
@@ -103,7 +103,7 @@ void TestModule2Scenario::saleOnAHandCard()
              qPrintable(terminal.failure()));
 
     QQmlEngine engine;
-    m2test::prepareEngine(&engine);
+    orvtest::prepareAppEngine(&engine);
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/Module2/Module2.qml")));
     orvtest::DialogScript script;
     // The card dialog reads the guest's hand card; a card remark is shown when the venue has one.

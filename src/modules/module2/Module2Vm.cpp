@@ -148,9 +148,7 @@ bool Module2Vm::loadCard(const QJsonObject &query)
     auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getCardOrderInfo(query); });
     if (!self || !res || !res->data())
         return false;
-    setCardNo(QString());
-    setRoomNo(QString());
-    setRemark(QString());
+    clearLoaded();
     const GetCardOrderDto *order = res->data();
     const HandCardInfoDto *card = order->cardInfo();
     if (!card) {
@@ -162,10 +160,22 @@ bool Module2Vm::loadCard(const QJsonObject &query)
     replaceCard(new HandCardInfoDto(card));
     setCardNo(cardDto()->cardNo());
     replaceRoom(nullptr);
-    setOldAmount(order->amount());
-    setTotalAmount(oldAmount() + newAmount());
-    oldItemList()->update(order->orderList());
+    showOrdered(order->amount(), order->orderList());
     return true;
+}
+
+void Module2Vm::clearLoaded()
+{
+    setCardNo(QString());
+    setRoomNo(QString());
+    setRemark(QString());
+}
+
+void Module2Vm::showOrdered(double amount, const QList<OldOrderItemDto *> &lines)
+{
+    setOldAmount(amount);
+    setTotalAmount(oldAmount() + newAmount());
+    oldItemList()->update(lines);
 }
 
 bool Module2Vm::loadRoom(const QJsonObject &query)
@@ -174,9 +184,7 @@ bool Module2Vm::loadRoom(const QJsonObject &query)
     auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getHisRoomOrderInfo(query); });
     if (!self || !res || !res->data())
         return false;
-    setCardNo(QString());
-    setRoomNo(QString());
-    setRemark(QString());
+    clearLoaded();
     const GetRoomOrderDto *order = res->data();
     if (!order->roomInfo()) {
         MyMessage::getInstance()->ShowError(QStringLiteral("未找到房间信息"));
@@ -186,9 +194,7 @@ bool Module2Vm::loadRoom(const QJsonObject &query)
     setRoomNo(m_roomDto->roomNo());
     setIsCustMode(true);
     replaceCard(nullptr);
-    setOldAmount(order->amount());
-    setTotalAmount(oldAmount() + newAmount());
-    oldItemList()->update(order->orderList());
+    showOrdered(order->amount(), order->orderList());
     return true;
 }
 

@@ -90,6 +90,9 @@ public:
 private:
     bool loadCard(const QJsonObject &query);
     bool loadRoom(const QJsonObject &query);
+    // The loaded card's or room's texts, emptied as a load reads its reply.
+    void clearLoaded();
+    void showOrdered(double amount, const QList<OldOrderItemDto *> &lines);
     void replaceCard(HandCardInfoDto *card);
     void replaceRoom(RoomInfoDto *room);
     // Sends the unlock for these cards and rooms; nothing when both are empty.

@@ -1,7 +1,10 @@
 #pragma once
 
-// The QML types and singletons the consumption screen needs, registered as the program registers
-// them, for the tests that load "qml/Module2/Module2.qml" from the program's resources.
+// The QML singletons and types registered as the program registers them, for the tests that load
+// the program's pages and dialogs from its resources (header only: for tests linking orvane_app).
+//
+//   orvtest::registerAppQmlTypes();        // once, before the first engine
+//   orvtest::prepareAppEngine(&engine);    // each engine: what main.qml's context gives pages
 
 #include "app/MainClass.h"
 #include "common/DlgManager.h"
@@ -15,8 +18,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
-namespace m2test {
+namespace orvtest {
 
+// Each engine (a QML test file has its own) gets the one process-wide instance.
 template<class T>
 void shareSingleton(const char *name, T *instance)
 {
@@ -25,7 +29,7 @@ void shareSingleton(const char *name, T *instance)
     qmlRegisterSingletonType<T>(name, 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * { return shared; });
 }
 
-inline void registerTypes()
+inline void registerAppQmlTypes()
 {
     shareSingleton("MyMessage", MyMessage::getInstance());
     shareSingleton("MainClass", MainClass::getInstance());
@@ -36,11 +40,10 @@ inline void registerTypes()
     Module2Register().init();
 }
 
-// What main.qml's context gives every page.
-inline void prepareEngine(QQmlEngine *engine)
+inline void prepareAppEngine(QQmlEngine *engine)
 {
     engine->rootContext()->setContextProperty(QStringLiteral("iconfont"),
                                               QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
 }
 
-} // namespace m2test
+} // namespace orvtest
