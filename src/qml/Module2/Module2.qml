@@ -8,14 +8,14 @@ import "../DlgManager.js" as Dlg
 import "../../js/Func.js" as Func
 
 // 消费录入: load a hand card's or a room's order, pick items into new lines, save and print.
-Item {
+ScreenPage {
     id: page
     objectName: "module2Page"
+    vm: module2Vm
 
     property string cardNo: ""
     property bool usedRoomMod: false
     property bool isSearch: true      // true while the search panel is closed
-    property alias vm: module2Vm
     property alias searchText: searchField.text
     // Opens a dialog by name and returns its result (tests put a scripted double here).
     property var showDialog: function (name, properties) {
@@ -23,8 +23,7 @@ Item {
     }
     // Leaves the screen after a save when the terminal says so (the main page's stack).
     property var closePage: function () {
-        if (page.StackView.view)
-            page.StackView.view.pop();
+        page.close();
     }
 
     function accepted(res) {
@@ -322,29 +321,29 @@ Item {
             anchors.margins: 8
             spacing: 8
 
-            M2Button { objectName: "cardButton"; text: page.usedRoomMod ? "添加房间" : "添加手牌"; onClicked: Func.delay15(page.showCardDlg) }
-            M2Button { objectName: "roomButton"; text: "添加房间"; onClicked: Func.delay15(page.addRoom) }
-            M2Button {
+            TextButton { objectName: "cardButton"; text: page.usedRoomMod ? "添加房间" : "添加手牌"; onClicked: Func.delay15(page.showCardDlg) }
+            TextButton { objectName: "roomButton"; text: "添加房间"; onClicked: Func.delay15(page.addRoom) }
+            TextButton {
                 objectName: "singleSalesButton"
                 visible: module2Vm.isSinglePerformance
                 text: "个人业绩"
                 onClicked: Func.delay15(function () { page.showDialog("sellSumDlg", {}); })
             }
-            M2Button {
+            TextButton {
                 objectName: "departSalesButton"
                 visible: module2Vm.isDepartPerformance
                 text: "部门业绩"
                 onClicked: Func.delay15(function () { page.showDialog("departSellSumDlg", {}); })
             }
-            M2Button {
+            TextButton {
                 objectName: "saveButton"
                 visible: module2Vm.cardNo !== "" || module2Vm.roomNo !== ""
                 enabled: module2Vm.isEnabled
                 text: "保 存"
-                color: "#0FA82D"
+                buttonColor: Theme.confirmColor
                 onClicked: Func.delay15(page.saveOrder)
             }
-            M2Button { objectName: "cancelButton"; text: "取 消"; color: "#8A8A8A"; onClicked: page.cancelOrder() }
+            TextButton { objectName: "cancelButton"; text: "取 消"; buttonColor: Theme.cancelColor; onClicked: page.cancelOrder() }
         }
 
         LineListHeader {
@@ -443,7 +442,7 @@ Item {
                 }
             }
 
-            M2Button {
+            TextButton {
                 id: searchButton
                 objectName: "searchButton"
                 anchors.right: parent.right
@@ -501,7 +500,7 @@ Item {
                     placeholderText: "输入商品名称或拼音..."
                     validator: RegularExpressionValidator { regularExpression: /[A-Za-z0-9]*/ }
                 }
-                M2Button { objectName: "searchGo"; text: "搜索"; onClicked: module2Vm.queryPlu(searchField.text) }
+                TextButton { objectName: "searchGo"; text: "搜索"; onClicked: module2Vm.queryPlu(searchField.text) }
             }
 
             Grid {
@@ -513,14 +512,15 @@ Item {
                 spacing: 6
                 Repeater {
                     model: "ABCDEFGHIJKLMNOPQRSTUVWXYZ".split("")
-                    delegate: M2Button {
+                    delegate: TextButton {
                         width: 56
+                        implicitHeight: 44
                         text: modelData
                         onClicked: page.typeKey(modelData)
                     }
                 }
-                M2Button { objectName: "backspaceKey"; width: 56; text: "←"; onClicked: page.backspaceKey() }
-                M2Button { objectName: "closeSearchKey"; width: 56; text: "关闭"; color: "#8A8A8A"; onClicked: page.closeSearch() }
+                TextButton { objectName: "backspaceKey"; width: 56; text: "←"; onClicked: page.backspaceKey() }
+                TextButton { objectName: "closeSearchKey"; width: 56; text: "关闭"; buttonColor: Theme.cancelColor; onClicked: page.closeSearch() }
             }
         }
     }

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import GlobalConfig 1.0
-import "../../dialogs/qml/DialogRunner.js" as Runner
+import "../../../dialogs/qml/DialogRunner.js" as Runner
 import "qrc:/qml/DlgManager.js" as Dlg
 
 Item {

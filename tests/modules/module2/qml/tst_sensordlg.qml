@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import "qrc:/qml/DlgManager.js" as Dlg
-import "../../dialogs/qml/DialogRunner.js" as Runner
+import "../../../dialogs/qml/DialogRunner.js" as Runner
 
 Item {
     id: root
