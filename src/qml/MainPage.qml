@@ -33,6 +33,14 @@ Item {
         "DEPART_STOCK": { url: "Module2/StockQry.qml", props: function (r) { return {}; } }
     })
 
+    // The consumption screen, which the queue screens push on this stack with the guest's card
+    // after a staff check; they learn that it ended from MainClass.destructSignal("module2").
+    readonly property string consumeScreen: Qt.resolvedUrl("Module2/Module2.qml")
+
+    function pushConsume(cardNo) {
+        return stackView.push(consumeScreen, { "cardNo": cardNo });
+    }
+
     // The queue screens take the login's typed number, the password as the login sent it
     // (enciphered, never the typed text), the swiped card and the staff id.
     function queueProps(r) {

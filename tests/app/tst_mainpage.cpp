@@ -8,6 +8,7 @@
 #include "common/QmlEventLoop.h"
 #include "common/Sqlite.h"
 #include "common/fontawesome/QtFontAwesomePlugin.h"
+#include "modules/module2/Module2Register.h"
 #include "net/GlobalConfig.h"
 
 #include <QFontDatabase>
@@ -62,6 +63,7 @@ public slots:
         qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
         qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
         qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
+        Module2Register().init();   // the consumption screen
         registerQtFontAwesome();
     }
 

@@ -9,6 +9,7 @@
 #include "net/GlobalConfig.h"
 #include "net/ServerSettings.h"
 
+#include "AppQmlTypes.h"
 #include "FakeCloudServer.h"
 #include "ServiceTestKit.h"
 
@@ -55,15 +56,6 @@ private:
     std::unique_ptr<orvtest::FakeCloudServer> m_server;
 };
 
-template<class T>
-void shareSingleton(const char *name, T *instance)
-{
-    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
-    static T *shared = instance;
-    qmlRegisterSingletonType<T>(name, 1, 0, name,
-                                [](QQmlEngine *, QJSEngine *) -> QObject * { return shared; });
-}
-
 class DialogTestSetup : public QObject
 {
     Q_OBJECT
@@ -75,18 +67,12 @@ public slots:
         qputenv(ServerSettings::kPathVariable,
                 QFile::encodeName(QDir::current().absoluteFilePath("server.ini")));
         // Each test file gets an engine of its own; they all share the process-wide instances.
-        shareSingleton("MyMessage", MyMessage::getInstance());
-        shareSingleton("MainClass", MainClass::getInstance());
-        shareSingleton("GlobalConfig", GlobalConfig::getInstance());
-        shareSingleton("DlgManager", DlgManager::getInstance());
-        qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
-        DialogsRegister::getInstance()->init();
+        orvtest::registerAppQmlTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        engine->rootContext()->setContextProperty(
-            QStringLiteral("iconfont"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        orvtest::prepareAppEngine(engine);
         static DialogTestKit kit;   // one fake server for every test file
         engine->rootContext()->setContextProperty(QStringLiteral("testKit"), &kit);
     }

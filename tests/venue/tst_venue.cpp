@@ -608,6 +608,13 @@ void TstVenue::ordersAndStock()
                       {QStringLiteral("plu"), QStringLiteral("")},
                       {QStringLiteral("departList"), QJsonArray{QStringLiteral("D02")}}}));
     QCOMPARE(drinks.size(), 6);
+    auto search = [&](const char *key, const char *value) {
+        return listOf(c.get(QStringLiteral("/bca01/getItemList"), {{QLatin1String(key), QLatin1String(value)}}));
+    };
+    QCOMPARE(search("plu", "nmh").first().toObject().value(QStringLiteral("code")).toString(), QStringLiteral("1001"));
+    QCOMPARE(search("plu", "KL").size(), 1);
+    QCOMPARE(search("barCode", "6901234567908").first().toObject().value(QStringLiteral("code")).toString(),
+             QStringLiteral("1005"));
     QCOMPARE(drinks.first().toObject().value(QStringLiteral("isMethod")).toString(), QStringLiteral("1"));
     QCOMPARE(listOf(c.get(QStringLiteral("/bca01/getTagList"),
                           {{QStringLiteral("itemCode"), QStringLiteral("1001")}}))
@@ -681,12 +688,24 @@ void TstVenue::ordersAndStock()
                                                      {QStringLiteral("departNo"), QStringLiteral("D02")},
                                                      {QStringLiteral("status"), 2},
                                                      {QStringLiteral("orderId"), orderId},
-                                                     {QStringLiteral("num"), -3}}}}};
+                                                     {QStringLiteral("num"), 1}}}}};
     QCOMPARE(code(other.post(QStringLiteral("/bca01/saveHandCardOrder"), refund)), QStringLiteral("1021"));
     QJsonObject authorised = refund;
     authorised.insert(QStringLiteral("authOperater"), kSupervisorNo);
+    // refunding 1 of 3 leaves 2 refundable: 3 more is refused, 2 more empties the line
     QCOMPARE(code(other.post(QStringLiteral("/bca01/saveHandCardOrder"), authorised)), QStringLiteral("0"));
+    QCOMPARE(stockOf(QStringLiteral("1002")), 38.0);
+    auto refundOf = [&](double n) {
+        QJsonObject body = authorised;
+        QJsonObject line = body.value(QStringLiteral("items")).toArray().first().toObject();
+        line.insert(QStringLiteral("num"), n);
+        body.insert(QStringLiteral("items"), QJsonArray{line});
+        return code(other.post(QStringLiteral("/bca01/saveHandCardOrder"), body));
+    };
+    QCOMPARE(refundOf(3), QStringLiteral("1097"));
+    QCOMPARE(refundOf(2), QStringLiteral("0"));
     QCOMPARE(stockOf(QStringLiteral("1002")), 40.0);
+    QCOMPARE(refundOf(1), QStringLiteral("1091"));
     QVERIFY(m_server->rejections().isEmpty());
 }
 

@@ -2,12 +2,19 @@
 #include "VenueModel.h"
 
 #include <QJsonDocument>
+#include <QMap>
 #include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
 
 namespace venue {
+
+// The id the terminal sees for an ordered line: its own, or its order's where it has none.
+static QString lineKey(const OrderLine &l)
+{
+    return l.lineId.isEmpty() ? l.orderId : l.lineId;
+}
 
 // ------------------------------------------------------------------------------------------
 // items and orders
@@ -46,7 +53,7 @@ QJsonObject VenueModel::oldOrderJson(const OrderLine &l) const
                        {QStringLiteral("itemName"), l.itemName},
                        {QStringLiteral("qty"), l.qty},
                        {QStringLiteral("price"), l.price},
-                       {QStringLiteral("orderId"), l.orderId},
+                       {QStringLiteral("orderId"), lineKey(l)},
                        {QStringLiteral("departNo"), l.departNo},
                        {QStringLiteral("departName"), departName(l.departNo)},
                        {QStringLiteral("staffNo"), l.staffNo},
@@ -87,24 +94,30 @@ Reply VenueModel::saveOrder(const QJsonObject &data, const Terminal &t, HandCard
     const QString orderId = nextId(QStringLiteral("OD"));
     const QString stamp = text(now());
     QVector<OrderLine> added;
-    QVector<int> refunds;
+    QMap<int, double> refunds;   // ordered line -> quantity refunded by this save
     for (const QJsonValue &v : items) {
         const QJsonObject line = v.toObject();
         const int status = num(line, "status", 1);
         const QString code = str(line, "itemCode").isEmpty() ? str(line, "id") : str(line, "itemCode");
         if (status == 2) {
-            const QString refOrder = str(line, "orderId");
+            // A refund names the ordered line and lowers what is refundable by its own quantity.
+            const QString refLine = str(line, "orderId");
             int found = -1;
             for (int i = 0; i < m_orders.size() && found < 0; ++i) {
                 const OrderLine &o = m_orders.at(i);
-                if (o.orderId == refOrder && o.itemCode == code && o.qty > 0 && !refunds.contains(i))
+                if (lineKey(o) == refLine && o.itemCode == code)
                     found = i;
             }
             if (found < 0)
                 return Reply::fail(QStringLiteral("1091"), QStringLiteral("未找到需要退单的项目"));
             if (!m_orders.at(found).pkgCode.isEmpty())
                 return Reply::fail(QStringLiteral("1092"), QStringLiteral("套票项目不能退单"));
-            refunds.append(found);
+            const double qty = line.value(QStringLiteral("num")).toDouble(m_orders.at(found).qty);
+            if (qty <= 0)
+                return Reply::fail(QStringLiteral("1094"), QStringLiteral("数量必须大于0"));
+            if (refunds.value(found) + qty > m_orders.at(found).qty + 1e-9)
+                return Reply::fail(QStringLiteral("1097"), QStringLiteral("超过可退数量"));
+            refunds[found] += qty;
             continue;
         }
         const auto it = m_itemIndex.constFind(code);
@@ -143,12 +156,18 @@ Reply VenueModel::saveOrder(const QJsonObject &data, const Terminal &t, HandCard
         l.deviceNo = t.deviceNo;
         added.append(l);
     }
-    std::sort(refunds.begin(), refunds.end(), std::greater<int>());
-    for (int i : refunds) {
-        const OrderLine gone = m_orders.at(i);
-        m_stock[gone.departNo][gone.itemCode] += gone.qty;
-        m_orders.remove(i);
+    QList<int> emptied;
+    for (auto it = refunds.begin(); it != refunds.end(); ++it) {
+        OrderLine &o = m_orders[it.key()];
+        if (m_stock.contains(o.departNo) && m_stock[o.departNo].contains(o.itemCode))
+            m_stock[o.departNo][o.itemCode] += it.value();
+        o.qty -= it.value();
+        if (o.qty <= 1e-9)
+            emptied.append(it.key());
     }
+    std::sort(emptied.begin(), emptied.end(), std::greater<int>());
+    for (int i : emptied)
+        m_orders.remove(i);
     for (const OrderLine &l : added) {
         if (m_stock.contains(l.departNo) && m_stock[l.departNo].contains(l.itemCode)
             && l.isJsxm != QLatin1String("1"))
@@ -186,9 +205,11 @@ Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Ter
         for (const QJsonObject &o : m_items) {
             if (!type.isEmpty() && str(o, "type") != type)
                 continue;
-            if (!plu.isEmpty() && !str(o, "code").startsWith(plu))
+            // "plu": the item's name code or the initials of its name; "barCode": its bar code.
+            if (!plu.isEmpty() && !str(o, "plu").startsWith(plu, Qt::CaseInsensitive)
+                && !str(o, "py").startsWith(plu, Qt::CaseInsensitive))
                 continue;
-            if (!bar.isEmpty() && str(o, "code") != bar)
+            if (!bar.isEmpty() && str(o, "bar") != bar)
                 continue;
             if (!departs.isEmpty()) {
                 bool any = false;
@@ -282,7 +303,12 @@ Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Ter
     }
     if (call == QLatin1String("/getRePrintOrderList")) {
         QJsonArray out;
-        const QString orderId = str(data, "orderId");
+        // The id of a line reprints the whole order it was saved with.
+        QString orderId = str(data, "orderId");
+        for (const OrderLine &l : m_orders) {
+            if (!l.lineId.isEmpty() && l.lineId == orderId)
+                orderId = l.orderId;
+        }
         for (const OrderLine &l : m_orders) {
             if (l.orderId != orderId)
                 continue;

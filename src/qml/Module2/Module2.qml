@@ -1,14 +1,527 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
+import GlobalConfig 1.0
+import MyMessage 1.0
+import Module2Vm 1.0
 import "../Components"
+import "../DlgManager.js" as Dlg
+import "../../js/Func.js" as Func
 
-// Placeholder of the 消费录入 screen until the screen itself is built.
+// 消费录入: load a hand card's or a room's order, pick items into new lines, save and print.
 ScreenPage {
-    property string cardNo: ""
+    id: page
+    objectName: "module2Page"
+    vm: module2Vm
 
-    Text {
-        anchors.centerIn: parent
-        text: "消费录入"
-        font.pixelSize: Theme.placeholderPixelSize
-        color: Theme.textColor
+    property string cardNo: ""
+    property bool usedRoomMod: false
+    property bool isSearch: true      // true while the search panel is closed
+    property alias searchText: searchField.text
+    // Opens a dialog by name and returns its result (tests put a scripted double here).
+    property var showDialog: function (name, properties) {
+        return Dlg.showDialog(name, properties);
+    }
+    // Leaves the screen after a save when the terminal says so (the main page's stack).
+    property var closePage: function () {
+        page.close();
+    }
+
+    function accepted(res) {
+        return res !== undefined && res !== null && res.dlgResult === true;
+    }
+
+    function money(value) {
+        return Number(value).toFixed(2);
+    }
+
+    function showCardDlg() {
+        var res = showDialog("numKeyDlg", { "strText": usedRoomMod ? "请输入房号" : "请输入手牌",
+                                             "isReadOk": true, "readType": 1 });
+        if (!accepted(res))
+            return;
+        var loaded = res.isRead ? module2Vm.getOrderInfo(res.cardUid, "", "")
+                                : module2Vm.getOrderInfo("", res.inputText, "");
+        if (loaded && module2Vm.isShowRemark && module2Vm.remark !== "")
+            showDialog("confirmDlg", { "titleText": "备注", "contentText": module2Vm.remark });
+    }
+
+    function addRoom() {
+        var res = showDialog("numKeyDlg", { "strText": "请输入房号" });
+        if (!accepted(res))
+            return;
+        if (GlobalConfig.sysConfig1 && GlobalConfig.sysConfig1.is_new_his_mode === 1) {
+            module2Vm.getOrderInfo("", "", res.inputText);
+            return;
+        }
+        var cards = module2Vm.getRoomCards(res.inputText);
+        if (cards.length === 0) {
+            MyMessage.showError("当前房间无手牌");
+            return;
+        }
+        module2Vm.getOrderInfo("", cards[0], "");
+    }
+
+    function resetSearch() {
+        if (!isSearch) {
+            searchField.text = "";
+            module2Vm.queryPlu("");
+        }
+    }
+
+    // A tap on a tile: a plain item already listed adds one to its first line, anything else
+    // gets a line of its own through the dialogs its flags ask for.
+    function tapItem(index, tile) {
+        if (tile.isTemp !== "1" && tile.isJsxm !== "1" && tile.isMethod !== "1" && tile.isWeighed !== "1") {
+            var line = module2Vm.getNewItemIndex(tile.itemId);
+            if (line >= 0) {
+                module2Vm.addNum(line, 1);
+                resetSearch();
+                return;
+            }
+        }
+        addNew(index, tile);
+    }
+
+    function addNew(index, tile) {
+        var data = { "itemId": tile.itemId, "itemName": tile.itemName, "remark": "", "num": 1,
+                     "isTemp": tile.isTemp, "price": tile.price, "status": 1 };
+        if (!module2Vm.checkDepart(index))
+            return;
+        var area;
+        if (module2Vm.areaList.rowCount() > 1) {
+            var chosen = showDialog("workAreaDlg", { "areaList": module2Vm.areaList });
+            if (!accepted(chosen))
+                return;
+            area = { "areaId": chosen.areaId, "areaName": chosen.areaName };
+        } else {
+            area = module2Vm.areaList.getMap(0);
+        }
+        data.departNo = area.areaId;
+        data.departName = area.areaName;
+        var priceText = "¥" + money(tile.price);
+        if (tile.isWeighed === "1") {
+            var weighed = showDialog("sensorDlg", { "itemName": tile.itemName, "itemPrice": priceText });
+            if (!accepted(weighed))
+                return;
+            data.num = weighed.num;
+        }
+        if (tile.isTemp === "1") {
+            var priced = showDialog("definePriceDlg", { "itemName": tile.itemName, "itemPrice": priceText,
+                                                        "itemNum": data.num });
+            if (!accepted(priced))
+                return;
+            data.num = priced.num;
+            data.price = priced.price;
+            if (priced.remark !== "")
+                data.remark = priced.remark;
+        }
+        if (tile.isMethod === "1" && !GlobalConfig.isNoMethod) {
+            var taste = showDialog("tasteDlg", { "itemName": tile.itemName, "itemPrice": priceText,
+                                                 "itemNum": data.num, "itemId": tile.itemId });
+            if (!accepted(taste))
+                return;
+            data.num = taste.num;
+            data.tagIds = taste.tagIds;
+            if (taste.remark !== "")
+                data.remark = taste.remark;
+        }
+        if (tile.isJsxm === "1") {
+            var service = showDialog("setJsServiceDlg", { "itemName": tile.itemName, "itemPrice": priceText,
+                                                          "itemNum": data.num });
+            if (!accepted(service))
+                return;
+            data.overFlg = service.overFlg;
+            data.serviceType = service.serviceType;
+            data.staffNo = service.staffNo;
+            data.pushNo = service.pushNo;
+            data.isAdd = service.isAdd;
+        } else {
+            var user = GlobalConfig.userInfo;
+            var kind = user ? user.kind : "";
+            if (tile.workKind === "" || (kind !== "" && kind.indexOf(tile.workKind) >= 0)) {
+                data.staffNo = user ? user.staffNo : "";
+            } else {
+                var staff = showDialog("staffQueryDlg", { "strText": "选择业绩人" });
+                if (!accepted(staff))
+                    return;
+                data.staffNo = staff.staffNo;
+            }
+        }
+        module2Vm.addNewItem(index, data);
+        resetSearch();
+    }
+
+    function saveOrder() {
+        if (!module2Vm.isEnabled)
+            return;
+        var deskNo = "";
+        if (module2Vm.isNeedDeskNo()) {
+            var desk = showDialog("numKeyDlg", { "strText": "请输入桌号" });
+            if (!accepted(desk))
+                return;
+            deskNo = desk.inputText;
+        }
+        MyMessage.openBusyDlgSignal();
+        var saved = module2Vm.save(deskNo);
+        MyMessage.closeBusyDlgSignal();
+        if (!saved)
+            return;
+        typeBar.currentIndex = -1;
+        itemGrid.currentIndex = -1;
+        if (module2Vm.closeFlg)
+            closePage();
+        else
+            showCardDlg();
+    }
+
+    function cancelOrder() {
+        module2Vm.cleanData();
+        typeBar.currentIndex = -1;
+        closeSearch();
+    }
+
+    function openSearch() {
+        isSearch = false;
+        searchField.text = "";
+        module2Vm.queryPlu("");
+    }
+
+    function closeSearch() {
+        isSearch = true;
+        searchField.text = "";
+        module2Vm.queryPlu("");
+    }
+
+    function typeKey(letter) {
+        searchField.text = searchField.text + letter;
+        module2Vm.queryPlu(searchField.text);
+    }
+
+    function backspaceKey() {
+        searchField.text = searchField.text.slice(0, -1);
+        module2Vm.queryPlu(searchField.text);
+    }
+
+    // -- line actions
+    function askQuantity() {
+        var res = showDialog("numDlg", { "strText": "请输入数量" });
+        if (!accepted(res))
+            return -1;
+        var n = Number(res.num);
+        return isNaN(n) ? -1 : n;
+    }
+
+    function changeLineNum(index) {
+        var n = askQuantity();
+        if (n > 0)
+            module2Vm.changeNum(index, n);
+        return n > 0;
+    }
+
+    function remarkLine(index, status) {
+        if (status === 3)
+            return false;
+        var res = showDialog("remarkDlg", { "strText": "请输入备注" });
+        if (!accepted(res))
+            return false;
+        module2Vm.setRemark(index, res.remark);
+        return true;
+    }
+
+    function refundLine(index) {
+        var left = module2Vm.checkRefundNum(index);
+        if (left <= 0) {
+            MyMessage.showError("当前已无可退数量");
+            return;
+        }
+        var n = left;
+        if (left > 1) {
+            var res = showDialog("numDlg", { "strText": "请输入退单数量" });
+            if (!accepted(res))
+                return;
+            n = Number(res.num);
+            if (isNaN(n) || n <= 0)
+                return;
+            if (n > left) {
+                MyMessage.showError("超过最大可退数量");
+                return;
+            }
+        }
+        module2Vm.refund(index, n, "");
+    }
+
+    Module2Vm {
+        id: module2Vm
+    }
+
+    Timer {
+        id: initTimer
+        interval: GlobalConfig.initDelyTime
+        onTriggered: {
+            module2Vm.init(page.cardNo);
+            askTimer.start();
+        }
+    }
+
+    Timer {
+        id: askTimer
+        interval: 300
+        onTriggered: {
+            if (page.cardNo === "")
+                page.showCardDlg();
+        }
+    }
+
+    Component.onCompleted: initTimer.start()
+
+    // ---------------------------------------------------------------- left: order
+    Rectangle {
+        id: orderPane
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: Math.max(480, parent.width * 0.42)
+        color: "#F5F6F8"
+
+        Rectangle {
+            id: orderHeader
+            width: parent.width
+            height: 56
+            color: "white"
+
+            Row {
+                anchors.left: parent.left
+                anchors.leftMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 20
+                Text {
+                    objectName: "loadedText"
+                    font.pixelSize: 20
+                    font.bold: true
+                    color: "#1170FE"
+                    text: module2Vm.cardNo !== "" ? "手牌: " + module2Vm.cardNo
+                                                  : (module2Vm.roomNo !== "" ? "房间: " + module2Vm.roomNo : "")
+                }
+                Text {
+                    objectName: "totalText"
+                    visible: module2Vm.cardNo !== "" || module2Vm.roomNo !== ""
+                    font.pixelSize: 20
+                    font.bold: true
+                    color: Theme.priceColor
+                    text: "合计: ¥" + page.money(module2Vm.totalAmount)
+                }
+            }
+        }
+
+        Flow {
+            id: buttons
+            anchors.top: orderHeader.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 8
+            spacing: 8
+
+            TextButton { objectName: "cardButton"; text: page.usedRoomMod ? "添加房间" : "添加手牌"; onClicked: Func.delay15(page.showCardDlg) }
+            TextButton { objectName: "roomButton"; text: "添加房间"; onClicked: Func.delay15(page.addRoom) }
+            TextButton {
+                objectName: "singleSalesButton"
+                visible: module2Vm.isSinglePerformance
+                text: "个人业绩"
+                onClicked: Func.delay15(function () { page.showDialog("sellSumDlg", {}); })
+            }
+            TextButton {
+                objectName: "departSalesButton"
+                visible: module2Vm.isDepartPerformance
+                text: "部门业绩"
+                onClicked: Func.delay15(function () { page.showDialog("departSellSumDlg", {}); })
+            }
+            TextButton {
+                objectName: "saveButton"
+                visible: module2Vm.cardNo !== "" || module2Vm.roomNo !== ""
+                enabled: module2Vm.isEnabled
+                text: "保 存"
+                buttonColor: Theme.confirmColor
+                onClicked: Func.delay15(page.saveOrder)
+            }
+            TextButton { objectName: "cancelButton"; text: "取 消"; buttonColor: Theme.cancelColor; onClicked: page.cancelOrder() }
+        }
+
+        LineListHeader {
+            id: newHeader
+            anchors.top: buttons.bottom
+            anchors.topMargin: 8
+            width: parent.width
+            title: "新消费" + (module2Vm.newAmount > 0 ? " ¥ " + page.money(module2Vm.newAmount) : "")
+        }
+
+        ListView {
+            id: newList
+            objectName: "newList"
+            anchors.top: newHeader.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: (parent.height - newHeader.y - newHeader.height) / 2 - oldHeader.height
+            clip: true
+            model: module2Vm.newItemList
+            delegate: NewLineRow {
+                width: newList.width
+                screen: page
+            }
+        }
+
+        LineListHeader {
+            id: oldHeader
+            anchors.top: newList.bottom
+            width: parent.width
+            title: "历史消费" + (module2Vm.oldAmount > 0 ? " ¥ " + page.money(module2Vm.oldAmount) : "")
+        }
+
+        ListView {
+            id: oldList
+            objectName: "oldList"
+            anchors.top: oldHeader.bottom
+            anchors.bottom: parent.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            clip: true
+            model: module2Vm.oldItemList
+            delegate: OldLineRow {
+                width: oldList.width
+                screen: page
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- right: items
+    Item {
+        id: itemPane
+        anchors.left: orderPane.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+
+        Item {
+            id: typeRow
+            width: parent.width
+            height: 52
+
+            ListView {
+                id: typeBar
+                objectName: "typeBar"
+                anchors.left: parent.left
+                anchors.right: searchButton.left
+                anchors.rightMargin: 8
+                height: parent.height
+                orientation: ListView.Horizontal
+                spacing: 8
+                clip: true
+                currentIndex: -1
+                model: module2Vm.typeList
+                delegate: Rectangle {
+                    objectName: "typeChip_" + model.typeId
+                    height: 44
+                    width: chipText.implicitWidth + 32
+                    radius: 22
+                    color: model.checked ? "#1170FE" : "white"
+                    border.color: "#1170FE"
+                    Text {
+                        id: chipText
+                        anchors.centerIn: parent
+                        text: model.typeName
+                        font.pixelSize: 18
+                        color: model.checked ? "white" : "#1170FE"
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: {
+                            typeBar.currentIndex = index;
+                            module2Vm.onSelectType(model.typeId);
+                        }
+                    }
+                }
+            }
+
+            TextButton {
+                id: searchButton
+                objectName: "searchButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: "搜索"
+                onClicked: page.openSearch()
+            }
+        }
+
+        GridView {
+            id: itemGrid
+            objectName: "itemGrid"
+            anchors.top: typeRow.bottom
+            anchors.topMargin: 8
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: searchPanel.visible ? searchPanel.top : parent.bottom
+            clip: true
+            currentIndex: -1
+            cellWidth: Math.max(100, width / module2Vm.itemColumns)
+            cellHeight: cellWidth * (module2Vm.isSmallImgMode ? 0.36 : 0.85)
+            cacheBuffer: cellHeight * 2
+            model: module2Vm.itemList
+            delegate: ItemTile {
+                width: itemGrid.cellWidth
+                height: itemGrid.cellHeight
+                smallImg: module2Vm.isSmallImgMode
+                onTapped: page.tapItem(index, tile)
+            }
+        }
+
+        Rectangle {
+            id: searchPanel
+            objectName: "searchPanel"
+            visible: !page.isSearch
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 260
+            color: "white"
+            border.color: "#DDDDDD"
+
+            Row {
+                id: searchRow
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.margins: 8
+                spacing: 8
+                TextField {
+                    id: searchField
+                    objectName: "searchField"
+                    width: 320
+                    height: 44
+                    font.pixelSize: 18
+                    placeholderText: "输入商品名称或拼音..."
+                    validator: RegularExpressionValidator { regularExpression: /[A-Za-z0-9]*/ }
+                }
+                TextButton { objectName: "searchGo"; text: "搜索"; onClicked: module2Vm.queryPlu(searchField.text) }
+            }
+
+            Grid {
+                anchors.top: searchRow.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 8
+                columns: 10
+                spacing: 6
+                Repeater {
+                    model: "ABCDEFGHIJKLMNOPQRSTUVWXYZ".split("")
+                    delegate: TextButton {
+                        width: 56
+                        implicitHeight: 44
+                        text: modelData
+                        onClicked: page.typeKey(modelData)
+                    }
+                }
+                TextButton { objectName: "backspaceKey"; width: 56; text: "←"; onClicked: page.backspaceKey() }
+                TextButton { objectName: "closeSearchKey"; width: 56; text: "关闭"; buttonColor: Theme.cancelColor; onClicked: page.closeSearch() }
+            }
+        }
     }
 }

@@ -127,6 +127,15 @@ Item {
             verify(!testMenu.keepAliveRunning());
         }
 
+        // A queue screen pushes the consumption screen with the guest's card.
+        function test_consumptionForACard() {
+            page.pushConsume("0041");
+            compare(page.stack.depth, 2);
+            compare(page.stack.currentItem.cardNo, "0041");
+            page.stack.pop(null, 0);
+            tryCompare(page.stack, "depth", 1);
+        }
+
         function test_refusedLoginPushesNothing_data() {
             return [
                 { tag: "refused", answer: { "dlgResult": false } },

@@ -1,0 +1,647 @@
+#include "modules/module2/Module2Vm.h"
+
+#include "app/Ask.h"
+#include "app/BusyScope.h"
+#include "app/MainClass.h"
+#include "common/CardMask.h"
+#include "common/MyMessage.h"
+#include "dto/orders/ItemRecords.h"
+#include "dto/orders/OrderRecords.h"
+#include "dto/orders/StockSalesRecords.h"
+#include "dto/rooms/RoomDetailRecords.h"
+#include "dto/system/WorkAreaDto.h"
+#include "dto/system/QtParamsDto.h"
+#include "dto/system/UserDto.h"
+#include "modules/module2/ConsumeReceipt.h"
+#include "net/GlobalConfig.h"
+#include "printing/PosPrint.h"
+#include "services/Bba01Service.h"
+#include "services/Bca01Service.h"
+#include "services/Bea01Service.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QtGlobal>
+
+#include <utility>
+
+namespace {
+const QString kOne = QStringLiteral("1");
+
+QString text(const QVariantMap &data, const char *key)
+{
+    return data.value(QLatin1String(key)).toString();
+}
+} // namespace
+
+Module2Vm::Module2Vm(QObject *parent)
+    : BaseObject(parent)
+{
+    GlobalConfig *config = GlobalConfig::getInstance();
+    setIsSinglePerformance(config->isHaveAuth(QStringLiteral("990204")));
+    setIsDepartPerformance(config->isHaveAuth(QStringLiteral("990207")));
+    if (config->consItemCount > 4)
+        setItemColumns(config->consItemCount);
+    if (const QtParamsDto *params = config->qtParams()) {
+        setCloseFlg(params->is_input_close_after_save() == 1);
+        setIsShowRemark(params->is_input_bill_show_remark() == 1);
+    }
+    setIsSmallImgMode(MainClass::getInstance()->getSqlData(QStringLiteral("is_small_img_mode")) == kOne);
+}
+
+Module2Vm::~Module2Vm()
+{
+    cancelLock();
+    if (HandCardInfoDto *card = cardDto()) {
+        setCardDto(nullptr);
+        card->deleteLater();
+    }
+    if (m_roomDto)
+        m_roomDto->deleteLater();
+    MainClass::getInstance()->onDestruct(QStringLiteral("module2"));
+}
+
+void Module2Vm::readingExec(QString number)
+{
+    getOrderInfo(number, QString(), QString());
+}
+
+void Module2Vm::readingHandExec(QString number)
+{
+    getOrderInfo(number, QString(), QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// loading
+
+void Module2Vm::init(const QString &cardNo)
+{
+    QPointer<Module2Vm> self(this);
+    if (m_departs.isEmpty()) {
+        auto res = orv::ask(this, [] { return Bca01Service::getInstance()->getDepartments(); });
+        if (!self)
+            return;
+        if (res) {
+            for (const WorkAreaDto *depart : res->data()) {
+                if (depart)
+                    m_departs.insert(depart->code(), depart->name());
+            }
+        }
+    }
+    getItemTypeApi();
+    if (self && !cardNo.isEmpty())
+        getOrderInfo(QString(), cardNo, QString());
+}
+
+bool Module2Vm::getOrderInfo(const QString &rfid, const QString &cardNo, const QString &roomNo)
+{
+    orv::BusyScope busy(this, &Module2Vm::isEnabled, &Module2Vm::setIsEnabled);
+    if (!busy)
+        return false;
+    QPointer<Module2Vm> self(this);
+
+    QJsonObject query{{QStringLiteral("lockMode"), 1}};
+    if (!rfid.isEmpty())
+        query.insert(QStringLiteral("cardUid"), rfid);
+    if (!cardNo.isEmpty())
+        query.insert(QStringLiteral("cardNo"), cardNo);
+    if (!roomNo.isEmpty())
+        query.insert(QStringLiteral("roomNo"), roomNo);
+
+    // What this terminal holds locked before the load: a successful load that replaces it
+    // releases it, so no card or room stays locked once the screen no longer shows it.
+    QStringList lockedCards;
+    QStringList lockedRooms;
+    if (cardDto())
+        lockedCards.append(cardDto()->cardNo());
+    if (m_roomDto)
+        lockedRooms.append(m_roomDto->roomNo());
+
+    if (!rfid.isEmpty() || !cardNo.isEmpty()) {
+        if (!loadCard(query) || !self)
+            return false;
+        if (cardDto() && !lockedCards.contains(cardDto()->cardNo()))
+            lockedCards.append(cardDto()->cardNo());
+    }
+    if (!roomNo.isEmpty()) {
+        if (!loadRoom(query) || !self)
+            return false;
+    }
+
+    QStringList released;
+    for (const QString &card : qAsConst(lockedCards)) {
+        if (!cardDto() || cardDto()->cardNo() != card)
+            released.append(card);
+    }
+    QStringList releasedRooms;
+    for (const QString &room : qAsConst(lockedRooms)) {
+        if (!m_roomDto || m_roomDto->roomNo() != room)
+            releasedRooms.append(room);
+    }
+    unlock(released, releasedRooms);
+    return true;
+}
+
+bool Module2Vm::loadCard(const QJsonObject &query)
+{
+    QPointer<Module2Vm> self(this);
+    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getCardOrderInfo(query); });
+    if (!self || !res || !res->data())
+        return false;
+    clearLoaded();
+    const GetCardOrderDto *order = res->data();
+    const HandCardInfoDto *card = order->cardInfo();
+    if (!card) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("未找到手牌信息"));
+        return false;
+    }
+    if (!card->remark().isEmpty())
+        setRemark(QStringLiteral("【%1】%2").arg(card->cardNo(), card->remark()));
+    replaceCard(new HandCardInfoDto(card));
+    setCardNo(cardDto()->cardNo());
+    replaceRoom(nullptr);
+    showOrdered(order->amount(), order->orderList());
+    return true;
+}
+
+void Module2Vm::clearLoaded()
+{
+    setCardNo(QString());
+    setRoomNo(QString());
+    setRemark(QString());
+}
+
+void Module2Vm::showOrdered(double amount, const QList<OldOrderItemDto *> &lines)
+{
+    setOldAmount(amount);
+    setTotalAmount(oldAmount() + newAmount());
+    oldItemList()->update(lines);
+}
+
+bool Module2Vm::loadRoom(const QJsonObject &query)
+{
+    QPointer<Module2Vm> self(this);
+    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getHisRoomOrderInfo(query); });
+    if (!self || !res || !res->data())
+        return false;
+    clearLoaded();
+    const GetRoomOrderDto *order = res->data();
+    if (!order->roomInfo()) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("未找到房间信息"));
+        return false;
+    }
+    replaceRoom(new RoomInfoDto(order->roomInfo()));
+    setRoomNo(m_roomDto->roomNo());
+    setIsCustMode(true);
+    replaceCard(nullptr);
+    showOrdered(order->amount(), order->orderList());
+    return true;
+}
+
+// QML may be bound to the card: the property moves first, the old copy goes later.
+void Module2Vm::replaceCard(HandCardInfoDto *card)
+{
+    HandCardInfoDto *old = cardDto();
+    setCardDto(card);
+    if (old && old != card)
+        old->deleteLater();
+}
+
+void Module2Vm::replaceRoom(RoomInfoDto *room)
+{
+    RoomInfoDto *old = std::exchange(m_roomDto, room);
+    if (old && old != room)
+        old->deleteLater();
+}
+
+QStringList Module2Vm::getRoomCards(const QString &roomNo)
+{
+    auto res = orv::ask(this, [&] {
+        return Bba01Service::getInstance()->getRoomDetailNew(QJsonObject{{QStringLiteral("roomNo"), roomNo}});
+    });
+    QStringList cards;
+    if (!res || !res->data())
+        return cards;
+    for (const RoomCardsDto *card : res->data()->cardList()) {
+        if (card)
+            cards.append(card->cardNo());
+    }
+    return cards;
+}
+
+QJsonArray Module2Vm::departList() const
+{
+    QJsonArray departs;
+    for (const area_type_struct &area : qAsConst(*GlobalConfig::getInstance()->workAreaList()))
+        departs.append(area.areaId);
+    return departs;
+}
+
+void Module2Vm::getItemTypeApi()
+{
+    QPointer<Module2Vm> self(this);
+    auto res = orv::ask(this, [] {
+        return Bca01Service::getInstance()->getItemTypeList(QJsonObject{{QStringLiteral("ver"), 1}});
+    });
+    if (!self || !res || res->data().isEmpty())
+        return;
+    typeList()->update(res->data());
+    const ItemTypeDto *first = res->data().first();
+    onSelectType(first ? first->code() : QString());
+}
+
+void Module2Vm::onSelectType(const QString &code)
+{
+    typeList()->onChecked(code);
+    getItemListApi(code, QString(), QString());
+}
+
+void Module2Vm::getItemListApi(const QString &typeId, const QString &firstCode, const QString &barCode)
+{
+    QJsonObject query;
+    const QJsonArray departs = departList();
+    if (!departs.isEmpty())
+        query.insert(QStringLiteral("departList"), departs);
+    query.insert(QStringLiteral("ver"), 1);
+    if (!typeId.isEmpty())
+        query.insert(QStringLiteral("onType"), typeId);
+    query.insert(QStringLiteral("plu"), firstCode);
+    if (!barCode.isEmpty())
+        query.insert(QStringLiteral("barCode"), barCode);
+    QPointer<Module2Vm> self(this);
+    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getItemList(query); });
+    if (!self || !res)
+        return;
+    // Written over the grid rather than after emptying it, so a category of the same size keeps
+    // the tiles in place; the rows shown are the same either way.
+    if (res->data().isEmpty())
+        itemList()->clear();
+    else
+        itemList()->update(res->data());
+}
+
+void Module2Vm::queryPlu(const QString &plu)
+{
+    if (plu.isEmpty()) {
+        itemList()->clear();
+        return;
+    }
+    if (plu.size() == 1)
+        return;
+    QJsonObject query;
+    const QJsonArray departs = departList();
+    if (!departs.isEmpty())
+        query.insert(QStringLiteral("departList"), departs);
+    query.insert(QStringLiteral("plu"), plu);
+    QPointer<Module2Vm> self(this);
+    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getItemList(query); });
+    if (!self || !res)
+        return;
+    itemList()->update(res->data());
+    emit typeListChanged();
+}
+
+bool Module2Vm::checkDepart(int index)
+{
+    const item_struct item = itemList()->getOne(index);
+    const QList<area_type_struct> &areas = *GlobalConfig::getInstance()->workAreaList();
+    areaList()->clear();
+    QList<area_type_struct> candidates;
+    if (item.departs.isEmpty()) {
+        candidates = areas;
+    } else if (!areas.isEmpty()) {
+        for (const QString &code : item.departs) {
+            for (const area_type_struct &area : areas) {
+                if (area.areaId == code) {
+                    candidates.append(area);
+                    break;
+                }
+            }
+        }
+    } else {
+        for (const QString &code : item.departs) {
+            if (m_departs.contains(code))
+                candidates.append(area_type_struct{code, m_departs.value(code)});
+        }
+    }
+    if (candidates.isEmpty()) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("项目未设置部门"));
+        return false;
+    }
+    areaList()->update(candidates);
+    return true;
+}
+
+void Module2Vm::addNewItem(int index, const QVariantMap &data)
+{
+    const item_struct item = itemList()->getOne(index);
+    if (item.itemId.isEmpty())
+        return;
+    orv::BusyScope busy(this, &Module2Vm::isEnabled, &Module2Vm::setIsEnabled);
+    if (!busy)
+        return;
+    new_item_struct line;
+    line.itemId = item.itemId;
+    line.itemName = text(data, "itemName");
+    line.num = data.value(QStringLiteral("num")).toDouble();
+    line.price = data.value(QStringLiteral("price")).toDouble();
+    line.departNo = text(data, "departNo");
+    line.departName = text(data, "departName");
+    line.staffNo = text(data, "staffNo");
+    line.remark = text(data, "remark");
+    if (data.contains(QStringLiteral("tagIds")))
+        line.tagIds = data.value(QStringLiteral("tagIds")).toList();
+    line.isDeskNo = item.isDeskNo;
+    line.isTemp = item.isTemp;
+    line.isJsxm = item.isJsxm;
+    line.isWeighed = item.isWeighed;
+    if (item.isJsxm == kOne) {
+        line.overFlg = data.value(QStringLiteral("overFlg")).toInt();
+        line.pushNo = text(data, "pushNo");
+        line.serviceType = text(data, "serviceType");
+        line.isAdd = data.value(QStringLiteral("isAdd")).toInt();
+    }
+    newItemList()->add(line);
+    refreshAmounts();
+}
+
+int Module2Vm::getNewItemIndex(const QString &itemId) const
+{
+    const QVector<new_item_struct> &lines = newItemList()->rows();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).itemId == itemId)
+            return i;
+    }
+    return -1;
+}
+
+bool Module2Vm::isNeedDeskNo() const
+{
+    for (const new_item_struct &line : newItemList()->rows()) {
+        if (line.isDeskNo == kOne)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// line editing
+
+void Module2Vm::refreshAmounts()
+{
+    setNewAmount(newItemList()->getAmount());
+    setTotalAmount(oldAmount() + newAmount());
+}
+
+void Module2Vm::subNum(int index, int num)
+{
+    newItemList()->subNum(index, num);
+    refreshAmounts();
+}
+
+void Module2Vm::addNum(int index, int num)
+{
+    newItemList()->addNum(index, num);
+    refreshAmounts();
+}
+
+// A quantity below one would leave a line of nothing that is then booked; on a refund line the
+// number is what is refunded, within what the ordered line still allows.
+void Module2Vm::changeNum(int index, int num)
+{
+    if (num < 1 || !newItemList()->hasRow(index))
+        return;
+    const new_item_struct &line = newItemList()->rows().at(index);
+    int value = num;
+    if (line.status == LineStatus::Refund) {
+        if (num > -line.minNum) {
+            MyMessage::getInstance()->ShowError(QStringLiteral("超过最大可退数量"));
+            return;
+        }
+        value = -num;
+    }
+    newItemList()->changeNum(index, value);
+    refreshAmounts();
+}
+
+void Module2Vm::deleteNewItem(int index)
+{
+    newItemList()->deleteItem(index);
+    refreshAmounts();
+}
+
+void Module2Vm::giveFree(int index)
+{
+    newItemList()->giveFreeItem(index);
+    refreshAmounts();
+}
+
+void Module2Vm::setRemark(int index, const QString &remark)
+{
+    newItemList()->setRemark(index, remark);
+}
+
+// ---------------------------------------------------------------------------------------------
+// saving
+
+QJsonObject Module2Vm::saveBody(const QString &deskNo) const
+{
+    QJsonObject body{{QStringLiteral("lockMode"), kOne}};
+    QJsonArray items;
+    for (const new_item_struct &line : newItemList()->rows()) {
+        QJsonObject item{{QStringLiteral("itemCode"), line.itemId},
+                         {QStringLiteral("departNo"), line.departNo},
+                         {QStringLiteral("status"), line.status}};
+        if (!line.remark.isEmpty())
+            item.insert(QStringLiteral("remark"), line.remark);
+        if (line.status == LineStatus::Normal || line.status == LineStatus::Gift) {
+            item.insert(QStringLiteral("num"), line.num);
+            if (line.isTemp == kOne)
+                item.insert(QStringLiteral("price"), line.price);
+            item.insert(QStringLiteral("staffNo"), line.staffNo);
+            if (!line.tagIds.isEmpty())
+                item.insert(QStringLiteral("tags"), QJsonArray::fromVariantList(line.tagIds));
+            if (line.isJsxm == kOne) {
+                item.insert(QStringLiteral("pzMode"), line.serviceType);
+                item.insert(QStringLiteral("pushNo"), line.pushNo);
+                item.insert(QStringLiteral("overFlg"), line.overFlg);
+                if (line.isAdd != 0)
+                    item.insert(QStringLiteral("isAdd"), 1);
+            }
+            if (line.status == LineStatus::Normal) {
+                body.insert(QStringLiteral("isNormal"), 1);
+            } else {
+                body.insert(QStringLiteral("isFree"), 1);
+                item.insert(QStringLiteral("price"), 0);
+                item.insert(QStringLiteral("isFree"), 1);
+            }
+            if (line.isDeskNo == kOne && !deskNo.isEmpty())
+                item.insert(QStringLiteral("deskNo"), deskNo);
+        } else if (line.status == LineStatus::Refund) {
+            body.insert(QStringLiteral("isDel"), 1);
+            item.insert(QStringLiteral("orderId"), line.orderId);
+            item.insert(QStringLiteral("num"), -line.num);
+        }
+        items.append(item);
+    }
+    body.insert(QStringLiteral("items"), items);
+    return body;
+}
+
+bool Module2Vm::save(const QString &deskNo)
+{
+    if (!cardDto() && !m_roomDto)
+        return false;
+    if (newItemList()->rowCount() == 0)
+        return false;
+    orv::BusyScope busy(this, &Module2Vm::isEnabled, &Module2Vm::setIsEnabled);
+    if (!busy)
+        return false;
+    QPointer<Module2Vm> self(this);
+    QJsonObject body = saveBody(deskNo);
+    const bool onCard = cardDto() != nullptr;
+    if (onCard) {
+        body.insert(QStringLiteral("cardNo"), cardDto()->cardNo());
+    } else {
+        body.insert(QStringLiteral("mode"), 1);
+        body.insert(QStringLiteral("roomUid"), m_roomDto->orderId());
+    }
+    auto res = orv::ask(this, [&] {
+        return onCard ? Bca01Service::getInstance()->batchUpdateOrder(body)
+                      : Bca01Service::getInstance()->batchUpdateRoomOrder(body);
+    });
+    if (!self || !res)
+        return false;
+    MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
+    // The server booked the lines: they leave the screen whether or not the reply says more,
+    // or a second save would book them again.
+    if (res->data())
+        printSaved(*res, deskNo);
+    else
+        qWarning("consumption saved on %s without reply data: no receipt printed",
+                 qPrintable(onCard ? orv::maskCardNo(cardDto()->cardNo()) : m_roomDto->roomNo()));
+    cleanData();
+    return true;
+}
+
+void Module2Vm::printSaved(const BatchUpdateOrder &res, const QString &deskNo)
+{
+    const UserDto *user = GlobalConfig::getInstance()->userInfo();
+    ConsumeOrder order;
+    order.onRoom = cardDto() == nullptr;
+    order.cardNo = cardDto() ? cardDto()->cardNo() : QString();
+    order.roomNo = m_roomDto ? m_roomDto->roomNo() : QString();
+    order.deskNo = deskNo;
+    order.operNo = user ? user->staffNo() : QString();
+    order.operName = user ? user->staffName() : QString();
+    order.authNo = res.authNo();
+    order.authName = res.authName();
+    const consumer_print_struct record = consumeReceipt(order, *res.data(), newItemList()->rows());
+    PosPrint::getInstance()->print(PosPrint::Consumption, QVariant::fromValue(record), QString(), QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// refund, reprint, clearing
+
+double Module2Vm::checkRefundNum(int index) const
+{
+    const old_item_struct ordered = oldItemList()->getOne(index);
+    double entered = 0;
+    for (const new_item_struct &line : newItemList()->rows()) {
+        if (line.status == LineStatus::Refund && line.orderId == ordered.orderId) {
+            entered = -line.num;
+            break;
+        }
+    }
+    return ordered.num - entered;
+}
+
+void Module2Vm::refund(int index, double num, const QString &remark)
+{
+    Q_UNUSED(remark)
+    const old_item_struct ordered = oldItemList()->getOne(index);
+    if (checkRefundNum(index) < num) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("当前已无可退数量"));
+        return;
+    }
+    const QVector<new_item_struct> &lines = newItemList()->rows();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).status == LineStatus::Refund && lines.at(i).orderId == ordered.orderId) {
+            addNum(i, static_cast<int>(-num));
+            return;
+        }
+    }
+    new_item_struct line;
+    line.itemId = ordered.itemId;
+    line.itemName = ordered.itemName;
+    line.price = ordered.price;
+    line.staffNo = ordered.staffNo;
+    line.departNo = ordered.departNo;
+    line.departName = ordered.departName;
+    line.orderId = ordered.orderId;
+    line.num = -num;
+    line.minNum = -ordered.num;
+    line.status = LineStatus::Refund;
+    newItemList()->add(line);
+    refreshAmounts();
+}
+
+void Module2Vm::reprint(const QString &orderId)
+{
+    QPointer<Module2Vm> self(this);
+    orv::ResultPtr<GetRePrintOrderList> res(
+        Bca01Service::getInstance()->getRePrintOrderList(QJsonObject{{QStringLiteral("orderId"), orderId}}));
+    if (!self)
+        return;
+    const UserDto *user = GlobalConfig::getInstance()->userInfo();
+    const consumer_print_struct record =
+        reprintReceipt(res->data(), user ? user->staffNo() : QString(), user ? user->staffName() : QString());
+    if (!record.items.isEmpty())
+        PosPrint::getInstance()->print(PosPrint::ConsumptionReprint, QVariant::fromValue(record), QString(), QString());
+}
+
+void Module2Vm::cleanData()
+{
+    QPointer<Module2Vm> self(this);
+    cancelLock();
+    if (!self)
+        return;
+    replaceRoom(nullptr);
+    replaceCard(nullptr);
+    newItemList()->clear();
+    oldItemList()->clear();
+    itemList()->clear();
+    typeList()->clear();
+    setIsCustMode(false);
+    setNewAmount(0);
+    setOldAmount(0);
+    setTotalAmount(0);
+    setCardNo(QString());
+    setRoomNo(QString());
+    setAreaId(QString());
+    setAreaName(QString());
+    getItemTypeApi();
+    if (self)
+        setIsEnabled(true);
+}
+
+void Module2Vm::cancelLock()
+{
+    QStringList cards;
+    QStringList rooms;
+    if (cardDto())
+        cards.append(cardDto()->cardNo());
+    if (m_roomDto)
+        rooms.append(m_roomDto->roomNo());
+    unlock(cards, rooms);
+}
+
+void Module2Vm::unlock(const QStringList &cards, const QStringList &rooms)
+{
+    if (cards.isEmpty() && rooms.isEmpty())
+        return;
+    const QJsonObject body{{QStringLiteral("lockMode"), kOne},
+                           {QStringLiteral("cardList"), QJsonArray::fromStringList(cards)},
+                           {QStringLiteral("roomList"), QJsonArray::fromStringList(rooms)}};
+    orv::ResultPtr<ApiRes> res(Bea01Service::getInstance()->cancelLock(body));
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/BaseObject.h"
+#include "dto/orders/OrderRecords.h"
+#include "modules/module2/AreaListModel.h"
+#include "modules/module2/ItemModels.h"
+#include "modules/module2/OrderLineModels.h"
+#include "serializer/OrvProperty.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+
+// Consumption entry: loads and locks a hand card's or a room's order, lets the operator pick items
+// into new lines (with refunds of ordered lines), saves them and prints the receipt. The lock a
+// load takes is released when the screen is cleared, after a save, when another load replaces the
+// card or room, and when the view model goes.
+class Module2Vm : public BaseObject
+{
+    Q_OBJECT
+    ORV_MODEL(ItemTypeModel, typeList)
+    ORV_MODEL(ItemModel, itemList)
+    ORV_MODEL(NewItemModel, newItemList)
+    ORV_MODEL(OldItemModel, oldItemList)
+    ORV_MODEL(AreaListModel, areaList)
+    ORV_PROPERTY(double, newAmount, setNewAmount)
+    ORV_PROPERTY(double, oldAmount, setOldAmount)
+    ORV_PROPERTY(double, totalAmount, setTotalAmount)
+    ORV_PROPERTY(QString, cardNo, setCardNo)
+    ORV_PROPERTY(QString, roomNo, setRoomNo)
+    ORV_PROPERTY(QString, areaId, setAreaId)
+    ORV_PROPERTY(QString, areaName, setAreaName)
+    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+    ORV_PROPERTY(bool, isCustMode, setIsCustMode)
+    ORV_PROPERTY_INIT(int, itemColumns, setItemColumns, 8)
+    ORV_PROPERTY(bool, closeFlg, setCloseFlg)
+    ORV_PROPERTY(HandCardInfoDto *, cardDto, setCardDto)
+    ORV_PROPERTY(QString, remark, setRemark)
+    ORV_PROPERTY(bool, isShowRemark, setIsShowRemark)
+    ORV_PROPERTY(bool, isSinglePerformance, setIsSinglePerformance)
+    ORV_PROPERTY(bool, isDepartPerformance, setIsDepartPerformance)
+    ORV_PROPERTY_INIT(bool, isSmallImgMode, setIsSmallImgMode, true)
+
+public:
+    Q_INVOKABLE explicit Module2Vm(QObject *parent = nullptr);
+    // Releases the lock (a blocking call) and tells the screen that pushed this one.
+    ~Module2Vm() override;
+
+    void readingExec(QString number) override;
+    void readingHandExec(QString number) override;
+
+    // -- loading and item choice
+    Q_INVOKABLE void init(const QString &cardNo);
+    Q_INVOKABLE bool getOrderInfo(const QString &rfid, const QString &cardNo, const QString &roomNo);
+    Q_INVOKABLE QStringList getRoomCards(const QString &roomNo);
+    Q_INVOKABLE void getItemTypeApi();
+    Q_INVOKABLE void onSelectType(const QString &code);
+    Q_INVOKABLE void getItemListApi(const QString &typeId, const QString &firstCode, const QString &barCode);
+    Q_INVOKABLE void queryPlu(const QString &plu);
+    Q_INVOKABLE bool checkDepart(int index);
+    Q_INVOKABLE void addNewItem(int index, const QVariantMap &data);
+    Q_INVOKABLE int getNewItemIndex(const QString &itemId) const;
+    Q_INVOKABLE bool isNeedDeskNo() const;
+
+    // -- line editing and saving
+    Q_INVOKABLE void subNum(int index, int num);
+    Q_INVOKABLE void addNum(int index, int num);
+    Q_INVOKABLE void changeNum(int index, int num);
+    Q_INVOKABLE void deleteNewItem(int index);
+    Q_INVOKABLE void giveFree(int index);
+    Q_INVOKABLE void setRemark(int index, const QString &remark);
+    Q_INVOKABLE bool save(const QString &deskNo);
+
+    // -- refund, reprint, clearing
+    Q_INVOKABLE double checkRefundNum(int index) const;
+    Q_INVOKABLE void refund(int index, double num, const QString &remark);
+    Q_INVOKABLE void reprint(const QString &orderId);
+    Q_INVOKABLE void cleanData();
+    void cancelLock();
+
+    // The request body of save() for the lines now entered (without the card or room keys).
+    QJsonObject saveBody(const QString &deskNo) const;
+    bool hasRoom() const { return m_roomDto != nullptr; }
+
+private:
+    bool loadCard(const QJsonObject &query);
+    bool loadRoom(const QJsonObject &query);
+    // The loaded card's or room's texts, emptied as a load reads its reply.
+    void clearLoaded();
+    void showOrdered(double amount, const QList<OldOrderItemDto *> &lines);
+    void replaceCard(HandCardInfoDto *card);
+    void replaceRoom(RoomInfoDto *room);
+    // Sends the unlock for these cards and rooms; nothing when both are empty.
+    void unlock(const QStringList &cards, const QStringList &rooms);
+    void refreshAmounts();
+    void printSaved(const BatchUpdateOrder &res, const QString &deskNo);
+    QJsonArray departList() const;
+
+    RoomInfoDto *m_roomDto = nullptr;   // no parent; released with deleteLater
+    QMap<QString, QString> m_departs;   // department code -> name
+};

@@ -1,0 +1,182 @@
+#include "modules/module2/OrderLineModels.h"
+
+#include "dto/orders/OrderRecords.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+QString orv::clockMarkedName(const QString &name, const QString &isJsxm, const QString &mode, bool added)
+{
+    if (isJsxm != QLatin1String("1") || mode.isEmpty())
+        return name;
+    static const QStringList marks{QStringLiteral("[轮]"), QStringLiteral("[点]"), QStringLiteral("[选]"),
+                                   QStringLiteral("[捡]")};
+    QString shown = name;
+    bool ok = false;
+    const int code = mode.toInt(&ok);
+    if (ok && mode.size() == 1 && code >= 0 && code < marks.size())
+        shown += marks.at(code);
+    if (added)
+        shown += QStringLiteral("·加");
+    return shown;
+}
+
+NewItemModel::NewItemModel(QObject *parent)
+    : RowListModel(
+          {{ItemNameRole, "itemName",
+            [](const new_item_struct &r) {
+                return QVariant(orv::clockMarkedName(r.itemName, r.isJsxm, r.serviceType, r.isAdd == 1));
+            }},
+           {NumRole, "num", orv::field(&new_item_struct::num)},
+           {PriceRole, "price", orv::field(&new_item_struct::price)},
+           {AmountRole, "amount", [](const new_item_struct &r) { return QVariant(r.num * r.price); }},
+           {StaffNoRole, "staffNo", orv::field(&new_item_struct::staffNo)},
+           {StatusRole, "status", orv::field(&new_item_struct::status)},
+           {SellFlgRole, "sellFlg", orv::field(&new_item_struct::sellFlg)},
+           {DepartNameRole, "departName", orv::field(&new_item_struct::departName)}},
+          parent)
+{
+}
+
+void NewItemModel::deleteItem(int index)
+{
+    if (index >= m_rows.size())
+        return;
+    if (index < 0) {
+        refresh();   // a negative index only makes the views read the lines again
+        return;
+    }
+    removeRowAt(index);
+}
+
+void NewItemModel::add(const new_item_struct &line)
+{
+    insertRowAt(0, line);
+}
+
+void NewItemModel::refresh()
+{
+    updateRows([](QVector<new_item_struct> &) {}, orv::Notify::Reset);
+}
+
+double NewItemModel::getAmount() const
+{
+    double amount = 0;
+    for (const new_item_struct &line : m_rows)
+        amount += line.num * line.price;
+    return amount;
+}
+
+void NewItemModel::setRemark(int index, const QString &remark)
+{
+    if (hasRow(index))
+        m_rows[index].remark = remark;
+}
+
+void NewItemModel::changeNum(int index, int num)
+{
+    updateRow(index, [num](new_item_struct &line) { line.num = num; });
+}
+
+void NewItemModel::addNum(int index, int n)
+{
+    if (!hasRow(index) || m_rows.at(index).isWeighed == QLatin1String("1"))
+        return;
+    updateRow(
+        index,
+        [n](new_item_struct &line) {
+            double num = std::trunc(line.num + n);
+            if (line.status == LineStatus::Refund && num >= 0)
+                num = -1;
+            line.num = num;
+        },
+        orv::Notify::Reset);
+}
+
+void NewItemModel::subNum(int index, int n)
+{
+    if (!hasRow(index) || m_rows.at(index).isWeighed == QLatin1String("1"))
+        return;
+    updateRow(
+        index,
+        [n](new_item_struct &line) {
+            double num = std::trunc(line.num - n);
+            if (line.status == LineStatus::Refund) {
+                if (num < line.minNum)
+                    num = std::trunc(line.minNum);
+            } else if (num <= 0) {
+                num = 1;
+            }
+            line.num = num;
+        },
+        orv::Notify::Reset);
+}
+
+void NewItemModel::giveFreeItem(int index)
+{
+    updateRow(
+        index,
+        [](new_item_struct &line) {
+            if (line.status == LineStatus::Normal)
+                line.status = LineStatus::Gift;
+            else if (line.status == LineStatus::Gift)
+                line.status = LineStatus::Normal;
+        },
+        orv::Notify::Reset);
+}
+
+OldItemModel::OldItemModel(QObject *parent)
+    : RowListModel(
+          {{ItemNameRole, "itemName",
+            [](const old_item_struct &r) {
+                return QVariant(orv::clockMarkedName(r.itemName, r.isJsxm, r.pzMode, r.workMode == QLatin1String("1")));
+            }},
+           {NumRole, "num", orv::field(&old_item_struct::num)},
+           {PriceRole, "price", orv::field(&old_item_struct::price)},
+           {AmountRole, "amount", [](const old_item_struct &r) { return QVariant(r.num * r.price); }},
+           {StaffNoRole, "staffNo", orv::field(&old_item_struct::staffNo)},
+           {StatusRole, "status", orv::field(&old_item_struct::status)},
+           {ItemIdRole, "itemId", orv::field(&old_item_struct::itemId)},
+           {AreaNameRole, "areaName", orv::field(&old_item_struct::departName)},
+           {OrderIdRole, "orderId", orv::field(&old_item_struct::orderId)},
+           {IsPackTicketRole, "isPackTicket", orv::field(&old_item_struct::isPackTicket)},
+           {CreateTimeRole, "createTime", orv::field(&old_item_struct::createTime)},
+           {ServerTypeRole, "serverType", orv::field(&old_item_struct::serverType)}},
+          parent)
+{
+}
+
+QString OldItemModel::shortTime(QString time)
+{
+    for (const char *year : {"2025-", "2026-", "2027-", "2028-"})
+        time.remove(QLatin1String(year), Qt::CaseSensitive);
+    return time;
+}
+
+void OldItemModel::update(const QList<OldOrderItemDto *> &list)
+{
+    QVector<old_item_struct> next;
+    next.reserve(list.size());
+    for (const OldOrderItemDto *dto : list) {
+        if (!dto)
+            continue;
+        old_item_struct line;
+        line.itemId = dto->itemCode();
+        line.itemName = dto->itemName();
+        line.price = dto->price();
+        line.num = dto->qty();
+        line.status = 1;
+        line.staffNo = dto->staffNo();
+        line.orderId = dto->orderId();
+        line.departNo = dto->departNo();
+        line.departName = dto->departName();
+        line.isPackTicket = !dto->pkgCode().isEmpty();
+        line.createTime = shortTime(dto->createTime());
+        line.isJsxm = dto->isJsxm();
+        line.pzMode = dto->pzMode();
+        line.workMode = dto->workMode();
+        next.append(line);
+    }
+    resetRows(std::move(next));
+}

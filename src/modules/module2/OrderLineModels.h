@@ -1,0 +1,139 @@
+#pragma once
+
+// The order lines of consumption entry: the new lines being entered (NewItemModel) and the lines
+// already ordered on the loaded card or room (OldItemModel).
+
+#include "common/RowListModel.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+class OldOrderItemDto;
+
+// Status of a new line: 1 normal, 2 refund (negative num against orderId), 3 gift.
+namespace LineStatus {
+constexpr int Normal = 1;
+constexpr int Refund = 2;
+constexpr int Gift = 3;
+} // namespace LineStatus
+
+struct new_item_struct
+{
+    QString itemId;
+    QString itemName;
+    double price = 0;
+    double num = 0;
+    int orderType = 0;
+    QString isDeskNo = QStringLiteral("0");
+    QString staffNo;
+    QString pushNo;
+    int status = LineStatus::Normal;
+    QString orderId;
+    int overFlg = 0;
+    QString serviceType;
+    int isAdd = 0;
+    QString remark;
+    QVariantList tagIds;
+    double minNum = 0;
+    int sellFlg = 0;
+    int unitMins = 0;
+    QString orgTime;
+    QString departNo;
+    QString departName;
+    QString isTemp = QStringLiteral("0");
+    QString isJsxm = QStringLiteral("0");
+    QString isWeighed = QStringLiteral("0");
+};
+
+struct old_item_struct
+{
+    QString itemId;
+    QString itemName;
+    double price = 0;
+    double num = 0;
+    int status = 0;
+    QString staffNo;
+    int serverType = 0;
+    QString orderId;
+    QString departNo;
+    QString departName;
+    bool isPackTicket = false;
+    QString createTime;
+    QString isJsxm;
+    QString pzMode = QStringLiteral("0");
+    QString workMode = QStringLiteral("0");
+};
+
+namespace orv {
+// The name of a technician line followed by its clock-type mark ("[轮]", "[点]", "[选]", "[捡]")
+// and "·加" for an added clock; other lines keep their name.
+QString clockMarkedName(const QString &name, const QString &isJsxm, const QString &mode, bool added);
+} // namespace orv
+
+// The new lines; the newest is row 0. Quantities follow the limits of each status: a refund line
+// never reaches zero nor goes below minNum, a normal or gift line never goes below 1 by subNum.
+class NewItemModel : public orv::RowListModel<new_item_struct>
+{
+    Q_OBJECT
+
+public:
+    // There is no role 2.
+    enum Roles {
+        ItemNameRole = 1,
+        NumRole = 3,
+        PriceRole,
+        AmountRole,
+        StaffNoRole,
+        StatusRole,
+        SellFlgRole,
+        DepartNameRole,
+    };
+
+    explicit NewItemModel(QObject *parent = nullptr);
+
+    Q_INVOKABLE void deleteItem(int index);
+    void add(const new_item_struct &line);
+    // The live lines; a caller that changes them calls refresh() afterwards.
+    QVector<new_item_struct> &get() { return m_rows; }
+    void refresh();
+    double getAmount() const;
+    // Changes the line without telling the views; the next change shows it.
+    void setRemark(int index, const QString &remark);
+    void changeNum(int index, int num);
+    void addNum(int index, int n);
+    void subNum(int index, int n);
+    void giveFreeItem(int index);
+};
+
+class OldItemModel : public orv::RowListModel<old_item_struct>
+{
+    Q_OBJECT
+
+public:
+    enum Roles {
+        ItemNameRole = 1,
+        NumRole,
+        PriceRole,
+        AmountRole,
+        StaffNoRole,
+        StatusRole,
+        ItemIdRole,
+        AreaNameRole,
+        OrderIdRole,
+        IsPackTicketRole,
+        CreateTimeRole,
+        ServerTypeRole,
+    };
+
+    explicit OldItemModel(QObject *parent = nullptr);
+
+    // Always a reset.
+    void update(const QList<OldOrderItemDto *> &list);
+    // A copy of the line; a default line outside the list.
+    old_item_struct getOne(int index) const { return row(index); }
+
+    // The order time without the years 2025 to 2028.
+    static QString shortTime(QString time);
+};

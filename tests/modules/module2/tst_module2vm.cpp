@@ -1,0 +1,676 @@
+// Consumption entry's view model against the fake cloud server: loading and locking, the item
+// choice, line edits, the save body, refunds, reprints and the unlock when the screen goes.
+#include "modules/module2/ConsumeReceipt.h"
+#include "modules/module2/Module2Vm.h"
+
+#include "FakeCloudServer.h"
+#include "MessageCapture.h"
+#include "Module2Fixture.h"
+#include "ServiceTestKit.h"
+
+#include "app/MainClass.h"
+#include "dto/orders/OrderRecords.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace m2test;
+using orvtest::FakeCloudServer;
+using orvtest::FakeReply;
+
+namespace {
+
+const QString kCardCall = "/bca01/getCardOrderInfo";
+const QString kRoomCall = "/bca01/getHisRoomOrderInfo";
+const QString kUnlock = "/bea01/cancelLock";
+const QString kItems = "/bca01/getItemList";
+const QString kSaveCard = "/bca01/saveHandCardOrder";
+const QString kSaveRoom = "/bca01/saveHisRoomOrder";
+
+QStringList texts(const QJsonValue &array)
+{
+    QStringList out;
+    for (const QJsonValue &v : array.toArray())
+        out.append(v.toString());
+    return out;
+}
+
+} // namespace
+
+class TestModule2Vm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void loadRequests_data();
+    void loadRequests();
+    void loadWhileBusy();
+    void missingCard();
+    void replacedLoadsUnlock_data();
+    void replacedLoadsUnlock();
+    void roomCards();
+    void departments_data();
+    void departments();
+    void nameCodeSearch();
+    void addedLines();
+    void saveBodies_data();
+    void saveBodies();
+    void saveOnRoom();
+    void saveWithoutData();
+    void saveFailureKeepsEverything();
+    void refunds();
+    void refundOfHalves();
+    void changeNum_data();
+    void changeNum();
+    void reprint();
+    void cleanWithoutOrder();
+    void destructionUnlocks();
+
+private:
+    // A view model with card A1 loaded (ordered line O1 of 3) and the item grid I1..I3.
+    std::unique_ptr<Module2Vm> loadedVm();
+    void addLine(Module2Vm &vm, int tile, const QVariantMap &extra = {});
+    QJsonObject lastData(const QString &call) const
+    {
+        return m_server.lastRequest(FakeCloudServer::api(call)).jsonData();
+    }
+    int count(const QString &call) const { return m_server.requestCount(FakeCloudServer::api(call)); }
+
+    FakeCloudServer m_server;
+};
+
+void TestModule2Vm::initTestCase()
+{
+    QVERIFY(m_server.start());
+    MainClass::getInstance();
+}
+
+void TestModule2Vm::init()
+{
+    orvtest::resetServer(m_server);
+    setOperator(kTwoAreas);
+}
+
+std::unique_ptr<Module2Vm> TestModule2Vm::loadedVm()
+{
+    m_server.routeApi("GET", kCardCall, cardOrder("A1", {orderLine("O1", "I1", 3)}, 30));
+    m_server.routeApi("GET", kItems, ok(QJsonArray{item("I1"), item("I2", 5), item("I3", 8)}));
+    auto vm = std::make_unique<Module2Vm>();
+    vm->getItemListApi(QString(), QString(), QString());
+    vm->getOrderInfo(QString(), "A1", QString());
+    m_server.clearRequests();
+    return vm;
+}
+
+void TestModule2Vm::addLine(Module2Vm &vm, int tile, const QVariantMap &extra)
+{
+    QVariantMap data{{"itemName", "品"}, {"num", 1}, {"price", vm.itemList()->getOne(tile).price},
+                     {"departNo", "D1"}, {"departName", "水吧"}, {"staffNo", "8001"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        data.insert(it.key(), it.value());
+    vm.addNewItem(tile, data);
+}
+
+void TestModule2Vm::loadRequests_data()
+{
+    QTest::addColumn<QString>("rfid");
+    QTest::addColumn<QString>("cardNo");
+    QTest::addColumn<QString>("roomNo");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("swiped card") << "E0041" << "" << "" << QStringList{kCardCall};
+    QTest::newRow("typed card") << "" << "A1" << "" << QStringList{kCardCall};
+    QTest::newRow("room") << "" << "" << "V01" << QStringList{kRoomCall};
+    // The card loaded first is replaced by the room at once: its lock goes.
+    QTest::newRow("card and room") << "" << "A1" << "V01" << QStringList{kCardCall, kRoomCall, kUnlock};
+    QTest::newRow("nothing") << "" << "" << "" << QStringList{};
+}
+
+void TestModule2Vm::loadRequests()
+{
+    QFETCH(QString, rfid);
+    QFETCH(QString, cardNo);
+    QFETCH(QString, roomNo);
+    QFETCH(QStringList, calls);
+    m_server.routeApi("GET", kCardCall, cardOrder("A1", {orderLine("O1", "I1", 3)}, 30, "常客"));
+    m_server.routeApi("GET", kRoomCall, roomOrder("V01", {orderLine("O2", "I2", 1), orderLine("O3", "I2", 1)}, 20));
+
+    Module2Vm vm;
+    QVERIFY(vm.getOrderInfo(rfid, cardNo, roomNo));
+    const QList<orvtest::RecordedRequest> sent = m_server.requests();
+    QCOMPARE(sent.size(), calls.size());
+    for (int i = 0; i < calls.size(); ++i) {
+        QCOMPARE(sent.at(i).path, FakeCloudServer::api(calls.at(i)));
+        if (calls.at(i) == kUnlock)
+            continue;
+        const QJsonObject data = sent.at(i).jsonData();
+        QCOMPARE(data.value("lockMode"), QJsonValue(1));   // the number, not the text
+        QCOMPARE(data.value("cardUid").toString(), rfid);
+        QCOMPARE(data.value("cardNo").toString(), cardNo);
+        QCOMPARE(data.value("roomNo").toString(), roomNo);
+        QCOMPARE(data.contains("cardUid"), !rfid.isEmpty());
+        QCOMPARE(data.contains("roomNo"), !roomNo.isEmpty());
+    }
+    QVERIFY(vm.isEnabled());
+    if (calls.isEmpty()) {
+        QVERIFY(vm.cardNo().isEmpty() && vm.roomNo().isEmpty() && !vm.cardDto());
+        return;
+    }
+    // The room wins when both load; the card was replaced and released.
+    const bool room = !roomNo.isEmpty();
+    QCOMPARE(vm.roomNo(), room ? QString("V01") : QString());
+    QCOMPARE(vm.cardNo(), room ? QString() : QString("A1"));
+    QCOMPARE(vm.isCustMode(), room);
+    QCOMPARE(vm.oldAmount(), room ? 20.0 : 30.0);
+    QCOMPARE(vm.totalAmount(), vm.oldAmount());
+    QCOMPARE(vm.oldItemList()->rowCount(), room ? 2 : 1);
+    QCOMPARE(vm.remark(), room ? QString() : QString("【A1】常客"));
+    QCOMPARE(count(kUnlock), room && !cardNo.isEmpty() ? 1 : 0);
+}
+
+void TestModule2Vm::loadWhileBusy()
+{
+    Module2Vm vm;
+    vm.setIsEnabled(false);
+    QVERIFY(!vm.getOrderInfo(QString(), "A1", QString()));
+    QCOMPARE(m_server.requestCount(), 0);
+    QVERIFY(!vm.isEnabled());
+}
+
+void TestModule2Vm::missingCard()
+{
+    Module2Vm vm;
+    m_server.routeApi("GET", kCardCall, cardOrder("A1"));
+    QVERIFY(vm.getOrderInfo(QString(), "A1", QString()));
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("未找到手牌信息", "error");
+    m_server.routeApi("GET", kCardCall, ok(QJsonObject{{"amount", 0}, {"orderList", QJsonArray()}}));
+    QVERIFY(!vm.getOrderInfo(QString(), "B2", QString()));
+    QVERIFY(toasts.done());
+    QVERIFY(vm.cardNo().isEmpty());
+    QVERIFY(vm.isEnabled());
+
+    // A refusal shows the server's text; a success without data fails without a message.
+    toasts.expect("手牌已被其他终端锁定", "error");
+    m_server.routeApi("GET", kCardCall, failure("手牌已被其他终端锁定"));
+    QVERIFY(!vm.getOrderInfo(QString(), "B2", QString()));
+    m_server.routeApi("GET", kCardCall, FakeReply::json(QByteArray(R"({"code":"0","msg":"ok"})")));
+    QVERIFY(!vm.getOrderInfo(QString(), "B2", QString()));
+    QVERIFY(toasts.done());
+    QCOMPARE(count(kUnlock), 0);   // failed loads release nothing
+}
+
+void TestModule2Vm::replacedLoadsUnlock_data()
+{
+    QTest::addColumn<QString>("first");   // "card:X" or "room:X"
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("secondFails");
+    QTest::addColumn<QStringList>("cards");   // released by the second load
+    QTest::addColumn<QStringList>("rooms");
+
+    QTest::newRow("card to card") << "card:A1" << "card:B2" << false << QStringList{"A1"} << QStringList{};
+    QTest::newRow("card to room") << "card:A1" << "room:V01" << false << QStringList{"A1"} << QStringList{};
+    QTest::newRow("room to card") << "room:V01" << "card:A1" << false << QStringList{} << QStringList{"V01"};
+    QTest::newRow("room to room") << "room:V01" << "room:V02" << false << QStringList{} << QStringList{"V01"};
+    QTest::newRow("same card") << "card:A1" << "card:A1" << false << QStringList{} << QStringList{};
+    QTest::newRow("failed load") << "card:A1" << "card:B2" << true << QStringList{} << QStringList{};
+}
+
+void TestModule2Vm::replacedLoadsUnlock()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, secondFails);
+    QFETCH(QStringList, cards);
+    QFETCH(QStringList, rooms);
+
+    Module2Vm vm;
+    auto load = [&](const QString &what, bool fails) {
+        const QString no = what.section(':', 1);
+        const bool card = what.startsWith("card");
+        if (fails)
+            m_server.routeApi("GET", card ? kCardCall : kRoomCall, failure("被锁定"));
+        else if (card)
+            m_server.routeApi("GET", kCardCall, cardOrder(no));
+        else
+            m_server.routeApi("GET", kRoomCall, roomOrder(no));
+        return vm.getOrderInfo(QString(), card ? no : QString(), card ? QString() : no);
+    };
+    QVERIFY(load(first, false));
+    QCOMPARE(count(kUnlock), 0);
+    QCOMPARE(load(second, secondFails), !secondFails);
+    if (cards.isEmpty() && rooms.isEmpty()) {
+        QCOMPARE(count(kUnlock), 0);
+        return;
+    }
+    QCOMPARE(count(kUnlock), 1);
+    const QJsonObject body = lastData(kUnlock);
+    QCOMPARE(body.value("lockMode"), QJsonValue("1"));
+    QCOMPARE(texts(body.value("cardList")), cards);
+    QCOMPARE(texts(body.value("roomList")), rooms);
+
+    // What the screen holds now is released when it is cleared.
+    m_server.clearRequests();
+    vm.cleanData();
+    const QJsonObject now = lastData(kUnlock);
+    QCOMPARE(texts(now.value("cardList")) + texts(now.value("roomList")), QStringList{second.section(':', 1)});
+}
+
+void TestModule2Vm::roomCards()
+{
+    Module2Vm vm;
+    m_server.routeApi("GET", "/bba01/getRoomDetail",
+                      ok(QJsonObject{{"roomNo", "V01"},
+                                     {"cardList", QJsonArray{QJsonObject{{"cardNo", "A1"}}, QJsonObject{{"cardNo", "B2"}}}}}));
+    QCOMPARE(vm.getRoomCards("V01"), (QStringList{"A1", "B2"}));
+    QCOMPARE(lastData("/bba01/getRoomDetail").value("roomNo").toString(), QString("V01"));
+
+    m_server.routeApi("GET", "/bba01/getRoomDetail", FakeReply::json(QByteArray(R"({"code":"0","msg":"ok"})")));
+    QCOMPARE(vm.getRoomCards("V01"), QStringList());
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("房间不存在", "error");
+    m_server.routeApi("GET", "/bba01/getRoomDetail", failure("房间不存在"));
+    QCOMPARE(vm.getRoomCards("V09"), QStringList());
+    QVERIFY(toasts.done());
+    QVERIFY(vm.isEnabled());
+}
+
+void TestModule2Vm::departments_data()
+{
+    QTest::addColumn<QStringList>("itemDeparts");
+    QTest::addColumn<bool>("operatorHasAreas");
+    QTest::addColumn<QStringList>("candidates");   // "" entry: refused with the message
+
+    QTest::newRow("no departments: all areas") << QStringList{} << true << QStringList{"D1", "D2"};
+    QTest::newRow("no departments, no areas") << QStringList{} << false << QStringList{};
+    QTest::newRow("matching areas in item order") << QStringList{"D2", "D9", "D1"} << true << QStringList{"D2", "D1"};
+    QTest::newRow("no area matches") << QStringList{"D9", "D3"} << true << QStringList{};
+    QTest::newRow("no areas: from the directory") << QStringList{"D3", "D5"} << false << QStringList{"D3"};
+}
+
+void TestModule2Vm::departments()
+{
+    QFETCH(QStringList, itemDeparts);
+    QFETCH(bool, operatorHasAreas);
+    QFETCH(QStringList, candidates);
+    setOperator(operatorHasAreas ? kTwoAreas : QList<area_type_struct>{});
+    m_server.routeApi("GET", "/bca01/getDepartments",
+                      ok(QJsonArray{QJsonObject{{"code", "D3"}, {"name", "前厅"}}, QJsonObject{{"code", "D9"}, {"name", "后厨"}}}));
+    QJsonObject tile = item("I1");
+    tile.insert("departments", QJsonArray::fromStringList(itemDeparts));
+    m_server.routeApi("GET", kItems, ok(QJsonArray{tile}));
+    Module2Vm vm;
+    vm.init(QString());   // fills the directory (D3, D9 known even where the operator has areas)
+    vm.getItemListApi(QString(), QString(), QString());
+
+    orvtest::ScriptedToasts toasts;
+    if (candidates.isEmpty())
+        toasts.expect("项目未设置部门", "error");
+    QCOMPARE(vm.checkDepart(0), !candidates.isEmpty());
+    QVERIFY(toasts.done());
+    QStringList shown;
+    for (int i = 0; i < vm.areaList()->rowCount(); ++i)
+        shown.append(vm.areaList()->getMap(i).value("areaId").toString());
+    QCOMPARE(shown, candidates);
+    if (candidates == QStringList{"D3"})
+        QCOMPARE(vm.areaList()->getMap(0).value("areaName").toString(), QString("前厅"));
+}
+
+void TestModule2Vm::nameCodeSearch()
+{
+    m_server.routeApi("GET", kItems, ok(QJsonArray{item("I1"), item("I2")}));
+    Module2Vm vm;
+    vm.getItemListApi("T1", QString(), QString());
+    const QJsonObject byType = lastData(kItems);
+    QCOMPARE(byType.value("onType").toString(), QString("T1"));
+    QCOMPARE(byType.value("ver"), QJsonValue(1));
+    QCOMPARE(texts(byType.value("departList")), (QStringList{"D1", "D2"}));
+    QVERIFY(byType.contains("plu") && byType.value("plu").toString().isEmpty());
+    QVERIFY(!byType.contains("barCode"));
+    QCOMPARE(vm.itemList()->rowCount(), 2);
+
+    m_server.clearRequests();
+    vm.queryPlu("K");   // one character keeps the grid, asks nothing
+    QCOMPARE(m_server.requestCount(), 0);
+    QCOMPARE(vm.itemList()->rowCount(), 2);
+
+    QSignalSpy typeSignal(&vm, &Module2Vm::typeListChanged);
+    m_server.routeApi("GET", kItems, ok(QJsonArray{item("K1")}));
+    vm.queryPlu("KL");
+    const QJsonObject byName = lastData(kItems);
+    QCOMPARE(byName.value("plu").toString(), QString("KL"));
+    QVERIFY(!byName.contains("ver") && !byName.contains("onType"));
+    QCOMPARE(vm.itemList()->rowCount(), 1);
+    QCOMPARE(typeSignal.count(), 1);
+
+    m_server.clearRequests();
+    vm.queryPlu("");   // empties the grid without a request
+    QCOMPARE(m_server.requestCount(), 0);
+    QCOMPARE(vm.itemList()->rowCount(), 0);
+
+    // Without work areas the key is left out.
+    setOperator({});
+    vm.queryPlu("KL");
+    QVERIFY(!lastData(kItems).contains("departList"));
+}
+
+void TestModule2Vm::addedLines()
+{
+    auto vm = loadedVm();
+    addLine(*vm, 1, {{"tagIds", QVariantList{QVariantMap{{"code", "G1"}}}}, {"remark", "少冰"}});
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+    const new_item_struct line = vm->newItemList()->get().at(0);
+    QCOMPARE(line.itemId, QString("I2"));
+    QCOMPARE(line.remark, QString("少冰"));
+    QCOMPARE(line.tagIds.size(), 1);
+    QCOMPARE(line.status, LineStatus::Normal);
+    QCOMPARE(vm->newAmount(), 5.0);
+    QCOMPARE(vm->totalAmount(), 35.0);
+    QCOMPARE(vm->getNewItemIndex("I2"), 0);
+    QCOMPARE(vm->getNewItemIndex("I9"), -1);
+    QVERIFY(!vm->isNeedDeskNo());
+
+    // Bad tiles and a busy view model add nothing.
+    vm->addNewItem(7, {{"num", 1}});
+    vm->setIsEnabled(false);
+    addLine(*vm, 0);
+    vm->setIsEnabled(true);
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+    QCOMPARE(m_server.requestCount(), 0);   // adding lines asks the server nothing
+
+    // A tap merge on an item code goes to its first line whatever its status.
+    vm->refund(0, 1, QString());   // a refund line of I1 (row 0)
+    QCOMPARE(vm->getNewItemIndex("I1"), 0);
+    vm->addNum(vm->getNewItemIndex("I1"), 1);   // a refund line never reaches zero
+    QCOMPARE(vm->newItemList()->get().at(0).num, -1.0);
+}
+
+void TestModule2Vm::saveBodies_data()
+{
+    QTest::addColumn<QString>("lines");   // n normal, g gift, r refund of 2, t set-price gift, j technician, d desk
+    QTest::addColumn<QStringList>("flags");
+
+    QTest::newRow("normal gift refund") << "ngr" << QStringList{"isDel", "isFree", "isNormal"};
+    QTest::newRow("gifts only") << "gg" << QStringList{"isFree"};
+    QTest::newRow("set-price gift") << "t" << QStringList{"isFree"};
+    QTest::newRow("refund only") << "r" << QStringList{"isDel"};
+    QTest::newRow("technician") << "j" << QStringList{"isNormal"};
+    QTest::newRow("desk line and plain line") << "dn" << QStringList{"isNormal"};
+}
+
+void TestModule2Vm::saveBodies()
+{
+    QFETCH(QString, lines);
+    QFETCH(QStringList, flags);
+    QJsonArray grid{item("I1"), item("I2", 5)};
+    QJsonObject temp = item("T1", 0);
+    temp.insert("isTemp", "1");
+    QJsonObject tech = item("J1", 188);
+    tech.insert("isJsxm", "1");
+    QJsonObject desk = item("K1", 20);
+    desk.insert("isDeskNo", "1");
+    grid << temp << tech << desk;
+    auto vm = loadedVm();
+    m_server.routeApi("GET", kItems, ok(grid));
+    vm->getItemListApi(QString(), QString(), QString());
+
+    // Lines are added in reverse so that the body lists them in the order of `lines`.
+    for (int i = lines.size() - 1; i >= 0; --i) {
+        switch (lines.at(i).toLatin1()) {
+        case 'n': addLine(*vm, 1); break;
+        case 'g': addLine(*vm, 0, {{"tagIds", QVariantList{QVariantMap{{"code", "G1"}, {"tags", QVariantList{QVariantMap{{"code", "a"}, {"name", "热"}}}}}}}}); vm->giveFree(0); break;
+        case 'r': vm->refund(0, 2, QString()); break;
+        case 't': addLine(*vm, 2, {{"price", 66.0}}); vm->giveFree(0); break;
+        case 'j': addLine(*vm, 3, {{"serviceType", "1"}, {"pushNo", "9001"}, {"overFlg", 2}, {"isAdd", true}}); break;
+        case 'd': addLine(*vm, 4); break;
+        }
+    }
+    m_server.routeApi("POST", kSaveCard, ok(QJsonObject{{"orderArea", "水吧"}, {"orderDate", "2026-12-14 10:00:00"}}));
+    QVERIFY(vm->save("T08"));
+    QCOMPARE(count(kSaveCard), 1);
+    const QJsonObject body = lastData(kSaveCard);
+    QCOMPARE(body.value("lockMode"), QJsonValue("1"));
+    QCOMPARE(body.value("cardNo").toString(), QString("A1"));
+    QVERIFY(!body.contains("mode") && !body.contains("roomUid"));
+    QStringList present;
+    for (const char *f : {"isDel", "isFree", "isNormal"}) {
+        if (body.contains(f)) {
+            QCOMPARE(body.value(f), QJsonValue(1));
+            present.append(f);
+        }
+    }
+    QCOMPARE(present, flags);
+
+    const QJsonArray items = body.value("items").toArray();
+    QCOMPARE(items.size(), lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QJsonObject o = items.at(i).toObject();
+        QVERIFY(o.contains("itemCode") && o.contains("departNo") && o.contains("status"));
+        switch (lines.at(i).toLatin1()) {
+        case 'n':
+            QCOMPARE(o.value("status"), QJsonValue(1));
+            QCOMPARE(o.value("num"), QJsonValue(1));
+            QVERIFY(!o.contains("price") && !o.contains("tags") && !o.contains("deskNo"));
+            QCOMPARE(o.value("staffNo").toString(), QString("8001"));
+            break;
+        case 'g':
+            QCOMPARE(o.value("status"), QJsonValue(3));
+            QCOMPARE(o.value("price"), QJsonValue(0));
+            QCOMPARE(o.value("isFree"), QJsonValue(1));
+            QCOMPARE(o.value("tags").toArray().size(), 1);
+            break;
+        case 't':
+            QCOMPARE(o.value("price"), QJsonValue(0));   // a gift's set price is not sent
+            QCOMPARE(o.value("isFree"), QJsonValue(1));
+            break;
+        case 'r':
+            QCOMPARE(o.value("status"), QJsonValue(2));
+            QCOMPARE(o.value("num"), QJsonValue(2));
+            QCOMPARE(o.value("orderId").toString(), QString("O1"));
+            QVERIFY(!o.contains("staffNo") && !o.contains("price") && !o.contains("tags"));
+            break;
+        case 'j':
+            QCOMPARE(o.value("pzMode").toString(), QString("1"));
+            QCOMPARE(o.value("pushNo").toString(), QString("9001"));
+            QCOMPARE(o.value("overFlg"), QJsonValue(2));
+            QCOMPARE(o.value("isAdd"), QJsonValue(1));
+            break;
+        case 'd':
+            QCOMPARE(o.value("deskNo").toString(), QString("T08"));
+            break;
+        }
+    }
+    // A save with data ends the order: the lock goes, the screen empties.
+    QCOMPARE(count(kUnlock), 1);
+    QCOMPARE(vm->newItemList()->rowCount(), 0);
+    QVERIFY(vm->cardNo().isEmpty() && !vm->cardDto());
+}
+
+void TestModule2Vm::saveOnRoom()
+{
+    m_server.routeApi("GET", kRoomCall, roomOrder("V01"));
+    m_server.routeApi("GET", kItems, ok(QJsonArray{item("I1")}));
+    Module2Vm vm;
+    QVERIFY(!vm.save(QString()));   // nothing loaded
+    vm.getItemListApi(QString(), QString(), QString());
+    addLine(vm, 0);
+    QVERIFY(!vm.save(QString()));   // still nothing loaded
+    QVERIFY(vm.getOrderInfo(QString(), QString(), "V01"));
+    m_server.routeApi("POST", kSaveRoom, ok(QJsonObject{{"orderDate", "2026-12-14 10:00:00"}}));
+    QVERIFY(vm.save(QString()));
+    const QJsonObject body = lastData(kSaveRoom);
+    QCOMPARE(body.value("mode"), QJsonValue(1));
+    QCOMPARE(body.value("roomUid").toString(), QString("RO-V01"));
+    QVERIFY(!body.contains("cardNo"));
+    QCOMPARE(count(kSaveCard), 0);
+    QCOMPARE(texts(lastData(kUnlock).value("roomList")), QStringList{"V01"});
+}
+
+void TestModule2Vm::saveWithoutData()
+{
+    auto vm = loadedVm();
+    addLine(*vm, 0);
+    m_server.routeApi("POST", kSaveCard, FakeReply::json(QByteArray(R"({"code":"0","msg":"ok"})")));
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("操作成功", "success");
+    orvtest::MessageCapture log;
+    QVERIFY(vm->save(QString()));
+    QVERIFY(toasts.done());
+    // The booked lines do not stay to be booked again; the lock goes with them.
+    QCOMPARE(vm->newItemList()->rowCount(), 0);
+    QVERIFY(vm->cardNo().isEmpty());
+    QCOMPARE(count(kUnlock), 1);
+    QCOMPARE(log.count("without reply data"), 1);
+}
+
+void TestModule2Vm::saveFailureKeepsEverything()
+{
+    auto vm = loadedVm();
+    addLine(*vm, 0);
+    m_server.routeApi("POST", kSaveCard, failure("库存不足"));
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("库存不足", "error");
+    QVERIFY(!vm->save(QString()));
+    QVERIFY(toasts.done());
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+    QCOMPARE(vm->cardNo(), QString("A1"));
+    QCOMPARE(count(kUnlock), 0);
+    QVERIFY(vm->isEnabled());
+    vm->setIsEnabled(false);
+    QVERIFY(!vm->save(QString()));   // busy
+}
+
+void TestModule2Vm::refunds()
+{
+    auto vm = loadedVm();
+    addLine(*vm, 0);   // a normal line of the same item does not count
+    QCOMPARE(vm->checkRefundNum(0), 3.0);
+    vm->refund(0, 1, QString());
+    QCOMPARE(vm->checkRefundNum(0), 2.0);
+    vm->refund(0, 2, QString());
+    QCOMPARE(vm->newItemList()->rowCount(), 2);
+    const new_item_struct refund = vm->newItemList()->get().at(0);
+    QCOMPARE(refund.num, -3.0);
+    QCOMPARE(refund.minNum, -3.0);
+    QCOMPARE(refund.orderId, QString("O1"));
+    QCOMPARE(vm->checkRefundNum(0), 0.0);
+    QCOMPARE(vm->newAmount(), 10.0 - 30.0);
+
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("当前已无可退数量", "error");
+    vm->refund(0, 1, QString());
+    QVERIFY(toasts.done());
+    QCOMPARE(vm->newItemList()->get().at(0).num, -3.0);
+}
+
+void TestModule2Vm::refundOfHalves()
+{
+    auto vm = loadedVm();
+    vm->refund(0, 1.5, QString());
+    QCOMPARE(vm->newItemList()->get().at(0).num, -1.5);
+    vm->refund(0, 1.5, QString());
+    QCOMPARE(vm->newItemList()->get().at(0).num, -2.0);
+}
+
+void TestModule2Vm::changeNum_data()
+{
+    QTest::addColumn<bool>("refundLine");
+    QTest::addColumn<double>("typed");   // as QML hands it on: cut to a whole number
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("half is nothing") << false << 0.5 << 1.0 << "";
+    QTest::newRow("2.7 is 2") << false << 2.7 << 2.0 << "";
+    QTest::newRow("refund within") << true << 2.0 << -2.0 << "";
+    QTest::newRow("refund all") << true << 3.0 << -3.0 << "";
+    QTest::newRow("refund beyond") << true << 4.0 << -1.0 << "超过最大可退数量";
+    QTest::newRow("refund half") << true << 0.5 << -1.0 << "";
+}
+
+void TestModule2Vm::changeNum()
+{
+    QFETCH(bool, refundLine);
+    QFETCH(double, typed);
+    QFETCH(double, expected);
+    QFETCH(QString, toast);
+    auto vm = loadedVm();
+    if (refundLine)
+        vm->refund(0, 1, QString());
+    else
+        addLine(*vm, 0);
+    orvtest::ScriptedToasts toasts;
+    if (!toast.isEmpty())
+        toasts.expect(toast, "error");
+    vm->changeNum(0, static_cast<int>(typed));
+    QVERIFY(toasts.done());
+    QCOMPARE(vm->newItemList()->get().at(0).num, expected);
+    QCOMPARE(vm->newAmount(), expected * 10);
+}
+
+void TestModule2Vm::reprint()
+{
+    auto vm = loadedVm();
+    m_server.routeApi("GET", "/bca01/getRePrintOrderList", failure("无此订单"));
+    vm->reprint("O404");   // nothing printed, nothing shown
+    QCOMPARE(lastData("/bca01/getRePrintOrderList").value("orderId").toString(), QString("O404"));
+
+    ReprintDto a;
+    a.setItemName("可乐");
+    a.setQty(2);
+    a.setAmount(20);
+    a.setStaffNo("8001");
+    a.setCreateTime("2026-12-14 09:00:00");
+    a.setNum("A1");
+    a.setPzMode("1");
+    a.setWorkMode("1");
+    ReprintDto b;
+    b.setItemName("茶");
+    const consumer_print_struct record = reprintReceipt({&a, &b}, "8001", "李收银");
+    QCOMPARE(record.orderKind, 1);
+    QCOMPARE(record.orderDate, QString("2026-12-14 09:00:00"));
+    QCOMPARE(record.cardNo, QString("A1"));   // the last non-empty "num"
+    QCOMPARE(record.operName, QString("李收银"));
+    QCOMPARE(record.items.size(), 2);
+    QCOMPARE(record.items.at(0).isAdd, QString("1"));
+    QCOMPARE(record.items.at(0).pzMode, QString("1"));
+    QCOMPARE(record.items.at(1).status, 0);
+}
+
+void TestModule2Vm::cleanWithoutOrder()
+{
+    m_server.routeApi("GET", "/bca01/getTypeList", ok(QJsonArray{QJsonObject{{"code", "T1"}, {"name", "酒水"}}}));
+    m_server.routeApi("GET", kItems, ok(QJsonArray{item("I1")}));
+    Module2Vm vm;
+    vm.cleanData();
+    QCOMPARE(count(kUnlock), 0);
+    QCOMPARE(count("/bca01/getTypeList"), 1);
+    QCOMPARE(lastData("/bca01/getTypeList").value("ver"), QJsonValue(1));
+    QCOMPARE(lastData(kItems).value("onType").toString(), QString("T1"));
+    QCOMPARE(orvtest::roleValue(*vm.typeList(), 0, "checked").toBool(), true);
+    QCOMPARE(vm.itemList()->rowCount(), 1);
+}
+
+void TestModule2Vm::destructionUnlocks()
+{
+    QSignalSpy ended(MainClass::getInstance(), &MainClass::destructSignal);
+    {
+        auto vm = loadedVm();
+        QPointer<HandCardInfoDto> card = vm->cardDto();
+        QVERIFY(card);
+    }
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.first().first().toString(), QString("module2"));
+    QCOMPARE(count(kUnlock), 1);
+    QCOMPARE(texts(lastData(kUnlock).value("cardList")), QStringList{"A1"});
+
+    { Module2Vm idle; }
+    QCOMPARE(ended.count(), 2);
+    QCOMPARE(count(kUnlock), 1);   // nothing loaded: nothing to release
+}
+
+QTEST_MAIN(TestModule2Vm)
+#include "tst_module2vm.moc"

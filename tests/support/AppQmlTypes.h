@@ -1,0 +1,49 @@
+#pragma once
+
+// The QML singletons and types registered as the program registers them, for the tests that load
+// the program's pages and dialogs from its resources (header only: for tests linking orvane_app).
+//
+//   orvtest::registerAppQmlTypes();        // once, before the first engine
+//   orvtest::prepareAppEngine(&engine);    // each engine: what main.qml's context gives pages
+
+#include "app/MainClass.h"
+#include "common/DlgManager.h"
+#include "common/MyMessage.h"
+#include "common/QmlEventLoop.h"
+#include "dialogs/DialogsRegister.h"
+#include "modules/module2/Module2Register.h"
+#include "net/GlobalConfig.h"
+
+#include <QFontDatabase>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace orvtest {
+
+// Each engine (a QML test file has its own) gets the one process-wide instance.
+template<class T>
+void shareSingleton(const char *name, T *instance)
+{
+    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
+    static T *shared = instance;
+    qmlRegisterSingletonType<T>(name, 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * { return shared; });
+}
+
+inline void registerAppQmlTypes()
+{
+    shareSingleton("MyMessage", MyMessage::getInstance());
+    shareSingleton("MainClass", MainClass::getInstance());
+    shareSingleton("GlobalConfig", GlobalConfig::getInstance());
+    shareSingleton("DlgManager", DlgManager::getInstance());
+    qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
+    DialogsRegister::getInstance()->init();
+    Module2Register().init();
+}
+
+inline void prepareAppEngine(QQmlEngine *engine)
+{
+    engine->rootContext()->setContextProperty(QStringLiteral("iconfont"),
+                                              QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+}
+
+} // namespace orvtest
