@@ -3,13 +3,13 @@
 #include "common/DlgManager.h"
 #include "common/MyMessage.h"
 #include "net/Libcurl.h"
-#include "RecordFixtures.h"
+#include "TestRecords.h"
 #include "ServiceTestKit.h"
 
 #include <QtTest>
 
-using rec::SkillDto;
-using rec::StaffDto;
+using fx::SkillDto;
+using fx::WorkerDto;
 
 class TestServiceTestKit : public QObject
 {
@@ -27,21 +27,21 @@ void TestServiceTestKit::deepCopyMismatches_data()
     QTest::addColumn<int>("spoil");
     QTest::addColumn<QString>("named");
     QTest::newRow("sound copy") << 0 << QString();
-    QTest::newRow("double off in the ninth digit") << 1 << "StaffDto::amount";
-    QTest::newRow("nested record shared") << 2 << "StaffDto::item: the nested record is shared";
-    QTest::newRow("list element shared") << 3 << "StaffDto::skills: element 1 is shared";
+    QTest::newRow("double off in the ninth digit") << 1 << "WorkerDto::amount";
+    QTest::newRow("nested record shared") << 2 << "WorkerDto::item: the nested record is shared";
+    QTest::newRow("list element shared") << 3 << "WorkerDto::skills: element 1 is shared";
     QTest::newRow("element value") << 4 << "SkillDto::price";
-    QTest::newRow("text list") << 5 << "StaffDto::codes";
-    QTest::newRow("element missing") << 6 << "StaffDto::skills: 1 elements copied of 2";
+    QTest::newRow("text list") << 5 << "WorkerDto::codes";
+    QTest::newRow("element missing") << 6 << "WorkerDto::skills: 1 elements copied of 2";
 }
 
 void TestServiceTestKit::deepCopyMismatches()
 {
     QFETCH(int, spoil);
     QFETCH(QString, named);
-    StaffDto source;
+    WorkerDto source;
     orvtest::fillRecord(&source);
-    StaffDto copy(&source);
+    WorkerDto copy(&source);
     QVERIFY(orvtest::deepCopyMismatch(&source, &copy).isEmpty());
 
     QObject *shared = nullptr;
@@ -83,7 +83,7 @@ void TestServiceTestKit::deepCopyMismatches()
 
     // Put back what the spoiling took, so each record releases only its own.
     if (spoil == 2)
-        copy.setItem(static_cast<rec::ItemDto *>(shared));
+        copy.setItem(static_cast<fx::ItemDto *>(shared));
     if (spoil == 3 || spoil == 6) {
         Array<SkillDto *> parts = copy.skills();
         if (spoil == 3)
