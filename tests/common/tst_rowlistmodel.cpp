@@ -66,7 +66,7 @@ void TestRowListModel::rolesFromTheTable()
 {
     StaffModel model;
     orvtest::checkModel(&model);
-    model.setRows(threeRows());
+    model.refreshRows(threeRows());
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.roleNames().value(StaffModel::BusyRole), QByteArray("busy"));
     QCOMPARE(orvtest::roleValue(model, 1, "name").toString(), QStringLiteral("李四"));
@@ -104,11 +104,11 @@ void TestRowListModel::replacingRows()
     QFETCH(QList<QVariantList>, changed);
 
     StaffModel model;
-    model.setRows(threeRows());
+    model.refreshRows(threeRows());
     orvtest::checkModel(&model);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy dataChanged(&model, &QAbstractItemModel::dataChanged);
-    model.setRows(next);
+    model.refreshRows(next);
     QCOMPARE(resets.count(), reset ? 1 : 0);
     QCOMPARE(changes(dataChanged), changed);
     QCOMPARE(model.rowCount(), next.size());
