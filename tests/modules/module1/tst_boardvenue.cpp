@@ -1,0 +1,249 @@
+// The room board end to end against the local venue: the terminal's own code in this process,
+// logged in at the venue, the board's page on screen (offscreen), the venue's pushes on the
+// stream. What the operator sees on the tiles is read from the page itself.
+#include "DialogScript.h"
+#include "LocalVenue.h"
+#include "VenueTerminal.h"
+#include "Waits.h"
+#include "app/MainClass.h"
+#include "common/DlgManager.h"
+#include "common/MyMessage.h"
+#include "common/QmlEventLoop.h"
+#include "dialogs/DialogsRegister.h"
+#include "modules/module1/Module1Register.h"
+#include "modules/module1/Module1Vm.h"
+#include "net/GlobalConfig.h"
+#include "net/SseClient.h"
+
+#include <QFontDatabase>
+#include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+#include <memory>
+
+using orvtest::lastWait;
+using orvtest::waitFor;
+
+namespace {
+
+// The page of the board under a root item named `root`, as the program's window is named.
+const char *kRootQml = R"(
+import QtQuick 2.15
+Item {
+    id: root
+    width: 1280; height: 760
+    property var board: null
+    function open() {
+        board = Qt.createComponent("qrc:/qml/Module1/Module1.qml").createObject(root, { width: width, height: height });
+        return board;
+    }
+}
+)";
+
+QString roleText(QAbstractItemModel *model, int row, const QByteArray &role)
+{
+    return model->data(model->index(row, 0), model->roleNames().key(role)).toString();
+}
+
+int rowOf(QAbstractItemModel *model, const QString &roomNo)
+{
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (roleText(model, i, "roomNo") == roomNo)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestBoardVenue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void showsTheVenuesRooms();
+    void followsAVenueChangeWithinATick();
+    void floorFilterAndGroupedView();
+    void handCardSearch();
+    void cleaningRoomTouchedBackToVacant();
+
+private:
+    QQuickItem *tileOf(const QString &roomNo);
+    QString tileText(const QString &roomNo, const char *objectName);
+    int roomRequests() const { return m_venue.requestsTo(QStringLiteral("/bba01/getRoomList")).size(); }
+
+    orvtest::LocalVenue m_venue;
+    std::unique_ptr<orvtest::VenueTerminal> m_terminal;
+    std::unique_ptr<QQuickView> m_view;
+    QQuickItem *m_page = nullptr;
+    Module1Vm *m_vm = nullptr;
+    orvtest::DialogScript m_script;
+};
+
+void TestBoardVenue::initTestCase()
+{
+    QVERIFY2(m_venue.start(), lastWait());
+    orvtest::setWaitDiagnosis([this] { return m_venue.summary(); });
+    m_terminal = std::make_unique<orvtest::VenueTerminal>(m_venue);
+    QVERIFY2(m_terminal->connect(), qPrintable(m_terminal->failure()));
+    QVERIFY2(m_terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")),
+             qPrintable(m_terminal->failure()));
+
+    // the push stream of the function's topics, as the controller opens it
+    MainClass *main = MainClass::getInstance();
+    main->initMqtt();
+    QVERIFY(waitFor("the venue's push stream", [this] {
+        return m_venue.state().value(QStringLiteral("openStreams")).toInt() > 0;
+    }));
+
+    qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
+    qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", main);
+    qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
+    qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
+    qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
+    DialogsRegister::getInstance()->init();
+    Module1Register().init();
+
+    m_view = std::make_unique<QQuickView>();
+    m_view->engine()->rootContext()->setContextProperty(
+        QStringLiteral("iconfont"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    QQmlComponent root(m_view->engine());
+    root.setData(kRootQml, QUrl(QStringLiteral("qrc:/test/BoardRoot.qml")));
+    QVERIFY2(root.isReady(), qPrintable(root.errorString()));
+    m_view->setContent(QUrl(), &root, root.create());
+    m_view->resize(1280, 760);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVariant page;
+    QMetaObject::invokeMethod(m_view->rootObject(), "open", Q_RETURN_ARG(QVariant, page));
+    m_page = qobject_cast<QQuickItem *>(page.value<QObject *>());
+    QVERIFY(m_page);
+    m_vm = qobject_cast<Module1Vm *>(m_page->property("vm").value<QObject *>());
+    QVERIFY(m_vm);
+    QVERIFY(m_script.installOn(m_page));
+    m_script.answerConfirmsOf(main);
+}
+
+void TestBoardVenue::cleanupTestCase()
+{
+    m_view.reset();
+    MainClass::getInstance()->cleanup();
+}
+
+QQuickItem *TestBoardVenue::tileOf(const QString &roomNo)
+{
+    auto *grid = m_page->findChild<QQuickItem *>(QStringLiteral("roomGrid"));
+    const int row = rowOf(m_vm->pRoomModel(), roomNo);
+    if (!grid || row < 0)
+        return nullptr;
+    QQuickItem *tile = nullptr;
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
+    QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, row));
+    return tile;
+}
+
+QString TestBoardVenue::tileText(const QString &roomNo, const char *objectName)
+{
+    QQuickItem *tile = tileOf(roomNo);
+    QObject *text = tile ? tile->findChild<QObject *>(QLatin1String(objectName)) : nullptr;
+    return text ? text->property("text").toString() : QStringLiteral("<no tile>");
+}
+
+void TestBoardVenue::showsTheVenuesRooms()
+{
+    const int rooms = m_venue.state(QStringLiteral("rooms")).value(QStringLiteral("rooms")).toArray().size();
+    QVERIFY(rooms > 50);
+    QVERIFY(waitFor("the board's rooms", [&] { return m_vm->pRoomModel()->rowCount() == rooms; }));
+    QVERIFY(waitFor("the chips and over-time rooms",
+                    [&] { return m_vm->pRoomFloorModel()->rowCount() == 3 && m_vm->pRoomTypeModel()->rowCount() == 6; }));
+    QAbstractItemModel *model = m_vm->pRoomModel();
+    const int room101 = rowOf(model, "101");
+    QCOMPARE(roleText(model, room101, "backColor"), QStringLiteral("#B2B10A"));
+    QCOMPARE(roleText(model, room101, "staffList"), QStringLiteral("技:801,802,"));
+    QCOMPARE(roleText(model, room101, "cardList"), QStringLiteral("客:0001,0002"));
+    QCOMPARE(roleText(model, room101, "roomFloor"), QStringLiteral("一楼"));
+    QCOMPARE(roleText(model, rowOf(model, "108"), "statusVal"), QStringLiteral("预约"));
+    QCOMPARE(roleText(model, rowOf(model, "105"), "backColor"), QStringLiteral("#409914"));
+    QCOMPARE(roleText(model, rowOf(model, "210"), "backColor"), QStringLiteral("#CD3333"));
+    QCOMPARE(roleText(model, rowOf(model, "210"), "remark"), QStringLiteral("维修"));
+    QCOMPARE(tileText("108", "statusValText"), QStringLiteral("预约"));
+    // the rest room opened 260 minutes ago is over its plan's time
+    QVERIFY(roleText(model, rowOf(model, "302"), "leftTime").startsWith(QStringLiteral("超")));
+    QVERIFY(m_vm->pRoomOverTimeModel()->rowCount() > 0);
+}
+
+// The venue's clock moves on: the venue pushes "ROOMSTATUS" and the tile follows with one reload.
+void TestBoardVenue::followsAVenueChangeWithinATick()
+{
+    QVERIFY(waitFor("the board's rooms", [&] { return rowOf(m_vm->pRoomModel(), "101") >= 0; }));
+    const QString before = tileText("101", "leftTimeText");
+    QSignalSpy resets(m_vm->pRoomModel(), &QAbstractItemModel::modelReset);
+    QTest::qWait(600);   // a reload of an earlier push has ended
+    const int requests = roomRequests();
+    QElapsedTimer clock;
+    clock.start();
+    m_venue.advanceClock(30);
+    QVERIFY(waitFor("room 101's time on its tile", [&] { return tileText("101", "leftTimeText") != before; }));
+    const qint64 took = clock.elapsed();
+    QCOMPARE(roomRequests(), requests + 1);
+    QCOMPARE(resets.size(), 0);
+    qInfo("change to tile: %lld ms (tick %d ms)", took, orv::PushRefresh::kInterval);
+}
+
+void TestBoardVenue::floorFilterAndGroupedView()
+{
+    m_vm->onChgFloor(QStringLiteral("F1"));
+    QCOMPARE(m_vm->pRoomModel()->rowCount(), 18);
+    const QJsonObject sent = m_venue.requestsTo(QStringLiteral("/bba01/getRoomList")).last().toObject();
+    QVERIFY2(QJsonDocument(sent).toJson().contains("screenType"), QJsonDocument(sent).toJson().constData());
+
+    m_vm->onChgMode();
+    QVERIFY(m_vm->isGroupMode());
+    QCOMPARE(m_vm->pRoomSortModel()->rowCount(), 2);   // the two kinds of the first floor
+    const QList<RoomSortVm *> bands = m_vm->pRoomSortModel()->getAll();
+    QCOMPARE(bands.at(0)->typeName(), QStringLiteral("足疗双人间"));
+    QCOMPARE(bands.at(0)->pRoomModel()->rowCount() + bands.at(1)->pRoomModel()->rowCount(), 18);
+    auto *bandList = m_page->findChild<QQuickItem *>(QStringLiteral("bandList"));
+    QVERIFY(bandList && bandList->isVisible());
+
+    m_vm->onChgFloor(QStringLiteral("F1"));
+    QCOMPARE(m_vm->pRoomSortModel()->rowCount(), 6);
+    m_vm->onChgMode();
+    QVERIFY(!m_vm->isGroupMode());
+    QTRY_COMPARE(m_vm->pRoomModel()->rowCount(), 62);
+}
+
+void TestBoardVenue::handCardSearch()
+{
+    m_script.expectConfirm(QStringLiteral("[0001]手牌在【101,】"), 1);
+    m_vm->queryCard(QStringLiteral("0001"), QString());
+    m_vm->queryCard(QStringLiteral("0150"), QString());   // checked in nowhere: nothing shown
+    QVERIFY2(m_script.done(), qPrintable(m_script.report()));
+}
+
+// A touch on the room being cleaned asks, the venue makes it vacant, its push repaints the tile.
+void TestBoardVenue::cleaningRoomTouchedBackToVacant()
+{
+    QQuickItem *tile = tileOf(QStringLiteral("105"));
+    QVERIFY(tile);
+    m_script.expectDialog(QStringLiteral("confirmDlg"), true);
+    const QPointF centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
+    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QVERIFY(waitFor("the room made vacant at the venue", [&] {
+        return m_venue.requestsTo(QStringLiteral("/bba01/chgCleanRoom")).size() == 1;
+    }));
+    QVERIFY2(m_script.done(), qPrintable(m_script.report()));
+    QVERIFY(waitFor("room 105 shown vacant", [&] {
+        return roleText(m_vm->pRoomModel(), rowOf(m_vm->pRoomModel(), "105"), "backColor") == "#08A0D3";
+    }));
+}
+
+QTEST_MAIN(TestBoardVenue)
+#include "tst_boardvenue.moc"
