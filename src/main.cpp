@@ -76,13 +76,14 @@ void driveToFunction(QQmlApplicationEngine &engine, const QString &request, bool
 {
     const char *tag = smoke ? "smoke" : "open";
     const QString code = request.section(QLatin1Char(':'), 0, 0);
-    const QString loginCode = request.contains(QLatin1Char(':')) ? request.section(QLatin1Char(':'), 1) : code;
+    const QString loginCode = request.contains(QLatin1Char(':')) ? request.section(QLatin1Char(':'), 1)
+                                                                 : code;
     GlobalConfig *config = GlobalConfig::getInstance();
-    QObject::connect(config, &GlobalConfig::iSysStatusChanged, &engine, [&engine, config, code, loginCode, smoke, tag] {
+    QObject::connect(config, &GlobalConfig::iSysStatusChanged, &engine, [=, &engine] {
         if (config->iSysStatus() != 2 || engine.rootObjects().isEmpty())
             return;
         // the loader swaps its page on the same change; look once it has
-        QTimer::singleShot(0, &engine, [&engine, code, loginCode, smoke, tag] {
+        QTimer::singleShot(0, &engine, [=, &engine] {
             QObject *loader =
                 engine.rootObjects().constFirst()->findChild<QObject *>(QStringLiteral("pageLoader"));
             QObject *page = loader ? loader->property("item").value<QObject *>() : nullptr;

@@ -15,7 +15,7 @@ namespace {
 constexpr int kThreads = 16;
 
 // One type per round, so each round races a singleton that does not exist yet.
-template <int Round>
+template<int Round>
 struct Slow
 {
     static inline std::atomic<int> made{0};
@@ -36,7 +36,7 @@ struct Outcome
     int notReady = 0;
 };
 
-template <int Round>
+template<int Round>
 Outcome race()
 {
     std::atomic<int> waiting{kThreads};
@@ -63,7 +63,7 @@ Outcome race()
     return o;
 }
 
-template <int... Rounds>
+template<int... Rounds>
 QList<Outcome> races(std::integer_sequence<int, Rounds...>)
 {
     return {race<Rounds>()...};

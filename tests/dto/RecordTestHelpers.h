@@ -138,4 +138,4 @@ inline void drainDeferredDeletes()
         runDeferredDeletes();
 }
 
-} // namespace recordtest
+}   // namespace recordtest

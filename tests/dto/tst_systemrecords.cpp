@@ -48,7 +48,7 @@ void fillScalars(QObject *record)
     }
 }
 
-} // namespace
+}   // namespace
 
 class TestSystemRecords : public QObject
 {
@@ -73,7 +73,8 @@ private slots:
 
 void TestSystemRecords::initialConfigurationFromReply()
 {
-    std::unique_ptr<GetSysInitConfig> reply(readReply<GetSysInitConfig>(QStringLiteral("baa00/getSysInitConfig")));
+    std::unique_ptr<GetSysInitConfig> reply(
+        readReply<GetSysInitConfig>(QStringLiteral("baa00/getSysInitConfig")));
     // The envelope belongs to the request road, not to the mapping.
     QVERIFY(reply->code().isEmpty());
     QVERIFY(reply->msg().isEmpty());
@@ -147,8 +148,8 @@ void TestSystemRecords::partialConfigurationKeepsStartValues()
 void TestSystemRecords::initialConfigurationOwnership()
 {
     auto *init = new SysInitDto;
-    QJsonSerializer().deserialize(fixture(QStringLiteral("baa00/getSysInitConfig"))
-                                      .value(QStringLiteral("data")).toObject(), init);
+    QJsonSerializer().deserialize(
+        fixture(QStringLiteral("baa00/getSysInitConfig")).value(QStringLiteral("data")).toObject(), init);
     QCOMPARE(init->modAuth().size(), 4);
     QPointer<SysConfigDto> sysConfig = init->sysConfig();
     QPointer<QtParamsDto> params = init->qtParams();
@@ -250,7 +251,8 @@ void TestSystemRecords::copyConstructorsCopyEveryField()
 
 void TestSystemRecords::terminalParametersCopyOwnDepartments()
 {
-    std::unique_ptr<GetSysInitConfig> reply(readReply<GetSysInitConfig>(QStringLiteral("baa00/getSysInitConfig")));
+    std::unique_ptr<GetSysInitConfig> reply(
+        readReply<GetSysInitConfig>(QStringLiteral("baa00/getSysInitConfig")));
     QtParamsDto *source = reply->data()->qtParams();
     std::unique_ptr<QtParamsDto> copy(new QtParamsDto(source));
     QCOMPARE(copy->local_departments().size(), 2);
@@ -271,7 +273,8 @@ void TestSystemRecords::terminalParametersCopyOwnDepartments()
 
 void TestSystemRecords::versionReply()
 {
-    std::unique_ptr<GetClientVersion> reply(readReply<GetClientVersion>(QStringLiteral("baa00/getClientVersion")));
+    std::unique_ptr<GetClientVersion> reply(
+        readReply<GetClientVersion>(QStringLiteral("baa00/getClientVersion")));
     QVERIFY(reply->data());
     QCOMPARE(reply->data()->version(), QStringLiteral("0.2.10"));
     QVERIFY(reply->data()->ext().contains(QLatin1Char('\n')));
@@ -398,7 +401,8 @@ void TestSystemRecords::staffVerificationReply()
     QVERIFY(codes.contains(QStringLiteral("09902")));
     QCOMPARE(codes.size(), 2);   // "9902" and "09902" are different codes
 
-    std::unique_ptr<VerifyStaff> none(readReply<VerifyStaff>(QStringLiteral("baa00/verifyStaff_noPermissions")));
+    std::unique_ptr<VerifyStaff> none(
+        readReply<VerifyStaff>(QStringLiteral("baa00/verifyStaff_noPermissions")));
     QVERIFY(none->data());
     QVERIFY(none->data()->permissions().isEmpty());
     reply.reset();

@@ -4,9 +4,9 @@
 #include "serializer/OrvRecord.h"
 #include "serializer/QJsonSerializer.h"
 
-#include "TestRecords.h"
 #include "ServiceTestKit.h"
 #include "SignalCounter.h"
+#include "TestRecords.h"
 
 #include <QJsonDocument>
 #include <QPointer>

@@ -66,7 +66,7 @@ inline void addCallColumns()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QJsonObject>("members");   // exactly what the caller gave
     QTest::addColumn<const QMetaObject *>("result");
-    QTest::addColumn<QString>("fixture");       // reply to map; empty: the server's bare envelope
+    QTest::addColumn<QString>("fixture");   // reply to map; empty: the server's bare envelope
 }
 
 inline void addCall(const char *name, const SentCall &call, const char *method, const char *path,
@@ -140,4 +140,4 @@ inline void checkCallUnreachable(const std::function<void(ApiRes *)> &checkData)
     checkData(res.data());
 }
 
-} // namespace servicetest
+}   // namespace servicetest

@@ -71,19 +71,24 @@ void TestBaa00Service::callsOnTheWire_data()
     servicetest::addCallColumns();
     Baa00Service *s = m_service;
     const auto row = [](auto &&...args) { servicetest::addCall(args...); };
-    row("getSysInitConfig", [=]() -> ApiRes * { return s->getSysInitConfig(); }, "GET", "/baa00/getSysInitConfig",
-        QJsonObject(), &GetSysInitConfig::staticMetaObject);
-    row("keepLogin", [=] { return s->keepLogin(); }, "POST", "/baa00/keepLogin", QJsonObject(),
+    row(
+        "getSysInitConfig", [=]() -> ApiRes * { return s->getSysInitConfig(); }, "GET",
+        "/baa00/getSysInitConfig", QJsonObject(), &GetSysInitConfig::staticMetaObject);
+    row(
+        "keepLogin", [=] { return s->keepLogin(); }, "POST", "/baa00/keepLogin", QJsonObject(),
         &ApiRes::staticMetaObject);
     // Both forms at once go out unchanged: the service does not choose.
     const QJsonObject both{{"cardUid", "AB12CD34"}, {"user", "0001"}, {"passwd", "9f8e"}};
-    row("loginMod", [=]() -> ApiRes * { return s->loginMod(both); }, "POST", "/baa00/login", both,
+    row(
+        "loginMod", [=]() -> ApiRes * { return s->loginMod(both); }, "POST", "/baa00/login", both,
         &LoginMod::staticMetaObject);
     const QJsonObject card{{"cardUid", "0A0B0C0D"}};
-    row("verifyStaff", [=]() -> ApiRes * { return s->verifyStaff(card); }, "POST", "/bea01/verifyStaff", card,
+    row(
+        "verifyStaff", [=]() -> ApiRes * { return s->verifyStaff(card); }, "POST", "/bea01/verifyStaff", card,
         &VerifyStaff::staticMetaObject);
     const QJsonObject type{{"type", 3}};
-    row("getClientVersion", [=]() -> ApiRes * { return s->getClientVersion(type); }, "GET",
+    row(
+        "getClientVersion", [=]() -> ApiRes * { return s->getClientVersion(type); }, "GET",
         "/baa00/getClientVersion", type, &GetClientVersion::staticMetaObject);
 }
 

@@ -32,7 +32,6 @@ private slots:
     void lockReleaseKeepsTextsAndEmptyLists();
     void unusedHooksSendNothing();
     void unreachableServer();
-
 };
 
 void TestStaffServices::oneInstanceEach()

@@ -67,4 +67,4 @@ void ChildProcess::end(int graceMs)
     }
 }
 
-} // namespace orvtest
+}   // namespace orvtest

@@ -42,4 +42,4 @@ private:
     QByteArray m_output;
 };
 
-} // namespace orvtest
+}   // namespace orvtest

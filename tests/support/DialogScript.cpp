@@ -32,13 +32,12 @@ const DialogScript::Step *DialogScript::take(Kind kind, const QString &name, con
 {
     m_asked << asked;
     const Step *step = m_next < m_script.size() ? &m_script.at(m_next) : nullptr;
-    const bool fits = step && step->kind == kind
-        && (kind != Kind::Dialog || step->name == name)
+    const bool fits = step && step->kind == kind && (kind != Kind::Dialog || step->name == name)
         && (kind != Kind::Confirm || name.contains(step->name));
     if (!fits) {
         m_unexpected << asked;
-        QTest::qFail(qPrintable(QStringLiteral("unexpected question: %1\n%2").arg(asked, report())),
-                     __FILE__, __LINE__);
+        QTest::qFail(qPrintable(QStringLiteral("unexpected question: %1\n%2").arg(asked, report())), __FILE__,
+                     __LINE__);
         return nullptr;
     }
     ++m_next;
@@ -58,16 +57,15 @@ bool DialogScript::installOn(QObject *item)
     if (!engine)
         return false;
     QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-    QJSValue wrap = engine->evaluate(QStringLiteral(
-        "(function (script) { return function (name, properties) {"
-        " return script.showDialog(name, properties); }; })"));
+    QJSValue wrap =
+        engine->evaluate(QStringLiteral("(function (script) { return function (name, properties) {"
+                                        " return script.showDialog(name, properties); }; })"));
     return item->setProperty("showDialog", wrap.call({engine->newQObject(this)}).toVariant());
 }
 
 void DialogScript::answerConfirmsOf(QObject *controller)
 {
-    connect(controller, SIGNAL(msgConfirmSignal(QString, QString)), this,
-            SLOT(onConfirm(QString, QString)));
+    connect(controller, SIGNAL(msgConfirmSignal(QString, QString)), this, SLOT(onConfirm(QString, QString)));
 }
 
 void DialogScript::onConfirm(const QString &title, const QString &msg)
@@ -93,13 +91,13 @@ QString DialogScript::report() const
     QStringList expected;
     for (int i = m_next; i < m_script.size(); ++i) {
         const Step &s = m_script.at(i);
-        expected << (s.kind == Kind::Dialog ? QStringLiteral("dialog ") + s.name
-                     : s.kind == Kind::Confirm ? QStringLiteral("confirm ") + s.name
-                                               : QStringLiteral("auth"));
+        expected << (s.kind == Kind::Dialog        ? QStringLiteral("dialog ") + s.name
+                         : s.kind == Kind::Confirm ? QStringLiteral("confirm ") + s.name
+                                                   : QStringLiteral("auth"));
     }
     return QStringLiteral("asked: [%1]; still expected: [%2]; unexpected: [%3]")
         .arg(m_asked.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")),
              m_unexpected.join(QStringLiteral(", ")));
 }
 
-} // namespace orvtest
+}   // namespace orvtest

@@ -87,4 +87,4 @@ private:
     QVariantList m_properties;
 };
 
-} // namespace orvtest
+}   // namespace orvtest

@@ -19,7 +19,7 @@ QJsonObject readJsonFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
 }
 
-} // namespace
+}   // namespace
 
 LocalVenue::LocalVenue()
     : m_process(QStringLiteral("the venue"))
@@ -64,8 +64,9 @@ bool LocalVenue::start(const QJsonObject &overlay, const QStringList &extraArgs)
     if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(m_seed).toJson()) < 0 || !out.commit())
         return false;
     const QString portFile = m_dir.filePath(QStringLiteral("venue.ports"));
-    QStringList args{QStringLiteral("--seed"), seedFile,          QStringLiteral("--port"),
-                     QStringLiteral("0"),      QStringLiteral("--sse-port"), QStringLiteral("0"),
+    QStringList args{QStringLiteral("--seed"),      seedFile,
+                     QStringLiteral("--port"),      QStringLiteral("0"),
+                     QStringLiteral("--sse-port"),  QStringLiteral("0"),
                      QStringLiteral("--port-file"), portFile};
     m_process.start(QStringLiteral(ORVANE_VENUE_BIN), args + extraArgs);
     // the port file is written once both ports listen, before the banner
@@ -164,11 +165,8 @@ QJsonObject LocalVenue::state(const QString &part) const
 
 QJsonArray LocalVenue::requests(qint64 since) const
 {
-    const QJsonObject args =
-        since > 0 ? QJsonObject{{QStringLiteral("since"), since}} : QJsonObject();
-    return control("GET", QStringLiteral("requests"), args)
-        .value(QStringLiteral("requests"))
-        .toArray();
+    const QJsonObject args = since > 0 ? QJsonObject{{QStringLiteral("since"), since}} : QJsonObject();
+    return control("GET", QStringLiteral("requests"), args).value(QStringLiteral("requests")).toArray();
 }
 
 QJsonArray LocalVenue::rejections() const
@@ -200,4 +198,4 @@ QString LocalVenue::summary() const
              QString::fromUtf8(QJsonDocument(rejections()).toJson(QJsonDocument::Compact)));
 }
 
-} // namespace orvtest
+}   // namespace orvtest

@@ -73,4 +73,4 @@ private:
     int m_ssePort = 0;
 };
 
-} // namespace orvtest
+}   // namespace orvtest

@@ -50,9 +50,10 @@ bool PadProcess::writeSettings(const PadOptions &options)
     QFile pty(m_run.filePath(QStringLiteral("staff-serial-pty")));
     if (!pty.open(QIODevice::ReadOnly))
         return false;
-    QMap<QString, QString> rows{{QStringLiteral("staff_device_type"), QStringLiteral("0")},
-                                {QStringLiteral("staff_device_com"), QString::fromUtf8(pty.readAll()).trimmed()},
-                                {QStringLiteral("print"), receiptFile()}};
+    QMap<QString, QString> rows{
+        {QStringLiteral("staff_device_type"), QStringLiteral("0")},
+        {QStringLiteral("staff_device_com"), QString::fromUtf8(pty.readAll()).trimmed()},
+        {QStringLiteral("print"), receiptFile()}};
     for (auto it = options.localSettings.begin(); it != options.localSettings.end(); ++it)
         rows.insert(it.key(), it.value());
     const QString connection = QStringLiteral("scenario-%1").arg(quintptr(this));
@@ -62,9 +63,10 @@ bool PadProcess::writeSettings(const PadOptions &options)
         db.setDatabaseName(m_run.filePath(QStringLiteral("orvane_pad.db")));
         if (db.open()) {
             QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("CREATE TABLE sys_config (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"
-                                       " code VARCHAR(128) NOT NULL UNIQUE,"
-                                       " value VARCHAR(128) NOT NULL DEFAULT(''))"));
+            ok = q.exec(
+                QStringLiteral("CREATE TABLE sys_config (id INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL,"
+                               " code VARCHAR(128) NOT NULL UNIQUE,"
+                               " value VARCHAR(128) NOT NULL DEFAULT(''))"));
             for (auto it = rows.begin(); ok && it != rows.end(); ++it) {
                 q.prepare(QStringLiteral("INSERT INTO sys_config (code, value) VALUES (?, ?)"));
                 q.addBindValue(it.key());
@@ -95,7 +97,8 @@ bool PadProcess::start(const PadOptions &options)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-    env.insert(QStringLiteral("ORVANE_SERVER_SETTINGS"), m_run.filePath(QStringLiteral("server-settings.ini")));
+    env.insert(QStringLiteral("ORVANE_SERVER_SETTINGS"),
+               m_run.filePath(QStringLiteral("server-settings.ini")));
     env.insert(QStringLiteral("ORVANE_SSE_PORT"), QString::number(m_venue.ssePort()));
     env.insert(QStringLiteral("ORVANE_RUN_DIR"), m_run.path());
     env.insert(QStringLiteral("ORVANE_PRINTERS"), receiptFile());
@@ -183,4 +186,4 @@ QStringList PadProcess::receipts() const
     return f.open(QIODevice::ReadOnly) ? decodeEscPos(f.readAll()) : QStringList();
 }
 
-} // namespace orvtest
+}   // namespace orvtest

@@ -82,4 +82,4 @@ private:
 // Appends one line to <dir>/<name>.ctl under the lock the stand-in libraries take.
 void queueControlLine(const QString &dir, const QString &name, const QString &line);
 
-} // namespace orvtest
+}   // namespace orvtest

@@ -20,13 +20,14 @@ class ToastLog : public QObject
 public:
     ToastLog()
     {
-        connect(MyMessage::getInstance(), &MyMessage::showMessageSignal, this,
-                [this](const QString &text, const QString &type) { shown << type + QLatin1Char(':') + text; });
+        connect(
+            MyMessage::getInstance(), &MyMessage::showMessageSignal, this,
+            [this](const QString &text, const QString &type) { shown << type + QLatin1Char(':') + text; });
     }
     QStringList shown;
 };
 
-} // namespace
+}   // namespace
 
 VenueTerminal::VenueTerminal(LocalVenue &venue, int terminal)
     : m_venue(venue)
@@ -67,7 +68,8 @@ bool VenueTerminal::connect()
         settings.setValue(QStringLiteral("service_port"), QString::number(m_venue.apiPort()));
         settings.setValue(QStringLiteral("appid"), m_venue.appid());
         settings.setValue(QStringLiteral("deviceNo"), terminal.value(QStringLiteral("deviceNo")).toString());
-        settings.setValue(QStringLiteral("deviceKey"), terminal.value(QStringLiteral("deviceKey")).toString());
+        settings.setValue(QStringLiteral("deviceKey"),
+                          terminal.value(QStringLiteral("deviceKey")).toString());
     }
     QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
     qputenv(ServerSettings::kPathVariable, QFile::encodeName(ini));
@@ -116,4 +118,4 @@ std::shared_ptr<SpeechRecord> VenueTerminal::recordSpeech()
     return record;
 }
 
-} // namespace orvtest
+}   // namespace orvtest

@@ -52,4 +52,4 @@ private:
     QString m_failure;
 };
 
-} // namespace orvtest
+}   // namespace orvtest

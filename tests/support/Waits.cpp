@@ -12,7 +12,7 @@ namespace {
 QByteArray s_lastWait;
 std::function<QString()> s_diagnose;
 
-} // namespace
+}   // namespace
 
 int scaledLimit(int ms)
 {
@@ -67,4 +67,4 @@ bool waitFor(const QString &what, const std::function<bool()> &done, int limitMs
     return false;
 }
 
-} // namespace orvtest
+}   // namespace orvtest

@@ -30,4 +30,4 @@ bool waitFor(const QString &what, const std::function<bool()> &done, int limitMs
 const char *lastWait();
 void setWaitDiagnosis(const std::function<QString()> &diagnose);
 
-} // namespace orvtest
+}   // namespace orvtest

@@ -13,9 +13,9 @@
 #include <QJsonObject>
 #include <QtTest>
 
+using orvtest::lastWait;
 using orvtest::LocalVenue;
 using orvtest::PadProcess;
-using orvtest::lastWait;
 using orvtest::waitFor;
 
 namespace {
@@ -23,7 +23,7 @@ namespace {
 const QString kOperatorCard = QStringLiteral("5A3C9E72");
 const QString kFunction = QStringLiteral("ROOMINFO_CTRL");
 
-} // namespace
+}   // namespace
 
 class TstEndToEnd : public QObject
 {
@@ -53,7 +53,8 @@ void TstEndToEnd::checkAllAccepted()
     const QJsonArray requests = m_venue.requests();
     QVERIFY(!requests.isEmpty());
     for (const QJsonValue &r : requests)
-        QVERIFY2(r.toObject().value(QStringLiteral("accepted")).toBool(), QJsonDocument(r.toObject()).toJson().constData());
+        QVERIFY2(r.toObject().value(QStringLiteral("accepted")).toBool(),
+                 QJsonDocument(r.toObject()).toJson().constData());
     QVERIFY2(m_venue.rejections().isEmpty(), qPrintable(m_venue.summary()));
 }
 
@@ -120,11 +121,13 @@ void TstEndToEnd::operatorReachesAFunction()
 
 void TstEndToEnd::screensTheMenuNeverOffers_data()
 {
-    QTest::addColumn<QString>("open");     // ORVANE_OPEN_FUNCTION
+    QTest::addColumn<QString>("open");   // ORVANE_OPEN_FUNCTION
     QTest::addColumn<QString>("screen");
     // the login refuses these codes themselves: the operator logs in for the room board
-    QTest::newRow("no-item service") << "NO_ITEM_SERVER:ROOMINFO_CTRL" << "NO_ITEM_SERVER";
-    QTest::newRow("self-service entries") << "SELF_ORDER:ROOMINFO_CTRL" << "SELF_ORDER";
+    QTest::newRow("no-item service") << "NO_ITEM_SERVER:ROOMINFO_CTRL"
+                                     << "NO_ITEM_SERVER";
+    QTest::newRow("self-service entries") << "SELF_ORDER:ROOMINFO_CTRL"
+                                          << "SELF_ORDER";
 }
 
 void TstEndToEnd::screensTheMenuNeverOffers()
