@@ -1,6 +1,7 @@
 // The room board's view model against the fake cloud server: what it asks, when, and what it
 // does with the answers.
 #include "DialogScript.h"
+#include "Waits.h"
 #include "ServiceTestKit.h"
 #include "app/BaseObject.h"
 #include "app/MainClass.h"
@@ -84,7 +85,8 @@ class TestModule1Vm : public orvtest::ServiceFixture
         if (!server.waitForRequests(FakeCloudServer::api(kOverTime), 1, 10000))
             return nullptr;
         // the over-time answer is applied once the call returns
-        QTRY_COMPARE_WITH_TIMEOUT(vm->pRoomOverTimeModel()->rowCount(), 1, 10000);
+        if (!orvtest::waitFor("the board's first load", [&] { return vm->pRoomOverTimeModel()->rowCount() == 1; }))
+            return nullptr;
         return vm;
     }
 
