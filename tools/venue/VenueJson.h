@@ -55,7 +55,8 @@ inline QJsonArray codeNameArray(const QJsonArray &pairs, const char *codeKey = "
     return out;
 }
 
-// "0001-0060" or "0007" -> the card numbers, keeping the width of the first.
+// "0001-0060", "A001-A010" or "0007" -> the card numbers, keeping the letters and the width of
+// the first.
 inline QStringList expandRange(const QString &spec)
 {
     QStringList out;
@@ -63,10 +64,14 @@ inline QStringList expandRange(const QString &spec)
     if (dash < 0)
         return {spec};
     const QString a = spec.left(dash);
-    const int from = a.toInt();
-    const int to = spec.mid(dash + 1).toInt();
+    int digits = 0;
+    while (digits < a.size() && !a.at(digits).isDigit())
+        ++digits;
+    const QString letters = a.left(digits);
+    const int from = a.mid(digits).toInt();
+    const int to = spec.mid(dash + 1 + digits).toInt();
     for (int n = from; n <= to; ++n)
-        out << QStringLiteral("%1").arg(n, a.size(), 10, QLatin1Char('0'));
+        out << letters + QStringLiteral("%1").arg(n, a.size() - digits, 10, QLatin1Char('0'));
     return out;
 }
 

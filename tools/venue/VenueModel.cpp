@@ -134,7 +134,9 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
         s.sex = QStringLiteral("2");
         s.card = str(o, "card").toUpper();
         s.password = str(o, "password");
-        s.permissions = opRights;
+        s.permissions = o.contains(QStringLiteral("permissions"))
+            ? strings(o.value(QStringLiteral("permissions")))
+            : opRights;
         s.departments = strings(o.value(QStringLiteral("departments")));
         s.supervisor = o.value(QStringLiteral("supervisor")).toBool();
         s.workStatus = QStringLiteral("0");
@@ -144,6 +146,9 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
     const int firstNo = num(tech, "firstNo", 801);
     const QStringList names = strings(tech.value(QStringLiteral("names")));
     const QStringList skills = strings(tech.value(QStringLiteral("skills")));
+    const QStringList techRights = tech.contains(QStringLiteral("permissions"))
+        ? strings(tech.value(QStringLiteral("permissions")))
+        : QStringList{QStringLiteral("9902")};
     for (int i = 0; i < names.size(); ++i) {
         Staff s;
         s.id = QStringLiteral("ST%1").arg(sid++, 4, 10, QLatin1Char('0'));
@@ -156,7 +161,7 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
         s.card = (str(tech, "cardPrefix") + QStringLiteral("%1").arg(firstNo + i, 4, 16, QLatin1Char('0')))
                      .toUpper();
         s.password = QStringLiteral("123456");
-        s.permissions = QStringList{QStringLiteral("9902")};
+        s.permissions = techRights;
         s.departments = QStringList{QStringLiteral("D03")};
         s.technician = true;
         // every technician does the basics; the rest of the skills rotate
@@ -169,6 +174,17 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
     }
     for (int i = 0; i < m_staff.size(); ++i)
         m_staffIndex.insert(m_staff.at(i).staffNo, i);
+    for (const QJsonValue &v : tech.value(QStringLiteral("special")).toArray()) {
+        const QJsonObject o = v.toObject();
+        Staff *s = staff(str(o, "staffNo"));
+        if (!s)
+            continue;
+        if (o.contains(QStringLiteral("permissions")))
+            s->permissions = strings(o.value(QStringLiteral("permissions")));
+        if (o.contains(QStringLiteral("workStatus")))
+            s->workStatus = str(o, "workStatus");
+        s->stopped = o.value(QStringLiteral("stopped")).toBool();
+    }
 
     // rooms from the floors' ranges
     int rid = 1;
@@ -193,9 +209,11 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
     for (const QJsonValue &v : seed.value(QStringLiteral("handCards")).toArray()) {
         const QJsonObject o = v.toObject();
         const quint32 base = str(o, "uidBase").toUInt(nullptr, 16);
+        // numbers with letters ("A001") are kept in upper case and found in any case
+        const QString prefix = str(o, "prefix").toUpper();
         for (int n = num(o, "from"); n <= num(o, "to"); ++n) {
             HandCard c;
-            c.cardNo = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+            c.cardNo = prefix + QStringLiteral("%1").arg(n, 4 - prefix.size(), 10, QLatin1Char('0'));
             c.uid = QStringLiteral("%1").arg(base + quint32(n), 8, 16, QLatin1Char('0')).toUpper();
             c.kind = str(o, "kind");
             c.kindName = str(o, "kindName");
@@ -224,6 +242,15 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
             }
         }
     }
+    const QJsonObject cardStates = opening.value(QStringLiteral("cardStates")).toObject();
+    for (auto it = cardStates.begin(); it != cardStates.end(); ++it) {
+        for (const QString &spec : strings(it.value())) {
+            for (const QString &no : expandRange(spec)) {
+                if (HandCard *c = card(no))
+                    c->status = it.key();
+            }
+        }
+    }
     for (const QJsonValue &v : opening.value(QStringLiteral("rooms")).toArray()) {
         const QJsonObject o = v.toObject();
         Room *r = room(str(o, "code"));
@@ -231,10 +258,10 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
             continue;
         if (o.contains(QStringLiteral("isLock")))
             r->isLock = str(o, "isLock");
+        r->remark = str(o, "remark");
         if (!o.contains(QStringLiteral("status")))
             continue;
         r->status = str(o, "status");
-        r->remark = str(o, "remark");
         if (r->status == QLatin1String("11") || r->status == QLatin1String("12")) {
             r->cards = strings(o.value(QStringLiteral("cards")));
             r->start = t0.addSecs(-60 * qint64(num(o, "startedMinutesAgo")));
@@ -246,6 +273,9 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
             }
             r->orderId = nextId(QStringLiteral("RO"));
             r->openedBy = QStringLiteral("0002");
+            r->groupId = str(o, "groupId");
+            if (o.contains(QStringLiteral("isSettle")))
+                r->isSettle = str(o, "isSettle");
         }
     }
     for (const QJsonValue &v : opening.value(QStringLiteral("clocks")).toArray()) {
@@ -262,6 +292,8 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
         s->clockStart = began;
         for (ClockLine &l : s->lines)
             l.start = began;
+        if (o.contains(QStringLiteral("workStatus")))
+            s->workStatus = str(o, "workStatus");
     }
     for (const QJsonValue &v : opening.value(QStringLiteral("assigned")).toArray()) {
         const QJsonObject o = v.toObject();
@@ -488,7 +520,7 @@ void VenueModel::clockTick()
     const Instant at(*this);
     bool clocks = false;
     for (const Staff &s : m_staff)
-        clocks = clocks || (s.technician && s.workStatus == QLatin1String("5"));
+        clocks = clocks || (s.technician && s.serving());
     bool rooms = false;
     for (const Room &r : m_rooms)
         rooms = rooms || inUse(r);
@@ -677,7 +709,7 @@ QJsonObject VenueModel::stateSummary() const
         cardsInUse += c.status == QLatin1String("1") ? 1 : 0;
     int onClock = 0;
     for (const Staff &s : m_staff)
-        onClock += s.workStatus == QLatin1String("5") ? 1 : 0;
+        onClock += s.serving() ? 1 : 0;
     int bathWaiting = 0;
     for (const auto &q : m_bath) {
         for (const QueueEntry &e : q)
@@ -716,6 +748,7 @@ QJsonObject VenueModel::stateDetail(const QString &part) const
             QJsonObject o = staffDetailJson(s);
             o.insert(QStringLiteral("card"), s.card);
             o.insert(QStringLiteral("supervisor"), s.supervisor);
+            o.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(s.permissions));
             out.append(o);
         }
     } else if (part == QLatin1String("cards")) {
@@ -731,6 +764,8 @@ QJsonObject VenueModel::stateDetail(const QString &part) const
             o.insert(QStringLiteral("roomNo"), l.roomNo);
             out.append(o);
         }
+    } else if (part == QLatin1String("locks")) {
+        out = locks();
     } else if (part == QLatin1String("queues")) {
         for (auto it = m_bath.begin(); it != m_bath.end(); ++it) {
             for (const QueueEntry &e : it.value()) {
@@ -746,7 +781,7 @@ QJsonObject VenueModel::stateDetail(const QString &part) const
         }
     } else {
         return QJsonObject{{QStringLiteral("error"),
-                            QStringLiteral("unknown part; use rooms, staff, cards, orders or queues")}};
+                            QStringLiteral("unknown part; use rooms, staff, cards, orders, locks or queues")}};
     }
     return QJsonObject{{part, out}};
 }

@@ -85,7 +85,7 @@ QJsonObject VenueModel::ruvaStaffJson(const Staff &s) const
         {QStringLiteral("itemNo"), item},
         {QStringLiteral("itemName"), s.lines.isEmpty() ? QString() : s.lines.first().itemName},
         {QStringLiteral("leftMins"),
-         s.workStatus == QLatin1String("5") ? d.value(QStringLiteral("leftMins")).toInt() : 0},
+         s.serving() ? d.value(QStringLiteral("leftMins")).toInt() : 0},
         {QStringLiteral("waitMins"),
          s.workStatus == QLatin1String("4") && s.clockStart.isValid() ? s.clockStart.secsTo(now()) / 60 : 0},
         {QStringLiteral("cardNo"), s.clockCard},

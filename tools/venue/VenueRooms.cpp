@@ -40,7 +40,7 @@ VenueModel::RoomContext VenueModel::roomContext() const
     }
     for (const Staff &s : m_staff) {
         if (s.technician && !s.clockRoom.isEmpty()
-            && (s.workStatus == QLatin1String("5") || s.workStatus == QLatin1String("4")))
+            && (s.serving() || s.workStatus == QLatin1String("4")))
             x.staff[s.clockRoom].append(&s);
     }
     return x;
@@ -622,7 +622,7 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
     }
     if (call == QLatin1String("/cancelRoom")) {
         for (const Staff &s : m_staff) {
-            if (s.clockRoom == r->code && s.workStatus == QLatin1String("5"))
+            if (s.clockRoom == r->code && s.serving())
                 return Reply::fail(QStringLiteral("1072"), QStringLiteral("房间内有技师上钟，不能撤销开房"));
         }
         vacate(*r, false);

@@ -69,13 +69,15 @@ QJsonObject VenueModel::staffDetailJson(const Staff &s) const
     qint64 total = 0;
     for (const ClockLine &l : s.lines)
         total += l.timeMins;
-    const qint64 left = s.workStatus == QLatin1String("5") && s.clockStart.isValid()
+    const qint64 left = s.serving() && s.clockStart.isValid()
         ? total - s.clockStart.secsTo(now()) / 60
         : total;
     static const QHash<QString, QString> work{{QStringLiteral("0"), QStringLiteral("非技师")},
                                               {QStringLiteral("1"), QStringLiteral("空闲")},
                                               {QStringLiteral("4"), QStringLiteral("已派钟")},
-                                              {QStringLiteral("5"), QStringLiteral("上钟")}};
+                                              {QStringLiteral("5"), QStringLiteral("上钟")},
+                                              {QStringLiteral("6"), QStringLiteral("上钟")},
+                                              {QStringLiteral("7"), QStringLiteral("上钟")}};
     static const QStringList pz{QStringLiteral("轮钟"), QStringLiteral("点钟"), QStringLiteral("选钟"),
                                 QStringLiteral("捡钟")};
     const int p = s.pzMode.toInt();
@@ -181,7 +183,7 @@ Reply VenueModel::clocks(const QString &call, const QJsonObject &data, const Ter
             if (!can)
                 continue;
             const QJsonObject d = staffDetailJson(s);
-            const qint64 wait = s.workStatus == QLatin1String("5")
+            const qint64 wait = s.serving()
                 ? qMax<qint64>(0, d.value(QStringLiteral("leftMins")).toInt())
                 : 0;
             out.append(QJsonObject{{QStringLiteral("staffNo"), s.staffNo},
@@ -267,7 +269,7 @@ Reply VenueModel::clocks(const QString &call, const QJsonObject &data, const Ter
                                QStringLiteral("技师%1当前状态不能上钟").arg(s->staffNo));
         return startClock(*s, data, direct);
     }
-    const bool running = s->workStatus == QLatin1String("5");
+    const bool running = s->serving();
     if (!running)
         return Reply::fail(QStringLiteral("1037"), QStringLiteral("技师%1未上钟").arg(s->staffNo));
     auto lineOf = [&](const QString &orderId) -> ClockLine * {
