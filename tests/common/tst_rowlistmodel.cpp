@@ -1,5 +1,5 @@
 // The list model over row structs: roles from the table, and replacing the rows signals exactly
-// what changed (a reset only when the row count changes).
+// what changed (a reset only when the row count changes, neighbouring rows as one range).
 #include "common/RowListModel.h"
 
 #include "ServiceTestKit.h"
@@ -90,9 +90,8 @@ void TestRowListModel::replacingRows_data()
     QVector<StaffRow> two = threeRows();
     two[0].amount = 10.75;
     two[1].name = QStringLiteral("李四四");
-    QTest::newRow("two rows")
-        << two << false
-        << QList<QVariantList>{{0, 0, QVariantList{StaffModel::AmountRole}}, {1, 1, QVariantList{StaffModel::NameRole}}};
+    QTest::newRow("two neighbouring rows: one range")
+        << two << false << QList<QVariantList>{{0, 1, QVariantList{StaffModel::NameRole, StaffModel::AmountRole}}};
     QTest::newRow("fewer rows") << threeRows().mid(0, 2) << true << QList<QVariantList>();
     QTest::newRow("none") << QVector<StaffRow>() << true << QList<QVariantList>();
 }
