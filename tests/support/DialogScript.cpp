@@ -3,7 +3,6 @@
 #include "common/DlgManager.h"
 
 #include <QJSEngine>
-#include <QQmlEngine>
 #include <QJSValue>
 #include <QQmlEngine>
 #include <QtTest>

@@ -29,19 +29,6 @@ QString roleText(QAbstractItemModel *model, int row, const QByteArray &role)
     return model->data(model->index(row, 0), model->roleNames().key(role)).toString();
 }
 
-// The page's showDialog answered by the script. (DialogScript::installOn hands the page the
-// function as a plain QVariant, which QML no longer sees as a function.)
-bool scriptDialogs(QObject *page, orvtest::DialogScript *script)
-{
-    QJSEngine *engine = qjsEngine(page);
-    if (!engine)
-        return false;
-    QQmlEngine::setObjectOwnership(script, QQmlEngine::CppOwnership);
-    QJSValue wrap = engine->evaluate(QStringLiteral(
-        "(function (script) { return function (name, properties) { return script.showDialog(name, properties); }; })"));
-    return page->setProperty("showDialog", QVariant::fromValue(wrap.call({engine->newQObject(script)})));
-}
-
 } // namespace
 
 class TestBoardVenue : public QObject
@@ -90,7 +77,7 @@ void TestBoardVenue::initTestCase()
     QVERIFY2(m_host->page(), qPrintable(m_host->error()));
     m_page = m_host->page();
     m_vm = m_host->vm();
-    QVERIFY(scriptDialogs(m_page, &m_script));
+    QVERIFY(m_script.installOn(m_page));
     m_script.answerConfirmsOf(main);
 }
 
