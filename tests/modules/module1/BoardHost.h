@@ -26,24 +26,31 @@
 
 namespace boardfx {
 
+// What the program registers for the board's page: the singletons, the dialogs, the board's
+// types. Once per process (the singletons serve one engine).
+inline void registerBoardTypes()
+{
+    static const bool registered = [] {
+        qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
+        qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", MainClass::getInstance());
+        qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
+        qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
+        qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
+        DialogsRegister::getInstance()->init();
+        Module1Register().init();
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
 class BoardHost
 {
 public:
-    // Registers the QML types once per process and opens the board; page() is null on failure
+    // Opens the board; page() is null on failure
     // (error() says why).
     BoardHost()
     {
-        static const bool registered = [] {
-            qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
-            qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", MainClass::getInstance());
-            qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
-            qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
-            qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
-            DialogsRegister::getInstance()->init();
-            Module1Register().init();
-            return true;
-        }();
-        Q_UNUSED(registered)
+        registerBoardTypes();
         m_view.engine()->rootContext()->setContextProperty(
             QStringLiteral("iconfont"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
         QQmlComponent root(m_view.engine());
