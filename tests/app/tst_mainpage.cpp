@@ -7,6 +7,7 @@
 #include "common/QmlEventLoop.h"
 #include "common/Sqlite.h"
 #include "common/fontawesome/QtFontAwesomePlugin.h"
+#include "modules/module1/Module1Register.h"
 #include "net/GlobalConfig.h"
 
 #include <QFontDatabase>
@@ -58,6 +59,7 @@ public slots:
         qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
         qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
         registerQtFontAwesome();
+        Module1Register().init();   // the screens' view models, as main registers them
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -6,6 +6,8 @@ Rectangle {
 
     property string title: ""
     property bool warning: false
+    // the title's colour; the over-time rows show their room numbers in it
+    readonly property color accentColor: warning ? "#FFEB3B" : "white"
     default property alias content: area.data
 
     radius: 12
@@ -29,14 +31,14 @@ Rectangle {
             width: 5
             height: 20
             radius: 2
-            color: panel.warning ? "#FFEB3B" : "white"
+            color: panel.accentColor
         }
         Text {
             anchors.left: marker.right
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             text: panel.title
-            color: panel.warning ? "#FFEB3B" : "white"
+            color: panel.accentColor
             font.bold: true
             font.pixelSize: 17
         }

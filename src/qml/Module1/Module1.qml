@@ -275,6 +275,7 @@ ScreenPage {
             }
 
             FilterPanel {
+                id: overTimePanel
                 width: parent.width
                 height: body.height * 0.25
                 title: "异常"
@@ -297,7 +298,7 @@ ScreenPage {
                             id: overRoom
                             anchors.verticalCenter: parent.verticalCenter
                             text: roomNo
-                            color: "#FFEB3B"
+                            color: overTimePanel.accentColor
                             font.bold: true
                             font.pixelSize: 15
                         }

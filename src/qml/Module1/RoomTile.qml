@@ -121,7 +121,7 @@ Item {
             x: 6
             width: parent.width - 12
             height: 1
-            color: "#50FFFFFF"
+            color: "#60FFFFFF"
         }
 
         Item {
@@ -168,7 +168,7 @@ Item {
                     text: tile.statusVal
                     color: "white"
                     style: Text.Outline
-                    styleColor: "#60000000"
+                    styleColor: "#70000000"
                     font.bold: true
                     font.pixelSize: tile.fontBase / 7
                 }
