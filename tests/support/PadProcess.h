@@ -52,7 +52,7 @@ public:
     // Swipes `card` on the staff reader (again every second: a swipe nobody listens for is
     // dropped) until the program reports `code`'s screen shown.
     bool loginByCard(const QString &card, const QString &code);
-    // Ends the program (SIGTERM, then SIGKILL) and gives its exit code; -1 when it was killed.
+    // Ends the program (SIGTERM, then SIGKILL) and gives its exit code; -1 when a signal ended it.
     int finish();
 
     // One staff card on the serial reader; false when the reader has not opened its input yet.

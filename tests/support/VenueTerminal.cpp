@@ -1,9 +1,12 @@
 #include "VenueTerminal.h"
 
+#include "EscPosDecoder.h"
 #include "LocalVenue.h"
 
 #include "app/MainClass.h"
+#include "common/LocalSettings.h"
 #include "common/MyMessage.h"
+#include "common/Sqlite.h"
 #include "dialogs/LoginVm.h"
 #include "net/GlobalConfig.h"
 #include "net/ServerSettings.h"
