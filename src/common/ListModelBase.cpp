@@ -18,7 +18,7 @@ ListModelBase::ListModelBase(QObject *parent)
 bool ListModelBase::isRow(const QModelIndex &index) const
 {
     return index.isValid() && index.model() == this && !index.parent().isValid() && index.column() == 0
-           && index.row() >= 0 && index.row() < rowCount();
+        && index.row() >= 0 && index.row() < rowCount();
 }
 
 void ListModelBase::announceCount()
@@ -61,6 +61,6 @@ QVector<int> changedRoles(const RoleValues &before, const RoleValues &after, con
     }
     return changed;
 }
-} // namespace detail
+}   // namespace detail
 
-} // namespace orv
+}   // namespace orv
