@@ -233,9 +233,13 @@ QAbstractItemModel *TestRoomDialogsVenue::menuOf(QObject *dialog) const
     return vm ? vm->property("pMenuModel").value<MenuModel *>() : nullptr;
 }
 
+// A button of the menu, placed: the grid lays its buttons out on the next frame.
 QQuickItem *TestRoomDialogsVenue::button(QObject *dialog, const QString &code) const
 {
-    return findItem(dialog->property("contentItem").value<QQuickItem *>(), QStringLiteral("menu_") + code);
+    auto *content = dialog->property("contentItem").value<QQuickItem *>();
+    if (QQuickItem *grid = findItem(content, QStringLiteral("menuGrid")))
+        QMetaObject::invokeMethod(grid, "forceLayout");
+    return findItem(content, QStringLiteral("menu_") + code);
 }
 
 // A vacant room's dialog shows the venue's detail and the four actions; 转清扫房 confirmed makes it

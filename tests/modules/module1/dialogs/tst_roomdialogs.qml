@@ -68,7 +68,9 @@ Item {
             return Runner.run(tc, root, dlg, all);
         }
 
+        // A button of the menu, placed: the grid lays its buttons out on the next frame.
         function button(dlg, code) {
+            findChild(dlg.contentItem, "menuGrid").forceLayout();
             var b = findChild(dlg.contentItem, "menu_" + code);
             verify(b !== null, "button " + code);
             return b;
@@ -130,15 +132,19 @@ Item {
                     compare(dialogLog[0].name, "msgConfirmDlg");
                     compare(JSON.stringify(dialogLog[0].properties),
                             JSON.stringify({ "titleText": "提示", "contentText": "确定要将当前房间【101】转成清扫房?" }));
+                },
+                function (d) {
+                    // a refused call ends with its message, and the dialog stays
+                    if (data.closes || (data.refusal !== undefined && toasts.count === 0))
+                        return false;
                     compare(roomKit.requestCount("/bba01/chgCleanRoom"), data.sent);
-                    if (data.closes)
-                        return true;
                     verify(d.visible);
                     verify(d.roomVm.isEnabled);
                     d.visible = false;
                     return true;
                 }
             ]);
+            compare(roomKit.requestCount("/bba01/chgCleanRoom"), data.sent);
             if (data.sent > 0) {
                 var sent = roomKit.lastData("/bba01/chgCleanRoom");
                 compare(sent.roomNo, "101");
@@ -238,15 +244,18 @@ Item {
                     compare(dialogLog[0].name, "confirmDlg");
                     compare(JSON.stringify(dialogLog[0].properties),
                             JSON.stringify({ "titleText": "提示", "contentText": data.text }));
+                },
+                function (d) {
+                    if (data.closes || (data.refusal !== undefined && toasts.count === 0))
+                        return false;
                     compare(roomKit.requestCount(data.call), data.sent);
-                    if (data.closes)
-                        return true;
                     verify(d.visible);
                     verify(d.roomVm.isEnabled);
                     d.visible = false;
                     return true;
                 }
             ]);
+            compare(roomKit.requestCount(data.call), data.sent);
             if (data.sent > 0) {
                 compare(roomKit.lastData(data.call).roomNo, "102");
                 if (data.code === "CANCEL_ROOM")
