@@ -7,6 +7,11 @@
 //     the changed tile's text, against the tick, and the reload alone.
 // One run prints the figures and their ratios.
 
+#include "BoardHost.h"
+#include "LocalVenue.h"
+#include "VenueTerminal.h"
+#include "Waits.h"
+#include "app/PushRefresh.h"
 #include "modules/module1/Module1Register.h"
 #include "modules/module1/Module1Vm.h"
 #include "modules/module1/RoomListModel.h"
@@ -20,6 +25,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -122,6 +128,7 @@ private slots:
     }
 
     void gridRefreshAgainstReset();
+    void pushToBoardThroughTheVenue();
 };
 
 void BenchBoard::gridRefreshAgainstReset()
@@ -179,6 +186,67 @@ void BenchBoard::gridRefreshAgainstReset()
                 median(resetUpdate) / 1000.0, median(resetFrame) / 1000.0, median(resetFrame) / median(idle));
     std::printf("  refresh / reset:    update %.2f, to frame %.2f\n", median(refreshUpdate) / median(resetUpdate),
                 median(refreshFrame) / median(resetFrame));
+    std::fflush(stdout);
+}
+
+// The venue changes a room (its remark, through the control interface) at a random moment of
+// the tick; the change pushes "ROOMSTATUS" and the board's next tick reloads. Timed from just
+// before the change to the changed tile showing the new text.
+void BenchBoard::pushToBoardThroughTheVenue()
+{
+    orvtest::LocalVenue venue;
+    QVERIFY2(venue.start({}, {QStringLiteral("--rooms"), QString::number(kRooms)}), orvtest::lastWait());
+    orvtest::VenueTerminal terminal(venue);
+    QVERIFY2(terminal.connect(), qPrintable(terminal.failure()));
+    QVERIFY2(terminal.loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")), qPrintable(terminal.failure()));
+    MainClass::getInstance()->initMqtt();
+    QVERIFY(orvtest::waitFor("the venue's push stream",
+                             [&] { return venue.state().value(QStringLiteral("openStreams")).toInt() > 0; }));
+
+    boardfx::BoardHost host;
+    QVERIFY2(host.page(), qPrintable(host.error()));
+    Module1Vm *vm = host.vm();
+    QVERIFY(orvtest::waitFor("the board's rooms", [&] { return vm->pRoomModel()->rowCount() >= kRooms; }));
+    const QList<RoomDto *> rooms = vm->pRoomModel()->getAll();
+
+    constexpr int kChanges = 15;
+    std::vector<double> latencies;
+    auto *random = QRandomGenerator::global();
+    for (int i = 0; i < kChanges; ++i) {
+        QTest::qWait(int(random->bounded(orv::PushRefresh::kInterval + 1)));
+        const QString code = rooms.at(int(random->bounded(32)))->code();   // the first rows, on screen
+        QQuickItem *tile = host.tileOf(code);
+        QVERIFY(tile);
+        const QString remark = QStringLiteral("bench-%1").arg(i);
+        QElapsedTimer clock;
+        clock.start();
+        const QJsonObject set = venue.control("POST", QStringLiteral("set"),
+                                              {{"what", "room"}, {"id", code}, {"fields", QJsonObject{{"remark", remark}}}});
+        QVERIFY2(!set.isEmpty() && !set.contains(QStringLiteral("error")), QJsonDocument(set).toJson().constData());
+        while (tile->property("remark").toString() != remark) {
+            QVERIFY2(clock.elapsed() < 10000, "the change never reached the tile");
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        latencies.push_back(clock.nsecsElapsed() / 1000.0);
+    }
+
+    // the reload alone: the four calls and the model updates, one tick's work
+    std::vector<double> reloads;
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(orv::PushRefresh::kInterval + 50);   // a tick already running has ended
+        vm->pushRefresh()->markPending();
+        QElapsedTimer clock;
+        clock.start();
+        vm->timeEvent();
+        reloads.push_back(clock.nsecsElapsed() / 1000.0);
+    }
+
+    const double maxLatency = *std::max_element(latencies.begin(), latencies.end());
+    std::printf("\nPush to board through the local venue (%d rooms, %d changes, ms):\n", kRooms, kChanges);
+    std::printf("  change to tile: median %8.1f   max %8.1f\n", median(latencies) / 1000.0, maxLatency / 1000.0);
+    std::printf("  tick            %8d           max - tick %8.1f\n", orv::PushRefresh::kInterval,
+                maxLatency / 1000.0 - orv::PushRefresh::kInterval);
+    std::printf("  reload alone:   median %8.1f\n", median(reloads) / 1000.0);
     std::fflush(stdout);
 }
 

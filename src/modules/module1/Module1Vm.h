@@ -29,8 +29,10 @@ class Module1Vm : public BaseObject
     ORV_PROPERTY(bool, isGroupMode, setIsGroupMode)
     ORV_PROPERTY_INIT(int, itemColumns, setItemColumns, 8)
     ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
-    ORV_PROPERTY(bool, usedRoomMod, setUsedRoomMod)
+    ORV_PROPERTY(bool, usedRoomMod, setUsedRoomMod)   // true hides the hand-card search
+    // --- named by the system, not called yet ----------------------------------------------
     ORV_PROPERTY(bool, isCleaning, setIsCleaning)
+    // --- end of named, not called yet ------------------------------------------------------
 
 public:
     Q_INVOKABLE explicit Module1Vm(QObject *parent = nullptr);

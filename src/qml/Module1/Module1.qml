@@ -98,8 +98,6 @@ ScreenPage {
         sized = true;
     }
 
-    onWidthChanged: computeSizes()
-
     Component.onCompleted: {
         vm.selectRoomSignal.connect(touchRoom);
         computeSizes();
@@ -200,6 +198,7 @@ ScreenPage {
         width: parent.width - 12
 
         readonly property real leftWidth: width * 0.82 - 5
+        onLeftWidthChanged: page.computeSizes()
 
         GridView {
             id: roomGrid

@@ -1,28 +1,20 @@
 // The room board end to end against the local venue: the terminal's own code in this process,
 // logged in at the venue, the board's page on screen (offscreen), the venue's pushes on the
 // stream. What the operator sees on the tiles is read from the page itself.
+#include "BoardHost.h"
 #include "DialogScript.h"
 #include "LocalVenue.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
 #include "app/MainClass.h"
 #include "app/PushRefresh.h"
-#include "common/DlgManager.h"
-#include "common/MyMessage.h"
-#include "common/QmlEventLoop.h"
-#include "dialogs/DialogsRegister.h"
-#include "modules/module1/Module1Register.h"
 #include "modules/module1/Module1Vm.h"
 #include "net/GlobalConfig.h"
-#include "net/SseClient.h"
 
-#include <QFontDatabase>
 #include <QJsonArray>
-#include <QQmlComponent>
-#include <QQmlContext>
+#include <QJsonDocument>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QtTest>
 
 #include <memory>
@@ -32,45 +24,9 @@ using orvtest::waitFor;
 
 namespace {
 
-// The page of the board under a root item named `root`, as the program's window is named.
-const char *kRootQml = R"(
-import QtQuick 2.15
-Item {
-    id: root
-    width: 1280; height: 760
-    property var board: null
-    function open() {
-        board = Qt.createComponent("qrc:/qml/Module1/Module1.qml").createObject(root, { width: width, height: height });
-        return board;
-    }
-}
-)";
-
 QString roleText(QAbstractItemModel *model, int row, const QByteArray &role)
 {
     return model->data(model->index(row, 0), model->roleNames().key(role)).toString();
-}
-
-int rowOf(QAbstractItemModel *model, const QString &roomNo)
-{
-    for (int i = 0; i < model->rowCount(); ++i) {
-        if (roleText(model, i, "roomNo") == roomNo)
-            return i;
-    }
-    return -1;
-}
-
-// The page's showDialog answered by the script. (DialogScript::installOn hands the page the
-// function as a plain QVariant, which QML no longer sees as a function.)
-bool scriptDialogs(QObject *page, orvtest::DialogScript *script)
-{
-    QJSEngine *engine = qjsEngine(page);
-    if (!engine)
-        return false;
-    QQmlEngine::setObjectOwnership(script, QQmlEngine::CppOwnership);
-    QJSValue wrap = engine->evaluate(QStringLiteral(
-        "(function (script) { return function (name, properties) { return script.showDialog(name, properties); }; })"));
-    return page->setProperty("showDialog", QVariant::fromValue(wrap.call({engine->newQObject(script)})));
 }
 
 } // namespace
@@ -83,19 +39,19 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void showsTheVenuesRooms();
-    void followsAVenueChangeWithinATick();
+    void followsTheVenue();
     void floorFilterAndGroupedView();
     void handCardSearch();
     void cleaningRoomTouchedBackToVacant();
 
 private:
-    QQuickItem *tileOf(const QString &roomNo);
     QString tileText(const QString &roomNo, const char *objectName);
+    int rowOf(const QString &roomNo) const { return m_host->rowOf(roomNo); }
     int roomRequests() const { return m_venue.requestsTo(QStringLiteral("/bba01/getRoomList")).size(); }
 
     orvtest::LocalVenue m_venue;
     std::unique_ptr<orvtest::VenueTerminal> m_terminal;
-    std::unique_ptr<QQuickView> m_view;
+    std::unique_ptr<boardfx::BoardHost> m_host;
     QQuickItem *m_page = nullptr;
     Module1Vm *m_vm = nullptr;
     orvtest::DialogScript m_script;
@@ -117,55 +73,23 @@ void TestBoardVenue::initTestCase()
         return m_venue.state().value(QStringLiteral("openStreams")).toInt() > 0;
     }));
 
-    qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
-    qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", main);
-    qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
-    qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
-    qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
-    DialogsRegister::getInstance()->init();
-    Module1Register().init();
-
-    m_view = std::make_unique<QQuickView>();
-    m_view->engine()->rootContext()->setContextProperty(
-        QStringLiteral("iconfont"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    QQmlComponent root(m_view->engine());
-    root.setData(kRootQml, QUrl(QStringLiteral("qrc:/test/BoardRoot.qml")));
-    QVERIFY2(root.isReady(), qPrintable(root.errorString()));
-    m_view->setContent(QUrl(), &root, root.create());
-    m_view->resize(1280, 760);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    QVariant page;
-    QMetaObject::invokeMethod(m_view->rootObject(), "open", Q_RETURN_ARG(QVariant, page));
-    m_page = qobject_cast<QQuickItem *>(page.value<QObject *>());
-    QVERIFY(m_page);
-    m_vm = qobject_cast<Module1Vm *>(m_page->property("vm").value<QObject *>());
-    QVERIFY(m_vm);
-    QVERIFY(scriptDialogs(m_page, &m_script));
+    m_host = std::make_unique<boardfx::BoardHost>();
+    QVERIFY2(m_host->page(), qPrintable(m_host->error()));
+    m_page = m_host->page();
+    m_vm = m_host->vm();
+    QVERIFY(m_script.installOn(m_page));
     m_script.answerConfirmsOf(main);
 }
 
 void TestBoardVenue::cleanupTestCase()
 {
-    m_view.reset();
+    m_host.reset();
     MainClass::getInstance()->cleanup();
-}
-
-QQuickItem *TestBoardVenue::tileOf(const QString &roomNo)
-{
-    auto *grid = m_page->findChild<QQuickItem *>(QStringLiteral("roomGrid"));
-    const int row = rowOf(m_vm->pRoomModel(), roomNo);
-    if (!grid || row < 0)
-        return nullptr;
-    QQuickItem *tile = nullptr;
-    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
-    QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, row));
-    return tile;
 }
 
 QString TestBoardVenue::tileText(const QString &roomNo, const char *objectName)
 {
-    QQuickItem *tile = tileOf(roomNo);
+    QQuickItem *tile = m_host->tileOf(roomNo);
     QObject *text = tile ? tile->findChild<QObject *>(QLatin1String(objectName)) : nullptr;
     return text ? text->property("text").toString() : QStringLiteral("<no tile>");
 }
@@ -178,37 +102,47 @@ void TestBoardVenue::showsTheVenuesRooms()
     QVERIFY(waitFor("the chips and over-time rooms",
                     [&] { return m_vm->pRoomFloorModel()->rowCount() == 3 && m_vm->pRoomTypeModel()->rowCount() == 6; }));
     QAbstractItemModel *model = m_vm->pRoomModel();
-    const int room101 = rowOf(model, "101");
+    const int room101 = rowOf("101");
     QCOMPARE(roleText(model, room101, "backColor"), QStringLiteral("#B2B10A"));
     QCOMPARE(roleText(model, room101, "staffList"), QStringLiteral("技:801,802,"));
     QCOMPARE(roleText(model, room101, "cardList"), QStringLiteral("客:0001,0002"));
     QCOMPARE(roleText(model, room101, "roomFloor"), QStringLiteral("一楼"));
-    QCOMPARE(roleText(model, rowOf(model, "108"), "statusVal"), QStringLiteral("预约"));
-    QCOMPARE(roleText(model, rowOf(model, "105"), "backColor"), QStringLiteral("#409914"));
-    QCOMPARE(roleText(model, rowOf(model, "210"), "backColor"), QStringLiteral("#CD3333"));
-    QCOMPARE(roleText(model, rowOf(model, "210"), "remark"), QStringLiteral("维修"));
+    QCOMPARE(roleText(model, rowOf("108"), "statusVal"), QStringLiteral("预约"));
+    QCOMPARE(roleText(model, rowOf("105"), "backColor"), QStringLiteral("#409914"));
+    QCOMPARE(roleText(model, rowOf("210"), "backColor"), QStringLiteral("#CD3333"));
+    QCOMPARE(roleText(model, rowOf("210"), "remark"), QStringLiteral("维修"));
     QCOMPARE(tileText("108", "statusValText"), QStringLiteral("预约"));
     // the rest room opened 260 minutes ago is over its plan's time
-    QVERIFY(roleText(model, rowOf(model, "302"), "leftTime").startsWith(QStringLiteral("超")));
+    QVERIFY(roleText(model, rowOf("302"), "leftTime").startsWith(QStringLiteral("超")));
     QVERIFY(m_vm->pRoomOverTimeModel()->rowCount() > 0);
 }
 
-// The venue's clock moves on: the venue pushes "ROOMSTATUS" and the tile follows with one reload.
-void TestBoardVenue::followsAVenueChangeWithinATick()
+// A room changed at the venue (as scripts/venue sets it) and the venue's clock moving on: each
+// pushes "ROOMSTATUS", and the tile follows with one reload, in place.
+void TestBoardVenue::followsTheVenue()
 {
-    QVERIFY(waitFor("the board's rooms", [&] { return rowOf(m_vm->pRoomModel(), "101") >= 0; }));
-    const QString before = tileText("101", "leftTimeText");
+    QVERIFY(waitFor("the board's rooms", [&] { return rowOf("103") >= 0; }));
     QSignalSpy resets(m_vm->pRoomModel(), &QAbstractItemModel::modelReset);
     QTest::qWait(600);   // a reload of an earlier push has ended
-    const int requests = roomRequests();
+    int requests = roomRequests();
     QElapsedTimer clock;
     clock.start();
+    const QJsonObject set = m_venue.control(
+        "POST", QStringLiteral("set"),
+        {{"what", "room"}, {"id", "103"}, {"fields", QJsonObject{{"remark", QStringLiteral("空调检修")}}}});
+    QVERIFY2(!set.contains(QStringLiteral("error")), QJsonDocument(set).toJson().constData());
+    QVERIFY(waitFor("room 103's remark on its tile",
+                    [&] { return m_host->tileOf("103")->property("remark").toString() == QStringLiteral("空调检修"); }));
+    qInfo("change to tile: %lld ms (tick %d ms)", clock.elapsed(), orv::PushRefresh::kInterval);
+    QCOMPARE(roomRequests(), requests + 1);
+
+    QTest::qWait(600);
+    requests = roomRequests();
+    const QString before = tileText("101", "leftTimeText");
     m_venue.advanceClock(30);
     QVERIFY(waitFor("room 101's time on its tile", [&] { return tileText("101", "leftTimeText") != before; }));
-    const qint64 took = clock.elapsed();
     QCOMPARE(roomRequests(), requests + 1);
     QCOMPARE(resets.size(), 0);
-    qInfo("change to tile: %lld ms (tick %d ms)", took, orv::PushRefresh::kInterval);
 }
 
 void TestBoardVenue::floorFilterAndGroupedView()
@@ -243,17 +177,17 @@ void TestBoardVenue::handCardSearch()
 // A touch on the room being cleaned asks, the venue makes it vacant, its push repaints the tile.
 void TestBoardVenue::cleaningRoomTouchedBackToVacant()
 {
-    QQuickItem *tile = tileOf(QStringLiteral("105"));
+    QQuickItem *tile = m_host->tileOf(QStringLiteral("105"));
     QVERIFY(tile);
     m_script.expectDialog(QStringLiteral("confirmDlg"), true);
     const QPointF centre = tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseClick(&m_host->view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     QVERIFY(waitFor("the room made vacant at the venue", [&] {
         return m_venue.requestsTo(QStringLiteral("/bba01/chgCleanRoom")).size() == 1;
     }));
     QVERIFY2(m_script.done(), qPrintable(m_script.report()));
     QVERIFY(waitFor("room 105 shown vacant", [&] {
-        return roleText(m_vm->pRoomModel(), rowOf(m_vm->pRoomModel(), "105"), "backColor") == "#08A0D3";
+        return roleText(m_vm->pRoomModel(), rowOf("105"), "backColor") == "#08A0D3";
     }));
 }
 

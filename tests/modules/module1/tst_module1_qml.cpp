@@ -1,20 +1,11 @@
 // Runs the room board's QML TestCase files (qml/): the program's resources and the board's types
-// registered as the program registers them, the fake cloud server scripted from QML through
-// `boardKit`, and a short reload tick.
-#include "app/MainClass.h"
-#include "common/DlgManager.h"
-#include "common/MyMessage.h"
-#include "common/QmlEventLoop.h"
-#include "dialogs/DialogsRegister.h"
-#include "modules/module1/Module1Register.h"
-#include "modules/module1/Module1Vm.h"
-#include "net/GlobalConfig.h"
-
+// registered as the program registers them (one test file, so one engine), the fake cloud server
+// scripted from QML through `boardKit`, and a short reload tick.
+#include "BoardHost.h"
 #include "FakeCloudServer.h"
 #include "ServiceTestKit.h"
 
 #include <QFontDatabase>
-#include <QJsonDocument>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -45,7 +36,7 @@ public:
     {
         return m_server->requestCount(orvtest::FakeCloudServer::api(callPath));
     }
-    // The "data" of the last request to the call, as JSON text.
+    // The "data" of the last request to the call.
     Q_INVOKABLE QVariantMap lastData(const QString &callPath) const
     {
         return m_server->lastRequest(orvtest::FakeCloudServer::api(callPath)).jsonData().toVariantMap();
@@ -60,14 +51,6 @@ private:
     std::unique_ptr<orvtest::FakeCloudServer> m_server;
 };
 
-template<class T>
-void shareSingleton(const char *name, T *instance)
-{
-    QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
-    static T *shared = instance;
-    qmlRegisterSingletonType<T>(name, 1, 0, name, [](QQmlEngine *, QJSEngine *) -> QObject * { return shared; });
-}
-
 class BoardTestSetup : public QObject
 {
     Q_OBJECT
@@ -75,14 +58,7 @@ class BoardTestSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        shareSingleton("MyMessage", MyMessage::getInstance());
-        shareSingleton("MainClass", MainClass::getInstance());
-        shareSingleton("GlobalConfig", GlobalConfig::getInstance());
-        shareSingleton("DlgManager", DlgManager::getInstance());
-        qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
-        DialogsRegister::getInstance()->init();
-        static Module1Register board;
-        board.init();
+        boardfx::registerBoardTypes();
         Module1Vm::setTickInterval(60);
     }
 

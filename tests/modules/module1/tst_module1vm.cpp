@@ -206,6 +206,24 @@ private slots:
         QCOMPARE(lastRoomQuery(server).value("status").toString(), QStringLiteral("0"));
     }
 
+    // Ticks never overlap: a push during a slow reload is served by a tick after that reload.
+    void pushDuringSlowReload()
+    {
+        auto vm = loadedBoard();
+        QVERIFY(vm);
+        server.clearRequests();
+        server.enqueue("GET", FakeCloudServer::api(kRooms), ok({roomJson("101", "0")}).delayed(kTick * 6));
+        emit MainClass::getInstance()->mqttSignal("ROOMSTATUS", QString());
+        QTimer::singleShot(kTick * 3, [] { emit MainClass::getInstance()->mqttSignal("ROOMSTATUS", QString()); });
+        QVERIFY(server.waitForRequests(FakeCloudServer::api(kOverTime), 2, 10000));
+        const QList<orvtest::RecordedRequest> all = server.requests();
+        QStringList paths;
+        for (const auto &r : all)
+            paths << r.path.section('/', -1);
+        QCOMPARE(paths, (QStringList{"getRoomList", "getRoomScreenSum", "getRoomTypeSum", "getOverTime",
+                                     "getRoomList", "getRoomScreenSum", "getRoomTypeSum", "getOverTime"}));
+    }
+
     // A failed reload keeps what the board shows and waits for the next push.
     void failedReloadKeepsTheBoard()
     {
