@@ -1,6 +1,7 @@
 // The room dialogs end to end against the local venue: the board's page on screen (offscreen),
 // a tile touched, the real dialog opened with the venue's detail and the operator's rights, its
 // buttons touched, the venue's answer (a supervisor's included) and the push back on the board.
+#include "BoardHost.h"
 #include "DialogScript.h"
 #include "LocalVenue.h"
 #include "VenueTerminal.h"
@@ -150,13 +151,7 @@ void TestRoomDialogsVenue::initTestCase()
         return m_venue.state().value(QStringLiteral("openStreams")).toInt() > 0;
     }));
 
-    qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
-    qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", main);
-    qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
-    qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
-    qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
-    DialogsRegister::getInstance()->init();
-    Module1Register().init();
+    boardfx::registerBoardTypes();
 
     m_view = std::make_unique<QQuickView>();
     m_view->engine()->rootContext()->setContextProperty(

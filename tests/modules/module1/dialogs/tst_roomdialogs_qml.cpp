@@ -1,14 +1,7 @@
 // Runs the room dialogs' QML TestCase files (this folder): the program's resources and the room
 // board's types registered as the program registers them, the fake cloud server and the
 // operator's rights scripted from QML through `roomKit`.
-#include "app/MainClass.h"
-#include "common/DlgManager.h"
-#include "common/MyMessage.h"
-#include "common/QmlEventLoop.h"
-#include "dialogs/DialogsRegister.h"
-#include "modules/module1/Module1Register.h"
-#include "net/GlobalConfig.h"
-
+#include "../BoardHost.h"
 #include "FakeCloudServer.h"
 #include "ServiceTestKit.h"
 
@@ -69,14 +62,7 @@ class RoomDialogsSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
-        qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", MainClass::getInstance());
-        qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
-        qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
-        qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
-        DialogsRegister::getInstance()->init();
-        static Module1Register board;
-        board.init();
+        boardfx::registerBoardTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
