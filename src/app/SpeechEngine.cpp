@@ -63,6 +63,12 @@ private:
     QStringList m_waiting;
 };
 
+SpeechEngineFactory &engineFactory()
+{
+    static SpeechEngineFactory factory;
+    return factory;
+}
+
 }   // namespace
 
 QString pickSpeechEngine(const QStringList &available)
@@ -87,4 +93,15 @@ std::unique_ptr<SpeechEngine> createSystemSpeechEngine()
         return nullptr;
     }
     return std::make_unique<QtSpeechEngine>(engine);
+}
+
+std::unique_ptr<SpeechEngine> makeSpeechEngine()
+{
+    const SpeechEngineFactory &factory = engineFactory();
+    return factory ? factory() : createSystemSpeechEngine();
+}
+
+void setSpeechEngineFactory(SpeechEngineFactory factory)
+{
+    engineFactory() = std::move(factory);
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -35,3 +36,12 @@ std::unique_ptr<SpeechEngine> createSystemSpeechEngine();
 
 // The engine plugin createSystemSpeechEngine() picks from `available`; empty when none fits.
 QString pickSpeechEngine(const QStringList &available);
+
+// Builds a fresh engine for each user that speaks or lists voices (the controller's queue, the
+// settings screen). By default createSystemSpeechEngine; tests put a recording engine here.
+using SpeechEngineFactory = std::function<std::unique_ptr<SpeechEngine>()>;
+
+// A new engine from the factory in place; null when none is available.
+std::unique_ptr<SpeechEngine> makeSpeechEngine();
+// Replaces the factory; an empty one brings the system's engine back.
+void setSpeechEngineFactory(SpeechEngineFactory factory);
