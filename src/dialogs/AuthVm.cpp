@@ -1,30 +1,20 @@
 #include "dialogs/AuthVm.h"
 
-#include "app/MainClass.h"
-#include "common/MyMessage.h"
+#include "app/Ask.h"
+#include "app/BusyScope.h"
 #include "dialogs/StaffCredentials.h"
 #include "dto/system/VerifyStaff.h"
-#include "net/ApiCall.h"
-#include "net/GlobalConfig.h"
 #include "services/Baa00Service.h"
-
-#include <QPointer>
 
 AuthVm::AuthVm(QObject *parent)
     : BaseObject(parent)
     , m_service(Baa00Service::getInstance())
-    , m_message(MyMessage::getInstance())
-    , m_config(GlobalConfig::getInstance())
-    , m_main(MainClass::getInstance())
+    , m_cards(this, orv::CardListening::Staff)
 {
     m_isEnabled = true;
-    m_main->startReadStaff(this);
 }
 
-AuthVm::~AuthVm()
-{
-    m_main->stopReadStaff(this);
-}
+AuthVm::~AuthVm() = default;
 
 void AuthVm::readingExec(QString number)
 {
@@ -33,26 +23,16 @@ void AuthVm::readingExec(QString number)
 
 bool AuthVm::login(const QString &userNo, const QString &pwd, const QString &rfid)
 {
-    if (!m_isEnabled)
+    orv::BusyScope busy(this, &AuthVm::isEnabled, &AuthVm::setIsEnabled);
+    if (!busy)
         return false;
-    setIsEnabled(false);
 
     const StaffCredentials credentials = StaffCredentials::make(userNo, pwd, rfid);
-    QPointer<AuthVm> self(this);
-    orv::ResultPtr<VerifyStaff> res(m_service->verifyStaff(credentials.request));
-    if (!self)
+    auto res = orv::ask(this, [&] { return m_service->verifyStaff(credentials.request); });
+    const VerifyStaffDto *data = res ? res->data() : nullptr;
+    if (!data)
         return false;
-
-    if (res->code() != orv::ResultCode::Ok) {
-        m_message->ShowError(res->msg());
-        setIsEnabled(true);
-        return false;
-    }
-    const VerifyStaffDto *data = res->data();
-    if (!data) {
-        setIsEnabled(true);
-        return false;
-    }
+    busy.keep();   // the dialog closes on success
     emit success(data->staffNo(), data->staffNo(), data->staffName());
     return true;
 }

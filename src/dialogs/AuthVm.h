@@ -1,12 +1,10 @@
 #pragma once
 
 #include "app/BaseObject.h"
+#include "app/CardListening.h"
 #include "serializer/OrvProperty.h"
 
 class Baa00Service;
-class GlobalConfig;
-class MainClass;
-class MyMessage;
 
 // The supervisor check of the authorisation dialog: proves who the staff member is, by card or
 // by number and password; the terminal's own login state is never touched.
@@ -28,7 +26,5 @@ signals:
 
 private:
     Baa00Service *m_service = nullptr;
-    MyMessage *m_message = nullptr;
-    GlobalConfig *m_config = nullptr;
-    MainClass *m_main = nullptr;
+    orv::CardListening m_cards;
 };

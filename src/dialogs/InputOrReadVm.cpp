@@ -1,17 +1,9 @@
 #include "dialogs/InputOrReadVm.h"
 
-#include "app/MainClass.h"
-
 InputOrReadVm::InputOrReadVm(QObject *parent)
     : BaseObject(parent)
-    , m_main(MainClass::getInstance())
+    , m_cards(this, orv::CardListening::Staff)
 {
-    m_main->startReadStaff(this);
-}
-
-InputOrReadVm::~InputOrReadVm()
-{
-    m_main->stopReadStaff(this);
 }
 
 void InputOrReadVm::readingExec(QString number)

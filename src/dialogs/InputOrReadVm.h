@@ -1,8 +1,7 @@
 #pragma once
 
 #include "app/BaseObject.h"
-
-class MainClass;
+#include "app/CardListening.h"
 
 // Staff card or typed credentials for a staff check the calling screen makes itself: this view
 // model only hands on swiped cards while its dialog is open.
@@ -12,7 +11,6 @@ class InputOrReadVm : public BaseObject
 
 public:
     Q_INVOKABLE explicit InputOrReadVm(QObject *parent = nullptr);
-    ~InputOrReadVm() override;
 
     // named by the system, not called yet
     Q_INVOKABLE void init(int readType = 0) { Q_UNUSED(readType) }
@@ -25,5 +23,5 @@ signals:
     void successSignal(QString number);
 
 private:
-    MainClass *m_main = nullptr;
+    orv::CardListening m_cards;
 };

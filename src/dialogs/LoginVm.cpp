@@ -1,6 +1,7 @@
 #include "dialogs/LoginVm.h"
 
-#include "app/MainClass.h"
+#include "app/Ask.h"
+#include "app/BusyScope.h"
 #include "common/MyMessage.h"
 #include "dialogs/StaffCredentials.h"
 #include "dto/system/LoginMod.h"
@@ -8,26 +9,22 @@
 #include "net/GlobalConfig.h"
 #include "services/Baa00Service.h"
 
-#include <QPointer>
-
 LoginVm::LoginVm(QObject *parent)
     : BaseObject(parent)
     , m_service(Baa00Service::getInstance())
     , m_message(MyMessage::getInstance())
     , m_config(GlobalConfig::getInstance())
+    , m_cards(this)
 {
     m_isEnabled = true;
 }
 
-LoginVm::~LoginVm()
-{
-    MainClass::getInstance()->stopReadStaff(this);
-}
+LoginVm::~LoginVm() = default;
 
 void LoginVm::init(bool isRead)
 {
     if (isRead)
-        MainClass::getInstance()->startReadStaff(this);
+        m_cards.listen(orv::CardListening::Staff);
 }
 
 void LoginVm::readingExec(QString number)
@@ -70,27 +67,21 @@ QList<area_type_struct> LoginVm::workAreas(const QList<WorkAreaDto *> &user,
 bool LoginVm::fail()
 {
     emit loginErrorSignal();
-    setIsEnabled(true);
     return false;
 }
 
 bool LoginVm::login(const QString &userNo, const QString &pwd, const QString &rfid)
 {
-    if (!m_isEnabled)
+    orv::BusyScope busy(this, &LoginVm::isEnabled, &LoginVm::setIsEnabled);
+    if (!busy)
         return false;
-    setIsEnabled(false);
 
     const StaffCredentials credentials = StaffCredentials::make(userNo, pwd, rfid);
     m_sentPassword = credentials.sentPassword;
-    QPointer<LoginVm> self(this);
-    orv::ResultPtr<LoginMod> res(m_service->loginMod(credentials.request));
-    if (!self)
-        return false;
-
-    if (res->code() != orv::ResultCode::Ok) {
-        m_message->ShowError(res->msg());
-        return fail();
-    }
+    auto res = orv::ask(this, [&] { return m_service->loginMod(credentials.request); },
+                        orv::AskOptions().orElse([this] { fail(); }));
+    if (!res)
+        return false;   // gone during the wait, or refused (shown)
     const LoginDto *data = res->data();
     if (!data)
         return fail();
@@ -128,6 +119,5 @@ bool LoginVm::login(const QString &userNo, const QString &pwd, const QString &rf
     const QString staffName = user->staffName();
     emit m_config->userInfoChanged();
     emit loginSuccessSignal(staffNo, staffNo, staffName, rfid);
-    setIsEnabled(true);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseObject.h"
+#include "app/CardListening.h"
 #include "serializer/OrvProperty.h"
 
 #include <QList>
@@ -53,4 +54,5 @@ private:
     MyMessage *m_message = nullptr;
     GlobalConfig *m_config = nullptr;
     QString m_sentPassword;
+    orv::CardListening m_cards;
 };

@@ -1,37 +1,22 @@
 #include "dialogs/NumKeyVm.h"
 
-#include "app/MainClass.h"
 #include "net/GlobalConfig.h"
 
 NumKeyVm::NumKeyVm(QObject *parent)
     : BaseObject(parent)
-    , m_main(MainClass::getInstance())
     , m_config(GlobalConfig::getInstance())
+    , m_cards(this)
 {
-}
-
-NumKeyVm::~NumKeyVm()
-{
-    if (!m_isReading)
-        return;
-    if (m_stackKind == 1)
-        m_main->stopReadHand(this);
-    else
-        m_main->stopReadStaff(this);
 }
 
 void NumKeyVm::init(bool isReading, int readType)
 {
-    m_isReading = isReading;
-    m_stackKind = 0;
-    if (!isReading)
+    if (!isReading) {
+        m_cards.stop();
         return;
-    if (readType == 1 && m_config->isHandCardDevice == 1) {
-        m_stackKind = 1;
-        m_main->startReadHand(this);
-    } else {
-        m_main->startReadStaff(this);
     }
+    const bool hand = readType == 1 && m_config->isHandCardDevice == 1;
+    m_cards.listen(hand ? orv::CardListening::Hand : orv::CardListening::Staff);
 }
 
 void NumKeyVm::readingExec(QString number)

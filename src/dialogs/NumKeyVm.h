@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/BaseObject.h"
+#include "app/CardListening.h"
 
 class GlobalConfig;
-class MainClass;
 
 // One line of keypad input that a staff-card or hand-card swipe may replace.
 class NumKeyVm : public BaseObject
@@ -12,7 +12,6 @@ class NumKeyVm : public BaseObject
 
 public:
     Q_INVOKABLE explicit NumKeyVm(QObject *parent = nullptr);
-    ~NumKeyVm() override;
 
     // readType 1 reads hand cards when a hand-card reader is configured; otherwise the staff-card
     // reader serves (a hand card then reads through it).
@@ -21,15 +20,14 @@ public:
     void readingExec(QString number) override;
     void readingHandExec(QString number) override;
 
-    Q_INVOKABLE bool isReading() const { return m_isReading; }
-    Q_INVOKABLE int stackKind() const { return m_stackKind; }
+    Q_INVOKABLE bool isReading() const { return m_cards.isListening(); }
+    // 0 staff-card stack, 1 hand-card stack
+    Q_INVOKABLE int stackKind() const { return m_cards.isListening() && m_cards.stack() == orv::CardListening::Hand ? 1 : 0; }
 
 signals:
     void successSignal(QString number);
 
 private:
-    bool m_isReading = false;
-    int m_stackKind = 0;   // 0 staff-card stack, 1 hand-card stack
-    MainClass *m_main = nullptr;
     GlobalConfig *m_config = nullptr;
+    orv::CardListening m_cards;
 };

@@ -4,68 +4,44 @@
 
 #include <QJsonObject>
 
+using SelRow = tag_sel_struct;
+
 TasteSelModel::TasteSelModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : RowListModel({{TagNameRole, "tagName", orv::field(&SelRow::name)},
+                    {CheckedRole, "checked", orv::field(&SelRow::checked)},
+                    {TagIdRole, "tagId", orv::field(&SelRow::code)}},
+                   parent)
 {
-}
-
-int TasteSelModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-QVariant TasteSelModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return QVariant();
-    const tag_sel_struct &row = m_rows.at(index.row());
-    switch (role) {
-    case TagNameRole:
-        return row.name;
-    case CheckedRole:
-        return row.checked;
-    case TagIdRole:
-        return row.code;
-    default:
-        return QVariant();
-    }
-}
-
-QHash<int, QByteArray> TasteSelModel::roleNames() const
-{
-    return {{TagNameRole, "tagName"}, {CheckedRole, "checked"}, {TagIdRole, "tagId"}};
 }
 
 void TasteSelModel::update(const Array<TasteSelDto *> &list)
 {
-    beginResetModel();
-    m_rows.clear();
+    QVector<SelRow> rows;
     for (const TasteSelDto *sel : list)
         if (sel)
-            m_rows.append({sel->name(), sel->code(), false});
-    endResetModel();
+            rows.append({sel->name(), sel->code(), false});
+    resetRows(std::move(rows));
 }
 
 void TasteSelModel::onChecked(int index, bool mulFlg)
 {
-    if (index < 0 || index >= m_rows.size())
-        return;
-    beginResetModel();
-    if (m_rows[index].checked) {
-        m_rows[index].checked = false;
-    } else {
-        if (!mulFlg)
-            for (tag_sel_struct &row : m_rows)
-                row.checked = false;
-        m_rows[index].checked = true;
-    }
-    endResetModel();
+    updateRow(
+        index,
+        [&](SelRow &touched) {
+            const bool check = !touched.checked;
+            if (check && !mulFlg) {
+                for (SelRow &row : m_rows)
+                    row.checked = false;
+            }
+            touched.checked = check;
+        },
+        orv::Notify::Reset);
 }
 
 QJsonArray TasteSelModel::getCheckedSel() const
 {
     QJsonArray out;
-    for (const tag_sel_struct &row : m_rows)
+    for (const SelRow &row : rows())
         if (row.checked)
             out.append(QJsonObject{{QStringLiteral("code"), row.code}, {QStringLiteral("name"), row.name}});
     return out;
@@ -84,50 +60,17 @@ TasteTagData::~TasteTagData()
 }
 
 TasteTagModel::TasteTagModel(QObject *parent)
-    : QAbstractListModel(parent)
+    : ObjectRowModel({{TagNameRole, "tagName", [](const TasteTagData &g) { return QVariant(g.name()); }},
+                      {TagIdRole, "tagId", [](const TasteTagData &g) { return QVariant(g.code()); }},
+                      {SelModelRole, "selModel", orv::objectRole(&TasteTagData::selModel)},
+                      {MulFlgRole, "mulFlg", [](const TasteTagData &g) { return QVariant(g.mulFlg()); }}},
+                     parent)
 {
-}
-
-TasteTagModel::~TasteTagModel()
-{
-    qDeleteAll(m_rows);
-}
-
-int TasteTagModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rows.size();
-}
-
-QVariant TasteTagModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return QVariant();
-    const TasteTagData *row = m_rows.at(index.row());
-    switch (role) {
-    case TagNameRole:
-        return row->name();
-    case TagIdRole:
-        return row->code();
-    case SelModelRole:
-        return QVariant::fromValue<QObject *>(row->selModel());
-    case MulFlgRole:
-        return row->mulFlg();
-    default:
-        return QVariant();
-    }
-}
-
-QHash<int, QByteArray> TasteTagModel::roleNames() const
-{
-    return {
-        {TagNameRole, "tagName"}, {TagIdRole, "tagId"}, {SelModelRole, "selModel"}, {MulFlgRole, "mulFlg"}};
 }
 
 void TasteTagModel::update(const Array<TasteTagDto *> &list)
 {
-    beginResetModel();
-    qDeleteAll(m_rows);
-    m_rows.clear();
+    QVector<TasteTagData *> rows;
     for (const TasteTagDto *tag : list) {
         if (!tag)
             continue;
@@ -136,7 +79,7 @@ void TasteTagModel::update(const Array<TasteTagDto *> &list)
         row->setName(tag->name());
         row->setMulFlg(tag->mulFlg() != 0);
         row->selModel()->update(tag->sels());
-        m_rows.append(row);
+        rows.append(row);
     }
-    endResetModel();
+    resetRows(std::move(rows));
 }

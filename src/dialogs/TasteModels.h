@@ -3,7 +3,9 @@
 #include "serializer/Array.h"
 #include "serializer/OrvProperty.h"
 
-#include <QAbstractListModel>
+#include "common/ObjectRowModel.h"
+#include "common/RowListModel.h"
+
 #include <QJsonArray>
 #include <QVector>
 
@@ -19,7 +21,7 @@ struct tag_sel_struct
 };
 
 // The choices of one taste group. Every touch resets the model (the group's tiles rebuild).
-class TasteSelModel : public QAbstractListModel
+class TasteSelModel : public orv::RowListModel<tag_sel_struct>
 {
     Q_OBJECT
 
@@ -28,18 +30,11 @@ public:
 
     explicit TasteSelModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
     Q_INVOKABLE void update(const Array<TasteSelDto *> &list);
     // A touch on the choice at index: unselects a selected choice; otherwise selects it, after
     // unselecting the others when the group allows only one.
     Q_INVOKABLE void onChecked(int index, bool mulFlg);
     QJsonArray getCheckedSel() const;
-
-private:
-    QVector<tag_sel_struct> m_rows;
 };
 
 // One taste group with its choices.
@@ -57,7 +52,7 @@ public:
 };
 
 // The taste groups of one item, in the server's order. Owns its rows.
-class TasteTagModel : public QAbstractListModel
+class TasteTagModel : public orv::ObjectRowModel<TasteTagData>
 {
     Q_OBJECT
 
@@ -65,15 +60,7 @@ public:
     enum Roles { TagNameRole = 1, TagIdRole, SelModelRole, MulFlgRole };
 
     explicit TasteTagModel(QObject *parent = nullptr);
-    ~TasteTagModel() override;
-
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     void update(const Array<TasteTagDto *> &list);
-    QVector<TasteTagData *> getData() const { return m_rows; }
-
-private:
-    QVector<TasteTagData *> m_rows;
+    QVector<TasteTagData *> getData() const { return rows(); }
 };

@@ -9,11 +9,10 @@
 class TasteVm : public QObject
 {
     Q_OBJECT
-    ORV_PROPERTY(TasteTagModel *, tasteTagModel, setTasteTagModel)
+    ORV_MODEL(TasteTagModel, tasteTagModel)
 
 public:
     Q_INVOKABLE explicit TasteVm(QObject *parent = nullptr);
-    ~TasteVm() override;
 
     Q_INVOKABLE void getTasteApi(const QString &itemId);
     // [{"code": group, "tags": [{"code", "name"}, ...]}, ...] for the groups with a selection.

@@ -21,8 +21,9 @@
 
 #include <QJsonObject>
 #include <QMap>
-#include <QScopedPointer>
 #include <QString>
+
+#include <memory>
 
 namespace orv {
 
@@ -35,9 +36,23 @@ inline const QString RequestFailed = QStringLiteral("-2");        // any other t
 } // namespace ResultCode
 
 // How callers hold a result: deleteLater() on scope exit, so a result read inside a nested wait
-// stays valid until control is back at this loop level.
+// stays valid until control is back at this loop level. Movable, so a helper can hand it back.
+struct DeleteLater
+{
+    void operator()(QObject *object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};
+
 template<class T>
-using ResultPtr = QScopedPointer<T, QScopedPointerDeleteLater>;
+class ResultPtr : public std::unique_ptr<T, DeleteLater>
+{
+public:
+    using std::unique_ptr<T, DeleteLater>::unique_ptr;
+    T *data() const { return this->get(); }
+};
 
 enum class Input {
     Swallow,      // operator input is blocked while the call waits (every ordinary call)

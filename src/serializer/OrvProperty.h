@@ -15,6 +15,11 @@
 //   };
 //   ORV_DECLARE_ARRAY(RoomDto)   // after the class, at global scope: Array<RoomDto*> as a meta type
 //
+//   class StockQryVm : public QObject {
+//       Q_OBJECT
+//       ORV_MODEL(DepartStockModel, pStockModel)   // pStockModel(), pStockModelChanged(); read-only
+//   };
+//
 // Each macro declares a FINAL Q_PROPERTY, a getter named like the property, the given setter, which
 // stores and emits only on a real change, the argument-less signal <name>Changed, and the member
 // m_<name>, value-initialised ("", 0, false, nullptr, empty list). The access is `private:` after it.
@@ -97,6 +102,26 @@ void releaseLater(X *&record)
     }
 }
 
+// The model a view model owns and shows through ORV_MODEL: made with the view model, never
+// replaced, released with deleteLater() (a view may still read it while the screen closes).
+template<typename Model>
+class OwnedModel
+{
+public:
+    OwnedModel()
+        : m_model(new Model)
+    {
+    }
+    ~OwnedModel() { m_model->deleteLater(); }
+    OwnedModel(const OwnedModel &) = delete;
+    OwnedModel &operator=(const OwnedModel &) = delete;
+
+    Model *get() const { return m_model; }
+
+private:
+    Model *const m_model;
+};
+
 } // namespace orv
 
 #define ORV_PROPERTY_IMPL(Type, name, setter, init)                                               \
@@ -126,3 +151,16 @@ private:                                                                        
 // A list property over Array<Elem>; Elem is QString or a pointer to a data class declared with
 // ORV_DECLARE_ARRAY.
 #define ORV_LIST_PROPERTY(Elem, name, setter) ORV_PROPERTY(Array<Elem>, name, setter)
+
+// A list model the view model owns and QML reads but cannot replace (READ and NOTIFY only; the
+// signal is never emitted, as the model stays the same object for the view model's life).
+#define ORV_MODEL(Type, name)                                                                     \
+    Q_PROPERTY(Type *name READ name NOTIFY name##Changed FINAL)                                   \
+public:                                                                                           \
+    Type *name() const { return m_##name.get(); }                                                 \
+Q_SIGNALS:                                                                                        \
+    void name##Changed();                                                                         \
+                                                                                                  \
+private:                                                                                          \
+    orv::OwnedModel<Type> m_##name;                                                               \
+    static inline const int orv_typeId_##name = orv::detail::registerPropertyType<Type *>(#Type "*");

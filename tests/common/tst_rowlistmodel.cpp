@@ -1,5 +1,5 @@
 // The list model over row structs: roles from the table, and replacing the rows signals exactly
-// what changed (a reset only when the row count changes).
+// what changed (a reset only when the row count changes, neighbouring rows as one range).
 #include "common/RowListModel.h"
 
 #include "ServiceTestKit.h"
@@ -66,7 +66,7 @@ void TestRowListModel::rolesFromTheTable()
 {
     StaffModel model;
     orvtest::checkModel(&model);
-    model.setRows(threeRows());
+    model.refreshRows(threeRows());
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.roleNames().value(StaffModel::BusyRole), QByteArray("busy"));
     QCOMPARE(orvtest::roleValue(model, 1, "name").toString(), QStringLiteral("李四"));
@@ -90,9 +90,8 @@ void TestRowListModel::replacingRows_data()
     QVector<StaffRow> two = threeRows();
     two[0].amount = 10.75;
     two[1].name = QStringLiteral("李四四");
-    QTest::newRow("two rows")
-        << two << false
-        << QList<QVariantList>{{0, 0, QVariantList{StaffModel::AmountRole}}, {1, 1, QVariantList{StaffModel::NameRole}}};
+    QTest::newRow("two neighbouring rows: one range")
+        << two << false << QList<QVariantList>{{0, 1, QVariantList{StaffModel::NameRole, StaffModel::AmountRole}}};
     QTest::newRow("fewer rows") << threeRows().mid(0, 2) << true << QList<QVariantList>();
     QTest::newRow("none") << QVector<StaffRow>() << true << QList<QVariantList>();
 }
@@ -104,11 +103,11 @@ void TestRowListModel::replacingRows()
     QFETCH(QList<QVariantList>, changed);
 
     StaffModel model;
-    model.setRows(threeRows());
+    model.refreshRows(threeRows());
     orvtest::checkModel(&model);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy dataChanged(&model, &QAbstractItemModel::dataChanged);
-    model.setRows(next);
+    model.refreshRows(next);
     QCOMPARE(resets.count(), reset ? 1 : 0);
     QCOMPARE(changes(dataChanged), changed);
     QCOMPARE(model.rowCount(), next.size());

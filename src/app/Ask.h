@@ -1,0 +1,73 @@
+#pragma once
+
+// The one way a view model calls the server:
+//
+//   auto res = orv::ask(this, [&] { return Bea01Service::getInstance()->getStaffList(query); });
+//   if (!res)
+//       return;           // the view model died during the wait, or the failure was shown
+//   if (!res->data())     // success without data: the caller decides
+//       ...
+//
+// The call runs (its wait keeps the event loop going, so the view model may be deleted meanwhile).
+// ask() gives null when the view model is gone, and when the reply's code is not the success
+// code, after the reply's msg as an error toast unless told silent (and the failure callback, if
+// any). Otherwise the result, which the caller holds until its scope ends.
+
+#include "common/MyMessage.h"
+#include "net/ApiCall.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+namespace orv {
+
+// How ask() treats a reply; chain what differs:
+//   orv::AskOptions().succeedOn("200").withoutMessage().orElse([this] { emit errorSignal(); })
+struct AskOptions
+{
+    QString successCode = ResultCode::Ok;
+    bool silent = false;                // a failure ends without a message
+    std::function<void()> onFailure;    // after the message, only while the view model lives
+
+    AskOptions &succeedOn(const QString &code)
+    {
+        successCode = code;
+        return *this;
+    }
+    AskOptions &withoutMessage()
+    {
+        silent = true;
+        return *this;
+    }
+    AskOptions &orElse(std::function<void()> then)
+    {
+        onFailure = std::move(then);
+        return *this;
+    }
+};
+
+template<class F>
+auto ask(QObject *vm, F &&call, const AskOptions &options = {})
+    -> ResultPtr<std::remove_pointer_t<std::invoke_result_t<F>>>
+{
+    using Result = ResultPtr<std::remove_pointer_t<std::invoke_result_t<F>>>;
+    QPointer<QObject> alive(vm);
+    Result res(std::forward<F>(call)());
+    if (!alive || !res)
+        return Result();
+    if (res->code() != options.successCode) {
+        if (!options.silent)
+            MyMessage::getInstance()->ShowError(res->msg());
+        if (options.onFailure)
+            options.onFailure();
+        return Result();
+    }
+    return res;
+}
+
+} // namespace orv

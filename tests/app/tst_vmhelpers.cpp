@@ -1,0 +1,274 @@
+// The view-model helpers: the busy flag around an operation, the server call that survives its
+// view model, card listening that leaves nothing behind, and reloads on push.
+#include "app/Ask.h"
+#include "app/BaseObject.h"
+#include "app/BusyScope.h"
+#include "app/CardListening.h"
+#include "app/MainClass.h"
+#include "app/PushRefresh.h"
+#include "net/ApiCall.h"
+#include "net/GlobalConfig.h"
+#include "net/ServerSettings.h"
+#include "serializer/OrvProperty.h"
+
+#include "FakeCloudServer.h"
+#include "ServiceTestKit.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using orvtest::FakeCloudServer;
+using orvtest::FakeReply;
+
+namespace {
+
+const char kPath[] = "/bea01/getStaffList";
+
+ApiRes *getOnce()
+{
+    return orv::call<ApiRes>(Get, QStringLiteral("/bea01/getStaffList"));
+}
+
+class Vm : public BaseObject
+{
+    Q_OBJECT
+    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+    ORV_PROPERTY(QString, label, setLabel)
+
+public:
+    using BaseObject::BaseObject;
+
+    void readingExec(QString number) override { staff << number; }
+    QStringList staff;
+};
+
+} // namespace
+
+class TestVmHelpers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void busyScope_data();
+    void busyScope();
+    void ask_data();
+    void ask();
+    void viewModelDeletedDuringTheWait();
+    void cardListeningLeavesNoListener();
+    void pushRefresh();
+    void pushRefreshTicks();
+
+private:
+    QTemporaryDir m_dir;
+    FakeCloudServer m_server;
+};
+
+void TestVmHelpers::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv(ServerSettings::kPathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
+    QVERIFY(m_server.start());
+    GlobalConfig::getInstance();
+    MainClass::getInstance();
+}
+
+void TestVmHelpers::init()
+{
+    orvtest::pointConfigAt(m_server);
+    m_server.clearRoutes();
+    m_server.clearRequests();
+}
+
+void TestVmHelpers::busyScope_data()
+{
+    QTest::addColumn<bool>("withGetter");
+    QTest::addColumn<bool>("enabled");   // the flag before
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<bool>("starts");
+    QTest::addColumn<bool>("after");
+    for (bool getter : {true, false}) {
+        const char *form = getter ? "getter and setter" : "setter only";
+        QTest::addRow("%s: free", form) << getter << true << false << true << true;
+        QTest::addRow("%s: busy", form) << getter << false << false << false << false;
+        QTest::addRow("%s: kept cleared", form) << getter << true << true << true << false;
+    }
+}
+
+void TestVmHelpers::busyScope()
+{
+    QFETCH(bool, withGetter);
+    QFETCH(bool, enabled);
+    QFETCH(bool, keep);
+    QFETCH(bool, starts);
+    QFETCH(bool, after);
+
+    Vm vm;
+    vm.setIsEnabled(enabled);
+    {
+        auto scope = [&]() -> std::unique_ptr<orv::BusyScope<Vm>> {
+            if (withGetter)
+                return std::make_unique<orv::BusyScope<Vm>>(&vm, &Vm::isEnabled, &Vm::setIsEnabled);
+            return std::make_unique<orv::BusyScope<Vm>>(&vm, &Vm::setIsEnabled);
+        }();
+        QCOMPARE(bool(*scope), starts);
+        QVERIFY(!vm.isEnabled());
+        if (keep)
+            scope->keep();
+    }
+    QCOMPARE(vm.isEnabled(), after);
+
+    // The view model may go while the scope is open: nothing is touched then.
+    auto *gone = new Vm;
+    {
+        orv::BusyScope busy(gone, &Vm::setIsEnabled);
+        QVERIFY(busy);
+        delete gone;
+    }
+}
+
+void TestVmHelpers::ask_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("successCode");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("given");       // a result comes back
+    QTest::addColumn<QString>("toast");    // the error shown, "" for none
+
+    QTest::newRow("success") << QByteArray(R"({"code":"0","msg":"ok","data":[]})") << "" << false << true << "";
+    QTest::newRow("success without data") << QByteArray(R"({"code":"0","msg":"ok"})") << "" << false << true << "";
+    QTest::newRow("refused") << QByteArray(R"({"code":"3001","msg":"无此员工"})") << "" << false << false
+                             << "无此员工";
+    QTest::newRow("refused, silent") << QByteArray(R"({"code":"3001","msg":"无此员工"})") << "" << true << false
+                                     << "";
+    QTest::newRow("own success code") << QByteArray(R"({"code":"200","msg":"ok"})") << "200" << false << true << "";
+    QTest::newRow("0 is a failure where 200 is success")
+        << QByteArray(R"({"code":"0","msg":"意外"})") << "200" << false << false << "意外";
+}
+
+void TestVmHelpers::ask()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, successCode);
+    QFETCH(bool, silent);
+    QFETCH(bool, given);
+    QFETCH(QString, toast);
+
+    m_server.routeApi("GET", kPath, FakeReply::json(reply));
+    orvtest::ScriptedToasts toasts;
+    if (!toast.isEmpty())
+        toasts.expect(toast, "error");
+    orv::AskOptions options;
+    if (!successCode.isEmpty())
+        options.succeedOn(successCode);
+    if (silent)
+        options.withoutMessage();
+    int failures = 0;
+    options.orElse([&failures] { ++failures; });
+
+    Vm vm;
+    orv::ResultPtr<ApiRes> res = orv::ask(&vm, getOnce, options);
+    QCOMPARE(bool(res), given);
+    QCOMPARE(failures, given ? 0 : 1);
+    QVERIFY(toasts.done());
+    QCOMPARE(m_server.requestCount(), 1);
+}
+
+void TestVmHelpers::viewModelDeletedDuringTheWait()
+{
+    m_server.routeApi("GET", kPath, FakeReply::json(R"({"code":"3001","msg":"无此员工"})").delayed(400));
+    orvtest::ScriptedToasts toasts;   // no toast for a view model that is gone
+    auto *vm = new Vm;
+    QTimer::singleShot(50, vm, [vm] { delete vm; });
+    QPointer<Vm> watch(vm);
+    bool failed = false;
+    bool answered = false;
+    {
+        orv::BusyScope busy(vm, &Vm::isEnabled, &Vm::setIsEnabled);
+        QVERIFY(busy);
+        auto res = orv::ask(vm, getOnce, orv::AskOptions().orElse([&failed] { failed = true; }));
+        answered = bool(res);
+    }   // the scope ends with the view model gone: nothing is touched
+    QVERIFY(!watch);
+    QVERIFY(!answered);
+    QVERIFY(!failed);
+    QVERIFY(toasts.done());
+    QCOMPARE(m_server.requestCount(), 1);
+}
+
+void TestVmHelpers::cardListeningLeavesNoListener()
+{
+    MainClass *main = MainClass::getInstance();
+    Vm beneath;
+    orv::CardListening base(&beneath, orv::CardListening::Staff);
+    {
+        Vm dialog;
+        orv::CardListening cards(&dialog);
+        QVERIFY(!cards.isListening());
+        main->readStaffCard("A001");   // not listening yet
+        cards.listen(orv::CardListening::Staff);
+        cards.listen(orv::CardListening::Staff);   // twice: still one place on the stack
+        main->readStaffCard("A002");
+        cards.stop();
+        main->readStaffCard("A003");
+        cards.listen(orv::CardListening::Staff);
+        main->readStaffCard("A004");
+        QCOMPARE(dialog.staff, QStringList({"A002", "A004"}));
+    }
+    // A freed listener left on the stack would be read here (the sanitizer build catches it).
+    main->readStaffCard("A005");
+    QCOMPARE(beneath.staff, QStringList({"A001", "A003", "A005"}));
+    base.stop();
+}
+
+void TestVmHelpers::pushRefresh()
+{
+    MainClass source;
+    Vm vm;
+    int reloads = 0;
+    auto *push = new orv::PushRefresh(
+        &vm, [](const QString &topic) { return topic == QLatin1String("ROOMSTATUS"); },
+        [&vm] { return !vm.isEnabled(); }, [&reloads] { ++reloads; }, 3600000, &source);
+    QCOMPARE(push->parent(), &vm);
+
+    emit source.mqttSignal("STAFFSTATUS", "{}");
+    QVERIFY(!push->isPending());
+    push->tick();
+    QCOMPARE(reloads, 0);
+
+    for (int i = 0; i < 5; ++i)
+        emit source.mqttSignal("ROOMSTATUS", "{}");   // a burst: one reload
+    vm.setIsEnabled(false);
+    push->tick();
+    QCOMPARE(reloads, 0);   // busy: the flag waits
+    QVERIFY(push->isPending());
+    vm.setIsEnabled(true);
+    push->tick();
+    QCOMPARE(reloads, 1);
+    QVERIFY(!push->isPending());
+    push->tick();
+    QCOMPARE(reloads, 1);
+}
+
+void TestVmHelpers::pushRefreshTicks()
+{
+    MainClass source;
+    Vm vm;
+    int reloads = 0;
+    orv::PushRefresh push(
+        nullptr, [](const QString &) { return true; }, [] { return false; }, [&reloads] { ++reloads; }, 20,
+        &source);
+    QCOMPARE(orv::PushRefresh::kInterval, 500);
+    emit source.mqttSignal("ZYCALL_QUEUE_1", "{}");
+    emit source.mqttSignal("ZYCALL_QUEUE_1", "{}");
+    QTRY_COMPARE_WITH_TIMEOUT(reloads, 1, 10000);
+    QVERIFY(!push.isPending());
+}
+
+QTEST_MAIN(TestVmHelpers)
+#include "tst_vmhelpers.moc"
