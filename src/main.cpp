@@ -8,6 +8,7 @@
 #include "common/LogHandler.h"
 #include "common/MyMessage.h"
 #include "common/QmlEventLoop.h"
+#include "common/SettingKeys.h"
 #include "common/Sqlite.h"
 #include "common/fontawesome/QtFontAwesomePlugin.h"
 #include "modules/module1/Module1Register.h"
@@ -151,7 +152,7 @@ int main(int argc, char *argv[])
     if (portOk && ssePort > 0)
         controller->setSsePort(ssePort);
 
-    if (controller->getSqlData(QStringLiteral("is_use_tts")) == QLatin1String("1"))
+    if (orv::keys::isSet(controller->getSqlData(orv::keys::kIsUseTts)))
         controller->initTts();
 
     {

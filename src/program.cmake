@@ -1,6 +1,6 @@
 # The program target, with its fonts beside it in res/fonts.
 add_executable(orvane_pad main.cpp resources.qrc)
-target_link_libraries(orvane_pad PRIVATE orvane_app)
+target_link_libraries(orvane_pad PRIVATE orvane_screens)
 set_target_properties(orvane_pad PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVANE_BIN_DIR}")
 
 # Text fonts: the simplified-Chinese face of Debian's Noto Sans CJK collections, one face per file

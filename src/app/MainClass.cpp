@@ -3,6 +3,7 @@
 #include "app/BaseObject.h"
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
+#include "common/SettingKeys.h"
 #include "common/Singleton.h"
 #include "dto/system/GetClientVersion.h"
 #include "dto/system/GetSysInitConfig.h"
@@ -162,8 +163,8 @@ bool MainClass::initSysConfig()
     m_config->setDeviceNo(deviceNo);
     m_config->setSseUrl(QStringLiteral("http://%1:%2/sse").arg(serviceIp).arg(m_ssePort));
 
-    m_zyPos = getSqlData(QStringLiteral("zy_pos"));
-    m_jsPos = getSqlData(QStringLiteral("js_pos"));
+    m_zyPos = getSqlData(orv::keys::kZyPos);
+    m_jsPos = getSqlData(orv::keys::kJsPos);
 
     m_config->setDeviceSecret(deviceKey);
 
@@ -215,44 +216,44 @@ bool MainClass::initSysConfig()
 
 void MainClass::initDb()
 {
-    QString value = getSqlData(QStringLiteral("js_item_count"));
+    QString value = getSqlData(orv::keys::kJsItemCount);
     if (!value.isEmpty())
         m_config->jsItemCount = toInt(value);
-    value = getSqlData(QStringLiteral("cons_item_count"));
+    value = getSqlData(orv::keys::kConsItemCount);
     if (!value.isEmpty())
         m_config->consItemCount = toInt(value);
-    value = getSqlData(QStringLiteral("room_item_count"));
+    value = getSqlData(orv::keys::kRoomItemCount);
     if (!value.isEmpty())
         m_config->roomItemCount = toInt(value);
-    value = getSqlData(QStringLiteral("js_assign_type"));
+    value = getSqlData(orv::keys::kJsAssignType);
     if (!value.isEmpty() && toInt(value) >= 0)
         m_config->jsAssignType = toInt(value);
-    value = getSqlData(QStringLiteral("stop_server_print_count"));
+    value = getSqlData(orv::keys::kStopServerPrintCount);
     if (!value.isEmpty() && toInt(value) > 0)
         m_config->stopServerPrintCount = toInt(value);
-    if (getSqlData(QStringLiteral("hand_card_device")) == QLatin1String("1"))
+    if (orv::keys::isSet(getSqlData(orv::keys::kHandCardDevice)))
         m_config->isHandCardDevice = 1;
-    value = getSqlData(QStringLiteral("leave_room_print_count"));
+    value = getSqlData(orv::keys::kLeaveRoomPrintCount);
     if (!value.isEmpty() && toInt(value) > 0)
         m_config->leaveRoomPrintCount = toInt(value);
 
-    value = getSqlData(QStringLiteral("zy_tts_text"));
+    value = getSqlData(orv::keys::kZyTtsText);
     if (!value.isEmpty())
         m_config->setZyTtsText(value);
-    value = getSqlData(QStringLiteral("zy_count"));
+    value = getSqlData(orv::keys::kZyCount);
     if (!value.isEmpty())
         m_config->setZyCount(toInt(value));
-    if (getSqlData(QStringLiteral("is_no_method")) == QLatin1String("1"))
+    if (orv::keys::isSet(getSqlData(orv::keys::kIsNoMethod)))
         m_config->setIsNoMethod(true);
-    if (getSqlData(QStringLiteral("is_zy_need_auth")) == QLatin1String("1"))
+    if (orv::keys::isSet(getSqlData(orv::keys::kIsZyNeedAuth)))
         m_config->setIsZyNeedAuth(true);
-    value = getSqlData(QStringLiteral("v5_tts_text"));
+    value = getSqlData(orv::keys::kV5TtsText);
     if (!value.isEmpty())
         m_config->setJsTtsText(value);
-    value = getSqlData(QStringLiteral("v5_count"));
+    value = getSqlData(orv::keys::kV5Count);
     if (!value.isEmpty())
         m_config->setJsCount(toInt(value));
-    m_config->setIsCommonPlay(getSqlData(QStringLiteral("is_common_play")));
+    m_config->setIsCommonPlay(getSqlData(orv::keys::kIsCommonPlay));
 }
 
 QString MainClass::getSqlData(const QString &key)
@@ -438,7 +439,7 @@ void MainClass::mqttEvent(QString topic, QString msg)
             const QString cardNo = call.value(QLatin1String("cardNo")).toString();
             QString pattern = m_config->zyTtsText() + QStringLiteral("      ");
             if (!m_config->zyTtsText().contains(QLatin1String("%1")))
-                pattern = QStringLiteral("请%1号贵宾前往助浴区");
+                pattern = orv::keys::zyTtsTextFallback();
             ttsAddData(pattern.arg(spellCard(cardNo)), m_config->zyCount(),
                        pattern.arg(orv::maskCardNo(cardNo)));
         }
@@ -473,9 +474,9 @@ void MainClass::initTts(std::unique_ptr<SpeechEngine> engine)
             m_tts->setVolume(1.0);
         m_ttsTimer->start();
 
-        const QString language = getSqlData(QStringLiteral("tts_language"));
-        const QString voice = getSqlData(QStringLiteral("tts_voice"));
-        QString speed = getSqlData(QStringLiteral("tts_speed"));
+        const QString language = getSqlData(orv::keys::kTtsLanguage);
+        const QString voice = getSqlData(orv::keys::kTtsVoice);
+        QString speed = getSqlData(orv::keys::kTtsSpeed);
         if (speed.isEmpty())
             speed = QStringLiteral("0");
         if (!m_tts)
@@ -614,7 +615,7 @@ void MainClass::checkVersion()
 
 void MainClass::sensorOpen()
 {
-    m_sensor.openDevice(getSqlData(QStringLiteral("sensor_com")));
+    m_sensor.openDevice(getSqlData(orv::keys::kSensorCom));
 }
 
 int MainClass::sensorZero()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SettingKeys.h"
+
 #include <QString>
 
 // The terminal's local settings (table sys_config of "orvane_pad.db"), one key at a time.
@@ -14,10 +16,10 @@ QString getSqlData(const QString &key);
 // opened.
 bool setSqlData(const QString &key, const QString &value);
 
-// Flags count only when exactly "1".
+// Flags count only when exactly "1" (keys::isSet).
 inline bool localFlag(const QString &key)
 {
-    return getSqlData(key) == QLatin1String("1");
+    return keys::isSet(getSqlData(key));
 }
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #include "devices/RawHidDevice.h"
 
+#include "common/SettingKeys.h"
 #include "common/Sqlite.h"
 
 bool RawHidDevice::isBinded() const
@@ -12,11 +13,9 @@ bool RawHidDevice::readSettings()
     Sqlite store;
     if (!store.open())
         return false;
-    const QString vidPid = store.query(QStringLiteral("staff_device_vidpid")).trimmed();
-    const bool block = store.query(QStringLiteral("staff_device_block_input")).trimmed()
-                       != QLatin1String("0");
-    const bool decimal = store.query(QStringLiteral("staff_device_rfid8")).trimmed()
-                         == QLatin1String("1");
+    const QString vidPid = store.query(orv::keys::kStaffDeviceVidPid).trimmed();
+    const bool block = orv::keys::isBlockInputOn(store.query(orv::keys::kStaffDeviceBlockInput).trimmed());
+    const bool decimal = orv::keys::isSet(store.query(orv::keys::kStaffDeviceRfid8).trimmed());
     store.close();
     m_core.configure(vidPid, block, decimal);
     return true;

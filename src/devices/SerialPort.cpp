@@ -1,6 +1,7 @@
 #include "devices/SerialPort.h"
 
 #include "common/MyMessage.h"
+#include "common/SettingKeys.h"
 #include "common/Sqlite.h"
 #include "common/CardMask.h"
 
@@ -51,7 +52,7 @@ void SerialPort::startDevice()
     Sqlite store;
     if (!store.open())
         return;
-    m_portName = store.query(QStringLiteral("staff_device_com"));
+    m_portName = store.query(orv::keys::kStaffDeviceCom);
     store.close();
     if (m_portName.isEmpty())
         return;

@@ -1,5 +1,6 @@
 #include "devices/StaffDevice.h"
 
+#include "common/SettingKeys.h"
 #include "common/Sqlite.h"
 #include "devices/RawHidDevice.h"
 #include "devices/SerialPort.h"
@@ -24,10 +25,10 @@ StaffDevice *StaffDevice::initDevice()
     QString type = QStringLiteral("0");
     Sqlite store;
     if (store.open()) {
-        type = store.query(QStringLiteral("staff_device_type")).trimmed();
+        type = store.query(orv::keys::kStaffDeviceType).trimmed();
         store.close();
     }
-    if (type == QLatin1String("1"))
+    if (orv::keys::isWedgeReader(type))
         return new RawHidDevice(nullptr);
     return new SerialPort(nullptr);
 }

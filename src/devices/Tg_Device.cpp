@@ -2,6 +2,7 @@
 
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
+#include "common/SettingKeys.h"
 #include "devices/VendorLibrary.h"
 
 #include <QtDebug>
@@ -71,7 +72,7 @@ void Tg_Device::startDevice(int)
 {
     if (!m_loaded)
         return;
-    if (orv::getSqlData(QStringLiteral("is_rfid_8")) == QLatin1String("1"))
+    if (orv::localFlag(orv::keys::kIsRfid8))
         m_reversedForm = true;
     startPolling();
 }

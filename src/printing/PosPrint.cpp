@@ -2,6 +2,7 @@
 
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
+#include "common/SettingKeys.h"
 #include "common/Singleton.h"
 #include "dto/system/QtParamsDto.h"
 #include "net/GlobalConfig.h"
@@ -106,16 +107,16 @@ PosPrint::PosPrint(const QStringList &installedPrinters, QObject *parent)
     orv::registerPrintRecords();
     m_isLoaded = LoadPosdll();
 
-    const QString wanted = orv::getSqlData(QStringLiteral("print"));
+    const QString wanted = orv::getSqlData(orv::keys::kPrint);
     for (const QString &name : installedPrinters) {
         if (name == wanted) {
             m_printerName = name;
             break;
         }
     }
-    m_hasMargin = orv::getSqlData(QStringLiteral("print_mode")) != QLatin1String("1");
-    m_isSinglePrint = orv::localFlag(QStringLiteral("is_single_print"));
-    m_isOpenRoomPrint = orv::localFlag(QStringLiteral("is_open_room_print"));
+    m_hasMargin = orv::getSqlData(orv::keys::kPrintMode) != QLatin1String("1");
+    m_isSinglePrint = orv::localFlag(orv::keys::kIsSinglePrint);
+    m_isOpenRoomPrint = orv::localFlag(orv::keys::kIsOpenRoomPrint);
 }
 
 PosPrint::~PosPrint()

@@ -93,7 +93,7 @@ Item {
         objectName: "header"
         width: parent.width
         height: 45
-        color: "#1170FE"
+        color: Theme.headerColor
 
         IconText {
             id: backIcon
@@ -171,7 +171,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: stackView.depth === 1
             iconText: "\ue6a1"
-            iconColor: "#EE6826"
+            iconColor: Theme.warnColor
             pixelSize: 32
 
             MouseArea {
@@ -340,9 +340,9 @@ Item {
                     Column {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 2
-                        Text { text: "Orvane 场馆前台终端"; color: "#4B4B4C"; font.pixelSize: 14 }
-                        Text { text: "技术支持：请联系场馆系统服务商"; color: "#4B4B4C"; font.pixelSize: 14 }
-                        Text { objectName: "versionText"; text: GlobalConfig.currentVer; color: "#4B4B4C"; font.pixelSize: 14 }
+                        Text { text: "Orvane 场馆前台终端"; color: Theme.textColor; font.pixelSize: 14 }
+                        Text { text: "技术支持：请联系场馆系统服务商"; color: Theme.textColor; font.pixelSize: 14 }
+                        Text { objectName: "versionText"; text: GlobalConfig.currentVer; color: Theme.textColor; font.pixelSize: 14 }
                     }
                 }
 

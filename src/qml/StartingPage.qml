@@ -23,7 +23,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "系统启动中........."
             font.pixelSize: 24
-            color: "#4B4B4C"
+            color: Theme.textColor
         }
     }
 
@@ -34,7 +34,7 @@ Item {
         anchors.right: parent.right
         anchors.margins: 10
         iconText: "\ue6a1"
-        iconColor: "#EE6826"
+        iconColor: Theme.warnColor
         pixelSize: 32
 
         MouseArea {

@@ -5,13 +5,13 @@ Rectangle {
     id: header
 
     property string title: ""
-    property int backPixelSize: 18
-    property int titlePixelSize: 20
+    property int backPixelSize: Theme.backPixelSize
+    property int titlePixelSize: Theme.titlePixelSize
 
     signal back()
 
     height: 50
-    color: "#1170FE"
+    color: Theme.headerColor
 
     Row {
         id: back

@@ -24,8 +24,8 @@ Row {
         objectName: "minusTile"
         width: 45
         height: 45
-        color: "#F1F8FE"
-        IconText { anchors.centerIn: parent; iconText: "\ue690"; iconColor: "#1170FE"; pixelSize: 24 }
+        color: Theme.countTileColor
+        IconText { anchors.centerIn: parent; iconText: "\ue690"; iconColor: Theme.headerColor; pixelSize: 24 }
         MouseArea { anchors.fill: parent; onClicked: control.lower() }
     }
 
@@ -42,8 +42,8 @@ Row {
         objectName: "plusTile"
         width: 45
         height: 45
-        color: "#F1F8FE"
-        IconText { anchors.centerIn: parent; iconText: "\ue68f"; iconColor: "#1170FE"; pixelSize: 24 }
+        color: Theme.countTileColor
+        IconText { anchors.centerIn: parent; iconText: "\ue68f"; iconColor: Theme.headerColor; pixelSize: 24 }
         MouseArea { anchors.fill: parent; onClicked: control.raise() }
     }
 }

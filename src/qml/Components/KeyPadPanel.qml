@@ -58,7 +58,7 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         height: 60
-        border.color: "#0BA3FF"
+        border.color: Theme.fieldBorderColor
         border.width: 2
         radius: 4
 
@@ -72,7 +72,7 @@ Item {
             font.bold: true
             font.pixelSize: 24
             placeholderText: panel.placeholder
-            placeholderTextColor: "#B4B5B6"
+            placeholderTextColor: Theme.placeholderColor
             echoMode: panel.masked ? TextInput.Password : TextInput.Normal
             inputMethodHints: Qt.ImhHiddenText
             validator: RegularExpressionValidator { regularExpression: /[0-9a-zA-Z]+/ }
@@ -85,7 +85,7 @@ Item {
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             iconText: "\ue728"
-            iconColor: "#EE6826"
+            iconColor: Theme.warnColor
             pixelSize: 24
 
             MouseArea {
@@ -117,39 +117,19 @@ Item {
             Repeater {
                 model: panel.letters ? panel.letterKeys : panel.digitKeys
 
-                Rectangle {
-                    id: key
+                TextButton {
+                    required property string modelData
                     objectName: "key_" + modelData
                     width: (pad.width - (pad.columns - 1) * pad.spacing) / pad.columns
                     height: (pad.height - (panel.letters ? 4 : 3) * pad.spacing) / (panel.letters ? 5 : 4)
                     radius: 8
-                    color: "#3498DB"
-
-                    Text {
-                        id: keyCaption
-                        anchors.centerIn: parent
-                        text: panel.caption(modelData)
-                        color: "white"
-                        font.bold: true
-                        font.pixelSize: panel.pressTo
-                    }
-
-                    NumberAnimation {
-                        id: shrink
-                        target: keyCaption
-                        property: "font.pixelSize"
-                        from: panel.pressFrom
-                        to: panel.pressTo
-                        duration: panel.pressMs
-                    }
-
-                    MouseArea {
-                        anchors.fill: parent
-                        onClicked: {
-                            shrink.restart();
-                            panel.press(modelData);
-                        }
-                    }
+                    buttonColor: Theme.keyColor
+                    disabledColor: buttonColor   // a panel disabled during a call keeps its look
+                    text: panel.caption(modelData)
+                    pixelSize: panel.pressTo
+                    pressPixelSize: panel.pressFrom
+                    pressMs: panel.pressMs
+                    onClicked: panel.press(modelData)
                 }
             }
         }
@@ -162,38 +142,30 @@ Item {
             width: 140
             spacing: 6
 
-            Rectangle {
+            TextButton {
                 objectName: "cancelButton"
                 width: parent.width
                 height: (parent.height - parent.spacing) / 2
                 radius: 8
-                color: "#BDC3C7"
-                Text {
-                    anchors.centerIn: parent
-                    text: "取 消"
-                    color: "white"
-                    font.bold: true
-                    font.pixelSize: 36
-                    font.family: panel.buttonFontFamily !== "" ? panel.buttonFontFamily : font.family
-                }
-                MouseArea { anchors.fill: parent; onClicked: panel.cancelled() }
+                buttonColor: Theme.cancelColor
+                disabledColor: buttonColor
+                text: "取 消"
+                pixelSize: Theme.padButtonPixelSize
+                fontFamily: panel.buttonFontFamily
+                onClicked: panel.cancelled()
             }
 
-            Rectangle {
+            TextButton {
                 objectName: "confirmButton"
                 width: parent.width
                 height: (parent.height - parent.spacing) / 2
                 radius: 8
-                color: "#18B124"
-                Text {
-                    anchors.centerIn: parent
-                    text: "确 定"
-                    color: "white"
-                    font.bold: true
-                    font.pixelSize: 36
-                    font.family: panel.buttonFontFamily !== "" ? panel.buttonFontFamily : font.family
-                }
-                MouseArea { anchors.fill: parent; onClicked: panel.confirmed() }
+                buttonColor: Theme.confirmColor
+                disabledColor: buttonColor
+                text: "确 定"
+                pixelSize: Theme.padButtonPixelSize
+                fontFamily: panel.buttonFontFamily
+                onClicked: panel.confirmed()
             }
         }
     }

@@ -1,13 +1,14 @@
 import QtQuick 2.15
+import "../Components"
 
 // Placeholder of the 消费录入 screen until the screen itself is built.
-Item {
+ScreenPage {
     property string cardNo: ""
 
     Text {
         anchors.centerIn: parent
         text: "消费录入"
-        font.pixelSize: 32
-        color: "#4B4B4C"
+        font.pixelSize: Theme.placeholderPixelSize
+        color: Theme.textColor
     }
 }

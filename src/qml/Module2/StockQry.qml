@@ -1,12 +1,13 @@
 import QtQuick 2.15
+import "../Components"
 
 // Placeholder of the 部门库存 screen until the screen itself is built.
-Item {
+ScreenPage {
 
     Text {
         anchors.centerIn: parent
         text: "部门库存"
-        font.pixelSize: 32
-        color: "#4B4B4C"
+        font.pixelSize: Theme.placeholderPixelSize
+        color: Theme.textColor
     }
 }

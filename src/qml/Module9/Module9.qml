@@ -1,7 +1,8 @@
 import QtQuick 2.15
+import "../Components"
 
 // Placeholder of the V5叫钟 screen until the screen itself is built.
-Item {
+ScreenPage {
     property string staffNo: ""
     property string staffPwd: ""
     property string staffUid: ""
@@ -10,7 +11,7 @@ Item {
     Text {
         anchors.centerIn: parent
         text: "V5叫钟"
-        font.pixelSize: 32
-        color: "#4B4B4C"
+        font.pixelSize: Theme.placeholderPixelSize
+        color: Theme.textColor
     }
 }

@@ -50,7 +50,7 @@ DialogPopup {
         Rectangle {
             anchors.fill: parent
             anchors.margins: 15
-            color: "#F8F9FA"
+            color: Theme.panelColor
             clip: true
 
             BackHeader {
@@ -72,7 +72,7 @@ DialogPopup {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     Text { text: dlg.itemName; font.pixelSize: 18; font.bold: true }
-                    Text { text: dlg.itemPrice; font.pixelSize: 13; font.bold: true; color: "#D04444" }
+                    Text { text: dlg.itemPrice; font.pixelSize: 13; font.bold: true; color: Theme.priceColor }
                 }
                 CountControl {
                     id: counter
@@ -108,29 +108,27 @@ DialogPopup {
                 anchors.right: parent.right
                 anchors.margins: 10
                 height: 80
-                color: "#F5F5F5"
+                color: Theme.inputBoxColor
                 TextArea {
                     id: remarkArea
                     objectName: "remarkArea"
                     anchors.fill: parent
                     wrapMode: TextEdit.Wrap
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.inputPixelSize
                     placeholderText: "请输入备注"
                     background: Item {}
                 }
             }
 
-            Rectangle {
+            TextButton {
                 objectName: "confirmButton"
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 10
                 width: 120
                 height: 40
-                radius: 4
-                color: "#169CCC"
-                Text { anchors.centerIn: parent; text: "确  定"; color: "white"; font.bold: true; font.pixelSize: 16 }
-                MouseArea { anchors.fill: parent; onClicked: dlg.finish(true) }
+                text: "确  定"
+                onClicked: dlg.finish(true)
             }
         }
     }

@@ -54,17 +54,21 @@ DialogWindow {
         anchors.margins: 20
         layoutDirection: Qt.RightToLeft
         spacing: 20
-        Rectangle {
+        TextButton {
             objectName: "confirmButton"
-            width: 140; height: 50; radius: 6; color: "#18B124"
-            Text { anchors.centerIn: parent; text: "确  定"; color: "white"; font.bold: true; font.pixelSize: 22 }
-            MouseArea { anchors.fill: parent; onClicked: dlg.answer(true) }
+            width: 140; height: 50; radius: 6
+            buttonColor: Theme.confirmColor
+            text: "确  定"
+            pixelSize: 22
+            onClicked: dlg.answer(true)
         }
-        Rectangle {
+        TextButton {
             objectName: "cancelButton"
-            width: 140; height: 50; radius: 6; color: "#BDC3C7"
-            Text { anchors.centerIn: parent; text: "取  消"; color: "white"; font.bold: true; font.pixelSize: 22 }
-            MouseArea { anchors.fill: parent; onClicked: dlg.answer(false) }
+            width: 140; height: 50; radius: 6
+            buttonColor: Theme.cancelColor
+            text: "取  消"
+            pixelSize: 22
+            onClicked: dlg.answer(false)
         }
     }
 }

@@ -8,7 +8,7 @@ DialogWindow {
     id: dlg
 
     property string strText: "请输入数量"
-    property string btnBgColor: "#3498DB"
+    property string btnBgColor: Theme.keyColor
     property bool dlgResult: true
     property alias text: field.text
 
@@ -54,7 +54,7 @@ DialogWindow {
         anchors.top: parent.top
         anchors.margins: 10
         height: 38
-        border.color: "#0BA3FF"
+        border.color: Theme.fieldBorderColor
         border.width: 2
 
         TextField {
@@ -66,7 +66,7 @@ DialogWindow {
             font.bold: true
             font.pixelSize: 20
             placeholderText: dlg.strText
-            placeholderTextColor: "#B4B5B6"
+            placeholderTextColor: Theme.placeholderColor
             inputMethodHints: Qt.ImhHiddenText
             validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
         }
@@ -77,7 +77,7 @@ DialogWindow {
             anchors.rightMargin: 6
             anchors.verticalCenter: parent.verticalCenter
             iconText: "\ue728"
-            iconColor: "#EE6826"
+            iconColor: Theme.warnColor
             pixelSize: 18
             MouseArea { anchors.fill: parent; anchors.margins: -8; onClicked: field.text = "" }
         }
@@ -96,36 +96,17 @@ DialogWindow {
         Repeater {
             model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", "<"]
 
-            Rectangle {
+            TextButton {
+                required property string modelData
                 objectName: "key_" + modelData
                 width: (pad.width - 2 * pad.spacing) / 3
                 height: (pad.height - 3 * pad.spacing) / 4
                 radius: 8
-                color: dlg.btnBgColor
-
-                Text {
-                    id: caption
-                    anchors.centerIn: parent
-                    text: modelData
-                    color: "white"
-                    font.bold: true
-                    font.pixelSize: 30
-                }
-                NumberAnimation {
-                    id: shrink
-                    target: caption
-                    property: "font.pixelSize"
-                    from: 42
-                    to: 30
-                    duration: 50
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: {
-                        shrink.restart();
-                        dlg.press(modelData);
-                    }
-                }
+                buttonColor: dlg.btnBgColor
+                text: modelData
+                pixelSize: Theme.keyPixelSize
+                pressPixelSize: 42
+                onClicked: dlg.press(modelData)
             }
         }
     }
@@ -139,23 +120,25 @@ DialogWindow {
         width: 140
         spacing: 6
 
-        Rectangle {
+        TextButton {
             objectName: "cancelButton"
             width: parent.width
             height: (parent.height - parent.spacing) / 2
             radius: 8
-            color: "#BDC3C7"
-            Text { anchors.centerIn: parent; text: "取 消"; color: "white"; font.bold: true; font.pixelSize: 36 }
-            MouseArea { anchors.fill: parent; onClicked: dlg.cancel() }
+            buttonColor: Theme.cancelColor
+            text: "取 消"
+            pixelSize: Theme.padButtonPixelSize
+            onClicked: dlg.cancel()
         }
-        Rectangle {
+        TextButton {
             objectName: "confirmButton"
             width: parent.width
             height: (parent.height - parent.spacing) / 2
             radius: 8
-            color: "#18B124"
-            Text { anchors.centerIn: parent; text: "确 定"; color: "white"; font.bold: true; font.pixelSize: 36 }
-            MouseArea { anchors.fill: parent; onClicked: dlg.confirm() }
+            buttonColor: Theme.confirmColor
+            text: "确 定"
+            pixelSize: Theme.padButtonPixelSize
+            onClicked: dlg.confirm()
         }
     }
 }

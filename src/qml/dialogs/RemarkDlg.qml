@@ -26,7 +26,7 @@ DialogPopup {
         Rectangle {
             anchors.fill: parent
             anchors.margins: 15
-            color: "#F8F9FA"
+            color: Theme.panelColor
             radius: 5
             clip: true
 
@@ -44,19 +44,19 @@ DialogPopup {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.margins: 12
-                color: "#F5F5F5"
+                color: Theme.inputBoxColor
                 TextArea {
                     id: remarkArea
                     objectName: "remarkArea"
                     anchors.fill: parent
                     wrapMode: TextEdit.Wrap
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.inputPixelSize
                     placeholderText: "请输入备注"
                     background: Item {}
                 }
             }
 
-            Rectangle {
+            TextButton {
                 id: confirm
                 objectName: "confirmButton"
                 anchors.right: parent.right
@@ -64,10 +64,8 @@ DialogPopup {
                 anchors.margins: 12
                 width: 120
                 height: 40
-                radius: 4
-                color: "#169CCC"
-                Text { anchors.centerIn: parent; text: "确  定"; color: "white"; font.bold: true; font.pixelSize: 16 }
-                MouseArea { anchors.fill: parent; onClicked: dlg.finish(true) }
+                text: "确  定"
+                onClicked: dlg.finish(true)
             }
         }
     }

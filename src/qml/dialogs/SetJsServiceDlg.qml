@@ -92,7 +92,7 @@ DialogPopup {
             backPixelSize: 22
             titlePixelSize: 24
             onBack: dlg.back()
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 5; color: "#1170FE" }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 5; color: Theme.headerColor }
         }
 
         Column {
@@ -109,7 +109,7 @@ DialogPopup {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     Text { text: dlg.itemName; font.pixelSize: 22; font.bold: true }
-                    Text { text: dlg.itemPrice; font.pixelSize: 16; font.bold: true; color: "#D04444" }
+                    Text { text: dlg.itemPrice; font.pixelSize: 16; font.bold: true; color: Theme.priceColor }
                 }
                 CountControl {
                     id: counter
@@ -127,16 +127,17 @@ DialogPopup {
                 Repeater {
                     model: dlg.statusChoices
                     Item {
+                        id: cell
+                        required property var modelData
                         width: 90
                         height: 50
-                        Rectangle {
-                            objectName: "status_" + modelData.name
+                        TextButton {
+                            objectName: "status_" + cell.modelData.name
                             width: 85
                             height: 45
-                            radius: 4
-                            color: dlg.overFlg === modelData.value ? "#16D098" : "#C3C2C2"
-                            Text { anchors.centerIn: parent; text: modelData.name; color: "white"; font.bold: true; font.pixelSize: 16 }
-                            MouseArea { anchors.fill: parent; onClicked: dlg.overFlg = modelData.value }
+                            buttonColor: dlg.overFlg === cell.modelData.value ? Theme.chosenColor : Theme.unchosenColor
+                            text: cell.modelData.name
+                            onClicked: dlg.overFlg = cell.modelData.value
                         }
                     }
                 }
@@ -148,16 +149,17 @@ DialogPopup {
                 Repeater {
                     model: dlg.typeChoices
                     Item {
+                        id: cell
+                        required property var modelData
                         width: 90
                         height: 50
-                        Rectangle {
-                            objectName: "type_" + modelData.name
+                        TextButton {
+                            objectName: "type_" + cell.modelData.name
                             width: 85
                             height: 45
-                            radius: 4
-                            color: dlg.serverType === modelData.value ? "#16D098" : "#C3C2C2"
-                            Text { anchors.centerIn: parent; text: modelData.name; color: "white"; font.bold: true; font.pixelSize: 16 }
-                            MouseArea { anchors.fill: parent; onClicked: dlg.serverType = modelData.value }
+                            buttonColor: dlg.serverType === cell.modelData.value ? Theme.chosenColor : Theme.unchosenColor
+                            text: cell.modelData.name
+                            onClicked: dlg.serverType = cell.modelData.value
                         }
                     }
                 }
@@ -185,28 +187,26 @@ DialogPopup {
                 }
             }
 
-            Rectangle {
+            TextButton {
                 objectName: "addTile"
                 width: 95
                 height: 50
-                radius: 4
-                color: dlg.isAdd ? "#16D098" : "#C3C2C2"
-                Text { anchors.centerIn: parent; text: "加钟"; color: "white"; font.bold: true; font.pixelSize: 16 }
-                MouseArea { anchors.fill: parent; onClicked: dlg.isAdd = !dlg.isAdd }
+                buttonColor: dlg.isAdd ? Theme.chosenColor : Theme.unchosenColor
+                text: "加钟"
+                onClicked: dlg.isAdd = !dlg.isAdd
             }
         }
 
-        Rectangle {
+        TextButton {
             objectName: "confirmButton"
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 12
             width: 120
             height: 40
-            radius: 4
-            color: "#169CCC"
-            Text { anchors.centerIn: parent; text: "确  定"; color: "white"; font.bold: true; font.pixelSize: 18 }
-            MouseArea { anchors.fill: parent; onClicked: dlg.confirm() }
+            text: "确  定"
+            pixelSize: 18
+            onClicked: dlg.confirm()
         }
     }
 }

@@ -77,7 +77,7 @@ DialogPopup {
                 width: parent.width * 0.65
                 anchors.verticalCenter: parent.verticalCenter
                 Text { text: dlg.itemName; font.pixelSize: 18; font.bold: true }
-                Text { text: dlg.itemPrice; font.pixelSize: 13; font.bold: true; color: "#D04444" }
+                Text { text: dlg.itemPrice; font.pixelSize: 13; font.bold: true; color: Theme.priceColor }
             }
             CountControl {
                 id: counter
@@ -102,25 +102,30 @@ DialogPopup {
             model: tasteVm.tasteTagModel
             delegate: Column {
                 id: group
+                required property string tagName
+                required property var selModel
+                required property var mulFlg
+                readonly property bool multiple: mulFlg
                 width: groups.width
-                property var choices: selModel
-                property bool multiple: mulFlg
-                Text { text: tagName; font.pixelSize: 15; font.bold: true }
+                Text { text: group.tagName; font.pixelSize: 15; font.bold: true }
                 GridView {
                     width: parent.width
                     height: Math.ceil(count / Math.max(1, Math.floor(width / 80))) * 40
                     interactive: false
                     cellWidth: 80
                     cellHeight: 40
-                    model: group.choices
-                    delegate: Rectangle {
+                    model: group.selModel
+                    delegate: TextButton {
+                        required property int index
+                        required property string tagName
+                        required property bool checked
                         objectName: "choice_" + tagName
                         width: 75
                         height: 35
-                        radius: 4
-                        color: checked ? "#16D098" : "#C3C2C2"
-                        Text { anchors.centerIn: parent; text: tagName; color: "white"; font.bold: true; font.pixelSize: 15 }
-                        MouseArea { anchors.fill: parent; onClicked: group.choices.onChecked(index, group.multiple) }
+                        buttonColor: checked ? Theme.chosenColor : Theme.unchosenColor
+                        text: tagName
+                        pixelSize: 15
+                        onClicked: group.selModel.onChecked(index, group.multiple)
                     }
                 }
             }
@@ -133,19 +138,19 @@ DialogPopup {
             anchors.right: parent.right
             anchors.margins: 10
             height: 80
-            color: "#F5F5F5"
+            color: Theme.inputBoxColor
             TextArea {
                 id: remarkArea
                 objectName: "remarkArea"
                 anchors.fill: parent
                 wrapMode: TextEdit.Wrap
-                font.pixelSize: 14
+                font.pixelSize: Theme.inputPixelSize
                 placeholderText: "请输入备注"
                 background: Item {}
             }
         }
 
-        Rectangle {
+        TextButton {
             id: confirmButton
             objectName: "confirmButton"
             anchors.right: parent.right
@@ -153,10 +158,8 @@ DialogPopup {
             anchors.margins: 10
             width: 120
             height: 40
-            radius: 4
-            color: "#169CCC"
-            Text { anchors.centerIn: parent; text: "确  定"; color: "white"; font.bold: true; font.pixelSize: 16 }
-            MouseArea { anchors.fill: parent; onClicked: dlg.confirm() }
+            text: "确  定"
+            onClicked: dlg.confirm()
         }
     }
 }

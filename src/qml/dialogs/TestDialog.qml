@@ -16,7 +16,7 @@ Window {
     width: 400
     height: 240
     visible: false
-    color: "#ffffff"
+    color: "white"
     flags: Qt.Dialog | Qt.FramelessWindowHint
     modality: Qt.ApplicationModal
     x: transientParent ? transientParent.x + (transientParent.width - width) / 2 : 0

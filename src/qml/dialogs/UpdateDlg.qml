@@ -82,25 +82,29 @@ DialogPopup {
             Row {
                 anchors.centerIn: parent
                 spacing: 30
-                Rectangle {
+                TextButton {
                     objectName: "updateButton"
                     width: 150
                     height: 50
                     radius: 6
-                    color: updateVm.isBtnEnable ? "#169CCC" : "#C7C8C9"
-                    Text { anchors.centerIn: parent; text: "立即更新"; color: "white"; font.bold: true; font.pixelSize: 20 }
-                    MouseArea { anchors.fill: parent; enabled: updateVm.isBtnEnable; onClicked: updateVm.startUpdate() }
+                    enabled: updateVm.isBtnEnable
+                    text: "立即更新"
+                    pixelSize: 20
+                    onClicked: updateVm.startUpdate()
                 }
-                Rectangle {
+                TextButton {
                     objectName: "laterButton"
                     width: 150
                     height: 50
                     radius: 6
-                    color: updateVm.isBtnEnable ? "transparent" : "#C7C8C9"
-                    border.color: updateVm.isBtnEnable ? "#169CCC" : "transparent"
+                    enabled: updateVm.isBtnEnable
+                    buttonColor: "transparent"
+                    border.color: enabled ? Theme.buttonColor : "transparent"
                     border.width: 2
-                    Text { anchors.centerIn: parent; text: "暂不更新"; color: "#169CCC"; font.bold: true; font.pixelSize: 20 }
-                    MouseArea { anchors.fill: parent; enabled: updateVm.isBtnEnable; onClicked: dlg.visible = false }
+                    text: "暂不更新"
+                    textColor: Theme.buttonColor
+                    pixelSize: 20
+                    onClicked: dlg.visible = false
                 }
             }
 

@@ -31,7 +31,7 @@ DialogPopup {
     }
 
     contentItem: Rectangle {
-        color: "#F8F9FA"
+        color: Theme.panelColor
         radius: 5
 
         Item {
@@ -44,7 +44,7 @@ DialogPopup {
                 text: "区域选择"
                 font.pointSize: 15
                 font.bold: true
-                color: "#4B4B4C"
+                color: Theme.textColor
             }
             IconText {
                 objectName: "closeControl"
@@ -70,6 +70,10 @@ DialogPopup {
             cellHeight: 80
             model: dlg.areaList
             delegate: Rectangle {
+                id: tile
+                required property int index
+                required property string areaId
+                required property string areaName
                 objectName: "areaTile_" + index
                 width: 200
                 height: 70
@@ -78,7 +82,7 @@ DialogPopup {
                 Text {
                     anchors.fill: parent
                     anchors.margins: 6
-                    text: areaName
+                    text: tile.areaName
                     color: "white"
                     font.bold: true
                     font.pixelSize: 20
@@ -86,7 +90,7 @@ DialogPopup {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
-                MouseArea { anchors.fill: parent; onClicked: dlg.choose(areaId, areaName) }
+                MouseArea { anchors.fill: parent; onClicked: dlg.choose(tile.areaId, tile.areaName) }
             }
         }
     }
