@@ -68,55 +68,73 @@ void watchForMainPage(QQmlApplicationEngine &engine, const QByteArray &probe)
 // that function's tile as a touch would, report on standard output whether its screen opened,
 // and quit as the quit control does (exit code 1 when the login ended without the screen). The
 // operator login in between is the normal one (a card swipe on the staff reader).
-void driveToFunction(QQmlApplicationEngine &engine, const QString &code)
+// ORVANE_OPEN_FUNCTION=<function code>[:<login code>] (scenario tests): the same for any screen
+// the main page knows, also those the menu never offers and the login refuses (their login is
+// made for <login code>); it reports "orvane_pad: open: screen <code> shown" and the program
+// stays on that screen.
+void driveToFunction(QQmlApplicationEngine &engine, const QString &request, bool smoke)
 {
+    const char *tag = smoke ? "smoke" : "open";
+    const QString code = request.section(QLatin1Char(':'), 0, 0);
+    const QString loginCode = request.contains(QLatin1Char(':')) ? request.section(QLatin1Char(':'), 1)
+                                                                 : code;
     GlobalConfig *config = GlobalConfig::getInstance();
-    QObject::connect(config, &GlobalConfig::iSysStatusChanged, &engine, [&engine, config, code] {
+    QObject::connect(config, &GlobalConfig::iSysStatusChanged, &engine, [=, &engine] {
         if (config->iSysStatus() != 2 || engine.rootObjects().isEmpty())
             return;
         // the loader swaps its page on the same change; look once it has
-        QTimer::singleShot(0, &engine, [&engine, code] {
+        QTimer::singleShot(0, &engine, [=, &engine] {
             QObject *loader =
                 engine.rootObjects().constFirst()->findChild<QObject *>(QStringLiteral("pageLoader"));
             QObject *page = loader ? loader->property("item").value<QObject *>() : nullptr;
             QObject *stack = page ? page->findChild<QObject *>(QStringLiteral("stackView")) : nullptr;
             if (!stack) {
-                std::fputs("orvane_pad: smoke: no main page\n", stdout);
+                std::printf("orvane_pad: %s: no main page\n", tag);
                 std::fflush(stdout);
                 return;
             }
             GlobalConfig *cfg = GlobalConfig::getInstance();
-            std::printf("orvane_pad: smoke: store \"%s\", %d tiles, station \"%s\"\n",
+            std::printf("orvane_pad: %s: store \"%s\", %d tiles, station \"%s\"\n", tag,
                         qPrintable(cfg->storeName()), cfg->funcMenu() ? cfg->funcMenu()->rowCount() : 0,
                         cfg->qtParams() ? qPrintable(cfg->qtParams()->pos_num()) : "");
             std::fflush(stdout);
             auto *watch = new QTimer(page);
             watch->setInterval(100);
-            QObject::connect(watch, &QTimer::timeout, page, [watch, stack, code] {
+            QObject::connect(watch, &QTimer::timeout, page, [watch, stack, code, smoke, tag] {
                 if (stack->property("depth").toInt() < 2)
                     return;
                 watch->stop();
-                std::printf("orvane_pad: smoke: screen %s shown\n", qPrintable(code));
+                std::printf("orvane_pad: %s: screen %s shown\n", tag, qPrintable(code));
                 std::fflush(stdout);
+                if (!smoke)
+                    return;
                 // as the quit control does
                 QMetaObject::invokeMethod(
                     qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
             });
             watch->start();
-            QTimer::singleShot(300, page, [page, stack, code] {
-                std::printf("orvane_pad: smoke: choosing %s\n", qPrintable(code));
+            QTimer::singleShot(300, page, [page, stack, code, loginCode, smoke, tag] {
+                std::printf("orvane_pad: %s: choosing %s\n", tag, qPrintable(code));
                 std::fflush(stdout);
                 // blocks in the login dialog until it ends
-                QMetaObject::invokeMethod(page, "onSelectMenu", Q_ARG(QVariant, code));
+                if (smoke) {
+                    QMetaObject::invokeMethod(page, "onSelectMenu", Q_ARG(QVariant, code));
+                } else {
+                    QVariant opened;
+                    QMetaObject::invokeMethod(page, "openFunction", Q_RETURN_ARG(QVariant, opened),
+                                              Q_ARG(QVariant, code), Q_ARG(QVariant, loginCode));
+                }
                 if (stack->property("depth").toInt() >= 2) {
-                    std::printf("orvane_pad: smoke: login for %s ended\n", qPrintable(code));
+                    std::printf("orvane_pad: %s: login for %s ended\n", tag, qPrintable(code));
                     std::fflush(stdout);
                     return;
                 }
                 // refused or cancelled: nothing more will happen, so end here instead of
                 // leaving the caller to time out
-                std::printf("orvane_pad: smoke: login for %s ended without its screen\n", qPrintable(code));
+                std::printf("orvane_pad: %s: login for %s ended without its screen\n", tag, qPrintable(code));
                 std::fflush(stdout);
+                if (!smoke)
+                    return;
                 QMetaObject::invokeMethod(
                     qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
             });
@@ -214,8 +232,11 @@ int main(int argc, char *argv[])
         watchForMainPage(engine, probe);
 
     const QString smokeFunction = qEnvironmentVariable("ORVANE_SMOKE_FUNCTION");
+    const QString openFunction = qEnvironmentVariable("ORVANE_OPEN_FUNCTION");
     if (!smokeFunction.isEmpty())
-        driveToFunction(engine, smokeFunction);
+        driveToFunction(engine, smokeFunction, true);
+    else if (!openFunction.isEmpty())
+        driveToFunction(engine, openFunction, false);
 
     engine.load(url);
     return app.exec();

@@ -60,15 +60,23 @@ Item {
         var selected = code;
         if (code === "YJ")
             code = "CONSUME_CTRL";
-        var res = showDialog("loginDlg", { "funcVal": code });
-        if (res === undefined || res === null || !res.dlgResult)
+        if (!openFunction(code, code))
             return;
+        if (selected === "YJ")
+            showDialog("sellSumDlg", {});
+    }
+
+    // The login for `loginCode`, then `code`'s screen. The menu passes the same code twice;
+    // scenario tests also open screens whose own code the login refuses. False: no login.
+    function openFunction(code, loginCode) {
+        var res = showDialog("loginDlg", { "funcVal": loginCode });
+        if (res === undefined || res === null || !res.dlgResult)
+            return false;
         GlobalConfig.currentMod = code;
         var screen = screens[code];
         if (screen !== undefined)
             stackView.push(Qt.resolvedUrl(screen.url), screen.props(res));
-        if (selected === "YJ")
-            showDialog("sellSumDlg", {});
+        return true;
     }
 
     transform: Rotation {

@@ -1,9 +1,13 @@
 #pragma once
 
-// Reading replies into records the way the request road does, and watching which objects of a
-// record tree are still alive.
+// Helpers for record tests: replies read as the request road reads them, record trees walked
+// through their meta-objects, and which of their objects are still alive.
 
+#include "serializer/DefaultObjectFactory.h"
+#include "serializer/IArray.h"
 #include "serializer/QJsonSerializer.h"
+#include "serializer/SerializerBase.h"
+#include "serializer/ValueAccess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,11 +15,11 @@
 #include <QJsonObject>
 #include <QMetaProperty>
 #include <QPointer>
-#include <QSequentialIterable>
-#include <QtTest>
+#include <QVariant>
 
 namespace recordtest {
 
+// tests/data/<relativePath>.json ("baa00/login").
 inline QJsonObject fixture(const QString &relativePath)
 {
     QFile file(QStringLiteral(ORVANE_TEST_DATA_DIR "/%1.json").arg(relativePath));
@@ -45,43 +49,71 @@ T *readText(const char *json)
     return readEnvelope<T>(QJsonDocument::fromJson(QByteArray(json)).object());
 }
 
-inline void runDeferredDeletes()
+// A fresh record of `meta`'s class through its invokable parameterless constructor, filled from
+// `json` with that class's own properties (for tables that name the class by its meta-object).
+inline QObject *readInto(const QMetaObject *meta, const QJsonObject &json)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QObject *record = meta->newInstance();
+    if (record) {
+        DefaultObjectFactory factory;
+        DeserializerBase(factory).deserializeObject(json, record, meta);
+    }
+    return record;
 }
 
-// Every record below `root` (nested records and list elements, at any depth), root excluded.
-inline void collectTree(const QObject *root, QList<QPointer<QObject>> &out)
+// The record's own properties as JSON (a wrapper gives {"data": ...}).
+inline QJsonObject toJson(const QObject *record)
+{
+    return SerializerBase().serializeObject(record, record->metaObject());
+}
+
+// Every record below `root` (nested records and list elements, at any depth), root excluded,
+// depth first in property order.
+inline void collectTree(const QObject *root, QList<QObject *> &out)
 {
     const QMetaObject *meta = root->metaObject();
     for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
-        const QMetaProperty property = meta->property(i);
-        const QVariant value = property.read(root);
-        if (QMetaType::typeFlags(property.userType()) & QMetaType::PointerToQObject) {
-            if (QObject *child = *static_cast<QObject *const *>(value.constData())) {
-                out.append(child);
-                collectTree(child, out);
+        const QMetaProperty p = meta->property(i);
+        const QVariant value = p.read(root);
+        QList<QObject *> children;
+        if (QMetaType::typeFlags(p.userType()) & QMetaType::PointerToQObject) {
+            children << value.value<QObject *>();
+        } else if (IArray *list = orv::valueAccess(p.userType()).array
+                       ? orv::valueAccess(p.userType()).array(const_cast<void *>(value.constData()))
+                       : nullptr) {
+            if (!list->isScalar()) {
+                for (const QVariant &item : list->toVariantList())
+                    children << *static_cast<QObject *const *>(item.constData());
             }
-        } else if (value.canConvert<QVariantList>() && property.userType() != QMetaType::QStringList
-                   && !QByteArray(property.typeName()).contains("QString")) {
-            const QSequentialIterable items = value.value<QSequentialIterable>();
-            for (const QVariant &item : items) {
-                if (!(QMetaType::typeFlags(item.userType()) & QMetaType::PointerToQObject))
-                    continue;
-                if (QObject *child = *static_cast<QObject *const *>(item.constData())) {
-                    out.append(child);
-                    collectTree(child, out);
-                }
-            }
+        }
+        for (QObject *child : children) {
+            if (!child)
+                continue;
+            out << child;
+            collectTree(child, out);
         }
     }
 }
 
-inline QList<QPointer<QObject>> treeOf(const QObject *root)
+inline QList<QObject *> nestedOf(const QObject *root)
 {
-    QList<QPointer<QObject>> out;
+    QList<QObject *> out;
     collectTree(root, out);
     return out;
+}
+
+inline QList<QPointer<QObject>> guarded(const QList<QObject *> &objects)
+{
+    QList<QPointer<QObject>> result;
+    for (QObject *o : objects)
+        result << QPointer<QObject>(o);
+    return result;
+}
+
+// The records below `root`, watched.
+inline QList<QPointer<QObject>> treeOf(const QObject *root)
+{
+    return guarded(nestedOf(root));
 }
 
 inline int alive(const QList<QPointer<QObject>> &objects)
@@ -92,4 +124,18 @@ inline int alive(const QList<QPointer<QObject>> &objects)
     return count;
 }
 
-} // namespace recordtest
+// One pass of deferred deletions: what was released directly goes, what its destruction
+// releases in turn waits for the next pass.
+inline void runDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Deferred deletions until none is left (each release level takes one pass).
+inline void drainDeferredDeletes()
+{
+    for (int pass = 0; pass < 8; ++pass)
+        runDeferredDeletes();
+}
+
+}   // namespace recordtest

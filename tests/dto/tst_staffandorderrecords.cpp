@@ -11,7 +11,7 @@
 #include "dto/staff/StaffRecords.h"
 #include "dto/staff/SysCodeRecords.h"
 
-#include "RecordChecks.h"
+#include "RecordTestHelpers.h"
 #include "ServiceTestKit.h"
 #include "SignalCounter.h"
 
@@ -299,7 +299,7 @@ const QList<Reply> &replies()
 template<typename T>
 std::unique_ptr<T> readReply(const QString &fixture)
 {
-    return std::unique_ptr<T>(static_cast<T *>(readInto(&T::staticMetaObject, fixtureJson(fixture))));
+    return std::unique_ptr<T>(static_cast<T *>(readInto(&T::staticMetaObject, fixture(fixture))));
 }
 
 template<typename T>
@@ -426,7 +426,7 @@ void TestStaffAndOrderRecords::replyReadWithEveryKey()
 {
     QFETCH(QString, fixture);
     QFETCH(const QMetaObject *, wrapper);
-    const QJsonObject reply = fixtureJson(fixture);
+    const QJsonObject reply = fixture(fixture);
 
     std::unique_ptr<QObject> result(readInto(wrapper, reply));
     QVERIFY(result);
@@ -434,8 +434,7 @@ void TestStaffAndOrderRecords::replyReadWithEveryKey()
     // The envelope is the request road's to set, not the mapping's.
     QVERIFY(static_cast<ApiRes *>(result.get())->code().isEmpty());
 
-    QList<QObject *> nested;
-    collectNested(result.get(), nested);
+    const QList<QObject *> nested = nestedOf(result.get());
     QVERIFY(!nested.isEmpty());
     for (QObject *record : nested)
         QVERIFY(!record->parent());
@@ -477,16 +476,15 @@ void TestStaffAndOrderRecords::releaseOfReplyTrees()
     QFETCH(int, records);
     QFETCH(int, atOnce);
 
-    QObject *result = readInto(wrapper, fixtureJson(fixture));
-    QList<QObject *> nested;
-    collectNested(result, nested);
+    QObject *result = readInto(wrapper, fixture(fixture));
+    const QList<QObject *> nested = nestedOf(result);
     QCOMPARE(nested.size(), records);
     const auto watched = guarded(nested);
 
     delete result;
-    QCOMPARE(countGone(watched), atOnce);
+    QCOMPARE(watched.size() - alive(watched), atOnce);
     drainDeferredDeletes();
-    QCOMPARE(countGone(watched), records);
+    QCOMPARE(watched.size() - alive(watched), records);
 }
 
 void TestStaffAndOrderRecords::deepCopies_data()
@@ -504,9 +502,8 @@ void TestStaffAndOrderRecords::deepCopies()
     QFETCH(QString, fixture);
     QFETCH(const QMetaObject *, wrapper);
 
-    std::unique_ptr<QObject> result(readInto(wrapper, fixtureJson(fixture)));
-    QList<QObject *> nested;
-    collectNested(result.get(), nested);
+    std::unique_ptr<QObject> result(readInto(wrapper, fixture(fixture)));
+    const QList<QObject *> nested = nestedOf(result.get());
     const QMap<QByteArray, QObject *> sources = firstOfEachClass(nested);
     QVERIFY(!sources.isEmpty());
 
@@ -580,9 +577,9 @@ void TestStaffAndOrderRecords::placedOrderLinesGoWithTheirHolder()
     QPointer<HandCardInfoDto> cardInfo = order->cardInfo();
 
     card.reset();   // schedules the order record only
-    QCOMPARE(countGone(lines), 0);
+    QCOMPARE(lines.size() - alive(lines), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(countGone(lines), 3);
+    QCOMPARE(lines.size() - alive(lines), 3);
     drainDeferredDeletes();
     QVERIFY(cardInfo.isNull());
 
@@ -594,7 +591,7 @@ void TestStaffAndOrderRecords::placedOrderLinesGoWithTheirHolder()
     const Array<OldOrderItemDto *> roomPlaced = roomOrder->orderList();
     const auto roomLines = guarded(QList<QObject *>(roomPlaced.begin(), roomPlaced.end()));
     roomOrder.reset();
-    QCOMPARE(countGone(roomLines), 2);
+    QCOMPARE(roomLines.size() - alive(roomLines), 2);
     drainDeferredDeletes();
     QCOMPARE(kept->roomNo(), QStringLiteral("V208"));
 }

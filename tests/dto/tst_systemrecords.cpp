@@ -5,6 +5,7 @@
 #include "dto/system/VerifyStaff.h"
 #include "serializer/QJsonSerializer.h"
 
+#include "RecordTestHelpers.h"
 #include "ServiceTestKit.h"
 #include "SignalCounter.h"
 
@@ -21,29 +22,9 @@
 #include <memory>
 #include <vector>
 
+using namespace recordtest;
+
 namespace {
-
-QJsonObject fixture(const QString &name)
-{
-    QFile file(QStringLiteral(ORVANE_TEST_DATA_DIR "/baa00/%1.json").arg(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-// Reads a reply the way the request road does: the whole envelope into a fresh wrapper.
-template<typename T>
-T *readReply(const QString &name)
-{
-    T *result = new T(nullptr);
-    QJsonSerializer().deserialize(fixture(name), result);
-    return result;
-}
-
-void runDeferredDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // Gives every text, number and switch property of a record a distinct non-default value.
 void fillScalars(QObject *record)
@@ -67,7 +48,7 @@ void fillScalars(QObject *record)
     }
 }
 
-} // namespace
+}   // namespace
 
 class TestSystemRecords : public QObject
 {
@@ -92,7 +73,8 @@ private slots:
 
 void TestSystemRecords::initialConfigurationFromReply()
 {
-    std::unique_ptr<GetSysInitConfig> reply(readReply<GetSysInitConfig>(QStringLiteral("getSysInitConfig")));
+    std::unique_ptr<GetSysInitConfig> reply(
+        readReply<GetSysInitConfig>(QStringLiteral("baa00/getSysInitConfig")));
     // The envelope belongs to the request road, not to the mapping.
     QVERIFY(reply->code().isEmpty());
     QVERIFY(reply->msg().isEmpty());
@@ -143,7 +125,7 @@ void TestSystemRecords::initialConfigurationFromReply()
 void TestSystemRecords::partialConfigurationKeepsStartValues()
 {
     std::unique_ptr<GetSysInitConfig> reply(
-        readReply<GetSysInitConfig>(QStringLiteral("getSysInitConfig_partial")));
+        readReply<GetSysInitConfig>(QStringLiteral("baa00/getSysInitConfig_partial")));
     SysInitDto *init = reply->data();
     QVERIFY(init);
     QVERIFY(init->sysConfig());
@@ -166,8 +148,8 @@ void TestSystemRecords::partialConfigurationKeepsStartValues()
 void TestSystemRecords::initialConfigurationOwnership()
 {
     auto *init = new SysInitDto;
-    QJsonSerializer().deserialize(fixture(QStringLiteral("getSysInitConfig"))
-                                      .value(QStringLiteral("data")).toObject(), init);
+    QJsonSerializer().deserialize(
+        fixture(QStringLiteral("baa00/getSysInitConfig")).value(QStringLiteral("data")).toObject(), init);
     QCOMPARE(init->modAuth().size(), 4);
     QPointer<SysConfigDto> sysConfig = init->sysConfig();
     QPointer<QtParamsDto> params = init->qtParams();
@@ -269,7 +251,8 @@ void TestSystemRecords::copyConstructorsCopyEveryField()
 
 void TestSystemRecords::terminalParametersCopyOwnDepartments()
 {
-    std::unique_ptr<GetSysInitConfig> reply(readReply<GetSysInitConfig>(QStringLiteral("getSysInitConfig")));
+    std::unique_ptr<GetSysInitConfig> reply(
+        readReply<GetSysInitConfig>(QStringLiteral("baa00/getSysInitConfig")));
     QtParamsDto *source = reply->data()->qtParams();
     std::unique_ptr<QtParamsDto> copy(new QtParamsDto(source));
     QCOMPARE(copy->local_departments().size(), 2);
@@ -290,7 +273,8 @@ void TestSystemRecords::terminalParametersCopyOwnDepartments()
 
 void TestSystemRecords::versionReply()
 {
-    std::unique_ptr<GetClientVersion> reply(readReply<GetClientVersion>(QStringLiteral("getClientVersion")));
+    std::unique_ptr<GetClientVersion> reply(
+        readReply<GetClientVersion>(QStringLiteral("baa00/getClientVersion")));
     QVERIFY(reply->data());
     QCOMPARE(reply->data()->version(), QStringLiteral("0.2.10"));
     QVERIFY(reply->data()->ext().contains(QLatin1Char('\n')));
@@ -303,7 +287,7 @@ void TestSystemRecords::versionReply()
 
 void TestSystemRecords::loginReply()
 {
-    std::unique_ptr<LoginMod> reply(readReply<LoginMod>(QStringLiteral("login")));
+    std::unique_ptr<LoginMod> reply(readReply<LoginMod>(QStringLiteral("baa00/login")));
     LoginDto *login = reply->data();
     QVERIFY(login);
     QCOMPARE(login->secret(), QStringLiteral("7d3f1c9a0b2e4d6f8a1c3e5b7d9f0a2c"));
@@ -327,7 +311,7 @@ void TestSystemRecords::loginReply()
 
 void TestSystemRecords::loginReplyWithoutDepartments()
 {
-    std::unique_ptr<LoginMod> reply(readReply<LoginMod>(QStringLiteral("login_noDepartments")));
+    std::unique_ptr<LoginMod> reply(readReply<LoginMod>(QStringLiteral("baa00/login_noDepartments")));
     QVERIFY(reply->data()->userInfo());
     QVERIFY(reply->data()->userInfo()->departments().isEmpty());
     QCOMPARE(reply->data()->permissions(), Array<QString>{QStringLiteral("9907")});
@@ -339,7 +323,7 @@ void TestSystemRecords::operatorUpdateTakesOwnCopies()
 {
     UserDto current;
     {
-        std::unique_ptr<LoginMod> reply(readReply<LoginMod>(QStringLiteral("login")));
+        std::unique_ptr<LoginMod> reply(readReply<LoginMod>(QStringLiteral("baa00/login")));
         UserDto *fromServer = reply->data()->userInfo();
         orvtest::AllSignals all(&current);
         current.update(fromServer);
@@ -408,7 +392,7 @@ void TestSystemRecords::operatorCopyReleasesEachDepartmentOnce()
 
 void TestSystemRecords::staffVerificationReply()
 {
-    std::unique_ptr<VerifyStaff> reply(readReply<VerifyStaff>(QStringLiteral("verifyStaff")));
+    std::unique_ptr<VerifyStaff> reply(readReply<VerifyStaff>(QStringLiteral("baa00/verifyStaff")));
     QVERIFY(reply->data());
     QCOMPARE(reply->data()->staffNo(), QStringLiteral("3005"));
     QCOMPARE(reply->data()->staffName(), QStringLiteral("赵敏"));
@@ -417,7 +401,8 @@ void TestSystemRecords::staffVerificationReply()
     QVERIFY(codes.contains(QStringLiteral("09902")));
     QCOMPARE(codes.size(), 2);   // "9902" and "09902" are different codes
 
-    std::unique_ptr<VerifyStaff> none(readReply<VerifyStaff>(QStringLiteral("verifyStaff_noPermissions")));
+    std::unique_ptr<VerifyStaff> none(
+        readReply<VerifyStaff>(QStringLiteral("baa00/verifyStaff_noPermissions")));
     QVERIFY(none->data());
     QVERIFY(none->data()->permissions().isEmpty());
     reply.reset();

@@ -2,7 +2,7 @@
 
 // Result wrappers of both forms, declared as the services declare theirs.
 
-#include "Fixtures.h"
+#include "TestRecords.h"
 #include "net/ApiRes.h"
 
 namespace fx {

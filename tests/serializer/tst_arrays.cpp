@@ -1,6 +1,6 @@
 // Array<T> (targets, IArray operations) and the object factory.
 
-#include "Fixtures.h"
+#include "TestRecords.h"
 
 #include "MessageCapture.h"
 #include "serializer/Child.h"

@@ -1,6 +1,6 @@
 // Reading objects from JSON and writing them back.
 
-#include "Fixtures.h"
+#include "TestRecords.h"
 
 #include "MessageCapture.h"
 #include "serializer/DefaultObjectFactory.h"

@@ -1,6 +1,6 @@
 // The property macros: meta-object shape, start values, setter equality, release helpers.
 
-#include "Fixtures.h"
+#include "TestRecords.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -4,9 +4,9 @@
 #include "serializer/OrvRecord.h"
 #include "serializer/QJsonSerializer.h"
 
-#include "RecordFixtures.h"
 #include "ServiceTestKit.h"
 #include "SignalCounter.h"
+#include "TestRecords.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -14,7 +14,7 @@
 
 #include <memory>
 
-using namespace rec;
+using namespace fx;
 
 class TestOrvRecord : public QObject
 {
@@ -33,14 +33,14 @@ private slots:
 void TestOrvRecord::copyIsDeepForEveryType()
 {
     QObject owner;
-    auto *source = new StaffDto(&owner);
+    auto *source = new WorkerDto(&owner);
     orvtest::fillRecord(source);
     QVERIFY(source->amount() != 0.0 && source->since() != 0 && source->item());
     QCOMPARE(source->skills().size(), 2);
     QCOMPARE(source->item()->skills().size(), 2);
 
     orvtest::AllSignals emitted(source);
-    std::unique_ptr<StaffDto> copy(new StaffDto(source));
+    std::unique_ptr<WorkerDto> copy(new WorkerDto(source));
     QCOMPARE(emitted.total(), 0);
     QVERIFY(!copy->parent());
     orvtest::checkDeepCopy(source, copy.get());
@@ -48,8 +48,8 @@ void TestOrvRecord::copyIsDeepForEveryType()
 
 void TestOrvRecord::copyOfNothingHasDefaults()
 {
-    const StaffDto *nothing = nullptr;
-    StaffDto copy(nothing);
+    const WorkerDto *nothing = nullptr;
+    WorkerDto copy(nothing);
     QCOMPARE(copy.hours(), 1);
     QCOMPARE(copy.staffNo(), QString());
     QVERIFY(!copy.item());
@@ -58,23 +58,23 @@ void TestOrvRecord::copyOfNothingHasDefaults()
 
 void TestOrvRecord::derivedRecordCopiesBaseProperties()
 {
-    SeniorStaffDto source;
+    SeniorWorkerDto source;
     orvtest::fillRecord(&source);
     QVERIFY(source.best() && !source.staffNo().isEmpty());
-    std::unique_ptr<SeniorStaffDto> copy(new SeniorStaffDto(&source));
+    std::unique_ptr<SeniorWorkerDto> copy(new SeniorWorkerDto(&source));
     orvtest::checkDeepCopy(&source, copy.get());
 
     // Records of a derived class inside a base-class list keep their class when copied.
-    auto *senior = new SeniorStaffDto;
+    auto *senior = new SeniorWorkerDto;
     senior->setTitle(QStringLiteral("主管"));
-    const Array<StaffDto *> list{senior, new StaffDto};
-    Array<StaffDto *> copies = orv::copyRecords(list);
+    const Array<WorkerDto *> list{senior, new WorkerDto};
+    Array<WorkerDto *> copies = orv::copyRecords(list);
     QCOMPARE(copies.size(), 2);
-    auto *copied = qobject_cast<SeniorStaffDto *>(copies.at(0));
+    auto *copied = qobject_cast<SeniorWorkerDto *>(copies.at(0));
     QVERIFY(copied && copied != senior);
     QCOMPARE(copied->title(), QStringLiteral("主管"));
     orv::deleteElements(copies);
-    Array<StaffDto *> originals = list;
+    Array<WorkerDto *> originals = list;
     orv::deleteElements(originals);
 }
 
@@ -93,9 +93,9 @@ void TestOrvRecord::copyRecordsSkipsNulls()
     orv::deleteElements(copies);
 
     // The same inside a record's copy.
-    StaffDto holder;
+    WorkerDto holder;
     holder.setSkills(source);
-    StaffDto copy(&holder);
+    WorkerDto copy(&holder);
     QCOMPARE(copy.skills().size(), 2);
     delete a;
     delete b;
@@ -104,14 +104,14 @@ void TestOrvRecord::copyRecordsSkipsNulls()
 
 void TestOrvRecord::refreshInPlaceReleasesWhatItReplaces()
 {
-    StaffDto current;
+    WorkerDto current;
     current.setItem(new ItemDto);
     current.setSkills({new SkillDto});
     QPointer<ItemDto> oldItem = current.item();
     QPointer<SkillDto> oldSkill = current.skills().first();
 
     // A source that holds the target's own element: copied before anything is released.
-    StaffDto source;
+    WorkerDto source;
     source.setStaffNo(QStringLiteral("0002"));
     source.setSkills({current.skills().first()});
     orvtest::AllSignals emitted(&current);
@@ -136,7 +136,7 @@ void TestOrvRecord::refreshInPlaceReleasesWhatItReplaces()
 
 void TestOrvRecord::ownershipOnDestruction()
 {
-    auto *senior = new SeniorStaffDto;
+    auto *senior = new SeniorWorkerDto;
     senior->setItem(new ItemDto);
     senior->item()->setSkills({new SkillDto});
     senior->setSkills({new SkillDto, nullptr, new SkillDto});
@@ -161,10 +161,10 @@ void TestOrvRecord::mappedRecordCopies()
     const QJsonObject json = QJsonDocument::fromJson(R"({"staffNo":"0001","amount":12.5,"hours":3,
         "item":{"name":"足疗","skills":[{"code":"S1","price":0.1}]},
         "skills":[{"code":"S2","price":99.99}],"codes":["9902","09902"]})").object();
-    StaffDto mapped;
+    WorkerDto mapped;
     QJsonSerializer().deserialize(json, &mapped);
     QCOMPARE(mapped.item()->skills().first()->price(), 0.1);
-    StaffDto copy(&mapped);
+    WorkerDto copy(&mapped);
     orvtest::checkDeepCopy(&mapped, &copy);
     QCOMPARE(copy.hours(), 3);
     QCOMPARE(copy.codes(), (Array<QString>{QStringLiteral("9902"), QStringLiteral("09902")}));

@@ -1,9 +1,15 @@
 #pragma once
 
-// Call tables of the service tests: one row per service call, how to make it, what must reach the
-// server, what comes back. Two forms: rows naming the result class with the reply fixture to map
-// (addColumns/addRow/checkCallOnTheWire), and rows giving the result's class itself
-// (addResultColumns/addResultRow/checkSentOnce).
+// The call table of the service tests: one row per service call, how to make it, what must reach
+// the server, what class comes back and, optionally, the reply fixture it maps.
+//
+//   void callsOnTheWire_data() {
+//       servicetest::addCallColumns();
+//       servicetest::addCall("getStaffList", [=] { return staff->getStaffList(q); }, "GET",
+//                            "/bea01/getStaffList", q, &GetStaffList::staticMetaObject, "bea01/getStaffList");
+//   }
+//   void callsOnTheWire() { servicetest::checkCall(server); }
+//   void unreachableServer() { servicetest::checkCallUnreachable([](ApiRes *res) { ... }); }
 
 #include "net/ApiCall.h"
 
@@ -53,44 +59,59 @@ inline bool hasData(const ApiRes *result)
     return items.size() > 0;
 }
 
-template<class Service>
-void addColumns()
+inline void addCallColumns()
 {
-    QTest::addColumn<Call<Service>>("make");
+    QTest::addColumn<SentCall>("call");
     QTest::addColumn<QByteArray>("method");
     QTest::addColumn<QString>("path");
-    QTest::addColumn<QJsonObject>("members");       // exactly what the caller gave
-    QTest::addColumn<QByteArray>("resultClass");
-    QTest::addColumn<QString>("fixture");           // reply to map; empty: a bare envelope
+    QTest::addColumn<QJsonObject>("members");   // exactly what the caller gave
+    QTest::addColumn<const QMetaObject *>("result");
+    QTest::addColumn<QString>("fixture");   // reply to map; empty: the server's bare envelope
 }
 
-template<class Service>
-void addRow(const char *name, const Call<Service> &make, const char *method, const char *path,
-            const QJsonObject &members, const char *resultClass, const char *fixture = "")
+inline void addCall(const char *name, const SentCall &call, const char *method, const char *path,
+                    const QJsonObject &members, const QMetaObject *result, const char *fixture = "")
 {
-    QTest::newRow(name) << make << QByteArray(method) << QString::fromLatin1(path) << members
-                        << QByteArray(resultClass) << QString::fromLatin1(fixture);
+    QTest::newRow(name) << call << QByteArray(method) << QString::fromLatin1(path) << members << result
+                        << QString::fromLatin1(fixture);
+}
+
+struct CallRow
+{
+    const char *name;
+    SentCall call;
+    const char *method;
+    const char *path;
+    QJsonObject members;
+    const QMetaObject *result;
+    const char *fixture = "";
+};
+
+inline void addCalls(const QList<CallRow> &rows)
+{
+    for (const CallRow &r : rows)
+        addCall(r.name, r.call, r.method, r.path, r.members, r.result, r.fixture);
 }
 
 // The current row's call against `server`: a result of its own (no parent) of the row's class,
-// code "0", its data filled from the fixture, and one request carrying exactly the caller's
-// members beside the identity: the service adds and drops nothing.
-template<class Service>
-void checkCallOnTheWire(orvtest::FakeCloudServer &server, Service *service)
+// code "0", its data filled when the row names a fixture, and one request carrying exactly the
+// caller's members beside the identity: the service adds and drops nothing.
+inline void checkCall(orvtest::FakeCloudServer &server)
 {
-    QFETCH(Call<Service>, make);
+    QFETCH(SentCall, call);
     QFETCH(QByteArray, method);
     QFETCH(QString, path);
     QFETCH(QJsonObject, members);
-    QFETCH(QByteArray, resultClass);
+    QFETCH(const QMetaObject *, result);
     QFETCH(QString, fixture);
 
     if (!fixture.isEmpty())
         server.routeApi(method, path, orvtest::FakeReply::fixture(fixture));
-    orv::ResultPtr<ApiRes> res(make(service));
+    orv::ResultPtr<ApiRes> res(call());
     QVERIFY(res);
     QVERIFY(!res->parent());
-    QCOMPARE(QByteArray(res->metaObject()->className()), resultClass);
+    QCOMPARE(QByteArray(res->metaObject()->className()), QByteArray(result->className()));
+    QCOMPARE(res->metaObject(), result);
     QCOMPARE(res->code(), orv::ResultCode::Ok);
     if (!fixture.isEmpty())
         QVERIFY(hasData(res.data()));
@@ -103,71 +124,20 @@ void checkCallOnTheWire(orvtest::FakeCloudServer &server, Service *service)
 
 // The current row's call with no server listening: the row's class with the transport failure of
 // its method; `checkData` then looks at what the result holds.
-template<class Service>
-void checkUnreachable(Service *service, const std::function<void(ApiRes *)> &checkData)
+inline void checkCallUnreachable(const std::function<void(ApiRes *)> &checkData)
 {
-    QFETCH(Call<Service>, make);
+    QFETCH(SentCall, call);
     QFETCH(QByteArray, method);
-    QFETCH(QByteArray, resultClass);
+    QFETCH(const QMetaObject *, result);
     orvtest::UnreachableApi down;
 
-    orv::ResultPtr<ApiRes> res(make(service));
+    orv::ResultPtr<ApiRes> res(call());
     QVERIFY(res);
-    QCOMPARE(QByteArray(res->metaObject()->className()), resultClass);
+    QCOMPARE(res->metaObject(), result);
     orvtest::checkTransportFailure(res.data(), method);
     if (QTest::currentTestFailed())
         return;
     checkData(res.data());
 }
 
-inline void addResultColumns()
-{
-    QTest::addColumn<SentCall>("call");
-    QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QJsonObject>("members");
-    QTest::addColumn<const QMetaObject *>("result");
-}
-
-inline void addResultRow(const char *name, const SentCall &call, const char *method, const char *path,
-                         const QJsonObject &members, const QMetaObject *result)
-{
-    QTest::newRow(name) << call << QByteArray(method) << QString::fromLatin1(path) << members << result;
-}
-
-struct ResultRow
-{
-    const char *name;
-    SentCall call;
-    const char *method;
-    const char *path;
-    QJsonObject members;
-    const QMetaObject *result;
-};
-
-inline void addResultRows(const QList<ResultRow> &rows)
-{
-    for (const ResultRow &r : rows)
-        addResultRow(r.name, r.call, r.method, r.path, r.members, r.result);
-}
-
-// The current row's call against `server`: a result of the row's class, code "0", and one request
-// with the caller's members, nothing added or dropped beside the identity.
-inline void checkSentOnce(orvtest::FakeCloudServer &server)
-{
-    QFETCH(SentCall, call);
-    QFETCH(QByteArray, method);
-    QFETCH(QString, path);
-    QFETCH(QJsonObject, members);
-    QFETCH(const QMetaObject *, result);
-
-    orv::ResultPtr<ApiRes> res(call());
-    QVERIFY(res);
-    QCOMPARE(res->metaObject(), result);
-    QCOMPARE(res->code(), orv::ResultCode::Ok);
-    QCOMPARE(server.requestCount(), 1);
-    orvtest::checkWire(server.lastRequest(), method.constData(), path, members);
-    QCOMPARE(server.lastRequest().jsonData().size(), members.size() + 3);
-}
-
-} // namespace servicetest
+}   // namespace servicetest

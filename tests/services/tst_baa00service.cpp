@@ -40,20 +40,13 @@ void press(Receiver &r)
     QCoreApplication::sendEvent(&r, &mouse);
 }
 
-using ServiceCall = std::function<ApiRes *(Baa00Service *)>;
-
 } // namespace
 
-Q_DECLARE_METATYPE(ServiceCall)
-
-class TestBaa00Service : public QObject
+class TestBaa00Service : public orvtest::ServiceFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-
     void singleInstance();
     void callsOnTheWire_data();
     void callsOnTheWire();
@@ -63,23 +56,9 @@ private slots:
     void unreachableServer();
 
 private:
-    GlobalConfig *m_config = nullptr;
-    Baa00Service *m_service = nullptr;
-    FakeCloudServer m_server;
+    GlobalConfig *m_config = GlobalConfig::getInstance();
+    Baa00Service *m_service = Baa00Service::getInstance();
 };
-
-void TestBaa00Service::initTestCase()
-{
-    m_config = GlobalConfig::getInstance();
-    QVERIFY(m_config->initLibcurl());
-    QVERIFY(m_server.start());
-    m_service = Baa00Service::getInstance();
-}
-
-void TestBaa00Service::init()
-{
-    orvtest::resetServer(m_server);
-}
 
 void TestBaa00Service::singleInstance()
 {
@@ -89,56 +68,44 @@ void TestBaa00Service::singleInstance()
 
 void TestBaa00Service::callsOnTheWire_data()
 {
-    using Call = ServiceCall;
-    QTest::addColumn<Call>("make");
-    QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QJsonObject>("members");   // beside appid, deviceNo and operCode
-
-    QTest::newRow("getSysInitConfig") << Call([](Baa00Service *s) -> ApiRes * { return s->getSysInitConfig(); })
-                                      << QByteArray("GET") << "/baa00/getSysInitConfig" << QJsonObject();
-    QTest::newRow("keepLogin") << Call([](Baa00Service *s) { return s->keepLogin(); })
-                               << QByteArray("POST") << "/baa00/keepLogin" << QJsonObject();
+    servicetest::addCallColumns();
+    Baa00Service *s = m_service;
+    const auto row = [](auto &&...args) { servicetest::addCall(args...); };
+    row(
+        "getSysInitConfig", [=]() -> ApiRes * { return s->getSysInitConfig(); }, "GET",
+        "/baa00/getSysInitConfig", QJsonObject(), &GetSysInitConfig::staticMetaObject);
+    row(
+        "keepLogin", [=] { return s->keepLogin(); }, "POST", "/baa00/keepLogin", QJsonObject(),
+        &ApiRes::staticMetaObject);
     // Both forms at once go out unchanged: the service does not choose.
     const QJsonObject both{{"cardUid", "AB12CD34"}, {"user", "0001"}, {"passwd", "9f8e"}};
-    QTest::newRow("loginMod") << Call([both](Baa00Service *s) -> ApiRes * { return s->loginMod(both); })
-                              << QByteArray("POST") << "/baa00/login" << both;
+    row(
+        "loginMod", [=]() -> ApiRes * { return s->loginMod(both); }, "POST", "/baa00/login", both,
+        &LoginMod::staticMetaObject);
     const QJsonObject card{{"cardUid", "0A0B0C0D"}};
-    QTest::newRow("verifyStaff") << Call([card](Baa00Service *s) -> ApiRes * { return s->verifyStaff(card); })
-                                 << QByteArray("POST") << "/bea01/verifyStaff" << card;
+    row(
+        "verifyStaff", [=]() -> ApiRes * { return s->verifyStaff(card); }, "POST", "/bea01/verifyStaff", card,
+        &VerifyStaff::staticMetaObject);
     const QJsonObject type{{"type", 3}};
-    QTest::newRow("getClientVersion")
-        << Call([type](Baa00Service *s) -> ApiRes * { return s->getClientVersion(type); })
-        << QByteArray("GET") << "/baa00/getClientVersion" << type;
+    row(
+        "getClientVersion", [=]() -> ApiRes * { return s->getClientVersion(type); }, "GET",
+        "/baa00/getClientVersion", type, &GetClientVersion::staticMetaObject);
 }
 
 void TestBaa00Service::callsOnTheWire()
 {
-    QFETCH(ServiceCall, make);
-    QFETCH(QByteArray, method);
-    QFETCH(QString, path);
-    QFETCH(QJsonObject, members);
-
-    ApiRes *res = make(m_service);
-    QVERIFY(res);
-    QCOMPARE(res->code(), QString("0"));
-    res->deleteLater();
-
-    QCOMPARE(m_server.requestCount(), 1);
-    const orvtest::RecordedRequest req = m_server.lastRequest();
-    QCOMPARE(req.method, method);
-    QCOMPARE(req.path, FakeCloudServer::api(path));
-    QCOMPARE(req.jsonData(), servicetest::withIdentity(members));
+    servicetest::checkCall(server);
     // Before a login nothing is signed.
+    const orvtest::RecordedRequest req = server.lastRequest();
     QVERIFY(!req.hasQuery("sign") && !req.hasForm("sign"));
 }
 
 void TestBaa00Service::repliesMapped()
 {
-    m_server.routeApi("GET", "/baa00/getSysInitConfig", FakeReply::fixture("baa00/getSysInitConfig.json"));
-    m_server.routeApi("GET", "/baa00/getClientVersion", FakeReply::fixture("baa00/getClientVersion.json"));
-    m_server.routeApi("POST", "/baa00/login", FakeReply::fixture("baa00/login.json"));
-    m_server.routeApi("POST", "/bea01/verifyStaff", FakeReply::fixture("baa00/verifyStaff.json"));
+    server.routeApi("GET", "/baa00/getSysInitConfig", FakeReply::fixture("baa00/getSysInitConfig.json"));
+    server.routeApi("GET", "/baa00/getClientVersion", FakeReply::fixture("baa00/getClientVersion.json"));
+    server.routeApi("POST", "/baa00/login", FakeReply::fixture("baa00/login.json"));
+    server.routeApi("POST", "/bea01/verifyStaff", FakeReply::fixture("baa00/verifyStaff.json"));
 
     GetSysInitConfig *init = m_service->getSysInitConfig();
     QCOMPARE(init->code(), QString("0"));
@@ -175,7 +142,7 @@ void TestBaa00Service::loginAfterLoginIsSignedWithEarlierSecret()
     m_config->setOperCode("0001");
     m_service->loginMod(QJsonObject{{"user", "0002"}, {"passwd", "aa"}})->deleteLater();
 
-    const orvtest::RecordedRequest req = m_server.lastRequest(FakeCloudServer::api("/baa00/login"));
+    const orvtest::RecordedRequest req = server.lastRequest(FakeCloudServer::api("/baa00/login"));
     QCOMPARE(req.jsonData().value("operCode").toString(), QString("0001"));
     QCOMPARE(QString::fromUtf8(req.header("Authorization")), QString("tk-old"));
     const QString text = "tk-old" + req.formValue("ts") + req.formValue("nonce") + req.formValue("data")
@@ -186,8 +153,8 @@ void TestBaa00Service::loginAfterLoginIsSignedWithEarlierSecret()
 
 void TestBaa00Service::keepAliveLetsInputThrough()
 {
-    m_server.routeApi("POST", "/baa00/keepLogin", FakeReply::json(R"({"code":"0"})").delayed(100));
-    m_server.routeApi("GET", "/baa00/getSysInitConfig", FakeReply::json(R"({"code":"0"})").delayed(100));
+    server.routeApi("POST", "/baa00/keepLogin", FakeReply::json(R"({"code":"0"})").delayed(100));
+    server.routeApi("GET", "/baa00/getSysInitConfig", FakeReply::json(R"({"code":"0"})").delayed(100));
     Receiver screen;
 
     // Only the keep-alive waits: touches and keys reach the screen.

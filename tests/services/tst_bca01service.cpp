@@ -28,14 +28,11 @@ QStringList queryKeys(const orvtest::RecordedRequest &request)
 }
 }   // namespace
 
-class TestBca01Service : public QObject
+class TestBca01Service : public orvtest::ServiceFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-
     void oneInstance();
     void callsOnTheWire_data();
     void callsOnTheWire();
@@ -48,20 +45,8 @@ private slots:
     void unreachableServer();
 
 private:
-    Bca01Service *service = nullptr;
-    FakeCloudServer server;
+    Bca01Service *service = Bca01Service::getInstance();
 };
-
-void TestBca01Service::initTestCase()
-{
-    QVERIFY(server.start());
-    service = Bca01Service::getInstance();
-}
-
-void TestBca01Service::init()
-{
-    orvtest::resetServer(server);
-}
 
 void TestBca01Service::oneInstance()
 {
@@ -71,10 +56,10 @@ void TestBca01Service::oneInstance()
 
 void TestBca01Service::callsOnTheWire_data()
 {
-    servicetest::addResultColumns();
+    servicetest::addCallColumns();
     const QMetaObject *plain = &ApiRes::staticMetaObject;
     Bca01Service *s = service;
-    const auto row = servicetest::addResultRow;
+    const auto row = [](auto &&...args) { servicetest::addCall(args...); };
 #define ORV_CALL(fn, json) [=]() -> ApiRes * { return s->fn(json); }
 
     const QJsonObject types{{"ver", 1}};
@@ -170,7 +155,7 @@ void TestBca01Service::callsOnTheWire_data()
 
 void TestBca01Service::callsOnTheWire()
 {
-    servicetest::checkSentOnce(server);
+    servicetest::checkCall(server);
 }
 
 void TestBca01Service::departmentsSendOnlyIdentity()

@@ -12,22 +12,18 @@
 #include "ServiceTable.h"
 
 #include <QJsonArray>
-#include <QtConcurrent>
 #include <QtTest>
 
 using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
 
-using servicetest::addResultRows;
+using servicetest::addCalls;
 
-class TestStaffServices : public QObject
+class TestStaffServices : public orvtest::ServiceFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-
     void oneInstanceEach();
     void callsOnTheWire_data();
     void callsOnTheWire();
@@ -36,27 +32,12 @@ private slots:
     void lockReleaseKeepsTextsAndEmptyLists();
     void unusedHooksSendNothing();
     void unreachableServer();
-
-private:
-    FakeCloudServer server;
 };
-
-void TestStaffServices::initTestCase()
-{
-    QVERIFY(server.start());
-}
-
-void TestStaffServices::init()
-{
-    orvtest::resetServer(server);
-}
 
 void TestStaffServices::oneInstanceEach()
 {
-    // Concurrent first calls still make one instance.
-    const auto first = QtConcurrent::run([] { return Bda02Service::getInstance(); });
+    // Racing first uses are tests/common/tst_singleton's; here each service is one instance.
     Bda02Service *clock = Bda02Service::getInstance();
-    QCOMPARE(first.result(), clock);
     QCOMPARE(Bda02Service::getInstance(), clock);
     QCOMPARE(Bea01Service::getInstance(), Bea01Service::getInstance());
     QCOMPARE(Caa04Service::getInstance(), Caa04Service::getInstance());
@@ -68,7 +49,7 @@ void TestStaffServices::oneInstanceEach()
 
 void TestStaffServices::callsOnTheWire_data()
 {
-    servicetest::addResultColumns();
+    servicetest::addCallColumns();
 
     Bda02Service *clock = Bda02Service::getInstance();
     const QMetaObject *plain = &ApiRes::staticMetaObject;
@@ -85,7 +66,7 @@ void TestStaffServices::callsOnTheWire_data()
     const QJsonObject staff{{"staffNo", "3012"}};
     const QJsonObject staffId{{"staffId", "1733000000000012"}};
     const QJsonObject assign{{"itemNo", "JS001"}, {"status", 0}};
-    addResultRows({
+    addCalls({
         {"dirStartServer", [=] { return clock->startServerWithoutOrder(start); }, "POST",
          "/bda01/dirStartServer", start, plain},
         {"startServer", [=] { return clock->startServer(booked); }, "POST", "/bda01/startServer", booked,
@@ -116,7 +97,7 @@ void TestStaffServices::callsOnTheWire_data()
     const QJsonObject lock{
         {"lockMode", "1"}, {"cardList", QJsonArray{"A1086"}}, {"roomList", QJsonArray{"V208"}}};
     const QJsonObject query{{"staffNo", "3012"}};
-    addResultRows({
+    addCalls({
         {"getSysCode", [=] { return staffModule->getSysCode(codes); }, "GET", "/bea01/getSysCode", codes,
          &GetSysCode::staticMetaObject},
         {"cancelLock", [=] { return staffModule->cancelLock(lock); }, "POST", "/bea01/cancelLock", lock,
@@ -128,7 +109,7 @@ void TestStaffServices::callsOnTheWire_data()
     });
 
     const QJsonObject call{{"roomId", "R0208"}, {"contId", "C12"}, {"num", 2}};
-    addResultRows({
+    addCalls({
         {"callStaff", [=] { return Caa04Service::getInstance()->callStaff(call); }, "POST",
          "/caa04/callStaff", call, plain},
     });
@@ -136,7 +117,7 @@ void TestStaffServices::callsOnTheWire_data()
 
 void TestStaffServices::callsOnTheWire()
 {
-    servicetest::checkSentOnce(server);
+    servicetest::checkCall(server);
 }
 
 void TestStaffServices::emptyDataSendsOnlyIdentity()

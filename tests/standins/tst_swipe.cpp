@@ -71,13 +71,18 @@ void TestSwipe::handCards()
 
 void TestSwipe::scaleReadings()
 {
-    QSignalSpy spy(GlobalConfig::getInstance(), &GlobalConfig::sensorUpdate);
+    // The library calls back on its own thread: a receiver living on this thread takes the
+    // readings queued, so the list is only ever touched here.
+    QList<double> weights;
+    QObject context;
+    connect(GlobalConfig::getInstance(), &GlobalConfig::sensorUpdate, &context,
+            [&weights](const QString &, double weight, const QString &, bool, bool) { weights << weight; });
     Sensor sensor;
     QVERIFY(sensor.initDll());
     sensor.openDevice(QStringLiteral("COM1"));
     QCOMPARE(swipe({"--scale", "S 000 2.50 kg 16"}), 0);
-    QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(1).toDouble(), 2.5);
+    QTRY_COMPARE(weights.size(), 1);
+    QCOMPARE(weights.first(), 2.5);
 }
 
 void TestSwipe::staffCardsThroughTheSerialReader()

@@ -33,6 +33,16 @@ void pointConfigAt(FakeCloudServer &server)
     config->setPostNonce(QString());
 }
 
+void ServiceFixture::initTestCase()
+{
+    QVERIFY(server.start());
+}
+
+void ServiceFixture::init()
+{
+    resetServer(server);
+}
+
 void resetServer(FakeCloudServer &server)
 {
     pointConfigAt(server);
@@ -94,27 +104,6 @@ void checkWire(const RecordedRequest &request, const char *method, const QString
                                 .arg(it.key(), QString::fromUtf8(FakeCloudServer::compact({{"v", sent.value(it.key())}})),
                                      QString::fromUtf8(FakeCloudServer::compact({{"v", it.value()}})))));
     }
-}
-
-ScriptedAuth::ScriptedAuth()
-{
-    DlgManager *dialogs = DlgManager::getInstance();
-    connect(dialogs, &DlgManager::authSignal, this, [this, dialogs] {
-        const int index = m_asked++;
-        if (index >= m_answers.size()) {
-            QTest::qFail("a supervisor authorisation was asked for that the test did not expect",
-                         __FILE__, __LINE__);
-            return;
-        }
-        const Answer &a = m_answers.at(index);
-        if (!a.staffId.isEmpty())
-            dialogs->authResult(a.staffId, a.staffNo, a.staffName);
-    });
-}
-
-void ScriptedAuth::expect(const Answer &answer)
-{
-    m_answers.append(answer);
 }
 
 ScriptedToasts::ScriptedToasts()

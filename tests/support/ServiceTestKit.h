@@ -21,6 +21,7 @@
 // The check functions report through QTest (QVERIFY/QCOMPARE): after calling one, a test stops
 // with `if (QTest::currentTestFailed()) return;` where later lines would crash.
 
+#include "DialogScript.h"
 #include "FakeCloudServer.h"
 
 #include <QJsonObject>
@@ -37,6 +38,21 @@ namespace orvtest {
 // GlobalConfig's apiUrl and sseUrl at the server; identity appid "APP01", deviceNo "D07",
 // deviceSecret "dk-9"; no operator, token, secret or pending POST nonce; libcurl loaded.
 void pointConfigAt(FakeCloudServer &server);
+
+// The start of every service test: the fake cloud server started once, and before each test
+// function the configuration pointed at it with no routes and every call answered "0"
+// (resetServer). A test class derives from it and declares only its own test functions.
+class ServiceFixture : public QObject
+{
+    Q_OBJECT
+
+protected:
+    FakeCloudServer server;
+
+private slots:
+    void initTestCase();
+    void init();
+};
 
 // Short libcurl limits for one scope (retry pause 20 ms, a transfer at most 3 s, connect 1 s
 // unless given), restored when the scope ends, also when a test fails and returns early.
@@ -78,25 +94,16 @@ void checkWire(const RecordedRequest &request, const char *method, const QString
                const QJsonObject &members);
 
 // Answers the supervisor dialog of the request road (DlgManager::authSignal) from a script, one
-// answer per request, in order. A request beyond the script fails the test and is cancelled.
-class ScriptedAuth : public QObject
+// answer per request, in order: a DialogScript that takes only authorisations. A request beyond
+// the script fails the test and is cancelled.
+class ScriptedAuth : public DialogScript
 {
 public:
-    struct Answer
-    {
-        QString staffId;   // empty: the supervisor cancels
-        QString staffNo;
-        QString staffName;
-    };
-    ScriptedAuth();
-    void expect(const Answer &answer);
-    void expectCancel() { expect(Answer()); }
-    int asked() const { return m_asked; }
-    bool done() const { return m_asked == m_answers.size(); }   // every answer was asked for
-
-private:
-    QList<Answer> m_answers;
-    int m_asked = 0;
+    using Answer = DialogScript::Auth;
+    ScriptedAuth() { answerAuthorisations(); }
+    void expect(const Answer &answer) { expectAuth(answer); }
+    void expectCancel() { expectAuthCancel(); }
+    int asked() const { return DialogScript::asked().size(); }
 };
 
 // Takes the toasts of MyMessage::showMessageSignal and compares each, in order, with the script;

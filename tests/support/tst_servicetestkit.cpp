@@ -1,15 +1,41 @@
 // The test kit's own checks must catch what they are for: a shallow or partial record copy, a
 // toast or authorisation out of script, and libcurl limits left behind.
+#include "DialogScript.h"
+#include "ServiceTestKit.h"
+#include "TestRecords.h"
 #include "common/DlgManager.h"
 #include "common/MyMessage.h"
 #include "net/Libcurl.h"
-#include "RecordFixtures.h"
-#include "ServiceTestKit.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QtTest>
 
-using rec::SkillDto;
-using rec::StaffDto;
+namespace {
+
+// The two members of the controller that the dialog script answers through, by name.
+class FakeController : public QObject
+{
+    Q_OBJECT
+public:
+    int ask(const QString &title, const QString &msg)
+    {
+        m_result = -1;
+        emit msgConfirmSignal(title, msg);
+        return m_result;
+    }
+    Q_INVOKABLE void msgConfirmResult(int result) { m_result = result; }
+signals:
+    void msgConfirmSignal(QString title, QString msg);
+
+private:
+    int m_result = -1;
+};
+
+}   // namespace
+
+using fx::SkillDto;
+using fx::WorkerDto;
 
 class TestServiceTestKit : public QObject
 {
@@ -19,6 +45,7 @@ private slots:
     void deepCopyMismatches_data();
     void deepCopyMismatches();
     void scriptedDoubles();
+    void oneScriptForDialogsAndQuestions();
     void curlLimitsRestored();
 };
 
@@ -27,21 +54,21 @@ void TestServiceTestKit::deepCopyMismatches_data()
     QTest::addColumn<int>("spoil");
     QTest::addColumn<QString>("named");
     QTest::newRow("sound copy") << 0 << QString();
-    QTest::newRow("double off in the ninth digit") << 1 << "StaffDto::amount";
-    QTest::newRow("nested record shared") << 2 << "StaffDto::item: the nested record is shared";
-    QTest::newRow("list element shared") << 3 << "StaffDto::skills: element 1 is shared";
+    QTest::newRow("double off in the ninth digit") << 1 << "WorkerDto::amount";
+    QTest::newRow("nested record shared") << 2 << "WorkerDto::item: the nested record is shared";
+    QTest::newRow("list element shared") << 3 << "WorkerDto::skills: element 1 is shared";
     QTest::newRow("element value") << 4 << "SkillDto::price";
-    QTest::newRow("text list") << 5 << "StaffDto::codes";
-    QTest::newRow("element missing") << 6 << "StaffDto::skills: 1 elements copied of 2";
+    QTest::newRow("text list") << 5 << "WorkerDto::codes";
+    QTest::newRow("element missing") << 6 << "WorkerDto::skills: 1 elements copied of 2";
 }
 
 void TestServiceTestKit::deepCopyMismatches()
 {
     QFETCH(int, spoil);
     QFETCH(QString, named);
-    StaffDto source;
+    WorkerDto source;
     orvtest::fillRecord(&source);
-    StaffDto copy(&source);
+    WorkerDto copy(&source);
     QVERIFY(orvtest::deepCopyMismatch(&source, &copy).isEmpty());
 
     QObject *shared = nullptr;
@@ -83,7 +110,7 @@ void TestServiceTestKit::deepCopyMismatches()
 
     // Put back what the spoiling took, so each record releases only its own.
     if (spoil == 2)
-        copy.setItem(static_cast<rec::ItemDto *>(shared));
+        copy.setItem(static_cast<fx::ItemDto *>(shared));
     if (spoil == 3 || spoil == 6) {
         Array<SkillDto *> parts = copy.skills();
         if (spoil == 3)
@@ -116,6 +143,42 @@ void TestServiceTestKit::scriptedDoubles()
     QVERIFY(DlgManager::getInstance()->showAuthDlg().staffId.isEmpty());
     QVERIFY(auth.done());
     QCOMPARE(auth.asked(), 2);
+}
+
+void TestServiceTestKit::oneScriptForDialogsAndQuestions()
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(
+        "import QtQml 2.15\n"
+        "QtObject {\n"
+        "    property var showDialog: function (name, properties) { return null; }\n"
+        "    function choose(code) { return showDialog(\"loginDlg\", { \"funcVal\": code }); }\n"
+        "}\n",
+        QUrl());
+    std::unique_ptr<QObject> page(component.create());
+    QVERIFY2(page, qPrintable(component.errorString()));
+
+    FakeController controller;
+    orvtest::DialogScript script;
+    QVERIFY(script.installOn(page.get()));
+    script.answerConfirmsOf(&controller);
+    script.answerAuthorisations();
+    script.expectDialog(QStringLiteral("loginDlg"), QVariantMap{{"dlgResult", true}, {"staffNo", "0001"}});
+    script.expectConfirm(QStringLiteral("离房"), 1);
+    script.expectAuth({QStringLiteral("S01"), QStringLiteral("0001"), QStringLiteral("林经理")});
+
+    QVariant result;
+    QVERIFY(QMetaObject::invokeMethod(page.get(), "choose", Q_RETURN_ARG(QVariant, result),
+                                      Q_ARG(QVariant, QStringLiteral("ROOMINFO_CTRL"))));
+    QCOMPARE(result.toMap().value("staffNo").toString(), QStringLiteral("0001"));
+    QCOMPARE(script.dialogProperties().value(0).toMap().value("funcVal").toString(),
+             QStringLiteral("ROOMINFO_CTRL"));
+    QVERIFY(!script.done());
+    QCOMPARE(controller.ask(QStringLiteral("确认"), QStringLiteral("确认离房?")), 1);
+    QCOMPARE(DlgManager::getInstance()->showAuthDlg().staffName, QStringLiteral("林经理"));
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QCOMPARE(script.asked(), (QStringList{"dialog loginDlg", "confirm 确认/确认离房?", "auth"}));
 }
 
 void TestServiceTestKit::curlLimitsRestored()

@@ -1,9 +1,13 @@
 #pragma once
 
-// Small data classes the mapping, list and macro tests run on.
+// The test records: small data classes the mapping, list, macro, record and test-kit tests run
+// on. The first group writes its copies by hand; the records from WorkerDto on use the record
+// macros with every property shape (texts, numbers, switches, a start value, a nested record,
+// record and text lists, a derived record class).
 
 #include "serializer/IDictionary.h"
 #include "serializer/OrvProperty.h"
+#include "serializer/OrvRecord.h"
 
 #include <QMap>
 #include <QObject>
@@ -207,3 +211,53 @@ inline void DirectoryDto::registerMapType()
 }
 
 } // namespace fx
+
+namespace fx {
+
+class SkillDto : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(QString, code, setCode)
+    ORV_PROPERTY(double, price, setPrice)
+    ORV_RECORD(SkillDto)
+};
+
+} // namespace fx
+ORV_DECLARE_ARRAY(fx::SkillDto)
+
+namespace fx {
+
+class ItemDto : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(QString, name, setName)
+    ORV_LIST_PROPERTY(fx::SkillDto *, skills, setSkills)
+    ORV_RECORD(ItemDto)
+};
+
+class WorkerDto : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(QString, staffNo, setStaffNo)
+    ORV_PROPERTY(double, amount, setAmount)
+    ORV_PROPERTY(int, count, setCount)
+    ORV_PROPERTY(qint64, since, setSince)
+    ORV_PROPERTY(bool, active, setActive)
+    ORV_PROPERTY_INIT(int, hours, setHours, 1)
+    ORV_PROPERTY(fx::ItemDto *, item, setItem)
+    ORV_LIST_PROPERTY(fx::SkillDto *, skills, setSkills)
+    ORV_LIST_PROPERTY(QString, codes, setCodes)
+    ORV_RECORD(WorkerDto)
+};
+
+class SeniorWorkerDto : public WorkerDto
+{
+    Q_OBJECT
+    ORV_PROPERTY(QString, title, setTitle)
+    ORV_PROPERTY(fx::SkillDto *, best, setBest)
+    ORV_RECORD_BASE(SeniorWorkerDto, WorkerDto)
+};
+
+} // namespace fx
+ORV_DECLARE_ARRAY(fx::WorkerDto)
+

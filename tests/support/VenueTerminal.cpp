@@ -1,0 +1,121 @@
+#include "VenueTerminal.h"
+
+#include "LocalVenue.h"
+
+#include "app/MainClass.h"
+#include "common/MyMessage.h"
+#include "dialogs/LoginVm.h"
+#include "net/GlobalConfig.h"
+#include "net/ServerSettings.h"
+
+#include <QFile>
+
+namespace orvtest {
+
+namespace {
+
+// The toasts shown while it lives.
+class ToastLog : public QObject
+{
+public:
+    ToastLog()
+    {
+        connect(
+            MyMessage::getInstance(), &MyMessage::showMessageSignal, this,
+            [this](const QString &text, const QString &type) { shown << type + QLatin1Char(':') + text; });
+    }
+    QStringList shown;
+};
+
+}   // namespace
+
+VenueTerminal::VenueTerminal(LocalVenue &venue, int terminal)
+    : m_venue(venue)
+    , m_terminal(terminal)
+    , m_savedSettingsPath(qgetenv(ServerSettings::kPathVariable))
+{
+}
+
+VenueTerminal::~VenueTerminal()
+{
+    GlobalConfig *config = GlobalConfig::getInstance();
+    config->setToken(QString());
+    config->setSecret(QString());
+    config->setOperCode(QString());
+    if (m_savedSettingsPath.isEmpty())
+        qunsetenv(ServerSettings::kPathVariable);
+    else
+        qputenv(ServerSettings::kPathVariable, m_savedSettingsPath);
+}
+
+bool VenueTerminal::connect()
+{
+    const QString ini = m_dir.filePath(QStringLiteral("server-settings.ini"));
+    if (!m_venue.writeServerSettings(ini, m_terminal)) {
+        m_failure = QStringLiteral("cannot write ") + ini;
+        return false;
+    }
+    qputenv(ServerSettings::kPathVariable, m_savedSettingsPath);
+}
+
+bool VenueTerminal::connect()
+{
+    const QJsonObject terminal = m_venue.terminal(m_terminal);
+    const QString ini = m_dir.filePath(QStringLiteral("server-settings.ini"));
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("service_ip"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("service_port"), QString::number(m_venue.apiPort()));
+        settings.setValue(QStringLiteral("appid"), m_venue.appid());
+        settings.setValue(QStringLiteral("deviceNo"), terminal.value(QStringLiteral("deviceNo")).toString());
+        settings.setValue(QStringLiteral("deviceKey"),
+                          terminal.value(QStringLiteral("deviceKey")).toString());
+    }
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    qputenv(ServerSettings::kPathVariable, QFile::encodeName(ini));
+
+    ToastLog toasts;
+    MainClass *controller = MainClass::getInstance();
+    controller->setSsePort(m_venue.ssePort());
+    if (!GlobalConfig::getInstance()->initLibcurl()) {
+        m_failure = QStringLiteral("libcurl not loaded");
+        return false;
+    }
+    const bool ok = controller->initSysConfig();
+    m_failure = toasts.shown.join(QStringLiteral("; "));
+    return ok;
+}
+
+bool VenueTerminal::loginByCard(const QString &staffNo, const QString &function)
+{
+    const QString card = m_venue.staff(staffNo).value(QStringLiteral("card")).toString();
+    return login(QString(), QString(), card, function);
+}
+
+bool VenueTerminal::loginWithPassword(const QString &staffNo, const QString &function)
+{
+    const QString password = m_venue.staff(staffNo).value(QStringLiteral("password")).toString();
+    return login(staffNo, password, QString(), function);
+}
+
+bool VenueTerminal::login(const QString &userNo, const QString &password, const QString &card,
+                          const QString &function)
+{
+    ToastLog toasts;
+    LoginVm vm;
+    vm.setModCode(function);
+    const bool ok = vm.login(userNo, password, card);
+    m_failure = toasts.shown.join(QStringLiteral("; "));
+    if (!ok)
+        m_failure += QStringLiteral(" | ") + m_venue.summary();
+    return ok;
+}
+
+std::shared_ptr<SpeechRecord> VenueTerminal::recordSpeech()
+{
+    auto record = std::make_shared<SpeechRecord>();
+    MainClass::getInstance()->initTts(std::make_unique<RecordingSpeech>(record));
+    return record;
+}
+
+}   // namespace orvtest
