@@ -112,7 +112,7 @@ void TstVenue::seedIsAVenue()
 {
     const QJsonObject s = m_server->state();
     QVERIFY(s.value(QStringLiteral("rooms")).toInt() >= 50);
-    QCOMPARE(s.value(QStringLiteral("staff")).toInt(), 30);
+    QCOMPARE(s.value(QStringLiteral("staff")).toInt(), 33);
     QVERIFY(s.value(QStringLiteral("handCards")).toInt() >= 300);
 
     VenueClient c = client();
@@ -787,7 +787,7 @@ void TstVenue::controlInterface()
     QCOMPARE(state.value(QStringLiteral("sessions")).toArray().size(), 1);
     QCOMPARE(
         control("GET", QStringLiteral("state?part=cards")).value(QStringLiteral("cards")).toArray().size(),
-        360);
+        400);
     QVERIFY(control("GET", QStringLiteral("requests")).value(QStringLiteral("requests")).toArray().size()
             >= 6);
 

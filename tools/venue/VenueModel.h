@@ -134,6 +134,13 @@ struct Staff
     // service without items
     int serverStatus = 0;
     QDateTime serverStart;
+
+    // "5", "6" and "7" are the states of a running clock
+    bool serving() const
+    {
+        return workStatus == QLatin1String("5") || workStatus == QLatin1String("6")
+            || workStatus == QLatin1String("7");
+    }
 };
 
 struct Room
@@ -213,6 +220,9 @@ public:
     // calling terminal; `operCode` the operator code it sent.
     Reply call(const QString &path, const QJsonObject &data, const Terminal &device);
     bool knowsCall(const QString &path) const;
+    // A strict server's type check of the request members: the message naming the first member
+    // whose JSON type the call does not take, empty when all are fine.
+    static QString keyTypeFault(const QString &path, const QJsonObject &data);
 
     // Pushes produced by the calls since the last take.
     QVector<Push> takePushes();
@@ -238,6 +248,13 @@ public:
     QJsonObject userInfoJson(const Staff &s) const;
 
     QJsonObject stateSummary() const;
+    // Control: sets members of a room, a hand card, a staff member (by number) or the "config1"
+    // settings; the record as it now stands, or an empty object with `error` set.
+    QJsonObject setFields(const QString &what, const QString &id, const QJsonObject &fields, QString *error);
+    // Control: moves the start of the service running on a staff member `minutes` back.
+    QJsonObject moveServiceStart(const QString &staffNo, qint64 minutes, QString *error);
+    // Order locks the terminals hold: {"cardNo" or "roomNo", "deviceNo"}.
+    QJsonArray locks() const;
     QJsonObject stateDetail(const QString &part) const;
     int roomCount() const { return m_rooms.size(); }
     // Extra rooms for load tests: fills floors up to `total` rooms.

@@ -512,6 +512,11 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
         sessions[t->deviceNo].lastSeen = Clock::now();
     }
 
+    // members of the wrong JSON type ("1" for 1, "a" for ["a"]) are refused as a strict server does
+    const QString typeFault = VenueModel::keyTypeFault(call, data);
+    if (!typeFault.isEmpty())
+        return refuse(QStringLiteral("1006"), typeFault, QStringLiteral("member of the wrong type: ") + typeFault);
+
     // an injected failure answers a request that passed the checks, and changes nothing
     if (injected)
         return Reply::fail(injected->code,
@@ -660,7 +665,7 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
                                           {QStringLiteral("staffNo"), it->staffNo}});
             o.insert(QStringLiteral("sessions"), logged);
         }
-        replyJson(res, o);
+        replyJson(res, o, o.contains(QStringLiteral("error")) ? 400 : 200);
     } else if (what == QLatin1String("requests")) {
         const qint64 since = args.value(QStringLiteral("since")).toVariant().toLongLong();
         QJsonArray out;
@@ -721,6 +726,19 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
         for (auto it = all.begin(); it != all.end(); ++it)
             calls.insert(it.key(), it.value());
         replyJson(res, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("authCalls"), calls}});
+    } else if ((what == QLatin1String("set") || what == QLatin1String("service")) && req.method == "POST") {
+        QString error;
+        const QJsonObject record = what == QLatin1String("set")
+            ? model.setFields(args.value(QStringLiteral("what")).toString(),
+                              args.value(QStringLiteral("id")).toVariant().toString(),
+                              args.value(QStringLiteral("fields")).toObject(), &error)
+            : model.moveServiceStart(args.value(QStringLiteral("staffNo")).toVariant().toString(),
+                                     args.value(QStringLiteral("backMinutes")).toVariant().toLongLong(), &error);
+        publish(model.takePushes());
+        if (!error.isEmpty())
+            replyJson(res, QJsonObject{{QStringLiteral("error"), error}}, 400);
+        else
+            replyJson(res, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("record"), record}});
     } else if (what == QLatin1String("quit") && req.method == "POST") {
         quit = true;
         cv.notify_all();

@@ -125,5 +125,8 @@ int main(int argc, char **argv)
     signalThread.detach();
     server.waitForQuit();
     server.stop();
+    // a port file left behind would send scripts/venue to a venue that is gone
+    if (!portFile.isEmpty())
+        QFile::remove(portFile);
     return 0;
 }
