@@ -4,6 +4,7 @@
 
 #include <QJSEngine>
 #include <QJSValue>
+#include <QQmlEngine>
 #include <QtTest>
 
 namespace orvtest {
@@ -56,7 +57,7 @@ bool DialogScript::installOn(QObject *item)
     QJSEngine *engine = item ? qjsEngine(item) : nullptr;
     if (!engine)
         return false;
-    QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
     QJSValue wrap =
         engine->evaluate(QStringLiteral("(function (script) { return function (name, properties) {"
                                         " return script.showDialog(name, properties); }; })"));

@@ -2,6 +2,7 @@
 
 #include "app/MainClass.h"
 #include "common/MyMessage.h"
+#include "common/SettingKeys.h"
 #include "devices/RawHidDevice.h"
 #include "net/GlobalConfig.h"
 #include "printing/PosPrint.h"
@@ -10,26 +11,23 @@
 #include <QTimer>
 #include <QtDebug>
 
+namespace keys = orv::keys;
+
 namespace {
 
 const QString kOne = QStringLiteral("1");
 const QString kZero = QStringLiteral("0");
 const QString kNewDeviceRow = QStringLiteral("自动识别(新插入的设备)");
+constexpr int kJsItemColumnsFloor = 4;   // this screen's floor for the technicians' grids
 
 QString flag(bool on)
 {
-    return on ? kOne : QString();
-}
-
-// Base 10; text that is not a number gives 0.
-int toInt(const QString &text)
-{
-    return text.toInt();
+    return on ? kOne : QStringLiteral("");
 }
 
 QString entryAt(const QStringList &list, int index)
 {
-    return index >= 0 && index < list.size() ? list.at(index) : QString();
+    return index >= 0 && index < list.size() ? list.at(index) : QStringLiteral("");
 }
 
 bool inside(const QStringList &list, int index)
@@ -89,23 +87,14 @@ Module5Vm::Module5Vm(Module5Sources sources, QObject *parent)
     , m_globalConfig(GlobalConfig::getInstance())
     , m_sources(std::move(sources))
 {
-    m_pPrintModel = new StringModel;
-    m_pPrintModeModel = new StringModel;
-    m_pVoiceModel = new StringModel;
-    m_pComModel = new StringModel;
-    m_pLangModel = new StringModel;
-    m_pHandModel = new StringModel;
-    m_pUsbKbdModel = new StringModel;
-
     loadPrinters();
     loadPorts();
     loadSingleValues();
     loadSpeech();
-    setJsAssIndex(toInt(m_mainClass->getSqlData(QStringLiteral("js_assign_type"))));
+    setJsAssIndex(keys::toNumber(read(keys::kJsAssignType)));
     loadCounts();
     loadHandReader();
-    const QString sensorCom = m_mainClass->getSqlData(QStringLiteral("sensor_com"));
-    setSensorIndex(m_comList.indexOf(sensorCom));
+    setSensorIndex(m_comList.indexOf(read(keys::kSensorCom)));
     loadUsbReader();
 
     m_scanTimer = new QTimer(this);
@@ -117,30 +106,28 @@ Module5Vm::Module5Vm(Module5Sources sources, QObject *parent)
     m_scanTimer->start();
 }
 
-Module5Vm::~Module5Vm()
+QString Module5Vm::read(QLatin1String key) const
 {
-    for (StringModel *model : {m_pPrintModel, m_pPrintModeModel, m_pVoiceModel, m_pComModel, m_pLangModel,
-                               m_pHandModel, m_pUsbKbdModel})
-        model->deleteLater();
+    return m_mainClass->getSqlData(key);
 }
 
 void Module5Vm::loadPrinters()
 {
-    const QString print = m_mainClass->getSqlData(QStringLiteral("print"));
-    const QString printMode = m_mainClass->getSqlData(QStringLiteral("print_mode"));
+    const QString print = read(keys::kPrint);
+    const QString printMode = read(keys::kPrintMode);
 
     QStringList printers = m_sources.printers ? m_sources.printers() : QStringList();
-    printers.prepend(QString());
-    m_pPrintModel->update(printers);
+    printers.prepend(QStringLiteral(""));
+    pPrintModel()->update(printers);
     setPrintIndex(printers.indexOf(print));
 
-    m_pPrintModeModel->update({QStringLiteral("TM48"), QStringLiteral("TM42")});
+    pPrintModeModel()->update({QStringLiteral("TM48"), QStringLiteral("TM42")});
     setPrintModeIndex(printMode == kOne ? 1 : 0);
 }
 
 void Module5Vm::loadPorts()
 {
-    QStringList ports{QString()};
+    QStringList ports{QStringLiteral("")};
     for (int i = 1; i <= 8; ++i)
         ports << QStringLiteral("COM%1").arg(i);
     // Elsewhere the system's serial ports follow, so a venue can pick its readers' real port;
@@ -151,58 +138,52 @@ void Module5Vm::loadPorts()
             ports << port;
     }
     setComList(ports);
-    m_pComModel->update(ports);
-    setComIndex(ports.indexOf(m_mainClass->getSqlData(QStringLiteral("staff_device_com"))));
+    pComModel()->update(ports);
+    setComIndex(ports.indexOf(read(keys::kStaffDeviceCom)));
 }
 
 void Module5Vm::loadSingleValues()
 {
-    const auto isSet = [this](const char *key) {
-        return m_mainClass->getSqlData(QString::fromLatin1(key)) == kOne;
-    };
-    setIsSinglePrint(isSet("is_single_print"));
-    setIsOpenRoomPrint(isSet("is_open_room_print"));
-    setIsNoMethod(isSet("is_no_method"));
-    setIsSmallImgMode(isSet("is_small_img_mode"));
-    setIsZyNeedAuth(isSet("is_zy_need_auth"));
-    setIsCallNextNeedAuth(isSet("is_call_next_need_auth"));
-    setIsCallMoreNeedAuth(isSet("is_call_more_need_auth"));
-    setIsV5UpMoveNeedAuth(isSet("is_v5_up_move_need_auth"));
-    setIsV5DownMoveNeedAuth(isSet("is_v5_down_move_need_auth"));
-    setIsV5PassNeedAuth(isSet("is_v5_pass_need_auth"));
-    setIsV5DelNeedAuth(isSet("is_v5_del_need_auth"));
-    setIsV5CallNextNeedAuth(isSet("is_v5_call_next_need_auth"));
-    setIsV5CallNeedAuth(isSet("is_v5_call_need_auth"));
+    const auto isSet = [this](QLatin1String key) { return keys::isSet(read(key)); };
+    setIsSinglePrint(isSet(keys::kIsSinglePrint));
+    setIsOpenRoomPrint(isSet(keys::kIsOpenRoomPrint));
+    setIsNoMethod(isSet(keys::kIsNoMethod));
+    setIsSmallImgMode(isSet(keys::kIsSmallImgMode));
+    setIsZyNeedAuth(isSet(keys::kIsZyNeedAuth));
+    setIsCallNextNeedAuth(isSet(keys::kIsCallNextNeedAuth));
+    setIsCallMoreNeedAuth(isSet(keys::kIsCallMoreNeedAuth));
+    setIsV5UpMoveNeedAuth(isSet(keys::kIsV5UpMoveNeedAuth));
+    setIsV5DownMoveNeedAuth(isSet(keys::kIsV5DownMoveNeedAuth));
+    setIsV5PassNeedAuth(isSet(keys::kIsV5PassNeedAuth));
+    setIsV5DelNeedAuth(isSet(keys::kIsV5DelNeedAuth));
+    setIsV5CallNextNeedAuth(isSet(keys::kIsV5CallNextNeedAuth));
+    setIsV5CallNeedAuth(isSet(keys::kIsV5CallNeedAuth));
 
-    const QString v5Text = m_mainClass->getSqlData(QStringLiteral("v5_tts_text"));
+    const QString v5Text = read(keys::kV5TtsText);
     if (!v5Text.isEmpty())
         setV5tts(v5Text);
-    const QString v5Count = m_mainClass->getSqlData(QStringLiteral("v5_count"));
-    if (!v5Count.isEmpty())
-        setV5Count(toInt(v5Count));
+    setV5Count(keys::numberOr(read(keys::kV5Count), m_v5Count));
     // Checked exactly when the readers take it as on.
-    setIsCommonPlay(isSet("is_common_play"));
-    setZyPos(m_mainClass->getSqlData(QStringLiteral("zy_pos")));
-    setJsPos(m_mainClass->getSqlData(QStringLiteral("js_pos")));
+    setIsCommonPlay(isSet(keys::kIsCommonPlay));
+    setZyPos(read(keys::kZyPos));
+    setJsPos(read(keys::kJsPos));
 }
 
 void Module5Vm::loadSpeech()
 {
-    const QString useTts = m_mainClass->getSqlData(QStringLiteral("is_use_tts"));
-    const QString language = m_mainClass->getSqlData(QStringLiteral("tts_language"));
-    const QString voice = m_mainClass->getSqlData(QStringLiteral("tts_voice"));
-    const QString speed = m_mainClass->getSqlData(QStringLiteral("tts_speed"));
-    setSpeed(toInt(speed));
+    const QString useTts = read(keys::kIsUseTts);
+    const QString language = read(keys::kTtsLanguage);
+    const QString voice = read(keys::kTtsVoice);
+    setSpeed(keys::toNumber(read(keys::kTtsSpeed)));
 
-    // The announcement settings stand apart from the speech flag: a save with speech off must
-    // not overwrite them with the defaults.
-    const QString zyCount = m_mainClass->getSqlData(QStringLiteral("zy_count"));
-    setZyCount(zyCount.isEmpty() ? 2 : toInt(zyCount));
-    const QString zyText = m_mainClass->getSqlData(QStringLiteral("zy_tts_text"));
+    // The announcement settings do not depend on the speech flag: a save with speech off must
+    // not put the defaults in their place.
+    setZyCount(keys::numberOr(read(keys::kZyCount), keys::kZyCountDefault));
+    const QString zyText = read(keys::kZyTtsText);
     if (!zyText.isEmpty())
         setZytts(zyText);
 
-    setIsUseTts(useTts == kOne);
+    setIsUseTts(keys::isSet(useTts));
     if (!m_isUseTts)
         return;
 
@@ -224,7 +205,7 @@ void Module5Vm::loadSpeech()
     }
     qDebug() << "语言列表:" << labels << "当前语言:" << language;
     setLangList(labels);
-    m_pLangModel->update(labels);
+    pLangModel()->update(labels);
 
     const QStringList voices = m_tts->availableVoices();
     setVoiceList(voices);
@@ -232,49 +213,43 @@ void Module5Vm::loadSpeech()
     if (voiceAt >= 0)
         setVoiceIndex(voiceAt);
     qDebug() << "语音库:" << voices << "当前语音:" << voice;
-    m_pVoiceModel->update(voices);
+    pVoiceModel()->update(voices);
 }
 
 void Module5Vm::loadCounts()
 {
-    const auto above = [this](const char *key, int floor, void (Module5Vm::*set)(const int &)) {
-        const QString value = m_mainClass->getSqlData(QString::fromLatin1(key));
-        if (!value.isEmpty() && toInt(value) > floor)
-            (this->*set)(toInt(value));
+    // A stored count at or below the grid's floor is ignored: the screen shows the default.
+    const auto columns = [this](QLatin1String key, int floor) {
+        return keys::itemColumns(keys::numberOr(read(key), keys::kItemColumnsDefault), floor);
     };
-    above("js_item_count", 4, &Module5Vm::setJsItemCount);
-    above("cons_item_count", 4, &Module5Vm::setConsItemCount);
-    above("room_item_count", 7, &Module5Vm::setRoomItemCount);
-
-    const QString stopCount = m_mainClass->getSqlData(QStringLiteral("stop_server_print_count"));
-    if (!stopCount.isEmpty())
-        setStopServerCount(toInt(stopCount));
-    const QString leaveCount = m_mainClass->getSqlData(QStringLiteral("leave_room_print_count"));
-    if (!leaveCount.isEmpty())
-        setLeaveRoomCount(toInt(leaveCount));
+    setJsItemCount(columns(keys::kJsItemCount, kJsItemColumnsFloor));
+    setConsItemCount(columns(keys::kConsItemCount, keys::kConsItemColumnsFloor));
+    setRoomItemCount(columns(keys::kRoomItemCount, keys::kRoomItemColumnsFloor));
+    setStopServerCount(keys::numberOr(read(keys::kStopServerPrintCount), m_stopServerCount));
+    setLeaveRoomCount(keys::numberOr(read(keys::kLeaveRoomPrintCount), m_leaveRoomCount));
 }
 
 void Module5Vm::loadHandReader()
 {
     const QStringList kinds{QStringLiteral("使用员工读卡器"), QStringLiteral("使用手牌读卡器")};
     setHandList(kinds);
-    m_pHandModel->update(kinds);
-    setHandIndex(m_mainClass->getSqlData(QStringLiteral("hand_card_device")) == kOne ? 1 : 0);
-    setHandComIndex(m_comList.indexOf(m_mainClass->getSqlData(QStringLiteral("hand_card_com"))));
-    setIsRfid8(m_mainClass->getSqlData(QStringLiteral("is_rfid_8")) == kOne);
+    pHandModel()->update(kinds);
+    setHandIndex(read(keys::kHandCardDevice) == kOne ? 1 : 0);
+    setHandComIndex(m_comList.indexOf(read(keys::kHandCardCom)));
+    setIsRfid8(keys::isSet(read(keys::kIsRfid8)));
 }
 
 void Module5Vm::loadUsbReader()
 {
-    setIsUsbKbd(m_mainClass->getSqlData(QStringLiteral("staff_device_type")) == kOne);
-    setUsbKbdBlock(m_mainClass->getSqlData(QStringLiteral("staff_device_block_input")) != kZero);
-    setIsUsbKbdRfid8(m_mainClass->getSqlData(QStringLiteral("staff_device_rfid8")) == kOne);
+    setIsUsbKbd(keys::isWedgeReader(read(keys::kStaffDeviceType)));
+    setUsbKbdBlock(keys::isBlockInputOn(read(keys::kStaffDeviceBlockInput)));
+    setIsUsbKbdRfid8(keys::isSet(read(keys::kStaffDeviceRfid8)));
     refreshUsbKbdDevices();
 }
 
 QString Module5Vm::storedUsbKey() const
 {
-    return m_mainClass->getSqlData(QStringLiteral("staff_device_vidpid")).trimmed();
+    return read(keys::kStaffDeviceVidPid).trimmed();
 }
 
 void Module5Vm::refreshUsbKbdDevices()
@@ -299,18 +274,19 @@ void Module5Vm::refreshUsbKbdDevices()
         m_newUsbKey.clear();
     m_previousScan = current;
 
-    QStringList keys = current;
-    keys.prepend(QString());
-    if (keys != m_usbKbdKeys || m_pUsbKbdModel->rowCount() == 0) {
-        m_usbKbdKeys = keys;
+    QStringList keyList = current;
+    keyList.prepend(QStringLiteral(""));
+    // Rebuilt only when the devices changed: the scan repeats while the page is open.
+    if (keyList != m_usbKbdKeys) {
+        m_usbKbdKeys = keyList;
         QStringList rows = current;
         rows.prepend(kNewDeviceRow);
-        m_pUsbKbdModel->update(rows);
+        pUsbKbdModel()->update(rows);
     }
 
     const int savedAt = saved.isEmpty() ? -1 : m_usbKbdKeys.indexOf(saved, 1);
     setUsbKbdIndex(savedAt > 0 ? savedAt : 0);
-    // What save() would store: a newly plugged reader wins over the stored key.
+    // Shown as save() would store it: a newly plugged reader before the stored key.
     setUsbKbdDeviceName(m_newUsbKey.isEmpty() ? saved : m_newUsbKey);
 }
 
@@ -326,7 +302,7 @@ void Module5Vm::setLangIndex(int index)
     const QStringList voices = m_tts->availableVoices();
     m_voiceList = voices;
     emit voiceListChanged();
-    m_pVoiceModel->update(voices);
+    pVoiceModel()->update(voices);
 }
 
 bool Module5Vm::save()
@@ -335,79 +311,79 @@ bool Module5Vm::save()
     // as it was.
     QString usbKey;
     if (!m_newUsbKey.isEmpty()) {
-        usbKey = m_isUsbKbd ? m_newUsbKey : QString();
+        usbKey = m_isUsbKbd ? m_newUsbKey : QStringLiteral("");
     } else {
         const QString stored = storedUsbKey();
         if (m_isUsbKbd && stored.isEmpty()) {
             m_myMessage->ShowError(QStringLiteral("未检测到USB键盘口读卡器设备，请先插入设备再保存"));
             return false;
         }
-        usbKey = m_isUsbKbd ? stored : QString();
+        usbKey = m_isUsbKbd ? stored : QStringLiteral("");
     }
 
     // A null text would be bound as SQL NULL, which the value column refuses: clear means "".
-    const auto write = [this](const char *key, const QString &value) {
-        return m_mainClass->setSqlData(QString::fromLatin1(key), value.isNull() ? QStringLiteral("") : value);
+    const auto write = [this](QLatin1String key, const QString &value) {
+        return m_mainClass->setSqlData(key, value.isNull() ? QStringLiteral("") : value);
     };
-    const QList<QString> printers = m_pPrintModel->getAll();
-    if (!write("print", entryAt(printers, m_printIndex))
-        || !write("print_mode", QString::number(m_printModeIndex))) {
+    const QStringList printers = pPrintModel()->getAll();
+    if (!write(keys::kPrint, entryAt(printers, m_printIndex))
+        || !write(keys::kPrintMode, QString::number(m_printModeIndex))) {
         m_myMessage->ShowError(QStringLiteral("保存打印机参数失败"));
         return false;
     }
-    if (!write("staff_device_com", entryAt(m_comList, m_comIndex))
-        || !write("staff_device_type", m_isUsbKbd ? kOne : kZero)) {
+    if (!write(keys::kStaffDeviceCom, entryAt(m_comList, m_comIndex))
+        || !write(keys::kStaffDeviceType, m_isUsbKbd ? kOne : kZero)) {
         m_myMessage->ShowError(QStringLiteral("保存读卡器参数失败"));
         return false;
     }
-    write("staff_device_vidpid", usbKey);
+    write(keys::kStaffDeviceVidPid, usbKey);
 
-    write("staff_device_block_input", m_usbKbdBlock ? kOne : kZero);
-    write("staff_device_rfid8", flag(m_isUsbKbdRfid8));
-    write("is_single_print", flag(m_isSinglePrint));
-    write("is_open_room_print", flag(m_isOpenRoomPrint));
-    write("is_no_method", flag(m_isNoMethod));
-    write("is_small_img_mode", flag(m_isSmallImgMode));
-    write("is_zy_need_auth", flag(m_isZyNeedAuth));
-    write("is_call_next_need_auth", flag(m_isCallNextNeedAuth));
-    write("is_call_more_need_auth", flag(m_isCallMoreNeedAuth));
+    write(keys::kStaffDeviceBlockInput, m_usbKbdBlock ? kOne : kZero);
+    write(keys::kStaffDeviceRfid8, flag(m_isUsbKbdRfid8));
+    write(keys::kIsSinglePrint, flag(m_isSinglePrint));
+    write(keys::kIsOpenRoomPrint, flag(m_isOpenRoomPrint));
+    write(keys::kIsNoMethod, flag(m_isNoMethod));
+    write(keys::kIsSmallImgMode, flag(m_isSmallImgMode));
+    write(keys::kIsZyNeedAuth, flag(m_isZyNeedAuth));
+    write(keys::kIsCallNextNeedAuth, flag(m_isCallNextNeedAuth));
+    write(keys::kIsCallMoreNeedAuth, flag(m_isCallMoreNeedAuth));
     if (inside(m_langList, m_langIndex))
-        write("tts_language", m_langList.at(m_langIndex));
+        write(keys::kTtsLanguage, m_langList.at(m_langIndex));
     if (inside(m_voiceList, m_voiceIndex))
-        write("tts_voice", m_voiceList.at(m_voiceIndex));
-    write("tts_speed", QString::number(m_speed));
-    write("cons_item_count", QString::number(m_consItemCount));
-    write("js_item_count", QString::number(m_jsItemCount));
-    write("room_item_count", QString::number(m_roomItemCount));
-    write("stop_server_print_count", QString::number(m_stopServerCount));
-    write("leave_room_print_count", QString::number(m_leaveRoomCount));
-    write("is_use_tts", flag(m_isUseTts));
-    write("js_assign_type", QString::number(m_jsAssIndex));
-    write("hand_card_device", QString::number(m_handIndex));
+        write(keys::kTtsVoice, m_voiceList.at(m_voiceIndex));
+    write(keys::kTtsSpeed, QString::number(m_speed));
+    write(keys::kConsItemCount, QString::number(m_consItemCount));
+    write(keys::kJsItemCount, QString::number(m_jsItemCount));
+    write(keys::kRoomItemCount, QString::number(m_roomItemCount));
+    write(keys::kStopServerPrintCount, QString::number(m_stopServerCount));
+    write(keys::kLeaveRoomPrintCount, QString::number(m_leaveRoomCount));
+    write(keys::kIsUseTts, flag(m_isUseTts));
+    write(keys::kJsAssignType, QString::number(m_jsAssIndex));
+    write(keys::kHandCardDevice, QString::number(m_handIndex));
     if (inside(m_comList, m_handComIndex))
-        write("hand_card_com", m_comList.at(m_handComIndex));
+        write(keys::kHandCardCom, m_comList.at(m_handComIndex));
     if (inside(m_comList, m_sensorIndex))
-        write("sensor_com", m_comList.at(m_sensorIndex));
+        write(keys::kSensorCom, m_comList.at(m_sensorIndex));
     if (m_zyCount >= 0)
-        write("zy_count", QString::number(m_zyCount));
-    write("is_rfid_8", QString());
+        write(keys::kZyCount, QString::number(m_zyCount));
+    write(keys::kIsRfid8, flag(false));
     if (m_isRfid8)
-        write("is_rfid_8", kOne);
+        write(keys::kIsRfid8, kOne);
     // The readers speak their own default for a template without the card number.
     if (!m_zytts.contains(QLatin1String("%1")))
-        m_zytts.clear();
-    write("zy_tts_text", m_zytts);
-    write("is_v5_up_move_need_auth", flag(m_isV5UpMoveNeedAuth));
-    write("is_v5_down_move_need_auth", flag(m_isV5DownMoveNeedAuth));
-    write("is_v5_pass_need_auth", flag(m_isV5PassNeedAuth));
-    write("is_v5_del_need_auth", flag(m_isV5DelNeedAuth));
-    write("is_v5_call_need_auth", flag(m_isV5CallNeedAuth));
-    write("is_v5_call_next_need_auth", flag(m_isV5CallNextNeedAuth));
-    write("v5_tts_text", m_v5tts);
-    write("v5_count", QString::number(m_v5Count));
-    write("is_common_play", flag(m_isCommonPlay));
-    write("zy_pos", m_zyPos);
-    write("js_pos", m_jsPos);
+        m_zytts = QStringLiteral("");
+    write(keys::kZyTtsText, m_zytts);
+    write(keys::kIsV5UpMoveNeedAuth, flag(m_isV5UpMoveNeedAuth));
+    write(keys::kIsV5DownMoveNeedAuth, flag(m_isV5DownMoveNeedAuth));
+    write(keys::kIsV5PassNeedAuth, flag(m_isV5PassNeedAuth));
+    write(keys::kIsV5DelNeedAuth, flag(m_isV5DelNeedAuth));
+    write(keys::kIsV5CallNeedAuth, flag(m_isV5CallNeedAuth));
+    write(keys::kIsV5CallNextNeedAuth, flag(m_isV5CallNextNeedAuth));
+    write(keys::kV5TtsText, m_v5tts);
+    write(keys::kV5Count, QString::number(m_v5Count));
+    write(keys::kIsCommonPlay, flag(m_isCommonPlay));
+    write(keys::kZyPos, m_zyPos);
+    write(keys::kJsPos, m_jsPos);
 
     m_myMessage->showOk(QStringLiteral("参数保存成功"));
     return true;

@@ -38,19 +38,19 @@ class Module5Vm : public QObject
     Q_OBJECT
     ORV_PROPERTY_INIT(int, printIndex, setPrintIndex, -1)
     ORV_PROPERTY(int, printModeIndex, setPrintModeIndex)
-    ORV_PROPERTY(StringModel *, pPrintModel, setPPrintModel)
-    ORV_PROPERTY(StringModel *, pPrintModeModel, setPPrintModeModel)
+    ORV_MODEL(StringModel, pPrintModel)
+    ORV_MODEL(StringModel, pPrintModeModel)
     ORV_PROPERTY(QStringList, comList, setComList)
-    ORV_PROPERTY(StringModel *, pComModel, setPComModel)
+    ORV_MODEL(StringModel, pComModel)
     ORV_PROPERTY_INIT(int, comIndex, setComIndex, -1)
     ORV_PROPERTY(bool, isUsbKbd, setIsUsbKbd)
     ORV_PROPERTY_INIT(bool, usbKbdBlock, setUsbKbdBlock, true)
     ORV_PROPERTY(bool, isUsbKbdRfid8, setIsUsbKbdRfid8)
     ORV_PROPERTY(int, usbKbdIndex, setUsbKbdIndex)
     ORV_PROPERTY(QString, usbKbdDeviceName, setUsbKbdDeviceName)
-    ORV_PROPERTY(StringModel *, pUsbKbdModel, setPUsbKbdModel)
+    ORV_MODEL(StringModel, pUsbKbdModel)
     ORV_PROPERTY(QStringList, handList, setHandList)
-    ORV_PROPERTY(StringModel *, pHandModel, setPHandModel)
+    ORV_MODEL(StringModel, pHandModel)
     ORV_PROPERTY(int, handIndex, setHandIndex)
     ORV_PROPERTY_INIT(int, handComIndex, setHandComIndex, -1)
     ORV_PROPERTY(bool, isRfid8, setIsRfid8)
@@ -76,10 +76,10 @@ class Module5Vm : public QObject
     ORV_PROPERTY(int, speed, setSpeed)
     ORV_PROPERTY(QStringList, langList, setLangList)
     Q_PROPERTY(int langIndex READ langIndex WRITE setLangIndex NOTIFY langIndexChanged FINAL)
-    ORV_PROPERTY(StringModel *, pLangModel, setPLangModel)
+    ORV_MODEL(StringModel, pLangModel)
     ORV_PROPERTY(QStringList, voiceList, setVoiceList)
     ORV_PROPERTY(int, voiceIndex, setVoiceIndex)
-    ORV_PROPERTY(StringModel *, pVoiceModel, setPVoiceModel)
+    ORV_MODEL(StringModel, pVoiceModel)
     ORV_PROPERTY_INIT(int, zyCount, setZyCount, 2)
     ORV_PROPERTY_INIT(QString, zytts, setZytts, QStringLiteral("请%1号贵宾前往助浴区"))
     ORV_PROPERTY(bool, isV5UpMoveNeedAuth, setIsV5UpMoveNeedAuth)
@@ -100,7 +100,6 @@ public:
     // With the sources set by setDefaultSources (the system's unless a test replaced them).
     Q_INVOKABLE explicit Module5Vm(QObject *parent = nullptr);
     explicit Module5Vm(Module5Sources sources, QObject *parent = nullptr);
-    ~Module5Vm() override;
 
     // The sources of view models that QML builds; an empty member keeps the system's.
     static void setDefaultSources(Module5Sources sources);
@@ -127,6 +126,7 @@ private:
     void loadCounts();
     void loadHandReader();
     void loadUsbReader();
+    QString read(QLatin1String key) const;
     // The stored key of the USB reader, trimmed.
     QString storedUsbKey() const;
 

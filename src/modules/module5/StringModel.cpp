@@ -7,12 +7,10 @@ StringModel::StringModel(QObject *parent)
 
 void StringModel::update(const QList<QString> &rows)
 {
-    beginResetModel();
-    m_rows = QVector<QString>(rows.cbegin(), rows.cend());
-    endResetModel();
+    resetRows(QVector<QString>(rows.cbegin(), rows.cend()));
 }
 
 QList<QString> StringModel::getAll() const
 {
-    return QList<QString>(m_rows.cbegin(), m_rows.cend());
+    return QList<QString>(rows().cbegin(), rows().cend());
 }
