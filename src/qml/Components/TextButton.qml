@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQml 2.15
 
 // A text on a coloured panel that reacts to a touch. Disabled it takes the disabled colour and no
 // touch reaches it (the mouse area is disabled with the button).
