@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQml 2.15
 import Module5Vm 1.0
 import MyMessage 1.0
 import GlobalConfig 1.0
@@ -148,7 +149,10 @@ ScreenPage {
             restoreMode: Binding.RestoreNone
         }
         // A rebuilt list keeps the position the view model holds.
-        onCountChanged: currentIndex = vm[prop]
+        onCountChanged: {
+            if (prop !== "")
+                currentIndex = vm[prop];
+        }
     }
 
     // A check box that shows and flips one flag property.

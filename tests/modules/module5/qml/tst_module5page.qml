@@ -63,11 +63,20 @@ Item {
             return item;
         }
 
+        // Scrolls the cards so that the item is on screen, as an operator would, and taps it.
+        function tap(name) {
+            var item = child(name);
+            var scroller = child("scroller");
+            var top = item.mapToItem(scroller.contentItem, 0, 0).y;
+            scroller.contentY = Math.max(0, Math.min(top - 20, scroller.contentHeight - scroller.height));
+            mouseClick(item);
+        }
+
         // Taps a number field with the dialog's answer scripted, and waits until the dialog was asked.
         function enter(fieldName, answer) {
             var asked = prompts.length;
             answers.push(answer);
-            mouseClick(child(fieldName));
+            tap(fieldName);
             tryVerify(function () { return prompts.length > asked; }, 5000);
             return prompts[prompts.length - 1];
         }
@@ -165,7 +174,7 @@ Item {
             compare(page.vm.v5tts, "请[box]号贵宾前往助浴区, 位置[room], 项目[name]");
             compare(settings.has("zy_tts_text"), false);
 
-            mouseClick(child("saveButton"));
+            tap("saveButton");
             compare(page.vm.zytts, "请'%1'号; 到\"前台\"");
             compare(settings.get("zy_tts_text"), "请'%1'号; 到\"前台\"");
             compare(settings.get("v5_tts_text"), "[box] 到 [room]");
@@ -177,7 +186,7 @@ Item {
             var rfid = child("usbKbdRfid8Check");
             verify(!line.visible);
             verify(!rfid.visible);
-            mouseClick(child("usbKbdCheck"));
+            tap("usbKbdCheck");
             compare(page.vm.isUsbKbd, true);
             verify(line.visible);
             verify(rfid.visible);
@@ -187,7 +196,7 @@ Item {
             page.vm.refreshUsbKbdDevices();
             compare(line.text, "设备: VID_1A2B&PID_3C4D");
 
-            mouseClick(child("usbKbdCheck"));
+            tap("usbKbdCheck");
             compare(page.vm.isUsbKbd, false);
             verify(!line.visible);
         }
@@ -195,7 +204,7 @@ Item {
         function test_checksFlipTheirFlags() {
             var box = child("smallImgCheck");
             verify(!box.checked);
-            mouseClick(box);
+            tap("smallImgCheck");
             compare(page.vm.isSmallImgMode, true);
             verify(box.checked);
             page.vm.isSmallImgMode = false;   // the box follows the view model
