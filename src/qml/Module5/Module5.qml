@@ -15,7 +15,8 @@ ScreenPage {
     objectName: "module5Page"
 
     // Opens a dialog by name and returns its result (tests put a scripted double here).
-    property var showDialog: function (name, properties) {
+    property var showDialog: defaultShowDialog
+    readonly property var defaultShowDialog: function (name, properties) {
         return Dlg.showDialog(name, properties);
     }
 

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import QtQuick.Window 2.15
 import MyMessage 1.0
 
 // The settings page with a scripted "numDlg": the number rules, the column refusals, the station
@@ -27,6 +28,25 @@ Item {
         id: messages
         target: MyMessage
         signalName: "showMessageSignal"
+    }
+
+    // Answers the real number dialog once it is on screen: types the digits and confirms.
+    Timer {
+        id: numDlgAnswer
+        property string digits: ""
+        property bool answered: false
+        interval: 20
+        repeat: true
+        onTriggered: {
+            var field = testCase.findChild(root, "entryField");
+            if (field === null || !field.visible)
+                return;
+            var dlg = field.Window.window;
+            field.text = digits;
+            stop();
+            answered = true;
+            dlg.confirm();
+        }
     }
 
     TestCase {
@@ -143,6 +163,16 @@ Item {
                 compare(errors(), [data.error]);
                 compare(page.vm[data.property], data.shown);
             }
+        }
+
+        function test_realNumberDialog() {
+            page.showDialog = page.defaultShowDialog;
+            numDlgAnswer.digits = "4";
+            numDlgAnswer.answered = false;
+            numDlgAnswer.start();
+            tap("zyCountField");
+            tryCompare(numDlgAnswer, "answered", true, 10000);
+            tryCompare(page.vm, "zyCount", 4);
         }
 
         function test_counts() {
