@@ -30,6 +30,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -113,7 +114,15 @@ void driveToFunction(QQmlApplicationEngine &engine, const QString &request, bool
                     qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
             });
             watch->start();
-            QTimer::singleShot(300, page, [page, stack, code, loginCode, smoke, tag] {
+            // A touch reaches a tile only once start-up's request waits are over (a wait swallows
+            // input); choosing from inside one would hold start-up, the push stream with it,
+            // until the login ended.
+            auto *chooser = new QTimer(page);
+            chooser->setInterval(300);
+            QObject::connect(chooser, &QTimer::timeout, page, [=] {
+                if (QThread::currentThread()->loopLevel() > 1)
+                    return;
+                chooser->stop();
                 std::printf("orvane_pad: %s: choosing %s\n", tag, qPrintable(code));
                 std::fflush(stdout);
                 // blocks in the login dialog until it ends
@@ -138,6 +147,7 @@ void driveToFunction(QQmlApplicationEngine &engine, const QString &request, bool
                 QMetaObject::invokeMethod(
                     qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
             });
+            chooser->start();
         });
     });
 }

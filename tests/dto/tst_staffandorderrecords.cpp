@@ -297,9 +297,9 @@ const QList<Reply> &replies()
 }
 
 template<typename T>
-std::unique_ptr<T> readReply(const QString &fixture)
+std::unique_ptr<T> readOwned(const QString &path)
 {
-    return std::unique_ptr<T>(static_cast<T *>(readInto(&T::staticMetaObject, fixture(fixture))));
+    return std::unique_ptr<T>(static_cast<T *>(readInto(&T::staticMetaObject, recordtest::fixture(path))));
 }
 
 template<typename T>
@@ -426,7 +426,7 @@ void TestStaffAndOrderRecords::replyReadWithEveryKey()
 {
     QFETCH(QString, fixture);
     QFETCH(const QMetaObject *, wrapper);
-    const QJsonObject reply = fixture(fixture);
+    const QJsonObject reply = recordtest::fixture(fixture);
 
     std::unique_ptr<QObject> result(readInto(wrapper, reply));
     QVERIFY(result);
@@ -476,7 +476,7 @@ void TestStaffAndOrderRecords::releaseOfReplyTrees()
     QFETCH(int, records);
     QFETCH(int, atOnce);
 
-    QObject *result = readInto(wrapper, fixture(fixture));
+    QObject *result = readInto(wrapper, recordtest::fixture(fixture));
     const QList<QObject *> nested = nestedOf(result);
     QCOMPARE(nested.size(), records);
     const auto watched = guarded(nested);
@@ -502,7 +502,7 @@ void TestStaffAndOrderRecords::deepCopies()
     QFETCH(QString, fixture);
     QFETCH(const QMetaObject *, wrapper);
 
-    std::unique_ptr<QObject> result(readInto(wrapper, fixture(fixture)));
+    std::unique_ptr<QObject> result(readInto(wrapper, recordtest::fixture(fixture)));
     const QList<QObject *> nested = nestedOf(result.get());
     const QMap<QByteArray, QObject *> sources = firstOfEachClass(nested);
     QVERIFY(!sources.isEmpty());
@@ -534,7 +534,7 @@ void TestStaffAndOrderRecords::deepCopies()
 
 void TestStaffAndOrderRecords::staffInformationReply()
 {
-    auto reply = readReply<GetStaffInfo>("bda01/getStaffInfo");
+    auto reply = readOwned<GetStaffInfo>("bda01/getStaffInfo");
     StaffDetailInfoDto *info = reply->data();
     QVERIFY(info && info->staffInfo());
     StaffDetailDto *staff = info->staffInfo();
@@ -558,7 +558,7 @@ void TestStaffAndOrderRecords::staffInformationReply()
 
 void TestStaffAndOrderRecords::staffInformationWithoutStaff()
 {
-    auto reply = readReply<GetStaffInfo>("bda01/getStaffInfo_noStaffInfo");
+    auto reply = readOwned<GetStaffInfo>("bda01/getStaffInfo_noStaffInfo");
     QVERIFY(reply->data());
     QVERIFY(!reply->data()->staffInfo());
     QVERIFY(reply->data()->itemList().isEmpty());
@@ -567,7 +567,7 @@ void TestStaffAndOrderRecords::staffInformationWithoutStaff()
 // The card and room orders own their placed lines: each lookup used to leave every line behind.
 void TestStaffAndOrderRecords::placedOrderLinesGoWithTheirHolder()
 {
-    auto card = readReply<GetCardOrderInfo>("bca01/getCardOrderInfo");
+    auto card = readOwned<GetCardOrderInfo>("bca01/getCardOrderInfo");
     GetCardOrderDto *order = card->data();
     QCOMPARE(order->amount(), 349.5);
     QCOMPARE(order->orderList().size(), 3);
@@ -583,7 +583,7 @@ void TestStaffAndOrderRecords::placedOrderLinesGoWithTheirHolder()
     drainDeferredDeletes();
     QVERIFY(cardInfo.isNull());
 
-    auto room = readReply<GetRoomOrderInfo>("bca01/getHisRoomOrderInfo");
+    auto room = readOwned<GetRoomOrderInfo>("bca01/getHisRoomOrderInfo");
     QCOMPARE(room->data()->roomInfo()->orderId(), QStringLiteral("RO202612140003"));
     std::unique_ptr<RoomInfoDto> kept(new RoomInfoDto(room->data()->roomInfo()));
     std::unique_ptr<GetRoomOrderDto> roomOrder(room->data());
@@ -701,7 +701,7 @@ void TestStaffAndOrderRecords::waitCallRefresh()
     QFETCH(QJsonObject, change);
     QFETCH(QStringList, expected);
 
-    auto reply = readReply<GetHardCardCallList>("bca01/getHardCardCallList");
+    auto reply = readOwned<GetHardCardCallList>("bca01/getHardCardCallList");
     QueneCallDto *entry = reply->data()->callInfos().first();
     QueneCallDto other(entry);
     for (auto it = change.begin(); it != change.end(); ++it)

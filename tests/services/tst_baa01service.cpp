@@ -175,16 +175,16 @@ void TestBaa01Service::queueReloadsLetInputThrough_data()
     QTest::addColumn<QueueCall>("make");
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("presses");
-    QTest::newRow("getBathQueueList") << QueueCall([=]() -> ApiRes * {
+    QTest::newRow("getBathQueueList") << QueueCall([](Baa01Service *s) -> ApiRes * {
         return s->getBathQueueList({{"posNo", "A01"}});
     }) << "/baa01/getBathQueueList" << 1;
-    QTest::newRow("getRuvaZ5QueueList") << QueueCall([=]() -> ApiRes * {
+    QTest::newRow("getRuvaZ5QueueList") << QueueCall([](Baa01Service *s) -> ApiRes * {
         return s->getRuvaZ5QueueList({{"posNo", "A01"}});
     }) << "/baa01/getRuvaZ5QueueList" << 1;
     QTest::newRow("getRuvaZ5ItemList swallows")
-        << QueueCall([=]() -> ApiRes * { return s->getRuvaZ5ItemList({}); }) << "/baa01/getRuvaZ5ItemList"
-        << 0;
-    QTest::newRow("addBathQueue swallows") << QueueCall([=]() -> ApiRes * {
+        << QueueCall([](Baa01Service *s) -> ApiRes * { return s->getRuvaZ5ItemList({}); })
+        << "/baa01/getRuvaZ5ItemList" << 0;
+    QTest::newRow("addBathQueue swallows") << QueueCall([](Baa01Service *s) -> ApiRes * {
         return s->addBathQueue({{"posNo", "A01"}});
     }) << "/baa01/addBathQueue" << 0;
 }

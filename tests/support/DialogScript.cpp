@@ -61,7 +61,9 @@ bool DialogScript::installOn(QObject *item)
     QJSValue wrap =
         engine->evaluate(QStringLiteral("(function (script) { return function (name, properties) {"
                                         " return script.showDialog(name, properties); }; })"));
-    return item->setProperty("showDialog", wrap.call({engine->newQObject(this)}).toVariant());
+    const QJSValue scripted = wrap.call({engine->newQObject(this)});
+    // a var property keeps a function only when given as a QJSValue
+    return scripted.isCallable() && item->setProperty("showDialog", QVariant::fromValue(scripted));
 }
 
 void DialogScript::answerConfirmsOf(QObject *controller)

@@ -30,6 +30,7 @@ LocalVenue::LocalVenue()
 LocalVenue::~LocalVenue()
 {
     stop();
+    m_process.stopGently = nullptr;
 }
 
 QString LocalVenue::seedPath()

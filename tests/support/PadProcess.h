@@ -52,7 +52,7 @@ public:
     // Swipes `card` on the staff reader (again every second: a swipe nobody listens for is
     // dropped) until the program reports `code`'s screen shown.
     bool loginByCard(const QString &card, const QString &code);
-    // Ends the program (SIGTERM, then SIGKILL) and gives its exit code; -1 when it was killed.
+    // Ends the program (SIGTERM, then SIGKILL) and gives its exit code; -1 when a signal ended it.
     int finish();
 
     // One staff card on the serial reader; false when the reader has not opened its input yet.
@@ -78,8 +78,5 @@ private:
     ChildProcess m_reader;
     ChildProcess m_pad;
 };
-
-// Appends one line to <dir>/<name>.ctl under the lock the stand-in libraries take.
-void queueControlLine(const QString &dir, const QString &name, const QString &line);
 
 }   // namespace orvtest

@@ -1,9 +1,12 @@
 #include "VenueTerminal.h"
 
+#include "EscPosDecoder.h"
 #include "LocalVenue.h"
 
 #include "app/MainClass.h"
+#include "common/LocalSettings.h"
 #include "common/MyMessage.h"
+#include "common/Sqlite.h"
 #include "dialogs/LoginVm.h"
 #include "net/GlobalConfig.h"
 #include "net/ServerSettings.h"
@@ -55,23 +58,6 @@ bool VenueTerminal::connect()
         m_failure = QStringLiteral("cannot write ") + ini;
         return false;
     }
-    qputenv(ServerSettings::kPathVariable, m_savedSettingsPath);
-}
-
-bool VenueTerminal::connect()
-{
-    const QJsonObject terminal = m_venue.terminal(m_terminal);
-    const QString ini = m_dir.filePath(QStringLiteral("server-settings.ini"));
-    {
-        QSettings settings(ini, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("service_ip"), QStringLiteral("127.0.0.1"));
-        settings.setValue(QStringLiteral("service_port"), QString::number(m_venue.apiPort()));
-        settings.setValue(QStringLiteral("appid"), m_venue.appid());
-        settings.setValue(QStringLiteral("deviceNo"), terminal.value(QStringLiteral("deviceNo")).toString());
-        settings.setValue(QStringLiteral("deviceKey"),
-                          terminal.value(QStringLiteral("deviceKey")).toString());
-    }
-    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
     qputenv(ServerSettings::kPathVariable, QFile::encodeName(ini));
 
     ToastLog toasts;

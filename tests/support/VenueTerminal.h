@@ -16,6 +16,7 @@
 #include "RecordingSpeech.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -41,6 +42,15 @@ public:
 
     // MainClass speaks through a recording engine from now on.
     std::shared_ptr<SpeechRecord> recordSpeech();
+
+    // Cards as the readers hand them to MainClass: to the newest listener of each stack.
+    void swipeStaffCard(const QString &card);
+    void swipeHandCard(const QString &card);
+
+    // Receipts go to a file of this terminal from now on; call it before the first print (the
+    // printer reads its settings once). receipts() decodes what was printed ("1x1|text|", ...).
+    bool printToFile();
+    QStringList receipts() const;
 
 private:
     bool login(const QString &userNo, const QString &password, const QString &card, const QString &function);

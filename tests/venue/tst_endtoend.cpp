@@ -141,7 +141,8 @@ void TstEndToEnd::screensTheMenuNeverOffers()
     QVERIFY2(pad.loginByCard(kOperatorCard, screen), lastWait());
     // the program stays on the screen until the test ends it
     QCOMPARE(pad.process().state(), QProcess::Running);
-    QCOMPARE(pad.finish(), 0);
+    pad.finish();   // a signal ends it: the program has no quit control of its own here
+    QCOMPARE(pad.process().state(), QProcess::NotRunning);
     checkAllAccepted();
 }
 
