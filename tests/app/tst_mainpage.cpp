@@ -9,6 +9,8 @@
 #include "common/fontawesome/QtFontAwesomePlugin.h"
 #include "net/GlobalConfig.h"
 
+#include "ProgramQml.h"
+
 #include <QFontDatabase>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -46,18 +48,8 @@ class MainPageSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        Sqlite store;
-        if (store.open()) {
-            store.createTable();
-            store.close();
-        }
-        qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
-        qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", MainClass::getInstance());
-        qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
-        qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
-        qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
+        orvtest::registerProgramQml();
         qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
-        registerQtFontAwesome();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -90,6 +90,12 @@ struct ScriptedPlatform
     }
 };
 
+// A speech language as the settings store names it.
+inline QString localeLabel(const QLocale &locale)
+{
+    return QStringLiteral("%1 (%2)").arg(locale.nativeLanguageName(), locale.nativeCountryName());
+}
+
 // A keyboard entry as RawHidDevice lists it on Linux.
 inline QString keyboard(const QString &key, int node)
 {

@@ -83,11 +83,6 @@ QVariantMap observeStart()
     };
 }
 
-QString label(const QLocale &locale)
-{
-    return QStringLiteral("%1 (%2)").arg(locale.nativeLanguageName(), locale.nativeCountryName());
-}
-
 } // namespace
 
 class TestLocalSettings : public QObject
@@ -155,7 +150,7 @@ void TestLocalSettings::startReaders_data()
     QTest::newRow("announcements") << Rows{{"zy_tts_text", "请%1号"}, {"zy_count", "0"}}
                                     << QVariantMap{{"zyTtsText", "请%1号"}, {"zyCount", 0}};
     QTest::newRow("speech")
-        << Rows{{"tts_speed", "-5"}, {"tts_language", label(QLocale(QLocale::Chinese, QLocale::China))},
+        << Rows{{"tts_speed", "-5"}, {"tts_language", orvtest::localeLabel(QLocale(QLocale::Chinese, QLocale::China))},
                 {"tts_voice", "female"}}
         << QVariantMap{{"speechRate", -5.0}, {"speechLocale", "zh_CN"}, {"speechVoice", "female"}};
 }

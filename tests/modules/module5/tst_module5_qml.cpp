@@ -1,17 +1,12 @@
 // Runs the settings page's QML tests with what main gives the QML (singletons, dialog loop, the
 // screen's types), scripted platform pieces for the view models the page builds, and `settings`,
 // a small kit over the local settings store.
-#include "app/MainClass.h"
-#include "common/DlgManager.h"
 #include "common/LocalSettings.h"
-#include "common/MyMessage.h"
-#include "common/QmlEventLoop.h"
 #include "common/Sqlite.h"
-#include "common/fontawesome/QtFontAwesomePlugin.h"
 #include "modules/module5/Module5Register.h"
 #include "modules/module5/Module5Vm.h"
-#include "net/GlobalConfig.h"
 
+#include "ProgramQml.h"
 #include "RecordingSpeech.h"
 
 #include <QFontDatabase>
@@ -61,17 +56,7 @@ class Module5Setup : public QObject
 public slots:
     void applicationAvailable()
     {
-        Sqlite store;
-        if (store.open()) {
-            store.createTable();
-            store.close();
-        }
-        qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
-        qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", MainClass::getInstance());
-        qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
-        qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
-        qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
-        registerQtFontAwesome();
+        orvtest::registerProgramQml();
         Module5Register().init();
 
         m_kit = new SettingsKit(this);

@@ -27,11 +27,6 @@ void store(const Rows &rows)
         QVERIFY(orv::setSqlData(it.key(), it.value()));
 }
 
-QString label(const QLocale &locale)
-{
-    return QStringLiteral("%1 (%2)").arg(locale.nativeLanguageName(), locale.nativeCountryName());
-}
-
 QStringList texts(const QSignalSpy &spy)
 {
     QStringList out;
@@ -431,19 +426,19 @@ void TestModule5Vm::speechLists()
     m_platform.speech->locales = {english, chinese};
     m_platform.speech->voices = {{"", {"default"}}, {english.name(), {"Amy", "Bob"}},
                                  {chinese.name(), {"晓晓", "云扬", "晓伊"}}};
-    store({{"is_use_tts", "1"}, {"tts_language", label(chinese)}, {"tts_voice", "云扬"}, {"tts_speed", "3"}});
+    store({{"is_use_tts", "1"}, {"tts_language", orvtest::localeLabel(chinese)}, {"tts_voice", "云扬"}, {"tts_speed", "3"}});
     auto vm = makeVm();
     QCOMPARE(m_platform.speech->created, 1);
-    QCOMPARE(vm->langList(), (QStringList{label(english), label(chinese)}));
-    QCOMPARE(label(english), QStringLiteral("American English (United States)"));
-    QCOMPARE(vm->pLangModel()->getAll(), (QList<QString>{label(english), label(chinese)}));
+    QCOMPARE(vm->langList(), (QStringList{orvtest::localeLabel(english), orvtest::localeLabel(chinese)}));
+    QCOMPARE(orvtest::localeLabel(english), QStringLiteral("American English (United States)"));
+    QCOMPARE(vm->pLangModel()->getAll(), (QList<QString>{orvtest::localeLabel(english), orvtest::localeLabel(chinese)}));
     QCOMPARE(vm->langIndex(), 1);
     QCOMPARE(m_platform.speech->locale, chinese.name());
     QCOMPARE(vm->voiceList(), (QStringList{"晓晓", "云扬", "晓伊"}));
     QCOMPARE(vm->voiceIndex(), 1);
     QCOMPARE(vm->speed(), 3);
     QVERIFY(vm->save());
-    QCOMPARE(orv::getSqlData("tts_language"), label(chinese));
+    QCOMPARE(orv::getSqlData("tts_language"), orvtest::localeLabel(chinese));
     QCOMPARE(orv::getSqlData("tts_voice"), QString("云扬"));
 
     // A stored language the engine lacks: no choice, the default locale's voices.
@@ -465,7 +460,7 @@ void TestModule5Vm::languageChange()
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     m_platform.speech->locales = {english, chinese};
     m_platform.speech->voices = {{english.name(), {"Amy", "Bob", "Cy"}}, {chinese.name(), {"晓晓", "云扬"}}};
-    store({{"is_use_tts", "1"}, {"tts_language", label(english)}, {"tts_voice", "Cy"}});
+    store({{"is_use_tts", "1"}, {"tts_language", orvtest::localeLabel(english)}, {"tts_voice", "Cy"}});
     auto vm = makeVm();
     QCOMPARE(vm->voiceIndex(), 2);
     QSignalSpy voices(vm.get(), &Module5Vm::voiceListChanged);
@@ -479,7 +474,7 @@ void TestModule5Vm::languageChange()
     QCOMPARE(vm->voiceIndex(), 2);   // kept: outside the new list, so no voice is written
     vm->setVoiceIndex(1);
     QVERIFY(vm->save());
-    QCOMPARE(orv::getSqlData("tts_language"), label(chinese));
+    QCOMPARE(orv::getSqlData("tts_language"), orvtest::localeLabel(chinese));
     QCOMPARE(orv::getSqlData("tts_voice"), QString("云扬"));
 
     vm->setLangIndex(1);   // no change: nothing rebuilt
