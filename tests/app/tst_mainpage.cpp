@@ -7,6 +7,15 @@
 #include "common/QmlEventLoop.h"
 #include "common/Sqlite.h"
 #include "common/fontawesome/QtFontAwesomePlugin.h"
+#include "modules/module1/Module1Register.h"
+#include "modules/module2/Module2Register.h"
+#include "modules/module3/Module3Register.h"
+#include "modules/module4/Module4Register.h"
+#include "modules/module5/Module5Register.h"
+#include "modules/module6/Module6Register.h"
+#include "modules/module7/Module7Register.h"
+#include "modules/module8/Module8Register.h"
+#include "modules/module9/Module9Register.h"
 #include "net/GlobalConfig.h"
 
 #include "ProgramQml.h"
@@ -50,6 +59,16 @@ public slots:
     {
         orvtest::registerProgramQml();
         qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
+        // The screens' types, as main registers them: every pushed screen must load.
+        Module1Register().init();
+        Module2Register().init();
+        Module3Register().init();
+        Module4Register().init();
+        Module5Register().init();
+        Module6Register().init();
+        Module7Register().init();
+        Module8Register().init();
+        Module9Register().init();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
