@@ -1,6 +1,7 @@
 // Runs the main page's QML tests with what main gives the QML: the singletons, the item types
 // and the icon font; `testMenu` builds a function menu from a list of codes.
 #include "app/MainClass.h"
+#include "RecordingSpeech.h"
 #include "common/DlgManager.h"
 #include "common/Fps.h"
 #include "common/MyMessage.h"
@@ -58,6 +59,10 @@ public slots:
     void applicationAvailable()
     {
         orvtest::registerProgramQml();
+        // An engine that stays busy: queued speech waits until the menu empties the queue.
+        auto speech = std::make_shared<SpeechRecord>();
+        speech->ready = false;
+        MainClass::getInstance()->initTts(std::make_unique<RecordingSpeech>(speech));
         qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
         // The screens' types, as main registers them: every pushed screen must load.
         Module1Register().init();

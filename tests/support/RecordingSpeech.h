@@ -62,7 +62,7 @@ private:
 };
 
 // A factory for the speech seam: each engine it makes records into `record`.
-inline SpeechEngineFactory recordingSpeechFactory(std::shared_ptr<SpeechRecord> record)
+inline SpeechEngineSource recordingSpeechFactory(std::shared_ptr<SpeechRecord> record)
 {
     return [record] {
         ++record->created;

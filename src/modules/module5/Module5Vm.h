@@ -25,7 +25,7 @@ struct Module5Sources
     std::function<QStringList()> printers;      // installed printer names, in the system's order
     std::function<QStringList()> keyboards;     // "<device key>\t<device path>" per keyboard device
     std::function<QStringList()> serialPorts;   // serial ports beyond "COM1" … "COM8" (not on Windows)
-    SpeechEngineFactory speech;                 // a fresh engine; null when none is available
+    SpeechEngineSource speech;                 // a fresh engine; null when none is available
 
     static Module5Sources system();
 };

@@ -80,7 +80,7 @@ struct ScriptedPlatform
             return keyboards;
         };
         s.serialPorts = [this] { return ports; };
-        const SpeechEngineFactory recording = recordingSpeechFactory(speech);
+        const SpeechEngineSource recording = recordingSpeechFactory(speech);
         s.speech = [this, recording]() -> std::unique_ptr<SpeechEngine> {
             if (noEngine)
                 return nullptr;
