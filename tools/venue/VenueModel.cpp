@@ -782,8 +782,9 @@ QJsonObject VenueModel::stateDetail(const QString &part) const
             out.append(o);
         }
     } else {
-        return QJsonObject{{QStringLiteral("error"),
-                            QStringLiteral("unknown part; use rooms, staff, cards, orders, locks, stock or queues")}};
+        return QJsonObject{
+            {QStringLiteral("error"),
+             QStringLiteral("unknown part; use rooms, staff, cards, orders, locks, stock or queues")}};
     }
     return QJsonObject{{part, out}};
 }
