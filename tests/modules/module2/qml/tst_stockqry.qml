@@ -32,6 +32,7 @@ Item {
             testKit.reset(["D1:前台", "D2:水吧", "D3:餐厅"]);
             var loader = createTemporaryObject(pageComponent, root);
             tryVerify(function () { return loader.status === Loader.Ready; }, 5000);
+            tryVerify(function () { return findChild(loader.item, "departTile_2") !== null; }, 5000);
             return loader.item;
         }
 
