@@ -766,6 +766,8 @@ QJsonObject VenueModel::stateDetail(const QString &part) const
         }
     } else if (part == QLatin1String("locks")) {
         out = locks();
+    } else if (part == QLatin1String("stock")) {
+        out = stockState();
     } else if (part == QLatin1String("queues")) {
         for (auto it = m_bath.begin(); it != m_bath.end(); ++it) {
             for (const QueueEntry &e : it.value()) {
@@ -782,7 +784,7 @@ QJsonObject VenueModel::stateDetail(const QString &part) const
     } else {
         return QJsonObject{
             {QStringLiteral("error"),
-             QStringLiteral("unknown part; use rooms, staff, cards, orders, locks or queues")}};
+             QStringLiteral("unknown part; use rooms, staff, cards, orders, locks, stock or queues")}};
     }
     return QJsonObject{{part, out}};
 }

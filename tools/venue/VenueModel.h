@@ -256,6 +256,8 @@ public:
     // Order locks the terminals hold: {"cardNo" or "roomNo", "deviceNo"}.
     QJsonArray locks() const;
     QJsonObject stateDetail(const QString &part) const;
+    // Stock per department and item: {"departNo", "itemCode", "num"}.
+    QJsonArray stockState() const;
     int roomCount() const { return m_rooms.size(); }
     // Extra rooms for load tests: fills floors up to `total` rooms.
     void growRooms(int total);

@@ -19,6 +19,18 @@ static QString lineKey(const OrderLine &l)
 // ------------------------------------------------------------------------------------------
 // items and orders
 
+QJsonArray VenueModel::stockState() const
+{
+    QJsonArray out;
+    for (auto d = m_stock.begin(); d != m_stock.end(); ++d) {
+        for (auto i = d.value().begin(); i != d.value().end(); ++i)
+            out.append(QJsonObject{{QStringLiteral("departNo"), d.key()},
+                                   {QStringLiteral("itemCode"), i.key()},
+                                   {QStringLiteral("num"), i.value()}});
+    }
+    return out;
+}
+
 QJsonObject VenueModel::itemJson(const QJsonObject &o) const
 {
     QJsonArray deps;
@@ -406,14 +418,33 @@ Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Ter
             totals[l.departNo].first += l.qty;
             totals[l.departNo].second += l.qty * l.price;
         }
+        // The combined form comes grouped by item category, the venue's choice of grouping;
+        // otherwise the lines come flat.
         QJsonArray out;
-        for (auto it = byDept.begin(); it != byDept.end(); ++it)
+        for (auto it = byDept.begin(); it != byDept.end(); ++it) {
+            QJsonArray groups;
+            if (oneItem) {
+                for (const QJsonValue &t : m_itemTypes) {
+                    const QString type = str(t.toObject(), "code");
+                    QJsonArray lines;
+                    for (const QJsonValue &v : it.value()) {
+                        const auto item = m_itemIndex.constFind(str(v.toObject(), "itemNo"));
+                        if (item != m_itemIndex.constEnd() && str(m_items.at(*item), "type") == type)
+                            lines.append(v);
+                    }
+                    if (!lines.isEmpty())
+                        groups.append(QJsonObject{{QStringLiteral("code"), type},
+                                                  {QStringLiteral("name"), str(t.toObject(), "name")},
+                                                  {QStringLiteral("list"), lines}});
+                }
+            }
             out.append(QJsonObject{{QStringLiteral("departNo"), it.key()},
                                    {QStringLiteral("departName"), departName(it.key())},
                                    {QStringLiteral("totalNum"), totals.value(it.key()).first},
                                    {QStringLiteral("totalAmount"), totals.value(it.key()).second},
-                                   {QStringLiteral("list"), it.value()},
-                                   {QStringLiteral("parentList"), QJsonArray()}});
+                                   {QStringLiteral("list"), oneItem ? QJsonArray() : it.value()},
+                                   {QStringLiteral("parentList"), groups}});
+        }
         return Reply::ok(out);
     }
     if (call == QLatin1String("/getHardCardAssessOrders")) {
