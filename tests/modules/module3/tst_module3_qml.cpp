@@ -41,7 +41,7 @@ public:
     Q_INVOKABLE QString lastData(const QString &callPath) const
     {
         QJsonObject data = m_server.lastRequest(orvtest::FakeCloudServer::api(callPath)).jsonData();
-        for (const QString &added : {"appid", "deviceNo", "operCode"})
+        for (const char *added : {"appid", "deviceNo", "operCode"})
             data.remove(added);
         return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
     }

@@ -10,6 +10,7 @@
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
+#include "common/MyMessage.h"
 #include "net/GlobalConfig.h"
 
 #include <QSignalSpy>
@@ -265,7 +266,7 @@ void TestModule3Vm::startRequests()
     QVERIFY(toasts.done());
     QCOMPARE(m_server.requestCount(), 1);
     QJsonObject sent = lastData(call);
-    for (const QString &added : {"appid", "deviceNo", "operCode"})
+    for (const char *added : {"appid", "deviceNo", "operCode"})
         sent.remove(added);
     QCOMPARE(sent, body);
     QVERIFY(!vm.isEnabled());   // the page closes
@@ -558,7 +559,8 @@ void TestModule3Vm::voucher()
     QStringList order;
     orvtest::ScriptedToasts toasts;
     toasts.expect("停钟成功", "success");
-    connect(MyMessage::getInstance(), &MyMessage::showMessageSignal, this, [&] { order << "toast"; });
+    QObject scope;   // the connection ends with this test
+    connect(MyMessage::getInstance(), &MyMessage::showMessageSignal, &scope, [&] { order << "toast"; });
     vm->setPrinter([&](int kind, const QVariant &record) {
         QCOMPARE(kind, 13);
         printed << record.value<end_server_print_struct>();

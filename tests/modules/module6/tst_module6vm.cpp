@@ -58,7 +58,7 @@ QJsonObject item(const QString &code, double price)
 
 QJsonObject withoutIdentity(QJsonObject data)
 {
-    for (const QString &added : {"appid", "deviceNo", "operCode"})
+    for (const char *added : {"appid", "deviceNo", "operCode"})
         data.remove(added);
     return data;
 }
