@@ -9,6 +9,7 @@
 #include "common/Sqlite.h"
 #include "common/fontawesome/QtFontAwesomePlugin.h"
 #include "modules/module2/Module2Register.h"
+#include "modules/module1/Module1Register.h"
 #include "net/GlobalConfig.h"
 
 #include <QFontDatabase>
@@ -65,6 +66,7 @@ public slots:
         qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
         Module2Register().init();   // the consumption screen
         registerQtFontAwesome();
+        Module1Register().init();   // the screens' view models, as main registers them
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

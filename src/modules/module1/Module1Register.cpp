@@ -1,5 +1,9 @@
 #include "modules/module1/Module1Register.h"
 
+#include "modules/module1/Module1Vm.h"
+
+#include <QtQml>
+
 Module1Register::Module1Register(QObject *parent)
     : QObject(parent)
 {
@@ -7,5 +11,5 @@ Module1Register::Module1Register(QObject *parent)
 
 void Module1Register::init()
 {
-    // The screen's view models come with the screen.
+    qmlRegisterType<Module1Vm>("Module1Vm", 1, 0, "Module1Vm");
 }

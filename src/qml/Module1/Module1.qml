@@ -1,13 +1,318 @@
 import QtQuick 2.15
+import Module1Vm 1.0
+import MyMessage 1.0
+import GlobalConfig 1.0
 import "../Components"
+import "../DlgManager.js" as Dlg
+import "../../js/Func.js" as Func
 
-// Placeholder of the 房态管理 screen until the screen itself is built.
+// The room board: state tabs, search and view buttons above the rooms; floor and type filters
+// and the rooms over their time beside them. A tile opens the dialog its state calls for; the
+// board itself changes nothing when a dialog closes, the server's push brings the change.
 ScreenPage {
+    id: page
+    objectName: "roomBoard"
+    vm: Module1Vm {}
 
-    Text {
-        anchors.centerIn: parent
-        text: "房态管理"
-        font.pixelSize: Theme.placeholderPixelSize
-        color: Theme.textColor
+    // Opens a dialog by name and returns its result (tests put a scripted double here).
+    property var showDialog: function (name, properties) {
+        return Dlg.showDialog(name, properties);
+    }
+    // Cell sizes, fixed once the page first has its width.
+    property bool sized: false
+    property real roomWidth: 0
+    property real roomHeight: 0
+    property real gRoomWidth: 0
+    property real gRoomHeight: 0
+
+    Rectangle {
+        anchors.fill: parent
+        color: "white"
+    }
+
+    component SearchButton: TextButton {
+        width: 120
+        height: 48
+        radius: 8
+        buttonColor: "#E8E9E9"
+        border.color: "#D0D1D1"
+        textColor: "#5A5A5A"
+        pixelSize: 17
+    }
+
+    // A tile touch, or a room found by the search.
+    function touchRoom(roomNo, status, dirtyFlg, roomLock, cleanFlg) {
+        if (status === "0") {
+            if (roomLock === "1") {
+                MyMessage.showError("当前包房已被预约,不能直接开房");
+                return;
+            }
+            showDialog("openRoomDlg", { "roomId": roomNo });
+        } else if (status === "11" || status === "12") {
+            showDialog("roomDetailDlg", { "roomId": roomNo });
+        } else if (status === "10") {
+            var ok = showDialog("confirmDlg", { "titleText": "提示",
+                                                "contentText": "确定要将当前房间【" + roomNo + "】转成空闲房?" });
+            if (ok === true)
+                vm.cleanRoom(roomNo, true);
+        }
+    }
+
+    function tileTouched(roomNo, status, dirtyFlg, roomLock, cleanFlg) {
+        Func.delay15(function () { touchRoom(roomNo, status, dirtyFlg, roomLock, cleanFlg); });
+    }
+
+    // The number typed into the keypad dialog, or "" when it was cancelled.
+    function askNumber(prompt) {
+        var res = showDialog("numKeyDlg", { "strText": prompt });
+        if (res === undefined || res === null || res.dlgResult !== true || !res.inputText)
+            return "";
+        return res.inputText;
+    }
+
+    function searchRoom() {
+        Func.delay15(function () {
+            var no = askNumber("请输入房间号");
+            if (no !== "")
+                vm.queryRoom(no);
+        });
+    }
+
+    function searchCard() {
+        Func.delay15(function () {
+            var no = askNumber("请输入手牌号");
+            if (no !== "")
+                vm.queryCard(no, "");
+        });
+    }
+
+    function computeSizes() {
+        if (sized || body.leftWidth <= 0)
+            return;
+        if (vm.itemColumns === 0)
+            vm.itemColumns = 8;
+        roomWidth = body.leftWidth / vm.itemColumns;
+        roomHeight = roomWidth * 0.85;
+        gRoomWidth = (body.leftWidth - 40) / vm.itemColumns;
+        gRoomHeight = gRoomWidth * 0.85;
+        sized = true;
+    }
+
+    Component.onCompleted: {
+        vm.selectRoomSignal.connect(touchRoom);
+        computeSizes();
+    }
+
+    Component.onDestruction: {
+        overTimeList.model = null;
+        statusTabs.model = null;
+        bandList.model = null;
+    }
+
+    Item {
+        id: header
+        x: 6
+        y: 6
+        width: parent.width - 12
+        height: 48
+
+        ListView {
+            id: statusTabs
+            objectName: "statusTabs"
+            anchors.left: parent.left
+            anchors.right: buttons.left
+            anchors.rightMargin: 6
+            height: parent.height
+            orientation: ListView.Horizontal
+            spacing: 2
+            clip: true
+            snapMode: ListView.SnapOneItem
+            currentIndex: 0
+            enabled: vm.isEnabled
+            model: vm.pRoomStatusModel
+
+            delegate: StatusTab {
+                current: ListView.isCurrentItem
+                onPicked: {
+                    if (!vm.isEnabled)
+                        return;
+                    statusTabs.currentIndex = index;
+                    vm.onSelectStatus(statusCode);
+                }
+            }
+        }
+
+        Row {
+            id: buttons
+            anchors.right: parent.right
+            height: parent.height
+            spacing: 6
+
+            SearchButton {
+                objectName: "roomSearchButton"
+                text: "房间搜索"
+                onClicked: page.searchRoom()
+            }
+
+            SearchButton {
+                objectName: "cardSearchButton"
+                visible: !vm.usedRoomMod
+                text: "手牌搜索"
+                onClicked: page.searchCard()
+            }
+
+            Rectangle {
+                id: groupSwitch
+                objectName: "groupSwitch"
+                width: parent.height
+                height: parent.height
+                radius: 8
+                color: vm.isGroupMode ? "#150B9E9F" : "#E8E9E9"
+                border.color: vm.isGroupMode ? "#0B9E9F" : "#D0D1D1"
+
+                IconText {
+                    anchors.centerIn: parent
+                    iconText: "\ue709"
+                    pixelSize: 28
+                    iconColor: vm.isGroupMode ? "#0B9E9F" : "#9A9A9A"
+                }
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        if (vm.isEnabled)
+                            vm.onChgMode();
+                    }
+                }
+            }
+        }
+    }
+
+    Item {
+        id: body
+        x: 6
+        anchors.top: header.bottom
+        anchors.topMargin: 5
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 6
+        width: parent.width - 12
+
+        readonly property real leftWidth: width * 0.82 - 5
+        onLeftWidthChanged: page.computeSizes()
+
+        GridView {
+            id: roomGrid
+            objectName: "roomGrid"
+            width: body.leftWidth
+            height: parent.height
+            visible: !vm.isGroupMode
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            cellWidth: page.roomWidth
+            cellHeight: page.roomHeight
+            model: vm.pRoomModel
+            delegate: RoomTile {
+                width: page.roomWidth
+                height: page.roomHeight
+                fontBase: page.gRoomWidth
+                onTouched: page.tileTouched(roomNo, status, dirtyFlg, roomLock, cleanFlg)
+            }
+        }
+
+        ListView {
+            id: bandList
+            objectName: "bandList"
+            width: body.leftWidth
+            height: parent.height
+            visible: vm.isGroupMode
+            clip: true
+            spacing: 3
+            boundsBehavior: Flickable.StopAtBounds
+            model: vm.pRoomSortModel
+            delegate: RoomBand {
+                width: bandList.width
+                cellWidth: page.gRoomWidth
+                cellHeight: page.gRoomHeight
+                onTileTouched: page.tileTouched(roomNo, status, dirtyFlg, roomLock, cleanFlg)
+            }
+        }
+
+        Column {
+            anchors.right: parent.right
+            width: parent.width * 0.18
+            height: parent.height
+            spacing: 8
+
+            FilterPanel {
+                width: parent.width
+                height: body.height * 0.25
+                title: "楼层"
+                ChipList {
+                    objectName: "floorList"
+                    anchors.fill: parent
+                    model: vm.pRoomFloorModel
+                    onPicked: {
+                        if (vm.isEnabled)
+                            vm.onChgFloor(id);
+                    }
+                }
+            }
+
+            FilterPanel {
+                width: parent.width
+                height: body.height * 0.30
+                title: "房型"
+                ChipList {
+                    objectName: "typeList"
+                    anchors.fill: parent
+                    model: vm.pRoomTypeModel
+                    typeChips: true
+                    onPicked: {
+                        if (vm.isEnabled)
+                            vm.onChgType(id);
+                    }
+                }
+            }
+
+            FilterPanel {
+                id: overTimePanel
+                width: parent.width
+                height: body.height * 0.25
+                title: "异常"
+                warning: true
+                ListView {
+                    id: overTimeList
+                    objectName: "overTimeList"
+                    anchors.fill: parent
+                    clip: true
+                    interactive: false
+                    model: vm.pRoomOverTimeModel
+                    delegate: Row {
+                        required property string roomNo
+                        required property string overDesc
+                        x: 8
+                        width: overTimeList.width - 16
+                        height: 26
+                        spacing: 6
+                        Text {
+                            id: overRoom
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: roomNo
+                            color: overTimePanel.accentColor
+                            font.bold: true
+                            font.pixelSize: 15
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - overRoom.width - parent.spacing
+                            text: overDesc
+                            color: "white"
+                            elide: Text.ElideRight
+                            font.pixelSize: 15
+                        }
+                    }
+                }
+            }
+        }
     }
 }

@@ -1,0 +1,218 @@
+import QtQuick 2.15
+
+// One room of the board, flat or grouped. The texts come ready from the room model; every font
+// size follows the grouped cell width, in both views, so both grids look alike.
+Item {
+    id: tile
+
+    required property string roomNo
+    required property string roomName
+    required property string roomFloor
+    required property string backColor
+    required property string payAmount
+    required property string statusVal
+    required property string cardList
+    required property string staffList
+    required property string finishStaff
+    required property string groupRoom
+    required property string leftTime
+    required property string usedTime
+    required property string roomCleaner
+    required property string remark
+    required property string lastSvrTime
+    required property string roomLock
+    required property string dirtyFlg
+    required property string status
+    required property string cleanFlg
+
+    property real fontBase: 100
+    signal touched(string roomNo, string status, string dirtyFlg, string roomLock, string cleanFlg)
+
+    Rectangle {
+        id: shadow
+        x: face.x + 2
+        y: face.y + 3
+        width: face.width
+        height: face.height
+        radius: face.radius
+        color: "#30000000"
+    }
+
+    Rectangle {
+        id: face
+        objectName: "tileFace"
+        anchors.centerIn: parent
+        width: parent.width - 4
+        height: parent.height - 4
+        radius: 10
+        color: tile.backColor
+        clip: true
+
+        Rectangle {
+            width: parent.width
+            height: parent.height * 0.4
+            radius: parent.radius
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#40FFFFFF" }
+                GradientStop { position: 1.0; color: "#00FFFFFF" }
+            }
+        }
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: parent.height * 0.3
+            radius: parent.radius
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#00000000" }
+                GradientStop { position: 1.0; color: "#30000000" }
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 1
+            radius: parent.radius - 1
+            color: "transparent"
+            border.width: 1
+            border.color: "#40FFFFFF"
+        }
+
+        Row {
+            id: headRow
+            x: 6
+            width: parent.width - 12
+            height: parent.height * 0.22
+            spacing: 4
+
+            Text {
+                id: noText
+                objectName: "roomNoText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: tile.roomNo
+                color: "white"
+                font.bold: true
+                font.pixelSize: tile.fontBase / 7
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                width: headRow.width - noText.width - floorText.width - 2 * headRow.spacing
+                text: tile.roomName
+                color: "white"
+                elide: Text.ElideRight
+                font.bold: true
+                font.pixelSize: tile.fontBase / 14
+            }
+            Text {
+                id: floorText
+                anchors.verticalCenter: parent.verticalCenter
+                width: 25
+                horizontalAlignment: Text.AlignRight
+                text: tile.roomFloor
+                color: "white"
+                font.bold: true
+                font.pixelSize: tile.fontBase / 15
+            }
+        }
+
+        Rectangle {
+            id: divider
+            anchors.top: headRow.bottom
+            x: 6
+            width: parent.width - 12
+            height: 1
+            color: "#60FFFFFF"
+        }
+
+        Item {
+            id: middle
+            anchors.top: divider.bottom
+            anchors.bottom: bottomRow.top
+            x: 6
+            width: parent.width - 12
+            clip: true
+
+            Column {
+                width: parent.width
+                spacing: 1
+
+                TileLine { text: tile.payAmount; bold: true; pixelSize: tile.fontBase / 10 }
+                Rectangle {
+                    visible: tile.remark !== ""
+                    width: parent.width
+                    height: Math.min(30, remarkText.implicitHeight)
+                    radius: 3
+                    color: "#25000000"
+                    TileLine {
+                        id: remarkText
+                        width: parent.width
+                        text: tile.remark
+                        bold: true
+                        textColor: "#FFE566"
+                        pixelSize: tile.fontBase / 11
+                    }
+                }
+                TileLine { text: tile.groupRoom; pixelSize: tile.fontBase / 12 }
+                TileLine { text: tile.cardList; pixelSize: tile.fontBase / 12 }
+                TileLine { text: tile.staffList; pixelSize: tile.fontBase / 12 }
+                TileLine { text: tile.finishStaff; pixelSize: tile.fontBase / 12 }
+                TileLine { text: tile.lastSvrTime; bold: true; pixelSize: tile.fontBase / 12 }
+            }
+
+            Column {
+                anchors.centerIn: parent
+                Text {
+                    objectName: "statusValText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: text !== ""
+                    text: tile.statusVal
+                    color: "white"
+                    style: Text.Outline
+                    styleColor: "#70000000"
+                    font.bold: true
+                    font.pixelSize: tile.fontBase / 7
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: text !== ""
+                    text: tile.roomCleaner
+                    color: "white"
+                    font.pixelSize: tile.fontBase / 8
+                }
+            }
+        }
+
+        Item {
+            id: bottomRow
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 4
+            x: 6
+            width: parent.width - 12
+            height: usedText.implicitHeight
+
+            Text {
+                id: usedText
+                width: parent.width / 2
+                text: tile.usedTime
+                color: "white"
+                font.bold: true
+                font.pixelSize: tile.fontBase / 12
+            }
+            Text {
+                objectName: "leftTimeText"
+                x: parent.width / 2
+                width: parent.width / 2
+                horizontalAlignment: Text.AlignRight
+                text: tile.leftTime
+                color: "white"
+                font.bold: true
+                font.pixelSize: tile.fontBase / 12
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: face
+        onClicked: tile.touched(tile.roomNo, tile.status, tile.dirtyFlg, tile.roomLock, tile.cleanFlg)
+    }
+}

@@ -1,0 +1,76 @@
+// Runs the room board's QML TestCase files (qml/): the program's resources and the board's types
+// registered as the program registers them (one test file, so one engine), the fake cloud server
+// scripted from QML through `boardKit`, and a short reload tick.
+#include "BoardHost.h"
+#include "FakeCloudServer.h"
+#include "ServiceTestKit.h"
+
+#include <QFontDatabase>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include <memory>
+
+class BoardKit : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Every call is answered "0" unless routed; requests are forgotten.
+    Q_INVOKABLE void reset()
+    {
+        if (!m_server) {
+            m_server = std::make_unique<orvtest::FakeCloudServer>();
+            QVERIFY(m_server->start());
+        }
+        orvtest::resetServer(*m_server);
+    }
+    // The standing reply of one call ("GET", "/bba01/getRoomList", JSON text), `delayMs` late.
+    Q_INVOKABLE void route(const QString &method, const QString &callPath, const QString &body, int delayMs = 0)
+    {
+        m_server->routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()).delayed(delayMs));
+    }
+    Q_INVOKABLE int requestCount(const QString &callPath) const
+    {
+        return m_server->requestCount(orvtest::FakeCloudServer::api(callPath));
+    }
+    // The "data" of the last request to the call.
+    Q_INVOKABLE QVariantMap lastData(const QString &callPath) const
+    {
+        return m_server->lastRequest(orvtest::FakeCloudServer::api(callPath)).jsonData().toVariantMap();
+    }
+    Q_INVOKABLE double receivedMs(const QString &callPath) const
+    {
+        return double(m_server->lastRequest(orvtest::FakeCloudServer::api(callPath)).receivedMs);
+    }
+    Q_INVOKABLE void push(const QString &topic) { emit MainClass::getInstance()->mqttSignal(topic, QString()); }
+
+private:
+    std::unique_ptr<orvtest::FakeCloudServer> m_server;
+};
+
+class BoardTestSetup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        boardfx::registerBoardTypes();
+        Module1Vm::setTickInterval(60);
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("iconfont"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        static BoardKit kit;
+        engine->rootContext()->setContextProperty(QStringLiteral("boardKit"), &kit);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(orvane_module1_qml, BoardTestSetup)
+
+#include "tst_module1_qml.moc"
