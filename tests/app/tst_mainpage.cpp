@@ -10,6 +10,8 @@
 #include "common/fontawesome/QtFontAwesomePlugin.h"
 #include "modules/module2/Module2Register.h"
 #include "modules/module1/Module1Register.h"
+#include "modules/module3/Module3Register.h"
+#include "modules/module6/Module6Register.h"
 #include "net/GlobalConfig.h"
 
 #include <QFontDatabase>
@@ -67,6 +69,8 @@ public slots:
         Module2Register().init();   // the consumption screen
         registerQtFontAwesome();
         Module1Register().init();   // the screens' view models, as main registers them
+        Module3Register().init();
+        Module6Register().init();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
