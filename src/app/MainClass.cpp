@@ -483,7 +483,7 @@ void MainClass::ttsAddData(const QString &text, int count, const QString &logTex
 
 void MainClass::initTts()
 {
-    initTts(createSystemSpeechEngine());
+    initTts(makeSpeechEngine());
 }
 
 void MainClass::initTts(std::unique_ptr<SpeechEngine> engine)

@@ -63,6 +63,12 @@ private:
     QStringList m_waiting;
 };
 
+SpeechEngineSource &engineSource()
+{
+    static SpeechEngineSource source;
+    return source;
+}
+
 }   // namespace
 
 QStringList speechEngineOrder(const QStringList &available)
@@ -103,4 +109,15 @@ std::unique_ptr<SpeechEngine> createQtSpeechEngine(const QString &name)
 std::unique_ptr<SpeechEngine> createSystemSpeechEngine()
 {
     return chooseSpeechEngine(speechEngineOrder(QTextToSpeech::availableEngines()), createQtSpeechEngine);
+}
+
+std::unique_ptr<SpeechEngine> makeSpeechEngine()
+{
+    const SpeechEngineSource &source = engineSource();
+    return source ? source() : createSystemSpeechEngine();
+}
+
+void setSpeechEngineSource(SpeechEngineSource source)
+{
+    engineSource() = std::move(source);
 }

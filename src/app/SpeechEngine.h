@@ -45,3 +45,12 @@ std::unique_ptr<SpeechEngine> chooseSpeechEngine(const QStringList &order, const
 
 // chooseSpeechEngine() over Qt's installed engine plugins.
 std::unique_ptr<SpeechEngine> createSystemSpeechEngine();
+
+// Builds a fresh engine for each user that speaks or lists voices (the controller's queue, the
+// settings screen). By default createSystemSpeechEngine; tests put a recording engine here.
+using SpeechEngineSource = std::function<std::unique_ptr<SpeechEngine>()>;
+
+// A new engine from the source in place; null when none is available.
+std::unique_ptr<SpeechEngine> makeSpeechEngine();
+// Replaces the source; an empty one brings the system's engine back.
+void setSpeechEngineSource(SpeechEngineSource source);

@@ -35,6 +35,10 @@ public:
 
     // One "VID/PID\tdevice path" entry per attached keyboard, in the system's order.
     static QStringList enumKeyboardDevices();
+#ifndef Q_OS_WIN
+    // The same over another input system (tests).
+    static QStringList enumKeyboardDevices(EvdevSystem &input);
+#endif
 
 public slots:
     void startDevice() override;

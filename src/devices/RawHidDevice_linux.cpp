@@ -32,8 +32,13 @@ bool RawHidDevice::nativeEventFilter(const QByteArray &, void *, long *)
 
 QStringList RawHidDevice::enumKeyboardDevices()
 {
+    return enumKeyboardDevices(*EvdevSystem::createDefault());
+}
+
+QStringList RawHidDevice::enumKeyboardDevices(EvdevSystem &input)
+{
     QStringList entries;
-    const auto keyboards = EvdevSystem::createDefault()->keyboards();
+    const auto keyboards = input.keyboards();
     for (const auto &k : keyboards)
         entries.append(QStringLiteral("%1\t%2").arg(WedgeCore::vidPidOf(k.path), k.path));
     return entries;

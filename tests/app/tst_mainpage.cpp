@@ -8,11 +8,18 @@
 #include "common/QmlEventLoop.h"
 #include "common/Sqlite.h"
 #include "common/fontawesome/QtFontAwesomePlugin.h"
-#include "modules/module2/Module2Register.h"
 #include "modules/module1/Module1Register.h"
+#include "modules/module2/Module2Register.h"
 #include "modules/module3/Module3Register.h"
+#include "modules/module4/Module4Register.h"
+#include "modules/module5/Module5Register.h"
 #include "modules/module6/Module6Register.h"
+#include "modules/module7/Module7Register.h"
+#include "modules/module8/Module8Register.h"
+#include "modules/module9/Module9Register.h"
 #include "net/GlobalConfig.h"
+
+#include "ProgramQml.h"
 
 #include <QFontDatabase>
 #include <QQmlContext>
@@ -51,26 +58,22 @@ class MainPageSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        Sqlite store;
-        if (store.open()) {
-            store.createTable();
-            store.close();
-        }
-        qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
-        qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", MainClass::getInstance());
+        orvtest::registerProgramQml();
         // An engine that stays busy: queued speech waits until the menu empties the queue.
         auto speech = std::make_shared<SpeechRecord>();
         speech->ready = false;
         MainClass::getInstance()->initTts(std::make_unique<RecordingSpeech>(speech));
-        qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
-        qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
-        qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
         qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
-        Module2Register().init();   // the consumption screen
-        registerQtFontAwesome();
-        Module1Register().init();   // the screens' view models, as main registers them
+        // The screens' types, as main registers them: every pushed screen must load.
+        Module1Register().init();
+        Module2Register().init();
         Module3Register().init();
+        Module4Register().init();
+        Module5Register().init();
         Module6Register().init();
+        Module7Register().init();
+        Module8Register().init();
+        Module9Register().init();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

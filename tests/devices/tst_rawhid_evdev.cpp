@@ -138,6 +138,7 @@ private slots:
     void openFailuresShowToasts();
     void factoryFollowsTheSetting();
     void realInputSystem();
+    void enumeratorOverAnotherSystem();
     void evdevSystemOverAFakeTree();
 
 private:
@@ -337,6 +338,16 @@ void TestRawHidEvdev::realInputSystem()
     RawHidDevice reader;
     reader.startDevice();
     QCOMPARE(toasts(messages), QStringList{"注册原始输入失败，键盘口读卡器不可用"});
+}
+
+void TestRawHidEvdev::enumeratorOverAnotherSystem()
+{
+    // The settings screen's key form: the path's VID/PID part (empty for a built-in keyboard), a TAB, the path.
+    FakeInput in;
+    in.keyboards = {{BuiltInNode, BuiltInPath}, {ReaderNode, ReaderPath}};
+    FakeEvdevSystem input(&in);
+    QCOMPARE(RawHidDevice::enumKeyboardDevices(input),
+             QStringList({"\t" + BuiltInPath, "VID_1A2B&PID_3C4D\t" + ReaderPath}));
 }
 
 void TestRawHidEvdev::evdevSystemOverAFakeTree()

@@ -2,6 +2,7 @@
 
 #include "app/SpeechEngine.h"
 
+#include <QMap>
 #include <QStringList>
 
 #include <memory>
@@ -17,6 +18,11 @@ struct SpeechRecord
     double volume = -1;
     bool ready = true;
     bool busyAfterSay = false;
+    // What the engine offers when set: its locales, and the voices of each by QLocale::name()
+    // ("" for the engine's default before any setLocale).
+    QVector<QLocale> locales;
+    QMap<QString, QStringList> voices;
+    int created = 0;   // engines a factory made on this record
 };
 
 class RecordingSpeech final : public SpeechEngine
@@ -36,11 +42,15 @@ public:
     }
     QVector<QLocale> availableLocales() const override
     {
+        if (!m_record->locales.isEmpty())
+            return m_record->locales;
         return {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::Chinese, QLocale::China)};
     }
     void setLocale(const QLocale &locale) override { m_record->locale = locale.name(); }
     QStringList availableVoices() const override
     {
+        if (!m_record->voices.isEmpty())
+            return m_record->voices.value(m_record->locale);
         return {QStringLiteral("male"), QStringLiteral("female")};
     }
     void setVoice(const QString &name) override { m_record->voice = name; }
@@ -50,3 +60,12 @@ public:
 private:
     std::shared_ptr<SpeechRecord> m_record;
 };
+
+// A factory for the speech seam: each engine it makes records into `record`.
+inline SpeechEngineSource recordingSpeechFactory(std::shared_ptr<SpeechRecord> record)
+{
+    return [record] {
+        ++record->created;
+        return std::unique_ptr<SpeechEngine>(new RecordingSpeech(record));
+    };
+}

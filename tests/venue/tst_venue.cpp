@@ -68,6 +68,7 @@ private slots:
     void pushStream();
     void roomLifecycle();
     void roomRefusals();
+    void roomDialogCalls();
     void serviceClock();
     void ordersAndStock();
     void queuesCallAndPush();
@@ -512,6 +513,48 @@ void TstVenue::roomRefusals()
     QCOMPARE(code(c.get(QStringLiteral("/bba01/getRoomDetail"),
                         {{QStringLiteral("roomNo"), QStringLiteral("999")}})),
              QStringLiteral("1064"));
+}
+
+// What the room dialogs and the hand-card entry ask of the venue.
+void TstVenue::roomDialogCalls()
+{
+    VenueClient c = loggedIn();
+    // the detail of a grouped rest room
+    const QJsonObject d = roomOf(c, QStringLiteral("317"));
+    QCOMPARE(d.value(QStringLiteral("status")).toString(), QStringLiteral("12"));
+    QCOMPARE(d.value(QStringLiteral("screenName")).toString(), QStringLiteral("三楼"));
+    QCOMPARE(d.value(QStringLiteral("groupId")).toString(), QStringLiteral("G01"));
+    QCOMPARE(d.value(QStringLiteral("groupRoom")).toString(), QStringLiteral("113,114,317"));
+    QVERIFY(!d.value(QStringLiteral("planName")).toString().isEmpty());
+    QVERIFY(d.value(QStringLiteral("openMins")).toInt() >= 25);
+
+    // leaving the group dissolves it
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/cancelGroup"), {{QStringLiteral("roomNo"), QStringLiteral("317")}})),
+             QStringLiteral("0"));
+    for (const char *room : {"113", "114", "317"})
+        QCOMPARE(roomOf(c, QString::fromLatin1(room)).value(QStringLiteral("groupId")).toString(), QString());
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/cancelGroup"), {{QStringLiteral("roomNo"), QStringLiteral("113")}})),
+             QStringLiteral("1073"));
+
+    // a vacant room becomes a room being cleaned; any other is refused
+    const QJsonObject toClean{{QStringLiteral("roomNo"), QStringLiteral("103")}, {QStringLiteral("isClean"), 1}};
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/chgCleanRoom"), toClean)), QStringLiteral("0"));
+    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(), QStringLiteral("10"));
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/chgCleanRoom"), toClean)), QStringLiteral("1060"));
+
+    // hand cards are found in any case and answered as stored; only an idle one is registered
+    const QJsonObject card = dataOf(c.get(QStringLiteral("/baa01/getHardCardInfo"),
+                                          {{QStringLiteral("cardNo"), QStringLiteral("a015")}}));
+    QCOMPARE(card.value(QStringLiteral("cardNo")).toString(), QStringLiteral("A015"));
+    QCOMPARE(card.value(QStringLiteral("status")).toString(), QStringLiteral("0"));
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/saveHandCard"), {{QStringLiteral("cardNo"), QStringLiteral("A015")}})),
+             QStringLiteral("0"));
+    QCOMPARE(dataOf(c.get(QStringLiteral("/baa01/getHardCardInfo"), {{QStringLiteral("cardNo"), QStringLiteral("A015")}}))
+                 .value(QStringLiteral("status"))
+                 .toString(),
+             QStringLiteral("1"));
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/saveHandCard"), {{QStringLiteral("cardNo"), QStringLiteral("A015")}})),
+             QStringLiteral("1053"));
 }
 
 void TstVenue::serviceClock()

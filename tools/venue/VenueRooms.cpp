@@ -631,16 +631,11 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
     if (call == QLatin1String("/cancelGroup")) {
         if (r->groupId.isEmpty())
             return Reply::fail(QStringLiteral("1073"), QStringLiteral("房间%1不在团内").arg(r->code));
+        // the whole group is dissolved
         const QString group = r->groupId;
-        r->groupId.clear();
-        int left = 0;
-        for (const Room &o : m_rooms)
-            left += o.groupId == group ? 1 : 0;
-        if (left == 1) {
-            for (Room &o : m_rooms) {
-                if (o.groupId == group)
-                    o.groupId.clear();
-            }
+        for (Room &o : m_rooms) {
+            if (o.groupId == group)
+                o.groupId.clear();
         }
         pushRooms();
         return Reply::ok();

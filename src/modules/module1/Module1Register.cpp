@@ -1,6 +1,8 @@
 #include "modules/module1/Module1Register.h"
 
 #include "modules/module1/Module1Vm.h"
+#include "modules/module1/OpenRoomVm.h"
+#include "modules/module1/RoomDetailVm.h"
 
 #include <QtQml>
 
@@ -12,4 +14,6 @@ Module1Register::Module1Register(QObject *parent)
 void Module1Register::init()
 {
     qmlRegisterType<Module1Vm>("Module1Vm", 1, 0, "Module1Vm");
+    qmlRegisterType<OpenRoomVm>("OpenRoomVm", 1, 0, "OpenRoomVm");
+    qmlRegisterType<RoomDetailVm>("RoomDetailVm", 1, 0, "RoomDetailVm");
 }

@@ -1,5 +1,9 @@
 #include "modules/module5/Module5Register.h"
 
+#include "modules/module5/Module5Vm.h"
+
+#include <QtQml>
+
 Module5Register::Module5Register(QObject *parent)
     : QObject(parent)
 {
@@ -7,5 +11,5 @@ Module5Register::Module5Register(QObject *parent)
 
 void Module5Register::init()
 {
-    // The screen's view models come with the screen.
+    qmlRegisterType<Module5Vm>("Module5Vm", 1, 0, "Module5Vm");
 }

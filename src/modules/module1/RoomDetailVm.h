@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dto/rooms/RoomDetailRecords.h"
+#include "modules/module1/MenuModel.h"
+#include "serializer/OrvProperty.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// The room-detail dialog of a massage or rest room: the room's detail, the operations its state
+// and the operator's rights allow, and the two that run in the dialog itself (cancel the
+// opening, leave the group). The pages the dialog loads read its copy of the detail.
+class RoomDetailVm : public QObject
+{
+    Q_OBJECT
+    ORV_MODEL(MenuModel, pMenuModel)
+    // Set by init without a change signal; pages read it when they are loaded.
+    Q_PROPERTY(RoomDetailDto *pRoomDetail READ pRoomDetail NOTIFY pRoomDetailChanged FINAL)
+    ORV_PROPERTY(QString, roomId, setRoomId)
+    ORV_PROPERTY(QString, roomNo, setRoomNo)
+    ORV_PROPERTY(QString, roomType, setRoomType)
+    ORV_PROPERTY(QString, roomFloor, setRoomFloor)
+    ORV_PROPERTY(QString, planName, setPlanName)
+    ORV_PROPERTY(QString, openHours, setOpenHours)
+    ORV_PROPERTY(QString, openTime, setOpenTime)
+    ORV_PROPERTY(QString, usedHours, setUsedHours)
+    ORV_PROPERTY(QString, leftHours, setLeftHours)
+    ORV_PROPERTY(QString, overHours, setOverHours)
+    ORV_PROPERTY(QString, remark, setRemark)
+    ORV_PROPERTY(QString, staffNo, setStaffNo)
+    ORV_PROPERTY(QString, groupRoom, setGroupRoom)
+    ORV_PROPERTY(QString, statusStr, setStatusStr)
+    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+
+public:
+    Q_INVOKABLE explicit RoomDetailVm(QObject *parent = nullptr);
+    ~RoomDetailVm() override;
+
+    RoomDetailDto *pRoomDetail() const { return m_detail.get(); }
+
+    Q_INVOKABLE bool init(const QString &roomId);
+    Q_INVOKABLE bool cancelRoom();
+    Q_INVOKABLE bool cancelTeam();
+    // --- named by the system, not called yet ----------------------------------------------
+    Q_INVOKABLE bool resetTime();
+    // --- end of named, not called yet ------------------------------------------------------
+
+    // "%1时%2分" of a number of minutes.
+    static QString hoursAndMinutes(qint64 minutes);
+
+signals:
+    void pRoomDetailChanged();
+
+private:
+    void initMenu();
+    // One operation on the room: busy while it runs, "操作成功" on success.
+    template<class Call>
+    bool operate(Call call);
+
+    struct ReleaseLater
+    {
+        void operator()(QObject *o) const { o->deleteLater(); }
+    };
+    std::unique_ptr<RoomDetailDto, ReleaseLater> m_detail;
+};

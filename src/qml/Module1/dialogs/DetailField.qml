@@ -1,0 +1,50 @@
+import QtQuick 2.15
+
+// One labelled value of the room-detail panel: the caption in a box with a green underline, the
+// value in bold after it, clipped to its cell.
+Item {
+    id: field
+
+    property alias caption: captionText.text
+    property alias value: valueText.text
+    property int valuePixelSize: 18
+
+    height: 25
+    clip: true
+
+    Item {
+        id: captionBox
+        width: 80
+        height: parent.height
+        clip: true
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 3
+            color: "#0EAA75"
+        }
+
+        Text {
+            id: captionText
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignRight
+            color: "#282828"
+            font.pixelSize: 18
+        }
+    }
+
+    Text {
+        id: valueText
+        objectName: "value"
+        anchors.left: captionBox.right
+        anchors.leftMargin: 4
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        elide: Text.ElideNone
+        clip: true
+        font.bold: true
+        font.pixelSize: field.valuePixelSize
+    }
+}

@@ -1,0 +1,152 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import OpenRoomVm 1.0
+import "../../Components"
+import "../../DlgManager.js" as Dlg
+import "../../../js/Func.js" as Func
+
+// The open-room dialog of a vacant room: its number, type and floor, the actions the operator
+// may take, and below them the page of the chosen action. Returns nothing: the board follows
+// the venue's push.
+DialogPopup {
+    id: dlg
+    objectName: "openRoomDlg"
+
+    property string roomId: ""
+    // Opens a dialog by name and returns its result (tests put a scripted double here).
+    property var showDialog: function (name, properties) {
+        return Dlg.showDialog(name, properties);
+    }
+    // The folder of the operation pages.
+    property url pagesUrl: Qt.resolvedUrl("../pages/")
+    readonly property alias page: pageArea.item
+    readonly property alias roomVm: vm
+
+    width: 960
+    height: 680
+
+    // A page whose operation succeeded closes the dialog, as the close glyph does.
+    function save() {
+        dlg.visible = false;
+    }
+
+    function openPage(file) {
+        pageArea.setSource(pagesUrl + file, { "roomId": vm.roomId, "roomNo": vm.roomNo });
+    }
+
+    function pick(index, code) {
+        menu.current = index;
+        pageArea.source = "";
+        if (code === "MASS_ROOM") {
+            openPage("OpenMassPage.qml");
+        } else if (code === "REST_ROOM") {
+            openPage("OpenRestPage.qml");
+        } else if (code === "OCCUPY_ROOM") {
+            openPage("OpenOccupyPage.qml");
+        } else if (code === "CLEAN_ROOM") {
+            var ok = dlg.showDialog("msgConfirmDlg", { "titleText": "提示",
+                                                       "contentText": "确定要将当前房间【" + vm.roomNo + "】转成清扫房?" });
+            if (ok === true && vm.cleanRoom())
+                dlg.save();
+        }
+    }
+
+    Component.onCompleted: Func.delay15(function () {
+        if (vm)
+            vm.init(dlg.roomId);
+    })
+
+    OpenRoomVm {
+        id: vm
+    }
+
+    component InfoText: Row {
+        property alias caption: captionText.text
+        property alias value: valueText.text
+        spacing: 4
+        Text {
+            id: captionText
+            anchors.verticalCenter: parent.verticalCenter
+            color: "#474748"
+            font.bold: true
+            font.pointSize: 14
+        }
+        Text {
+            id: valueText
+            anchors.verticalCenter: parent.verticalCenter
+            color: Theme.textColor
+            font.bold: true
+            font.pointSize: 14
+        }
+    }
+
+    contentItem: Item {
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 15
+            color: Theme.panelColor
+            radius: 5
+
+            RoomDialogHeader {
+                id: header
+                width: parent.width
+                title: "包房操作"
+                font.pointSize: 15
+                onCloseClicked: dlg.visible = false
+            }
+
+            Row {
+                id: info
+                anchors.top: header.bottom
+                x: 10
+                width: parent.width - 20
+                height: 50
+
+                InfoText {
+                    objectName: "roomNoField"
+                    width: info.width * 0.3
+                    height: info.height
+                    caption: "房间号: "
+                    value: vm.roomNo
+                }
+                InfoText {
+                    objectName: "typeField"
+                    width: info.width * 0.3
+                    height: info.height
+                    caption: "房型: "
+                    value: vm.typeName
+                }
+                InfoText {
+                    objectName: "floorField"
+                    width: info.width * 0.3
+                    height: info.height
+                    caption: "楼层: "
+                    value: vm.floorName
+                }
+            }
+
+            RoomMenuGrid {
+                id: menu
+                objectName: "menuGrid"
+                anchors.top: info.bottom
+                x: 10
+                width: parent.width - 20
+                model: vm.pMenuModel
+                enabled: vm.isEnabled
+                onPicked: Func.delay15(function () { dlg.pick(index, code); })
+            }
+
+            Loader {
+                id: pageArea
+                objectName: "pageArea"
+                anchors.top: menu.bottom
+                anchors.topMargin: 5
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 5
+                x: 5
+                width: parent.width - 10
+                asynchronous: true
+            }
+        }
+    }
+}
