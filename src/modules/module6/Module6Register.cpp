@@ -1,5 +1,11 @@
 #include "modules/module6/Module6Register.h"
 
+#include "modules/module6/EndServerVm.h"
+#include "modules/module6/Module6Vm.h"
+#include "modules/module6/StartServerVm.h"
+
+#include <QtQml>
+
 Module6Register::Module6Register(QObject *parent)
     : QObject(parent)
 {
@@ -7,5 +13,8 @@ Module6Register::Module6Register(QObject *parent)
 
 void Module6Register::init()
 {
-    // The screen's view models come with the screen.
+    qRegisterMetaType<StaffWorkInfoDto *>("StaffWorkInfoDto*");
+    qmlRegisterType<Module6Vm>("Module6Vm", 1, 0, "Module6Vm");
+    qmlRegisterType<EndServerVm>("EndServerVm", 1, 0, "EndServerVm");
+    qmlRegisterType<StartServerVm>("StartServerVm", 1, 0, "StartServerVm");
 }

@@ -1,15 +1,45 @@
 import QtQuick 2.15
+import Module3Vm 1.0
 import "../Components"
 
-// Placeholder of the 技师上钟 screen until the screen itself is built.
+// 技师上钟: loads the technician of the logged-in staff number and shows the start-clock or the
+// running-clock page. The pages read this file's view model under the id `vm`.
 ScreenPage {
+    id: module3Screen
+    objectName: "module3Page"
+
     property string staffNo: ""
     property string staffId: ""
 
-    Text {
-        anchors.centerIn: parent
-        text: "技师上钟"
-        font.pixelSize: Theme.placeholderPixelSize
-        color: Theme.textColor
+    Module3Vm { id: vm }
+
+    function choosePage() {
+        loader.source = "";
+        if (vm.operStatus === 1)
+            loader.source = "UpServerPage.qml";
+        else if (vm.operStatus === 2)
+            loader.source = "DownServerPage.qml";
+        else
+            loader.source = "LoadingServerPage.qml";
     }
+
+    Loader {
+        id: loader
+        objectName: "serverLoader"
+        anchors.fill: parent
+        source: "LoadingServerPage.qml"
+    }
+
+    Timer {
+        id: initTimer
+        interval: 50
+        onTriggered: vm.init(module3Screen.staffNo)
+    }
+
+    Component.onCompleted: {
+        vm.setLoaderSignal.connect(choosePage);
+        vm.onCloseSignal.connect(module3Screen.close);
+        initTimer.start();
+    }
+    Component.onDestruction: loader.source = ""
 }

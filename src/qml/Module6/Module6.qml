@@ -1,15 +1,47 @@
 import QtQuick 2.15
+import GlobalConfig 1.0
+import Module6Vm 1.0
 import "../Components"
 
-// Placeholder of the 无项目服务 screen until the screen itself is built.
+// 无项目服务: loads the technician's work state and shows the start or the end page. The pages
+// read this file's view model under the id `vm`.
 ScreenPage {
+    id: module6Screen
+    objectName: "module6Page"
+
     property string staffNo: ""
     property string staffId: ""
 
-    Text {
-        anchors.centerIn: parent
-        text: "无项目服务"
-        font.pixelSize: Theme.placeholderPixelSize
-        color: Theme.textColor
+    Module6Vm { id: vm }
+
+    function choosePage() {
+        loader.source = "";
+        if (vm.operStatus === -1) {
+            module6Screen.close();
+            return;
+        }
+        if (vm.operStatus === 1)
+            loader.source = "pages/StartServerPage.qml";
+        else if (vm.operStatus === 2)
+            loader.source = "pages/EndServerPage.qml";
     }
+
+    Loader {
+        id: loader
+        objectName: "serverLoader"
+        anchors.fill: parent
+    }
+
+    Timer {
+        id: initTimer
+        interval: GlobalConfig.initDelyTime
+        onTriggered: vm.init(module6Screen.staffNo, module6Screen.staffId)
+    }
+
+    Component.onCompleted: {
+        vm.setLoaderSignal.connect(choosePage);
+        vm.onCloseSignal.connect(module6Screen.close);
+        initTimer.start();
+    }
+    Component.onDestruction: loader.source = ""
 }

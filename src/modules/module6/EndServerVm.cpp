@@ -1,0 +1,303 @@
+#include "modules/module6/EndServerVm.h"
+
+#include "app/Ask.h"
+#include "app/BusyScope.h"
+#include "common/MyMessage.h"
+#include "dto/orders/ItemRecords.h"
+#include "dto/orders/OrderRecords.h"
+#include "net/GlobalConfig.h"
+#include "printing/PosPrint.h"
+#include "services/Bca01Service.h"
+#include "services/Bda02Service.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// Seconds from a start text to now; an unreadable start counts as now.
+qint64 secondsSince(const QString &start, const QDateTime &now)
+{
+    const QDateTime at = QDateTime::fromString(start, kTimeFormat);
+    return at.isValid() ? at.secsTo(now) : 0;
+}
+} // namespace
+
+EndServerVm::EndServerVm(QObject *parent)
+    : QObject(parent)
+    , m_now([] { return QDateTime::currentDateTime(); })
+    , m_printer([](int kind, const QVariant &record) { PosPrint::getInstance()->print(kind, record, "", ""); })
+{
+    const int columns = GlobalConfig::getInstance()->jsItemCount;
+    setItemColumns(columns < 8 ? 8 : columns);
+    initArea();
+}
+
+void EndServerVm::initArea()
+{
+    areaList()->get() = GlobalConfig::getInstance()->workAreaList()->toVector();
+    areaList()->refresh();
+    if (areaList()->rowCount() == 1) {
+        const area_type_struct only = areaList()->get().first();
+        selectArea(only.areaId, only.areaName);
+    }
+}
+
+void EndServerVm::init(StaffWorkInfoDto *info)
+{
+    if (!info) {
+        setIsEnabled(false);
+        return;
+    }
+    m_staffId = info->id();
+    setStaffNo(info->code());
+    setStaffName(info->name());
+    setStartTime(info->serverStartTime());
+    setTimeSpan(QStringLiteral("%1分钟").arg(secondsSince(startTime(), m_now()) / 60));
+}
+
+void EndServerVm::selectArea(const QString &id, const QString &name)
+{
+    if (id.isEmpty() || name.isEmpty())
+        return;
+    setAreaName(name);
+    setAreaId(id);
+    getItemTypeApi();
+}
+
+void EndServerVm::getItemTypeApi()
+{
+    if (areaId().isEmpty())
+        return;
+    auto res = orv::ask(this, [&] {
+        return Bca01Service::getInstance()->getItemTypeList({{QStringLiteral("selAreaId"), areaId()}});
+    });
+    if (!res || res->data().isEmpty())
+        return;
+    typeList()->update(res->data());
+    const ItemTypeDto *first = res->data().first();
+    getItemListApi(first ? first->code() : QString(), QString(), QString());
+}
+
+void EndServerVm::getItemListApi(const QString &typeId, const QString &firstCode, const QString &barCode)
+{
+    QJsonObject query{{QStringLiteral("selAreaId"), areaId()}};
+    if (!typeId.isEmpty())
+        query.insert(QStringLiteral("typeId"), typeId);
+    if (!firstCode.isEmpty())
+        query.insert(QStringLiteral("plucode"), firstCode);
+    if (!barCode.isEmpty())
+        query.insert(QStringLiteral("barCode"), barCode);
+    QPointer<EndServerVm> self(this);
+    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getItemList(query); });
+    if (!self)
+        return;
+    if (res && !res->data().isEmpty())
+        itemList()->update(res->data());
+    typeList()->onChecked(typeId);
+}
+
+void EndServerVm::queryPlu(const QString &plu)
+{
+    if (plu.isEmpty()) {
+        itemList()->clear();
+        return;
+    }
+    auto res = orv::ask(this, [&] {
+        return Bca01Service::getInstance()->getItemList(
+            {{QStringLiteral("selAreaId"), areaId()}, {QStringLiteral("plucode"), plu}});
+    });
+    if (!res)
+        return;
+    if (res->data().isEmpty())
+        itemList()->clear();
+    else
+        itemList()->update(res->data());
+    emit typeListChanged();
+}
+
+bool EndServerVm::getOrderInfo(const QString &rfid, const QString &cardNo)
+{
+    orv::BusyScope busy(this, &EndServerVm::isEnabled, &EndServerVm::setIsEnabled);
+    if (!busy)
+        return false;
+    QJsonObject query;
+    if (!rfid.isEmpty())
+        query.insert(QStringLiteral("cardUid"), rfid);
+    if (!cardNo.isEmpty())
+        query.insert(QStringLiteral("cardno"), cardNo);
+    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getCardOrderInfo(query); });
+    if (!res || !res->data() || !res->data()->cardInfo())
+        return false;
+    const HandCardInfoDto *card = res->data()->cardInfo();
+    if (card->status() != QLatin1String("1")) {
+        MyMessage::getInstance()->ShowError(tr("当前手牌不处于在用状态"));
+        return false;
+    }
+    setCardNo(card->cardNo());
+    return true;
+}
+
+void EndServerVm::addNewItem(int, const QVariantMap &data)
+{
+    new_item_struct line;
+    line.itemId = data.value(QStringLiteral("itemId")).toString();
+    line.itemName = data.value(QStringLiteral("itemName")).toString();
+    line.num = data.value(QStringLiteral("num"), 1).toDouble();
+    line.price = data.value(QStringLiteral("price")).toDouble();
+    line.remark = data.value(QStringLiteral("remark")).toString();
+    line.status = LineStatus::Normal;
+    line.sellFlg = data.value(QStringLiteral("sellFlg")).toInt();          // 0 when undefined
+    line.serviceType = data.value(QStringLiteral("serverType")).toString(); // "" when undefined
+    newItemList()->add(line);
+}
+
+void EndServerVm::addNum(int index, int num)
+{
+    newItemList()->addNum(index, num);
+}
+
+void EndServerVm::subNum(int index, int num)
+{
+    newItemList()->subNum(index, num);
+}
+
+void EndServerVm::deleteNewItem(int index)
+{
+    newItemList()->deleteItem(index);
+}
+
+int EndServerVm::getNewItemIndex(const QString &itemId) const
+{
+    const QVector<new_item_struct> &lines = newItemList()->rows();
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).itemId == itemId)
+            return i;
+    }
+    return -1;
+}
+
+bool EndServerVm::stopServer(int sType)
+{
+    MyMessage *message = MyMessage::getInstance();
+    if (m_staffId.isEmpty()) {
+        message->ShowError(QStringLiteral("未能获取到技师信息"));
+        return false;
+    }
+    if (sType == 1 && m_ended) {
+        message->showOk(QStringLiteral("操作成功"));
+        return true;
+    }
+    if (sType == 1 && secondsSince(startTime(), m_now()) > 959) {
+        message->ShowError(QStringLiteral("超过允许直接下钟时间"));
+        return false;
+    }
+    if (sType == 2) {
+        if (cardNo().isEmpty()) {
+            message->ShowError(QStringLiteral("手牌号不能为空"));
+            return false;
+        }
+        if (newItemList()->rowCount() == 0) {
+            message->ShowError(QStringLiteral("请选择需要录入的项目"));
+            return false;
+        }
+    }
+    orv::BusyScope busy(this, &EndServerVm::isEnabled, &EndServerVm::setIsEnabled);
+    if (!busy)
+        return false;
+    if (!m_ended) {
+        auto res = orv::ask(this, [&] {
+            return Bda02Service::getInstance()->updateStaffWorkStatus(
+                {{QStringLiteral("staffId"), m_staffId}, {QStringLiteral("serverStatus"), 0}});
+        });
+        if (!res)
+            return false;
+        m_ended = true;
+    }
+    if (sType == 2 && !saveBatch())
+        return false;
+    message->showOk(QStringLiteral("操作成功"));
+    return true;
+}
+
+QJsonObject EndServerVm::bookingBody() const
+{
+    QJsonArray items;
+    for (const new_item_struct &line : newItemList()->rows()) {
+        QJsonObject item{{QStringLiteral("id"), line.itemId},
+                         {QStringLiteral("status"), line.status},
+                         {QStringLiteral("orderType"), line.orderType}};
+        if (!line.remark.isEmpty())
+            item.insert(QStringLiteral("remark"), line.remark);
+        if (!roomNo().isEmpty())
+            item.insert(QStringLiteral("roomNo"), roomNo());
+        item.insert(QStringLiteral("num"), line.num);
+        if (line.sellFlg == 2)
+            item.insert(QStringLiteral("price"), line.price);
+        if (line.orderType == 1 || line.orderType == 3)
+            item.insert(QStringLiteral("achiNo"), line.staffNo);
+        if (line.orderType == 2) {
+            item.insert(QStringLiteral("staffNo"), line.staffNo);
+            item.insert(QStringLiteral("type"), line.serviceType);
+            item.insert(QStringLiteral("pushNo"), pushNo());
+            item.insert(QStringLiteral("overFlg"), line.overFlg);
+        }
+        items.append(item);
+    }
+    return QJsonObject{{QStringLiteral("items"), items},
+                       {QStringLiteral("opType"), 2},
+                       {QStringLiteral("mode"), 0},
+                       {QStringLiteral("hardCardId"), cardNo()},
+                       {QStringLiteral("isNormal"), true}};
+}
+
+QString EndServerVm::durationText(const QDateTime &start, const QDateTime &due, const QDateTime &now)
+{
+    const qint64 served = start.isValid() ? start.secsTo(now) : 0;
+    const qint64 minutes = served / 60;
+    const qint64 over = due.isValid() ? due.secsTo(now) / 60 : minutes;
+    if (served <= 3599)
+        return QStringLiteral("%1分钟 %2").arg(minutes).arg(over);
+    return QStringLiteral("%1小时%2分钟 %3").arg(served / 3600).arg(minutes % 60).arg(over);
+}
+
+bool EndServerVm::saveBatch()
+{
+    if (cardNo().isEmpty()) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("手牌号不能为空"));
+        return false;
+    }
+    const QVector<new_item_struct> lines = newItemList()->rows();
+    qint64 dueMinutes = 0;
+    for (const new_item_struct &line : lines)
+        dueMinutes = static_cast<qint64>(dueMinutes + line.num * line.unitMins);
+    const QJsonObject body = bookingBody();
+    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->batchUpdateOrder(body); });
+    if (!res)
+        return false;
+
+    const QDateTime now = m_now();
+    const QDateTime start = QDateTime::fromString(startTime(), kTimeFormat);
+    const QDateTime due = start.addSecs(60 * dueMinutes);
+    js_server_print record;
+    record.techNo = staffNo();
+    record.positionNo = roomNo();
+    record.cardNo = cardNo();
+    record.startTime = startTime();
+    record.endTime = now.toString(kTimeFormat);
+    record.dueTime = due.toString(kTimeFormat);
+    record.durationText = durationText(start, due, now);
+    for (const new_item_struct &line : lines) {
+        consumer_item_struct item;
+        item.itemName = line.itemName;
+        item.qty = line.num;
+        item.amount = line.num * line.price;
+        item.price = line.price;
+        item.staffNo = line.staffNo;
+        record.items.append(item);
+    }
+    if (GlobalConfig::getInstance()->stopServerPrintCount > 0)
+        m_printer(50, QVariant::fromValue(record));
+    return true;
+}

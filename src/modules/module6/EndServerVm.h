@@ -1,0 +1,76 @@
+#pragma once
+
+#include "dto/staff/StaffRecords.h"
+#include "modules/module2/AreaListModel.h"
+#include "modules/module2/ItemModels.h"
+#include "modules/module2/OrderLineModels.h"
+#include "printing/PrintRecords.h"
+#include "serializer/OrvProperty.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+// The end page of a service without items: ends it directly (shortly after the start) or ends
+// it and books the items served on the guest's hand card, then prints the end receipt.
+class EndServerVm : public QObject
+{
+    Q_OBJECT
+    ORV_MODEL(AreaListModel, areaList)
+    ORV_MODEL(ItemTypeModel, typeList)
+    ORV_MODEL(ItemModel, itemList)
+    ORV_MODEL(NewItemModel, newItemList)
+    ORV_PROPERTY(QString, areaId, setAreaId)
+    ORV_PROPERTY(QString, areaName, setAreaName)
+    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+    ORV_PROPERTY(QString, cardNo, setCardNo)
+    ORV_PROPERTY(QString, pushNo, setPushNo)
+    ORV_PROPERTY(QString, roomNo, setRoomNo)
+    ORV_PROPERTY(QString, staffNo, setStaffNo)
+    ORV_PROPERTY(QString, staffName, setStaffName)
+    ORV_PROPERTY(QString, startTime, setStartTime)
+    ORV_PROPERTY(QString, timeSpan, setTimeSpan)
+    ORV_PROPERTY_INIT(int, itemColumns, setItemColumns, 8)
+
+public:
+    Q_INVOKABLE explicit EndServerVm(QObject *parent = nullptr);
+
+    Q_INVOKABLE void init(StaffWorkInfoDto *info);
+    Q_INVOKABLE void selectArea(const QString &id, const QString &name);
+    Q_INVOKABLE void getItemTypeApi();
+    Q_INVOKABLE void getItemListApi(const QString &typeId, const QString &firstCode, const QString &barCode);
+    Q_INVOKABLE void queryPlu(const QString &plu);
+    Q_INVOKABLE bool getOrderInfo(const QString &rfid, const QString &cardNo);
+    Q_INVOKABLE void addNewItem(int index, const QVariantMap &data);
+    Q_INVOKABLE void addNum(int index, int num);
+    Q_INVOKABLE void subNum(int index, int num);
+    Q_INVOKABLE void deleteNewItem(int index);
+    Q_INVOKABLE int getNewItemIndex(const QString &itemId) const;
+    Q_INVOKABLE bool stopServer(int sType);
+    Q_INVOKABLE bool stopServer() { return stopServer(1); }
+
+    // The clock every time rule of the page reads; the wall clock unless a test sets another.
+    using Clock = std::function<QDateTime()>;
+    void setClock(Clock clock) { m_now = std::move(clock); }
+    // Where the receipt goes; the receipt printer unless a test says otherwise.
+    using Printer = std::function<void(int kind, const QVariant &record)>;
+    void setPrinter(Printer printer) { m_printer = std::move(printer); }
+
+    // The booking request of the lines now entered.
+    QJsonObject bookingBody() const;
+    // "45分钟 -15", "1小时5分钟 0": served time, then minutes past the due stop (negative: early).
+    static QString durationText(const QDateTime &start, const QDateTime &due, const QDateTime &now);
+
+private:
+    void initArea();
+    bool saveBatch();
+
+    QString m_staffId;
+    bool m_ended = false;   // the end went through on this page: never sent again
+    Clock m_now;
+    Printer m_printer;
+};

@@ -1,0 +1,41 @@
+#include "modules/module6/StartServerVm.h"
+
+#include "app/Ask.h"
+#include "app/BusyScope.h"
+#include "common/MyMessage.h"
+#include "services/Bda02Service.h"
+
+StartServerVm::StartServerVm(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void StartServerVm::init(StaffWorkInfoDto *info)
+{
+    if (!info) {
+        setIsEnabled(false);
+        return;
+    }
+    m_staffId = info->id();
+    setStaffNo(info->code());
+    setStaffName(info->name());
+}
+
+bool StartServerVm::startServer()
+{
+    if (m_staffId.isEmpty()) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("未能获取到技师信息"));
+        return false;
+    }
+    orv::BusyScope busy(this, &StartServerVm::isEnabled, &StartServerVm::setIsEnabled);
+    if (!busy)
+        return false;
+    auto res = orv::ask(this, [&] {
+        return Bda02Service::getInstance()->updateStaffWorkStatus(
+            {{QStringLiteral("staffId"), m_staffId}, {QStringLiteral("serverStatus"), 1}});
+    });
+    if (!res)
+        return false;
+    MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "dto/staff/StaffRecords.h"
+#include "serializer/OrvProperty.h"
+
+#include <QObject>
+#include <QString>
+
+// The start page of a service without items: records the start time on the server.
+class StartServerVm : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY(QString, staffNo, setStaffNo)
+    ORV_PROPERTY(QString, staffName, setStaffName)
+    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+
+public:
+    Q_INVOKABLE explicit StartServerVm(QObject *parent = nullptr);
+
+    Q_INVOKABLE void init(StaffWorkInfoDto *info);
+    Q_INVOKABLE bool startServer();
+
+private:
+    QString m_staffId;
+};

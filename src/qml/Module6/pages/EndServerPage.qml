@@ -1,0 +1,377 @@
+import QtQuick 2.15
+import GlobalConfig 1.0
+import EndServerVm 1.0
+import "../../Components"
+import "../../DlgManager.js" as Dlg
+import "../../../js/Func.js" as Func
+
+// End page of a service without items: end directly, or end and book the items served on the
+// guest's hand card (area, category or initials search, card, position and pusher).
+Item {
+    id: endPage
+    objectName: "endServerPage"
+
+    property alias endVm: endVm
+    property bool searchOpen: false
+    property alias searchText: searchField.text
+    // Opens a dialog by name and returns its result (tests put a scripted double here).
+    property var showDialog: function (name, properties) {
+        return Dlg.showDialog(name, properties);
+    }
+    property var closeScreen: function () {
+        module6Screen.close();
+    }
+
+    EndServerVm { id: endVm }
+
+    Component.onCompleted: endVm.init(vm.pStaffWorkInfo)
+
+    function accepted(res) {
+        return res !== undefined && res !== null && res.dlgResult === true;
+    }
+
+    function money(value) {
+        return Number(value).toFixed(2);
+    }
+
+    function toggleSearch() {
+        searchOpen = !searchOpen;
+        searchField.text = "";
+        endVm.queryPlu("");
+        if (!searchOpen)
+            chips.currentIndex = -1;
+    }
+
+    function typeLetter(letter) {
+        searchField.text = searchField.text + letter;
+        endVm.queryPlu(searchField.text);
+    }
+
+    function backspace() {
+        if (searchField.text === "")
+            return;
+        searchField.text = searchField.text.slice(0, -1);
+        endVm.queryPlu(searchField.text);
+    }
+
+    function tapItem(index, tile) {
+        var at = endVm.getNewItemIndex(tile.itemId);
+        if (at >= 0) {
+            endVm.addNum(at, 1);
+        } else {
+            var data = { "itemId": tile.itemId, "itemName": tile.itemName, "price": tile.price, "remark": "",
+                         "num": 1, "sellFlg": tile.sellFlg, "status": 1, "serverType": tile.serverType };
+            if (data.sellFlg === 2) {
+                var priced = showDialog("definePriceDlg", { "itemName": tile.itemName,
+                                                            "itemPrice": "¥" + money(tile.price), "itemNum": 1 });
+                if (!accepted(priced))
+                    return;
+                data.num = priced.num;
+                data.price = priced.price;
+                if (priced.remark !== undefined && priced.remark !== "")
+                    data.remark = priced.remark;
+            }
+            endVm.addNewItem(index, data);
+        }
+        if (searchOpen) {
+            searchField.text = "";
+            endVm.queryPlu("");
+        }
+    }
+
+    function askCard() {
+        var res = showDialog("numKeyDlg", { "strText": "请输入手牌", "isReadOk": true });
+        if (!accepted(res))
+            return;
+        if (res.isRead)
+            endVm.getOrderInfo(res.cardUid, "");
+        else
+            endVm.getOrderInfo("", res.inputText);
+    }
+
+    function askRoom() {
+        var res = showDialog("numKeyDlg", { "strText": "请输入位置", "isReadOk": false });
+        endVm.roomNo = accepted(res) ? res.inputText : "";
+    }
+
+    function askPusher() {
+        var res = showDialog("staffQueryDlg", { "strText": "请输入推钟人" });
+        if (accepted(res))
+            endVm.pushNo = res.staffNo;
+    }
+
+    function end(kind) {
+        if (endVm.stopServer(kind))
+            closeScreen();
+    }
+
+    Row {
+        id: topBar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 10
+        height: 40
+        spacing: 40
+        Text { text: "工号:  " + endVm.staffNo + "-" + endVm.staffName; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
+        Text { text: "上钟时间:  " + endVm.startTime; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
+        Text { objectName: "timeSpan"; text: "上钟时长:  " + endVm.timeSpan; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
+    }
+
+    Item {
+        id: left
+        anchors.top: topBar.bottom
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.right: right.left
+        anchors.margins: 10
+
+        Row {
+            id: titleRow
+            width: parent.width
+            height: 50
+            spacing: 8
+            Text {
+                objectName: "areaTitle"
+                height: parent.height
+                verticalAlignment: Text.AlignVCenter
+                text: "[" + endVm.areaName + "]"
+                color: Theme.priceColor
+                font.pixelSize: Theme.buttonPixelSize
+                MouseArea { anchors.fill: parent; onClicked: endVm.areaId = "" }
+            }
+            ChipBar {
+                id: chips
+                objectName: "typeStrip"
+                width: parent.width - 200
+                height: parent.height
+                model: endVm.typeList
+                textRole: "typeName"
+                checkedRole: "checked"
+                onPicked: endVm.getItemListApi(endVm.typeList.data(endVm.typeList.index(index, 0), 2), "", "")
+            }
+            TextButton {
+                objectName: "searchButton"
+                width: 80
+                text: "搜索"
+                onClicked: endPage.toggleSearch()
+            }
+        }
+
+        Rectangle {
+            id: searchPanel
+            objectName: "searchPanel"
+            visible: endPage.searchOpen
+            anchors.top: parent.top
+            width: parent.width
+            height: 130
+            z: 2
+            color: Theme.panelColor
+            Row {
+                id: searchRow
+                spacing: 6
+                TextInput {
+                    id: searchField
+                    objectName: "searchField"
+                    width: 160
+                    height: 40
+                    validator: RegularExpressionValidator { regularExpression: /[A-Za-z0-9]*/ }
+                    font.pixelSize: Theme.buttonPixelSize
+                    Text { visible: parent.text === ""; text: "简拼搜索"; color: Theme.placeholderColor }
+                }
+                TextButton { objectName: "backspaceKey"; width: 60; text: "⌫"; onClicked: endPage.backspace() }
+                TextButton { width: 60; text: "关闭"; onClicked: endPage.toggleSearch() }
+            }
+            Flow {
+                anchors.top: searchRow.bottom
+                width: parent.width
+                spacing: 4
+                Repeater {
+                    model: 26
+                    TextButton {
+                        required property int index
+                        width: 40
+                        height: 36
+                        text: String.fromCharCode(65 + index)
+                        onClicked: endPage.typeLetter(text)
+                    }
+                }
+            }
+        }
+
+        GridView {
+            id: itemGrid
+            objectName: "itemGrid"
+            anchors.top: titleRow.bottom
+            anchors.bottom: parent.bottom
+            width: parent.width
+            clip: true
+            model: endVm.itemList
+            cellWidth: Math.max(100, width / endVm.itemColumns)
+            cellHeight: cellWidth * 0.45
+            delegate: Rectangle {
+                id: tile
+                required property int index
+                required property string itemId
+                required property string itemName
+                required property real price
+                required property string unit
+                property var sellFlg
+                property var serverType
+                width: itemGrid.cellWidth - 4
+                height: itemGrid.cellHeight - 4
+                radius: 4
+                color: Theme.countTileColor
+                Column {
+                    anchors.centerIn: parent
+                    Text { text: tile.itemName; color: Theme.textColor; font.pixelSize: Theme.buttonPixelSize }
+                    Text { text: tile.unit + "  ¥" + endPage.money(tile.price); color: Theme.priceColor }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: Func.timerOnce(GlobalConfig.dlgDeplyTime, function () { endPage.tapItem(tile.index, tile); })
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "areaVeil"
+            anchors.fill: parent
+            visible: endVm.areaId === ""
+            z: 3
+            color: Theme.unchosenColor
+            MouseArea { anchors.fill: parent }
+            GridView {
+                objectName: "areaGrid"
+                anchors.centerIn: parent
+                width: Math.min(650, parent.width)
+                height: parent.height
+                cellWidth: 210
+                cellHeight: 80
+                model: endVm.areaList
+                delegate: TextButton {
+                    required property string areaId
+                    required property string areaName
+                    width: 200
+                    height: 70
+                    text: areaName
+                    onClicked: endVm.selectArea(areaId, areaName)
+                }
+            }
+        }
+    }
+
+    Column {
+        id: right
+        anchors.top: topBar.bottom
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 10
+        width: 360
+        spacing: 8
+
+        Repeater {
+            model: [
+                { "label": "手牌号: ", "name": "cardField", "hint": "请输入手牌号" },
+                { "label": "位置号: ", "name": "roomField", "hint": "请输入位置" },
+                { "label": "推钟人: ", "name": "pushField", "hint": "请输入推钟人" }
+            ]
+            Row {
+                required property var modelData
+                required property int index
+                spacing: 6
+                height: 44
+                Text { width: 70; height: 44; verticalAlignment: Text.AlignVCenter; text: modelData.label; color: Theme.textColor }
+                Rectangle {
+                    objectName: modelData.name
+                    width: 270
+                    height: 44
+                    radius: 4
+                    color: Theme.inputBoxColor
+                    property string value: index === 0 ? endVm.cardNo : (index === 1 ? endVm.roomNo : endVm.pushNo)
+                    Text {
+                        anchors.fill: parent
+                        anchors.leftMargin: 8
+                        verticalAlignment: Text.AlignVCenter
+                        text: parent.value !== "" ? parent.value : modelData.hint
+                        color: parent.value !== "" ? Theme.textColor : Theme.placeholderColor
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: Func.delay15(index === 0 ? endPage.askCard
+                                                            : (index === 1 ? endPage.askRoom : endPage.askPusher))
+                    }
+                }
+            }
+        }
+
+        ListView {
+            id: lines
+            objectName: "newLines"
+            width: parent.width
+            height: 280
+            clip: true
+            model: endVm.newItemList
+            Text {
+                anchors.centerIn: parent
+                visible: lines.count === 0
+                text: "已选项目"
+                color: Theme.placeholderColor
+                font.pixelSize: Theme.placeholderPixelSize
+            }
+            delegate: Item {
+                id: line
+                required property int index
+                required property string itemName
+                required property double num
+                required property double price
+                property bool open: false
+                width: lines.width
+                height: 44
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    Text { width: 110; text: line.itemName; elide: Text.ElideRight; color: Theme.textColor }
+                    TextButton { width: 36; height: 32; text: "-"; onClicked: endVm.subNum(line.index, 1) }
+                    Text { width: 30; text: line.num; horizontalAlignment: Text.AlignHCenter; color: Theme.textColor }
+                    TextButton { width: 36; height: 32; text: "+"; onClicked: endVm.addNum(line.index, 1) }
+                    Text { text: endPage.money(line.num * line.price); color: Theme.priceColor }
+                }
+                MouseArea {
+                    anchors.right: parent.right
+                    width: 60
+                    height: parent.height
+                    property real pressX: 0
+                    onPressed: pressX = mouse.x
+                    onReleased: if (pressX - mouse.x > 10) line.open = true
+                }
+                TextButton {
+                    anchors.right: parent.right
+                    width: 70
+                    height: parent.height
+                    visible: line.open
+                    text: "删除"
+                    buttonColor: Theme.priceColor
+                    onClicked: endVm.deleteNewItem(line.index)
+                }
+            }
+        }
+
+        Row {
+            spacing: 20
+            TextButton {
+                objectName: "directEnd"
+                width: 160
+                text: "直接下钟"
+                opacity: endVm.isEnabled ? 1 : 0.6
+                onClicked: endPage.end(1)
+            }
+            TextButton {
+                objectName: "bookEnd"
+                width: 160
+                text: "下钟并录单"
+                opacity: endVm.isEnabled ? 1 : 0.6
+                onClicked: endPage.end(2)
+            }
+        }
+    }
+}

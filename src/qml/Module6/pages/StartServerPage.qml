@@ -1,0 +1,50 @@
+import QtQuick 2.15
+import StartServerVm 1.0
+import "../../Components"
+
+// Start page of a service without items: "开始服务" records the start on the server.
+Item {
+    id: startPage
+    objectName: "startServerPage"
+
+    property alias startVm: startVm
+    property var closeScreen: function () {
+        module6Screen.close();
+    }
+
+    StartServerVm { id: startVm }
+
+    Component.onCompleted: startVm.init(vm.pStaffWorkInfo)
+
+    Row {
+        id: topBar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 20
+        spacing: 40
+        Text {
+            text: "工号:  " + startVm.staffNo + "-" + startVm.staffName
+            font.pixelSize: Theme.titlePixelSize
+            color: Theme.textColor
+        }
+        Text {
+            text: "\u23F0 待钟....."
+            font.pixelSize: Theme.titlePixelSize
+            color: Theme.textColor
+        }
+    }
+
+    TextButton {
+        objectName: "startButton"
+        anchors.centerIn: parent
+        width: 240
+        height: 80
+        text: "开始服务"
+        pixelSize: Theme.titlePixelSize
+        enabled: startVm.isEnabled
+        onClicked: {
+            if (startVm.startServer())
+                startPage.closeScreen();
+        }
+    }
+}

@@ -1,0 +1,403 @@
+// The service without items against the fake cloud server: the entry's page choice, the start,
+// the direct end's time rule, the card lookup, the item choice, and the end with a booking and
+// the end receipt.
+#include "modules/module6/EndServerVm.h"
+#include "modules/module6/Module6Vm.h"
+#include "modules/module6/StartServerVm.h"
+
+#include "FakeCloudServer.h"
+#include "ServiceTestKit.h"
+
+#include "app/MainClass.h"
+#include "net/GlobalConfig.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using orvtest::FakeCloudServer;
+using orvtest::FakeReply;
+
+namespace {
+
+const QString kWorkInfo = "/bda01/getStaffWorkInfo";
+const QString kStatus = "/bda01/updateStaffWorkStatus";
+const QString kTypes = "/bca01/getTypeList";
+const QString kItems = "/bca01/getItemList";
+const QString kCard = "/bca01/getCardOrderInfo";
+const QString kBook = "/bca01/saveHandCardOrder";
+const QDateTime kStart(QDate(2026, 12, 14), QTime(10, 0, 0));
+
+FakeReply ok(const QJsonValue &data = QJsonValue())
+{
+    QJsonObject body{{"code", "0"}, {"msg", "ok"}};
+    if (!data.isNull() && !data.isUndefined())
+        body.insert("data", data);
+    return FakeReply::json(body);
+}
+
+FakeReply failure(const QString &msg)
+{
+    return FakeReply::json(QJsonObject{{"code", "500"}, {"msg", msg}});
+}
+
+QJsonObject workInfo(int serverStatus)
+{
+    return QJsonObject{{"id", "ID-T01"},
+                       {"name", "小林"},
+                       {"code", "T01"},
+                       {"serverStatus", serverStatus},
+                       {"serverStartTime", kStart.toString("yyyy-MM-dd HH:mm:ss")}};
+}
+
+QJsonObject item(const QString &code, double price)
+{
+    return QJsonObject{{"code", code}, {"name", "品" + code}, {"price", price}, {"unit", "份"}};
+}
+
+QJsonObject withoutIdentity(QJsonObject data)
+{
+    for (const char *added : {"appid", "deviceNo", "operCode"})
+        data.remove(added);
+    return data;
+}
+
+} // namespace
+
+class TestModule6Vm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void entryWithoutStaffId();
+    void entryPages_data();
+    void entryPages();
+    void start();
+    void directEnd_data();
+    void directEnd();
+    void cardLookup();
+    void itemChoice();
+    void oneAreaChosenAlone();
+    void booking_data();
+    void booking();
+    void bookingFailureThenRetry();
+    void durationTexts_data();
+    void durationTexts();
+
+private:
+    std::unique_ptr<EndServerVm> endVm(qint64 secondsAfterStart);
+    int count(const QString &call) const { return m_server.requestCount(FakeCloudServer::api(call)); }
+    QJsonObject lastData(const QString &call) const
+    {
+        return withoutIdentity(m_server.lastRequest(FakeCloudServer::api(call)).jsonData());
+    }
+
+    FakeCloudServer m_server;
+    StaffWorkInfoDto m_info;
+};
+
+void TestModule6Vm::initTestCase()
+{
+    QVERIFY(m_server.start());
+    MainClass::getInstance();
+    m_info.setId("ID-T01");
+    m_info.setCode("T01");
+    m_info.setName("小林");
+    m_info.setServerStatus(1);
+    m_info.setServerStartTime(kStart.toString("yyyy-MM-dd HH:mm:ss"));
+}
+
+void TestModule6Vm::init()
+{
+    orvtest::resetServer(m_server);
+    GlobalConfig *config = GlobalConfig::getInstance();
+    config->stopServerPrintCount = 0;
+    config->jsItemCount = 0;
+    *config->workAreaList() = {{"D1", "水吧"}, {"D2", "餐厅"}};
+}
+
+void TestModule6Vm::entryWithoutStaffId()
+{
+    Module6Vm vm;
+    QSignalSpy closed(&vm, &Module6Vm::onCloseSignal);
+    vm.init("T01", QString());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(m_server.requestCount(), 0);
+}
+
+void TestModule6Vm::entryPages_data()
+{
+    QTest::addColumn<int>("serverStatus");
+    QTest::addColumn<int>("page");
+    QTest::newRow("not serving") << 0 << 1;
+    QTest::newRow("serving") << 1 << 2;
+    QTest::newRow("unknown") << 2 << 0;
+}
+
+void TestModule6Vm::entryPages()
+{
+    QFETCH(int, serverStatus);
+    QFETCH(int, page);
+    m_server.routeApi("GET", kWorkInfo, ok(workInfo(serverStatus)));
+    Module6Vm vm;
+    QSignalSpy loader(&vm, &Module6Vm::setLoaderSignal);
+    vm.init("T01", "ID-T01");
+    QCOMPARE(lastData(kWorkInfo), (QJsonObject{{"staffId", "ID-T01"}}));
+    QCOMPARE(vm.operStatus(), page);
+    QCOMPARE(loader.count(), page == 0 ? 0 : 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(vm.pStaffWorkInfo());
+    QCOMPARE(vm.pStaffWorkInfo()->code(), QString("T01"));
+
+    // A failed query shows the message and leaves the screen empty.
+    Module6Vm failed;
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("员工不存在", "error");
+    m_server.routeApi("GET", kWorkInfo, failure("员工不存在"));
+    failed.init("T01", "ID-T01");
+    QVERIFY(toasts.done());
+    QCOMPARE(failed.operStatus(), 0);
+}
+
+void TestModule6Vm::start()
+{
+    StartServerVm vm;
+    vm.init(nullptr);
+    QVERIFY(!vm.isEnabled());
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("未能获取到技师信息", "error");
+    QVERIFY(!vm.startServer());
+    QVERIFY(toasts.done());
+    QCOMPARE(m_server.requestCount(), 0);
+
+    StartServerVm ready;
+    ready.init(&m_info);
+    QCOMPARE(ready.staffNo(), QString("T01"));
+    toasts.expect("该员工已在服务中", "error");
+    m_server.routeApi("POST", kStatus, failure("该员工已在服务中"));
+    QVERIFY(!ready.startServer());
+    QVERIFY(ready.isEnabled());
+    toasts.expect("操作成功", "success");
+    m_server.routeApi("POST", kStatus, ok());
+    QVERIFY(ready.startServer());
+    QVERIFY(toasts.done());
+    QCOMPARE(lastData(kStatus), (QJsonObject{{"staffId", "ID-T01"}, {"serverStatus", 1}}));
+}
+
+std::unique_ptr<EndServerVm> TestModule6Vm::endVm(qint64 secondsAfterStart)
+{
+    auto vm = std::make_unique<EndServerVm>();
+    vm->setClock([secondsAfterStart] { return kStart.addSecs(secondsAfterStart); });
+    vm->init(&m_info);
+    return vm;
+}
+
+void TestModule6Vm::directEnd_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("959 s") << qint64(959) << true;
+    QTest::newRow("960 s") << qint64(960) << false;
+    QTest::newRow("start in the future") << qint64(-300) << true;
+}
+
+void TestModule6Vm::directEnd()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(bool, allowed);
+    auto vm = endVm(seconds);
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(allowed ? "操作成功" : "超过允许直接下钟时间", allowed ? "success" : "error");
+    QCOMPARE(vm->stopServer(), allowed);
+    QVERIFY(toasts.done());
+    QCOMPARE(count(kStatus), allowed ? 1 : 0);
+    if (allowed)
+        QCOMPARE(lastData(kStatus), (QJsonObject{{"staffId", "ID-T01"}, {"serverStatus", 0}}));
+}
+
+void TestModule6Vm::cardLookup()
+{
+    auto vm = endVm(60);
+    QCOMPARE(vm->timeSpan(), QString("1分钟"));
+    m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "A08"}, {"status", "1"}}}}));
+    QVERIFY(vm->getOrderInfo("", "A08"));
+    QCOMPARE(lastData(kCard), (QJsonObject{{"cardno", "A08"}}));
+    QVERIFY(vm->getOrderInfo("E004", ""));
+    QCOMPARE(lastData(kCard), (QJsonObject{{"cardUid", "E004"}}));
+    QCOMPARE(vm->cardNo(), QString("A08"));
+
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("当前手牌不处于在用状态", "error");
+    m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "B02"}, {"status", "2"}}}}));
+    QVERIFY(!vm->getOrderInfo("", "B02"));
+    QVERIFY(toasts.done());
+    QCOMPARE(vm->cardNo(), QString("A08"));
+    m_server.routeApi("GET", kCard, ok());
+    QVERIFY(!vm->getOrderInfo("", "B02"));
+    QVERIFY(vm->isEnabled());
+}
+
+void TestModule6Vm::itemChoice()
+{
+    auto vm = endVm(60);
+    QVERIFY(vm->areaId().isEmpty());   // two areas: the chooser waits
+    m_server.routeApi("GET", kTypes, ok(QJsonArray{QJsonObject{{"code", "T1"}, {"name", "饮品"}},
+                                                   QJsonObject{{"code", "T2"}, {"name", "小吃"}}}));
+    m_server.routeApi("GET", kItems, ok(QJsonArray{item("I1", 10), item("I2", 5)}));
+    vm->selectArea("D2", "餐厅");
+    QCOMPARE(lastData(kTypes), (QJsonObject{{"selAreaId", "D2"}}));
+    QCOMPARE(lastData(kItems), (QJsonObject{{"selAreaId", "D2"}, {"typeId", "T1"}}));
+    QCOMPARE(vm->itemList()->rowCount(), 2);
+
+    // A category without items keeps the grid and marks the category.
+    m_server.routeApi("GET", kItems, ok(QJsonArray{}));
+    vm->getItemListApi("T2", "", "");
+    QCOMPARE(vm->itemList()->rowCount(), 2);
+    QCOMPARE(vm->typeList()->rows().at(1).checked, true);
+    QCOMPARE(vm->typeList()->rows().at(0).checked, false);
+
+    // An empty category reply keeps the categories.
+    m_server.routeApi("GET", kTypes, ok(QJsonArray{}));
+    vm->getItemTypeApi();
+    QCOMPARE(vm->typeList()->rowCount(), 2);
+
+    // A search without hits empties the grid; an empty text clears it without a call.
+    vm->queryPlu("ZZ");
+    QCOMPARE(lastData(kItems), (QJsonObject{{"selAreaId", "D2"}, {"plucode", "ZZ"}}));
+    QCOMPARE(vm->itemList()->rowCount(), 0);
+    m_server.routeApi("GET", kItems, ok(QJsonArray{item("I1", 10)}));
+    vm->queryPlu("P");
+    QCOMPARE(vm->itemList()->rowCount(), 1);
+    m_server.clearRequests();
+    vm->queryPlu("");
+    QCOMPARE(vm->itemList()->rowCount(), 0);
+    QCOMPARE(m_server.requestCount(), 0);
+}
+
+void TestModule6Vm::oneAreaChosenAlone()
+{
+    *GlobalConfig::getInstance()->workAreaList() = {{"D1", "水吧"}};
+    m_server.routeApi("GET", kTypes, ok(QJsonArray{QJsonObject{{"code", "T1"}, {"name", "饮品"}}}));
+    m_server.routeApi("GET", kItems, ok(QJsonArray{item("I1", 10)}));
+    EndServerVm vm;
+    QCOMPARE(vm.areaId(), QString("D1"));
+    QCOMPARE(vm.areaName(), QString("水吧"));
+    QCOMPARE(vm.itemList()->rowCount(), 1);
+    QCOMPARE(vm.itemColumns(), 8);
+}
+
+void TestModule6Vm::booking_data()
+{
+    QTest::addColumn<int>("copies");
+    QTest::newRow("no receipt") << 0;
+    QTest::newRow("two copies") << 2;
+}
+
+void TestModule6Vm::booking()
+{
+    QFETCH(int, copies);
+    GlobalConfig::getInstance()->stopServerPrintCount = copies;
+    auto vm = endVm(45 * 60);
+    QList<js_server_print> printed;
+    vm->setPrinter([&](int kind, const QVariant &record) {
+        QCOMPARE(kind, 50);
+        printed << record.value<js_server_print>();
+    });
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("手牌号不能为空", "error");
+    QVERIFY(!vm->stopServer(2));
+    m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "A08"}, {"status", "1"}}}}));
+    QVERIFY(vm->getOrderInfo("", "A08"));
+    toasts.expect("请选择需要录入的项目", "error");
+    QVERIFY(!vm->stopServer(2));
+    QCOMPARE(count(kStatus), 0);
+
+    vm->addNewItem(0, {{"itemId", "I1"}, {"itemName", "可乐"}, {"price", 5}, {"num", 1}, {"status", 1},
+                       {"remark", ""}, {"sellFlg", QVariant()}, {"serverType", QVariant()}});
+    vm->addNewItem(1, {{"itemId", "I2"}, {"itemName", "果盘"}, {"price", 20}, {"num", 1}, {"status", 1},
+                       {"remark", "少冰"}});
+    vm->addNum(vm->getNewItemIndex("I1"), 1);
+    QCOMPARE(vm->getNewItemIndex("I9"), -1);
+    vm->setRoomNo("W3");
+    toasts.expect("操作成功", "success");
+    QVERIFY(vm->stopServer(2));
+    QVERIFY(toasts.done());
+    // Newest line first, as the list shows them.
+    const QJsonObject expected{
+        {"items", QJsonArray{QJsonObject{{"id", "I2"}, {"status", 1}, {"orderType", 0}, {"remark", "少冰"},
+                                         {"roomNo", "W3"}, {"num", 1}},
+                             QJsonObject{{"id", "I1"}, {"status", 1}, {"orderType", 0}, {"roomNo", "W3"},
+                                         {"num", 2}}}},
+        {"opType", 2},
+        {"mode", 0},
+        {"hardCardId", "A08"},
+        {"isNormal", true}};
+    QCOMPARE(lastData(kBook), expected);
+    QCOMPARE(printed.size(), copies > 0 ? 1 : 0);
+    if (printed.isEmpty())
+        return;
+    const js_server_print &r = printed.first();
+    QCOMPARE(r.techNo, QString("T01"));
+    QCOMPARE(r.positionNo, QString("W3"));
+    QCOMPARE(r.cardNo, QString("A08"));
+    QCOMPARE(r.startTime, QString("2026-12-14 10:00:00"));
+    QCOMPARE(r.endTime, QString("2026-12-14 10:45:00"));
+    QCOMPARE(r.dueTime, r.startTime);   // the lines carry no clock minutes
+    QCOMPARE(r.durationText, QString("45分钟 45"));
+    QCOMPARE(r.items.size(), 2);
+    QCOMPARE(r.items.at(1).itemName, QString("可乐"));
+    QCOMPARE(r.items.at(1).qty, 2.0);
+    QCOMPARE(r.items.at(1).amount, 10.0);
+    QCOMPARE(r.items.at(1).price, 5.0);
+}
+
+void TestModule6Vm::bookingFailureThenRetry()
+{
+    auto vm = endVm(30 * 60);
+    m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "A08"}, {"status", "1"}}}}));
+    QVERIFY(vm->getOrderInfo("", "A08"));
+    vm->addNewItem(0, {{"itemId", "I1"}, {"itemName", "可乐"}, {"price", 5}, {"num", 1}});
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("库存不足", "error");
+    m_server.routeApi("POST", kBook, failure("库存不足"));
+    QVERIFY(!vm->stopServer(2));
+    QVERIFY(vm->isEnabled());
+    QCOMPARE(count(kStatus), 1);
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+
+    // The service is ended: a second press books only.
+    toasts.expect("操作成功", "success");
+    m_server.routeApi("POST", kBook, ok());
+    QVERIFY(vm->stopServer(2));
+    QCOMPARE(count(kStatus), 1);
+    QCOMPARE(count(kBook), 2);
+    // and the direct end closes without a call, past the time limit too.
+    toasts.expect("操作成功", "success");
+    QVERIFY(vm->stopServer(1));
+    QVERIFY(toasts.done());
+    QCOMPARE(count(kStatus), 1);
+}
+
+void TestModule6Vm::durationTexts_data()
+{
+    QTest::addColumn<int>("served");   // minutes
+    QTest::addColumn<int>("due");      // minutes after the start
+    QTest::addColumn<QString>("text");
+    QTest::newRow("45 min, 15 early") << 45 << 60 << "45分钟 -15";
+    QTest::newRow("65 min, on time") << 65 << 65 << "1小时5分钟 0";
+    QTest::newRow("59 min 59 s") << 59 << 0 << "59分钟 59";
+}
+
+void TestModule6Vm::durationTexts()
+{
+    QFETCH(int, served);
+    QFETCH(int, due);
+    QFETCH(QString, text);
+    QCOMPARE(EndServerVm::durationText(kStart, kStart.addSecs(60 * due), kStart.addSecs(60 * served)), text);
+}
+
+QTEST_MAIN(TestModule6Vm)
+#include "tst_module6vm.moc"
