@@ -19,7 +19,7 @@ Item {
             return ["loginDlg", "authDlg", "inputOrReadDlg", "numKeyDlg", "msgConfirmDlg", "staffQueryDlg",
                     "tasteDlg", "updateDlg",
                     "confirmDlg", "numDlg", "remarkDlg", "workAreaDlg", "dateTimeDlg", "definePriceDlg",
-                    "setJsServiceDlg", "sensorDlg"].map(function (n) { return { tag: n, name: n }; });
+                    "setJsServiceDlg", "sensorDlg", "passRecordDlg", "serviceEvalDlg"].map(function (n) { return { tag: n, name: n }; });
         }
 
         function test_loadsByName(data) {

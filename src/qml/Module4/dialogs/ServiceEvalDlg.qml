@@ -20,7 +20,12 @@ DialogPopup {
         id: serviceEvalVm
     }
 
-    Component.onCompleted: serviceEvalVm.init(hardCardId, staffId, assessInfoList, assessOrderList)
+    // The lists come from the queue screen's assessSignal as they left C++; an empty default
+    // (a JS array) has no rows to show.
+    Component.onCompleted: {
+        if (!Array.isArray(assessInfoList) && !Array.isArray(assessOrderList))
+            serviceEvalVm.init(hardCardId, staffId, assessInfoList, assessOrderList);
+    }
 
     component OptionTile: Rectangle {
         id: tile
