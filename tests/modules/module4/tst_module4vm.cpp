@@ -109,32 +109,35 @@ void TestModule4Vm::entryRequests()
     QFETCH(QString, call);
     QFETCH(QJsonObject, sent);
     Module4Vm vm;
-    orvtest::ScriptedToasts toasts;
-    toasts.expect("操作成功", "success");
-    if (op == "cancel") vm.cancelWait("E1");
-    if (op == "repeat") vm.repeat("E1");
-    if (op == "cross") vm.cross("E1");
-    if (op == "finish") vm.finish("E1");
-    if (op == "next") vm.callNext(1);
-    if (op == "row") vm.callNext(0, "E1");
-    if (op == "sort") vm.sort("E1", 3);
-    if (op == "start") vm.startServer("u", "p", "r");
+    auto run = [&] {
+        if (op == "cancel") vm.cancelWait("E1");
+        if (op == "repeat") vm.repeat("E1");
+        if (op == "cross") vm.cross("E1");
+        if (op == "finish") vm.finish("E1");
+        if (op == "next") vm.callNext(1);
+        if (op == "row") vm.callNext(0, "E1");
+        if (op == "sort") vm.sort("E1", 3);
+        if (op == "start") vm.startServer("u", "p", "r");
+    };
+    {
+        orvtest::ScriptedToasts toasts;
+        toasts.expect("操作成功", "success");
+        run();
+        QVERIFY(toasts.done());
+    }
     QCOMPARE(count(call), 1);
     QJsonObject data = lastData(call);
     for (const QString &k : {"appid", "deviceNo", "operCode"})
         data.remove(k);
     QCOMPARE(data, sent);
-    QVERIFY(toasts.done());
     QVERIFY(vm.isEnabled());
     QCOMPARE(count(kList), 0);   // the server's push reloads, not the operation
 
     m_server.routeApi("POST", call, failure("拒绝"));
-    m_server.routeApi("POST", "/bca01/startServerCallInfo", failure("拒绝"));
     orvtest::ScriptedToasts refused;
     refused.expect("拒绝", "error");
-    vm.cancelWait("E1");
-    if (call != "/baa01/cancelBathQueue")
-        vm.startServer("", "", "");
+    run();
+    QVERIFY(refused.done());
     QVERIFY(vm.isEnabled());
 }
 
