@@ -7,6 +7,7 @@
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
+#include "common/Sqlite.h"
 #include "net/GlobalConfig.h"
 
 #include <QSignalSpy>
@@ -64,6 +65,14 @@ private:
         return m_server.lastRequest(FakeCloudServer::api(call)).jsonData();
     }
     int count(const QString &call) const { return m_server.requestCount(FakeCloudServer::api(call)); }
+    // What the view model put in, without what the transport adds.
+    QJsonObject ownKeys(const QString &call) const
+    {
+        QJsonObject data = lastData(call);
+        for (const char *added : {"appid", "deviceNo", "operCode"})
+            data.remove(QLatin1String(added));
+        return data;
+    }
 
     FakeCloudServer m_server;
 };
@@ -71,7 +80,10 @@ private:
 void TestModule4Vm::initTestCase()
 {
     QVERIFY(m_server.start());
-    MainClass::getInstance()->initDb();
+    Sqlite store;   // the local settings the screen reads when it opens
+    QVERIFY(store.open() && store.createTable());
+    store.close();
+    MainClass::getInstance();
 }
 
 void TestModule4Vm::init()
@@ -126,9 +138,7 @@ void TestModule4Vm::entryRequests()
         QVERIFY(toasts.done());
     }
     QCOMPARE(count(call), 1);
-    QJsonObject data = lastData(call);
-    for (const QString &k : {"appid", "deviceNo", "operCode"})
-        data.remove(k);
+    const QJsonObject data = ownKeys(call);
     QCOMPARE(data, sent);
     QVERIFY(vm.isEnabled());
     QCOMPARE(count(kList), 0);   // the server's push reloads, not the operation
@@ -179,9 +189,7 @@ void TestModule4Vm::addRequests()
     vm.setIsNormalCard(normal);
     vm.setIsSameCard(same);
     vm.addQuene(cardNo, rfid);
-    QJsonObject data = lastData(kAdd);
-    for (const QString &k : {"appid", "deviceNo", "operCode"})
-        data.remove(k);
+    const QJsonObject data = ownKeys(kAdd);
     QCOMPARE(data, sent);
     QCOMPARE(vm.isSameCard(), false);
     QCOMPARE(vm.isNormalCard(), normal);   // the choice stays
@@ -246,9 +254,7 @@ void TestModule4Vm::staffCheck()
     m_server.routeApi("POST", kVerify, reply);
     Module4Vm vm;
     QCOMPARE(vm.checkStaff(user, pwd, uid), passed);
-    QJsonObject data = lastData(kVerify);
-    for (const QString &k : {"appid", "deviceNo", "operCode"})
-        data.remove(k);
+    const QJsonObject data = ownKeys(kVerify);
     QCOMPARE(data, sent);
     QVERIFY(vm.isEnabled());
 }
@@ -410,8 +416,11 @@ void TestModule4Vm::noPriorFromParams()
     Module4Vm without;
     QCOMPARE(without.isHeigh(), false);
     setTerminal({"HELP_BASH_WAIT"}, 0);
+    MainClass::getInstance()->setSqlData("is_call_next_need_auth", "1");
     Module4Vm with;
     QCOMPARE(with.isHeigh(), true);
+    QCOMPARE(with.isCallNextNeedAuth(), true);
+    QCOMPARE(with.isCallMoreNeedAuth(), false);
 }
 
 void TestModule4Vm::speech_data()
