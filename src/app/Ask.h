@@ -31,8 +31,8 @@ namespace orv {
 struct AskOptions
 {
     QString successCode = ResultCode::Ok;
-    bool silent = false;                // a failure ends without a message
-    std::function<void()> onFailure;    // after the message, only while the view model lives
+    bool silent = false;               // a failure ends without a message
+    std::function<void()> onFailure;   // after the message, only while the view model lives
 
     AskOptions &succeedOn(const QString &code)
     {
@@ -70,4 +70,4 @@ auto ask(QObject *vm, F &&call, const AskOptions &options = {})
     return res;
 }
 
-} // namespace orv
+}   // namespace orv

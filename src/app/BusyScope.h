@@ -80,4 +80,4 @@ private:
     bool m_kept = false;
 };
 
-} // namespace orv
+}   // namespace orv

@@ -43,4 +43,4 @@ void CardListening::stop()
         m_main->stopReadStaff(m_vm);
 }
 
-} // namespace orv
+}   // namespace orv

@@ -41,4 +41,4 @@ private:
     bool m_listening = false;
 };
 
-} // namespace orv
+}   // namespace orv

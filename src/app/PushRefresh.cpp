@@ -51,4 +51,4 @@ void PushRefresh::tick()
     m_reload();   // may wait for the server: the lock is not held across it
 }
 
-} // namespace orv
+}   // namespace orv

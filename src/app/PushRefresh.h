@@ -61,4 +61,4 @@ private:
     QTimer m_timer;
 };
 
-} // namespace orv
+}   // namespace orv

@@ -17,8 +17,8 @@ ListModelBase::ListModelBase(QObject *parent)
 
 bool ListModelBase::isRow(const QModelIndex &index) const
 {
-    return index.isValid() && index.model() == this && !index.parent().isValid() && index.column() == 0
-           && index.row() >= 0 && index.row() < rowCount();
+    // Also names a bad index in the log: an invalid one, another model's, a row no longer here.
+    return checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid);
 }
 
 void ListModelBase::announceCount()
@@ -61,6 +61,6 @@ QVector<int> changedRoles(const RoleValues &before, const RoleValues &after, con
     }
     return changed;
 }
-} // namespace detail
+}   // namespace detail
 
-} // namespace orv
+}   // namespace orv

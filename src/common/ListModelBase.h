@@ -67,6 +67,6 @@ using RoleValues = QVector<QVariant>;
 
 // The roles whose values differ between two snapshots of one row.
 QVector<int> changedRoles(const RoleValues &before, const RoleValues &after, const QVector<int> &roles);
-} // namespace detail
+}   // namespace detail
 
-} // namespace orv
+}   // namespace orv

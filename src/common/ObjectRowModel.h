@@ -34,14 +34,17 @@ std::function<QVariant(const RowObject &)> objectRole(Child *(RowObject::*getter
 }
 
 template<class RowObject>
-class ObjectRowModel : public ListModelBase
+class ObjectRowModel : public TableModel<RowObject, RowObject *>
 {
+    using Base = TableModel<RowObject, RowObject *>;
+
 public:
     using Role = RowRole<RowObject>;
+    using Base::hasRow;
+    using Base::rows;
 
     explicit ObjectRowModel(QVector<Role> roles, QObject *parent = nullptr)
-        : ListModelBase(parent)
-        , m_table(std::move(roles))
+        : Base(std::move(roles), parent)
     {
     }
 
@@ -50,41 +53,27 @@ public:
     ObjectRowModel(const ObjectRowModel &) = delete;
     ObjectRowModel &operator=(const ObjectRowModel &) = delete;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : m_rows.size();
-    }
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
-    {
-        if (!isRow(index))
-            return QVariant();
-        return m_table.value(*m_rows.at(index.row()), role);
-    }
-
-    QHash<int, QByteArray> roleNames() const override { return m_table.names(); }
-
-    const QVector<RowObject *> &rows() const { return m_rows; }
-    bool hasRow(int row) const { return row >= 0 && row < m_rows.size(); }
     // The row at `row`, null outside the model.
     RowObject *row(int row) const { return hasRow(row) ? m_rows.at(row) : nullptr; }
 
     // Takes the new rows (null ones are dropped) and releases the old ones later: always a reset.
     void resetRows(QVector<RowObject *> rows)
     {
-        QMutexLocker lock(&updateMutex());
+        QMutexLocker lock(&this->updateMutex());
         rows.removeAll(nullptr);
         for (RowObject *row : qAsConst(rows))
             row->setParent(nullptr);   // owned here, released with deleteLater()
-        beginResetModel();
+        this->beginResetModel();
         QVector<RowObject *> old = std::exchange(m_rows, std::move(rows));
-        endResetModel();
+        this->endResetModel();
         release(old);
     }
 
     void clear() { resetRows({}); }
 
 private:
+    using Base::m_rows;
+    using Base::m_table;
     void release(const QVector<RowObject *> &rows)
     {
         for (RowObject *row : rows) {
@@ -92,9 +81,6 @@ private:
                 row->deleteLater();
         }
     }
-
-    RoleTable<RowObject> m_table;
-    QVector<RowObject *> m_rows;
 };
 
-} // namespace orv
+}   // namespace orv

@@ -63,20 +63,26 @@ void refreshRecord(Dto &target, const Dto &source)
     else
         copyRecord(&target, &source);
 }
-} // namespace detail
+}   // namespace detail
 
 // A role that hands the row's record itself to QML.
 template<class Dto>
 std::function<QVariant(const Dto &)> recordRole()
 {
-    return [](const Dto &record) { return QVariant::fromValue(const_cast<QObject *>(static_cast<const QObject *>(&record))); };
+    return [](const Dto &record) {
+        return QVariant::fromValue(const_cast<QObject *>(static_cast<const QObject *>(&record)));
+    };
 }
 
 template<class Dto>
-class RecordListModel : public ListModelBase
+class RecordListModel : public TableModel<Dto, Dto *>
 {
+    using Base = TableModel<Dto, Dto *>;
+
 public:
     using Role = RowRole<Dto>;
+    using Base::hasRow;
+    using Base::rows;
     using Refresh = std::function<void(Dto &target, const Dto &source)>;
 
     explicit RecordListModel(QVector<Role> roles, QObject *parent = nullptr)
@@ -85,8 +91,7 @@ public:
     }
 
     RecordListModel(QVector<Role> roles, Refresh refresh, QObject *parent = nullptr)
-        : ListModelBase(parent)
-        , m_table(std::move(roles))
+        : Base(std::move(roles), parent)
         , m_refresh(std::move(refresh))
     {
     }
@@ -96,40 +101,24 @@ public:
     RecordListModel(const RecordListModel &) = delete;
     RecordListModel &operator=(const RecordListModel &) = delete;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : m_rows.size();
-    }
-
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
-    {
-        if (!isRow(index))
-            return QVariant();
-        return m_table.value(*m_rows.at(index.row()), role);
-    }
-
-    QHash<int, QByteArray> roleNames() const override { return m_table.names(); }
-
-    const QVector<Dto *> &rows() const { return m_rows; }
-    bool hasRow(int row) const { return row >= 0 && row < m_rows.size(); }
     // The record at `row`, null outside the model.
     Dto *row(int row) const { return hasRow(row) ? m_rows.at(row) : nullptr; }
 
     // Always a reset, over fresh copies.
     void resetRows(const QList<Dto *> &records)
     {
-        QMutexLocker lock(&updateMutex());
+        QMutexLocker lock(&this->updateMutex());
         QVector<Dto *> copies;
         for (const Dto *record : records) {
             if (record)
                 copies.append(new Dto(record));
         }
-        beginResetModel();
+        this->beginResetModel();
         QVector<Dto *> old = std::exchange(m_rows, std::move(copies));
         m_announced.clear();
         for (const Dto *record : qAsConst(m_rows))
             m_announced.append(m_table.snapshot(*record));
-        endResetModel();
+        this->endResetModel();
         release(old);
     }
 
@@ -137,7 +126,7 @@ public:
     // Any other count resets; so does an empty list given to an empty model, unless told `Nothing`.
     void refreshRows(const QList<Dto *> &records, EmptyToEmpty emptyToEmpty = EmptyToEmpty::Reset)
     {
-        QMutexLocker lock(&updateMutex());
+        QMutexLocker lock(&this->updateMutex());
         QList<const Dto *> given;
         for (const Dto *record : records) {
             if (record)
@@ -160,7 +149,7 @@ public:
     {
         if (!hasRow(row))
             return false;
-        QMutexLocker lock(&updateMutex());
+        QMutexLocker lock(&this->updateMutex());
         edit(*m_rows[row]);
         announceChanges();
         return true;
@@ -169,6 +158,8 @@ public:
     void clear() { resetRows({}); }
 
 private:
+    using Base::m_rows;
+    using Base::m_table;
     static void release(const QVector<Dto *> &rows)
     {
         for (Dto *record : rows)
@@ -183,13 +174,11 @@ private:
             roles[i] = detail::changedRoles(m_announced.at(i), now, m_table.numbers());
             m_announced[i] = std::move(now);
         }
-        emitChanged(roles);
+        this->emitChanged(roles);
     }
 
-    RoleTable<Dto> m_table;
     Refresh m_refresh;
-    QVector<Dto *> m_rows;
     QVector<detail::RoleValues> m_announced;   // role values as the views last heard them
 };
 
-} // namespace orv
+}   // namespace orv

@@ -102,13 +102,15 @@ private:
     QVector<int> m_numbers;
 };
 
-template<class Row>
-class RowListModel : public ListModelBase
+// What the three list bases share: rows kept as `Stored` (the row itself, or a pointer to an
+// owned row object) and read through the role table.
+template<class Row, class Stored>
+class TableModel : public ListModelBase
 {
 public:
     using Role = RowRole<Row>;
 
-    explicit RowListModel(QVector<Role> roles, QObject *parent = nullptr)
+    explicit TableModel(QVector<Role> roles, QObject *parent = nullptr)
         : ListModelBase(parent)
         , m_table(std::move(roles))
     {
@@ -123,30 +125,48 @@ public:
     {
         if (!isRow(index))
             return QVariant();
-        return m_table.value(m_rows.at(index.row()), role);
+        return m_table.value(rowRef(m_rows.at(index.row())), role);
     }
 
     QHash<int, QByteArray> roleNames() const override { return m_table.names(); }
 
-    const QVector<Row> &rows() const { return m_rows; }
+    const QVector<Stored> &rows() const { return m_rows; }
     bool hasRow(int row) const { return row >= 0 && row < m_rows.size(); }
+
+protected:
+    static const Row &rowRef(const Row &row) { return row; }
+    static const Row &rowRef(const Row *row) { return *row; }
+
+    QVector<Stored> m_rows;
+    RoleTable<Row> m_table;
+};
+
+template<class Row>
+class RowListModel : public TableModel<Row, Row>
+{
+    using Base = TableModel<Row, Row>;
+
+public:
+    using Base::Base;
+    using Base::hasRow;
+    using Base::rows;
     // The row at `row`, a default row outside the model.
     Row row(int row) const { return hasRow(row) ? m_rows.at(row) : Row(); }
 
     // Always a reset.
     void resetRows(QVector<Row> rows)
     {
-        QMutexLocker lock(&updateMutex());
-        beginResetModel();
+        QMutexLocker lock(&this->updateMutex());
+        this->beginResetModel();
         m_rows = std::move(rows);
-        endResetModel();
+        this->endResetModel();
     }
 
     // The same non-zero count: written in place, dataChanged for the changed rows only. Any other
     // count resets; an empty list given to an empty model resets too, unless told `Nothing`.
     void refreshRows(QVector<Row> rows, EmptyToEmpty emptyToEmpty = EmptyToEmpty::Reset)
     {
-        QMutexLocker lock(&updateMutex());
+        QMutexLocker lock(&this->updateMutex());
         if (rows.isEmpty() && m_rows.isEmpty() && emptyToEmpty == EmptyToEmpty::Nothing)
             return;
         if (rows.isEmpty() || rows.size() != m_rows.size()) {
@@ -176,11 +196,11 @@ public:
     template<class Edit>
     bool updateRows(Edit edit, Notify notify = Notify::Changed)
     {
-        QMutexLocker lock(&updateMutex());
+        QMutexLocker lock(&this->updateMutex());
         if (notify == Notify::Reset) {
-            beginResetModel();
+            this->beginResetModel();
             edit(m_rows);
-            endResetModel();
+            this->endResetModel();
             return true;
         }
         const QVector<Row> before = m_rows;
@@ -207,7 +227,8 @@ public:
     // Multiple choice: flips `selected` of `row`. False (and nothing emitted) outside the model.
     bool toggle(int row, bool Row::*selected, Notify notify = Notify::Changed)
     {
-        return updateRow(row, [selected](Row &r) { r.*selected = !(r.*selected); }, notify);
+        return updateRow(
+            row, [selected](Row &r) { r.*selected = !(r.*selected); }, notify);
     }
 
     // One row more at the end, or at `row`; a reset, as the lists that add one row are rebuilt.
@@ -236,18 +257,16 @@ public:
     void clear() { resetRows({}); }
 
 protected:
-    QVector<Row> m_rows;
+    using Base::m_rows;
 
 private:
     void announceChanges(const QVector<Row> &before)
     {
         QVector<QVector<int>> roles(m_rows.size());
         for (int i = 0; i < m_rows.size(); ++i)
-            roles[i] = m_table.changed(before.at(i), m_rows.at(i));
-        emitChanged(roles);
+            roles[i] = this->m_table.changed(before.at(i), m_rows.at(i));
+        this->emitChanged(roles);
     }
-
-    RoleTable<Row> m_table;
 };
 
-} // namespace orv
+}   // namespace orv

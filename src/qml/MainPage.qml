@@ -35,7 +35,7 @@ Item {
 
     // The consumption screen, which the queue screens push on this stack with the guest's card
     // after a staff check; they learn that it ended from MainClass.destructSignal("module2").
-    readonly property url consumeScreen: Qt.resolvedUrl("Module2/Module2.qml")
+    readonly property string consumeScreen: Qt.resolvedUrl("Module2/Module2.qml")
 
     function pushConsume(cardNo) {
         return stackView.push(consumeScreen, { "cardNo": cardNo });

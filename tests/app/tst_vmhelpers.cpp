@@ -45,7 +45,7 @@ public:
     QStringList staff;
 };
 
-} // namespace
+}   // namespace
 
 class TestVmHelpers : public QObject
 {
@@ -137,16 +137,19 @@ void TestVmHelpers::ask_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("successCode");
     QTest::addColumn<bool>("silent");
-    QTest::addColumn<bool>("given");       // a result comes back
-    QTest::addColumn<QString>("toast");    // the error shown, "" for none
+    QTest::addColumn<bool>("given");      // a result comes back
+    QTest::addColumn<QString>("toast");   // the error shown, "" for none
 
-    QTest::newRow("success") << QByteArray(R"({"code":"0","msg":"ok","data":[]})") << "" << false << true << "";
-    QTest::newRow("success without data") << QByteArray(R"({"code":"0","msg":"ok"})") << "" << false << true << "";
+    QTest::newRow("success") << QByteArray(R"({"code":"0","msg":"ok","data":[]})") << "" << false << true
+                             << "";
+    QTest::newRow("success without data")
+        << QByteArray(R"({"code":"0","msg":"ok"})") << "" << false << true << "";
     QTest::newRow("refused") << QByteArray(R"({"code":"3001","msg":"无此员工"})") << "" << false << false
                              << "无此员工";
-    QTest::newRow("refused, silent") << QByteArray(R"({"code":"3001","msg":"无此员工"})") << "" << true << false
-                                     << "";
-    QTest::newRow("own success code") << QByteArray(R"({"code":"200","msg":"ok"})") << "200" << false << true << "";
+    QTest::newRow("refused, silent") << QByteArray(R"({"code":"3001","msg":"无此员工"})") << "" << true
+                                     << false << "";
+    QTest::newRow("own success code")
+        << QByteArray(R"({"code":"200","msg":"ok"})") << "200" << false << true << "";
     QTest::newRow("0 is a failure where 200 is success")
         << QByteArray(R"({"code":"0","msg":"意外"})") << "200" << false << false << "意外";
 }

@@ -6,6 +6,7 @@
 #include "common/RowListModel.h"
 #include "serializer/OrvRecord.h"
 
+#include "ModelChanges.h"
 #include "ServiceTestKit.h"
 
 #include <QPointer>
@@ -44,19 +45,11 @@ QVector<Row> four()
     return {{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}};
 }
 
-// (first row, last row, roles) of every dataChanged emitted.
-using Changes = QList<QVariantList>;
+using orvtest::Changes;
 
-Changes changes(const QSignalSpy &spy)
+QList<QVariantList> changes(const QSignalSpy &spy)
 {
-    Changes out;
-    for (const QList<QVariant> &args : spy) {
-        QVariantList roles;
-        for (int role : args.at(2).value<QVector<int>>())
-            roles.append(role);
-        out.append({args.at(0).toModelIndex().row(), args.at(1).toModelIndex().row(), roles});
-    }
-    return out;
+    return orvtest::dataChanges(spy);
 }
 
 // What one operation emitted.
@@ -97,9 +90,10 @@ class Tiles : public orv::RecordListModel<TileDto>
 {
 public:
     Tiles()
-        : RecordListModel({{NameRole, "code", [](const TileDto &t) { return QVariant(t.code()); }},
-                           {NRole, "status", [](const TileDto &t) { return QVariant(t.status()); }},
-                           {BigRole, "shown", [](const TileDto &t) { return QVariant(t.status() > g_setting); }}})
+        : RecordListModel(
+            {{NameRole, "code", [](const TileDto &t) { return QVariant(t.code()); }},
+             {NRole, "status", [](const TileDto &t) { return QVariant(t.status()); }},
+             {BigRole, "shown", [](const TileDto &t) { return QVariant(t.status() > g_setting); }}})
     {
     }
 };
@@ -148,7 +142,7 @@ void releaseDeferred()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(Row)
 
@@ -193,9 +187,9 @@ void TestListModels::refreshRows_data()
     QVector<Row> scattered = four();
     scattered[0].name = "A";
     scattered[3].name = "D";
-    QTest::newRow("scattered rows")
-        << four() << scattered << false << 0
-        << Changes{{0, 0, QVariantList{NameRole}}, {3, 3, QVariantList{NameRole}}} << 0;
+    QTest::newRow("scattered rows") << four() << scattered << false << 0
+                                    << Changes{{0, 0, QVariantList{NameRole}}, {3, 3, QVariantList{NameRole}}}
+                                    << 0;
     QVector<Row> all = four();
     for (Row &r : all)
         r.selected = true;
@@ -207,8 +201,10 @@ void TestListModels::refreshRows_data()
     QTest::newRow("emptied, even when empty is nothing")
         << four() << QVector<Row>() << true << 1 << Changes() << 1;
     QTest::newRow("filled from empty") << QVector<Row>() << four() << false << 1 << Changes() << 1;
-    QTest::newRow("empty after empty: reset") << QVector<Row>() << QVector<Row>() << false << 1 << Changes() << 0;
-    QTest::newRow("empty after empty: nothing") << QVector<Row>() << QVector<Row>() << true << 0 << Changes() << 0;
+    QTest::newRow("empty after empty: reset")
+        << QVector<Row>() << QVector<Row>() << false << 1 << Changes() << 0;
+    QTest::newRow("empty after empty: nothing")
+        << QVector<Row>() << QVector<Row>() << true << 0 << Changes() << 0;
 }
 
 void TestListModels::refreshRows()
@@ -277,21 +273,20 @@ void TestListModels::choice_data()
     QTest::addColumn<QString>("flags");   // after the taps, one per row
     QTest::addColumn<Changes>("changed");
 
-    QTest::newRow("check: moves to a far row")
-        << "check" << QList<int>{0, 2} << "0010"
-        << Changes{{0, 0, QVariantList{CheckedRole}}, {0, 0, QVariantList{CheckedRole}},
-                   {2, 2, QVariantList{CheckedRole}}};
+    QTest::newRow("check: moves to a far row") << "check" << QList<int>{0, 2} << "0010"
+                                               << Changes{{0, 0, QVariantList{CheckedRole}},
+                                                          {0, 0, QVariantList{CheckedRole}},
+                                                          {2, 2, QVariantList{CheckedRole}}};
     QTest::newRow("check: moves to the neighbour")
         << "check" << QList<int>{1, 2} << "0010"
         << Changes{{1, 1, QVariantList{CheckedRole}}, {1, 2, QVariantList{CheckedRole}}};
     QTest::newRow("check: tapping the checked row keeps it")
         << "check" << QList<int>{3, 3} << "0001" << Changes{{3, 3, QVariantList{CheckedRole}}};
-    QTest::newRow("check: outside the rows")
-        << "check" << QList<int>{-1, 4, 100} << "0000" << Changes();
-    QTest::newRow("toggle: on and off")
-        << "toggle" << QList<int>{1, 3, 1} << "0001"
-        << Changes{{1, 1, QVariantList{SelectedRole}}, {3, 3, QVariantList{SelectedRole}},
-                   {1, 1, QVariantList{SelectedRole}}};
+    QTest::newRow("check: outside the rows") << "check" << QList<int>{-1, 4, 100} << "0000" << Changes();
+    QTest::newRow("toggle: on and off") << "toggle" << QList<int>{1, 3, 1} << "0001"
+                                        << Changes{{1, 1, QVariantList{SelectedRole}},
+                                                   {3, 3, QVariantList{SelectedRole}},
+                                                   {1, 1, QVariantList{SelectedRole}}};
     QTest::newRow("toggle: outside the rows") << "toggle" << QList<int>{-1, 4} << "0000" << Changes();
 }
 
@@ -361,9 +356,8 @@ void TestListModels::recordsRefreshInPlace_data()
     const QVector<int> start{1, 2, 3, 4};
     QTest::newRow("unchanged") << start << 0 << 0 << Changes();
     QTest::newRow("neighbours") << QVector<int>{1, 5, 6, 4} << 0 << 0 << Changes{{1, 2, QVariantList{NRole}}};
-    QTest::newRow("scattered")
-        << QVector<int>{0, 2, 3, 7} << 0 << 0
-        << Changes{{0, 0, QVariantList{NRole, BigRole}}, {3, 3, QVariantList{NRole}}};
+    QTest::newRow("scattered") << QVector<int>{0, 2, 3, 7} << 0 << 0
+                               << Changes{{0, 0, QVariantList{NRole, BigRole}}, {3, 3, QVariantList{NRole}}};
     QTest::newRow("a role that reads a setting follows it")
         << start << 2 << 0 << Changes{{0, 1, QVariantList{BigRole}}};
     QTest::newRow("another count") << QVector<int>{1, 2} << 0 << 1 << Changes();

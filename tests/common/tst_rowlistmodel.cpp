@@ -2,6 +2,7 @@
 // what changed (a reset only when the row count changes, neighbouring rows as one range).
 #include "common/RowListModel.h"
 
+#include "ModelChanges.h"
 #include "ServiceTestKit.h"
 
 #include <QSignalSpy>
@@ -36,17 +37,9 @@ QVector<StaffRow> threeRows()
     return {{"0001", "张三", 0, 10.5}, {"0002", "李四", 2, 0}, {"0003", "王五", 1, 99.99}};
 }
 
-// (first row, last row, roles) of every dataChanged emitted.
 QList<QVariantList> changes(const QSignalSpy &spy)
 {
-    QList<QVariantList> out;
-    for (const QList<QVariant> &args : spy) {
-        QVariantList roles;
-        for (int role : args.at(2).value<QVector<int>>())
-            roles.append(role);
-        out.append({args.at(0).toModelIndex().row(), args.at(1).toModelIndex().row(), roles});
-    }
-    return out;
+    return orvtest::dataChanges(spy);
 }
 
 } // namespace

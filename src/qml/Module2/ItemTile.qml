@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Components"
 
 // One item of the grid: picture (loaded asynchronously at tile size, cached, "no picture" when
 // it fails), name, unit and price. The grid never waits for a picture.
@@ -67,8 +68,8 @@ Item {
             }
             Row {
                 spacing: 6
-                Text { text: "¥" + Number(tile.price).toFixed(2); color: "#D04444"; font.pixelSize: 15 }
-                Text { text: tile.unit; color: "#8A8A8A"; font.pixelSize: 14 }
+                Text { text: "¥" + Number(tile.price).toFixed(2); color: Theme.priceColor; font.pixelSize: 15 }
+                Text { text: tile.unit; color: Theme.placeholderColor; font.pixelSize: 14 }
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Components"
 
 // One row of the five line columns: item, quantity, price, subtotal, staff.
 Row {
@@ -6,7 +7,7 @@ Row {
 
     property var cells: []
     property bool bold: false
-    property color textColor: "#333333"
+    property color textColor: Theme.textColor
     readonly property var widths: [0.36, 0.14, 0.16, 0.17, 0.17]
 
     Repeater {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Components"
 
 // Title and column heads of the new-line and ordered-line lists.
 Rectangle {
@@ -13,7 +14,7 @@ Rectangle {
         text: parent.title
         font.pixelSize: 17
         font.bold: true
-        color: "#333333"
+        color: Theme.textColor
     }
 
     LineColumns {

@@ -307,7 +307,7 @@ ScreenPage {
                     visible: module2Vm.cardNo !== "" || module2Vm.roomNo !== ""
                     font.pixelSize: 20
                     font.bold: true
-                    color: "#D04444"
+                    color: Theme.priceColor
                     text: "合计: ¥" + page.money(module2Vm.totalAmount)
                 }
             }

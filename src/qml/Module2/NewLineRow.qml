@@ -59,7 +59,7 @@ Item {
         IconText {
             visible: row.status === 3
             iconText: "\ue72e"
-            iconColor: "#EE6826"
+            iconColor: Theme.warnColor
             pixelSize: 18
         }
         Text {
@@ -75,14 +75,14 @@ Item {
         y: 34
         text: row.departName
         font.pixelSize: 13
-        color: "#8A8A8A"
+        color: Theme.placeholderColor
     }
 
     LineColumns {
         id: cells
         y: 20
         width: parent.width
-        textColor: row.status === 2 ? "#D04444" : "#333333"
+        textColor: row.status === 2 ? Theme.priceColor : Theme.textColor
         cells: ["", Number(row.num).toFixed(2), Number(row.price).toFixed(2), Number(row.amount).toFixed(2), row.staffNo]
     }
 
@@ -109,7 +109,7 @@ Item {
                 objectName: "action_" + modelData
                 width: 72
                 height: row.height - 4
-                color: modelData === "删除" ? "#E02020" : "#EE6826"
+                color: modelData === "删除" ? Theme.priceColor : Theme.warnColor
                 Text { anchors.centerIn: parent; text: modelData; color: "white"; font.pixelSize: 15 }
                 MouseArea { anchors.fill: parent; onClicked: row.act(modelData) }
             }
@@ -117,7 +117,7 @@ Item {
         Rectangle {
             width: 40
             height: row.height - 4
-            color: "#8A8A8A"
+            color: Theme.cancelColor
             Text { anchors.centerIn: parent; text: "×"; color: "white"; font.pixelSize: 20 }
             MouseArea { anchors.fill: parent; onClicked: swipe.open = false }
         }

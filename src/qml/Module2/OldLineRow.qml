@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Components"
 
 // One ordered line: name, department and time, quantity, price, subtotal, staff; swipe for
 // refund ("退单", not on package-ticket lines) and reprint ("重印").
@@ -59,7 +60,7 @@ Item {
         y: 34
         text: row.areaName + row.createTime
         font.pixelSize: 13
-        color: "#8A8A8A"
+        color: Theme.placeholderColor
     }
 
     LineColumns {
@@ -85,7 +86,7 @@ Item {
                 objectName: "action_" + modelData
                 width: 72
                 height: row.height - 4
-                color: modelData === "退单" ? "#E02020" : "#169CCC"
+                color: modelData === "退单" ? Theme.priceColor : Theme.buttonColor
                 Text { anchors.centerIn: parent; text: modelData; color: "white"; font.pixelSize: 15 }
                 MouseArea { anchors.fill: parent; onClicked: row.act(modelData) }
             }
@@ -93,7 +94,7 @@ Item {
         Rectangle {
             width: 40
             height: row.height - 4
-            color: "#8A8A8A"
+            color: Theme.cancelColor
             Text { anchors.centerIn: parent; text: "×"; color: "white"; font.pixelSize: 20 }
             MouseArea { anchors.fill: parent; onClicked: swipe.open = false }
         }

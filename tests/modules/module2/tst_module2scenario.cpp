@@ -111,10 +111,11 @@ void TestModule2Scenario::saleOnAHandCard()
                         QVariantMap{{"dlgResult", true}, {"isRead", true}, {"cardUid", kGuestChip}, {"inputText", ""}});
     if (!remarkOf(venue, kGuestCard).isEmpty())
         script.expectDialog(QStringLiteral("confirmDlg"), true);
-    std::unique_ptr<QObject> page(component.beginCreate(engine.rootContext()));
+    // The screen asks for the card from a timer, after its first load: the script is in place
+    // before that.
+    std::unique_ptr<QObject> page(component.create(engine.rootContext()));
     QVERIFY2(page, qPrintable(component.errorString()));
     QVERIFY(script.installOn(page.get()));
-    component.completeCreate();
     auto *vm = page->property("vm").value<Module2Vm *>();
     QVERIFY(vm);
     QVERIFY2(orvtest::waitFor("the guest's card loaded", [&] { return vm->cardNo() == kGuestCard; }, 30000),

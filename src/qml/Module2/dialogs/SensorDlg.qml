@@ -63,7 +63,7 @@ DialogPopup {
             Row {
                 spacing: 20
                 Text { text: dlg.itemName; font.pixelSize: 18; font.bold: true }
-                Text { text: dlg.itemPrice; font.pixelSize: 16; font.bold: true; color: "#D04444" }
+                Text { text: dlg.itemPrice; font.pixelSize: 16; font.bold: true; color: Theme.priceColor }
             }
 
             Row {
@@ -97,7 +97,7 @@ DialogPopup {
                             width: 16
                             height: 16
                             radius: 8
-                            color: modelData.on ? "#0FA82D" : "#E02020"
+                            color: modelData.on ? Theme.confirmColor : Theme.priceColor
                         }
                         Text { text: modelData.name; font.pixelSize: 16 }
                     }
@@ -118,10 +118,10 @@ DialogPopup {
             spacing: 12
             Repeater {
                 model: [
-                    { "name": "trae", "text": "去皮", "color": "#EE6826" },
-                    { "name": "zero", "text": "归零", "color": "#EE6826" },
-                    { "name": "back", "text": "返回", "color": "#8A8A8A" },
-                    { "name": "confirm", "text": "确  定", "color": "#169CCC" }
+                    { "name": "trae", "text": "去皮", "color": Theme.warnColor },
+                    { "name": "zero", "text": "归零", "color": Theme.warnColor },
+                    { "name": "back", "text": "返回", "color": Theme.cancelColor },
+                    { "name": "confirm", "text": "确  定", "color": Theme.buttonColor }
                 ]
                 delegate: Rectangle {
                     objectName: modelData.name + "Button"
