@@ -4,6 +4,7 @@
 // at the end.
 
 #include "dto/rooms/RoomListRecords.h"
+#include "net/NetServer.h"
 #include "serializer/QJsonSerializer.h"
 
 #include "MedianTime.h"
@@ -114,6 +115,7 @@ class BenchRooms : public QObject
 private slots:
     void refreshSignalsOnlyChangedRooms();
     void refreshVersusRebuild();
+    void exchangeLogLine();
 };
 
 // Before timing anything: a refresh with 20 changed rooms signals in those 20 only, 5 fields each.
@@ -172,6 +174,27 @@ void BenchRooms::refreshVersusRebuild()
     std::printf("%8d %8d %14.0f %14.0f %16.2f\n", Rooms, Changed, refresh, rebuild, refresh / rebuild);
     std::fflush(stdout);
     QVERIFY2(refresh < rebuild, "refreshing in place must cost less than rebuilding");
+}
+
+// The exchange log masks the 500-room reply on every board reload (its first 64 Ki characters,
+// all the log keeps): that cost against parsing and mapping the reply, the least a reload does.
+void BenchRooms::exchangeLogLine()
+{
+    QJsonArray rooms;
+    for (int i = 0; i < Rooms; ++i)
+        rooms.append(makeRoom(i, false));
+    const QString text = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"code", "0"}, {"msg", "ok"}, {"data", rooms}}).toJson(QJsonDocument::Compact));
+    const QString logged = text.left(64 * 1024);
+    QVERIFY(!NetWorkUtls::maskSecrets(logged).contains("0A000003"));
+
+    const double mask = bench::medianMicros(31, [&logged] { NetWorkUtls::maskSecrets(logged); });
+    const double reload = bench::medianMicros(11, [&text] {
+        std::unique_ptr<GetRoomListDto> reply(new GetRoomListDto);
+        QJsonSerializer().deserialize(QJsonDocument::fromJson(text.toUtf8()).object(), reply.get());
+    });
+    std::printf("\n%12s %14s %14s %10s\n", "reply chars", "log mask us", "parse+map us", "mask/map");
+    std::printf("%12d %14.0f %14.0f %10.3f\n", int(text.size()), mask, reload, mask / reload);
 }
 
 QTEST_GUILESS_MAIN(BenchRooms)

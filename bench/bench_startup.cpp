@@ -73,6 +73,15 @@ void BenchStartup::startUp()
     env.insert("ORVANE_SSE_PORT", QString::number(server.port()));
     env.insert("ORVANE_START_DELAY_MS", "0");
     env.insert("ORVANE_STARTUP_PROBE", "exit");
+    // The offscreen platform has no OpenGL: both programs draw with the software scene graph there,
+    // as scripts/run has them do without a display.
+    if (env.value("QT_QPA_PLATFORM") == QLatin1String("offscreen") && !env.contains("QT_QUICK_BACKEND"))
+        env.insert("QT_QUICK_BACKEND", "software");
+    const QString sceneGraph = env.contains("QT_QUICK_BACKEND")
+        ? (env.value("QT_QUICK_BACKEND").isEmpty() ? QStringLiteral("OpenGL") : env.value("QT_QUICK_BACKEND"))
+        : QStringLiteral("OpenGL");
+    qInfo().noquote() << QStringLiteral("scene graph: %1 (platform %2)")
+                             .arg(sceneGraph, env.value("QT_QPA_PLATFORM", QStringLiteral("default")));
 
     constexpr int runs = 7;
     QVector<qint64> pad;

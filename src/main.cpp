@@ -3,6 +3,7 @@
 #include "app/AppFonts.h"
 #include "app/InstanceGuard.h"
 #include "app/MainClass.h"
+#include "app/SceneGraph.h"
 #include "common/DlgManager.h"
 #include "common/Fps.h"
 #include "common/LogHandler.h"
@@ -167,6 +168,7 @@ int main(int argc, char *argv[])
     app.setFont(QFont(QStringLiteral("Alibaba PuHuiTi 2.0 55 Regular")));
 
     QtConcurrent::run(prepareLog);
+    orv::chooseSceneGraph();
 
     qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
     MainClass *controller = MainClass::getInstance();

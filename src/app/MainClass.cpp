@@ -90,6 +90,7 @@ MainClass::MainClass(QObject *parent)
     connect(m_ttsTimer, &QTimer::timeout, this, &MainClass::drainSpeech);
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainClass::cleanup);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MainClass::releaseHandDevice);
     connect(this, &MainClass::mqttSignal, this, &MainClass::mqttEvent);
 
     initDb();
@@ -99,10 +100,7 @@ MainClass::MainClass(QObject *parent)
 
 MainClass::~MainClass()
 {
-    if (m_handDevice) {
-        m_handDevice->stopDevice();
-        delete m_handDevice;
-    }
+    releaseHandDevice();
     delete m_staffDevice;
     m_sensor.closeDevice();
     m_keepAliveTimer->stop();
@@ -148,6 +146,18 @@ void MainClass::useHandDevice(HandCardDevice *device)
         connect(m_handDevice, &HandCardDevice::sendData, this, &MainClass::readHandCard);
         m_handDevice->startDevice(0);
     }
+}
+
+void MainClass::releaseHandDevice()
+{
+    // The controller lives for the process, so its destructor never runs: the reader's polling
+    // thread is stopped when the application quits. Deleted at once, since no event loop is
+    // left to run a deferred deletion.
+    if (!m_handDevice)
+        return;
+    m_handDevice->stopDevice();
+    delete m_handDevice;
+    m_handDevice = nullptr;
 }
 
 bool MainClass::initSysConfig()
@@ -459,7 +469,18 @@ void MainClass::ttsAddData(const QString &text, int count)
 
 void MainClass::ttsAddData(const QString &text, int count, const QString &logText)
 {
+    // Nothing would ever drain entries that no engine speaks: a push stream could fill memory.
+    if (!m_tts)
+        return;
     QMutexLocker lock(&m_ttsMutex);
+    if (m_ttsList.size() >= kSpeechQueueBound) {
+        if (!m_ttsOverflowWarned)
+            qWarning() << "语音队列已满, 丢弃最早的播报";
+        m_ttsOverflowWarned = true;
+        m_ttsList.removeFirst();
+    } else if (m_ttsList.size() < kMaxQueuedSpeech) {
+        m_ttsOverflowWarned = false;
+    }
     m_ttsList.append(tts_data{count, text, logText});
 }
 

@@ -44,6 +44,8 @@ public:
     static constexpr int kSpeechInterval = 1000;
     static constexpr int kSsePort = 16668;
     static constexpr int kMaxQueuedSpeech = 100;
+    // Entries beyond this many push the oldest out, whatever the drain does.
+    static constexpr int kSpeechQueueBound = 300;
     static constexpr const char *kOwnVersion = "0.2.08";
 
     static MainClass *getInstance();
@@ -80,7 +82,7 @@ public:
     // As above; the log shows `logText` instead of the text (announcements name hand cards).
     void ttsAddData(const QString &text, int count, const QString &logText);
     void initTts();
-    // As initTts(), on the given engine (null: no engine, queued entries are dropped).
+    // As initTts(), on the given engine (null: no engine). Without an engine nothing is queued.
     void initTts(std::unique_ptr<SpeechEngine> engine);
 
     // -- keep-alive, version check, scale
@@ -127,6 +129,7 @@ public slots:
 private:
     void keepAlive();
     void drainSpeech();
+    void releaseHandDevice();
     void addFunctionTopics(const QString &funcVal, const QString &pos);
     void addCommonPlayTopics();
     void startDevices();
@@ -147,6 +150,7 @@ private:
     Baa00Service *m_baa00Service = nullptr;
     mutable QMutex m_ttsMutex;
     QList<tts_data> m_ttsList;
+    bool m_ttsOverflowWarned = false;   // one warning per overflow
     QMap<QString, bool> m_topicMap;
     int m_confirmResult = -1;
     HandCardDevice *m_handDevice = nullptr;

@@ -65,26 +65,42 @@ private:
 
 }   // namespace
 
-QString pickSpeechEngine(const QStringList &available)
+QStringList speechEngineOrder(const QStringList &available)
 {
 #ifdef Q_OS_WIN
     const QStringList preferred{QStringLiteral("sapi")};
 #else
     const QStringList preferred{QStringLiteral("speechd"), QStringLiteral("flite")};
 #endif
+    QStringList order;
     for (const QString &name : preferred) {
         if (available.contains(name))
-            return name;
+            order.append(name);
     }
-    return QString();
+    return order;
+}
+
+std::unique_ptr<SpeechEngine> chooseSpeechEngine(const QStringList &order, const SpeechEngineFactory &make)
+{
+    // An installed plugin is no working engine: speech-dispatcher's plugin without its daemon
+    // stays in its error state and would drop every announcement.
+    for (const QString &name : order) {
+        std::unique_ptr<SpeechEngine> engine = make(name);
+        if (engine && engine->isReady()) {
+            qInfo().noquote() << "语音引擎:" << name;
+            return engine;
+        }
+    }
+    qWarning() << "没有可用的语音引擎，语音播报不可用";
+    return nullptr;
+}
+
+std::unique_ptr<SpeechEngine> createQtSpeechEngine(const QString &name)
+{
+    return std::make_unique<QtSpeechEngine>(name);
 }
 
 std::unique_ptr<SpeechEngine> createSystemSpeechEngine()
 {
-    const QString engine = pickSpeechEngine(QTextToSpeech::availableEngines());
-    if (engine.isEmpty()) {
-        qWarning() << "没有可用的语音引擎，语音播报不可用";
-        return nullptr;
-    }
-    return std::make_unique<QtSpeechEngine>(engine);
+    return chooseSpeechEngine(speechEngineOrder(QTextToSpeech::availableEngines()), createQtSpeechEngine);
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QObject;
@@ -29,9 +30,18 @@ public:
     virtual void setVolume(double volume) = 0;
 };
 
-// Qt's text-to-speech on the platform's engine: "sapi" on Windows; elsewhere speech-dispatcher
-// when its plugin is installed, else flite. Null (with a warning) when none is available.
-std::unique_ptr<SpeechEngine> createSystemSpeechEngine();
+using SpeechEngineFactory = std::function<std::unique_ptr<SpeechEngine>(const QString &name)>;
 
-// The engine plugin createSystemSpeechEngine() picks from `available`; empty when none fits.
-QString pickSpeechEngine(const QStringList &available);
+// Qt's text-to-speech on the engine plugin `name` ("sapi", "speechd", "flite").
+std::unique_ptr<SpeechEngine> createQtSpeechEngine(const QString &name);
+
+// The engine plugins to try, in order, of those `available`: "sapi" on Windows; elsewhere
+// speech-dispatcher, then flite.
+QStringList speechEngineOrder(const QStringList &available);
+
+// The first engine of `order` that is ready to speak once made, with one log line naming it;
+// null with one warning when none is.
+std::unique_ptr<SpeechEngine> chooseSpeechEngine(const QStringList &order, const SpeechEngineFactory &make);
+
+// chooseSpeechEngine() over Qt's installed engine plugins.
+std::unique_ptr<SpeechEngine> createSystemSpeechEngine();

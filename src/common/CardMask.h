@@ -1,16 +1,28 @@
 #pragma once
 
 #include <QString>
+#include <QStringRef>
 
 namespace orv {
 
 // A staff card number alone logs an operator in and a hand card is a guest's charge key, so logs
 // show only their last four characters.
+// As maskCardNo(), appended to `out` (for long texts that mask many numbers).
+inline void appendMaskedCardNo(QString &out, const QStringRef &card)
+{
+    if (card.size() <= 4) {
+        out.append(QString(card.size(), QLatin1Char('*')));
+        return;
+    }
+    out.append(QLatin1String("****"));
+    out.append(card.right(4));
+}
+
 inline QString maskCardNo(const QString &card)
 {
-    if (card.size() <= 4)
-        return QString(card.size(), QLatin1Char('*'));
-    return QStringLiteral("****") + card.right(4);
+    QString out;
+    appendMaskedCardNo(out, QStringRef(&card));
+    return out;
 }
 
 // A push payload as the log shows it: the "cardNo" members of a call list masked; any other payload

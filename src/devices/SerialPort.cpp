@@ -86,15 +86,16 @@ void SerialPort::consume(const QByteArray &bytes)
         }
     }
     if (!m_buffer.isEmpty()) {
-        const int size = m_buffer.size();
-        QTimer::singleShot(m_fallbackMs, this, [this, size] { flushUnterminated(size); });
+        const quint64 read = ++m_reads;
+        QTimer::singleShot(m_fallbackMs, this, [this, read] { flushUnterminated(read); });
     }
 }
 
-void SerialPort::flushUnterminated(int sizeAtRead)
+void SerialPort::flushUnterminated(quint64 read)
 {
-    // Only the timer of the last read acts: any later byte changed the size.
-    if (m_buffer.size() != sizeAtRead || m_buffer.contains('\r'))
+    // Only the timer of the newest read acts: an earlier read may have left the same number of
+    // bytes, which belong to a card still arriving.
+    if (read != m_reads || m_buffer.contains('\r'))
         return;
     const QString card = parseCard(m_buffer, true);
     m_buffer.clear();

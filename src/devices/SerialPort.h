@@ -39,11 +39,12 @@ public:
     void consume(const QByteArray &bytes);
 
 private:
-    void flushUnterminated(int sizeAtRead);
+    void flushUnterminated(quint64 read);
 
     QString m_portName;
     QByteArray m_buffer;
     QSerialPort *m_port = nullptr;
     MyMessage *m_message = nullptr;
     int m_fallbackMs = FrameFallbackMs;
+    quint64 m_reads = 0;   // reads so far; names the newest one
 };

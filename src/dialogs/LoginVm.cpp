@@ -91,19 +91,9 @@ bool LoginVm::login(const QString &userNo, const QString &pwd, const QString &rf
         return fail();
     }
 
-    // Every check before anything changes: a refused operator must not become the terminal's.
-    const QString right = m_config->authRoleMap().value(m_modCode);
-    if (!m_config->authRoleMap().contains(m_modCode)) {
-        m_message->ShowError(QStringLiteral("不支持此功能模块"));
-        return fail();
-    }
-    const QList<QString> permissions = data->permissions();
-    if (!permissions.contains(right)) {
-        m_message->ShowError(QStringLiteral("无权使用本功能模块"));
-        return fail();
-    }
-
-    // Commit the whole login state.
+    // The server accepted the login and opened a new session for this staff member: from now on
+    // only its token and secret sign, so the whole login state is replaced before the function's
+    // right is checked. Kept as before, every later call would be refused.
     m_config->setToken(data->token());
     m_config->setSecret(data->secret());
     m_config->setOperCode(user->staffNo());
@@ -113,11 +103,23 @@ bool LoginVm::login(const QString &userNo, const QString &pwd, const QString &rf
         terminalAreas = params->local_departments();
     *m_config->workAreaList() = m_config->qtParams() ? workAreas(user->departments(), terminalAreas)
                                                      : QList<area_type_struct>();
+    const QList<QString> permissions = data->permissions();
     m_config->replacePermissions(permissions);
+    emit m_config->userInfoChanged();
+
+    // The operator is logged in either way; the function opens only with its right.
+    const QString right = m_config->authRoleMap().value(m_modCode);
+    if (!m_config->authRoleMap().contains(m_modCode)) {
+        m_message->ShowError(QStringLiteral("不支持此功能模块"));
+        return fail();
+    }
+    if (!permissions.contains(right)) {
+        m_message->ShowError(QStringLiteral("无权使用本功能模块"));
+        return fail();
+    }
 
     const QString staffNo = user->staffNo();
     const QString staffName = user->staffName();
-    emit m_config->userInfoChanged();
     emit loginSuccessSignal(staffNo, staffNo, staffName, rfid);
     return true;
 }

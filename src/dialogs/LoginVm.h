@@ -16,9 +16,10 @@ class UserDto;
 class WorkAreaDto;
 
 // The operator login of the function menu: by staff card, or by staff number and password.
-// A login that is refused for any reason leaves the terminal's login state exactly as it was;
-// only a login that passes every check replaces token, secret, operator, user record, work
-// areas and rights, all at once.
+// A login the server refused (or answered without the user record) leaves the terminal's login
+// state exactly as it was; a login it accepted replaces token, secret, operator, user record,
+// work areas and rights all at once, also when the operator lacks the function's right (the
+// server's session is then this operator's; the dialog still opens nothing).
 class LoginVm : public BaseObject
 {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -104,7 +105,10 @@ UpdateVm::UpdateVm(QObject *parent)
         m_ext = version->ext();
     }
     if (m_url.isEmpty()) {
-        m_url = m_config->apiUrl().remove(QStringLiteral("/api")) + QStringLiteral("/update/3.zip");
+        // "/api" leaves the path only: a host such as "api.venue.cn" keeps its name.
+        QUrl api(m_config->apiUrl());
+        api.setPath(api.path().remove(QStringLiteral("/api")));
+        m_url = api.toString() + QStringLiteral("/update/3.zip");
     }
 }
 
@@ -129,12 +133,18 @@ bool UpdateVm::urlAllowed() const
     if (!url.isValid() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         return false;
-    const QString serverHost = QUrl(m_config->apiUrl()).host();
-    return !serverHost.isEmpty() && url.host().compare(serverHost, Qt::CaseInsensitive) == 0;
+    // The version reply comes over the plain API, so its address is trusted only on the venue's
+    // own server or on a host the venue listed itself.
+    QStringList hosts{QUrl(m_config->apiUrl()).host()};
+    hosts += m_config->getRegValue(QString::fromLatin1(kUpdateHostsSetting))
+                 .split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts);
+    for (const QString &host : qAsConst(hosts)) {
+        if (!host.isEmpty() && url.host().compare(host, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 void UpdateVm::giveButtonsBack()
@@ -144,7 +154,7 @@ void UpdateVm::giveButtonsBack()
 
 void UpdateVm::startUpdate()
 {
-    if (!m_isBtnEnable)
+    if (!m_isBtnEnable || !hasNewVersion())
         return;
     // An updater that reported failure but has not ended yet makes way for the new attempt.
     if (m_process->state() != QProcess::NotRunning) {
@@ -153,7 +163,7 @@ void UpdateVm::startUpdate()
     }
     setIsBtnEnable(false);
 
-    // Only the venue's own server, or a verified HTTPS address, may deliver the program.
+    // Only the venue's own server, or a host it listed, may deliver the program.
     if (!urlAllowed()) {
         qWarning() << "UpdateVm: download address refused, it is not on the configured server";
         MyMessage::getInstance()->ShowError(QStringLiteral("升级地址不是本店服务器地址，已拒绝升级"));
@@ -209,53 +219,34 @@ void UpdateVm::startUpdate()
 void UpdateVm::onProcess()
 {
     m_pending += m_process->readAllStandardOutput();
-
-    // Complete top-level JSON objects, in order; bytes between them are skipped.
-    int start = -1;
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    int consumed = 0;
-    for (int i = 0; i < m_pending.size(); ++i) {
-        const char c = m_pending.at(i);
-        if (start < 0) {
-            if (c == '{') {
-                start = i;
-                depth = 1;
-                inString = false;
-                escaped = false;
-            } else {
-                consumed = i + 1;
-            }
-            continue;
-        }
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}' && --depth == 0) {
-            handleMessage(m_pending.mid(start, i - start + 1));
-            start = -1;
-            consumed = i + 1;
-        }
+    // One progress message per line: whatever else the updater writes stays on its own lines and
+    // cannot swallow a later message.
+    int end;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        const QByteArray line = m_pending.left(end);
+        m_pending.remove(0, end + 1);
+        handleLine(line);
     }
-    m_pending.remove(0, consumed);
     if (m_pending.size() > kMaxPending)
         m_pending.clear();
 }
 
-void UpdateVm::handleMessage(const QByteArray &json)
+void UpdateVm::handleLine(const QByteArray &line)
 {
-    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    const QByteArray text = line.trimmed();
+    if (text.isEmpty())
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qDebug().noquote() << "updater:" << QString::fromUtf8(text.left(512));
+        return;
+    }
+    handleMessage(document.object());
+}
+
+void UpdateVm::handleMessage(const QJsonObject &object)
+{
     if (!object.contains(QLatin1String("success")) || !object.contains(QLatin1String("step")))
         return;
     const bool success = object.value(QLatin1String("success")).toBool(false);
@@ -311,8 +302,11 @@ void UpdateVm::onProcessErrorOccurred()
 
 void UpdateVm::onFinished()
 {
-    // What is still buffered may hold the last message.
+    // What is still buffered may hold the last message, without its line break.
     onProcess();
+    const QByteArray rest = m_pending;
+    m_pending.clear();
+    handleLine(rest);
     if (!m_reachedEnd)
         giveButtonsBack();
 }

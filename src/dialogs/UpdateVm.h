@@ -9,6 +9,7 @@
 #include <functional>
 
 class GlobalConfig;
+class QJsonObject;
 class QProcess;
 
 // The self-update dialog's view model. startUpdate() copies the venue's updater program from
@@ -23,8 +24,13 @@ class UpdateVm : public QObject
     ORV_PROPERTY(QString, ext, setExt)
     ORV_PROPERTY(bool, isBtnEnable, setIsBtnEnable)
     ORV_PROPERTY(QString, downloadVal, setDownloadVal)
+    // False when no newer version is known: the dialog then says the terminal is up to date.
+    Q_PROPERTY(bool hasNewVersion READ hasNewVersion CONSTANT)
 
 public:
+    // Server setting: further hosts a download may come from (separated by commas), none by default.
+    static constexpr const char *kUpdateHostsSetting = "update_hosts";
+
     // The updater's file name beside the program and in the work folder.
     static QString updaterFileName();
 
@@ -32,6 +38,7 @@ public:
     ~UpdateVm() override;
 
     QString downloadUrl() const { return m_url; }
+    bool hasNewVersion() const { return !m_newVer.isEmpty(); }
     bool isUpdaterRunning() const;
 
     // The private work folder (owner-only, owned by this user): <per-user cache>/OrvaneTemp/Orvane_Pad.
@@ -51,14 +58,15 @@ public slots:
 private:
     void onFinished();
     void onStandardError();
-    void handleMessage(const QByteArray &json);
+    void handleLine(const QByteArray &line);
+    void handleMessage(const QJsonObject &object);
     bool urlAllowed() const;
     void giveButtonsBack();
 
     GlobalConfig *m_config = nullptr;
     QString m_url;
     QProcess *m_process = nullptr;
-    QByteArray m_pending;        // standard output not yet ending a complete object
+    QByteArray m_pending;        // standard output not yet ending a line
     QByteArray m_errPending;     // standard error not yet ending a line
     bool m_reachedEnd = false;   // step 4 seen
 };

@@ -53,6 +53,7 @@ void libcurl::api(const QString &url, const QMap<QString, QString> &headers, Net
     m_token = m_config->token();
     m_limits = s_limits;
     m_status = 1;
+    m_httpStatus = 0;
     m_replyTooLarge = false;
     m_response.clear();
 
@@ -198,5 +199,6 @@ void libcurl::run()
 
     long responseCode = 0;
     m_status = curl.easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &responseCode) == CURLE_OK ? 0 : 1;
+    m_httpStatus = int(responseCode);
     finish();
 }

@@ -45,6 +45,8 @@ public:
     // 1: anything else, among it a refused header value, a reply over the size limit and a
     // server that accepted the connection and then did not answer in time.
     int getStatus() const { return m_status; }
+    // The HTTP status of the reply received (0 when none was).
+    int httpStatus() const { return m_httpStatus; }
     QByteArray readAll() const { return m_response; }
 
     // libcurl's write callback; userp is the worker.
@@ -72,6 +74,7 @@ private:
     QByteArray m_response;
     bool m_replyTooLarge = false;
     int m_status = 1;
+    int m_httpStatus = 0;
 
     QString m_appid;
     QString m_token;

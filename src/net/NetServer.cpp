@@ -1,5 +1,6 @@
 #include "net/NetServer.h"
 
+#include "common/CardMask.h"
 #include "common/DlgManager.h"
 #include "common/EventLoopFilter.h"
 #include "net/ApiCall.h"
@@ -30,11 +31,35 @@ qint64 nowMs()
     return s_clock ? s_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
-bool isSecretName(const QString &name)
+// How a member's value appears in the log.
+enum class Shown {
+    AsIs,
+    Hidden,   // secrets and a guest's binding code: "***"
+    Card,     // hand-card and staff-card numbers: the last four characters of each
+};
+
+Shown shownAs(const QStringRef &name)
 {
-    return name == QLatin1String("passwd") || name == QLatin1String("cardUid")
-           || name == QLatin1String("token") || name == QLatin1String("secret")
-           || name == QLatin1String("deviceKey") || name == QLatin1String("deviceSecret");
+    static const QLatin1String hidden[] = {
+        QLatin1String("passwd"), QLatin1String("cardUid"), QLatin1String("token"),
+        QLatin1String("secret"), QLatin1String("deviceKey"), QLatin1String("deviceSecret"),
+        QLatin1String("qrcode"),
+    };
+    // Single numbers, comma-joined numbers ("cardnos") and lists of numbers ("cards", "cardList").
+    static const QLatin1String cards[] = {
+        QLatin1String("cardNo"), QLatin1String("cardno"), QLatin1String("hardCardNo"),
+        QLatin1String("hardCardId"), QLatin1String("billCard"), QLatin1String("cardnos"),
+        QLatin1String("cards"), QLatin1String("cardList"),
+    };
+    for (const QLatin1String &h : hidden) {
+        if (name == h)
+            return Shown::Hidden;
+    }
+    for (const QLatin1String &c : cards) {
+        if (name == c)
+            return Shown::Card;
+    }
+    return Shown::AsIs;
 }
 
 // Index just past the string literal that starts at `from` (a '"'), or the text's end.
@@ -92,13 +117,73 @@ int skipSpace(const QString &text, int from)
     return from;
 }
 
-// The name a key literal stands for, escapes resolved.
-QString keyName(const QStringRef &literal)
+// How the member named by a key literal is shown; escapes in the name are resolved.
+Shown shownAsKey(const QStringRef &literal)
 {
     if (!literal.contains(QLatin1Char('\\')))
-        return literal.mid(1, literal.size() - 2).toString();
+        return shownAs(literal.mid(1, literal.size() - 2));
     const QJsonDocument doc = QJsonDocument::fromJson("[" + literal.toUtf8() + "]");
-    return doc.array().at(0).toString();
+    const QString name = doc.array().at(0).toString();
+    return shownAs(QStringRef(&name));
+}
+
+// Each comma-separated number of a text, masked; the text of a string literal or a bare number.
+void appendMaskedCards(QString &out, const QStringRef &text)
+{
+    out.append(QLatin1Char('"'));
+    int from = 0;
+    for (;;) {
+        const int comma = text.indexOf(QLatin1Char(','), from);
+        const QStringRef part = text.mid(from, comma < 0 ? -1 : comma - from);
+        orv::appendMaskedCardNo(out, part);
+        if (comma < 0)
+            break;
+        out.append(QLatin1Char(','));
+        from = comma + 1;
+    }
+    out.append(QLatin1Char('"'));
+}
+
+void appendMasked(QString &out, const QString &text, int from, int to);
+
+// A card member's value: a text or number masked, each entry of a list too (records in a list are
+// masked member by member); anything else as it stands.
+void appendCardValue(QString &out, const QString &text, int from, int to)
+{
+    const QChar first = text.at(from);
+    if (first == QLatin1Char('"')) {
+        const bool closed = to - from >= 2 && text.at(to - 1) == QLatin1Char('"');
+        appendMaskedCards(out, text.midRef(from + 1, to - from - (closed ? 2 : 1)));
+    } else if (first == QLatin1Char('[')) {
+        int i = from + 1;
+        out.append(QLatin1Char('['));
+        while (i < to) {
+            const int start = qMin(skipSpace(text, i), to);
+            out.append(text.midRef(i, start - i));
+            if (start >= to)
+                break;
+            const QChar c = text.at(start);
+            if (c == QLatin1Char(',') || c == QLatin1Char(']')) {
+                out.append(c);
+                i = start + 1;
+                continue;
+            }
+            const int stop = qMin(valueEnd(text, start), to);
+            if (stop == start) {
+                out.append(text.midRef(start, to - start));
+                break;
+            }
+            if (c == QLatin1Char('{') || c == QLatin1Char('['))
+                appendMasked(out, text, start, stop);
+            else
+                appendCardValue(out, text, start, stop);
+            i = stop;
+        }
+    } else if (first == QLatin1Char('-') || first.isDigit()) {
+        appendMaskedCards(out, text.midRef(from, to - from));
+    } else {
+        out.append(text.midRef(from, to - from));
+    }
 }
 
 // application/x-www-form-urlencoded form of one URL or body member: RFC 3986 unreserved
@@ -160,40 +245,65 @@ void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
                                    maskSecrets(replyText));
 }
 
+// The envelope's code as text; a server that writes it as a number (0) means the same code ("0").
+QString codeText(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        const qint64 whole = qint64(number);
+        return double(whole) == number ? QString::number(whole) : QString::number(number);
+    }
+    return value.toString();
+}
+
 } // namespace
+
+namespace {
+
+void appendMasked(QString &out, const QString &text, int from, int to)
+{
+    int i = from;
+    while (i < to) {
+        const int quote = text.indexOf(QLatin1Char('"'), i);
+        if (quote < 0 || quote >= to) {
+            out.append(text.midRef(i, to - i));
+            break;
+        }
+        out.append(text.midRef(i, quote - i));
+        const int end = qMin(stringEnd(text, quote), to);
+        const QStringRef literal = text.midRef(quote, end - quote);
+        out.append(literal);
+        i = end;
+
+        const int colon = skipSpace(text, end);
+        if (colon >= to || text.at(colon) != QLatin1Char(':') || literal.size() < 2
+            || !literal.endsWith(QLatin1Char('"')))
+            continue;
+        const Shown shown = shownAsKey(literal);
+        if (shown == Shown::AsIs)
+            continue;
+        const int valueStart = skipSpace(text, colon + 1);
+        const int valueStop = qMin(valueEnd(text, valueStart), to);
+        if (valueStop <= valueStart)
+            continue;
+        out.append(text.midRef(end, valueStart - end));
+        if (shown == Shown::Hidden)
+            out.append(QLatin1String("\"***\""));
+        else
+            appendCardValue(out, text, valueStart, valueStop);
+        i = valueStop;
+    }
+}
+
+}   // namespace
 
 QString maskSecrets(const QString &text)
 {
     if (!text.contains(QLatin1Char('"')))
         return text;
     QString out;
-    out.reserve(text.size());
-    const int n = text.size();
-    int i = 0;
-    while (i < n) {
-        const int quote = text.indexOf(QLatin1Char('"'), i);
-        if (quote < 0) {
-            out.append(text.midRef(i));
-            break;
-        }
-        out.append(text.midRef(i, quote - i));
-        const int end = stringEnd(text, quote);
-        const QStringRef literal = text.midRef(quote, end - quote);
-        out.append(literal);
-        i = end;
-
-        const int colon = skipSpace(text, end);
-        if (colon >= n || text.at(colon) != QLatin1Char(':') || literal.size() < 2
-            || !literal.endsWith(QLatin1Char('"')) || !isSecretName(keyName(literal)))
-            continue;
-        const int valueStart = skipSpace(text, colon + 1);
-        const int valueStop = valueEnd(text, valueStart);
-        if (valueStop == valueStart)
-            continue;
-        out.append(text.midRef(end, valueStart - end));
-        out.append(QLatin1String("\"***\""));
-        i = valueStop;
-    }
+    out.reserve(text.size() + 64);
+    appendMasked(out, text, 0, text.size());
     return out;
 }
 
@@ -418,16 +528,26 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         }
 
         const QByteArray reply = worker->readAll();
+        const int httpStatus = worker->httpStatus();
         logExchange(elapsed.elapsed(), base, request.method, jsonText, reply);
         releaseWorker();
 
+        // Not the server's answer (a proxy's error page, another program on the port): the code
+        // stays empty, so no caller takes it for success, and the message says what came.
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            result->setMsg(QStringLiteral("服务器应答无法识别(HTTP %1)，收到的不是服务器的数据").arg(httpStatus));
+            return result;
+        }
+
         // Envelope: the record is mapped only when "data" is there; code and msg always win.
-        const QJsonObject object = QJsonDocument::fromJson(reply).object();
+        const QJsonObject object = document.object();
         if (object.contains(QStringLiteral("data")))
             fill(object, result);
         QString code;
         if (object.contains(QStringLiteral("code"))) {
-            code = object.value(QStringLiteral("code")).toString();
+            code = codeText(object.value(QStringLiteral("code")));
             result->setCode(code);
         }
         if (object.contains(QStringLiteral("msg")))

@@ -16,9 +16,11 @@ class QNetworkReply;
 
 namespace NetWorkUtls {
 
-// Replaces the values of secret members ("passwd", "cardUid", "token", "secret", "deviceKey",
-// "deviceSecret") with "***" wherever they appear in a JSON text, at any depth; everything else
-// is kept byte for byte. Works on text that is not valid JSON as well.
+// A JSON text as the log shows it, at any depth: the values of secret members ("passwd", "cardUid",
+// "token", "secret", "deviceKey", "deviceSecret") and a guest's binding code ("qrcode") become
+// "***"; card numbers ("cardNo", "cardno", "hardCardNo", "hardCardId", "billCard", the comma-joined
+// "cardnos", the entries of "cards" and "cardList") show their last four characters each.
+// Everything else is kept byte for byte. Works on text that is not valid JSON as well.
 QString maskSecrets(const QString &text);
 
 // The request sender. Services reach it through orv::call<T>() (net/ApiCall.h), which builds one

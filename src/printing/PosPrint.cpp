@@ -44,6 +44,19 @@ int charUnits(const QString &text, int i)
     return (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
 }
 
+// Printed texts come from the server and the operator: a control character among them would reach
+// the printer as a command (ESC p opens the cash drawer, GS V cuts the paper) or break the line.
+// Each is printed as a space; an ASCII control takes one byte as the space does, so the layout
+// made with it stands.
+QString printable(QString text)
+{
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
 QString noBreaks(QString text)
 {
     return text.remove(QLatin1Char('\n'));
@@ -333,7 +346,7 @@ QStringList PosPrint::sliceByBytes(const QString &text, int width)
 
 void PosPrint::posTextOut(const QString &text, unsigned widthTimes, unsigned heightTimes)
 {
-    QString out = padRight(text, kLineWidth);
+    QString out = padRight(printable(text), kLineWidth);
     if (m_hasMargin)
         out.prepend(QStringLiteral("   "));
     posDll().POS_S_TextOut(toPrinterBytes(out).constData(), 0, int(widthTimes), int(heightTimes), 0, 0);

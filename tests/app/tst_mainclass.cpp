@@ -16,9 +16,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
 #include <thread>
 
 using orvtest::FakeCloudServer;
@@ -77,7 +79,9 @@ public:
     }
     bool getInitStatus() override { return m_initialised; }
     void startDevice(int) override { ++starts; }
+    void stopDevice() override { ++*stops; }
     int starts = 0;
+    std::shared_ptr<int> stops = std::make_shared<int>(0);
 
 private:
     bool m_initialised;
@@ -106,9 +110,11 @@ private slots:
     void announcements();
     void speechDrain();
     void speechSettings();
-    void withoutEngineEntriesAreDropped();
+    void withoutEngineNothingIsQueued();
+    void speechQueueIsBounded();
     void cardRouting();
     void handCardRouting();
+    void handReaderStoppedAtQuit();
     void confirmQuestion();
     void keepAlive();
 
@@ -467,6 +473,10 @@ void TestMainClass::announcements()
     config->setJsTtsText(jsText);
     config->setJsCount(jsCount);
 
+    auto speech = std::make_shared<SpeechRecord>();
+    speech->ready = false;   // busy: what is queued stays to be read
+    controller->initTts(std::make_unique<RecordingSpeech>(speech));
+
     orvtest::MessageCapture capture;
     emit controller->mqttSignal(topic, payload);   // the controller's own handler listens
     QVERIFY(!capture.contains("A12") && !capture.contains("A 1 2") && !capture.contains("8 8"));
@@ -554,20 +564,41 @@ void TestMainClass::speechSettings()
     QCOMPARE(other->rate, 0.0);
 }
 
-void TestMainClass::withoutEngineEntriesAreDropped()
+void TestMainClass::withoutEngineNothingIsQueued()
 {
-    controller->setSpeechInterval(5);
-    controller->initTts(nullptr);
-    controller->ttsAddData("a", 1);
-    QTRY_COMPARE(controller->queuedSpeech(), 0);
+    // No engine found, or speech off (initTts never ran): a burst of calls queues nothing.
+    config->setIsCommonPlay("1");
+    config->setZyTtsText("请%1号贵宾前往助浴区");
+    config->setZyCount(1);
+    QJsonArray cards;
+    for (int i = 0; i < 1000; ++i)
+        cards.append(QJsonObject{{"cardNo", QString::number(i)}});
+    const QString payload = QJsonDocument(cards).toJson(QJsonDocument::Compact);
 
-    // Without initTts nothing drains until the menu empties the queue.
+    controller->initTts(nullptr);
+    emit controller->mqttSignal("ZYCALL_DATA_5", payload);
+    QCOMPARE(controller->queuedSpeech(), 0);
+
     MainClass silent;
-    silent.ttsAddData("a", 1);
+    emit silent.mqttSignal("ZYCALL_DATA_5", payload);
     QVERIFY(!silent.isSpeechRunning());
-    QCOMPARE(silent.queuedSpeech(), 1);
-    silent.stopTimer();
     QCOMPARE(silent.queuedSpeech(), 0);
+}
+
+void TestMainClass::speechQueueIsBounded()
+{
+    // An engine that never gets ready again, and a burst between two drains: the oldest go.
+    auto record = std::make_shared<SpeechRecord>();
+    record->ready = false;
+    controller->initTts(std::make_unique<RecordingSpeech>(record));
+    orvtest::MessageCapture capture;
+    for (int i = 0; i < 1000; ++i)
+        controller->ttsAddData(QString::number(i), 1);
+    const QList<tts_data> queue = controller->speechQueue();
+    QCOMPARE(queue.size(), MainClass::kSpeechQueueBound);
+    QCOMPARE(queue.first().text, QString::number(1000 - MainClass::kSpeechQueueBound));
+    QCOMPARE(queue.last().text, QStringLiteral("999"));
+    QCOMPARE(capture.count(QStringLiteral("语音队列已满")), 1);
 }
 
 void TestMainClass::cardRouting()
@@ -657,6 +688,23 @@ void TestMainClass::handCardRouting()
     QCoreApplication::processEvents();
     QVERIFY(log.isEmpty());
     other.stopReadHand(&a);
+}
+
+void TestMainClass::handReaderStoppedAtQuit()
+{
+    MainClass own;
+    auto *reader = new FakeHandReader(true);
+    const std::shared_ptr<int> stops = reader->stops;
+    QPointer<HandCardDevice> alive(reader);
+    own.useHandDevice(reader);
+    QCOMPARE(*stops, 0);
+
+    // The application's quit: exec() returns and announces it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QCOMPARE(*stops, 1);
+    QVERIFY(alive.isNull());
+    QVERIFY(!own.hasHandDevice());
 }
 
 void TestMainClass::confirmQuestion()

@@ -1,6 +1,7 @@
 // Runs the main page's QML tests with what main gives the QML: the singletons, the item types
 // and the icon font; `testMenu` builds a function menu from a list of codes.
 #include "app/MainClass.h"
+#include "RecordingSpeech.h"
 #include "common/DlgManager.h"
 #include "common/Fps.h"
 #include "common/MyMessage.h"
@@ -54,6 +55,10 @@ public slots:
         }
         qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
         qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", MainClass::getInstance());
+        // An engine that stays busy: queued speech waits until the menu empties the queue.
+        auto speech = std::make_shared<SpeechRecord>();
+        speech->ready = false;
+        MainClass::getInstance()->initTts(std::make_unique<RecordingSpeech>(speech));
         qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
         qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
         qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");

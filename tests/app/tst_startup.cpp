@@ -1,7 +1,10 @@
 // Start-up helpers of main: the fonts beside the program and the choice of speech engine.
 #include "app/AppFonts.h"
+#include "app/SceneGraph.h"
 #include "app/SpeechEngine.h"
 #include "common/LoggerThread.h"
+
+#include "MessageCapture.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -9,6 +12,8 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QTextToSpeech>
+#include <QQuickWindow>
 #include <QtTest>
 
 namespace {
@@ -66,21 +71,114 @@ private slots:
         QVERIFY(!engine.rootContext()->contextProperty("alibabaBold").isValid());
     }
 
-    void speechEngineChoice_data()
+    // The renderer: a backend named in the environment stands; else OpenGL when it works, else
+    // the software renderer with one log line.
+    void sceneGraphChoice()
     {
-        QTest::addColumn<QStringList>("available");
-        QTest::addColumn<QString>("chosen");
-        QTest::newRow("speech-dispatcher first") << QStringList{"flite", "speechd"} << "speechd";
-        QTest::newRow("flite next") << QStringList{"flite"} << "flite";
-        QTest::newRow("none") << QStringList{} << "";
-        QTest::newRow("unknown only") << QStringList{"mock"} << "";
+        const QByteArray saved = qgetenv("QT_QUICK_BACKEND");
+        int probes = 0;
+        auto works = [&probes] { ++probes; return true; };
+        auto fails = [&probes] { ++probes; return false; };
+
+        qputenv("QT_QUICK_BACKEND", "software");
+        QCOMPARE(orv::chooseSceneGraph(fails), QStringLiteral("software"));
+        qputenv("QT_QUICK_BACKEND", "");
+        QCOMPARE(orv::chooseSceneGraph(fails), QStringLiteral("opengl"));
+        QCOMPARE(probes, 0);
+
+        qunsetenv("QT_QUICK_BACKEND");
+        QQuickWindow::setSceneGraphBackend(QString());
+        orvtest::MessageCapture capture;
+        QCOMPARE(orv::chooseSceneGraph(works), QStringLiteral("opengl"));
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), QString());
+        QCOMPARE(orv::chooseSceneGraph(fails), QStringLiteral("software"));
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
+        QCOMPARE(probes, 2);
+        QCOMPARE(capture.count(QStringLiteral("软件渲染")), 1);
+        qputenv("QT_QUICK_BACKEND", saved);
     }
 
-    void speechEngineChoice()
+    void speechEngineOrder_data()
+    {
+        QTest::addColumn<QStringList>("available");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("speech-dispatcher first") << QStringList{"flite", "speechd"} << QStringList{"speechd", "flite"};
+        QTest::newRow("flite alone") << QStringList{"flite"} << QStringList{"flite"};
+        QTest::newRow("none") << QStringList{} << QStringList{};
+        QTest::newRow("unknown only") << QStringList{"mock"} << QStringList{};
+    }
+
+    void speechEngineOrder()
     {
         QFETCH(QStringList, available);
+        QFETCH(QStringList, order);
+        QCOMPARE(::speechEngineOrder(available), order);
+    }
+
+    // The first engine of the order that is ready speaks; made engines that are not are dropped.
+    void firstReadyEngineChosen_data()
+    {
+        QTest::addColumn<QStringList>("ready");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("first ready") << QStringList{"speechd", "flite"} << "speechd";
+        QTest::newRow("first in error") << QStringList{"flite"} << "flite";
+        QTest::newRow("none ready") << QStringList{} << "";
+    }
+
+    void firstReadyEngineChosen()
+    {
+        QFETCH(QStringList, ready);
         QFETCH(QString, chosen);
-        QCOMPARE(pickSpeechEngine(available), chosen);
+        QStringList made;
+        QString got;
+        struct Named final : SpeechEngine
+        {
+            bool ready = false;
+            bool isReady() const override { return ready; }
+            void say(const QString &) override {}
+            QVector<QLocale> availableLocales() const override { return {}; }
+            void setLocale(const QLocale &) override {}
+            QStringList availableVoices() const override { return {}; }
+            void setVoice(const QString &) override {}
+            void setRate(double) override {}
+            void setVolume(double) override {}
+        };
+        if (chosen.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("没有可用的语音引擎"));
+        auto engine = chooseSpeechEngine({"speechd", "flite"}, [&](const QString &name) {
+            made << name;
+            auto e = std::make_unique<Named>();
+            e->ready = ready.contains(name);
+            return e;
+        });
+        QCOMPARE(engine != nullptr, !chosen.isEmpty());
+        QCOMPARE(made.last(), chosen.isEmpty() ? QString("flite") : chosen);
+    }
+
+    // Qt's own engines on this machine: what is chosen is the first of the order that is ready
+    // (speech-dispatcher's plugin without its daemon is not; flite alone is).
+    void systemEngineSpeaks()
+    {
+        const QStringList order = ::speechEngineOrder(QTextToSpeech::availableEngines());
+        QString firstReady;
+        for (const QString &name : order) {
+            if (createQtSpeechEngine(name)->isReady()) {
+                firstReady = name;
+                break;
+            }
+        }
+        orvtest::MessageCapture capture;
+        const std::unique_ptr<SpeechEngine> engine = createSystemSpeechEngine();
+        if (firstReady.isEmpty()) {
+            QVERIFY(!engine);
+            QCOMPARE(capture.count(QStringLiteral("没有可用的语音引擎")), 1);
+            QSKIP("no speech engine works on this machine (install flite's plugin or speech-dispatcher)");
+        }
+        QVERIFY(engine);
+        QVERIFY(engine->isReady());
+        QVERIFY(capture.contains(QStringLiteral("语音引擎: ") + firstReady));
+        engine->say(QStringLiteral("一号"));
+        QTRY_VERIFY_WITH_TIMEOUT(engine->isReady(), 20000);
     }
 };
 

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <sys/file.h>
+#include "StandinFeed.h"
 
 namespace orvtest {
 
@@ -30,16 +30,7 @@ public:
     QString path(const QString &file) const { return m_dir.filePath(file); }
 
     // Appends one control line under the lock the libraries take.
-    void queue(const QString &name, const QString &line) const
-    {
-        QFile f(path(name + QStringLiteral(".ctl")));
-        if (!f.open(QIODevice::ReadWrite | QIODevice::Append))
-            return;
-        flock(f.handle(), LOCK_EX);
-        f.write(line.toUtf8() + '\n');
-        f.flush();
-        flock(f.handle(), LOCK_UN);
-    }
+    void queue(const QString &name, const QString &line) const { queueControlLine(m_dir.path(), name, line); }
     // The control lines not taken yet.
     QStringList pending(const QString &name) const
     {

@@ -67,6 +67,7 @@ private slots:
     void framesThroughPty_data();
     void framesThroughPty();
     void splitReadsWithinTheFallback();
+    void onlyTheNewestReadsTimerActs();
     void overflowDiscardsEverything();
     void numbersAreLoggedMasked();
     void openFailureAndNoPort();
@@ -154,6 +155,21 @@ void TestSerialPort::splitReadsWithinTheFallback()
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("9F3E07C1"));
     QTest::qWait(700);
     QCOMPARE(spy.count(), 1); // the first read's timer saw a changed buffer and did nothing
+}
+
+void TestSerialPort::onlyTheNewestReadsTimerActs()
+{
+    // Two reads each leave two bytes behind; the first read's timer fires between the second and
+    // the third read and must not throw away the start of the card still arriving.
+    SerialPort reader;
+    QSignalSpy spy(&reader, &StaffDevice::sendData);
+    reader.setFrameFallbackMs(0);
+    reader.consume("9F3E07C1\r11");
+    reader.setFrameFallbackMs(60000);
+    reader.consume("223344\r55");
+    QTest::qWait(50); // the first read's zero timer fires here
+    reader.consume("667788\r");
+    QCOMPARE(cardsOf(spy), (QStringList{"9F3E07C1", "11223344", "55667788"}));
 }
 
 void TestSerialPort::overflowDiscardsEverything()

@@ -1,5 +1,6 @@
 // The operator login against the fake cloud server: the two request forms, the refusals that
-// must leave the previous operator's state untouched, the rights and work areas of a success.
+// must leave the previous operator's state untouched, an accepted login without the function's
+// right, the rights and work areas of a success.
 #include "app/MainClass.h"
 #include "dialogs/LoginVm.h"
 #include "dto/system/QtParamsDto.h"
@@ -71,6 +72,8 @@ private slots:
     void requestForms();
     void refusalsChangeNothing_data();
     void refusalsChangeNothing();
+    void acceptedWithoutRightReplacesTheState_data();
+    void acceptedWithoutRightReplacesTheState();
     void successReplacesTheWholeState();
     void secondLoginKeepsOnlyItsRights();
     void workAreas_data();
@@ -183,7 +186,6 @@ void TestLoginVm::refusalsChangeNothing_data()
     QTest::addColumn<QString>("modCode");
     QTest::addColumn<QString>("toast");   // "" for none
 
-    const QByteArray ok = QJsonDocument(loginReply({"9903"})).toJson(QJsonDocument::Compact);
     QJsonObject noUser = loginReply({"9903"});
     QJsonObject data = noUser.value("data").toObject();
     data.remove("userInfo");
@@ -195,12 +197,46 @@ void TestLoginVm::refusalsChangeNothing_data()
                              << "";
     QTest::newRow("no userInfo") << QJsonDocument(noUser).toJson(QJsonDocument::Compact) << "ROOMINFO_CTRL"
                                  << "查询用户信息出错";
-    QTest::newRow("unknown function") << ok << "SELF_ORDER"
+}
+
+void TestLoginVm::acceptedWithoutRightReplacesTheState_data()
+{
+    QTest::addColumn<QString>("modCode");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("unknown function") << "SELF_ORDER"
                                       << "不支持此功能模块";
-    QTest::newRow("no function") << ok << ""
+    QTest::newRow("no function") << ""
                                  << "不支持此功能模块";
-    QTest::newRow("right missing") << ok << "SYS_CTRL"
+    QTest::newRow("right missing") << "SYS_CTRL"
                                    << "无权使用本功能模块";
+}
+
+void TestLoginVm::acceptedWithoutRightReplacesTheState()
+{
+    // The server logged the staff member in and issued a new session: the dialog refuses, but
+    // the terminal signs with the new secret from now on.
+    QFETCH(QString, modCode);
+    QFETCH(QString, toast);
+    m_server.routeApi("POST", kLoginPath, FakeReply::json(loginReply({"9903"})));
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(toast, "error");
+    LoginVm vm;
+    vm.setModCode(modCode);
+    QSignalSpy success(&vm, &LoginVm::loginSuccessSignal);
+    QSignalSpy error(&vm, &LoginVm::loginErrorSignal);
+
+    QVERIFY(!vm.login("1001", "123456", ""));
+    QCOMPARE(error.count(), 1);
+    QCOMPARE(success.count(), 0);
+    QVERIFY(vm.isEnabled());
+    QVERIFY(toasts.done());
+    const State s = state();
+    QCOMPARE(s.token, QString("tok-0001"));
+    QCOMPARE(s.secret, QString("sec-0001"));
+    QCOMPARE(s.operCode, QString("0001"));
+    QCOMPARE(s.staffName, QString("张三"));
+    QCOMPARE(s.areas, QStringList{"02:二楼休息区"});
+    QCOMPARE(s.rights, QStringList{"9903"});
 }
 
 void TestLoginVm::refusalsChangeNothing()

@@ -41,6 +41,7 @@ private slots:
     void jobAndPrivateFolder();
     void progress_data();
     void progress();
+    void upToDateOffersNothing();
     void missingUpdaterGivesButtonsBack();
     void updaterThatCannotStartGivesButtonsBack();
     void plantedFolderRefused();
@@ -92,30 +93,46 @@ void TestUpdateVm::cleanup()
 
 void TestUpdateVm::downloadAddress_data()
 {
+    QTest::addColumn<QString>("api");
+    QTest::addColumn<QString>("hosts");   // the server setting "update_hosts"
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("allowed");
-    QTest::newRow("empty: from the server") << ""
+    const QString api = "http://10.0.0.5:8080/api";
+    QTest::newRow("empty: from the server") << api << "" << ""
                                             << "http://10.0.0.5:8080/update/3.zip" << true;
-    QTest::newRow("same host, other port") << "http://10.0.0.5:9000/pkg/orvane.zip"
+    QTest::newRow("empty, host named api") << "http://api.venue.cn:8080/api" << "" << ""
+                                           << "http://api.venue.cn:8080/update/3.zip" << true;
+    QTest::newRow("same host, other port") << api << "" << "http://10.0.0.5:9000/pkg/orvane.zip"
                                            << "http://10.0.0.5:9000/pkg/orvane.zip" << true;
-    QTest::newRow("https anywhere") << "https://cdn.example.com/orvane.zip"
-                                    << "https://cdn.example.com/orvane.zip" << true;
-    QTest::newRow("foreign host") << "http://evil.example.com/orvane.zip"
+    QTest::newRow("same host, https") << api << "" << "https://10.0.0.5/orvane.zip"
+                                      << "https://10.0.0.5/orvane.zip" << true;
+    QTest::newRow("https elsewhere") << api << "" << "https://cdn.example.com/orvane.zip"
+                                     << "https://cdn.example.com/orvane.zip" << false;
+    QTest::newRow("listed host") << api << "mirror.example.com, CDN.example.com"
+                                 << "https://cdn.example.com/orvane.zip"
+                                 << "https://cdn.example.com/orvane.zip" << true;
+    QTest::newRow("listed host, file scheme") << api << "cdn.example.com" << "file://cdn.example.com/x.zip"
+                                              << "file://cdn.example.com/x.zip" << false;
+    QTest::newRow("foreign host") << api << "" << "http://evil.example.com/orvane.zip"
                                   << "http://evil.example.com/orvane.zip" << false;
-    QTest::newRow("host as prefix") << "http://10.0.0.50/orvane.zip"
+    QTest::newRow("host as prefix") << api << "" << "http://10.0.0.50/orvane.zip"
                                     << "http://10.0.0.50/orvane.zip" << false;
-    QTest::newRow("local file") << "file:///tmp/orvane.zip"
+    QTest::newRow("local file") << api << "" << "file:///tmp/orvane.zip"
                                 << "file:///tmp/orvane.zip" << false;
-    QTest::newRow("no scheme") << "10.0.0.5/orvane.zip"
+    QTest::newRow("no scheme") << api << "" << "10.0.0.5/orvane.zip"
                                << "10.0.0.5/orvane.zip" << false;
 }
 
 void TestUpdateVm::downloadAddress()
 {
+    QFETCH(QString, api);
+    QFETCH(QString, hosts);
     QFETCH(QString, url);
     QFETCH(QString, address);
     QFETCH(bool, allowed);
+    m_config->setApiUrl(api);
+    m_config->setRegValue(UpdateVm::kUpdateHostsSetting, hosts);
     m_version->setUrl(url);
 
     UpdateVm vm;
@@ -149,9 +166,8 @@ void TestUpdateVm::jobAndPrivateFolder()
     const QString copy = folder + "/" + UpdateVm::updaterFileName();
     QVERIFY(writeFile(copy, "stale"));
 
-    m_config->setNewVersion(nullptr);   // opened from the main page: nothing known
+    m_version->setUrl("");   // the server names no address
     UpdateVm vm;
-    QCOMPARE(vm.newVer(), QString());
     vm.startUpdate();
     QTRY_VERIFY(!vm.isUpdaterRunning());
 
@@ -179,9 +195,15 @@ void TestUpdateVm::progress_data()
         << QByteArray("outln {\"success\":true,\"step\":1}\noutln {\"success\":true,\"step\":2}\n"
                       "outln {\"success\":true,\"step\":3}\noutln {\"success\":true,\"step\":4}\n")
         << QStringList{s1, s2, s3, ""} << false << 1;
-    QTest::newRow("two in one write")
+    QTest::newRow("two on one line are not a message")
         << QByteArray("out {\"success\":true,\"step\":1}{\"success\":true,\"step\":2}\n")
-        << QStringList{s1, s2} << true << 0;
+        << QStringList{""} << true << 0;
+    QTest::newRow("a stray brace in a log line")
+        << QByteArray("outln fetching {mirror 2\noutln {\"success\":true,\"step\":1}\n"
+                      "outln {\"success\":true,\"step\":2}\noutln {\"success\":true,\"step\":4}\n")
+        << QStringList{s1, s2, ""} << false << 1;
+    QTest::newRow("last message without a line break")
+        << QByteArray("out {\"success\":true,\"step\":3}\n") << QStringList{s3} << true << 0;
     QTest::newRow("one split over two writes")
         << QByteArray("out {\"success\":tr\nsleep 100\noutln ue,\"step\":3}\n") << QStringList{s3} << true
         << 0;
@@ -224,6 +246,18 @@ void TestUpdateVm::progress()
     QCOMPARE(seen, texts);
     QCOMPARE(vm.isBtnEnable(), enabledAtEnd);
     QCOMPARE(m_quits, quits);
+}
+
+void TestUpdateVm::upToDateOffersNothing()
+{
+    m_config->setNewVersion(nullptr);   // opened from the main page: nothing newer known
+    UpdateVm vm;
+    QCOMPARE(vm.newVer(), QString());
+    QVERIFY(!vm.hasNewVersion());
+    vm.startUpdate();
+    QVERIFY(vm.isBtnEnable());
+    QVERIFY(!vm.isUpdaterRunning());
+    QVERIFY(!QFileInfo::exists(UpdateVm::workFolder() + "/" + UpdateVm::updaterFileName()));
 }
 
 void TestUpdateVm::missingUpdaterGivesButtonsBack()

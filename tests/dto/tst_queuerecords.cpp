@@ -67,6 +67,7 @@ private slots:
     void wxBindSetData();
     void wxBindFromReply();
     void wxBindReleasesMappedRecord();
+    void wxBindKeepsCallersParentlessRecord();
 };
 
 void TestQueueRecords::cardDetailFromReply()
@@ -513,6 +514,28 @@ void TestQueueRecords::wxBindReleasesMappedRecord()
     runDeferredDeletes();
     QVERIFY(factory.created.first().isNull());
     QCOMPARE(wrapper.cardNo(), QStringLiteral("0A1B2C3D"));
+}
+
+void TestQueueRecords::wxBindKeepsCallersParentlessRecord()
+{
+    // A caller's records without a parent, one on the heap and one on the stack, stay the caller's.
+    auto *heap = new WxBindQrcodeData;
+    heap->setQrcode("q-heap");
+    QPointer<WxBindQrcodeData> heapAlive(heap);
+    WxBindQrcodeData stack;
+    stack.setCardNo("0A1B2C3D");
+    {
+        GetWxBindQrcode wrapper;
+        wrapper.setData(heap);
+        QCOMPARE(wrapper.qrcode(), QStringLiteral("q-heap"));
+        wrapper.setData(&stack);
+        QCOMPARE(wrapper.cardNo(), QStringLiteral("0A1B2C3D"));
+    }
+    runDeferredDeletes();
+    QVERIFY(!heapAlive.isNull());
+    QCOMPARE(heap->qrcode(), QStringLiteral("q-heap"));
+    QCOMPARE(stack.cardNo(), QStringLiteral("0A1B2C3D"));
+    delete heap;
 }
 
 QTEST_MAIN(TestQueueRecords)

@@ -283,9 +283,15 @@ void TestRequest::replyEnvelopes_data()
     QTest::addColumn<QString>("logged");     // the reply as the log line shows it
 
     QTest::newRow("empty object") << QByteArray("{}") << 200 << "" << "" << "-" << "{}";
-    QTest::newRow("not json") << QByteArray("<html>") << 200 << "" << "" << "-" << "<html>";
-    QTest::newRow("numeric code") << QByteArray(R"({"code":0,"msg":"m"})") << 200 << "" << "m" << "-"
+    const QString notServers = "服务器应答无法识别(HTTP %1)，收到的不是服务器的数据";
+    QTest::newRow("not json") << QByteArray("<html>") << 200 << "" << notServers.arg(200) << "-" << "<html>";
+    QTest::newRow("proxy error page") << QByteArray("<html><body>502 Bad Gateway</body></html>") << 502 << ""
+                                      << notServers.arg(502) << "-" << "<html><body>502 Bad Gateway</body></html>";
+    QTest::newRow("json, not an object") << QByteArray("[1]") << 200 << "" << notServers.arg(200) << "-" << "[1]";
+    QTest::newRow("numeric code") << QByteArray(R"({"code":0,"msg":"m"})") << 200 << "0" << "m" << "-"
                                   << R"({"code":0,"msg":"m"})";
+    QTest::newRow("numeric code, not whole") << QByteArray(R"({"code":7.5,"msg":"m"})") << 200 << "7.5" << "m" << "-"
+                                         << R"({"code":7.5,"msg":"m"})";
     QTest::newRow("data present") << QByteArray(R"({"code":"0","msg":"ok","data":{"name":"n1","count":3}})")
                                   << 200 << "0" << "ok" << "n1"
                                   << R"({"code":"0","msg":"ok","data":{"name":"n1","count":3}})";
@@ -295,7 +301,7 @@ void TestRequest::replyEnvelopes_data()
     QTest::newRow("http 500 with body") << QByteArray(R"({"code":"500","msg":"服务器错误"})") << 500
                                         << "500" << "服务器错误" << "-" << R"({"code":"500","msg":"服务器错误"})";
     QTest::newRow("zero byte") << QByteArray("{\"code\":\"0\",\"msg\":\"ok\"}\0tail", 27) << 200
-                               << "" << "" << "-" << R"({"code":"0","msg":"ok"})";
+                               << "" << notServers.arg(200) << "-" << R"({"code":"0","msg":"ok"})";
 }
 
 void TestRequest::replyEnvelopes()
@@ -348,6 +354,20 @@ void TestRequest::secretsMaskedInLog()
     // What was sent is untouched.
     QCOMPARE(m_server.lastRequest(FakeCloudServer::api("/t01/login")).jsonData().value("passwd").toString(),
              QString("c1ph3r"));
+
+    // Hand-card numbers in the request and the reply, a GET's URL included.
+    m_server.routeApi("GET", "/t01/room",
+                      FakeReply::json(R"({"code":"0","data":{"cardnos":"3A100029,3A10002A",)"
+                                      R"("cardList":[{"cardNo":"3A100029"}],"qrcode":"wx-7f3a"}})"));
+    capture.clear();
+    call(Get, "/t01/room", QJsonObject{{"cards", QJsonArray{"3A10002B"}}, {"billCard", "3A10002C"}})
+        ->deleteLater();
+    const QStringList cardLines = exchangeLines(capture);
+    QCOMPARE(cardLines.size(), 1);
+    for (const char *whole : {"3A100029", "3A10002A", "3A10002B", "3A10002C", "wx-7f3a"})
+        QVERIFY2(!cardLines.first().contains(whole), whole);
+    QVERIFY(cardLines.first().contains(R"("cardnos":"****0029,****002A")"));
+    QVERIFY(cardLines.first().contains(R"("cards":["****002B"])"));
 }
 
 void TestRequest::maskSecrets_data()
@@ -369,6 +389,20 @@ void TestRequest::maskSecrets_data()
     QTest::newRow("similar names kept") << R"({"tokens":"a","passwdX":"b"})" << R"({"tokens":"a","passwdX":"b"})";
     QTest::newRow("not json") << "token=abc" << "token=abc";
     QTest::newRow("cut short") << R"({"token":"abc)" << R"({"token":"***")";
+    QTest::newRow("card numbers")
+        << R"({"cardNo":"0A1B2C3D","cardno":"3A100029","hardCardNo":"12345678","hardCardId":"ABCDEF01","billCard":"41AB"})"
+        << R"({"cardNo":"****2C3D","cardno":"****0029","hardCardNo":"****5678","hardCardId":"****EF01","billCard":"****"})";
+    QTest::newRow("card number as a number") << R"({"cardNo":3100029,"n":1})" << R"({"cardNo":"****0029","n":1})";
+    QTest::newRow("comma-joined cards") << R"({"cardnos":"3A100029,3A10002A,7"})"
+                                        << R"({"cardnos":"****0029,****002A,*"})";
+    QTest::newRow("list of cards") << R"({"cards": [ "3A100029" ,"3A10002A"],"roomNo":"101"})"
+                                   << R"({"cards": [ "****0029" ,"****002A"],"roomNo":"101"})";
+    QTest::newRow("list of card records")
+        << R"({"cardList":[{"cardNo":"3A100029","info":"a"},"3A10002A"],"cardnos":""})"
+        << R"({"cardList":[{"cardNo":"****0029","info":"a"},"****002A"],"cardnos":""})";
+    QTest::newRow("binding code") << R"({"data":{"cardNo":"0A1B2C3D","qrcode":"https://wx.example.cn/b?t=7"}})"
+                                  << R"({"data":{"cardNo":"****2C3D","qrcode":"***"}})";
+    QTest::newRow("empty list, null card") << R"({"cards":[],"billCard":null})" << R"({"cards":[],"billCard":null})";
 }
 
 void TestRequest::maskSecrets()

@@ -43,6 +43,19 @@ inline consumer_print_struct handCardOrder()
     return r;
 }
 
+// Texts holding printer commands and line breaks: ESC p (cash drawer) and GS V (cut) in item
+// names, line breaks in an item remark and in the order remark.
+inline consumer_print_struct controlCharOrder()
+{
+    consumer_print_struct r = handCardOrder();
+    r.items[0].itemName = QStringLiteral("足疗") + QChar(0x1B) + QStringLiteral("p") + QChar(0) + QChar(0x19)
+        + QStringLiteral("60分钟");
+    r.items[1].itemName = QStringLiteral("精油") + QChar(0x1D) + QStringLiteral("V") + QChar(0) + QStringLiteral("开背");
+    r.items[2].itemRemark = QStringLiteral("少冰\n少糖\r\n多柠檬");
+    r.remark = QStringLiteral("客人\n稍后结账\t谢谢");
+    return r;
+}
+
 // A room's order without items or hand card.
 inline consumer_print_struct emptyRoomOrder()
 {

@@ -26,6 +26,7 @@ void TestReceipts::golden_data()
 
     const QString margin; // the default: three leading spaces on every line
     QTest::newRow("consumer_handcard") << 4 << QVariant::fromValue(handCardOrder()) << margin;
+    QTest::newRow("consumer_control_chars") << 4 << QVariant::fromValue(controlCharOrder()) << margin;
     QTest::newRow("consumer_room_empty") << 4 << QVariant::fromValue(emptyRoomOrder()) << margin;
     QTest::newRow("consumer_refund") << 7 << QVariant::fromValue(refundOrder()) << margin;
     QTest::newRow("consumer_anonymous_reprint") << 5 << QVariant::fromValue(anonymousOrder()) << margin;

@@ -33,6 +33,7 @@ private slots:
     void init();
     void cleanup();
 
+    void reachesMainPage_data();
     void reachesMainPage();
     void secondInstanceEndsAtOnce();
     void lockOfKilledInstanceTakenOver();
@@ -40,7 +41,8 @@ private slots:
 
 private:
     // A started process with the test's environment; `probe` as ORVANE_STARTUP_PROBE.
-    void start(QProcess &process, const QString &program, const QByteArray &probe);
+    void start(QProcess &process, const QString &program, const QByteArray &probe,
+               bool chooseRenderer = false);
     bool waitForLine(QProcess &process, const QString &line, int timeoutMs = 60000);
     QString lockFile() const { return m_runtime->filePath("Orvane_Pad.lock"); }
 
@@ -80,9 +82,17 @@ void TestProgram::cleanup()
     m_runtime.reset();
 }
 
-void TestProgram::start(QProcess &process, const QString &program, const QByteArray &probe)
+void TestProgram::start(QProcess &process, const QString &program, const QByteArray &probe,
+                        bool chooseRenderer)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (chooseRenderer) {
+        // No renderer named and no OpenGL: the offscreen platform without a display.
+        env.remove("QT_QUICK_BACKEND");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
     env.insert("XDG_RUNTIME_DIR", m_runtime->path());
     env.insert(ServerSettings::kPathVariable, m_settings);
     env.insert("ORVANE_SSE_PORT", QString::number(server.port()));
@@ -114,10 +124,18 @@ bool TestProgram::waitForLine(QProcess &process, const QString &line, int timeou
     return false;
 }
 
+void TestProgram::reachesMainPage_data()
+{
+    QTest::addColumn<bool>("chooseRenderer");
+    QTest::newRow("software renderer named") << false;
+    QTest::newRow("renderer chosen without OpenGL") << true;
+}
+
 void TestProgram::reachesMainPage()
 {
+    QFETCH(bool, chooseRenderer);
     QProcess pad;
-    start(pad, kProgram, "1");
+    start(pad, kProgram, "1", chooseRenderer);
     QVERIFY2(waitForLine(pad, kShown), pad.readAllStandardError().constData());
     QCOMPARE(server.requestCount(FakeCloudServer::api("/baa00/getSysInitConfig")), 1);
 

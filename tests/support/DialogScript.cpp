@@ -3,8 +3,8 @@
 #include "common/DlgManager.h"
 
 #include <QJSEngine>
-#include <QQmlEngine>
 #include <QJSValue>
+#include <QQmlEngine>
 #include <QtTest>
 
 namespace orvtest {

@@ -2,6 +2,7 @@
 
 #include "EscPosDecoder.h"
 #include "LocalVenue.h"
+#include "StandinFeed.h"
 #include "Waits.h"
 
 #include <QElapsedTimer>
@@ -11,21 +12,9 @@
 #include <QSqlQuery>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace orvtest {
-
-void queueControlLine(const QString &dir, const QString &name, const QString &line)
-{
-    QFile f(dir + QLatin1Char('/') + name + QStringLiteral(".ctl"));
-    if (!f.open(QIODevice::ReadWrite | QIODevice::Append))
-        return;
-    flock(f.handle(), LOCK_EX);
-    f.write(line.toUtf8() + '\n');
-    f.flush();
-    flock(f.handle(), LOCK_UN);
-}
 
 PadProcess::PadProcess(LocalVenue &venue)
     : m_venue(venue)

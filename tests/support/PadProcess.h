@@ -79,7 +79,4 @@ private:
     ChildProcess m_pad;
 };
 
-// Appends one line to <dir>/<name>.ctl under the lock the stand-in libraries take.
-void queueControlLine(const QString &dir, const QString &name, const QString &line);
-
 }   // namespace orvtest

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -69,6 +72,12 @@ private slots:
     void ordersAndStock();
     void queuesCallAndPush();
     void controlInterface();
+    void memberTypes_data();
+    void memberTypes();
+    void seedForTheScreens();
+    void controlSetsRecords();
+    void commandLine_data();
+    void commandLine();
     void stopFromTwoThreads();
 
 private:
@@ -819,6 +828,332 @@ void TstVenue::controlInterface()
 }
 
 QTEST_GUILESS_MAIN(TstVenue)
+void TstVenue::memberTypes_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QJsonObject>("data");
+    QTest::addColumn<QString>("wrongKey");   // empty: accepted
+
+    auto row = [](const char *name, const char *call, const QJsonObject &data, const char *key) {
+        QTest::newRow(name) << QString::fromLatin1(call) << data << QString::fromLatin1(key);
+    };
+    row("number sent as text", "/bba01/openMassRoom",
+        {{"roomNo", "103"}, {"cards", QJsonArray{"0100"}}, {"hours", "2"}}, "hours");
+    row("array sent as text", "/bba01/openMassRoom", {{"roomNo", "103"}, {"cards", "0100"}, {"hours", 2}},
+        "cards");
+    row("text sent as a number", "/bba01/getRoomDetail", {{"roomNo", 101}}, "roomNo");
+    row("clean flag as text", "/bba01/chgCleanRoom", {{"roomNo", "105"}, {"isClean", "0"}}, "isClean");
+    row("floor filter as text", "/bba01/getRoomList", {{"screenType", "F1"}}, "screenType");
+    row("clock count as text", "/bda01/addServer", {{"staffNo", "801"}, {"itemCode", "S01"}, {"num", "1"}},
+        "num");
+    row("lock list as text", "/bea01/cancelLock", {{"lockMode", "1"}, {"cardList", "0001"}}, "cardList");
+    row("order read lock as text", "/bca01/getCardOrderInfo", {{"lockMode", "1"}, {"cardNo", "0001"}},
+        "lockMode");
+    row("order save lock as a number", "/bca01/saveHandCardOrder",
+        {{"lockMode", 1}, {"cardNo", "0001"}, {"items", QJsonArray{}}}, "lockMode");
+    row("queue call count as text", "/baa01/callNextBathQueue",
+        {{"count", "1"}, {"orderId", ""}, {"posNo", "1"}}, "count");
+    row("pass log page as text", "/baa01/getBathQueuePassLog",
+        {{"dateType", 1}, {"page", "1"}, {"limit", 150}}, "page");
+    row("staff number as a number", "/bda01/getStaffInfo", {{"staffNo", 806}}, "staffNo");
+    row("right types", "/bba01/chgCleanRoom", {{"roomNo", "106"}, {"isClean", 1}}, "");
+    row("service end flags as a boolean", "/bca01/getSellSumList",
+        {{"startTime", "2026-01-01 00:00:00"},
+         {"endTime", "2026-01-02 00:00:00"},
+         {"selectLocal", true},
+         {"type", 1},
+         {"orderType", 2},
+         {"isOneItem", 0}},
+        "");
+    row("a member no call knows is left alone", "/bba01/getRoomDetail", {{"roomNo", "101"}, {"extra", 5}},
+        "");
+}
+
+void TstVenue::memberTypes()
+{
+    QFETCH(QString, call);
+    QFETCH(QJsonObject, data);
+    QFETCH(QString, wrongKey);
+    VenueClient c = loggedIn();
+    const QJsonObject reply = c.post(call, data);
+    if (wrongKey.isEmpty()) {
+        QVERIFY2(code(reply) != QLatin1String("1006"),
+                 qPrintable(reply.value(QStringLiteral("msg")).toString()));
+        QVERIFY(m_server->rejections().isEmpty());
+        return;
+    }
+    QCOMPARE(code(reply), QStringLiteral("1006"));
+    const QString msg = reply.value(QStringLiteral("msg")).toString();
+    QVERIFY2(msg.contains(QLatin1Char('[') + wrongKey + QLatin1Char(']')), qPrintable(msg));
+    // the refusal is a fault of the caller, kept with the protocol refusals
+    QCOMPARE(m_server->rejections().size(), 1);
+    QVERIFY(m_server->rejections()
+                .first()
+                .toObject()
+                .value(QStringLiteral("reason"))
+                .toString()
+                .contains(wrongKey));
+}
+
+void TstVenue::seedForTheScreens()
+{
+    // operators: one with every right the screens ask for, some with a few
+    auto rightsOf = [this](const QString &staffNo, const QString &password) {
+        VenueClient c = client();
+        const QJsonObject reply =
+            c.login({{QStringLiteral("user"), staffNo},
+                     {QStringLiteral("passwd"), venue::encipherPassword(password, kPwdKey)}});
+        QStringList rights;
+        for (const QJsonValue &v : dataOf(reply).value(QStringLiteral("permissions")).toArray())
+            rights << v.toString();
+        return rights;
+    };
+    QStringList every{QStringLiteral("9901"),   QStringLiteral("9902"),   QStringLiteral("9903"),
+                      QStringLiteral("9904"),   QStringLiteral("9907"),   QStringLiteral("9920"),
+                      QStringLiteral("990208"), QStringLiteral("990204"), QStringLiteral("990207")};
+    for (int n = 0; n <= 14; ++n)
+        every << QStringLiteral("9903%1").arg(n, 2, 10, QLatin1Char('0'));
+    for (const char *no : {"0001", "0002"}) {
+        const QStringList rights =
+            rightsOf(QLatin1String(no),
+                     no == QByteArray("0001") ? QStringLiteral("888888") : QStringLiteral("123456"));
+        for (const QString &r : every)
+            QVERIFY2(rights.contains(r), qPrintable(QLatin1String(no) + QLatin1Char(' ') + r));
+    }
+    const QStringList few = rightsOf(QStringLiteral("0007"), QStringLiteral("123456"));
+    QVERIFY(!few.isEmpty());
+    QVERIFY(!few.contains(QStringLiteral("9902")) && !few.contains(QStringLiteral("9907")));
+    QVERIFY(!rightsOf(QStringLiteral("0008"), QStringLiteral("123456")).contains(QStringLiteral("9907")));
+    QVERIFY(!rightsOf(QStringLiteral("0009"), QStringLiteral("123456")).contains(QStringLiteral("9902")));
+
+    // technicians: they open the clock, in every state it tells apart; the rights on the clock differ
+    const QStringList clockRights{QStringLiteral("990403"), QStringLiteral("990406"),
+                                  QStringLiteral("990409"), QStringLiteral("990410"),
+                                  QStringLiteral("990411"), QStringLiteral("990420")};
+    const QStringList full = rightsOf(QStringLiteral("807"), QStringLiteral("123456"));
+    const QStringList none = rightsOf(QStringLiteral("823"), QStringLiteral("123456"));
+    QVERIFY(full.contains(QStringLiteral("9904")) && none.contains(QStringLiteral("9904")));
+    for (const QString &r : clockRights) {
+        QVERIFY(full.contains(r));
+        QVERIFY(!none.contains(r));
+    }
+    VenueClient c = loggedIn();
+    const struct
+    {
+        const char *staffNo;
+        const char *workStatus;
+        int stopped;
+    } techs[] = {{"807", "1", 0}, {"823", "1", 0}, {"804", "4", 0}, {"801", "5", 0},
+                 {"821", "6", 0}, {"822", "7", 0}, {"820", "1", 1}, {"824", "2", 0}};
+    for (const auto &t : techs) {
+        const QJsonObject info =
+            dataOf(c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), t.staffNo}}))
+                .value(QStringLiteral("staffInfo"))
+                .toObject();
+        QCOMPARE(info.value(QStringLiteral("isJsType")).toInt(), 1);
+        QCOMPARE(info.value(QStringLiteral("workStatus")).toString(), QLatin1String(t.workStatus));
+        QCOMPARE(info.value(QStringLiteral("isStoped")).toInt(), t.stopped);
+    }
+
+    // hand cards in four states; numbers with letters are found in any case
+    QSet<QString> cardStates;
+    for (const QJsonValue &v :
+         control("GET", QStringLiteral("state?part=cards")).value(QStringLiteral("cards")).toArray())
+        cardStates.insert(v.toObject().value(QStringLiteral("status")).toString());
+    for (const char *s : {"0", "1", "2", "3"})
+        QVERIFY2(cardStates.contains(QLatin1String(s)), s);
+    const QJsonObject lettered = dataOf(c.get(QStringLiteral("/baa01/getHardCardInfo"),
+                                              {{QStringLiteral("cardNo"), QStringLiteral("a001")}}));
+    QCOMPARE(lettered.value(QStringLiteral("cardNo")).toString(), QStringLiteral("A001"));
+    QCOMPARE(lettered.value(QStringLiteral("status")).toString(), QStringLiteral("1"));
+
+    // rooms in every state of the board, reserved, settled and grouped
+    QSet<QString> roomStates;
+    int reservedVacant = 0;
+    int settled = 0;
+    QString group;
+    for (const QJsonValue &v : listOf(c.get(QStringLiteral("/bba01/getRoomList")))) {
+        const QJsonObject r = v.toObject();
+        const QString status = r.value(QStringLiteral("status")).toString();
+        roomStates.insert(status);
+        reservedVacant += status == QLatin1String("0")
+            && r.value(QStringLiteral("isLock")).toString() == QLatin1String("1");
+        settled += r.value(QStringLiteral("isSettle")).toString() == QLatin1String("1");
+        if (r.value(QStringLiteral("code")).toString() == QLatin1String("113"))
+            group = r.value(QStringLiteral("groupRoom")).toString();
+    }
+    for (const char *s : {"0", "1", "6", "10", "11", "12"})
+        QVERIFY2(roomStates.contains(QLatin1String(s)), s);
+    QVERIFY(reservedVacant >= 2);
+    QVERIFY(settled >= 2);
+    QCOMPARE(group.split(QLatin1Char(',')).size(), 3);
+    QVERIFY(m_server->rejections().isEmpty());
+}
+
+void TstVenue::controlSetsRecords()
+{
+    VenueClient c = loggedIn();
+    auto set = [this](const char *what, const char *id, const QJsonObject &fields) {
+        return control(
+            "POST", QStringLiteral("set"),
+            {{QStringLiteral("what"), what}, {QStringLiteral("id"), id}, {QStringLiteral("fields"), fields}});
+    };
+    QVERIFY(set("room", "103", {{"status", "6"}, {"remark", "消毒"}}).value(QStringLiteral("ok")).toBool());
+    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("6"));
+    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("remark")).toString(),
+             QStringLiteral("消毒"));
+
+    QVERIFY(set("card", "b020", {{"status", "2"}}).value(QStringLiteral("ok")).toBool());
+    QCOMPARE(dataOf(c.get(QStringLiteral("/baa01/getHardCardInfo"),
+                          {{QStringLiteral("cardNo"), QStringLiteral("B020")}}))
+                 .value(QStringLiteral("status"))
+                 .toString(),
+             QStringLiteral("2"));
+
+    QVERIFY(set("staff", "806", {{"stopped", true}}).value(QStringLiteral("ok")).toBool());
+    QCOMPARE(dataOf(c.get(QStringLiteral("/bda01/getStaffInfo"),
+                          {{QStringLiteral("staffNo"), QStringLiteral("806")}}))
+                 .value(QStringLiteral("staffInfo"))
+                 .toObject()
+                 .value(QStringLiteral("isStoped"))
+                 .toInt(),
+             1);
+
+    QVERIFY(
+        set("config1", "", {{"is_open_free_box_when_open_room", 1}}).value(QStringLiteral("ok")).toBool());
+    QCOMPARE(dataOf(c.get(QStringLiteral("/baa00/getSysInitConfig")))
+                 .value(QStringLiteral("config1"))
+                 .toObject()
+                 .value(QStringLiteral("is_open_free_box_when_open_room"))
+                 .toInt(),
+             1);
+
+    // refusals name what is wrong
+    QVERIFY(set("room", "103", {{"colour", "red"}})
+                .value(QStringLiteral("error"))
+                .toString()
+                .contains(QStringLiteral("colour")));
+    QVERIFY(set("room", "999", {{"status", "0"}}).contains(QStringLiteral("error")));
+    QVERIFY(set("staff", "806", {{"permissions", "9904"}}).contains(QStringLiteral("error")));
+    QVERIFY(control("GET", QStringLiteral("state?part=foo")).contains(QStringLiteral("error")));
+
+    // a running service's start moves back
+    auto leftOf = [&c](const char *staffNo) {
+        return dataOf(c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), staffNo}}))
+            .value(QStringLiteral("staffInfo"))
+            .toObject()
+            .value(QStringLiteral("leftMins"))
+            .toInt();
+    };
+    const int left = leftOf("801");
+    QVERIFY(control("POST", QStringLiteral("service"),
+                    {{QStringLiteral("staffNo"), "801"}, {QStringLiteral("backMinutes"), 50}})
+                .value(QStringLiteral("ok"))
+                .toBool());
+    QCOMPARE(leftOf("801"), left - 50);
+    QVERIFY(control("POST", QStringLiteral("service"),
+                    {{QStringLiteral("staffNo"), "807"}, {QStringLiteral("backMinutes"), 5}})
+                .contains(QStringLiteral("error")));
+
+    // order locks and order lines are listed
+    QCOMPARE(
+        code(c.get(QStringLiteral("/bca01/getCardOrderInfo"),
+                   {{QStringLiteral("lockMode"), 1}, {QStringLiteral("cardNo"), QStringLiteral("0020")}})),
+        QStringLiteral("0"));
+    const QJsonArray locks =
+        control("GET", QStringLiteral("state?part=locks")).value(QStringLiteral("locks")).toArray();
+    QCOMPARE(locks.size(), 1);
+    QCOMPARE(locks.first().toObject().value(QStringLiteral("cardNo")).toString(), QStringLiteral("0020"));
+    QCOMPARE(locks.first().toObject().value(QStringLiteral("deviceNo")).toString(), kDevice);
+    QVERIFY(control("GET", QStringLiteral("state?part=orders")).value(QStringLiteral("orders")).isArray());
+    QVERIFY(m_server->rejections().isEmpty());
+
+    // rights take effect at the next login (which replaces this terminal's session)
+    QVERIFY(set("staff", "0003", {{"permissions", QJsonArray{"9903"}}}).value(QStringLiteral("ok")).toBool());
+    VenueClient other = client();
+    const QJsonObject login =
+        other.login({{QStringLiteral("user"), QStringLiteral("0003")},
+                     {QStringLiteral("passwd"), venue::encipherPassword(QStringLiteral("123456"), kPwdKey)}});
+    QCOMPARE(dataOf(login).value(QStringLiteral("permissions")).toArray(),
+             QJsonArray{QStringLiteral("9903")});
+}
+
+void TstVenue::commandLine_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("where");   // "live": this venue; "stale": a port file nobody answers at
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutHas");
+    QTest::addColumn<QString>("stderrHas");
+
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << "stale" << 0
+                          << "scripts/venue set room|card|staff|config1"
+                          << "";
+    QTest::newRow("unknown part") << QStringList{QStringLiteral("state"), QStringLiteral("foo")} << "live"
+                                  << 1 << "unknown part"
+                                  << "";
+    QTest::newRow("set a room") << QStringList{QStringLiteral("set"), QStringLiteral("room"),
+                                               QStringLiteral("103"), QStringLiteral("status=6")}
+                                << "live" << 0 << "\"ok\": true"
+                                << "";
+    QTest::newRow("set a typed list")
+        << QStringList{QStringLiteral("set"), QStringLiteral("staff"), QStringLiteral("0003"),
+                       QStringLiteral("permissions=[\"9903\"]")}
+        << "live" << 0 << "\"9903\""
+        << "";
+    QTest::newRow("set an unknown field") << QStringList{QStringLiteral("set"), QStringLiteral("card"),
+                                                         QStringLiteral("0001"), QStringLiteral("colour=1")}
+                                          << "live" << 1 << "colour"
+                                          << "";
+    QTest::newRow("move a service") << QStringList{QStringLiteral("service"), QStringLiteral("801"),
+                                                   QStringLiteral("10")}
+                                    << "live" << 0 << "leftMins"
+                                    << "";
+    QTest::newRow("locks") << QStringList{QStringLiteral("locks")} << "live" << 0 << "\"locks\""
+                           << "";
+    QTest::newRow("stale port file") << QStringList{QStringLiteral("state")} << "stale" << 1 << ""
+                                     << "no running venue";
+}
+
+void TstVenue::commandLine()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, where);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutHas);
+    QFETCH(QString, stderrHas);
+    if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        QSKIP("scripts/venue needs curl and python3");
+
+    QTemporaryDir run;
+    QVERIFY(run.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("ORVANE_VENUE_URL"));
+    env.insert(QStringLiteral("ORVANE_RUN_DIR"), run.path());
+    if (where == QLatin1String("live")) {
+        env.insert(QStringLiteral("ORVANE_VENUE_URL"),
+                   QStringLiteral("http://127.0.0.1:%1").arg(m_server->apiPort()));
+    } else {
+        // the port file of a venue that has gone: nothing listens on port 1
+        QFile ports(run.filePath(QStringLiteral("venue.ports")));
+        QVERIFY(ports.open(QIODevice::WriteOnly));
+        ports.write("{\"apiPort\": 1}");
+    }
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"), QStringList{QStringLiteral(ORVANE_SOURCE_DIR "/scripts/venue")} + args);
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(p.exitCode() == exitCode, qPrintable(out + err));
+    QVERIFY2(out.contains(stdoutHas), qPrintable(out));
+    QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    QVERIFY2(!err.contains(QStringLiteral("Traceback")) && !err.contains(QStringLiteral("curl:")),
+             qPrintable(err));
+}
+
 void TstVenue::stopFromTwoThreads()
 {
     // as orvane-venue ends on a signal: one thread stops the server, main wakes from

@@ -54,7 +54,8 @@ bool apply(const QJsonObject &fields, const QHash<QString, Field> &known, QStrin
         if (!known.contains(it.key())) {
             QStringList names = known.keys();
             names.sort();
-            *error = QStringLiteral("unknown field \"%1\"; known: %2").arg(it.key(), names.join(QStringLiteral(", ")));
+            *error = QStringLiteral("unknown field \"%1\"; known: %2")
+                         .arg(it.key(), names.join(QStringLiteral(", ")));
             return false;
         }
     }
@@ -65,18 +66,28 @@ bool apply(const QJsonObject &fields, const QHash<QString, Field> &known, QStrin
                                               : readList(it.value(), f.list);
         if (!ok) {
             *error = QStringLiteral("field \"%1\" needs %2")
-                         .arg(it.key(), f.kind == Field::Text ? QStringLiteral("a string")
-                                            : f.kind == Field::Flag ? QStringLiteral("true or false")
-                                                                    : QStringLiteral("an array"));
+                         .arg(it.key(),
+                              f.kind == Field::Text       ? QStringLiteral("a string")
+                                  : f.kind == Field::Flag ? QStringLiteral("true or false")
+                                                          : QStringLiteral("an array"));
             return false;
         }
     }
     return true;
 }
 
-Field textField(QString *p) { return Field{Field::Text, p, nullptr, nullptr}; }
-Field flagField(bool *p) { return Field{Field::Flag, nullptr, p, nullptr}; }
-Field listField(QStringList *p) { return Field{Field::List, nullptr, nullptr, p}; }
+Field textField(QString *p)
+{
+    return Field{Field::Text, p, nullptr, nullptr};
+}
+Field flagField(bool *p)
+{
+    return Field{Field::Flag, nullptr, p, nullptr};
+}
+Field listField(QStringList *p)
+{
+    return Field{Field::List, nullptr, nullptr, p};
+}
 
 }   // namespace
 
@@ -100,25 +111,28 @@ QJsonObject VenueModel::setFields(const QString &what, const QString &id, const 
         Room copy = *r;
         QString hours = QString::number(copy.hours);
         QString startedMinutesAgo;
-        const QHash<QString, Field> known{{QStringLiteral("status"), textField(&copy.status)},
-                                          {QStringLiteral("isLock"), textField(&copy.isLock)},
-                                          {QStringLiteral("isSettle"), textField(&copy.isSettle)},
-                                          {QStringLiteral("remark"), textField(&copy.remark)},
-                                          {QStringLiteral("planNo"), textField(&copy.planNo)},
-                                          {QStringLiteral("groupId"), textField(&copy.groupId)},
-                                          {QStringLiteral("openedBy"), textField(&copy.openedBy)},
-                                          {QStringLiteral("lockedBy"), textField(&copy.lockedBy)},
-                                          {QStringLiteral("hours"), textField(&hours)},
-                                          {QStringLiteral("startedMinutesAgo"), textField(&startedMinutesAgo)},
-                                          {QStringLiteral("cards"), listField(&copy.cards)}};
+        const QHash<QString, Field> known{
+            {QStringLiteral("status"), textField(&copy.status)},
+            {QStringLiteral("isLock"), textField(&copy.isLock)},
+            {QStringLiteral("isSettle"), textField(&copy.isSettle)},
+            {QStringLiteral("remark"), textField(&copy.remark)},
+            {QStringLiteral("planNo"), textField(&copy.planNo)},
+            {QStringLiteral("groupId"), textField(&copy.groupId)},
+            {QStringLiteral("openedBy"), textField(&copy.openedBy)},
+            {QStringLiteral("lockedBy"), textField(&copy.lockedBy)},
+            {QStringLiteral("hours"), textField(&hours)},
+            {QStringLiteral("startedMinutesAgo"), textField(&startedMinutesAgo)},
+            {QStringLiteral("cards"), listField(&copy.cards)}};
         if (!apply(fields, known, error))
             return {};
         copy.hours = hours.toLongLong();
         if (!startedMinutesAgo.isEmpty())
             copy.start = now().addSecs(-60 * startedMinutesAgo.toLongLong());
-        if ((copy.status == QLatin1String("11") || copy.status == QLatin1String("12")) && !copy.start.isValid())
+        if ((copy.status == QLatin1String("11") || copy.status == QLatin1String("12"))
+            && !copy.start.isValid())
             copy.start = now();
-        if ((copy.status == QLatin1String("11") || copy.status == QLatin1String("12")) && copy.orderId.isEmpty())
+        if ((copy.status == QLatin1String("11") || copy.status == QLatin1String("12"))
+            && copy.orderId.isEmpty())
             copy.orderId = nextId(QStringLiteral("RO"));
         *r = copy;
         pushRooms(r->code);
@@ -211,11 +225,13 @@ QJsonArray VenueModel::locks() const
     QJsonArray out;
     for (const HandCard &c : m_cards) {
         if (!c.lockedBy.isEmpty())
-            out.append(QJsonObject{{QStringLiteral("cardNo"), c.cardNo}, {QStringLiteral("deviceNo"), c.lockedBy}});
+            out.append(
+                QJsonObject{{QStringLiteral("cardNo"), c.cardNo}, {QStringLiteral("deviceNo"), c.lockedBy}});
     }
     for (const Room &r : m_rooms) {
         if (!r.lockedBy.isEmpty())
-            out.append(QJsonObject{{QStringLiteral("roomNo"), r.code}, {QStringLiteral("deviceNo"), r.lockedBy}});
+            out.append(
+                QJsonObject{{QStringLiteral("roomNo"), r.code}, {QStringLiteral("deviceNo"), r.lockedBy}});
     }
     return out;
 }

@@ -44,7 +44,8 @@ inline QStringList strings(const QJsonValue &v)
     return out;
 }
 
-inline QJsonArray codeNameArray(const QJsonArray &pairs, const char *codeKey = "code", const char *nameKey = "name")
+inline QJsonArray codeNameArray(const QJsonArray &pairs, const char *codeKey = "code",
+                                const char *nameKey = "name")
 {
     QJsonArray out;
     for (const QJsonValue &p : pairs) {

@@ -65,20 +65,22 @@ const QHash<QString, Keys> &requestKeys()
         add("/baa00/getClientVersion", {{"type", Number}});
         // rooms
         add("/bba01/getRoomDetail", {{"roomNo", Text}});
-        add("/bba01/getRoomList", {{"status", Text},
-                                   {"screenType", Array},
-                                   {"kindType", Array},
-                                   {"roomNo", Text},
-                                   {"sortType", Number}});
+        add("/bba01/getRoomList",
+            {{"status", Text},
+             {"screenType", Array},
+             {"kindType", Array},
+             {"roomNo", Text},
+             {"sortType", Number}});
         add("/bba01/openMassRoom", {{"roomNo", Text}, {"cards", Array}, {"hours", Number}});
         add("/bba01/openRestRoom", {{"roomNo", Text}, {"cards", Array}, {"type", Number}, {"planNo", Text}});
         add("/bba01/chgOccupyRoom", {{"roomNo", Text}, {"isOccupy", Number}, {"remark", Text}});
         add("/bba01/chgCleanRoom", {{"roomNo", Text}, {"isClean", Number}});
-        add("/bba01/changeRoom", {{"oldRoomNo", Text},
-                                  {"status", Text},
-                                  {"newRoomNo", Text},
-                                  {"isClean", Number},
-                                  {"planNo", Text}});
+        add("/bba01/changeRoom",
+            {{"oldRoomNo", Text},
+             {"status", Text},
+             {"newRoomNo", Text},
+             {"isClean", Number},
+             {"planNo", Text}});
         add("/bba01/massToRestRoom", {{"roomNo", Text}, {"cards", Array}, {"planNo", Text}});
         add("/bba01/restToMassRoom",
             {{"roomNo", Text}, {"cards", Array}, {"billCard", Text}, {"hours", Number}, {"type", Number}});
@@ -96,12 +98,13 @@ const QHash<QString, Keys> &requestKeys()
         add("/bba01/leaveRoom", {{"roomNo", Text}, {"status", Text}, {"cards", Array}, {"billCard", Text}});
         add("/bba01/getCanMergeRoomList", {{"roomNo", Text}, {"schRoomNo", Text}});
         // technicians' clocks
-        add("/bda01/dirStartServer", {{"staffNo", Text},
-                                      {"itemCode", Text},
-                                      {"cardNo", Text},
-                                      {"pzMode", Text},
-                                      {"roomNo", Text},
-                                      {"pushNo", Text}});
+        add("/bda01/dirStartServer",
+            {{"staffNo", Text},
+             {"itemCode", Text},
+             {"cardNo", Text},
+             {"pzMode", Text},
+             {"roomNo", Text},
+             {"pushNo", Text}});
         add("/bda01/startServer",
             {{"staffNo", Text}, {"itemCode", Text}, {"cardNo", Text}, {"pzMode", Text}, {"roomNo", Text}});
         add("/bda01/addServer", {{"staffNo", Text}, {"itemCode", Text}, {"num", Number}});
@@ -121,56 +124,61 @@ const QHash<QString, Keys> &requestKeys()
         add("/caa04/callStaff", {{"roomId", Text}, {"contId", Text}, {"num", Number}});
         // items and orders
         add("/bca01/getTypeList", {{"ver", Number}, {"selAreaId", Text}});
-        add("/bca01/getItemList", {{"departList", Array},
-                                   {"ver", Number},
-                                   {"onType", Text},
-                                   {"plu", Text},
-                                   {"barCode", Text},
-                                   {"selAreaId", Text}});
+        add("/bca01/getItemList",
+            {{"departList", Array},
+             {"ver", Number},
+             {"onType", Text},
+             {"plu", Text},
+             {"barCode", Text},
+             {"selAreaId", Text}});
         add("/bca01/getTagList", {{"itemCode", Text}});
         add("/bca01/getCardOrderInfo",
             {{"lockMode", Number}, {"cardUid", Text}, {"cardNo", Text}, {"cardno", Text}, {"roomNo", Text}});
         add("/bca01/getHisRoomOrderInfo",
             {{"lockMode", Number}, {"cardUid", Text}, {"cardNo", Text}, {"roomNo", Text}});
-        add("/bca01/saveHandCardOrder", {{"lockMode", Text},
-                                         {"items", Array},
-                                         {"isNormal", Number | Boolean},
-                                         {"isFree", Number},
-                                         {"isDel", Number},
-                                         {"cardNo", Text},
-                                         {"opType", Number},
-                                         {"mode", Number},
-                                         {"hardCardId", Text}});
-        add("/bca01/saveHisRoomOrder", {{"lockMode", Text},
-                                        {"items", Array},
-                                        {"isNormal", Number},
-                                        {"isFree", Number},
-                                        {"isDel", Number},
-                                        {"mode", Number},
-                                        {"roomUid", Text}});
+        add("/bca01/saveHandCardOrder",
+            {{"lockMode", Text},
+             {"items", Array},
+             {"isNormal", Number | Boolean},
+             {"isFree", Number},
+             {"isDel", Number},
+             {"cardNo", Text},
+             {"opType", Number},
+             {"mode", Number},
+             {"hardCardId", Text}});
+        add("/bca01/saveHisRoomOrder",
+            {{"lockMode", Text},
+             {"items", Array},
+             {"isNormal", Number},
+             {"isFree", Number},
+             {"isDel", Number},
+             {"mode", Number},
+             {"roomUid", Text}});
         add("/bca01/startServerCallInfo", {{"posNo", Text}});
         add("/bca01/assessHardCardOrders",
             {{"hardCardId", Text}, {"staffId", Text}, {"hardOrderAssess", Array}});
         add("/bca01/getHardCardAssessOrders", {{"cardUid", Text}, {"hardCardNo", Text}});
         add("/bca01/getRePrintOrderList", {{"orderId", Text}});
-        add("/bca01/getSellSumList", {{"startTime", Text},
-                                      {"endTime", Text},
-                                      {"isOneItem", Number},
-                                      {"selectLocal", Boolean},
-                                      {"type", Number},
-                                      {"orderType", Number},
-                                      {"staffNo", Text},
-                                      {"departNo", Text}});
+        add("/bca01/getSellSumList",
+            {{"startTime", Text},
+             {"endTime", Text},
+             {"isOneItem", Number},
+             {"selectLocal", Boolean},
+             {"type", Number},
+             {"orderType", Number},
+             {"staffNo", Text},
+             {"departNo", Text}});
         add("/bca01/getDepartStocks", {{"departs", Array}, {"type", Number}});
         // queues and hand cards
         add("/baa01/getHardCardInfo", {{"cardNo", Text}, {"cardUid", Text}});
         add("/baa01/getCardSelfOrder", {{"cardno", Text}, {"cardUid", Text}});
         add("/baa01/selfInput", {{"id", Text}});
-        add("/baa01/editPkgCards", {{"cardId", Text},
-                                    {"orderId", Text},
-                                    {"type", Number},
-                                    {"checkMode", Number},
-                                    {"pkgTktId", Text}});
+        add("/baa01/editPkgCards",
+            {{"cardId", Text},
+             {"orderId", Text},
+             {"type", Number},
+             {"checkMode", Number},
+             {"pkgTktId", Text}});
         add("/baa01/saveHandCard", {{"cardNo", Text}});
         for (const char *path : {"/baa01/cancelBathQueue", "/baa01/recallBathQueue", "/baa01/crossBathQueue",
                                  "/baa01/finishBathQueue"})
@@ -182,13 +190,11 @@ const QHash<QString, Keys> &requestKeys()
         add("/baa01/cancelRuvaZ5Queue", {{"orderId", Text}});
         add("/baa01/crossRuvaZ5Queue", {{"orderId", Text}, {"staffNo", Text}, {"type", Number}});
         add("/baa01/callNextRuvaZ5Queue", {{"orderId", Text}, {"roomNo", Text}});
-        add("/baa01/addRuvaZ5Queue", {{"cardNo", Text},
-                                      {"cardUid", Text},
-                                      {"type", Text},
-                                      {"itemNo", Text},
-                                      {"staffNo", Text}});
+        add("/baa01/addRuvaZ5Queue",
+            {{"cardNo", Text}, {"cardUid", Text}, {"type", Text}, {"itemNo", Text}, {"staffNo", Text}});
         add("/baa01/sortRuvaZ5Queue", {{"orderId", Text}, {"type", Number}});
-        add("/baa01/reruvaZ5Queue", {{"posNo", Text}, {"cardNo", Text}, {"roomNo", Text}, {"itemName", Text}});
+        add("/baa01/reruvaZ5Queue",
+            {{"posNo", Text}, {"cardNo", Text}, {"roomNo", Text}, {"itemName", Text}});
         add("/baa01/getPkgTktsList", {{"cardType", Text}});
         add("/baa01/getBathQueueList", {{"posNo", Text}});
         add("/baa01/getBathQueuePassLog", {{"dateType", Number}, {"page", Number}, {"limit", Number}});

@@ -780,8 +780,9 @@ QJsonObject VenueModel::stateDetail(const QString &part) const
             out.append(o);
         }
     } else {
-        return QJsonObject{{QStringLiteral("error"),
-                            QStringLiteral("unknown part; use rooms, staff, cards, orders, locks or queues")}};
+        return QJsonObject{
+            {QStringLiteral("error"),
+             QStringLiteral("unknown part; use rooms, staff, cards, orders, locks or queues")}};
     }
     return QJsonObject{{part, out}};
 }

@@ -39,8 +39,7 @@ VenueModel::RoomContext VenueModel::roomContext() const
             x.due[room] += l.qty * l.price;
     }
     for (const Staff &s : m_staff) {
-        if (s.technician && !s.clockRoom.isEmpty()
-            && (s.serving() || s.workStatus == QLatin1String("4")))
+        if (s.technician && !s.clockRoom.isEmpty() && (s.serving() || s.workStatus == QLatin1String("4")))
             x.staff[s.clockRoom].append(&s);
     }
     return x;

@@ -515,7 +515,8 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
     // members of the wrong JSON type ("1" for 1, "a" for ["a"]) are refused as a strict server does
     const QString typeFault = VenueModel::keyTypeFault(call, data);
     if (!typeFault.isEmpty())
-        return refuse(QStringLiteral("1006"), typeFault, QStringLiteral("member of the wrong type: ") + typeFault);
+        return refuse(QStringLiteral("1006"), typeFault,
+                      QStringLiteral("member of the wrong type: ") + typeFault);
 
     // an injected failure answers a request that passed the checks, and changes nothing
     if (injected)
@@ -733,7 +734,8 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
                               args.value(QStringLiteral("id")).toVariant().toString(),
                               args.value(QStringLiteral("fields")).toObject(), &error)
             : model.moveServiceStart(args.value(QStringLiteral("staffNo")).toVariant().toString(),
-                                     args.value(QStringLiteral("backMinutes")).toVariant().toLongLong(), &error);
+                                     args.value(QStringLiteral("backMinutes")).toVariant().toLongLong(),
+                                     &error);
         publish(model.takePushes());
         if (!error.isEmpty())
             replyJson(res, QJsonObject{{QStringLiteral("error"), error}}, 400);

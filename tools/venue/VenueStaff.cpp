@@ -69,15 +69,12 @@ QJsonObject VenueModel::staffDetailJson(const Staff &s) const
     qint64 total = 0;
     for (const ClockLine &l : s.lines)
         total += l.timeMins;
-    const qint64 left = s.serving() && s.clockStart.isValid()
-        ? total - s.clockStart.secsTo(now()) / 60
-        : total;
-    static const QHash<QString, QString> work{{QStringLiteral("0"), QStringLiteral("非技师")},
-                                              {QStringLiteral("1"), QStringLiteral("空闲")},
-                                              {QStringLiteral("4"), QStringLiteral("已派钟")},
-                                              {QStringLiteral("5"), QStringLiteral("上钟")},
-                                              {QStringLiteral("6"), QStringLiteral("上钟")},
-                                              {QStringLiteral("7"), QStringLiteral("上钟")}};
+    const qint64 left = s.serving() && s.clockStart.isValid() ? total - s.clockStart.secsTo(now()) / 60
+                                                              : total;
+    static const QHash<QString, QString> work{
+        {QStringLiteral("0"), QStringLiteral("非技师")}, {QStringLiteral("1"), QStringLiteral("空闲")},
+        {QStringLiteral("4"), QStringLiteral("已派钟")}, {QStringLiteral("5"), QStringLiteral("上钟")},
+        {QStringLiteral("6"), QStringLiteral("上钟")},   {QStringLiteral("7"), QStringLiteral("上钟")}};
     static const QStringList pz{QStringLiteral("轮钟"), QStringLiteral("点钟"), QStringLiteral("选钟"),
                                 QStringLiteral("捡钟")};
     const int p = s.pzMode.toInt();
@@ -183,9 +180,8 @@ Reply VenueModel::clocks(const QString &call, const QJsonObject &data, const Ter
             if (!can)
                 continue;
             const QJsonObject d = staffDetailJson(s);
-            const qint64 wait = s.serving()
-                ? qMax<qint64>(0, d.value(QStringLiteral("leftMins")).toInt())
-                : 0;
+            const qint64 wait = s.serving() ? qMax<qint64>(0, d.value(QStringLiteral("leftMins")).toInt())
+                                            : 0;
             out.append(QJsonObject{{QStringLiteral("staffNo"), s.staffNo},
                                    {QStringLiteral("status"), s.workStatus},
                                    {QStringLiteral("statusVal"), d.value(QStringLiteral("workStatusVal"))},

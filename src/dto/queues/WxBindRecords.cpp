@@ -16,11 +16,15 @@ void GetWxBindQrcode::setData(WxBindQrcodeData *other)
         m_data->setCardNo(other->cardNo());
         m_data->setCheckinTime(other->checkinTime());
         m_data->setQrcode(other->qrcode());
-        // The mapping hands over a fresh parentless record and forgets it: nobody else frees it.
-        if (!other->parent())
-            other->deleteLater();
     }
     Q_EMIT dataChanged();
+}
+
+void GetWxBindQrcode::takeMappedData(WxBindQrcodeData *other)
+{
+    setData(other);
+    if (other && other != m_data && !other->parent())
+        other->deleteLater();
 }
 
 QString GetWxBindQrcode::cardNo() const

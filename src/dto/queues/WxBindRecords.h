@@ -18,7 +18,8 @@ class WxBindQrcodeData : public QObject
 class GetWxBindQrcode : public ApiRes
 {
     Q_OBJECT
-    Q_PROPERTY(WxBindQrcodeData *data READ data WRITE setData NOTIFY dataChanged)
+    // The reply mapping writes through the property: see takeMappedData().
+    Q_PROPERTY(WxBindQrcodeData *data READ data WRITE takeMappedData NOTIFY dataChanged)
 
 public:
     Q_INVOKABLE explicit GetWxBindQrcode(QObject *parent = nullptr);
@@ -26,9 +27,8 @@ public:
 
     WxBindQrcodeData *data() const { return m_data; }
     // Copies other's cardNo, checkinTime and qrcode through the own record's setters (each signals
-    // only a real change), then emits dataChanged, also for null; other itself is never kept.
-    // A parentless other, as the reply mapping creates, is released with deleteLater(); a parented
-    // one stays its parent's. The own record given back changes nothing.
+    // only a real change), then emits dataChanged, also for null; other itself is never kept nor
+    // released: it stays its caller's. The own record given back changes nothing.
     void setData(WxBindQrcodeData *other);
 
     QString cardNo() const;
@@ -39,5 +39,9 @@ Q_SIGNALS:
     void dataChanged();
 
 private:
+    // The property's write, which only the reply mapping uses: it hands over a fresh parentless
+    // record and forgets it, so that one is released (deferred: the mapping may still be on it).
+    void takeMappedData(WxBindQrcodeData *other);
+
     WxBindQrcodeData *m_data;
 };

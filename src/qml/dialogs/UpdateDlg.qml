@@ -45,8 +45,11 @@ DialogPopup {
             anchors.bottomMargin: 15
             spacing: 10
             Text {
+                objectName: "noticeLabel"
                 width: parent.width
-                text: "温馨提示：当前有新版本可以升级, 为避免系统出现问题, 请尽快升级!"
+                // Opened from the main page there may be no newer version to offer.
+                text: updateVm.hasNewVersion ? "温馨提示：当前有新版本可以升级, 为避免系统出现问题, 请尽快升级!"
+                                             : "当前已是最新版本"
                 font.pixelSize: 20
                 color: "#E46A13"
                 wrapMode: Text.Wrap
@@ -84,6 +87,7 @@ DialogPopup {
                 spacing: 30
                 TextButton {
                     objectName: "updateButton"
+                    visible: updateVm.hasNewVersion
                     width: 150
                     height: 50
                     radius: 6
@@ -113,7 +117,7 @@ DialogPopup {
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
                 Text { text: "当前版本: " + updateVm.oldVer; font.pixelSize: 16; color: "white" }
-                Text { text: "升级版本: " + updateVm.newVer; font.pixelSize: 16; color: "white" }
+                Text { text: "升级版本: " + updateVm.newVer; font.pixelSize: 16; color: "white"; visible: updateVm.hasNewVersion }
             }
         }
     }

@@ -166,6 +166,9 @@ Item {
                 function (d) {
                     compare(d.vm.oldVer, "0.2.08");
                     verify(d.vm.isBtnEnable);
+                    // No newer version known: up to date, nothing offered.
+                    compare(findChild(d.contentItem, "noticeLabel").text, "当前已是最新版本");
+                    verify(!findChild(d.contentItem, "updateButton").visible);
                     mouseClick(findChild(d.contentItem, "laterButton"));
                 }
             ]);
