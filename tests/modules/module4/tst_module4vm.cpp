@@ -4,6 +4,7 @@
 
 #include "FakeCloudServer.h"
 #include "Module4Fixture.h"
+#include "RecordingSpeech.h"
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
@@ -83,7 +84,9 @@ void TestModule4Vm::initTestCase()
     Sqlite store;   // the local settings the screen reads when it opens
     QVERIFY(store.open() && store.createTable());
     store.close();
-    MainClass::getInstance();
+    // Speech through a recording engine that never drains here: the queue shows what was asked.
+    MainClass::getInstance()->setSpeechInterval(24 * 3600 * 1000);
+    MainClass::getInstance()->initTts(std::make_unique<RecordingSpeech>(std::make_shared<SpeechRecord>()));
 }
 
 void TestModule4Vm::init()

@@ -44,6 +44,7 @@ Item {
 
         function openPage(zyNeedAuth) {
             testKit.reset(zyNeedAuth);
+            testKit.route("POST", "/bea01/verifyStaff", staff9902);   // the check needs the staff member
             var loader = createTemporaryObject(pageComponent, root, { "width": 1280, "height": 760 });
             tryVerify(function () { return loader.status === Loader.Ready; });
             var page = loader.item;
