@@ -1,6 +1,8 @@
 // The bath-assistance view model against the fake cloud server: the entry operations, the add,
 // the staff check, the hand-off, the evaluation hand-off, push reloads and spoken calls.
 #include "modules/module4/Module4Vm.h"
+#include "modules/module4/PassRecordVm.h"
+#include "modules/module4/ServiceEvalVm.h"
 
 #include "FakeCloudServer.h"
 #include "Module4Fixture.h"
@@ -59,6 +61,8 @@ private slots:
     void speech_data();
     void speech();
     void operatorSwap();
+    void passLog();
+    void ratings();
 
 private:
     QJsonObject lastData(const QString &call) const
@@ -476,6 +480,53 @@ void TestModule4Vm::operatorSwap()
     QCOMPARE(lastData("/baa01/cancelBathQueue").value("operCode").toString(), QString("0007"));
     vm.setOperCodeName("0001", "王前台");
     QCOMPARE(vm.getOperName(), QString("王前台"));
+}
+
+void TestModule4Vm::passLog()
+{
+    const QString call = "/baa01/getBathQueuePassLog";
+    m_server.routeApi("GET", call, ok(QJsonObject{{"total", 1}, {"list", QJsonArray{QJsonObject{
+        {"cardNo", "A1"}, {"cardName", "男宾"}, {"ext", "过号"}, {"operNo", "0001"}, {"createTime", "10:00"}}}}}));
+    PassRecordVm vm;
+    vm.readingExec("5A3C9E71");   // swallowed: the screen beneath adds nothing
+    QCOMPARE(count(kAdd), 0);
+    QVERIFY(vm.getRecords());
+    QCOMPARE(ownKeys(call), (QJsonObject{{"dateType", 1}, {"page", 1}, {"limit", 150}}));
+    QCOMPARE(vm.pCallPass()->rows().at(0).statusVal, QString("过号"));
+    QCOMPARE(vm.pCallPass()->rows().at(0).callNum, 0);
+    vm.setDateType(2);
+    m_server.routeApi("GET", call, failure("忙"));
+    QVERIFY(!vm.getRecords());
+    QCOMPARE(ownKeys(call).value("dateType").toInt(), 2);
+    QCOMPARE(vm.pCallPass()->rowCount(), 1);   // a failure keeps the rows
+    m_server.routeApi("GET", call, okNoData());
+    QVERIFY(vm.getRecords());
+    QCOMPARE(vm.pCallPass()->rowCount(), 0);
+}
+
+void TestModule4Vm::ratings()
+{
+    const QString call = "/bca01/assessHardCardOrders";
+    const QList<assess_info_struct> options{{"I1", "满意", false}, {"I2", "一般", false}};
+    ServiceEvalVm vm;
+    vm.init("HC1", "ST9", options, {{"O1", "搓背", 1, options}, {"O2", "修脚", 1, options}, {"O3", "按摩", 1, options}});
+    AssessInfoModel *second = vm.pAssessOrderModel()->rows().at(1)->pAssessModel();
+    m_server.routeApi("POST", call, failure("已评价"));
+    vm.assess(1, "I2", "O2", second);
+    QCOMPARE(second->rows().at(1).isChecked, false);   // marked only on success
+    m_server.routeApi("POST", call, FakeReply::json(R"({"code":"0","msg":"ok"})"));
+    vm.assess(1, "I2", "O2", second);
+    QCOMPARE(ownKeys(call), (QJsonObject{{"hardCardId", "HC1"}, {"staffId", "ST9"},
+                                         {"hardOrderAssess", QJsonArray{QJsonObject{{"hardOrderId", "O2"}, {"assessInfoId", "I2"}}}}}));
+    QCOMPARE(second->rows().at(1).isChecked, true);
+    QCOMPARE(vm.pAssessOrderModel()->rows().at(0)->pAssessModel()->rows().at(1).isChecked, false);
+    QVERIFY(vm.assessAll("I1"));
+    QCOMPARE(ownKeys(call).value("hardOrderAssess").toArray().size(), 3);
+    ServiceEvalVm empty;
+    empty.init("HC1", "ST9", options, {});
+    QVERIFY(empty.assessAll("I1"));
+    QCOMPARE(ownKeys(call).value("hardOrderAssess").toArray().size(), 0);
+    QVERIFY(ownKeys(call).value("hardOrderAssess").isArray());
 }
 
 QTEST_GUILESS_MAIN(TestModule4Vm)
