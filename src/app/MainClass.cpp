@@ -441,18 +441,21 @@ void MainClass::mqttEvent(QString topic, QString msg)
         }
     }
 
-    if (zyCall) {
-        QList<QJsonObject> calls;
-        if (!cardCalls(msg, calls))
-            return;
-        for (const QJsonObject &call : qAsConst(calls)) {
-            const QString cardNo = call.value(QLatin1String("cardNo")).toString();
-            QString pattern = m_config->zyTtsText() + QStringLiteral("      ");
-            if (!m_config->zyTtsText().contains(QLatin1String("%1")))
-                pattern = orv::keys::zyTtsTextFallback();
-            ttsAddData(pattern.arg(spellCard(cardNo)), m_config->zyCount(),
-                       pattern.arg(orv::maskCardNo(cardNo)));
-        }
+    if (zyCall)
+        speakBathCalls(msg);
+}
+
+void MainClass::speakBathCalls(const QString &msg)
+{
+    QList<QJsonObject> calls;
+    if (!cardCalls(msg, calls))
+        return;
+    for (const QJsonObject &call : qAsConst(calls)) {
+        const QString cardNo = call.value(QLatin1String("cardNo")).toString();
+        QString pattern = m_config->zyTtsText() + QStringLiteral("      ");
+        if (!m_config->zyTtsText().contains(QLatin1String("%1")))
+            pattern = orv::keys::zyTtsTextFallback();
+        ttsAddData(pattern.arg(spellCard(cardNo)), m_config->zyCount(), pattern.arg(orv::maskCardNo(cardNo)));
     }
 }
 

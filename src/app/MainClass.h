@@ -77,6 +77,8 @@ public:
     void initMqtt();
     void setMqttTopics(const QList<QString> &topics);   // no MQTT client is wired: does nothing
     Q_INVOKABLE void ttsAddData(const QString &text, int count);
+    // Queues the bath-assistance calls of a "ZYCALL_DATA" payload (an array of {"cardNo"}).
+    void speakBathCalls(const QString &msg);
     // As above; the log shows `logText` instead of the text (announcements name hand cards).
     void ttsAddData(const QString &text, int count, const QString &logText);
     void initTts();

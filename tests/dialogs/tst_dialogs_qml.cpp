@@ -6,6 +6,7 @@
 #include "common/MyMessage.h"
 #include "common/QmlEventLoop.h"
 #include "dialogs/DialogsRegister.h"
+#include "modules/module4/Module4Register.h"
 #include "net/GlobalConfig.h"
 #include "net/ServerSettings.h"
 
@@ -68,6 +69,7 @@ public slots:
                 QFile::encodeName(QDir::current().absoluteFilePath("server.ini")));
         // Each test file gets an engine of its own; they all share the process-wide instances.
         orvtest::registerAppQmlTypes();
+        Module4Register().init();   // the pass log and rating dialogs
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -195,7 +195,9 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
                                          {QStringLiteral("deviceNo"), t.deviceNo},
                                          {QStringLiteral("cardType"), c->kind},
                                          {QStringLiteral("cardTypeName"), c->kindName}});
-        return Reply::ok();
+        Reply recorded = Reply::ok();
+        recorded.code = QStringLiteral("200");   // this call alone answers success so
+        return recorded;
     }
     if (call == QLatin1String("/getTrmSelfOdrSum")) {
         QMap<QString, QPair<QString, int>> perType;

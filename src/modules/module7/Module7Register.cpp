@@ -1,5 +1,9 @@
 #include "modules/module7/Module7Register.h"
 
+#include "modules/module7/Module7Vm.h"
+
+#include <QtQml>
+
 Module7Register::Module7Register(QObject *parent)
     : QObject(parent)
 {
@@ -7,5 +11,5 @@ Module7Register::Module7Register(QObject *parent)
 
 void Module7Register::init()
 {
-    // The screen's view models come with the screen.
+    qmlRegisterType<Module7Vm>("Module7Vm", 1, 0, "Module7Vm");
 }

@@ -1,5 +1,9 @@
 #include "modules/module8/Module8Register.h"
 
+#include "modules/module8/Module8Vm.h"
+
+#include <QtQml>
+
 Module8Register::Module8Register(QObject *parent)
     : QObject(parent)
 {
@@ -7,5 +11,5 @@ Module8Register::Module8Register(QObject *parent)
 
 void Module8Register::init()
 {
-    // The screen's view models come with the screen.
+    qmlRegisterType<Module8Vm>("Module8Vm", 1, 0, "Module8Vm");
 }

@@ -1,13 +1,133 @@
 import QtQuick 2.15
+import GlobalConfig 1.0
+import Module7Vm 1.0
 import "../Components"
+import "../DlgManager.js" as Dlg
+import "../../js/Func.js" as Func
 
-// Placeholder of the 自助录入 screen until the screen itself is built.
+// 自助录入: every swipe or typed hand card records one portion of the self-service item.
 ScreenPage {
+    id: page
+    objectName: "module7Page"
+    vm: module7Vm
 
-    Text {
-        anchors.centerIn: parent
-        text: "自助录入"
-        font.pixelSize: Theme.placeholderPixelSize
-        color: Theme.textColor
+    // Opens a dialog by name and returns its result (tests put a scripted double here).
+    property var showDialog: function (name, properties) {
+        return Dlg.showDialog(name, properties);
+    }
+
+    function inputCard() {
+        var res = showDialog("numKeyDlg", { "strText": "请输入手牌号", "isReadOk": true, "readType": 1 });
+        if (res === undefined || res === null || res.dlgResult !== true)
+            return;
+        if (res.isRead)
+            module7Vm.doConsume("", res.cardUid);
+        else
+            module7Vm.doConsume(res.inputText, "");
+    }
+
+    Module7Vm {
+        id: module7Vm
+    }
+
+    Timer {
+        id: clock
+        interval: 1000
+        repeat: true
+        onTriggered: now.text = Qt.formatDateTime(new Date(), "yyyy-MM-dd hh:mm:ss")
+    }
+
+    Component.onCompleted: {
+        clock.start();
+        Func.timerOnce(GlobalConfig.initDelyTime, function () { module7Vm.init(); });
+    }
+    Component.onDestruction: clock.stop()
+
+    Column {
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: right.left
+        anchors.margins: 10
+        spacing: 8
+        Text {
+            id: now
+            text: Qt.formatDateTime(new Date(), "yyyy-MM-dd hh:mm:ss")
+            font.pixelSize: Theme.titlePixelSize
+            color: Theme.textColor
+        }
+        ListView {
+            objectName: "orderList"
+            width: parent.width
+            height: parent.height - now.height - 8
+            clip: true
+            spacing: 4
+            model: module7Vm.pOrderModel
+            delegate: Rectangle {
+                required property string cardNo
+                required property string createTime
+                width: ListView.view.width
+                height: 44
+                radius: 4
+                color: Theme.panelColor
+                Row {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 10
+                    spacing: 16
+                    IconText { iconText: "\ue6a3"; iconColor: Theme.keyColor }
+                    Text { text: cardNo; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
+                    Text { text: createTime; font.pixelSize: Theme.inputPixelSize; color: Theme.textColor }
+                }
+            }
+        }
+    }
+
+    Column {
+        id: right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: 10
+        width: 480
+        spacing: 12
+        Rectangle { width: parent.width; height: 160; radius: 6; color: Theme.countTileColor }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            text: module7Vm.itemName
+            font.pixelSize: 32
+            font.bold: true
+            color: Theme.textColor
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            Text { text: "已出 "; font.pixelSize: Theme.titlePixelSize; color: Theme.textColor; anchors.baseline: count.baseline }
+            Text { id: count; objectName: "totalCount"; text: module7Vm.totalCount; font.pixelSize: 48; color: Theme.priceColor }
+            Text { text: " 份"; font.pixelSize: Theme.titlePixelSize; color: Theme.textColor; anchors.baseline: count.baseline }
+        }
+        TextButton {
+            objectName: "inputButton"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "输入手牌"
+            enabled: module7Vm.isEnabled
+            onClicked: Func.timerOnce(GlobalConfig.dlgDeplyTime, page.inputCard)
+        }
+        Grid {
+            width: parent.width
+            columns: Math.max(1, Math.floor(width / 120))
+            Repeater {
+                model: module7Vm.pCardTypeModel
+                Text {
+                    required property string typeName
+                    required property int sumNum
+                    width: 120
+                    height: 40
+                    verticalAlignment: Text.AlignVCenter
+                    text: typeName + ": " + sumNum
+                    font.pixelSize: Theme.inputPixelSize
+                    color: Theme.textColor
+                }
+            }
+        }
     }
 }

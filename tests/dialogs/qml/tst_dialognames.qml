@@ -19,7 +19,8 @@ Item {
             return ["loginDlg", "authDlg", "inputOrReadDlg", "numKeyDlg", "msgConfirmDlg", "staffQueryDlg",
                     "tasteDlg", "updateDlg",
                     "confirmDlg", "numDlg", "remarkDlg", "workAreaDlg", "dateTimeDlg", "definePriceDlg",
-                    "setJsServiceDlg", "sensorDlg", "sellSumDlg", "departSellSumDlg", "chgTpDlg"].map(function (n) { return { tag: n, name: n }; });
+                    "setJsServiceDlg", "sensorDlg", "sellSumDlg", "departSellSumDlg", "chgTpDlg",
+                    "passRecordDlg", "serviceEvalDlg"].map(function (n) { return { tag: n, name: n }; });
         }
 
         function test_loadsByName(data) {

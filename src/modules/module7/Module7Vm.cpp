@@ -1,0 +1,103 @@
+#include "modules/module7/Module7Vm.h"
+
+#include "app/Ask.h"
+#include "app/BusyScope.h"
+#include "app/MainClass.h"
+#include "common/MyMessage.h"
+#include "dto/queues/SelfOrderRecords.h"
+#include "net/GlobalConfig.h"
+#include "services/Baa01Service.h"
+
+#include <QPointer>
+
+Module7Vm::Module7Vm(QObject *parent)
+    : BaseObject(parent)
+    , m_cards(this, GlobalConfig::getInstance()->isHandCardDevice == 1 ? orv::CardListening::Hand
+                                                                       : orv::CardListening::Staff)
+{
+}
+
+void Module7Vm::readingExec(QString number)
+{
+    doConsume(QString(), number);
+}
+
+void Module7Vm::readingHandExec(QString number)
+{
+    doConsume(QString(), number);
+}
+
+void Module7Vm::init()
+{
+    getSum();
+    getDetail();
+}
+
+void Module7Vm::getSum()
+{
+    const auto res = orv::ask(this, [] { return Baa01Service::getInstance()->getTrmSelfOrderSum(QJsonObject()); });
+    if (!res || !res->data() || !res->data()->sumInfo())
+        return;
+    setTotalCount(res->data()->sumInfo()->sumNum());
+    if (!res->data()->sumInfo()->itemName().isEmpty())
+        setItemName(res->data()->sumInfo()->itemName());
+    QList<card_type_struct> types;
+    for (const SelfCardSumDto *sum : res->data()->cardTypeSumInfo())
+        types.append({sum->cardTypeName(), sum->sumNum()});
+    pCardTypeModel()->update(types);
+}
+
+void Module7Vm::getDetail()
+{
+    const auto res = orv::ask(this, [] { return Baa01Service::getInstance()->getTrmSelfOrderDetail(QJsonObject()); });
+    if (!res)
+        return;
+    QList<card_order_struct> rows;
+    for (const TrmSelfOrderDetailDto *entry : res->data())
+        rows.append({entry->cardNo(), entry->createtime()});
+    pOrderModel()->update(rows);
+}
+
+void Module7Vm::doConsume(const QString &cardNo, const QString &rfid)
+{
+    orv::BusyScope busy(this, &Module7Vm::isEnabled, &Module7Vm::setIsEnabled);
+    if (!busy)
+        return;
+    MyMessage *message = MyMessage::getInstance();
+    if (cardNo.isEmpty() && rfid.isEmpty()) {
+        message->ShowError(QStringLiteral("手牌号不能为空"));
+        return;
+    }
+    QJsonObject query;
+    if (!cardNo.isEmpty())
+        query.insert(QStringLiteral("cardno"), cardNo);
+    if (!rfid.isEmpty())
+        query.insert(QStringLiteral("cardUid"), rfid);
+    const auto card = orv::ask(this, [&] { return Baa01Service::getInstance()->getCardSelfOrder(query); });
+    if (!card)
+        return;
+    const CardSelfOrderDto *order = card->data();
+    if (!order) {
+        message->ShowError(QStringLiteral("未能获取到手牌信息"));
+        return;
+    }
+    if (order->selfNum() > 0) {
+        // The server's texts go into rich text: shown as text, never as markup.
+        const QString question =
+            QStringLiteral("手牌【%1】\r\n门票数量[ <font color='red'><b>%2</b></font> ]</br>已录入数[ <font "
+                           "color='red'><b>%3</b></font> ]")
+                .arg(order->cardno().toHtmlEscaped(), QString::number(order->ticketNum()).toHtmlEscaped(),
+                     QString::number(order->selfNum()).toHtmlEscaped());
+        const QPointer<Module7Vm> alive(this);
+        const int answer = MainClass::getInstance()->showMsgConfirm(QStringLiteral("提示"), question);
+        if (!alive || answer == 0)
+            return;
+    }
+    const QJsonObject input{{QStringLiteral("id"), order->id()}};
+    if (!orv::ask(this, [&] { return Baa01Service::getInstance()->selfInput(input); },
+                  orv::AskOptions().succeedOn(QStringLiteral("200"))))
+        return;
+    message->showOk(QStringLiteral("操作成功"));
+    getSum();
+    getDetail();
+}

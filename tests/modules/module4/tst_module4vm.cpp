@@ -1,0 +1,533 @@
+// The bath-assistance view model against the fake cloud server: the entry operations, the add,
+// the staff check, the hand-off, the evaluation hand-off, push reloads and spoken calls.
+#include "modules/module4/Module4Vm.h"
+#include "modules/module4/PassRecordVm.h"
+#include "modules/module4/ServiceEvalVm.h"
+
+#include "FakeCloudServer.h"
+#include "Module4Fixture.h"
+#include "RecordingSpeech.h"
+#include "ServiceTestKit.h"
+
+#include "app/MainClass.h"
+#include "common/Sqlite.h"
+#include "net/GlobalConfig.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace m4test;
+using orvtest::FakeCloudServer;
+using orvtest::FakeReply;
+
+Q_DECLARE_METATYPE(orvtest::FakeReply)
+
+namespace {
+
+const QString kList = "/baa01/getBathQueueList";
+const QString kAdd = "/baa01/addBathQueue";
+const QString kVerify = "/bea01/verifyStaff";
+const QString kCard = "/baa01/getHardCardInfo";
+
+}   // namespace
+
+class TestModule4Vm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void entryRequests_data();
+    void entryRequests();
+    void busyGuard();
+    void addRequests_data();
+    void addRequests();
+    void addNotice();
+    void swipeSendsUid();
+    void staffCheck_data();
+    void staffCheck();
+    void handOff_data();
+    void handOff();
+    void assessHandOff_data();
+    void assessHandOff();
+    void pushesLoadOnce();
+    void pushDuringOperation();
+    void loadFailureKeepsLists();
+    void noPriorFromParams();
+    void speech_data();
+    void speech();
+    void operatorSwap();
+    void passLog();
+    void ratings();
+
+private:
+    QJsonObject lastData(const QString &call) const
+    {
+        return m_server.lastRequest(FakeCloudServer::api(call)).jsonData();
+    }
+    int count(const QString &call) const { return m_server.requestCount(FakeCloudServer::api(call)); }
+    // What the view model put in, without what the transport adds.
+    QJsonObject ownKeys(const QString &call) const
+    {
+        QJsonObject data = lastData(call);
+        for (const char *added : {"appid", "deviceNo", "operCode"})
+            data.remove(QLatin1String(added));
+        return data;
+    }
+
+    FakeCloudServer m_server;
+};
+
+void TestModule4Vm::initTestCase()
+{
+    QVERIFY(m_server.start());
+    Sqlite store;   // the local settings the screen reads when it opens
+    QVERIFY(store.open() && store.createTable());
+    store.close();
+    // Speech through a recording engine that never drains here: the queue shows what was asked.
+    MainClass::getInstance()->setSpeechInterval(24 * 3600 * 1000);
+    MainClass::getInstance()->initTts(std::make_unique<RecordingSpeech>(std::make_shared<SpeechRecord>()));
+}
+
+void TestModule4Vm::init()
+{
+    orvtest::resetServer(m_server);
+    setTerminal();
+    MainClass *main = MainClass::getInstance();
+    main->setSqlData("is_common_play", "");
+    main->setSqlData("is_call_next_need_auth", "");
+    GlobalConfig::getInstance()->setZyTtsText(QString());
+    GlobalConfig::getInstance()->setZyCount(2);
+}
+
+void TestModule4Vm::entryRequests_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QJsonObject>("sent");
+    QTest::newRow("cancel") << "cancel" << "/baa01/cancelBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}};
+    QTest::newRow("repeat") << "repeat" << "/baa01/recallBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}};
+    QTest::newRow("cross") << "cross" << "/baa01/crossBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}};
+    QTest::newRow("finish") << "finish" << "/baa01/finishBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}};
+    QTest::newRow("call next") << "next" << "/baa01/callNextBathQueue"
+                               << QJsonObject{{"count", 1}, {"orderId", ""}, {"posNo", "3"}};
+    QTest::newRow("call row") << "row" << "/baa01/callNextBathQueue"
+                              << QJsonObject{{"count", 0}, {"orderId", "E1"}, {"posNo", "3"}};
+    QTest::newRow("to priority") << "sort" << "/baa01/sortBathQueue"
+                                 << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}, {"type", 3}};
+    QTest::newRow("start") << "start" << "/bca01/startServerCallInfo" << QJsonObject{{"posNo", "3"}};
+}
+
+void TestModule4Vm::entryRequests()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, call);
+    QFETCH(QJsonObject, sent);
+    Module4Vm vm;
+    auto run = [&] {
+        if (op == "cancel") vm.cancelWait("E1");
+        if (op == "repeat") vm.repeat("E1");
+        if (op == "cross") vm.cross("E1");
+        if (op == "finish") vm.finish("E1");
+        if (op == "next") vm.callNext(1);
+        if (op == "row") vm.callNext(0, "E1");
+        if (op == "sort") vm.sort("E1", 3);
+        if (op == "start") vm.startServer("u", "p", "r");
+    };
+    {
+        orvtest::ScriptedToasts toasts;
+        toasts.expect("操作成功", "success");
+        run();
+        QVERIFY(toasts.done());
+    }
+    QCOMPARE(count(call), 1);
+    const QJsonObject data = ownKeys(call);
+    QCOMPARE(data, sent);
+    QVERIFY(vm.isEnabled());
+    QCOMPARE(count(kList), 0);   // the server's push reloads, not the operation
+
+    m_server.routeApi("POST", call, failure("拒绝"));
+    orvtest::ScriptedToasts refused;
+    refused.expect("拒绝", "error");
+    run();
+    QVERIFY(refused.done());
+    QVERIFY(vm.isEnabled());
+}
+
+void TestModule4Vm::busyGuard()
+{
+    Module4Vm vm;
+    m_server.routeApi("POST", "/baa01/cancelBathQueue", FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(400));
+    QTimer::singleShot(100, &vm, [&] {
+        QVERIFY(!vm.isEnabled());
+        vm.cancelWait("E2");
+        vm.callNext(1);
+    });
+    vm.cancelWait("E1");
+    QCOMPARE(count("/baa01/cancelBathQueue"), 1);
+    QCOMPARE(count("/baa01/callNextBathQueue"), 0);
+    QVERIFY(vm.isEnabled());
+}
+
+void TestModule4Vm::addRequests_data()
+{
+    QTest::addColumn<bool>("normal");
+    QTest::addColumn<bool>("same");
+    QTest::addColumn<QString>("cardNo");
+    QTest::addColumn<QString>("rfid");
+    QTest::addColumn<QJsonObject>("sent");
+    QTest::newRow("普通, typed") << true << false << "A12" << "" << QJsonObject{{"posNo", "3"}, {"cardNo", "A12"}};
+    QTest::newRow("优先 + 同箱排号, read")
+        << false << true << "" << "UID9" << QJsonObject{{"posNo", "3"}, {"cardUid", "UID9"}, {"type", 1}, {"isSame", 1}};
+}
+
+void TestModule4Vm::addRequests()
+{
+    QFETCH(bool, normal);
+    QFETCH(bool, same);
+    QFETCH(QString, cardNo);
+    QFETCH(QString, rfid);
+    QFETCH(QJsonObject, sent);
+    Module4Vm vm;
+    vm.setIsNormalCard(normal);
+    vm.setIsSameCard(same);
+    vm.addQuene(cardNo, rfid);
+    const QJsonObject data = ownKeys(kAdd);
+    QCOMPARE(data, sent);
+    QCOMPARE(vm.isSameCard(), false);
+    QCOMPARE(vm.isNormalCard(), normal);   // the choice stays
+}
+
+void TestModule4Vm::addNotice()
+{
+    Module4Vm vm;
+    vm.setIsSameCard(true);
+    QSignalSpy notices(&vm, &Module4Vm::showMsgSignal);
+    m_server.routeApi("POST", kAdd, failure("手牌已在排队中", "10174"));
+    vm.addQuene("A1", "");
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(notices.at(0).at(0).toString(), QString("手牌已在排队中"));
+    QCOMPARE(vm.isSameCard(), true);   // cleared only by a successful add
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("满了", "error");
+    m_server.routeApi("POST", kAdd, failure("满了"));
+    vm.addQuene("A1", "");
+    QVERIFY(toasts.done());
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(vm.isSameCard(), true);
+}
+
+void TestModule4Vm::swipeSendsUid()
+{
+    Module4Vm vm;
+    vm.readingExec("0A1B2C3D");
+    vm.readingHandExec("0A1B2C3E");
+    QCOMPARE(count(kAdd), 2);
+    const QJsonObject data = lastData(kAdd);
+    QCOMPARE(data.value("cardUid").toString(), QString("0A1B2C3E"));
+    QVERIFY(!data.contains("cardNo"));
+}
+
+void TestModule4Vm::staffCheck_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("pwd");
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<QJsonObject>("sent");
+    const QJsonObject byCard{{"cardUid", "S1"}};
+    QTest::newRow("card, number typed before") << "0007" << "x" << "S1" << staff("0007", {"9902"}) << true << byCard;
+    QTest::newRow("password under the default key")
+        << "0007" << "123456" << "" << staff("0007", {}) << true
+        << QJsonObject{{"user", "0007"}, {"passwd", "977648ddedbdb69f22cbf599559f7982"}};
+    QTest::newRow("no right 9907 still passes") << "" << "" << "S1" << staff("0008", {"9902"}) << true << byCard;
+    QTest::newRow("refused") << "" << "" << "S1" << failure("员工不存在") << false << byCard;
+    QTest::newRow("no data") << "" << "" << "S1" << okNoData() << false << byCard;
+}
+
+void TestModule4Vm::staffCheck()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, pwd);
+    QFETCH(QString, uid);
+    QFETCH(FakeReply, reply);
+    QFETCH(bool, passed);
+    QFETCH(QJsonObject, sent);
+    m_server.routeApi("POST", kVerify, reply);
+    Module4Vm vm;
+    QCOMPARE(vm.checkStaff(user, pwd, uid), passed);
+    const QJsonObject data = ownKeys(kVerify);
+    QCOMPARE(data, sent);
+    QVERIFY(vm.isEnabled());
+}
+
+void TestModule4Vm::handOff_data()
+{
+    QTest::addColumn<FakeReply>("card");
+    QTest::addColumn<QStringList>("menu");
+    QTest::addColumn<FakeReply>("verify");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("verifies");
+    const FakeReply known = ok(QJsonObject{{"cardNo", "A0012"}, {"status", "1"}});
+    const QStringList menu{"HELP_BASH_WAIT", "CONSUME_CTRL"};
+    QTest::newRow("unknown card") << failure("手牌不存在") << menu << staff("0007", {"9902"}) << "手牌不存在" << 0;
+    QTest::newRow("no card data") << okNoData() << menu << staff("0007", {"9902"}) << "未找到手牌信息" << 0;
+    QTest::newRow("no consumption entry") << known << QStringList{"HELP_BASH_WAIT"} << staff("0007", {"9902"})
+                                          << "本机器未配置消费录入功能无法直接录入消费" << 0;
+    QTest::newRow("refused staff") << known << menu << failure("密码错误") << "密码错误" << 1;
+    QTest::newRow("no 9902") << known << menu << staff("0007", {"9907"}) << "无消费录入权限" << 1;
+    QTest::newRow("verified without data") << known << menu << okNoData() << "无消费录入权限" << 1;
+    QTest::newRow("handed off") << known << menu << staff("0007", {"9902"}) << "" << 1;
+}
+
+void TestModule4Vm::handOff()
+{
+    QFETCH(FakeReply, card);
+    QFETCH(QStringList, menu);
+    QFETCH(FakeReply, verify);
+    QFETCH(QString, message);
+    QFETCH(int, verifies);
+    setTerminal(menu);
+    m_server.routeApi("GET", kCard, card);
+    m_server.routeApi("POST", kVerify, verify);
+    Module4Vm vm;
+    QSignalSpy begun(&vm, &Module4Vm::beginConsumeSignal);
+    orvtest::ScriptedToasts toasts;
+    if (!message.isEmpty())
+        toasts.expect(message, "error");
+    vm.complate("12", "", "", "", "S1");
+    QVERIFY(toasts.done());
+    QCOMPARE(count(kVerify), verifies);
+    QCOMPARE(lastData(kCard).value("cardNo").toString(), QString("12"));
+    QVERIFY(!lastData(kCard).contains("cardUid"));
+    QVERIFY(vm.isEnabled());
+    QCOMPARE(begun.count(), message.isEmpty() ? 1 : 0);
+    if (message.isEmpty()) {
+        QCOMPARE(begun.at(0).at(0).toString(), QString("A0012"));   // the server's number, not the typed one
+        QCOMPARE(begun.at(0).at(1).toString(), QString("0007"));
+        QCOMPARE(begun.at(0).at(2).toString(), QString("员工0007"));
+    }
+}
+
+void TestModule4Vm::assessHandOff_data()
+{
+    QTest::addColumn<QJsonObject>("data");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("signalled");
+    const QJsonObject card{{"hardCardId", "HC1"}};
+    const QJsonObject tech{{"id", "ST9"}};
+    const QJsonArray infos{QJsonObject{{"id", "I1"}, {"name", "满意"}}, QJsonObject{{"id", "I2"}, {"name", "一般"}}};
+    const QJsonArray orders{QJsonObject{{"hardOrderId", "O1"}, {"name", "搓背"}, {"num", 1}},
+                            QJsonObject{{"hardOrderId", "O2"}, {"name", "修脚"}, {"num", 2}}};
+    QTest::newRow("rows") << QJsonObject{{"hardCardInfo", card}, {"staffUserInfo", tech}, {"assessInfos", infos},
+                                         {"assessOrders", orders}}
+                          << "" << true;
+    QTest::newRow("no orders") << QJsonObject{{"hardCardInfo", card}, {"staffUserInfo", tech}, {"assessInfos", infos}}
+                               << "当前手牌无未评价订单" << false;
+    QTest::newRow("no options") << QJsonObject{{"hardCardInfo", card}, {"staffUserInfo", tech}, {"assessOrders", orders}}
+                                << "未设置评价,请联系系统管理员" << false;
+    QTest::newRow("no staff") << QJsonObject{{"hardCardInfo", card}, {"assessInfos", infos}, {"assessOrders", orders}}
+                              << "" << false;
+}
+
+void TestModule4Vm::assessHandOff()
+{
+    QFETCH(QJsonObject, data);
+    QFETCH(QString, message);
+    QFETCH(bool, signalled);
+    m_server.routeApi("GET", "/bca01/getHardCardAssessOrders", ok(data));
+    Module4Vm vm;
+    QSignalSpy assessed(&vm, &Module4Vm::assessSignal);
+    orvtest::ScriptedToasts toasts;
+    if (!message.isEmpty())
+        toasts.expect(message, "error");
+    vm.assess("A1", "U1", "0007", "pw", "S1");
+    QVERIFY(toasts.done());
+    const QJsonObject sent = lastData("/bca01/getHardCardAssessOrders");
+    QCOMPARE(sent.value("hardCardNo").toString(), QString("A1"));
+    QCOMPARE(sent.value("cardUid").toString(), QString("U1"));
+    QVERIFY(!sent.contains("passwd") && !sent.contains("user"));
+    QCOMPARE(assessed.count(), signalled ? 1 : 0);
+    QVERIFY(vm.isEnabled());
+    if (!signalled)
+        return;
+    QCOMPARE(assessed.at(0).at(0).toString(), QString("HC1"));
+    QCOMPARE(assessed.at(0).at(1).toString(), QString("ST9"));
+    const auto infos = assessed.at(0).at(2).value<QList<assess_info_struct>>();
+    const auto orders = assessed.at(0).at(3).value<QList<assess_order_struct>>();
+    QCOMPARE(infos.size(), 2);
+    QCOMPARE(infos.at(1).assessName, QString("一般"));
+    QCOMPARE(orders.size(), 2);
+    QCOMPARE(orders.at(1).orderId, QString("O2"));
+    QCOMPARE(orders.at(1).num, 2);
+    QCOMPARE(orders.at(1).assessInfo.size(), 2);
+}
+
+void TestModule4Vm::pushesLoadOnce()
+{
+    m_server.routeApi("GET", kList, queue({entry("E1", "A1")}));
+    Module4Vm vm;
+    MainClass *main = MainClass::getInstance();
+    emit main->mqttSignal("CALL_V5_QUEUE_3", "");
+    QTest::qWait(1200);
+    QCOMPARE(count(kList), 0);
+    emit main->mqttSignal("ZYCALL_QUEUE_3", "");
+    emit main->mqttSignal("ZYCALL_QUEUE_", "");
+    emit main->mqttSignal("ZYCALL_QUEUE_3", "");
+    QTRY_COMPARE_WITH_TIMEOUT(count(kList), 1, 5000);
+    QTest::qWait(1200);
+    QCOMPARE(count(kList), 1);
+    QCOMPARE(vm.normalCount(), 1);
+    QCOMPARE(vm.pNormalQueue()->rowCount(), 1);
+    QCOMPARE(lastData(kList).value("posNo").toString(), QString("3"));
+}
+
+void TestModule4Vm::pushDuringOperation()
+{
+    m_server.routeApi("POST", "/baa01/cancelBathQueue", FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(1200));
+    Module4Vm vm;
+    QTimer::singleShot(100, &vm, [] { emit MainClass::getInstance()->mqttSignal("ZYCALL_QUEUE_3", ""); });
+    vm.cancelWait("E1");
+    QCOMPARE(count(kList), 0);   // the ticks during the wait found the screen busy
+    QTRY_COMPARE_WITH_TIMEOUT(count(kList), 1, 5000);
+}
+
+void TestModule4Vm::loadFailureKeepsLists()
+{
+    m_server.routeApi("GET", kList, queue({entry("E1", "A1"), entry("E2", "A2")}));
+    Module4Vm vm;
+    vm.init();
+    QCOMPARE(vm.normalCount(), 2);
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("队列忙", "error");
+    m_server.routeApi("GET", kList, failure("队列忙"));
+    vm.init();
+    QVERIFY(toasts.done());
+    m_server.routeApi("GET", kList, okNoData());
+    vm.init();
+    QCOMPARE(vm.normalCount(), 2);
+    QCOMPARE(vm.pNormalQueue()->rowCount(), 2);
+    m_server.routeApi("GET", kList, queue({}));
+    vm.init();
+    QCOMPARE(vm.normalCount(), 0);
+}
+
+void TestModule4Vm::noPriorFromParams()
+{
+    setTerminal({"HELP_BASH_WAIT"}, 1);
+    Module4Vm without;
+    QCOMPARE(without.isHeigh(), false);
+    setTerminal({"HELP_BASH_WAIT"}, 0);
+    MainClass::getInstance()->setSqlData("is_call_next_need_auth", "1");
+    Module4Vm with;
+    QCOMPARE(with.isHeigh(), true);
+    QCOMPARE(with.isCallNextNeedAuth(), true);
+    QCOMPARE(with.isCallMoreNeedAuth(), false);
+}
+
+void TestModule4Vm::speech_data()
+{
+    QTest::addColumn<QString>("commonPlay");
+    QTest::addColumn<QString>("tpl");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QStringList>("spoken");
+    const QString a12 = R"([{"cardNo":"A12"}])";
+    QTest::newRow("no template") << "" << "" << 2 << a12 << QStringList{"请A 1 2 号贵宾前往助浴区"};
+    QTest::newRow("own template") << "" << "请%1号到助浴区" << 2 << a12 << QStringList{"请A 1 2 号到助浴区      "};
+    QTest::newRow("template without %1") << "" << "请到助浴区" << 2 << a12 << QStringList{"请A 1 2 号贵宾前往助浴区"};
+    QTest::newRow("not an array") << "" << "" << 2 << R"({"cardNo":"A12"})" << QStringList{};
+    QTest::newRow("one without cardNo") << "" << "" << 2 << R"([{"cardNo":"B1"},{"card":"B2"}])"
+                                        << QStringList{"请B 1 号贵宾前往助浴区"};
+    QTest::newRow("common play: silent") << "1" << "" << 2 << a12 << QStringList{};
+    QTest::newRow("zy_count 0") << "" << "" << 0 << a12 << QStringList{"请A 1 2 号贵宾前往助浴区"};
+}
+
+void TestModule4Vm::speech()
+{
+    QFETCH(QString, commonPlay);
+    QFETCH(QString, tpl);
+    QFETCH(int, times);
+    QFETCH(QString, payload);
+    QFETCH(QStringList, spoken);
+    MainClass *main = MainClass::getInstance();
+    main->setSqlData("is_common_play", commonPlay);
+    GlobalConfig::getInstance()->setZyTtsText(tpl);
+    GlobalConfig::getInstance()->setZyCount(times);
+    const int before = main->speechQueue().size();
+    Module4Vm vm;
+    vm.mqttEvent("ZYCALL_DATA_3", payload);
+    const QList<tts_data> queued = main->speechQueue().mid(before);
+    QCOMPARE(queued.size(), spoken.size());
+    for (int i = 0; i < queued.size(); ++i) {
+        QCOMPARE(queued.at(i).text, spoken.at(i));
+        QCOMPARE(queued.at(i).count, times);
+    }
+}
+
+void TestModule4Vm::operatorSwap()
+{
+    Module4Vm vm;
+    vm.setOperCodeName("0007", "员工0007");
+    QCOMPARE(vm.getOperCode(), QString("0007"));
+    QCOMPARE(GlobalConfig::getInstance()->userInfo()->staffNo(), QString("0007"));
+    vm.cancelWait("E1");
+    QCOMPARE(lastData("/baa01/cancelBathQueue").value("operCode").toString(), QString("0007"));
+    vm.setOperCodeName("0001", "王前台");
+    QCOMPARE(vm.getOperName(), QString("王前台"));
+}
+
+void TestModule4Vm::passLog()
+{
+    const QString call = "/baa01/getBathQueuePassLog";
+    m_server.routeApi("GET", call, ok(QJsonObject{{"total", 1}, {"list", QJsonArray{QJsonObject{
+        {"cardNo", "A1"}, {"cardName", "男宾"}, {"ext", "过号"}, {"operNo", "0001"}, {"createTime", "10:00"}}}}}));
+    PassRecordVm vm;
+    vm.readingExec("5A3C9E71");   // swallowed: the screen beneath adds nothing
+    QCOMPARE(count(kAdd), 0);
+    QVERIFY(vm.getRecords());
+    QCOMPARE(ownKeys(call), (QJsonObject{{"dateType", 1}, {"page", 1}, {"limit", 150}}));
+    QCOMPARE(vm.pCallPass()->rows().at(0).statusVal, QString("过号"));
+    QCOMPARE(vm.pCallPass()->rows().at(0).callNum, 0);
+    vm.setDateType(2);
+    m_server.routeApi("GET", call, failure("忙"));
+    QVERIFY(!vm.getRecords());
+    QCOMPARE(ownKeys(call).value("dateType").toInt(), 2);
+    QCOMPARE(vm.pCallPass()->rowCount(), 1);   // a failure keeps the rows
+    m_server.routeApi("GET", call, okNoData());
+    QVERIFY(vm.getRecords());
+    QCOMPARE(vm.pCallPass()->rowCount(), 0);
+}
+
+void TestModule4Vm::ratings()
+{
+    const QString call = "/bca01/assessHardCardOrders";
+    const QList<assess_info_struct> options{{"I1", "满意", false}, {"I2", "一般", false}};
+    ServiceEvalVm vm;
+    vm.init("HC1", "ST9", options, {{"O1", "搓背", 1, options}, {"O2", "修脚", 1, options}, {"O3", "按摩", 1, options}});
+    AssessInfoModel *second = vm.pAssessOrderModel()->rows().at(1)->pAssessModel();
+    m_server.routeApi("POST", call, failure("已评价"));
+    vm.assess(1, "I2", "O2", second);
+    QCOMPARE(second->rows().at(1).isChecked, false);   // marked only on success
+    m_server.routeApi("POST", call, FakeReply::json(R"({"code":"0","msg":"ok"})"));
+    vm.assess(1, "I2", "O2", second);
+    QCOMPARE(ownKeys(call), (QJsonObject{{"hardCardId", "HC1"}, {"staffId", "ST9"},
+                                         {"hardOrderAssess", QJsonArray{QJsonObject{{"hardOrderId", "O2"}, {"assessInfoId", "I2"}}}}}));
+    QCOMPARE(second->rows().at(1).isChecked, true);
+    QCOMPARE(vm.pAssessOrderModel()->rows().at(0)->pAssessModel()->rows().at(1).isChecked, false);
+    QVERIFY(vm.assessAll("I1"));
+    QCOMPARE(ownKeys(call).value("hardOrderAssess").toArray().size(), 3);
+    ServiceEvalVm empty;
+    empty.init("HC1", "ST9", options, {});
+    QVERIFY(empty.assessAll("I1"));
+    QCOMPARE(ownKeys(call).value("hardOrderAssess").toArray().size(), 0);
+    QVERIFY(ownKeys(call).value("hardOrderAssess").isArray());
+}
+
+QTEST_GUILESS_MAIN(TestModule4Vm)
+#include "tst_module4vm.moc"
