@@ -281,7 +281,8 @@ void TestUpdateVm::updaterThatCannotStartGivesButtonsBack()
     vm.startUpdate();
     m_config->setExeFilePath(QFileInfo(QStringLiteral(ORVANE_UPDATER_PATH)).absolutePath());
     QTRY_VERIFY(vm.isBtnEnable());
-    QVERIFY(!vm.isUpdaterRunning());
+    // The process's error and its end arrive apart on a loaded machine.
+    QTRY_VERIFY(!vm.isUpdaterRunning());
     QCOMPARE(vm.downloadVal(), QString());
 }
 
