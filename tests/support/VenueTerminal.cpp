@@ -104,4 +104,44 @@ std::shared_ptr<SpeechRecord> VenueTerminal::recordSpeech()
     return record;
 }
 
+bool VenueTerminal::printToFile(const QMap<QString, QString> &settings)
+{
+    m_receiptFile = m_dir.filePath(QStringLiteral("receipts.prn"));
+    qputenv("ORVANE_PRINTERS", QFile::encodeName(m_receiptFile));
+    qputenv("ORVANE_VENDOR_LIB_DIR", QByteArrayLiteral(ORVANE_POSDLL_DIR));
+
+    QMap<QString, QString> rows = settings;
+    rows.insert(QStringLiteral("print"), m_receiptFile);
+    Sqlite store;
+    if (!store.open() || !store.createTable()) {
+        m_failure = QStringLiteral("cannot open the local settings store");
+        return false;
+    }
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        store.deleteData(it.key());
+        store.addData(it.key(), it.value());
+    }
+    store.close();
+    clearReceipts();
+    return true;
+}
+
+QStringList VenueTerminal::receipts() const
+{
+    QFile f(m_receiptFile);
+    return f.open(QIODevice::ReadOnly) ? decodeEscPos(f.readAll()) : QStringList();
+}
+
+QString VenueTerminal::receiptText() const
+{
+    QFile f(m_receiptFile);
+    return f.open(QIODevice::ReadOnly) ? decodeEscPosText(f.readAll()) : QString();
+}
+
+void VenueTerminal::clearReceipts() const
+{
+    if (!m_receiptFile.isEmpty())
+        QFile::remove(m_receiptFile);
+}
+
 }   // namespace orvtest

@@ -15,6 +15,7 @@
 
 #include "RecordingSpeech.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -47,10 +48,15 @@ public:
     void swipeStaffCard(const QString &card);
     void swipeHandCard(const QString &card);
 
-    // Receipts go to a file of this terminal from now on; call it before the first print (the
-    // printer reads its settings once). receipts() decodes what was printed ("1x1|text|", ...).
-    bool printToFile();
+    // Receipts go to a file of this terminal, through our printer library; `settings` adds local
+    // printer settings such as "is_open_room_print". Call it before anything prints in this
+    // process: the printer reads its settings once, when it is built. receipts() decodes what was
+    // printed ("1x1|text|", "<cut>", ...), receiptText() the same as plain text;
+    // clearReceipts() forgets what was printed so far.
+    bool printToFile(const QMap<QString, QString> &settings = {});
     QStringList receipts() const;
+    QString receiptText() const;
+    void clearReceipts() const;
 
 private:
     bool login(const QString &userNo, const QString &password, const QString &card, const QString &function);
@@ -60,6 +66,7 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_savedSettingsPath;
     QString m_failure;
+    QString m_receiptFile;
 };
 
 }   // namespace orvtest
