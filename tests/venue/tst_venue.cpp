@@ -69,6 +69,7 @@ private slots:
     void roomLifecycle();
     void roomRefusals();
     void roomDialogCalls();
+    void roomCardCalls();
     void serviceClock();
     void ordersAndStock();
     void queuesCallAndPush();
@@ -555,6 +556,57 @@ void TstVenue::roomDialogCalls()
              QStringLiteral("1"));
     QCOMPARE(code(c.post(QStringLiteral("/baa01/saveHandCard"), {{QStringLiteral("cardNo"), QStringLiteral("A015")}})),
              QStringLiteral("1053"));
+}
+
+// Adding, splitting off and merging: every card in another room is named, a split opens a vacant
+// target as a massage room, a merge takes each room once.
+void TstVenue::roomCardCalls()
+{
+    VenueClient c = loggedIn();
+    auto cardsOf = [&](const char *room) {
+        QStringList out;
+        for (const QJsonValue &v : roomOf(c, QString::fromLatin1(room)).value(QStringLiteral("cardList")).toArray())
+            out << v.toObject().value(QStringLiteral("cardNo")).toString();
+        return out;
+    };
+    const QJsonObject refused = c.post(QStringLiteral("/bba01/roomAddCard"),
+                                       {{QStringLiteral("roomNo"), QStringLiteral("102")},
+                                        {QStringLiteral("cards"), QJsonArray{"0041", "0001", "0016"}}});
+    QCOMPARE(code(refused), QStringLiteral("1052"));
+    QCOMPARE(dataOf(refused).value(QStringLiteral("flg")).toBool(), false);
+    const QJsonArray named = dataOf(refused).value(QStringLiteral("roomcard")).toArray();
+    QCOMPARE(named.size(), 2);
+    QCOMPARE(named.at(1).toObject().value(QStringLiteral("cardNo")).toString(), QStringLiteral("0016"));
+    QCOMPARE(named.at(1).toObject().value(QStringLiteral("roomNo")).toString(), QStringLiteral("113"));
+    QCOMPARE(cardsOf("102"), QStringList{"0003"});
+
+    auto split = [&](const char *to, const QJsonArray &cards) {
+        return code(c.post(QStringLiteral("/bba01/unpackRoom"), {{QStringLiteral("oldRoomNo"), QStringLiteral("101")},
+                                                                 {QStringLiteral("newRoomNo"), QString::fromLatin1(to)},
+                                                                 {QStringLiteral("cards"), cards}}));
+    };
+    QCOMPARE(split("101", QJsonArray{"0002"}), QStringLiteral("1075"));
+    QCOMPARE(split("108", QJsonArray{"0002"}), QStringLiteral("1061"));
+    QCOMPARE(split("103", QJsonArray{"0003"}), QStringLiteral("1070"));
+    QCOMPARE(split("103", QJsonArray{"0002"}), QStringLiteral("0"));
+    QCOMPARE(roomOf(c, QStringLiteral("103")).value(QStringLiteral("status")).toString(), QStringLiteral("11"));
+    QCOMPARE(cardsOf("103"), QStringList{"0002"});
+    QCOMPARE(cardsOf("101"), QStringList{"0001"});
+
+    auto merge = [&](const QJsonArray &rooms) {
+        return code(c.post(QStringLiteral("/bba01/mergeGroup"), {{QStringLiteral("roomList"), rooms}}));
+    };
+    QCOMPARE(merge(QJsonArray{"101", "101"}), QStringLiteral("1065"));
+    QCOMPARE(merge(QJsonArray{"103", "101", "101"}), QStringLiteral("0"));
+    QCOMPARE(roomOf(c, QStringLiteral("101")).value(QStringLiteral("groupRoom")).toString(), QStringLiteral("101,103"));
+
+    const QJsonObject call{{QStringLiteral("roomId"), QStringLiteral("101")},
+                           {QStringLiteral("contId"), QStringLiteral("C01")},
+                           {QStringLiteral("num"), 2}};
+    QCOMPARE(code(c.post(QStringLiteral("/caa04/callStaff"), call)), QStringLiteral("0"));
+    QJsonObject nowhere = call;
+    nowhere.insert(QStringLiteral("roomId"), QString());
+    QCOMPARE(code(c.post(QStringLiteral("/caa04/callStaff"), nowhere)), QStringLiteral("1066"));
 }
 
 void TstVenue::serviceClock()

@@ -173,6 +173,8 @@ QJsonObject VenueModel::roomDetailJson(const Room &r) const
 
 Reply VenueModel::takeCards(Room &r, const QJsonArray &cards, QJsonArray *errors)
 {
+    // Every card already in another room is named in `errors`; the message names the first.
+    Reply busy;
     for (const QJsonValue &v : cards) {
         const QString no = v.toString();
         HandCard *c = card(no);
@@ -182,13 +184,16 @@ Reply VenueModel::takeCards(Room &r, const QJsonArray &cards, QJsonArray *errors
             return Reply::fail(QStringLiteral("1051"), QStringLiteral("手牌[%1]未开牌").arg(c->cardNo));
         const QString other = roomOfCard(c->cardNo);
         if (!other.isEmpty() && other != r.code) {
-            if (errors)
-                errors->append(
-                    QJsonObject{{QStringLiteral("cardNo"), c->cardNo}, {QStringLiteral("roomNo"), other}});
-            return Reply::fail(QStringLiteral("1052"),
-                               QStringLiteral("手牌[%1]已在房间%2").arg(c->cardNo, other));
+            if (busy.code == QLatin1String("0"))
+                busy = Reply::fail(QStringLiteral("1052"),
+                                   QStringLiteral("手牌[%1]已在房间%2").arg(c->cardNo, other));
+            if (!errors)
+                return busy;
+            errors->append(QJsonObject{{QStringLiteral("cardNo"), c->cardNo}, {QStringLiteral("roomNo"), other}});
         }
     }
+    if (busy.code != QLatin1String("0"))
+        return busy;
     for (const QJsonValue &v : cards) {
         const QString no = card(v.toString())->cardNo;
         if (!r.cards.contains(no))
@@ -429,7 +434,8 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
         : call == QLatin1String("/setCleanRoom") ? str(data, "id")
                                                  : roomNo;
     if (call == QLatin1String("/mergeGroup")) {
-        const QStringList list = strings(data.value(QStringLiteral("roomList")));
+        QStringList list = strings(data.value(QStringLiteral("roomList")));
+        list.removeDuplicates();   // the open room may come twice
         if (list.size() < 2)
             return Reply::fail(QStringLiteral("1065"), QStringLiteral("请选择需要合并的房间"));
         QString group;
@@ -586,11 +592,16 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
                 return Reply::fail(QStringLiteral("1070"),
                                    QStringLiteral("手牌[%1]不在房间%2").arg(c, r->code));
         }
+        if (target->code == r->code)
+            return Reply::fail(QStringLiteral("1075"), QStringLiteral("不能拆分到当前房间"));
+        if (target->status == QLatin1String("0") && target->isLock == QLatin1String("1"))
+            return Reply::fail(QStringLiteral("1061"), QStringLiteral("当前包房已被预约,不能直接开房"));
         if (target->status == QLatin1String("0")) {
-            target->status = r->status;
+            // a vacant room receiving cards is opened as a massage room
+            target->status = QStringLiteral("11");
             target->start = now();
             target->hours = r->hours;
-            target->planNo = r->planNo;
+            target->planNo.clear();
             target->orderId = nextId(QStringLiteral("RO"));
             target->openedBy = str(data, "operCode");
         } else if (!inUse(*target)) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "modules/module1/HandCardEntry.h"
+#include "modules/module1/PickListModels.h"
+#include "serializer/OrvProperty.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class RoomDetailDto;
+
+// The add-cards page of a room in use: the cards already in the room (shown only), the cards
+// typed on this page, and one call that adds them to the room.
+class RoomAddCardsVm : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+    ORV_MODEL(CardListModel, pOldCardModel)
+    ORV_MODEL(CardListModel, pNewCardModel)
+
+public:
+    Q_INVOKABLE explicit RoomAddCardsVm(QObject *parent = nullptr);
+
+    Q_INVOKABLE bool init(const QString &roomNo, RoomDetailDto *dto);
+    Q_INVOKABLE void getCardInfo(const QString &cardNo, const QString &rfid);
+    Q_INVOKABLE void deleteCard(int index);
+    Q_INVOKABLE bool save();
+
+private:
+    QString m_roomNo;
+    HandCardEntry m_entry{this};
+};
+
+// The card rows of a room's detail in its order, each number once (the first place counts);
+// none for a null detail. `keyed`: the row's cardId carries the number too.
+QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed);

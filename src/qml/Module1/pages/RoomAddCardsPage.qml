@@ -1,0 +1,69 @@
+import QtQuick 2.15
+import RoomAddCardsVm 1.0
+import "../../Components"
+import "../../../js/Func.js" as Func
+
+// More hand cards for a room in use: typed cards on the left (each may be deleted), the room's
+// cards on the right.
+Item {
+    id: page
+    objectName: "RoomAddCardsPage"
+
+    property string roomId: ""
+    property string roomNo: ""
+    readonly property alias vm: vm
+
+    RoomAddCardsVm {
+        id: vm
+    }
+
+    Component.onCompleted: Func.delay15(function () { vm.init(page.roomNo, dlg.roomDetail()); })
+
+    Item {
+        id: bar
+        x: 5
+        y: 5
+        width: parent.width - 10
+        height: 50
+
+        CardEntryButton {
+            anchors.verticalCenter: parent.verticalCenter
+            radius: 5
+            vm: vm
+        }
+        PageButton {
+            objectName: "confirmButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: "确  定"
+            enabled: vm.isEnabled
+            onClicked: {
+                if (vm.save())
+                    dlg.save();
+            }
+        }
+    }
+
+    CardTileGrid {
+        id: newCards
+        objectName: "newCards"
+        x: 5
+        anchors.top: bar.bottom
+        anchors.topMargin: 5
+        width: (parent.width - 10) / 2
+        height: parent.height - 55 - 10
+        model: vm.pNewCardModel
+        onDeleteClicked: vm.deleteCard(index)
+    }
+
+    CardTileGrid {
+        objectName: "oldCards"
+        anchors.left: newCards.right
+        anchors.leftMargin: 5
+        anchors.top: newCards.top
+        width: newCards.width - 5
+        height: newCards.height
+        model: vm.pOldCardModel
+        deletable: false
+    }
+}

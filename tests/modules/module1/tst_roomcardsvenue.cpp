@@ -1,0 +1,212 @@
+// Hand cards and groups end to end against the local venue: the room-detail dialog over the
+// board, its pages touched as the operator touches them, the keypad answered by a script. A card
+// typed in lower case joins room 102, is split off into vacant room 103, and the two rooms are
+// merged; after each step the venue's state and the board (after the push) agree.
+#include "BoardHost.h"
+#include "DialogScript.h"
+#include "LocalVenue.h"
+#include "VenueTerminal.h"
+#include "Waits.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QtTest>
+
+#include <memory>
+
+using orvtest::lastWait;
+using orvtest::waitFor;
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QVariantMap typed(const QString &text)
+{
+    return {{"dlgResult", true}, {"inputText", text}};
+}
+
+} // namespace
+
+class TestRoomCardsVenue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void addSplitAndMerge();
+
+private:
+    // The room's detail dialog on the board's window, its page for `code` loaded; null when not.
+    QQuickItem *openPage(const QString &roomNo, const QString &code);
+    // A named item of the open page (its layout done), touched.
+    bool touch(const QString &name);
+    QJsonObject venueRoom(const QString &code) const;
+    QStringList venueCards(const QString &code) const;
+    // The board's tile of `code` shows `cards` (its card numbers, joined as the venue joins them).
+    bool boardShows(const QString &code, const QString &cards);
+    bool closed() { return waitFor("the dialog closed", [this] { return m_dialog.isNull(); }); }
+
+    orvtest::LocalVenue m_venue;
+    std::unique_ptr<orvtest::VenueTerminal> m_terminal;
+    std::unique_ptr<boardfx::BoardHost> m_board;
+    orvtest::DialogScript m_script;
+    QPointer<QObject> m_dialog;
+    QPointer<QQuickItem> m_page;
+};
+
+void TestRoomCardsVenue::initTestCase()
+{
+    QVERIFY2(m_venue.start(), lastWait());
+    orvtest::setWaitDiagnosis([this] { return m_venue.summary(); });
+    m_terminal = std::make_unique<orvtest::VenueTerminal>(m_venue);
+    QVERIFY2(m_terminal->connect(), qPrintable(m_terminal->failure()));
+    QVERIFY2(m_terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")),
+             qPrintable(m_terminal->failure()));
+    MainClass::getInstance()->initMqtt();
+    QVERIFY(waitFor("the venue's push stream",
+                    [this] { return m_venue.state().value(QStringLiteral("openStreams")).toInt() > 0; }));
+    m_board = std::make_unique<boardfx::BoardHost>();
+    QVERIFY2(m_board->page(), qPrintable(m_board->error()));
+    QVERIFY(waitFor("the board's rooms", [this] { return m_board->rowOf(QStringLiteral("324")) >= 0; }));
+}
+
+void TestRoomCardsVenue::cleanupTestCase()
+{
+    m_board.reset();
+    MainClass::getInstance()->cleanup();
+}
+
+QQuickItem *TestRoomCardsVenue::openPage(const QString &roomNo, const QString &code)
+{
+    QQmlComponent component(m_board->view().engine(), QUrl(QStringLiteral("qrc:/qml/Module1/dialogs/RoomDetailDlg.qml")));
+    QObject *dialog = component.createWithInitialProperties({{"roomId", roomNo}});
+    if (!dialog) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return nullptr;
+    }
+    dialog->setParent(m_board->view().rootObject());
+    dialog->setProperty("parent", QVariant::fromValue<QObject *>(m_board->view().rootObject()));
+    m_script.installOn(dialog);
+    dialog->setProperty("visible", true);
+    m_dialog = dialog;
+    QObject *vm = dialog->property("roomVm").value<QObject *>();
+    auto *menu = vm ? vm->property("pMenuModel").value<QAbstractItemModel *>() : nullptr;
+    if (!menu || !waitFor("the room's actions", [&] { return menu->rowCount() > 0; }))
+        return nullptr;
+    QMetaObject::invokeMethod(dialog, "pick", Q_ARG(QVariant, -1), Q_ARG(QVariant, code));
+    if (!waitFor("the page loaded", [&] {
+            m_page = dialog->property("page").value<QQuickItem *>();
+            return m_page && m_page->width() > 0;
+        }))
+        return nullptr;
+    return m_page;
+}
+
+bool TestRoomCardsVenue::touch(const QString &name)
+{
+    QQuickItem *item = nullptr;
+    if (!waitFor(qPrintable(QStringLiteral("the page's ") + name), [&] {
+            item = findItem(m_page, name);
+            return item && item->isVisible() && item->width() > 0;
+        }))
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&m_board->view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+QJsonObject TestRoomCardsVenue::venueRoom(const QString &code) const
+{
+    const QJsonArray rooms = m_venue.state(QStringLiteral("rooms")).value(QStringLiteral("rooms")).toArray();
+    for (const QJsonValue &v : rooms) {
+        if (v.toObject().value(QStringLiteral("code")).toString() == code)
+            return v.toObject();
+    }
+    return {};
+}
+
+QStringList TestRoomCardsVenue::venueCards(const QString &code) const
+{
+    QStringList out;
+    const QJsonArray cards = venueRoom(code).value(QStringLiteral("cardList")).toArray();
+    for (const QJsonValue &v : cards)
+        out << (v.isObject() ? v.toObject().value(QStringLiteral("cardNo")).toString() : v.toString());
+    return out;
+}
+
+bool TestRoomCardsVenue::boardShows(const QString &code, const QString &cards)
+{
+    return waitFor(qPrintable(QStringLiteral("the board's room ") + code), [&] {
+        const int row = m_board->rowOf(code);
+        return row >= 0 && m_board->vm()->pRoomModel()->getAll().at(row)->cardnos() == cards;
+    });
+}
+
+void TestRoomCardsVenue::addSplitAndMerge()
+{
+    // 1. A card typed in lower case joins room 102; its number typed again is refused unsent.
+    QVERIFY2(openPage(QStringLiteral("102"), QStringLiteral("ADD_CARD")), lastWait());
+    m_script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("a002")));
+    QVERIFY(touch(QStringLiteral("cardEntryButton")));
+    QVERIFY(waitFor("A002 listed", [&] { return findItem(m_page, QStringLiteral("card_A002")); }));
+    const int lookups = m_venue.requestsTo(QStringLiteral("/baa01/getHardCardInfo")).size();
+    m_script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0003")));
+    QVERIFY(touch(QStringLiteral("cardEntryButton")));
+    QVERIFY(waitFor("the keypad answered", [&] { return m_script.done(); }));
+    QCOMPARE(m_venue.requestsTo(QStringLiteral("/baa01/getHardCardInfo")).size(), lookups);
+    QVERIFY(touch(QStringLiteral("confirmButton")));
+    QVERIFY(closed());
+    QCOMPARE(venueCards(QStringLiteral("102")), (QStringList{"0003", "A002"}));
+    QVERIFY(boardShows(QStringLiteral("102"), QStringLiteral("0003,A002")));
+
+    // 2. The new card is split off into vacant room 103, found by its number.
+    QVERIFY2(openPage(QStringLiteral("102"), QStringLiteral("UNPACK_ROOM")), lastWait());
+    QVERIFY(touch(QStringLiteral("card_A002")));
+    m_script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("103")));
+    QVERIFY(touch(QStringLiteral("roomEntryButton")));
+    QVERIFY(touch(QStringLiteral("room_103")));
+    QVERIFY(touch(QStringLiteral("confirmButton")));
+    QVERIFY(closed());
+    const QJsonObject split = venueRoom(QStringLiteral("103"));
+    QCOMPARE(split.value(QStringLiteral("status")).toString(), QStringLiteral("11"));
+    QCOMPARE(venueCards(QStringLiteral("103")), QStringList{"A002"});
+    QCOMPARE(venueCards(QStringLiteral("102")), QStringList{"0003"});
+    QVERIFY(boardShows(QStringLiteral("103"), QStringLiteral("A002")));
+    QVERIFY(boardShows(QStringLiteral("102"), QStringLiteral("0003")));
+
+    // 3. Rooms 102 and 103 become one group.
+    QVERIFY2(openPage(QStringLiteral("102"), QStringLiteral("UNION_ROOM")), lastWait());
+    QVERIFY(touch(QStringLiteral("room_103")));
+    QVERIFY(touch(QStringLiteral("confirmButton")));
+    QVERIFY(closed());
+    const QJsonArray merges = m_venue.requestsTo(QStringLiteral("/bba01/mergeGroup"));
+    QCOMPARE(merges.size(), 1);
+    const QString group = venueRoom(QStringLiteral("102")).value(QStringLiteral("groupId")).toString();
+    QVERIFY(!group.isEmpty());
+    QCOMPARE(venueRoom(QStringLiteral("103")).value(QStringLiteral("groupId")).toString(), group);
+    QVERIFY(waitFor("the board's group", [&] {
+        const int row = m_board->rowOf(QStringLiteral("103"));
+        return row >= 0 && m_board->vm()->pRoomModel()->getAll().at(row)->groupRoom() == QStringLiteral("102,103");
+    }));
+    QVERIFY2(m_script.done(), qPrintable(m_script.report()));
+    QVERIFY(m_venue.rejections().isEmpty());
+}
+
+QTEST_MAIN(TestRoomCardsVenue)
+
+#include "tst_roomcardsvenue.moc"
