@@ -1,6 +1,7 @@
 #include "modules/module1/Module1Register.h"
 
 #include "modules/module1/Module1Vm.h"
+#include "modules/module1/OpenMassVm.h"
 #include "modules/module1/OpenRoomVm.h"
 #include "modules/module1/RoomDetailVm.h"
 
@@ -16,4 +17,5 @@ void Module1Register::init()
     qmlRegisterType<Module1Vm>("Module1Vm", 1, 0, "Module1Vm");
     qmlRegisterType<OpenRoomVm>("OpenRoomVm", 1, 0, "OpenRoomVm");
     qmlRegisterType<RoomDetailVm>("RoomDetailVm", 1, 0, "RoomDetailVm");
+    qmlRegisterType<OpenMassVm>("OpenMassVm", 1, 0, "OpenMassVm");
 }
