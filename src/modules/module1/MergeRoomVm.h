@@ -2,6 +2,7 @@
 
 #include "common/ObjectRowModel.h"
 #include "modules/module1/PickListModels.h"
+#include "modules/module1/RoomPageVm.h"
 #include "serializer/OrvProperty.h"
 
 #include <QList>
@@ -39,10 +40,9 @@ public:
 
 // The merge page: rooms that may join the open room's group, by section, and one call that
 // merges the chosen ones with the open room.
-class MergeRoomVm : public QObject
+class MergeRoomVm : public RoomPageVm
 {
     Q_OBJECT
-    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
     ORV_MODEL(CanMergeRoomModel, pRoomModel)
 
 public:

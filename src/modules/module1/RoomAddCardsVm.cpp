@@ -1,14 +1,9 @@
 #include "modules/module1/RoomAddCardsVm.h"
 
-#include "app/Ask.h"
-#include "app/BusyScope.h"
-#include "common/MyMessage.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "dto/rooms/RoomOperationRecords.h"
 #include "services/Bba01Service.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QSet>
 
 QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed)
@@ -32,7 +27,7 @@ QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed)
 }
 
 RoomAddCardsVm::RoomAddCardsVm(QObject *parent)
-    : QObject(parent)
+    : RoomPageVm(parent)
 {
 }
 
@@ -52,26 +47,13 @@ void RoomAddCardsVm::getCardInfo(const QString &cardNo, const QString &rfid)
     m_entry.enterUnlisted(cardNo, rfid, pNewCardModel(), {pOldCardModel(), pNewCardModel()});
 }
 
-void RoomAddCardsVm::deleteCard(int index)
-{
-    pNewCardModel()->deleteOne(index);
-}
-
 bool RoomAddCardsVm::save()
 {
-    orv::BusyScope busy(this, &RoomAddCardsVm::isEnabled, &RoomAddCardsVm::setIsEnabled);
-    if (!busy)
-        return false;
-    QJsonArray cards;
-    for (const card_struct &row : pNewCardModel()->getAll())
-        cards.append(row.cardNo);
-    if (cards.isEmpty()) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("请先添加手牌"));
-        return false;
-    }
-    const QJsonObject request{{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("cards"), cards}};
-    if (!orv::ask(this, [&] { return Bba01Service::getInstance()->roomAddCard(request); }))
-        return false;
-    MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
-    return true;
+    return submit(&Bba01Service::roomAddCard, [this](QJsonObject &request) -> QString {
+        const QJsonArray cards = roompage::cardNumbers(*pNewCardModel());
+        if (cards.isEmpty())
+            return QStringLiteral("请先添加手牌");
+        request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("cards"), cards}};
+        return {};
+    });
 }

@@ -2,20 +2,19 @@
 
 #include "modules/module1/HandCardEntry.h"
 #include "modules/module1/PickListModels.h"
-#include "serializer/OrvProperty.h"
+#include "modules/module1/RoomPageVm.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 class RoomDetailDto;
 
 // The add-cards page of a room in use: the cards already in the room (shown only), the cards
 // typed on this page, and one call that adds them to the room.
-class RoomAddCardsVm : public QObject
+class RoomAddCardsVm : public RoomPageVm
 {
     Q_OBJECT
-    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
     ORV_MODEL(CardListModel, pOldCardModel)
     ORV_MODEL(CardListModel, pNewCardModel)
 
@@ -24,7 +23,7 @@ public:
 
     Q_INVOKABLE bool init(const QString &roomNo, RoomDetailDto *dto);
     Q_INVOKABLE void getCardInfo(const QString &cardNo, const QString &rfid);
-    Q_INVOKABLE void deleteCard(int index);
+    Q_INVOKABLE void deleteCard(int index) { pNewCardModel()->deleteOne(index); }
     Q_INVOKABLE bool save();
 
 private:
@@ -32,6 +31,6 @@ private:
     HandCardEntry m_entry{this};
 };
 
-// The card rows of a room's detail in its order, each number once (the first place counts);
+// The card rows of a room's detail in its order, each number once (its first place counts);
 // none for a null detail. `keyed`: the row's cardId carries the number too.
 QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed);

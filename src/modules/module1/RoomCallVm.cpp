@@ -1,8 +1,6 @@
 #include "modules/module1/RoomCallVm.h"
 
 #include "app/Ask.h"
-#include "app/BusyScope.h"
-#include "common/MyMessage.h"
 #include "services/Caa04Service.h"
 
 #include <QJsonObject>
@@ -45,7 +43,7 @@ void RoomCallModel::setNum(int index, int value)
 }
 
 RoomCallVm::RoomCallVm(QObject *parent)
-    : QObject(parent)
+    : RoomPageVm(parent)
 {
 }
 
@@ -54,38 +52,34 @@ void RoomCallVm::init(RoomDetailDto *dto)
     Q_UNUSED(dto)
 }
 
-// Every kind is called on its own; a failed call keeps its count for the next try, the others
-// go on.
+// Nothing to call is refused before the busy test. Every kind is called on its own; a failed
+// call keeps its count for the next try and the others go on.
 bool RoomCallVm::save()
 {
-    const QList<call_struct> rows = pRoomCallModel()->getAll();
-    bool any = false;
-    for (const call_struct &row : rows)
-        any = any || row.num > 0;
-    if (!any) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("请输入需要呼叫的数量"));
-        return false;
-    }
-    orv::BusyScope busy(this, &RoomCallVm::isEnabled, &RoomCallVm::setIsEnabled);
-    if (!busy)
-        return false;
-    QPointer<RoomCallVm> alive(this);
-    bool failed = false;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows.at(i).num <= 0)
-            continue;
-        const QJsonObject call{{QStringLiteral("roomId"), m_roomId},
-                               {QStringLiteral("contId"), rows.at(i).callId},
-                               {QStringLiteral("num"), rows.at(i).num}};
-        auto res = orv::ask(this, [&] { return Caa04Service::getInstance()->callStaff(call); },
-                            orv::AskOptions().orElse([&] { failed = true; }));
-        if (!alive)
-            return false;
-        if (res)
-            pRoomCallModel()->setNum(i, 0);
-    }
-    if (failed)
-        return false;
-    MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
-    return true;
+    auto checks = [this](QJsonObject &) -> QString {
+        for (const call_struct &row : pRoomCallModel()->getAll()) {
+            if (row.num > 0)
+                return {};
+        }
+        return QStringLiteral("请输入需要呼叫的数量");
+    };
+    return runSave(SaveRule().checksFirst(), checks, [this](const QJsonObject &) {
+        const QList<call_struct> rows = pRoomCallModel()->getAll();
+        QPointer<RoomCallVm> alive(this);
+        bool failed = false;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).num <= 0)
+                continue;
+            const QJsonObject call{{QStringLiteral("roomId"), m_roomId},
+                                   {QStringLiteral("contId"), rows.at(i).callId},
+                                   {QStringLiteral("num"), rows.at(i).num}};
+            auto res = orv::ask(this, [&] { return Caa04Service::getInstance()->callStaff(call); },
+                                orv::AskOptions().orElse([&] { failed = true; }));
+            if (!alive)
+                return false;
+            if (res)
+                pRoomCallModel()->setNum(i, 0);
+        }
+        return !failed;
+    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/RowListModel.h"
+#include "modules/module1/RoomPageVm.h"
 #include "serializer/OrvProperty.h"
 
 #include <QList>
@@ -41,10 +42,9 @@ private:
 
 // The room-call page: one staff call per kind with a count above 0. No menu leads to the page
 // and nothing fills its list or names its room; it works once both are supplied.
-class RoomCallVm : public QObject
+class RoomCallVm : public RoomPageVm
 {
     Q_OBJECT
-    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
     ORV_MODEL(RoomCallModel, pRoomCallModel)
 
 public:

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "modules/module1/PickListModels.h"
-#include "serializer/OrvProperty.h"
+#include "modules/module1/RoomPageVm.h"
 
 #include <QObject>
 #include <QString>
@@ -10,10 +10,9 @@ class RoomDetailDto;
 
 // The split page of a massage room: some of its hand cards move into a vacant room or another
 // massage room in use, in one call.
-class RoomCardSplitVm : public QObject
+class RoomCardSplitVm : public RoomPageVm
 {
     Q_OBJECT
-    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
     ORV_MODEL(CardListModel, pCardListModel)
     ORV_MODEL(TempDataModel, pEmptyRoomModel)
 

@@ -24,6 +24,17 @@ QtObject {
     readonly property color priceColor: "#D04444"
     readonly property color countTileColor: "#F1F8FE"     // minus and plus tiles
 
+    // -- room operation pages
+    readonly property color roomPanelColor: "#F7F7F8"     // the panels of the lists
+    readonly property color roomTileColor: "#A154EE"      // a listed card, a chosen room
+    readonly property color roomTileIdleColor: "#EBEBEB"  // a room not chosen
+    readonly property color roomTileTextColor: "#6A6969"
+    readonly property color roomEntryColor: "#18B22D"     // "请输入手牌号", "请输入房间号"
+    readonly property color cardChosenColor: "#27B2CA"    // a card chosen for the operation
+    readonly property color cardIdleColor: "#D8D9D9"
+    readonly property color cardIdleTextColor: "#6D6E6F"
+    readonly property color countGlyphColor: "#2D89DA"    // minus and plus glyphs of the pages
+
     // -- font sizes (pixels)
     readonly property int buttonPixelSize: 16             // text buttons
     readonly property int inputPixelSize: 14              // remark boxes

@@ -53,8 +53,9 @@ private slots:
 private:
     // The room's detail dialog on the board's window, its page for `code` loaded; null when not.
     QQuickItem *openPage(const QString &roomNo, const QString &code);
-    // A named item of the open page (its layout done), touched.
-    bool touch(const QString &name);
+    // A named item below `root` (its layout done), touched; by default on the open page.
+    bool touch(QQuickItem *root, const QString &name);
+    bool touch(const QString &name) { return touch(m_page, name); }
     QJsonObject venueRoom(const QString &code) const;
     QStringList venueCards(const QString &code) const;
     // The board's tile of `code` shows `cards` (its card numbers, joined as the venue joins them).
@@ -64,6 +65,7 @@ private:
     orvtest::LocalVenue m_venue;
     std::unique_ptr<orvtest::VenueTerminal> m_terminal;
     std::unique_ptr<boardfx::BoardHost> m_board;
+    std::unique_ptr<QObject> m_maker;
     orvtest::DialogScript m_script;
     QPointer<QObject> m_dialog;
     QPointer<QQuickItem> m_page;
@@ -82,25 +84,35 @@ void TestRoomCardsVenue::initTestCase()
                     [this] { return m_venue.state().value(QStringLiteral("openStreams")).toInt() > 0; }));
     m_board = std::make_unique<boardfx::BoardHost>();
     QVERIFY2(m_board->page(), qPrintable(m_board->error()));
+    QQmlComponent maker(m_board->view().engine());
+    // Named `root` as the program's window is: the dialogs' delayed touches put their timers there.
+    maker.setData("import QtQuick 2.15\nQtObject { id: root; function make(parent, url, properties) {"
+                  " return Qt.createComponent(url).createObject(parent, properties); } }",
+                  QUrl(QStringLiteral("qrc:/test/Maker.qml")));
+    m_maker.reset(maker.create());
+    QVERIFY2(m_maker, qPrintable(maker.errorString()));
     QVERIFY(waitFor("the board's rooms", [this] { return m_board->rowOf(QStringLiteral("324")) >= 0; }));
 }
 
 void TestRoomCardsVenue::cleanupTestCase()
 {
+    m_maker.reset();
     m_board.reset();
     MainClass::getInstance()->cleanup();
 }
 
 QQuickItem *TestRoomCardsVenue::openPage(const QString &roomNo, const QString &code)
 {
-    QQmlComponent component(m_board->view().engine(), QUrl(QStringLiteral("qrc:/qml/Module1/dialogs/RoomDetailDlg.qml")));
-    QObject *dialog = component.createWithInitialProperties({{"roomId", roomNo}});
-    if (!dialog) {
-        qWarning("%s", qPrintable(component.errorString()));
+    // Made from QML, as the board makes it, so that it may destroy itself when it hides.
+    QVariant made;
+    const QVariantMap properties{{QStringLiteral("roomId"), roomNo}};
+    QMetaObject::invokeMethod(m_maker.get(), "make", Q_RETURN_ARG(QVariant, made),
+                              Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_board->view().rootObject())),
+                              Q_ARG(QVariant, QStringLiteral("qrc:/qml/Module1/dialogs/RoomDetailDlg.qml")),
+                              Q_ARG(QVariant, properties));
+    QObject *dialog = made.value<QObject *>();
+    if (!dialog)
         return nullptr;
-    }
-    dialog->setParent(m_board->view().rootObject());
-    dialog->setProperty("parent", QVariant::fromValue<QObject *>(m_board->view().rootObject()));
     m_script.installOn(dialog);
     dialog->setProperty("visible", true);
     m_dialog = dialog;
@@ -108,7 +120,11 @@ QQuickItem *TestRoomCardsVenue::openPage(const QString &roomNo, const QString &c
     auto *menu = vm ? vm->property("pMenuModel").value<QAbstractItemModel *>() : nullptr;
     if (!menu || !waitFor("the room's actions", [&] { return menu->rowCount() > 0; }))
         return nullptr;
-    QMetaObject::invokeMethod(dialog, "pick", Q_ARG(QVariant, -1), Q_ARG(QVariant, code));
+    auto *content = dialog->property("contentItem").value<QQuickItem *>();
+    if (QQuickItem *grid = findItem(content, QStringLiteral("menuGrid")))
+        QMetaObject::invokeMethod(grid, "forceLayout");
+    if (!touch(content, QStringLiteral("menu_") + code))
+        return nullptr;
     if (!waitFor("the page loaded", [&] {
             m_page = dialog->property("page").value<QQuickItem *>();
             return m_page && m_page->width() > 0;
@@ -117,11 +133,11 @@ QQuickItem *TestRoomCardsVenue::openPage(const QString &roomNo, const QString &c
     return m_page;
 }
 
-bool TestRoomCardsVenue::touch(const QString &name)
+bool TestRoomCardsVenue::touch(QQuickItem *root, const QString &name)
 {
     QQuickItem *item = nullptr;
-    if (!waitFor(qPrintable(QStringLiteral("the page's ") + name), [&] {
-            item = findItem(m_page, name);
+    if (!waitFor(qPrintable(QStringLiteral("the item ") + name), [&] {
+            item = findItem(root, name);
             return item && item->isVisible() && item->width() > 0;
         }))
         return false;

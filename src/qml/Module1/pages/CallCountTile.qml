@@ -17,7 +17,7 @@ Rectangle {
     IconText {
         anchors.centerIn: parent
         iconText: tile.glyph
-        iconColor: "#2D89DA"
+        iconColor: Theme.countGlyphColor
         pixelSize: 20
     }
     MouseArea {

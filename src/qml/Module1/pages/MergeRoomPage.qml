@@ -81,7 +81,7 @@ Item {
                     font.bold: true
                     font.pixelSize: 18
                 }
-                RoomTileGrid {
+                PickTileGrid {
                     id: rooms
                     anchors.top: title.bottom
                     anchors.topMargin: 5

@@ -56,14 +56,24 @@ Item {
         onDeleteClicked: vm.deleteCard(index)
     }
 
-    CardTileGrid {
+    Rectangle {
         objectName: "oldCards"
         anchors.left: newCards.right
         anchors.leftMargin: 5
         anchors.top: newCards.top
         width: newCards.width - 5
         height: newCards.height
-        model: vm.pOldCardModel
-        deletable: false
+        color: Theme.roomPanelColor
+
+        PickTileGrid {
+            anchors.fill: parent
+            anchors.margins: 3
+            cellWidth: 150
+            keyRole: "cardNo"
+            textRole: "cardNo"
+            chosenRole: ""
+            tilePrefix: "oldCard_"
+            model: vm.pOldCardModel
+        }
     }
 }

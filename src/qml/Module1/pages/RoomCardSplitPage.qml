@@ -71,7 +71,7 @@ Item {
                     width: 126
                     height: 45
                     radius: 3
-                    color: card.isSelected ? "#27B2CA" : "#D8D9D9"
+                    color: card.isSelected ? Theme.cardChosenColor : Theme.cardIdleColor
 
                     Row {
                         anchors.centerIn: parent
@@ -86,7 +86,7 @@ Item {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: card.cardNo
-                            color: card.isSelected ? "white" : "#6D6E6F"
+                            color: card.isSelected ? "white" : Theme.cardIdleTextColor
                             font.bold: true
                             font.pixelSize: 18
                         }
@@ -115,7 +115,7 @@ Item {
             onEntered: vm.getRoomInfo(roomNo)
         }
 
-        RoomTileGrid {
+        PickTileGrid {
             objectName: "roomGrid"
             anchors.top: search.bottom
             anchors.topMargin: 5
@@ -124,7 +124,7 @@ Item {
             width: parent.width - 6
             cellWidth: 170
             chosenRole: "isChecked"
-            normalColor: "#D5D4D4"
+            idleColor: "#D5D4D4"
             model: vm.pEmptyRoomModel
             onPicked: vm.selectRoom(index)
         }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../../Components"
 import "../../../js/Func.js" as Func
 
 // "请输入房间号": a typed room number through the number keypad, handed on as `entered`.

@@ -1,13 +1,17 @@
 import QtQuick 2.15
 import "../../Components"
 
-// Rooms to pick from (roles tempId, tempName and the chosen flag `chosenRole`): the chosen ones
-// purple, the others `normalColor`; a touch only reports the row, the view model decides.
+// Tiles to pick from: the text of role `textRole`, named `tilePrefix` + the role `keyRole`. A
+// chosen tile (role `chosenRole`) is purple, the others `idleColor`; an empty `chosenRole` draws
+// every tile chosen (a list only shown). A touch only reports the row: the view model decides.
 GridView {
     id: grid
 
+    property string keyRole: "tempId"
+    property string textRole: "tempName"
     property string chosenRole: "isSelected"
-    property color normalColor: Theme.roomTileIdleColor
+    property string tilePrefix: "room_"
+    property color idleColor: Theme.roomTileIdleColor
 
     signal picked(int index)
 
@@ -18,12 +22,10 @@ GridView {
     delegate: Item {
         id: cell
         required property int index
-        required property string tempId
-        required property string tempName
         required property var model
-        readonly property bool chosen: model[grid.chosenRole]
+        readonly property bool chosen: grid.chosenRole === "" || model[grid.chosenRole] === true
 
-        objectName: "room_" + tempId
+        objectName: grid.tilePrefix + model[grid.keyRole]
         width: grid.cellWidth
         height: grid.cellHeight
 
@@ -31,7 +33,7 @@ GridView {
             width: grid.cellWidth - 4
             height: 45
             radius: 3
-            color: cell.chosen ? Theme.roomTileColor : grid.normalColor
+            color: cell.chosen ? Theme.roomTileColor : grid.idleColor
 
             Text {
                 anchors.fill: parent
@@ -39,7 +41,7 @@ GridView {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
-                text: cell.tempName
+                text: cell.model[grid.textRole]
                 color: cell.chosen ? "white" : Theme.roomTileTextColor
                 font.bold: true
                 font.pixelSize: 18
