@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import RoomCardSplitVm 1.0
 import "../../Components"
-import "../../../js/Func.js" as Func
 
 // Some hand cards of a massage room into another room: the cards (several may be chosen) on the
 // left, the rooms that may take them (one) on the right.
