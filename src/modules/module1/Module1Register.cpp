@@ -1,9 +1,13 @@
 #include "modules/module1/Module1Register.h"
 
+#include "modules/module1/LeaveRoomVm.h"
 #include "modules/module1/MergeRoomVm.h"
 #include "modules/module1/Module1Vm.h"
 #include "modules/module1/OpenMassVm.h"
+#include "modules/module1/OpenOccupyVm.h"
+#include "modules/module1/OpenRestVm.h"
 #include "modules/module1/OpenRoomVm.h"
+#include "modules/module1/RestTimePlanVm.h"
 #include "modules/module1/RoomAddCardsVm.h"
 #include "modules/module1/RoomCallVm.h"
 #include "modules/module1/RoomCardSplitVm.h"
@@ -22,7 +26,12 @@ void Module1Register::init()
     qmlRegisterType<OpenRoomVm>("OpenRoomVm", 1, 0, "OpenRoomVm");
     qmlRegisterType<RoomDetailVm>("RoomDetailVm", 1, 0, "RoomDetailVm");
     qmlRegisterType<OpenMassVm>("OpenMassVm", 1, 0, "OpenMassVm");
+    qmlRegisterType<OpenRestVm>("OpenRestVm", 1, 0, "OpenRestVm");
+    qmlRegisterType<OpenOccupyVm>("OpenOccupyVm", 1, 0, "OpenOccupyVm");
     qmlRegisterType<RoomAddCardsVm>("RoomAddCardsVm", 1, 0, "RoomAddCardsVm");
+    qmlRegisterType<LeaveRoomVm>("LeaveRoomVm", 1, 0, "LeaveRoomVm");
+    qmlRegisterType<RestChgPlanVm>("RestChgPlanVm", 1, 0, "RestChgPlanVm");
+    qmlRegisterType<RestAddTimeVm>("RestAddTimeVm", 1, 0, "RestAddTimeVm");
     qmlRegisterType<MergeRoomVm>("MergeRoomVm", 1, 0, "MergeRoomVm");
     qmlRegisterType<RoomCardSplitVm>("RoomCardSplitVm", 1, 0, "RoomCardSplitVm");
     qmlRegisterType<RoomCallVm>("RoomCallVm", 1, 0, "RoomCallVm");

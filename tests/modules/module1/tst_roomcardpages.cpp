@@ -86,6 +86,16 @@ QJsonObject lastData(const FakeCloudServer &server, const QString &path)
     return server.lastRequest(FakeCloudServer::api(path)).jsonData();
 }
 
+// The request's own keys, without those the request road adds.
+QStringList pageKeys(const orvtest::RecordedRequest &request)
+{
+    QStringList keys = request.jsonData().keys();
+    for (const char *road : {"appid", "deviceNo", "operCode", "authOperater"})
+        keys.removeAll(QString::fromLatin1(road));
+    keys.sort();
+    return keys;
+}
+
 QJsonObject room(const QString &code, const QString &status, const QString &name = QString())
 {
     return QJsonObject{{"code", code}, {"status", status}, {"name", name.isEmpty() ? code + "房" : name}};
@@ -261,6 +271,7 @@ private slots:
         QVERIFY(toasts.done());
         orvtest::checkWire(server.lastRequest(FakeCloudServer::api(kAddCard)), "POST", kAddCard,
                            {{"roomNo", "102"}, {"cards", QJsonArray{"0041", "0042"}}});
+        QCOMPARE(pageKeys(server.lastRequest(FakeCloudServer::api(kAddCard))), (QStringList{"cards", "roomNo"}));
         QVERIFY(vm.isEnabled());
     }
 
@@ -397,6 +408,8 @@ private slots:
         QVERIFY(toasts.done());   // no success toast
         orvtest::checkWire(server.lastRequest(FakeCloudServer::api(kUnpack)), "POST", kUnpack,
                            {{"oldRoomNo", "101"}, {"newRoomNo", "113"}, {"cards", QJsonArray{"0001", "A003"}}});
+        QCOMPARE(pageKeys(server.lastRequest(FakeCloudServer::api(kUnpack))),
+                 (QStringList{"cards", "newRoomNo", "oldRoomNo"}));
     }
 
     // --- merging rooms --------------------------------------------------------------------
@@ -487,6 +500,7 @@ private slots:
         QVERIFY(toasts.done());
         orvtest::checkWire(server.lastRequest(FakeCloudServer::api(kMerge)), "POST", kMerge,
                            {{"roomList", QJsonArray{"102", "205", "101"}}});
+        QCOMPARE(pageKeys(server.lastRequest(FakeCloudServer::api(kMerge))), QStringList{"roomList"});
     }
 
     // Nothing chosen is reported before the busy test, which leaves the flag as it was.
@@ -545,6 +559,7 @@ private slots:
         QCOMPARE(sent.size(), 2);
         orvtest::checkWire(sent.at(0), "POST", kCallStaff, {{"roomId", ""}, {"contId", "C01"}, {"num", 2}});
         orvtest::checkWire(sent.at(1), "POST", kCallStaff, {{"roomId", ""}, {"contId", "C03"}, {"num", 1}});
+        QCOMPARE(pageKeys(sent.at(0)), (QStringList{"contId", "num", "roomId"}));
         QCOMPARE(counts(*vm.pRoomCallModel()), (QList<int>{0, 0, 0}));
         QVERIFY(vm.isEnabled());
     }

@@ -1,42 +1,27 @@
-// Hand cards and groups end to end against the local venue: the room-detail dialog over the
-// board, its pages touched as the operator touches them, the keypad answered by a script. A card
-// typed in lower case joins room 102, is split off into vacant room 103, and the two rooms are
-// merged; after each step the venue's state and the board (after the push) agree.
-#include "BoardHost.h"
-#include "DialogScript.h"
-#include "LocalVenue.h"
+// Hand cards and groups end to end against the local venue: the board on screen (offscreen), a
+// tile touched, the room-detail dialog and its real pages touched as the operator touches them,
+// the keypad answered by the script. A card typed in lower case joins room 102, is split off into
+// vacant room 103, and the two rooms are merged; after each step the venue's state and the board
+// (after the push) agree.
+#include "RoomDialogHost.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
+#include "app/MainClass.h"
 
 #include <QJsonArray>
 #include <QPointer>
-#include <QQmlComponent>
 #include <QtTest>
 
-#include <memory>
-
+using boardfx::rowOf;
+using boardfx::venueRoom;
 using orvtest::lastWait;
 using orvtest::waitFor;
 
 namespace {
 
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QVariantMap typed(const QString &text)
 {
-    return {{"dlgResult", true}, {"inputText", text}};
+    return {{QStringLiteral("dlgResult"), true}, {QStringLiteral("inputText"), text}};
 }
 
 } // namespace
@@ -51,24 +36,23 @@ private slots:
     void addSplitAndMerge();
 
 private:
-    // The room's detail dialog on the board's window, its page for `code` loaded; null when not.
-    QQuickItem *openPage(const QString &roomNo, const QString &code);
-    // A named item below `root` (its layout done), touched; by default on the open page.
-    bool touch(QQuickItem *root, const QString &name);
-    bool touch(const QString &name) { return touch(m_page, name); }
-    QJsonObject venueRoom(const QString &code) const;
-    QStringList venueCards(const QString &code) const;
-    // The board's tile of `code` shows `cards` (its card numbers, joined as the venue joins them).
-    bool boardShows(const QString &code, const QString &cards);
+    // The room's dialog opened from its tile, its page for `code` loaded; false when not.
+    bool openPage(const QString &roomNo, const QString &code, const QString &page);
+    // A named item of the open dialog, once it is laid out, touched.
+    bool touch(const QString &name);
+    QString venueField(const QString &room, const char *field) const
+    {
+        return venueRoom(m_venue, room).value(QLatin1String(field)).toString();
+    }
+    // The board's record of the room holds `field` as the venue has it, after the push.
+    bool boardAgrees(const QString &room, const char *field);
     bool closed() { return waitFor("the dialog closed", [this] { return m_dialog.isNull(); }); }
 
     orvtest::LocalVenue m_venue;
     std::unique_ptr<orvtest::VenueTerminal> m_terminal;
-    std::unique_ptr<boardfx::BoardHost> m_board;
-    std::unique_ptr<QObject> m_maker;
+    boardfx::RoomDialogHost m_host;
     orvtest::DialogScript m_script;
     QPointer<QObject> m_dialog;
-    QPointer<QQuickItem> m_page;
 };
 
 void TestRoomCardsVenue::initTestCase()
@@ -82,104 +66,55 @@ void TestRoomCardsVenue::initTestCase()
     MainClass::getInstance()->initMqtt();
     QVERIFY(waitFor("the venue's push stream",
                     [this] { return m_venue.state().value(QStringLiteral("openStreams")).toInt() > 0; }));
-    m_board = std::make_unique<boardfx::BoardHost>();
-    QVERIFY2(m_board->page(), qPrintable(m_board->error()));
-    QQmlComponent maker(m_board->view().engine());
-    // Named `root` as the program's window is: the dialogs' delayed touches put their timers there.
-    maker.setData("import QtQuick 2.15\nQtObject { id: root; function make(parent, url, properties) {"
-                  " return Qt.createComponent(url).createObject(parent, properties); } }",
-                  QUrl(QStringLiteral("qrc:/test/Maker.qml")));
-    m_maker.reset(maker.create());
-    QVERIFY2(m_maker, qPrintable(maker.errorString()));
-    QVERIFY(waitFor("the board's rooms", [this] { return m_board->rowOf(QStringLiteral("324")) >= 0; }));
+    QVERIFY(m_host.open(&m_script));
+    QVERIFY(waitFor("the board's rooms", [&] { return rowOf(m_host.vm()->pRoomModel(), "324") >= 0; }));
 }
 
 void TestRoomCardsVenue::cleanupTestCase()
 {
-    m_maker.reset();
-    m_board.reset();
+    m_host.close();
     MainClass::getInstance()->cleanup();
 }
 
-QQuickItem *TestRoomCardsVenue::openPage(const QString &roomNo, const QString &code)
+bool TestRoomCardsVenue::openPage(const QString &roomNo, const QString &code, const QString &page)
 {
-    // Made from QML, as the board makes it, so that it may destroy itself when it hides.
-    QVariant made;
-    const QVariantMap properties{{QStringLiteral("roomId"), roomNo}};
-    QMetaObject::invokeMethod(m_maker.get(), "make", Q_RETURN_ARG(QVariant, made),
-                              Q_ARG(QVariant, QVariant::fromValue<QObject *>(m_board->view().rootObject())),
-                              Q_ARG(QVariant, QStringLiteral("qrc:/qml/Module1/dialogs/RoomDetailDlg.qml")),
-                              Q_ARG(QVariant, properties));
-    QObject *dialog = made.value<QObject *>();
-    if (!dialog)
-        return nullptr;
-    m_script.installOn(dialog);
-    dialog->setProperty("visible", true);
-    m_dialog = dialog;
-    QObject *vm = dialog->property("roomVm").value<QObject *>();
-    auto *menu = vm ? vm->property("pMenuModel").value<QAbstractItemModel *>() : nullptr;
-    if (!menu || !waitFor("the room's actions", [&] { return menu->rowCount() > 0; }))
-        return nullptr;
-    auto *content = dialog->property("contentItem").value<QQuickItem *>();
-    if (QQuickItem *grid = findItem(content, QStringLiteral("menuGrid")))
-        QMetaObject::invokeMethod(grid, "forceLayout");
-    if (!touch(content, QStringLiteral("menu_") + code))
-        return nullptr;
-    if (!waitFor("the page loaded", [&] {
-            m_page = dialog->property("page").value<QQuickItem *>();
-            return m_page && m_page->width() > 0;
-        }))
-        return nullptr;
-    return m_page;
+    m_dialog = m_host.openDialogOf(roomNo);
+    if (!m_dialog || !touch(QStringLiteral("menu_") + code))
+        return false;
+    return m_host.pageOf(m_dialog, page) != nullptr;
 }
 
-bool TestRoomCardsVenue::touch(QQuickItem *root, const QString &name)
+bool TestRoomCardsVenue::touch(const QString &name)
 {
     QQuickItem *item = nullptr;
-    if (!waitFor(qPrintable(QStringLiteral("the item ") + name), [&] {
-            item = findItem(root, name);
-            return item && item->isVisible() && item->width() > 0;
-        }))
-        return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&m_board->view(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    return true;
+    const bool placed = waitFor(QStringLiteral("the item ") + name, [&] {
+        if (QQuickItem *grid = m_host.find(m_dialog, QStringLiteral("menuGrid")))
+            QMetaObject::invokeMethod(grid, "forceLayout");
+        item = m_host.find(m_dialog, name);
+        return item && item->isVisible() && item->width() > 0;
+    });
+    if (placed)
+        m_host.click(item);
+    return placed;
 }
 
-QJsonObject TestRoomCardsVenue::venueRoom(const QString &code) const
+bool TestRoomCardsVenue::boardAgrees(const QString &room, const char *field)
 {
-    const QJsonArray rooms = m_venue.state(QStringLiteral("rooms")).value(QStringLiteral("rooms")).toArray();
-    for (const QJsonValue &v : rooms) {
-        if (v.toObject().value(QStringLiteral("code")).toString() == code)
-            return v.toObject();
-    }
-    return {};
-}
-
-QStringList TestRoomCardsVenue::venueCards(const QString &code) const
-{
-    QStringList out;
-    const QJsonArray cards = venueRoom(code).value(QStringLiteral("cardList")).toArray();
-    for (const QJsonValue &v : cards)
-        out << (v.isObject() ? v.toObject().value(QStringLiteral("cardNo")).toString() : v.toString());
-    return out;
-}
-
-bool TestRoomCardsVenue::boardShows(const QString &code, const QString &cards)
-{
-    return waitFor(qPrintable(QStringLiteral("the board's room ") + code), [&] {
-        const int row = m_board->rowOf(code);
-        return row >= 0 && m_board->vm()->pRoomModel()->getAll().at(row)->cardnos() == cards;
+    return waitFor(QStringLiteral("the board's room %1 as the venue has it").arg(room), [&] {
+        const int row = rowOf(m_host.vm()->pRoomModel(), room);
+        return row >= 0
+            && m_host.vm()->pRoomModel()->getAll().at(row)->property(field).toString() == venueField(room, field);
     });
 }
 
 void TestRoomCardsVenue::addSplitAndMerge()
 {
     // 1. A card typed in lower case joins room 102; its number typed again is refused unsent.
-    QVERIFY2(openPage(QStringLiteral("102"), QStringLiteral("ADD_CARD")), lastWait());
+    QVERIFY2(openPage(QStringLiteral("102"), QStringLiteral("ADD_CARD"), QStringLiteral("RoomAddCardsPage")),
+             lastWait());
     m_script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("a002")));
     QVERIFY(touch(QStringLiteral("cardEntryButton")));
-    QVERIFY(waitFor("A002 listed", [&] { return findItem(m_page, QStringLiteral("card_A002")); }));
+    QVERIFY(waitFor("A002 listed", [&] { return m_host.find(m_dialog, QStringLiteral("card_A002")); }));
     const int lookups = m_venue.requestsTo(QStringLiteral("/baa01/getHardCardInfo")).size();
     m_script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0003")));
     QVERIFY(touch(QStringLiteral("cardEntryButton")));
@@ -187,38 +122,36 @@ void TestRoomCardsVenue::addSplitAndMerge()
     QCOMPARE(m_venue.requestsTo(QStringLiteral("/baa01/getHardCardInfo")).size(), lookups);
     QVERIFY(touch(QStringLiteral("confirmButton")));
     QVERIFY(closed());
-    QCOMPARE(venueCards(QStringLiteral("102")), (QStringList{"0003", "A002"}));
-    QVERIFY(boardShows(QStringLiteral("102"), QStringLiteral("0003,A002")));
+    QCOMPARE(venueField("102", "cardnos"), QStringLiteral("0003,A002"));
+    QVERIFY(boardAgrees(QStringLiteral("102"), "cardnos"));
 
     // 2. The new card is split off into vacant room 103, found by its number.
-    QVERIFY2(openPage(QStringLiteral("102"), QStringLiteral("UNPACK_ROOM")), lastWait());
+    QVERIFY2(openPage(QStringLiteral("102"), QStringLiteral("UNPACK_ROOM"), QStringLiteral("RoomCardSplitPage")),
+             lastWait());
     QVERIFY(touch(QStringLiteral("card_A002")));
     m_script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("103")));
     QVERIFY(touch(QStringLiteral("roomEntryButton")));
     QVERIFY(touch(QStringLiteral("room_103")));
     QVERIFY(touch(QStringLiteral("confirmButton")));
     QVERIFY(closed());
-    const QJsonObject split = venueRoom(QStringLiteral("103"));
-    QCOMPARE(split.value(QStringLiteral("status")).toString(), QStringLiteral("11"));
-    QCOMPARE(venueCards(QStringLiteral("103")), QStringList{"A002"});
-    QCOMPARE(venueCards(QStringLiteral("102")), QStringList{"0003"});
-    QVERIFY(boardShows(QStringLiteral("103"), QStringLiteral("A002")));
-    QVERIFY(boardShows(QStringLiteral("102"), QStringLiteral("0003")));
+    QCOMPARE(venueField("103", "status"), QStringLiteral("11"));
+    QCOMPARE(venueField("103", "cardnos"), QStringLiteral("A002"));
+    QCOMPARE(venueField("102", "cardnos"), QStringLiteral("0003"));
+    QVERIFY(boardAgrees(QStringLiteral("103"), "cardnos"));
+    QVERIFY(boardAgrees(QStringLiteral("102"), "cardnos"));
 
     // 3. Rooms 102 and 103 become one group.
-    QVERIFY2(openPage(QStringLiteral("102"), QStringLiteral("UNION_ROOM")), lastWait());
+    QVERIFY2(openPage(QStringLiteral("102"), QStringLiteral("UNION_ROOM"), QStringLiteral("MergeRoomPage")),
+             lastWait());
     QVERIFY(touch(QStringLiteral("room_103")));
     QVERIFY(touch(QStringLiteral("confirmButton")));
     QVERIFY(closed());
     const QJsonArray merges = m_venue.requestsTo(QStringLiteral("/bba01/mergeGroup"));
     QCOMPARE(merges.size(), 1);
-    const QString group = venueRoom(QStringLiteral("102")).value(QStringLiteral("groupId")).toString();
-    QVERIFY(!group.isEmpty());
-    QCOMPARE(venueRoom(QStringLiteral("103")).value(QStringLiteral("groupId")).toString(), group);
-    QVERIFY(waitFor("the board's group", [&] {
-        const int row = m_board->rowOf(QStringLiteral("103"));
-        return row >= 0 && m_board->vm()->pRoomModel()->getAll().at(row)->groupRoom() == QStringLiteral("102,103");
-    }));
+    QVERIFY(!venueField("102", "groupId").isEmpty());
+    QCOMPARE(venueField("103", "groupId"), venueField("102", "groupId"));
+    QCOMPARE(venueField("103", "groupRoom"), QStringLiteral("102,103"));
+    QVERIFY(boardAgrees(QStringLiteral("103"), "groupRoom"));
     QVERIFY2(m_script.done(), qPrintable(m_script.report()));
     QVERIFY(m_venue.rejections().isEmpty());
 }
