@@ -1,0 +1,151 @@
+#pragma once
+
+// What the clock screens' scenarios share: the screens on a stack as the main page holds them,
+// the venue's records of a technician, a hand card and its orders, and the toasts shown.
+
+#include "LocalVenue.h"
+#include "Waits.h"
+
+#include "common/MyMessage.h"
+
+#include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+namespace clockscenario {
+
+// The main page's stack under a root item named `root`: open() pushes a screen, which closes by
+// popping itself.
+class ScreenHost
+{
+public:
+    bool start()
+    {
+        static const char *rootQml = R"(
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+Item {
+    id: root
+    width: 1280; height: 800
+    readonly property int depth: stack.depth
+    StackView { id: stack; anchors.fill: parent; initialItem: Item {} }
+    function open(url, props) { return stack.push(url, props); }
+    function closeTop() { stack.pop(); }
+}
+)";
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->rootContext()->setContextProperty(
+            QStringLiteral("iconfont"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+        QQmlComponent root(m_view->engine());
+        root.setData(rootQml, QUrl(QStringLiteral("qrc:/test/ClockRoot.qml")));
+        if (!root.isReady()) {
+            qWarning("%s", qPrintable(root.errorString()));
+            return false;
+        }
+        m_view->setContent(QUrl(), &root, root.create());
+        m_view->resize(1280, 800);
+        m_view->show();
+        return QTest::qWaitForWindowExposed(m_view.get());
+    }
+
+    QQuickItem *open(const QString &url, const QVariantMap &props)
+    {
+        QVariant screen;
+        QMetaObject::invokeMethod(m_view->rootObject(), "open", Q_RETURN_ARG(QVariant, screen),
+                                  Q_ARG(QVariant, url), Q_ARG(QVariant, props));
+        return qobject_cast<QQuickItem *>(screen.value<QObject *>());
+    }
+
+    // The back control of the main page's header.
+    void closeTop() { QMetaObject::invokeMethod(m_view->rootObject(), "closeTop"); }
+
+    // Screens on the stack above the menu.
+    int screens() const { return m_view->rootObject()->property("depth").toInt() - 1; }
+
+private:
+    std::unique_ptr<QQuickView> m_view;
+};
+
+inline QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The page `name` once the screen shows it; null when it did not come.
+inline QQuickItem *waitForPage(QQuickItem *screen, const QString &name)
+{
+    QQuickItem *page = nullptr;
+    orvtest::waitFor(QStringLiteral("the page ") + name, [&] { return (page = findItem(screen, name)) != nullptr; },
+                     30000);
+    return page;
+}
+
+// A touch on a button of the pages.
+inline void press(QQuickItem *button)
+{
+    QVERIFY(button);
+    QVERIFY(button->isEnabled());
+    QMetaObject::invokeMethod(button, "clicked");
+}
+
+inline QJsonObject recordOf(const orvtest::LocalVenue &venue, const QString &part, const char *key,
+                            const QString &value)
+{
+    for (const QJsonValue &v : venue.state(part).value(part).toArray()) {
+        if (v.toObject().value(QLatin1String(key)).toString() == value)
+            return v.toObject();
+    }
+    return {};
+}
+
+inline QJsonObject technician(const orvtest::LocalVenue &venue, const QString &staffNo)
+{
+    return recordOf(venue, QStringLiteral("staff"), "staffNo", staffNo);
+}
+
+// The chip number a hand-card reader reads from the card.
+inline QString cardUid(const orvtest::LocalVenue &venue, const QString &cardNo)
+{
+    return recordOf(venue, QStringLiteral("cards"), "cardNo", cardNo).value(QStringLiteral("uid")).toString();
+}
+
+inline QJsonArray ordersOf(const orvtest::LocalVenue &venue, const QString &cardNo)
+{
+    QJsonArray out;
+    for (const QJsonValue &v : venue.state(QStringLiteral("orders")).value(QStringLiteral("orders")).toArray()) {
+        if (v.toObject().value(QStringLiteral("cardNo")).toString() == cardNo)
+            out.append(v);
+    }
+    return out;
+}
+
+// The toasts shown while it lives, "success:起钟成功".
+class Toasts : public QObject
+{
+public:
+    Toasts()
+    {
+        connect(MyMessage::getInstance(), &MyMessage::showMessageSignal, this,
+                [this](const QString &text, const QString &type) { shown << type + QLatin1Char(':') + text; });
+    }
+    QStringList shown;
+};
+
+} // namespace clockscenario
