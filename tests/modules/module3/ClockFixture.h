@@ -1,20 +1,13 @@
 #pragma once
 
 // The venue's replies to the clock calls, as the service-clock and no-item service tests script
-// them on the fake cloud server, and the kit their QML tests reach as `testKit`.
+// them on the fake cloud server.
 
 #include "FakeCloudServer.h"
-#include "ServiceTestKit.h"
-
-#include "net/GlobalConfig.h"
 
 #include <QDateTime>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QObject>
-#include <QStringList>
-#include <QVariantList>
 
 namespace clocktest {
 
@@ -83,55 +76,5 @@ inline QJsonObject saleItem(const QString &code, double price)
 {
     return QJsonObject{{"code", code}, {"name", "品" + code}, {"price", price}, {"unit", "份"}};
 }
-
-// The fake cloud server and the configuration, as the QML tests steer them.
-class QmlKit : public QObject
-{
-    Q_OBJECT
-public:
-    explicit QmlKit(QObject *parent = nullptr)
-        : QObject(parent)
-    {
-        m_started = m_server.start();
-    }
-    // No routes, every call answered "0"; the operator holds `rights`; default grid and types,
-    // no work area, nothing printed.
-    Q_INVOKABLE bool reset(const QStringList &rights)
-    {
-        orvtest::resetServer(m_server);
-        GlobalConfig *config = GlobalConfig::getInstance();
-        config->replacePermissions(rights);
-        config->jsItemCount = 0;
-        config->jsAssignType = 0;
-        config->stopServerPrintCount = 0;
-        config->workAreaList()->clear();
-        return m_started;
-    }
-    Q_INVOKABLE void route(const QString &method, const QString &callPath, const QString &body)
-    {
-        m_server.routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()));
-    }
-    Q_INVOKABLE QString lastData(const QString &callPath) const
-    {
-        return QString::fromUtf8(QJsonDocument(sent(m_server, callPath)).toJson(QJsonDocument::Compact));
-    }
-    Q_INVOKABLE int count(const QString &callPath) const
-    {
-        return m_server.requestCount(orvtest::FakeCloudServer::api(callPath));
-    }
-    Q_INVOKABLE void setJsItemCount(int columns) { GlobalConfig::getInstance()->jsItemCount = columns; }
-    // The operator's work areas: [[id, name], ...].
-    Q_INVOKABLE void setWorkAreas(const QVariantList &areas)
-    {
-        QList<area_type_struct> *list = GlobalConfig::getInstance()->workAreaList();
-        list->clear();
-        for (const QVariant &a : areas)
-            list->append({a.toList().value(0).toString(), a.toList().value(1).toString()});
-    }
-
-private:
-    orvtest::FakeCloudServer m_server;
-    bool m_started = false;
-};
 
 } // namespace clocktest

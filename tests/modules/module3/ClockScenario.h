@@ -1,11 +1,16 @@
 #pragma once
 
-// What the clock screens' scenarios share: the screens on a stack as the main page holds them,
-// the venue's records of a technician, a hand card and its orders, and the toasts shown.
+// What the clock screens' scenarios share: the local venue with the terminal logged in and
+// printing to a file, the screens on a stack as the main page holds them, the dialog script, the
+// venue's records of a technician, a hand card and its orders, and the toasts shown.
 
+#include "AppQmlTypes.h"
+#include "DialogScript.h"
 #include "LocalVenue.h"
+#include "VenueTerminal.h"
 #include "Waits.h"
 
+#include "app/MainClass.h"
 #include "common/MyMessage.h"
 
 #include <QFontDatabase>
@@ -19,6 +24,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace clockscenario {
@@ -75,33 +81,22 @@ private:
     std::unique_ptr<QQuickView> m_view;
 };
 
-inline QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The page `name` once the screen shows it; null when it did not come.
 inline QQuickItem *waitForPage(QQuickItem *screen, const QString &name)
 {
     QQuickItem *page = nullptr;
-    orvtest::waitFor(QStringLiteral("the page ") + name, [&] { return (page = findItem(screen, name)) != nullptr; },
-                     30000);
+    orvtest::waitFor(
+        QStringLiteral("the page ") + name,
+        [&] { return (page = screen->findChild<QQuickItem *>(name)) != nullptr; }, 30000);
     return page;
 }
 
-// A touch on a button of the pages.
-inline void press(QQuickItem *button)
+// A touch on the page's button `name`.
+inline void press(QQuickItem *page, const char *name)
 {
-    QVERIFY(button);
-    QVERIFY(button->isEnabled());
+    auto *button = page->findChild<QQuickItem *>(QLatin1String(name));
+    QVERIFY2(button, name);
+    QVERIFY2(button->isEnabled(), name);
     QMetaObject::invokeMethod(button, "clicked");
 }
 
@@ -129,7 +124,8 @@ inline QString cardUid(const orvtest::LocalVenue &venue, const QString &cardNo)
 inline QJsonArray ordersOf(const orvtest::LocalVenue &venue, const QString &cardNo)
 {
     QJsonArray out;
-    for (const QJsonValue &v : venue.state(QStringLiteral("orders")).value(QStringLiteral("orders")).toArray()) {
+    for (const QJsonValue &v :
+         venue.state(QStringLiteral("orders")).value(QStringLiteral("orders")).toArray()) {
         if (v.toObject().value(QStringLiteral("cardNo")).toString() == cardNo)
             out.append(v);
     }
@@ -142,10 +138,77 @@ class Toasts : public QObject
 public:
     Toasts()
     {
-        connect(MyMessage::getInstance(), &MyMessage::showMessageSignal, this,
-                [this](const QString &text, const QString &type) { shown << type + QLatin1Char(':') + text; });
+        connect(
+            MyMessage::getInstance(), &MyMessage::showMessageSignal, this,
+            [this](const QString &text, const QString &type) { shown << type + QLatin1Char(':') + text; });
     }
     QStringList shown;
 };
 
-} // namespace clockscenario
+// The start of each clock scenario: the venue, the terminal connected to it with two copies of
+// each technician receipt going to its printer file, the screen group's types (`registerTypes`),
+// the screens' host and the script that answers every dialog and supervisor question.
+class ScenarioFixture : public QObject
+{
+    Q_OBJECT
+
+protected:
+    ScenarioFixture(const QString &screenUrl, std::function<void()> registerTypes)
+        : m_screenUrl(screenUrl)
+        , m_registerTypes(std::move(registerTypes))
+    {
+    }
+
+    bool login(const QString &staffNo)
+    {
+        const bool ok = terminal->loginByCard(staffNo, QStringLiteral("STAFF_QTZ_CTRL"));
+        if (!ok)
+            qWarning("%s", qPrintable(terminal->failure()));
+        return ok;
+    }
+
+    // Opens the screen with `props` and waits for its page `page`, whose dialogs the script answers.
+    QQuickItem *openPage(const QVariantMap &props, const QString &page)
+    {
+        QQuickItem *screen = host.open(m_screenUrl, props);
+        QQuickItem *found = screen ? waitForPage(screen, page) : nullptr;
+        if (found && found->property("showDialog").isValid())
+            script.installOn(found);
+        return found;
+    }
+
+    // Waits until the screen has closed itself.
+    bool closed()
+    {
+        return orvtest::waitFor(
+            "the screen closed", [this] { return host.screens() == 0; }, 30000);
+    }
+
+    orvtest::LocalVenue venue;
+    std::unique_ptr<orvtest::VenueTerminal> terminal;
+    ScreenHost host;
+    orvtest::DialogScript script;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(venue.start(), orvtest::lastWait());
+        orvtest::setWaitDiagnosis([this] { return venue.summary(); });
+        terminal = std::make_unique<orvtest::VenueTerminal>(venue);
+        // Before the controller reads the local settings.
+        QVERIFY(terminal->printToFile({{QStringLiteral("stop_server_print_count"), QStringLiteral("2")}}));
+        QVERIFY2(terminal->connect(), qPrintable(terminal->failure()));
+        orvtest::registerAppQmlTypes();
+        m_registerTypes();
+        QVERIFY(host.start());
+        script.answerAuthorisations();
+    }
+
+    void cleanupTestCase() { MainClass::getInstance()->cleanup(); }
+
+private:
+    QString m_screenUrl;
+    std::function<void()> m_registerTypes;
+};
+
+}   // namespace clockscenario

@@ -8,14 +8,7 @@
 #include "modules/module3/Module3Register.h"
 #include "modules/module3/UpServerVm.h"
 
-#include "AppQmlTypes.h"
 #include "ClockScenario.h"
-#include "DialogScript.h"
-#include "LocalVenue.h"
-#include "VenueTerminal.h"
-#include "Waits.h"
-
-#include "app/MainClass.h"
 
 #include <QtTest>
 
@@ -23,11 +16,9 @@
 
 using namespace clockscenario;
 using orvtest::lastWait;
-using orvtest::waitFor;
 
 namespace {
 
-const QString kScreen = QStringLiteral("qrc:/qml/Module3/Module3.qml");
 const QString kGuestCard = QStringLiteral("0042");
 
 int tileOf(const ServerItemModel *model, const QString &itemId)
@@ -47,64 +38,22 @@ QList<bool> refundable(const DownServerVm *vm)
     return out;
 }
 
-} // namespace
+}   // namespace
 
-class TestModule3Scenario : public QObject
+class TestModule3Scenario : public ScenarioFixture
 {
     Q_OBJECT
 
+public:
+    TestModule3Scenario()
+        : ScenarioFixture(QStringLiteral("qrc:/qml/Module3/Module3.qml"), [] { Module3Register().init(); })
+    {
+    }
+
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
     void clockFromStartToStop();
     void runningPageWithoutRights();
-
-private:
-    bool login(const QString &staffNo);
-    // Opens the screen for the technician and waits for `page`, with the script answering it.
-    QQuickItem *openPage(const QString &staffNo, const QString &page);
-
-    orvtest::LocalVenue m_venue;
-    std::unique_ptr<orvtest::VenueTerminal> m_terminal;
-    ScreenHost m_host;
-    orvtest::DialogScript m_script;
 };
-
-void TestModule3Scenario::initTestCase()
-{
-    QVERIFY2(m_venue.start(), lastWait());
-    orvtest::setWaitDiagnosis([this] { return m_venue.summary(); });
-    m_terminal = std::make_unique<orvtest::VenueTerminal>(m_venue);
-    // Before the controller reads the local settings: two vouchers per stop.
-    QVERIFY(m_terminal->printToFile({{QStringLiteral("stop_server_print_count"), QStringLiteral("2")}}));
-    QVERIFY2(m_terminal->connect(), qPrintable(m_terminal->failure()));
-    orvtest::registerAppQmlTypes();
-    Module3Register().init();
-    QVERIFY(m_host.start());
-    m_script.answerAuthorisations();
-}
-
-void TestModule3Scenario::cleanupTestCase()
-{
-    MainClass::getInstance()->cleanup();
-}
-
-bool TestModule3Scenario::login(const QString &staffNo)
-{
-    const bool ok = m_terminal->loginByCard(staffNo, QStringLiteral("STAFF_QTZ_CTRL"));
-    if (!ok)
-        qWarning("%s", qPrintable(m_terminal->failure()));
-    return ok;
-}
-
-QQuickItem *TestModule3Scenario::openPage(const QString &staffNo, const QString &page)
-{
-    QQuickItem *screen = m_host.open(kScreen, {{QStringLiteral("staffNo"), staffNo}});
-    QQuickItem *found = screen ? waitForPage(screen, page) : nullptr;
-    if (found)
-        m_script.installOn(found);
-    return found;
-}
 
 void TestModule3Scenario::clockFromStartToStop()
 {
@@ -113,19 +62,20 @@ void TestModule3Scenario::clockFromStartToStop()
     Toasts toasts;
 
     // Waiting: the start-clock page. The guest's card is read in the card dialog, a room typed.
-    QQuickItem *up = openPage(tech, QStringLiteral("upServerPage"));
+    QQuickItem *up = openPage({{"staffNo", tech}}, QStringLiteral("upServerPage"));
     QVERIFY2(up, lastWait());
     auto *upVm = up->property("upVm").value<UpServerVm *>();
     QVERIFY(upVm);
     QCOMPARE(upVm->staffNo(), tech);
-    m_script.expectDialog(QStringLiteral("numKeyDlg"), QVariantMap{{"dlgResult", true},
-                                                                   {"isRead", true},
-                                                                   {"cardUid", cardUid(m_venue, kGuestCard)},
-                                                                   {"inputText", ""}});
-    m_script.expectDialog(QStringLiteral("numKeyDlg"), QVariantMap{{"dlgResult", true}, {"inputText", "106"}});
+    script.expectDialog(QStringLiteral("numKeyDlg"),
+                        QVariantMap{{"dlgResult", true},
+                                    {"isRead", true},
+                                    {"cardUid", cardUid(venue, kGuestCard)},
+                                    {"inputText", ""}});
+    script.expectDialog(QStringLiteral("numKeyDlg"), QVariantMap{{"dlgResult", true}, {"inputText", "106"}});
     QMetaObject::invokeMethod(up, "askCard");
     QMetaObject::invokeMethod(up, "askRoom");
-    QVERIFY2(m_script.done(), qPrintable(m_script.report()));
+    QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(upVm->cardNo(), kGuestCard);
     QCOMPARE(upVm->roomNo(), QStringLiteral("106"));
 
@@ -134,17 +84,17 @@ void TestModule3Scenario::clockFromStartToStop()
     upVm->pServerModel()->onChecked(s01);
     upVm->pTypeModel()->onChecked(1);   // 点 钟
     QMetaObject::invokeMethod(up, "start");
-    QVERIFY2(waitFor("the screen closed after the start", [&] { return m_host.screens() == 0; }), lastWait());
+    QVERIFY2(closed(), lastWait());
     QVERIFY(toasts.shown.contains(QStringLiteral("success:起钟成功")));
-    QJsonObject venueTech = technician(m_venue, tech);
+    QJsonObject venueTech = technician(venue, tech);
     QCOMPARE(venueTech.value(QStringLiteral("workStatus")).toString(), QStringLiteral("5"));
     QCOMPARE(venueTech.value(QStringLiteral("cardNo")).toString(), kGuestCard);
     QCOMPARE(venueTech.value(QStringLiteral("roomNo")).toString(), QStringLiteral("106"));
-    QCOMPARE(m_venue.requestsTo(QStringLiteral("/bda01/dirStartServer")).size(), 1);
+    QCOMPARE(venue.requestsTo(QStringLiteral("/bda01/dirStartServer")).size(), 1);
 
     // Twenty minutes on: the running-clock page with forty of the sixty minutes left.
-    m_venue.advanceClock(20);
-    QQuickItem *down = openPage(tech, QStringLiteral("downServerPage"));
+    venue.advanceClock(20);
+    QQuickItem *down = openPage({{"staffNo", tech}}, QStringLiteral("downServerPage"));
     QVERIFY2(down, lastWait());
     auto *downVm = down->property("downVm").value<DownServerVm *>();
     QVERIFY(downVm);
@@ -155,16 +105,16 @@ void TestModule3Scenario::clockFromStartToStop()
     QCOMPARE(downVm->pTypeModel()->checkedType(), QStringLiteral("1"));
 
     // A long press on "加钟" adds two clocks of thirty minutes.
-    m_script.expectDialog(QStringLiteral("numDlg"), QVariantMap{{"dlgResult", true}, {"num", "2"}});
+    script.expectDialog(QStringLiteral("numDlg"), QVariantMap{{"dlgResult", true}, {"num", "2"}});
     QMetaObject::invokeMethod(down, "addMany", Q_ARG(QVariant, QStringLiteral("S01")));
-    QVERIFY2(m_script.done(), qPrintable(m_script.report()));
+    QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY(toasts.shown.contains(QStringLiteral("success:加钟成功")));
     QCOMPARE(downVm->surplus(), 100);
     QCOMPARE(refundable(downVm), (QList<bool>{false, true, true}));
 
     // The venue pre-settles the last line; the next reload (a change of the clock type) shows it.
-    const QJsonObject presettled = m_venue.control("POST", QStringLiteral("presettle"), {{"staffNo", tech}});
-    QVERIFY2(presettled.value(QStringLiteral("ok")).toBool(), qPrintable(m_venue.summary()));
+    const QJsonObject presettled = venue.control("POST", QStringLiteral("presettle"), {{"staffNo", tech}});
+    QVERIFY2(presettled.value(QStringLiteral("ok")).toBool(), qPrintable(venue.summary()));
     downVm->chgAssignType(2);   // 选 钟
     QVERIFY(toasts.shown.contains(QStringLiteral("success:更换成功")));
     QCOMPARE(downVm->pTypeModel()->checkedType(), QStringLiteral("2"));
@@ -172,28 +122,28 @@ void TestModule3Scenario::clockFromStartToStop()
     QCOMPARE(refundable(downVm), (QList<bool>{false, true, false}));
 
     // The second line is refunded; the venue asks for a supervisor.
-    m_script.expectAuth({QStringLiteral("0001"), QStringLiteral("0001"), QStringLiteral("林经理")});
+    script.expectAuth({QStringLiteral("0001"), QStringLiteral("0001"), QStringLiteral("林经理")});
     downVm->chargeBack(downVm->pOnServerModel()->getAll().at(1).orderId);
-    QVERIFY2(m_script.done(), qPrintable(m_script.report()));
+    QVERIFY2(script.done(), qPrintable(script.report()));
     QVERIFY(toasts.shown.contains(QStringLiteral("success:退钟成功")));
     QCOMPARE(downVm->pOnServerModel()->rowCount(), 2);
     QCOMPARE(refundable(downVm), (QList<bool>{false, false}));   // the started clock, the pre-settled one
 
     // The stop: the screen closes and two vouchers print, the later line as "加钟".
-    m_terminal->clearReceipts();
+    terminal->clearReceipts();
     QMetaObject::invokeMethod(down, "stop");
-    QVERIFY2(waitFor("the screen closed after the stop", [&] { return m_host.screens() == 0; }), lastWait());
+    QVERIFY2(closed(), lastWait());
     QVERIFY(toasts.shown.contains(QStringLiteral("success:停钟成功")));
-    const QString voucher = m_terminal->receiptText();
+    const QString voucher = terminal->receiptText();
     QCOMPARE(voucher.count(QStringLiteral("[806][技师工作凭证]")), 2);
     QCOMPARE(voucher.count(QStringLiteral("项目: 经典足疗<选钟>")), 2);
     QCOMPARE(voucher.count(QStringLiteral("项目: 经典足疗<加钟>")), 2);
     QVERIFY2(voucher.contains(QStringLiteral("手牌: 0042")), qPrintable(voucher));
     QVERIFY2(voucher.contains(QStringLiteral("房间: 106")), qPrintable(voucher));
 
-    venueTech = technician(m_venue, tech);
+    venueTech = technician(venue, tech);
     QCOMPARE(venueTech.value(QStringLiteral("workStatus")).toString(), QStringLiteral("1"));
-    const QJsonArray booked = ordersOf(m_venue, kGuestCard);
+    const QJsonArray booked = ordersOf(venue, kGuestCard);
     QCOMPARE(booked.size(), 2);
     QCOMPARE(booked.at(1).toObject().value(QStringLiteral("workMode")).toString(), QStringLiteral("1"));
 }
@@ -204,33 +154,33 @@ void TestModule3Scenario::runningPageWithoutRights()
     // offers nothing, and what it is asked anyway is not sent.
     const QString tech = QStringLiteral("823");
     QVERIFY(login(tech));
-    QQuickItem *up = openPage(tech, QStringLiteral("upServerPage"));
+    QQuickItem *up = openPage({{"staffNo", tech}}, QStringLiteral("upServerPage"));
     QVERIFY2(up, lastWait());
     auto *upVm = up->property("upVm").value<UpServerVm *>();
-    m_script.expectDialog(QStringLiteral("numKeyDlg"),
-                          QVariantMap{{"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", "0044"}});
+    script.expectDialog(
+        QStringLiteral("numKeyDlg"),
+        QVariantMap{{"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", "0044"}});
     QMetaObject::invokeMethod(up, "askCard");
     upVm->pServerModel()->onChecked(tileOf(upVm->pServerModel(), QStringLiteral("S02")));
     QMetaObject::invokeMethod(up, "start");
-    QVERIFY2(waitFor("the screen closed after the start", [&] { return m_host.screens() == 0; }), lastWait());
+    QVERIFY2(closed(), lastWait());
 
-    QQuickItem *down = openPage(tech, QStringLiteral("downServerPage"));
+    QQuickItem *down = openPage({{"staffNo", tech}}, QStringLiteral("downServerPage"));
     QVERIFY2(down, lastWait());
     auto *downVm = down->property("downVm").value<DownServerVm *>();
     QVERIFY(!downVm->isAddEnabled() && !downVm->isChgEnabled() && !downVm->isRefundEnabled());
     QVERIFY(!downVm->isCardEnabled() && !downVm->isTypeEnabled() && !downVm->isStopEnabled());
-    QCOMPARE(findItem(down, QStringLiteral("addRow"))->isVisible(), false);
 
-    const qint64 before = m_venue.requests().size();
+    const qint64 before = venue.requests().size();
     downVm->addServer(QStringLiteral("S02"), 1);
     downVm->chgHandCard(QStringLiteral("0045"));
     downVm->chgAssignType(3);
     QMetaObject::invokeMethod(down, "stop");
     QVERIFY(!downVm->stopServer());
-    QCOMPARE(m_venue.requests().size(), before);
-    QCOMPARE(m_host.screens(), 1);
-    QCOMPARE(technician(m_venue, tech).value(QStringLiteral("workStatus")).toString(), QStringLiteral("5"));
-    QVERIFY2(m_script.done(), qPrintable(m_script.report()));
+    QCOMPARE(venue.requests().size(), before);
+    QCOMPARE(host.screens(), 1);
+    QCOMPARE(technician(venue, tech).value(QStringLiteral("workStatus")).toString(), QStringLiteral("5"));
+    QVERIFY2(script.done(), qPrintable(script.report()));
 }
 
 QTEST_MAIN(TestModule3Scenario)

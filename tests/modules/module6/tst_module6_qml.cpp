@@ -1,38 +1,13 @@
-// Runs the no-item service's TestCase files of qml/: the program's resources compiled in, the
-// singletons and types registered as the program registers them, the fake cloud server behind the
-// clock tests' kit.
+// Runs the no-item service's TestCase files of qml/ with the clock screens' QML set-up.
 #include "modules/module6/Module6Register.h"
-#include "net/ServerSettings.h"
 
-#include "AppQmlTypes.h"
-#include "ClockFixture.h"
+#include "ClockQmlSetup.h"
 
-#include <QDir>
-#include <QFile>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QtQuickTest>
 
-class Module6TestSetup : public QObject
+void clocktest::registerScreen()
 {
-    Q_OBJECT
+    Module6Register().init();
+}
 
-public slots:
-    void applicationAvailable()
-    {
-        qputenv(ServerSettings::kPathVariable, QFile::encodeName(QDir::current().absoluteFilePath("server.ini")));
-        orvtest::registerAppQmlTypes();
-        Module6Register().init();
-    }
-
-    void qmlEngineAvailable(QQmlEngine *engine)
-    {
-        orvtest::prepareAppEngine(engine);
-        static clocktest::QmlKit kit;
-        engine->rootContext()->setContextProperty(QStringLiteral("testKit"), &kit);
-    }
-};
-
-QUICK_TEST_MAIN_WITH_SETUP(orvane_module6_qml, Module6TestSetup)
-
-#include "tst_module6_qml.moc"
+QUICK_TEST_MAIN_WITH_SETUP(orvane_module6_qml, clocktest::QmlSetup)

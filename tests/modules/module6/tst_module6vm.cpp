@@ -6,6 +6,7 @@
 #include "modules/module6/StartServerVm.h"
 
 #include "ClockFixture.h"
+#include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
 #include "net/GlobalConfig.h"

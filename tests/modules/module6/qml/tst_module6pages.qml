@@ -66,6 +66,8 @@ Item {
         function page(screen, name) {
             var found = null;
             tryVerify(function () { found = findChild(screen, name); return found !== null; }, 10000, name);
+            // The stack takes no touch while it moves the screen in.
+            tryVerify(function () { return !stack.busy; }, 10000, "the screen in place");
             if (found.showDialog !== undefined)
                 found.showDialog = dialogs.show;
             return found;
