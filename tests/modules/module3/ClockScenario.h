@@ -2,16 +2,16 @@
 
 // What the clock screens' scenarios share: the local venue with the terminal logged in and
 // printing to a file, the screens on a stack as the main page holds them, the dialog script, the
-// venue's records of a technician, a hand card and its orders, and the toasts shown.
+// venue's records of a technician, a hand card and its orders.
 
 #include "AppQmlTypes.h"
 #include "DialogScript.h"
 #include "LocalVenue.h"
+#include "ServiceTestKit.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
 
 #include "app/MainClass.h"
-#include "common/MyMessage.h"
 
 #include <QFontDatabase>
 #include <QJsonArray>
@@ -131,19 +131,6 @@ inline QJsonArray ordersOf(const orvtest::LocalVenue &venue, const QString &card
     }
     return out;
 }
-
-// The toasts shown while it lives, "success:起钟成功".
-class Toasts : public QObject
-{
-public:
-    Toasts()
-    {
-        connect(
-            MyMessage::getInstance(), &MyMessage::showMessageSignal, this,
-            [this](const QString &text, const QString &type) { shown << type + QLatin1Char(':') + text; });
-    }
-    QStringList shown;
-};
 
 // The start of each clock scenario: the venue, the terminal connected to it with two copies of
 // each technician receipt going to its printer file, the screen group's types (`registerTypes`),

@@ -59,7 +59,9 @@ void TestModule3Scenario::clockFromStartToStop()
 {
     const QString tech = QStringLiteral("806");
     QVERIFY(login(tech));
-    Toasts toasts;
+    orvtest::ScriptedToasts toasts;
+    for (const char *text : {"起钟成功", "加钟成功", "更换成功", "退钟成功", "停钟成功"})
+        toasts.expect(QString::fromUtf8(text), QStringLiteral("success"));
 
     // Waiting: the start-clock page. The guest's card is read in the card dialog, a room typed.
     QQuickItem *up = openPage({{"staffNo", tech}}, QStringLiteral("upServerPage"));
@@ -85,7 +87,7 @@ void TestModule3Scenario::clockFromStartToStop()
     upVm->pTypeModel()->onChecked(1);   // 点 钟
     QMetaObject::invokeMethod(up, "start");
     QVERIFY2(closed(), lastWait());
-    QVERIFY(toasts.shown.contains(QStringLiteral("success:起钟成功")));
+    QCOMPARE(toasts.shown().size(), 1);
     QJsonObject venueTech = technician(venue, tech);
     QCOMPARE(venueTech.value(QStringLiteral("workStatus")).toString(), QStringLiteral("5"));
     QCOMPARE(venueTech.value(QStringLiteral("cardNo")).toString(), kGuestCard);
@@ -108,7 +110,7 @@ void TestModule3Scenario::clockFromStartToStop()
     script.expectDialog(QStringLiteral("numDlg"), QVariantMap{{"dlgResult", true}, {"num", "2"}});
     QMetaObject::invokeMethod(down, "addMany", Q_ARG(QVariant, QStringLiteral("S01")));
     QVERIFY2(script.done(), qPrintable(script.report()));
-    QVERIFY(toasts.shown.contains(QStringLiteral("success:加钟成功")));
+    QCOMPARE(toasts.shown().size(), 2);
     QCOMPARE(downVm->surplus(), 100);
     QCOMPARE(refundable(downVm), (QList<bool>{false, true, true}));
 
@@ -116,7 +118,7 @@ void TestModule3Scenario::clockFromStartToStop()
     const QJsonObject presettled = venue.control("POST", QStringLiteral("presettle"), {{"staffNo", tech}});
     QVERIFY2(presettled.value(QStringLiteral("ok")).toBool(), qPrintable(venue.summary()));
     downVm->chgAssignType(2);   // 选 钟
-    QVERIFY(toasts.shown.contains(QStringLiteral("success:更换成功")));
+    QCOMPARE(toasts.shown().size(), 3);
     QCOMPARE(downVm->pTypeModel()->checkedType(), QStringLiteral("2"));
     QCOMPARE(downVm->pOnServerModel()->getAll().at(2).orderStatus, QStringLiteral("2"));
     QCOMPARE(refundable(downVm), (QList<bool>{false, true, false}));
@@ -125,7 +127,7 @@ void TestModule3Scenario::clockFromStartToStop()
     script.expectAuth({QStringLiteral("0001"), QStringLiteral("0001"), QStringLiteral("林经理")});
     downVm->chargeBack(downVm->pOnServerModel()->getAll().at(1).orderId);
     QVERIFY2(script.done(), qPrintable(script.report()));
-    QVERIFY(toasts.shown.contains(QStringLiteral("success:退钟成功")));
+    QCOMPARE(toasts.shown().size(), 4);
     QCOMPARE(downVm->pOnServerModel()->rowCount(), 2);
     QCOMPARE(refundable(downVm), (QList<bool>{false, false}));   // the started clock, the pre-settled one
 
@@ -133,7 +135,7 @@ void TestModule3Scenario::clockFromStartToStop()
     terminal->clearReceipts();
     QMetaObject::invokeMethod(down, "stop");
     QVERIFY2(closed(), lastWait());
-    QVERIFY(toasts.shown.contains(QStringLiteral("success:停钟成功")));
+    QVERIFY(toasts.done());
     const QString voucher = terminal->receiptText();
     QCOMPARE(voucher.count(QStringLiteral("[806][技师工作凭证]")), 2);
     QCOMPARE(voucher.count(QStringLiteral("项目: 经典足疗<选钟>")), 2);
@@ -154,6 +156,8 @@ void TestModule3Scenario::runningPageWithoutRights()
     // offers nothing, and what it is asked anyway is not sent.
     const QString tech = QStringLiteral("823");
     QVERIFY(login(tech));
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(QStringLiteral("起钟成功"), QStringLiteral("success"));
     QQuickItem *up = openPage({{"staffNo", tech}}, QStringLiteral("upServerPage"));
     QVERIFY2(up, lastWait());
     auto *upVm = up->property("upVm").value<UpServerVm *>();
@@ -181,6 +185,7 @@ void TestModule3Scenario::runningPageWithoutRights()
     QCOMPARE(host.screens(), 1);
     QCOMPARE(technician(venue, tech).value(QStringLiteral("workStatus")).toString(), QStringLiteral("5"));
     QVERIFY2(script.done(), qPrintable(script.report()));
+    QVERIFY(toasts.done());
 }
 
 QTEST_MAIN(TestModule3Scenario)

@@ -66,12 +66,13 @@ private:
 void TestModule6Scenario::startService(const QString &staffNo)
 {
     QVERIFY(login(staffNo));
-    Toasts toasts;
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(QStringLiteral("操作成功"), QStringLiteral("success"));
     QQuickItem *start = openFor(staffNo, QStringLiteral("startServerPage"));
     QVERIFY2(start, lastWait());
     press(start, "startButton");
     QVERIFY2(closed(), lastWait());
-    QVERIFY(toasts.shown.contains(QStringLiteral("success:操作成功")));
+    QVERIFY(toasts.done());
 }
 
 // The program itself, on the second terminal: the login for the service clock, then the screen the
@@ -103,6 +104,8 @@ void TestModule6Scenario::startAndEndAtOnce()
         return;
 
     // Ended at once: the direct end goes through.
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(QStringLiteral("操作成功"), QStringLiteral("success"));
     QQuickItem *end = openFor(tech, QStringLiteral("endServerPage"));
     QVERIFY2(end, lastWait());
     auto *endVm = end->property("endVm").value<EndServerVm *>();
@@ -110,6 +113,7 @@ void TestModule6Scenario::startAndEndAtOnce()
     press(end, "directEnd");
     QVERIFY2(closed(), lastWait());
     QCOMPARE(workStatusCalls(), 2);
+    QVERIFY(toasts.done());
     for (const QJsonValue &v : venue.requestsTo(QStringLiteral("/bda01/updateStaffWorkStatus")))
         QCOMPARE(v.toObject().value(QStringLiteral("code")).toString(), QStringLiteral("0"));
 
@@ -124,7 +128,9 @@ void TestModule6Scenario::endWithItemsAfterTwentyMinutes()
     startService(tech);
     if (QTest::currentTestFailed())
         return;
-    Toasts toasts;
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(QStringLiteral("超过允许直接下钟时间"), QStringLiteral("error"));
+    toasts.expect(QStringLiteral("操作成功"), QStringLiteral("success"));
 
     // The venue's service started twenty minutes earlier (the time rule reads the terminal's clock).
     const QJsonObject moved =
@@ -137,7 +143,7 @@ void TestModule6Scenario::endWithItemsAfterTwentyMinutes()
     QCOMPARE(endVm->timeSpan(), QStringLiteral("20分钟"));
     const int calls = workStatusCalls();
     press(end, "directEnd");
-    QVERIFY(toasts.shown.contains(QStringLiteral("error:超过允许直接下钟时间")));
+    QCOMPARE(toasts.shown().size(), 1);
     QCOMPARE(workStatusCalls(), calls);
     QCOMPARE(host.screens(), 1);
 
@@ -171,6 +177,7 @@ void TestModule6Scenario::endWithItemsAfterTwentyMinutes()
     press(end, "bookEnd");
     QVERIFY2(closed(), lastWait());
     QCOMPARE(workStatusCalls(), calls + 1);
+    QVERIFY(toasts.done());
 
     // The booking: the two lines on the card, without performer or clock type.
     const QJsonArray saves = venue.requestsTo(QStringLiteral("/bca01/saveHandCardOrder"));
