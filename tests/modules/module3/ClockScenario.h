@@ -12,6 +12,7 @@
 #include "Waits.h"
 
 #include "app/MainClass.h"
+#include "dialogs/LoginVm.h"
 
 #include <QFontDatabase>
 #include <QJsonArray>
@@ -146,11 +147,17 @@ protected:
     {
     }
 
+    // The technician logs in for the service clock with the staff card. The card comes from the
+    // venue's state: the harness's LocalVenue::staff() knows only the operators the seed writes
+    // out, not the technicians the venue generates from their names.
     bool login(const QString &staffNo)
     {
-        const bool ok = terminal->loginByCard(staffNo, QStringLiteral("STAFF_QTZ_CTRL"));
+        LoginVm vm;
+        vm.setModCode(QStringLiteral("STAFF_QTZ_CTRL"));
+        const QString card = technician(venue, staffNo).value(QStringLiteral("card")).toString();
+        const bool ok = vm.login(QString(), QString(), card);
         if (!ok)
-            qWarning("%s", qPrintable(terminal->failure()));
+            qWarning("login of %s refused: %s", qPrintable(staffNo), qPrintable(venue.summary()));
         return ok;
     }
 
