@@ -23,9 +23,10 @@ QtObject {
     readonly property color placeholderColor: "#B4B5B6"
     readonly property color priceColor: "#D04444"
     readonly property color countTileColor: "#F1F8FE"     // minus and plus tiles
+    readonly property color pageGroundColor: "#F7F7F8"    // the ground of the room pages' grids
+    readonly property color pickColor: "#398FFF"          // a picked room action, fee plan or reason
 
     // -- room operation pages
-    readonly property color roomPanelColor: "#F7F7F8"     // the panels of the lists
     readonly property color roomTileColor: "#A154EE"      // a listed card, a chosen room
     readonly property color roomTileIdleColor: "#EBEBEB"  // a room not chosen
     readonly property color roomTileTextColor: "#6A6969"

@@ -49,7 +49,7 @@ Item {
         anchors.topMargin: 5
         width: parent.width - 10
         height: parent.height - 55 - 10
-        color: Theme.roomPanelColor
+        color: Theme.pageGroundColor
 
         ListView {
             id: sections

@@ -63,7 +63,7 @@ Item {
         anchors.top: newCards.top
         width: newCards.width - 5
         height: newCards.height
-        color: Theme.roomPanelColor
+        color: Theme.pageGroundColor
 
         PickTileGrid {
             anchors.fill: parent

@@ -44,7 +44,7 @@ Item {
         anchors.topMargin: 5
         width: parent.width - 10
         height: parent.height - 55 - 10
-        color: Theme.roomPanelColor
+        color: Theme.pageGroundColor
 
         GridView {
             id: grid

@@ -45,7 +45,7 @@ Item {
         anchors.topMargin: 5
         width: (parent.width - 10) * 0.4
         height: parent.height - 55 - 10
-        color: Theme.roomPanelColor
+        color: Theme.pageGroundColor
 
         GridView {
             objectName: "cardGrid"
@@ -105,7 +105,7 @@ Item {
         anchors.top: cardPanel.top
         width: (parent.width - 10) * 0.6 - 5
         height: cardPanel.height
-        color: Theme.roomPanelColor
+        color: Theme.pageGroundColor
 
         RoomNoEntryButton {
             id: search
