@@ -38,7 +38,7 @@ private slots:
 private:
     // The room's dialog opened from its tile, its page for `code` loaded; false when not.
     bool openPage(const QString &roomNo, const QString &code, const QString &page);
-    // A named item of the open dialog, once it is laid out, touched.
+    // A named item of the open dialog, touched once it is there and laid out (a list loads first).
     bool touch(const QString &name);
     QString venueField(const QString &room, const char *field) const
     {
@@ -78,18 +78,13 @@ void TestRoomCardsVenue::cleanupTestCase()
 
 bool TestRoomCardsVenue::openPage(const QString &roomNo, const QString &code, const QString &page)
 {
-    m_dialog = m_host.openDialogOf(roomNo);
-    if (!m_dialog || !touch(QStringLiteral("menu_") + code))
-        return false;
-    return m_host.pageOf(m_dialog, page) != nullptr;
+    return m_host.openPage(roomNo, code, page, m_dialog) != nullptr;
 }
 
 bool TestRoomCardsVenue::touch(const QString &name)
 {
     QQuickItem *item = nullptr;
     const bool placed = waitFor(QStringLiteral("the item ") + name, [&] {
-        if (QQuickItem *grid = m_host.find(m_dialog, QStringLiteral("menuGrid")))
-            QMetaObject::invokeMethod(grid, "forceLayout");
         item = m_host.find(m_dialog, name);
         return item && item->isVisible() && item->width() > 0;
     });
