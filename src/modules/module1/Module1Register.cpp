@@ -3,6 +3,8 @@
 #include "modules/module1/Module1Vm.h"
 #include "modules/module1/OpenRoomVm.h"
 #include "modules/module1/RoomDetailVm.h"
+#include "modules/module1/RoomKindVms.h"
+#include "modules/module1/RoomMoveVms.h"
 
 #include <QtQml>
 
@@ -16,4 +18,8 @@ void Module1Register::init()
     qmlRegisterType<Module1Vm>("Module1Vm", 1, 0, "Module1Vm");
     qmlRegisterType<OpenRoomVm>("OpenRoomVm", 1, 0, "OpenRoomVm");
     qmlRegisterType<RoomDetailVm>("RoomDetailVm", 1, 0, "RoomDetailVm");
+    qmlRegisterType<RestChgRoomVm>("RestChgRoomVm", 1, 0, "RestChgRoomVm");
+    qmlRegisterType<MassChgRoomVm>("MassChgRoomVm", 1, 0, "MassChgRoomVm");
+    qmlRegisterType<MassChgRestVm>("MassChgRestVm", 1, 0, "MassChgRestVm");
+    qmlRegisterType<RestChgMassVm>("RestChgMassVm", 1, 0, "RestChgMassVm");
 }
