@@ -1,0 +1,247 @@
+// Moving rooms and changing their kind end to end against the local venue: the board on screen
+// (offscreen), a tile touched, the real room-detail dialog and its real page, the number keypad
+// answered by the script, then the venue's state and the board after the push.
+#include "RoomDialogHost.h"
+#include "VenueTerminal.h"
+#include "Waits.h"
+#include "app/MainClass.h"
+#include "common/MyMessage.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtTest>
+
+using boardfx::roleText;
+using boardfx::rowOf;
+using orvtest::lastWait;
+using orvtest::waitFor;
+
+namespace {
+
+QVariantMap keypad(const QString &typed)
+{
+    return {{QStringLiteral("dlgResult"), true}, {QStringLiteral("inputText"), typed}};
+}
+
+QStringList venueCards(const orvtest::LocalVenue &venue, const QString &code)
+{
+    QStringList out;
+    for (const QJsonValue &c : boardfx::venueRoom(venue, code).value(QStringLiteral("cardList")).toArray())
+        out << c.toObject().value(QStringLiteral("cardNo")).toString();
+    return out;
+}
+
+int rowWith(const QAbstractItemModel *model, const QByteArray &role, const QString &value)
+{
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (roleText(model, i, role) == value)
+            return i;
+    }
+    return -1;
+}
+
+QObject *vmOf(QQuickItem *page)
+{
+    return page ? page->property("vm").value<QObject *>() : nullptr;
+}
+
+QAbstractItemModel *modelOf(QQuickItem *page, const char *name)
+{
+    QObject *vm = vmOf(page);
+    return vm ? vm->property(name).value<QAbstractItemModel *>() : nullptr;
+}
+
+QStringList checked(const QAbstractItemModel *model, const QByteArray &key)
+{
+    QStringList out;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->data(model->index(i, 0), model->roleNames().key("isChecked")).toBool())
+            out << roleText(model, i, key);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestRoomChangeVenue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void moveAndChangeKind();
+
+private:
+    int calls(const QString &path) const { return m_venue.requestsTo(path).size(); }
+    // The board shows `roomNo` in `status` after the venue's push.
+    bool boardShows(const QString &roomNo, const QString &status)
+    {
+        return waitFor(QStringLiteral("room %1 in state %2 on the board").arg(roomNo, status), [&] {
+            return roleText(m_host.vm()->pRoomModel(), rowOf(m_host.vm()->pRoomModel(), roomNo), "status") == status;
+        });
+    }
+    // A tile of a page's grid, laid out.
+    QQuickItem *tile(QObject *dialog, const QString &grid, const QString &name)
+    {
+        if (QQuickItem *g = m_host.find(dialog, grid))
+            QMetaObject::invokeMethod(g, "forceLayout");
+        return m_host.find(dialog, name);
+    }
+    QQuickItem *openPage(QPointer<QObject> &dialog, const QString &roomNo, const QString &action,
+                         const QString &name, const QString &firstCall);
+
+    orvtest::LocalVenue m_venue;
+    std::unique_ptr<orvtest::VenueTerminal> m_terminal;
+    boardfx::RoomDialogHost m_host;
+    orvtest::DialogScript m_script;
+};
+
+void TestRoomChangeVenue::initTestCase()
+{
+    QVERIFY2(m_venue.start(), lastWait());
+    orvtest::setWaitDiagnosis([this] { return m_venue.summary(); });
+    m_terminal = std::make_unique<orvtest::VenueTerminal>(m_venue);
+    QVERIFY2(m_terminal->connect(), qPrintable(m_terminal->failure()));
+    QVERIFY2(m_terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")),
+             qPrintable(m_terminal->failure()));
+    MainClass::getInstance()->initMqtt();
+    QVERIFY(waitFor("the venue's push stream",
+                    [this] { return m_venue.state().value(QStringLiteral("openStreams")).toInt() > 0; }));
+    QVERIFY(m_host.open(&m_script));
+    m_script.answerAuthorisations();
+    QVERIFY(waitFor("the board's rooms", [&] { return rowOf(m_host.vm()->pRoomModel(), "324") >= 0; }));
+}
+
+void TestRoomChangeVenue::cleanupTestCase()
+{
+    m_host.close();
+    MainClass::getInstance()->cleanup();
+}
+
+// The room's dialog with the page of `action` loaded and its first load (`firstCall`) answered.
+QQuickItem *TestRoomChangeVenue::openPage(QPointer<QObject> &dialog, const QString &roomNo, const QString &action,
+                                          const QString &name, const QString &firstCall)
+{
+    dialog = m_host.openDialogOf(roomNo);
+    if (!dialog)
+        return nullptr;
+    const int before = calls(firstCall);
+    m_host.click(m_host.button(dialog, action));
+    return m_host.pageOf(dialog, name, [&] { return calls(firstCall) > before; });
+}
+
+void TestRoomChangeVenue::moveAndChangeKind()
+{
+    QSignalSpy toasts(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    QPointer<QObject> dialog;
+
+    // 1. Rest room 301 (plan P01) moves. A typed "30" lists the rest rooms; 303 offers every plan.
+    QQuickItem *page = openPage(dialog, "301", "REST_CHG_ROOM", "RestChgRoomPage", "/bba01/getEmptyRoomList");
+    QVERIFY2(page, lastWait());
+    m_script.expectDialog("numKeyDlg", keypad("30"));
+    int lists = calls("/bba01/getEmptyRoomList");
+    m_host.click(m_host.find(dialog, "roomEntryButton"));
+    QVERIFY(waitFor("the rooms holding 30", [&] { return calls("/bba01/getEmptyRoomList") > lists; }));
+    QAbstractItemModel *targets = modelOf(page, "pEmptyRoomModel");
+    QAbstractItemModel *plans = modelOf(page, "pPlanListModel");
+    QVERIFY(rowWith(targets, "tempId", "303") >= 0 && targets->rowCount() > 1);
+    m_host.click(tile(dialog, "roomGrid", "room_303"));
+    QVERIFY(waitFor("the plans of 303", [&] { return plans->rowCount() == 3; }));
+    m_host.click(tile(dialog, "planGrid", "plan_0"));
+    QCOMPARE(checked(plans, "planId"), QStringList{"P01"});
+
+    // The suite 215 is typed while the venue cannot answer its plans: no plan of 303 stays.
+    m_venue.control("POST", "fault", {{"path", "/bba01/getPlanList"}, {"code", "500"}, {"count", 1}});
+    m_script.expectDialog("numKeyDlg", keypad("215"));
+    lists = calls("/bba01/getEmptyRoomList");
+    const int planCalls = calls("/bba01/getPlanList");
+    m_host.click(m_host.find(dialog, "roomEntryButton"));
+    QVERIFY(waitFor("the plan query of 215", [&] { return calls("/bba01/getPlanList") > planCalls; }));
+    QCOMPARE(checked(targets, "tempId"), QStringList{"215"});
+    QCOMPARE(plans->rowCount(), 0);
+    const int shown = toasts.size();
+    m_host.click(m_host.find(dialog, "confirmButton"));
+    QVERIFY(waitFor("the missing plan reported", [&] {
+        return toasts.size() > shown && toasts.last().at(0).toString() == QLatin1String("请选择新房间的计费方案");
+    }));
+    QCOMPARE(calls("/bba01/changeRoom"), 0);
+
+    // Typed again: 215's one plan is chosen at once; the old room is marked for cleaning.
+    m_script.expectDialog("numKeyDlg", keypad("215"));
+    m_host.click(m_host.find(dialog, "roomEntryButton"));
+    QVERIFY(waitFor("the plan of 215", [&] { return checked(plans, "planId") == QStringList{"P03"}; }));
+    m_host.click(m_host.find(dialog, "cleanBox"));
+    m_host.click(m_host.find(dialog, "confirmButton"));
+    QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
+    QJsonObject room = boardfx::venueRoom(m_venue, "215");
+    QCOMPARE(room.value("status").toString(), QStringLiteral("12"));
+    QCOMPARE(room.value("planNo").toString(), QStringLiteral("P03"));
+    QCOMPARE(venueCards(m_venue, "215"), QStringList{"0011"});
+    QCOMPARE(boardfx::venueRoom(m_venue, "301").value("status").toString(), QStringLiteral("10"));
+    QVERIFY(boardShows("215", "12"));
+    QVERIFY(boardShows("301", "10"));
+
+    // 2. Massage room 102 becomes a rest room: its card, a typed one; the typed duplicate is
+    // refused before any lookup.
+    page = openPage(dialog, "102", "MASS_CHG_REST", "MassChgRestPage", "/bba01/getPlanList");
+    QVERIFY2(page, lastWait());
+    QAbstractItemModel *cards = modelOf(page, "pCardListModel");
+    plans = modelOf(page, "pPlanListModel");
+    QVERIFY(waitFor("the room's plans", [&] { return plans->rowCount() == 3; }));
+    QCOMPARE(roleText(cards, 0, "cardNo"), QStringLiteral("0003"));
+    const int lookups = calls("/baa01/getHardCardInfo");
+    m_script.expectDialog("numKeyDlg", keypad("0003"));
+    m_host.click(m_host.find(dialog, "cardEntryButton"));
+    QVERIFY(waitFor("the duplicate reported", [&] {
+        return !toasts.isEmpty() && toasts.last().at(0).toString() == QLatin1String("当前手牌已存在,不能重复添加");
+    }));
+    m_script.expectDialog("numKeyDlg", keypad("0041"));
+    m_host.click(m_host.find(dialog, "cardEntryButton"));
+    QVERIFY(waitFor("card 0041 listed", [&] { return cards->rowCount() == 2; }));
+    QCOMPARE(calls("/baa01/getHardCardInfo"), lookups + 1);
+    m_host.click(tile(dialog, "planGrid", "plan_1"));
+    m_host.click(m_host.find(dialog, "confirmButton"));
+    QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
+    QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("操作成功"));
+    room = boardfx::venueRoom(m_venue, "102");
+    QCOMPARE(room.value("status").toString(), QStringLiteral("12"));
+    QCOMPARE(room.value("planNo").toString(), QStringLiteral("P02"));
+    QCOMPARE(venueCards(m_venue, "102"), (QStringList{"0003", "0041"}));
+    QVERIFY(boardShows("102", "12"));
+
+    // 3. Back to a massage room for three hours, booked on 0041.
+    page = openPage(dialog, "102", "REST_CHG_MASS", "RestChgMassPage", "/bba01/getRoomDetail");
+    QVERIFY2(page, lastWait());
+    cards = modelOf(page, "pCardListModel");
+    QVERIFY(waitFor("the room's cards", [&] { return cards->rowCount() == 2; }));
+    vmOf(page)->setProperty("hours", 2);
+    m_host.click(m_host.find(dialog, "plusTile"));
+    m_host.click(tile(dialog, "cardGrid", "card_0041")->findChild<QQuickItem *>("consumerBox"));
+    m_host.click(m_host.find(dialog, "confirmButton"));
+    QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
+    room = boardfx::venueRoom(m_venue, "102");
+    QCOMPARE(room.value("status").toString(), QStringLiteral("11"));
+    QCOMPARE(room.value("hours").toInt(), 3);
+    QVERIFY(boardShows("102", "11"));
+
+    // 4. And moves to 104, the old room left vacant.
+    page = openPage(dialog, "102", "MASS_CHG_ROOM", "MassChgRoomPage", "/bba01/getEmptyRoomList");
+    QVERIFY2(page, lastWait());
+    m_host.click(tile(dialog, "roomGrid", "room_104"));
+    m_host.click(m_host.find(dialog, "confirmButton"));
+    QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
+    QCOMPARE(venueCards(m_venue, "104"), (QStringList{"0003", "0041"}));
+    QCOMPARE(boardfx::venueRoom(m_venue, "104").value("hours").toInt(), 3);
+    QCOMPARE(boardfx::venueRoom(m_venue, "102").value("status").toString(), QStringLiteral("0"));
+    QVERIFY(boardShows("104", "11"));
+    QVERIFY(boardShows("102", "0"));
+    QVERIFY2(m_script.done(), qPrintable(m_script.report()));
+    QVERIFY(m_venue.rejections().isEmpty());
+}
+
+QTEST_MAIN(TestRoomChangeVenue)
+
+#include "tst_roomchangevenue.moc"
