@@ -1,6 +1,7 @@
 #include "modules/module1/Module1Register.h"
 
 #include "modules/module1/Module1Vm.h"
+#include "modules/module1/OpenMassVm.h"
 #include "modules/module1/OpenRoomVm.h"
 #include "modules/module1/RoomDetailVm.h"
 #include "modules/module1/RoomKindVms.h"
@@ -18,6 +19,7 @@ void Module1Register::init()
     qmlRegisterType<Module1Vm>("Module1Vm", 1, 0, "Module1Vm");
     qmlRegisterType<OpenRoomVm>("OpenRoomVm", 1, 0, "OpenRoomVm");
     qmlRegisterType<RoomDetailVm>("RoomDetailVm", 1, 0, "RoomDetailVm");
+    qmlRegisterType<OpenMassVm>("OpenMassVm", 1, 0, "OpenMassVm");
     qmlRegisterType<RestChgRoomVm>("RestChgRoomVm", 1, 0, "RestChgRoomVm");
     qmlRegisterType<MassChgRoomVm>("MassChgRoomVm", 1, 0, "MassChgRoomVm");
     qmlRegisterType<MassChgRestVm>("MassChgRestVm", 1, 0, "MassChgRestVm");

@@ -1,23 +1,29 @@
 #include "modules/module1/RoomKindVms.h"
 
-#include "app/Ask.h"
-#include "app/BusyScope.h"
-#include "common/MyMessage.h"
 #include "dto/rooms/RoomDetailRecords.h"
-#include "modules/module1/RoomPlanList.h"
 #include "services/Bba01Service.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QSet>
 
-namespace {
-
-// The room's cards in the detail's order, each number once.
-void listRoomCards(const RoomDetailDto *dto, CardListModel *cards)
+RoomKindVm::RoomKindVm(QObject *parent)
+    : RoomPageVm(parent)
 {
+}
+
+void RoomKindVm::getCardInfo(const QString &cardNo, const QString &rfid)
+{
+    m_entry.enter(cardNo, rfid, pCardListModel());
+}
+
+bool RoomKindVm::listRoom(const QString &roomId, const QString &roomNo, const RoomDetailDto *dto)
+{
+    m_roomNo = roomId;
+    if (usedRoomMod()) {
+        getCardInfo(roomNo, QString());
+        return false;
+    }
     if (!dto || dto->cardList().isEmpty())
-        return;
+        return true;
     QSet<QString> taken;
     QList<card_struct> rows;
     for (const RoomCardsDto *card : dto->cardList()) {
@@ -29,30 +35,35 @@ void listRoomCards(const RoomDetailDto *dto, CardListModel *cards)
         row.cardNo = card->cardNo();
         rows << row;
     }
-    cards->upate(rows);
+    pCardListModel()->upate(rows);
+    return true;
 }
 
-} // namespace
+QString RoomKindVm::addCards(QJsonObject &request) const
+{
+    const QJsonArray cards = roompage::cardNumbers(*pCardListModel());
+    if (cards.isEmpty())
+        return QStringLiteral("请先添加手牌");
+    request.insert(QStringLiteral("roomNo"), m_roomNo);
+    request.insert(QStringLiteral("cards"), cards);
+    return QString();
+}
 
 MassChgRestVm::MassChgRestVm(QObject *parent)
-    : QObject(parent)
+    : RoomKindVm(parent)
 {
 }
 
 void MassChgRestVm::init(const QString &roomId, const QString &roomNo, RoomDetailDto *dto)
 {
-    m_roomNo = roomId;
-    if (usedRoomMod()) {
-        getCardInfo(roomNo, QString());
-        return;
-    }
-    listRoomCards(dto, pCardListModel());
-    getRoomPlan();
+    if (listRoom(roomId, roomNo, dto))
+        getRoomPlan();
 }
 
+// No plan is preselected, not even a single one.
 void MassChgRestVm::getRoomPlan()
 {
-    loadRoomPlans(this, m_roomNo, pPlanListModel());
+    loadPlans(m_roomNo, pPlanListModel());
 }
 
 void MassChgRestVm::getCardInfo(const QString &cardNo, const QString &rfid)
@@ -72,56 +83,29 @@ void MassChgRestVm::selectPlan(int index)
 
 bool MassChgRestVm::save()
 {
-    QJsonArray cards;
-    for (const card_struct &card : pCardListModel()->getAll())
-        cards.append(card.cardNo);
-    if (cards.isEmpty()) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("请先添加手牌"));
-        return false;
-    }
-    QString plan;
-    for (const plan_struct &row : pPlanListModel()->getAll()) {
-        if (row.isChecked) {
-            plan = row.planId;
-            break;
-        }
-    }
-    if (plan.isEmpty()) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("请选择计费方案"));
-        return false;
-    }
-    orv::BusyScope busy(this, &MassChgRestVm::isEnabled, &MassChgRestVm::setIsEnabled);
-    if (!busy)
-        return false;
-    const QJsonObject request{{QStringLiteral("roomNo"), m_roomNo},
-                              {QStringLiteral("cards"), cards},
-                              {QStringLiteral("planNo"), plan}};
-    auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->massToRestRoom(request); });
-    if (!res)
-        return false;
-    MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
-    return true;
+    return submit(
+        &Bba01Service::massToRestRoom,
+        [this](QJsonObject &request) {
+            const QString noCards = addCards(request);
+            if (!noCards.isEmpty())
+                return noCards;
+            const QString plan = roompage::checkedPlan(*pPlanListModel()).planId;
+            if (plan.isEmpty())
+                return QStringLiteral("请选择计费方案");
+            request.insert(QStringLiteral("planNo"), plan);
+            return QString();
+        },
+        SaveRule().checksFirst());
 }
 
 RestChgMassVm::RestChgMassVm(QObject *parent)
-    : QObject(parent)
+    : RoomKindVm(parent)
 {
-    setHours(roomOpenHours());
 }
 
 void RestChgMassVm::init(const QString &roomId, const QString &roomNo, RoomDetailDto *dto)
 {
-    m_roomNo = roomId;
-    if (usedRoomMod()) {
-        getCardInfo(roomNo, QString());
-        return;
-    }
-    listRoomCards(dto, pCardListModel());
-}
-
-void RestChgMassVm::getCardInfo(const QString &cardNo, const QString &rfid)
-{
-    m_entry.enter(cardNo, rfid, pCardListModel());
+    listRoom(roomId, roomNo, dto);
 }
 
 void RestChgMassVm::deleteCard(int index)
@@ -136,32 +120,19 @@ void RestChgMassVm::checkCard(int index)
 
 bool RestChgMassVm::save()
 {
-    QJsonArray cards;
-    QString bill;
-    for (const card_struct &card : pCardListModel()->getAll()) {
-        cards.append(card.cardNo);
-        if (card.isChecked)
-            bill = card.cardNo;
-    }
-    if (cards.isEmpty()) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("请先添加手牌"));
-        return false;
-    }
-    if (bill.isEmpty()) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("请选择需要计入消费的手牌"));
-        return false;
-    }
-    orv::BusyScope busy(this, &RestChgMassVm::isEnabled, &RestChgMassVm::setIsEnabled);
-    if (!busy)
-        return false;
-    const QJsonObject request{{QStringLiteral("roomNo"), m_roomNo},
-                              {QStringLiteral("cards"), cards},
-                              {QStringLiteral("billCard"), bill},
-                              {QStringLiteral("hours"), hours()},
-                              {QStringLiteral("type"), 1}};
-    auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->restToMassRoom(request); });
-    if (!res)
-        return false;
-    MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
-    return true;
+    return submit(
+        &Bba01Service::restToMassRoom,
+        [this](QJsonObject &request) {
+            const QString noCards = addCards(request);
+            if (!noCards.isEmpty())
+                return noCards;
+            const QString bill = roompage::checkedCardNo(*pCardListModel());
+            if (bill.isEmpty())
+                return QStringLiteral("请选择需要计入消费的手牌");
+            request.insert(QStringLiteral("billCard"), bill);
+            request.insert(QStringLiteral("hours"), hours());
+            request.insert(QStringLiteral("type"), 1);
+            return QString();
+        },
+        SaveRule().checksFirst());
 }

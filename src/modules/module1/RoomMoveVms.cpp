@@ -1,16 +1,10 @@
 #include "modules/module1/RoomMoveVms.h"
 
-#include "app/Ask.h"
-#include "app/BusyScope.h"
-#include "common/MyMessage.h"
 #include "dto/rooms/RoomOperationRecords.h"
-#include "modules/module1/RoomPlanList.h"
 #include "services/Bba01Service.h"
 
-#include <QJsonObject>
-
 MassChgRoomVm::MassChgRoomVm(QObject *parent)
-    : QObject(parent)
+    : RoomPageVm(parent)
 {
 }
 
@@ -22,15 +16,17 @@ void MassChgRoomVm::init(const QString &roomId)
 
 void MassChgRoomVm::getRoomInfo(const QString &roomNo)
 {
-    const QJsonObject query{{QStringLiteral("roomNo"), roomNo}};
-    auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->getEmptyRoomList(query); });
-    if (!res)
-        return;
-    QList<temp_struct> rows;
-    for (const EmptyRoomDto *room : res->data())
-        rows << temp_struct{room->code(), room->vals(), false, false};
-    pEmptyRoomModel()->upate(rows);
-    targetsLoaded(rows.size());
+    int count = 0;
+    const bool loaded = load(&Bba01Service::getEmptyRoomList, {{QStringLiteral("roomNo"), roomNo}},
+                             [&](GetEmptyRoomList &res) {
+                                 QList<temp_struct> rows;
+                                 for (const EmptyRoomDto *room : res.data())
+                                     rows << temp_struct{room->code(), room->vals(), false, false};
+                                 pEmptyRoomModel()->upate(rows);
+                                 count = rows.size();
+                             });
+    if (loaded)
+        targetsLoaded(count);
 }
 
 void MassChgRoomVm::targetsLoaded(int count)
@@ -44,38 +40,22 @@ void MassChgRoomVm::selectRoom(int index)
     pEmptyRoomModel()->onChecked(index);
 }
 
-QString MassChgRoomVm::chosenTarget() const
-{
-    for (const temp_struct &row : pEmptyRoomModel()->getAll()) {
-        if (row.isChecked)
-            return row.tempId;
-    }
-    return QString();
-}
-
-bool MassChgRoomVm::addToMove(QJsonObject &) const
-{
-    return true;
-}
-
+// A move closes the dialog without a toast.
 bool MassChgRoomVm::save()
 {
-    orv::BusyScope busy(this, &MassChgRoomVm::isEnabled, &MassChgRoomVm::setIsEnabled);
-    if (!busy)
-        return false;
-    const QString target = chosenTarget();
-    if (target.isEmpty()) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("请选择需要换入的房间"));
-        return false;
-    }
-    QJsonObject request{{QStringLiteral("oldRoomNo"), roomId()},
-                        {QStringLiteral("status"), status()},
-                        {QStringLiteral("newRoomNo"), target},
-                        {QStringLiteral("isClean"), isNeedClean() ? 1 : 0}};
-    if (!addToMove(request))
-        return false;
-    auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->changeRoom(request); });
-    return bool(res);
+    return submit(
+        &Bba01Service::changeRoom,
+        [this](QJsonObject &request) {
+            const QString target = roompage::checkedTempId(*pEmptyRoomModel());
+            if (target.isEmpty())
+                return QStringLiteral("请选择需要换入的房间");
+            request = {{QStringLiteral("oldRoomNo"), roomId()},
+                       {QStringLiteral("status"), status()},
+                       {QStringLiteral("newRoomNo"), target},
+                       {QStringLiteral("isClean"), isNeedClean() ? 1 : 0}};
+            return addToMove(request);
+        },
+        SaveRule().withoutToast());
 }
 
 RestChgRoomVm::RestChgRoomVm(QObject *parent)
@@ -101,7 +81,7 @@ void RestChgRoomVm::selectRoom(int index)
 
 void RestChgRoomVm::getRoomPlan(const QString &roomNo)
 {
-    if (loadRoomPlans(this, roomNo, pPlanListModel()) && pPlanListModel()->rowCount() == 1)
+    if (loadPlans(roomNo, pPlanListModel()) && pPlanListModel()->rowCount() == 1)
         pPlanListModel()->onChecked(0);
 }
 
@@ -110,14 +90,11 @@ void RestChgRoomVm::checkPlan(int index)
     pPlanListModel()->onChecked(index);
 }
 
-bool RestChgRoomVm::addToMove(QJsonObject &request) const
+QString RestChgRoomVm::addToMove(QJsonObject &request) const
 {
-    for (const plan_struct &plan : pPlanListModel()->getAll()) {
-        if (plan.isChecked) {
-            request.insert(QStringLiteral("planNo"), plan.planId);
-            return true;
-        }
-    }
-    MyMessage::getInstance()->ShowError(QStringLiteral("请选择新房间的计费方案"));
-    return false;
+    const QString plan = roompage::checkedPlan(*pPlanListModel()).planId;
+    if (plan.isEmpty())
+        return QStringLiteral("请选择新房间的计费方案");
+    request.insert(QStringLiteral("planNo"), plan);
+    return QString();
 }

@@ -1,19 +1,17 @@
 #pragma once
 
-#include "modules/module1/PickListModels.h"
-#include "serializer/OrvProperty.h"
+#include "modules/module1/RoomPageVm.h"
 
-#include <QObject>
+#include <QJsonObject>
 #include <QString>
 
 // Moving a room in use, with its guests, to a vacant room: the targets the venue offers (all
 // at first, then those matching a typed number), one of them chosen, whether the old room
 // needs cleaning. A rest room also goes on a fee plan of its new room.
-class MassChgRoomVm : public QObject
+class MassChgRoomVm : public RoomPageVm
 {
     Q_OBJECT
     ORV_PROPERTY(bool, isNeedClean, setIsNeedClean)
-    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
     ORV_MODEL(TempDataModel, pEmptyRoomModel)
     ORV_PROPERTY(QString, roomId, setRoomId)
 
@@ -27,13 +25,12 @@ public:
     Q_INVOKABLE bool save();
 
 protected:
-    // After a successful target load: the rest room drops its plans first.
+    // After a target load that answered: the rest room drops its plans first.
     virtual void targetsLoaded(int count);
-    // The room's state as the move sends it, and what the move adds to its request; false
-    // (after the message) when the page is not ready.
+    // The room's state as the move sends it; what the move adds to its request ("" when the
+    // page is ready, else the message).
     virtual QString status() const { return QStringLiteral("11"); }
-    virtual bool addToMove(QJsonObject &request) const;
-    QString chosenTarget() const;
+    virtual QString addToMove(QJsonObject &) const { return QString(); }
 };
 
 class RestChgRoomVm : public MassChgRoomVm
@@ -52,7 +49,7 @@ public:
 protected:
     void targetsLoaded(int count) override;
     QString status() const override { return QStringLiteral("12"); }
-    bool addToMove(QJsonObject &request) const override;
+    QString addToMove(QJsonObject &request) const override;
 
 private:
     void getRoomPlan(const QString &roomNo);

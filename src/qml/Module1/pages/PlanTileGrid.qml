@@ -1,0 +1,76 @@
+import QtQuick 2.15
+
+// The fee plans (roles planName, backColor, foreColor) over a faint "计费方案"; a tap picks one.
+Rectangle {
+    id: area
+
+    property alias model: grid.model
+    property int watermarkPixelSize: 0   // 0: 26 points
+
+    signal picked(int index)
+
+    color: "#F7F7F8"
+
+    Text {
+        id: mark
+        anchors.centerIn: parent
+        text: "计费方案"
+        color: "#E3E2E2"
+        opacity: 0.8
+        font.pointSize: 26
+    }
+    Binding {
+        target: mark
+        property: "font.pixelSize"
+        value: area.watermarkPixelSize
+        when: area.watermarkPixelSize > 0
+    }
+
+    GridView {
+        id: grid
+        objectName: "planGrid"
+        anchors.fill: parent
+        anchors.margins: 3
+        clip: true
+        cellWidth: 150
+        cellHeight: 48
+
+        delegate: Item {
+            id: cell
+            required property int index
+            required property string planName
+            required property string backColor
+            required property string foreColor
+
+            objectName: "plan_" + index
+            width: 150
+            height: 48
+
+            Rectangle {
+                width: 146
+                height: 45
+                radius: 5
+                border.width: 2
+                border.color: "#398FFF"
+                color: cell.backColor
+
+                Text {
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    elide: Text.ElideRight
+                    text: cell.planName
+                    color: cell.foreColor
+                    font.bold: true
+                    font.pixelSize: 18
+                }
+            }
+
+            MouseArea {
+                anchors.fill: parent
+                onClicked: area.picked(cell.index)
+            }
+        }
+    }
+}
