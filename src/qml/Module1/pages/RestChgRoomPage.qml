@@ -44,7 +44,6 @@ Item {
         PlanTileGrid {
             width: parent.width * 0.45 - 5
             height: parent.height
-            cellWidth: 185
             model: vm.pPlanListModel
             onPicked: vm.checkPlan(index)
         }

@@ -1,8 +1,9 @@
 import QtQuick 2.15
 import QtTest 1.15
-import MyMessage 1.0
 import RoomDetailVm 1.0
 
+// Runs after the other files of this folder (each file has an engine of its own and the
+// singletons serve the first), so it reads no singleton.
 // The pages that move a room and change its kind, in a stand-in dialog (`dlg`: showDialog
 // answering the number keypad from a list, save() counting the closes, the room's detail) against
 // the fake cloud server: taps reach the right invokable with the right row, the hours controls,
@@ -37,8 +38,6 @@ Item {
     // The room-detail dialog's copy of a rest room's detail, as the pages read it.
     RoomDetailVm { id: detailVm }
 
-    SignalSpy { id: toasts; target: MyMessage; signalName: "showMessageSignal" }
-
     TestCase {
         id: tc
         name: "RoomChangePages"
@@ -54,7 +53,6 @@ Item {
             dlg.answers = [];
             dlg.closed = 0;
             dlg.detail = null;
-            toasts.clear();
         }
 
         function cleanup() {
