@@ -39,14 +39,18 @@ bool RoomKindVm::listRoom(const QString &roomId, const QString &roomNo, const Ro
     return true;
 }
 
-QString RoomKindVm::addCards(QJsonObject &request) const
+bool RoomKindVm::convert(ApiRes *(Bba01Service::*call)(const QJsonObject &), const Checks &more)
 {
-    const QJsonArray cards = roompage::cardNumbers(*pCardListModel());
-    if (cards.isEmpty())
-        return QStringLiteral("请先添加手牌");
-    request.insert(QStringLiteral("roomNo"), m_roomNo);
-    request.insert(QStringLiteral("cards"), cards);
-    return QString();
+    return submit(
+        call,
+        [&](QJsonObject &request) {
+            const QJsonArray cards = roompage::cardNumbers(*pCardListModel());
+            if (cards.isEmpty())
+                return QStringLiteral("请先添加手牌");
+            request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("cards"), cards}};
+            return more(request);
+        },
+        SaveRule().checksFirst());
 }
 
 MassChgRestVm::MassChgRestVm(QObject *parent)
@@ -83,19 +87,13 @@ void MassChgRestVm::selectPlan(int index)
 
 bool MassChgRestVm::save()
 {
-    return submit(
-        &Bba01Service::massToRestRoom,
-        [this](QJsonObject &request) {
-            const QString noCards = addCards(request);
-            if (!noCards.isEmpty())
-                return noCards;
-            const QString plan = roompage::checkedPlan(*pPlanListModel()).planId;
-            if (plan.isEmpty())
-                return QStringLiteral("请选择计费方案");
-            request.insert(QStringLiteral("planNo"), plan);
-            return QString();
-        },
-        SaveRule().checksFirst());
+    return convert(&Bba01Service::massToRestRoom, [this](QJsonObject &request) {
+        const QString plan = roompage::checkedPlan(*pPlanListModel()).planId;
+        if (plan.isEmpty())
+            return QStringLiteral("请选择计费方案");
+        request.insert(QStringLiteral("planNo"), plan);
+        return QString();
+    });
 }
 
 RestChgMassVm::RestChgMassVm(QObject *parent)
@@ -120,19 +118,13 @@ void RestChgMassVm::checkCard(int index)
 
 bool RestChgMassVm::save()
 {
-    return submit(
-        &Bba01Service::restToMassRoom,
-        [this](QJsonObject &request) {
-            const QString noCards = addCards(request);
-            if (!noCards.isEmpty())
-                return noCards;
-            const QString bill = roompage::checkedCardNo(*pCardListModel());
-            if (bill.isEmpty())
-                return QStringLiteral("请选择需要计入消费的手牌");
-            request.insert(QStringLiteral("billCard"), bill);
-            request.insert(QStringLiteral("hours"), hours());
-            request.insert(QStringLiteral("type"), 1);
-            return QString();
-        },
-        SaveRule().checksFirst());
+    return convert(&Bba01Service::restToMassRoom, [this](QJsonObject &request) {
+        const QString bill = roompage::checkedCardNo(*pCardListModel());
+        if (bill.isEmpty())
+            return QStringLiteral("请选择需要计入消费的手牌");
+        request.insert(QStringLiteral("billCard"), bill);
+        request.insert(QStringLiteral("hours"), hours());
+        request.insert(QStringLiteral("type"), 1);
+        return QString();
+    });
 }

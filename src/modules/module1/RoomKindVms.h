@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class ApiRes;
+class Bba01Service;
 class RoomDetailDto;
 
 // What the two pages that change a room's kind share: the room's cards listed first (or, with
@@ -26,8 +28,9 @@ protected:
     // Keeps the room number and lists the room's cards, each once; false when the room number
     // was entered as a card instead (nothing more to load then).
     bool listRoom(const QString &roomId, const QString &roomNo, const RoomDetailDto *dto);
-    // "cards" of the request, or the message when no card is listed.
-    QString addCards(QJsonObject &request) const;
+    // The change of kind through `call`: "roomNo" and every listed card, then what `more` adds
+    // or refuses; checked before the busy test, "操作成功" on success.
+    bool convert(ApiRes *(Bba01Service::*call)(const QJsonObject &), const Checks &more);
 
     QString m_roomNo;
     HandCardEntry m_entry{this};
