@@ -1,8 +1,12 @@
 #include "modules/module1/Module1Register.h"
 
+#include "modules/module1/LeaveRoomVm.h"
 #include "modules/module1/Module1Vm.h"
 #include "modules/module1/OpenMassVm.h"
+#include "modules/module1/OpenOccupyVm.h"
+#include "modules/module1/OpenRestVm.h"
 #include "modules/module1/OpenRoomVm.h"
+#include "modules/module1/RestTimePlanVm.h"
 #include "modules/module1/RoomDetailVm.h"
 #include "modules/module1/RoomKindVms.h"
 #include "modules/module1/RoomMoveVms.h"
@@ -20,8 +24,13 @@ void Module1Register::init()
     qmlRegisterType<OpenRoomVm>("OpenRoomVm", 1, 0, "OpenRoomVm");
     qmlRegisterType<RoomDetailVm>("RoomDetailVm", 1, 0, "RoomDetailVm");
     qmlRegisterType<OpenMassVm>("OpenMassVm", 1, 0, "OpenMassVm");
+    qmlRegisterType<OpenRestVm>("OpenRestVm", 1, 0, "OpenRestVm");
+    qmlRegisterType<OpenOccupyVm>("OpenOccupyVm", 1, 0, "OpenOccupyVm");
     qmlRegisterType<RestChgRoomVm>("RestChgRoomVm", 1, 0, "RestChgRoomVm");
     qmlRegisterType<MassChgRoomVm>("MassChgRoomVm", 1, 0, "MassChgRoomVm");
     qmlRegisterType<MassChgRestVm>("MassChgRestVm", 1, 0, "MassChgRestVm");
     qmlRegisterType<RestChgMassVm>("RestChgMassVm", 1, 0, "RestChgMassVm");
+    qmlRegisterType<LeaveRoomVm>("LeaveRoomVm", 1, 0, "LeaveRoomVm");
+    qmlRegisterType<RestChgPlanVm>("RestChgPlanVm", 1, 0, "RestChgPlanVm");
+    qmlRegisterType<RestAddTimeVm>("RestAddTimeVm", 1, 0, "RestAddTimeVm");
 }

@@ -25,12 +25,21 @@ QVariantMap keypad(const QString &typed)
     return {{QStringLiteral("dlgResult"), true}, {QStringLiteral("inputText"), typed}};
 }
 
-QStringList venueCards(const orvtest::LocalVenue &venue, const QString &code)
+// One member of a room's detail at the venue ("cardList" read as its numbers).
+QVariant atVenue(const orvtest::LocalVenue &venue, const QString &code, const QString &member)
 {
-    QStringList out;
-    for (const QJsonValue &c : boardfx::venueRoom(venue, code).value(QStringLiteral("cardList")).toArray())
-        out << c.toObject().value(QStringLiteral("cardNo")).toString();
-    return out;
+    const QJsonArray rooms = venue.state(QStringLiteral("roomDetails")).value(QStringLiteral("roomDetails")).toArray();
+    for (const QJsonValue &room : rooms) {
+        if (room[QStringLiteral("roomNo")].toString() != code)
+            continue;
+        if (member != QLatin1String("cardList"))
+            return room[member].toVariant();
+        QStringList cards;
+        for (const QJsonValue &card : room[member].toArray())
+            cards << card[QStringLiteral("cardNo")].toString();
+        return cards;
+    }
+    return {};
 }
 
 int rowWith(const QAbstractItemModel *model, const QByteArray &role, const QString &value)
@@ -91,7 +100,7 @@ private:
         return m_host.find(dialog, name);
     }
     QQuickItem *openPage(QPointer<QObject> &dialog, const QString &roomNo, const QString &action,
-                         const QString &name, const QString &firstCall);
+                         const QString &name);
 
     orvtest::LocalVenue m_venue;
     std::unique_ptr<orvtest::VenueTerminal> m_terminal;
@@ -121,16 +130,15 @@ void TestRoomChangeVenue::cleanupTestCase()
     MainClass::getInstance()->cleanup();
 }
 
-// The room's dialog with the page of `action` loaded and its first load (`firstCall`) answered.
+// The room's dialog with the page of `action` loaded and its first load run.
 QQuickItem *TestRoomChangeVenue::openPage(QPointer<QObject> &dialog, const QString &roomNo, const QString &action,
-                                          const QString &name, const QString &firstCall)
+                                          const QString &name)
 {
     dialog = m_host.openDialogOf(roomNo);
     if (!dialog)
         return nullptr;
-    const int before = calls(firstCall);
     m_host.click(m_host.button(dialog, action));
-    return m_host.pageOf(dialog, name, [&] { return calls(firstCall) > before; });
+    return m_host.pageOf(dialog, name);
 }
 
 void TestRoomChangeVenue::moveAndChangeKind()
@@ -139,14 +147,17 @@ void TestRoomChangeVenue::moveAndChangeKind()
     QPointer<QObject> dialog;
 
     // 1. Rest room 301 (plan P01) moves. A typed "30" lists the rest rooms; 303 offers every plan.
-    QQuickItem *page = openPage(dialog, "301", "REST_CHG_ROOM", "RestChgRoomPage", "/bba01/getEmptyRoomList");
+    QQuickItem *page = openPage(dialog, "301", "REST_CHG_ROOM", "RestChgRoomPage");
     QVERIFY2(page, lastWait());
     m_script.expectDialog("numKeyDlg", keypad("30"));
-    int lists = calls("/bba01/getEmptyRoomList");
-    m_host.click(m_host.find(dialog, "roomEntryButton"));
-    QVERIFY(waitFor("the rooms holding 30", [&] { return calls("/bba01/getEmptyRoomList") > lists; }));
+    const int lists = calls("/bba01/getEmptyRoomList");
     QAbstractItemModel *targets = modelOf(page, "pEmptyRoomModel");
     QAbstractItemModel *plans = modelOf(page, "pPlanListModel");
+    QVERIFY(rowWith(targets, "tempId", "104") >= 0);
+    m_host.click(m_host.find(dialog, "roomEntryButton"));
+    QVERIFY(waitFor("the rooms holding 30", [&] {
+        return calls("/bba01/getEmptyRoomList") > lists && rowWith(targets, "tempId", "104") < 0;
+    }));
     QVERIFY(rowWith(targets, "tempId", "303") >= 0 && targets->rowCount() > 1);
     m_host.click(tile(dialog, "roomGrid", "room_303"));
     QVERIFY(waitFor("the plans of 303", [&] { return plans->rowCount() == 3; }));
@@ -156,13 +167,12 @@ void TestRoomChangeVenue::moveAndChangeKind()
     // The suite 215 is typed while the venue cannot answer its plans: no plan of 303 stays.
     m_venue.control("POST", "fault", {{"path", "/bba01/getPlanList"}, {"code", "500"}, {"count", 1}});
     m_script.expectDialog("numKeyDlg", keypad("215"));
-    lists = calls("/bba01/getEmptyRoomList");
-    const int planCalls = calls("/bba01/getPlanList");
+    int shown = toasts.size();
     m_host.click(m_host.find(dialog, "roomEntryButton"));
-    QVERIFY(waitFor("the plan query of 215", [&] { return calls("/bba01/getPlanList") > planCalls; }));
+    QVERIFY(waitFor("the failed plan query of 215", [&] { return toasts.size() > shown; }));
     QCOMPARE(checked(targets, "tempId"), QStringList{"215"});
     QCOMPARE(plans->rowCount(), 0);
-    const int shown = toasts.size();
+    shown = toasts.size();
     m_host.click(m_host.find(dialog, "confirmButton"));
     QVERIFY(waitFor("the missing plan reported", [&] {
         return toasts.size() > shown && toasts.last().at(0).toString() == QLatin1String("请选择新房间的计费方案");
@@ -176,21 +186,20 @@ void TestRoomChangeVenue::moveAndChangeKind()
     m_host.click(m_host.find(dialog, "cleanBox"));
     m_host.click(m_host.find(dialog, "confirmButton"));
     QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
-    QJsonObject room = boardfx::venueRoom(m_venue, "215");
-    QCOMPARE(room.value("status").toString(), QStringLiteral("12"));
-    QCOMPARE(room.value("planNo").toString(), QStringLiteral("P03"));
-    QCOMPARE(venueCards(m_venue, "215"), QStringList{"0011"});
-    QCOMPARE(boardfx::venueRoom(m_venue, "301").value("status").toString(), QStringLiteral("10"));
+    QCOMPARE(atVenue(m_venue, "215", "status").toString(), QStringLiteral("12"));
+    QCOMPARE(atVenue(m_venue, "215", "planNo").toString(), QStringLiteral("P03"));
+    QCOMPARE(atVenue(m_venue, "215", "cardList").toStringList(), QStringList{"0011"});
+    QCOMPARE(atVenue(m_venue, "301", "status").toString(), QStringLiteral("10"));
     QVERIFY(boardShows("215", "12"));
     QVERIFY(boardShows("301", "10"));
 
     // 2. Massage room 102 becomes a rest room: its card, a typed one; the typed duplicate is
     // refused before any lookup.
-    page = openPage(dialog, "102", "MASS_CHG_REST", "MassChgRestPage", "/bba01/getPlanList");
+    page = openPage(dialog, "102", "MASS_CHG_REST", "MassChgRestPage");
     QVERIFY2(page, lastWait());
     QAbstractItemModel *cards = modelOf(page, "pCardListModel");
     plans = modelOf(page, "pPlanListModel");
-    QVERIFY(waitFor("the room's plans", [&] { return plans->rowCount() == 3; }));
+    QCOMPARE(plans->rowCount(), 3);
     QCOMPARE(roleText(cards, 0, "cardNo"), QStringLiteral("0003"));
     const int lookups = calls("/baa01/getHardCardInfo");
     m_script.expectDialog("numKeyDlg", keypad("0003"));
@@ -206,36 +215,34 @@ void TestRoomChangeVenue::moveAndChangeKind()
     m_host.click(m_host.find(dialog, "confirmButton"));
     QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
     QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("操作成功"));
-    room = boardfx::venueRoom(m_venue, "102");
-    QCOMPARE(room.value("status").toString(), QStringLiteral("12"));
-    QCOMPARE(room.value("planNo").toString(), QStringLiteral("P02"));
-    QCOMPARE(venueCards(m_venue, "102"), (QStringList{"0003", "0041"}));
+    QCOMPARE(atVenue(m_venue, "102", "status").toString(), QStringLiteral("12"));
+    QCOMPARE(atVenue(m_venue, "102", "planNo").toString(), QStringLiteral("P02"));
+    QCOMPARE(atVenue(m_venue, "102", "cardList").toStringList(), (QStringList{"0003", "0041"}));
     QVERIFY(boardShows("102", "12"));
 
     // 3. Back to a massage room for three hours, booked on 0041.
-    page = openPage(dialog, "102", "REST_CHG_MASS", "RestChgMassPage", "/bba01/getRoomDetail");
+    page = openPage(dialog, "102", "REST_CHG_MASS", "RestChgMassPage");
     QVERIFY2(page, lastWait());
     cards = modelOf(page, "pCardListModel");
-    QVERIFY(waitFor("the room's cards", [&] { return cards->rowCount() == 2; }));
+    QCOMPARE(cards->rowCount(), 2);
     vmOf(page)->setProperty("hours", 2);
     m_host.click(m_host.find(dialog, "plusTile"));
     m_host.click(tile(dialog, "cardGrid", "card_0041")->findChild<QQuickItem *>("consumerBox"));
     m_host.click(m_host.find(dialog, "confirmButton"));
     QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
-    room = boardfx::venueRoom(m_venue, "102");
-    QCOMPARE(room.value("status").toString(), QStringLiteral("11"));
-    QCOMPARE(room.value("hours").toInt(), 3);
+    QCOMPARE(atVenue(m_venue, "102", "status").toString(), QStringLiteral("11"));
+    QCOMPARE(atVenue(m_venue, "102", "hours").toInt(), 3);
     QVERIFY(boardShows("102", "11"));
 
     // 4. And moves to 104, the old room left vacant.
-    page = openPage(dialog, "102", "MASS_CHG_ROOM", "MassChgRoomPage", "/bba01/getEmptyRoomList");
+    page = openPage(dialog, "102", "MASS_CHG_ROOM", "MassChgRoomPage");
     QVERIFY2(page, lastWait());
     m_host.click(tile(dialog, "roomGrid", "room_104"));
     m_host.click(m_host.find(dialog, "confirmButton"));
     QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
-    QCOMPARE(venueCards(m_venue, "104"), (QStringList{"0003", "0041"}));
-    QCOMPARE(boardfx::venueRoom(m_venue, "104").value("hours").toInt(), 3);
-    QCOMPARE(boardfx::venueRoom(m_venue, "102").value("status").toString(), QStringLiteral("0"));
+    QCOMPARE(atVenue(m_venue, "104", "cardList").toStringList(), (QStringList{"0003", "0041"}));
+    QCOMPARE(atVenue(m_venue, "104", "hours").toInt(), 3);
+    QCOMPARE(atVenue(m_venue, "102", "status").toString(), QStringLiteral("0"));
     QVERIFY(boardShows("104", "11"));
     QVERIFY(boardShows("102", "0"));
     QVERIFY2(m_script.done(), qPrintable(m_script.report()));

@@ -3,7 +3,12 @@
 #include "ServiceTestKit.h"
 #include "dto/system/SysConfig1Dto.h"
 #include "common/Sqlite.h"
+#include "dto/rooms/RoomDetailRecords.h"
+#include "modules/module1/LeaveRoomVm.h"
 #include "modules/module1/OpenMassVm.h"
+#include "modules/module1/OpenOccupyVm.h"
+#include "modules/module1/OpenRestVm.h"
+#include "modules/module1/RestTimePlanVm.h"
 #include "modules/module1/PickListModels.h"
 #include "net/GlobalConfig.h"
 
@@ -45,6 +50,46 @@ QJsonObject pageKeys(const orvtest::RecordedRequest &request)
     for (const QString &key : kRoadKeys)
         sent.remove(key);
     return sent;
+}
+
+const QJsonArray kPlans{QJsonObject{{"code", "P01"}, {"name", "休息2小时"}},
+                       QJsonObject{{"code", "P02"}, {"name", "休息4小时"}},
+                       QJsonObject{{"code", "P03"}, {"name", "过夜"}}};
+
+QStringList planNames(const PlanListModel &plans)
+{
+    QStringList out;
+    for (const plan_struct &p : plans.getAll())
+        out << p.planName + (p.isChecked ? "*" : "");
+    return out;
+}
+
+QStringList cardRows(const CardListModel &cards)
+{
+    QStringList out;
+    for (const card_struct &c : cards.getAll())
+        out << c.cardNo + (c.isSelected ? "+" : "") + (c.isChecked ? "*" : "");
+    return out;
+}
+
+std::unique_ptr<RoomDetailDto> roomDetail(const QString &status, const QStringList &cards)
+{
+    auto d = std::make_unique<RoomDetailDto>();
+    d->setRoomNo("302");
+    d->setRoomName("休息房A");
+    d->setStatus(status);
+    d->setStartTime("2026-12-14 15:00:00");
+    d->setHours(2);
+    d->setOpenMins(125);
+    d->setPlanName("休息2小时");
+    Array<RoomCardsDto *> list;
+    for (const QString &c : cards) {
+        auto *row = new RoomCardsDto;
+        row->setCardNo(c);
+        list << row;
+    }
+    d->setCardList(list);
+    return d;
 }
 
 } // namespace
@@ -175,6 +220,325 @@ private slots:
         vm.getCardInfo(QStringLiteral("0004"), QString());
         QVERIFY(toasts.done());
         QCOMPARE(vm.pCardListModel()->rowCount(), 1);
+        QVERIFY(vm.isEnabled());
+    }
+
+    // --- opening a rest room ---------------------------------------------------------------
+
+    void openRestChecks_data()
+    {
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<int>("plan");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("neither: the cards first") << QStringList() << -1 << "请先添加手牌";
+        QTest::newRow("no cards") << QStringList() << 1 << "请先添加手牌";
+        QTest::newRow("no plan") << QStringList{"0003"} << -1 << "请选择计费方案";
+    }
+    void openRestChecks()
+    {
+        QFETCH(QStringList, cards);
+        QFETCH(int, plan);
+        QFETCH(QString, message);
+        server.routeApi("GET", QStringLiteral("/bba01/getPlanList"), ok(kPlans));
+        OpenRestVm vm;
+        vm.init(QStringLiteral("302"), QStringLiteral("302"));
+        enterCards(vm, cards);
+        vm.checkPlan(plan);
+        QSignalSpy busy(&vm, &OpenRestVm::isEnabledChanged);
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(message, QStringLiteral("error"));
+        const int before = server.requestCount();
+        QVERIFY(!vm.save());
+        QVERIFY(toasts.done());
+        QCOMPARE(server.requestCount(), before);
+        QVERIFY(vm.isEnabled());
+        QCOMPARE(busy.size(), 2);   // cleared for the checks, set again
+    }
+
+    void openRestRequest()
+    {
+        server.routeApi("GET", QStringLiteral("/bba01/getPlanList"), ok(kPlans));
+        OpenRestVm vm;
+        vm.init(QStringLiteral("302"), QStringLiteral("302"));
+        orvtest::checkWire(server.lastRequest(FakeCloudServer::api("/bba01/getPlanList")), "GET", "/bba01/getPlanList",
+                           {{"roomNo", "302"}, {"planType", 1}});
+        QCOMPARE(planNames(*vm.pPlanListModel()), (QStringList{"休息2小时", "休息4小时", "过夜"}));
+        enterCards(vm, {"0007", "A0001"});
+        vm.checkPlan(0);
+        vm.checkPlan(2);
+        QCOMPARE(planNames(*vm.pPlanListModel()), (QStringList{"休息2小时", "休息4小时", "过夜*"}));
+        // refused: cards and plan stay
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(QStringLiteral("手牌[0007]已在房间301"), QStringLiteral("error"));
+        server.routeApi("POST", QStringLiteral("/bba01/openRestRoom"), failed("1052", "手牌[0007]已在房间301"));
+        QVERIFY(!vm.save());
+        QVERIFY(vm.isEnabled());
+        QCOMPARE(vm.pCardListModel()->rowCount(), 2);
+        QCOMPARE(planNames(*vm.pPlanListModel()).last(), QStringLiteral("过夜*"));
+        toasts.expect(QStringLiteral("操作成功"), QStringLiteral("success"));
+        server.routeApi("POST", QStringLiteral("/bba01/openRestRoom"), ok());
+        QVERIFY(vm.save());
+        QVERIFY(toasts.done());
+        const auto request = server.lastRequest(FakeCloudServer::api("/bba01/openRestRoom"));
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(pageKeys(request), (QJsonObject{{"roomNo", "302"},
+                                                 {"cards", QJsonArray{"0007", "A0001"}},
+                                                 {"type", 1},
+                                                 {"planNo", "P03"}}));
+        QVERIFY(pageKeys(request).value("type").isDouble());
+    }
+
+    void openRestPlanLoads()
+    {
+        server.routeApi("GET", QStringLiteral("/bba01/getPlanList"), ok(kPlans));
+        OpenRestVm vm;
+        vm.init(QStringLiteral("302"), QStringLiteral("302"));
+        QCOMPARE(vm.pPlanListModel()->rowCount(), 3);
+        // a refused load keeps the list, an empty answer empties it
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(QStringLiteral("请求失败"), QStringLiteral("error"));
+        server.routeApi("GET", QStringLiteral("/bba01/getPlanList"), failed("-2", "请求失败"));
+        vm.getRoomPlan();
+        QCOMPARE(vm.pPlanListModel()->rowCount(), 3);
+        server.routeApi("GET", QStringLiteral("/bba01/getPlanList"), ok(QJsonArray()));
+        vm.getRoomPlan();
+        QCOMPARE(vm.pPlanListModel()->rowCount(), 0);
+        QVERIFY(toasts.done());
+        // loads ignore the busy flag
+        vm.setIsEnabled(false);
+        server.routeApi("GET", QStringLiteral("/bba01/getPlanList"), ok(kPlans));
+        vm.getRoomPlan();
+        QCOMPARE(vm.pPlanListModel()->rowCount(), 3);
+        QVERIFY(!vm.isEnabled());
+    }
+
+    // --- special occupancy -----------------------------------------------------------------
+
+    void occupy_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("no remark") << "" << "维修";
+        QTest::newRow("remark joined without a separator") << "空调坏了" << "维修空调坏了";
+        QTest::newRow("form characters intact") << "a&b=c%d+e%2f 100%" << "维修a&b=c%d+e%2f 100%";
+    }
+    void occupy()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        server.routeApi("GET", QStringLiteral("/bea01/getSysCode"),
+                        ok(QJsonArray{QJsonObject{{"code", "01"}, {"name", "消毒"}},
+                                      QJsonObject{{"code", "02"}, {"name", "维修"}}}));
+        OpenOccupyVm vm;
+        vm.init(QStringLiteral("105"));
+        orvtest::checkWire(server.lastRequest(), "GET", "/bea01/getSysCode", {{"code", "0049"}});
+        QCOMPARE(vm.pOccupyListModel()->rowCount(), 2);
+        vm.checkOccupy(0);
+        vm.checkOccupy(1);
+        vm.setRemark(typed);
+        orvtest::ScriptedToasts toasts;   // success closes without a toast
+        server.routeApi("POST", QStringLiteral("/bba01/chgOccupyRoom"), ok());
+        QVERIFY(vm.save());
+        QVERIFY(toasts.done());
+        QVERIFY(vm.isEnabled());
+        const auto request = server.lastRequest(FakeCloudServer::api("/bba01/chgOccupyRoom"));
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(pageKeys(request), (QJsonObject{{"roomNo", "105"}, {"isOccupy", 1}, {"remark", sent}}));
+        QVERIFY(pageKeys(request).value("isOccupy").isDouble());
+    }
+
+    void occupyRefusals()
+    {
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(QStringLiteral("连接服务器失败，请检查网络是否正常"), QStringLiteral("error"));
+        server.routeApi("GET", QStringLiteral("/bea01/getSysCode"),
+                        failed("CONNECT_ERR", "连接服务器失败，请检查网络是否正常"));
+        OpenOccupyVm vm;
+        vm.init(QStringLiteral("105"));
+        QCOMPARE(vm.pOccupyListModel()->rowCount(), 0);
+        // no reason, whatever the remark
+        vm.setRemark(QStringLiteral("空调坏了"));
+        toasts.expect(QStringLiteral("特殊占用原由不能为空"), QStringLiteral("error"));
+        QVERIFY(!vm.save());
+        QCOMPARE(server.requestCount(FakeCloudServer::api("/bba01/chgOccupyRoom")), 0);
+        QVERIFY(vm.isEnabled());
+        // a refusal keeps the choice and re-enables
+        server.routeApi("GET", QStringLiteral("/bea01/getSysCode"),
+                        ok(QJsonArray{QJsonObject{{"code", "02"}, {"name", "维修"}}}));
+        vm.init(QStringLiteral("105"));
+        vm.checkOccupy(0);
+        toasts.expect(QStringLiteral("房间105不是空闲房"), QStringLiteral("error"));
+        server.routeApi("POST", QStringLiteral("/bba01/chgOccupyRoom"), failed("1060", "房间105不是空闲房"));
+        QVERIFY(!vm.save());
+        QVERIFY(vm.isEnabled());
+        QVERIFY(vm.pOccupyListModel()->getAll().first().isChecked);
+        QCOMPARE(vm.remark(), QStringLiteral("空调坏了"));
+        QVERIFY(toasts.done());
+    }
+
+    // --- leaving a room --------------------------------------------------------------------
+
+    void leaveInit()
+    {
+        LeaveRoomVm vm;
+        QVERIFY(!vm.init(nullptr));
+        auto rest = roomDetail("12", {"0003", "0004", "0003"});
+        QVERIFY(vm.init(rest.get()));
+        QCOMPARE(vm.status(), QStringLiteral("12"));
+        QCOMPARE(cardRows(*vm.pCardListModel()), (QStringList{"0003+*", "0004+"}));
+        LeaveRoomVm mass;
+        auto massage = roomDetail("11", {"0003", "0004"});
+        QVERIFY(mass.init(massage.get()));
+        QCOMPARE(cardRows(*mass.pCardListModel()), (QStringList{"0003+", "0004+"}));
+    }
+
+    void leaveRequest_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<QList<int>>("deselect");
+        QTest::addColumn<int>("bill");
+        QTest::addColumn<QJsonObject>("sent");
+        QTest::newRow("massage room: no billCard")
+            << "11" << QStringList{"0003", "0004"} << QList<int>{} << -1
+            << QJsonObject{{"roomNo", "302"}, {"status", "11"}, {"cards", QJsonArray{"0003", "0004"}}};
+        QTest::newRow("rest room: first card billed")
+            << "12" << QStringList{"0003", "0004"} << QList<int>{} << -1
+            << QJsonObject{{"roomNo", "302"}, {"status", "12"}, {"cards", QJsonArray{"0003", "0004"}},
+                           {"billCard", "0003"}};
+        QTest::newRow("rest room: a card stays and is billed")
+            << "12" << QStringList{"0003", "0004", "0005"} << QList<int>{1} << 1
+            << QJsonObject{{"roomNo", "302"}, {"status", "12"}, {"cards", QJsonArray{"0003", "0005"}},
+                           {"billCard", "0004"}};
+        QTest::newRow("massage room without cards")
+            << "11" << QStringList() << QList<int>{} << -1
+            << QJsonObject{{"roomNo", "302"}, {"status", "11"}, {"cards", QJsonArray()}};
+    }
+    void leaveRequest()
+    {
+        QFETCH(QString, status);
+        QFETCH(QStringList, cards);
+        QFETCH(QList<int>, deselect);
+        QFETCH(int, bill);
+        QFETCH(QJsonObject, sent);
+        LeaveRoomVm vm;
+        auto detail = roomDetail(status, cards);
+        QVERIFY(vm.init(detail.get()));
+        for (int i : deselect)
+            vm.selectCard(i);
+        if (bill >= 0)
+            vm.selectConsumer(bill);
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(QStringLiteral("操作成功"), QStringLiteral("success"));
+        server.routeApi("POST", QStringLiteral("/bba01/leaveRoom"), ok(QJsonObject{{"allleave", false}}));
+        QVERIFY(vm.save());
+        QVERIFY(toasts.done());
+        const auto request = server.lastRequest(FakeCloudServer::api("/bba01/leaveRoom"));
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(pageKeys(request), sent);
+    }
+
+    void leaveChecks_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("every card deselected") << "11" << QStringList{"0003", "0004"} << "请选择需要离房的手牌";
+        QTest::newRow("rest room without cards") << "12" << QStringList() << "请选择需要计入消费的手牌";
+    }
+    void leaveChecks()
+    {
+        QFETCH(QString, status);
+        QFETCH(QStringList, cards);
+        QFETCH(QString, message);
+        LeaveRoomVm vm;
+        auto detail = roomDetail(status, cards);
+        QVERIFY(vm.init(detail.get()));
+        for (int i = 0; i < cards.size(); ++i)
+            vm.selectCard(i);
+        QSignalSpy busy(&vm, &LeaveRoomVm::isEnabledChanged);
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(message, QStringLiteral("error"));
+        QVERIFY(!vm.save());
+        QVERIFY(toasts.done());
+        QCOMPARE(busy.size(), 0);   // the checks come before the busy flag
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void leaveRefusedAndBusy()
+    {
+        LeaveRoomVm vm;
+        auto detail = roomDetail("12", {"0003", "0004"});
+        QVERIFY(vm.init(detail.get()));
+        vm.selectConsumer(1);
+        QCOMPARE(cardRows(*vm.pCardListModel()), (QStringList{"0003+", "0004+*"}));
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(QStringLiteral("请选择挂账手牌"), QStringLiteral("error"));
+        server.routeApi("POST", QStringLiteral("/bba01/leaveRoom"), failed("1074", "请选择挂账手牌"));
+        QVERIFY(!vm.save());
+        QVERIFY(toasts.done());
+        QVERIFY(vm.isEnabled());
+        QCOMPARE(cardRows(*vm.pCardListModel()), (QStringList{"0003+", "0004+*"}));
+        vm.setIsEnabled(false);
+        QVERIFY(!vm.save());
+        QCOMPARE(server.requestCount(), 1);
+    }
+
+    // --- rest-room time and plan -----------------------------------------------------------
+
+    void addTime()
+    {
+        RestAddTimeVm vm;
+        QCOMPARE(vm.hours(), 1);
+        vm.init(QStringLiteral("302"));
+        QCOMPARE(server.requestCount(), 0);
+        vm.setHours(3);
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(QStringLiteral("请输入续钟时长"), QStringLiteral("error"));
+        server.routeApi("POST", QStringLiteral("/bba01/restRoomAddTime"), failed("1071", "请输入续钟时长"));
+        QVERIFY(!vm.save());
+        QVERIFY(vm.isEnabled());
+        toasts.expect(QStringLiteral("操作成功"), QStringLiteral("success"));
+        server.routeApi("POST", QStringLiteral("/bba01/restRoomAddTime"), ok());
+        QVERIFY(vm.save());
+        QVERIFY(toasts.done());
+        const auto request = server.lastRequest(FakeCloudServer::api("/bba01/restRoomAddTime"));
+        QCOMPARE(pageKeys(request), (QJsonObject{{"roomNo", "302"}, {"hours", 3}}));
+        QVERIFY(pageKeys(request).value("hours").isDouble());
+    }
+
+    void changePlan()
+    {
+        server.routeApi("GET", QStringLiteral("/bba01/getPlanList"), ok(kPlans));
+        RestChgPlanVm vm;
+        vm.init(QStringLiteral("302"));
+        orvtest::checkWire(server.lastRequest(), "GET", "/bba01/getPlanList", {{"roomNo", "302"}, {"planType", 1}});
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(QStringLiteral("请选择计费方案"), QStringLiteral("error"));
+        QVERIFY(!vm.save());
+        QCOMPARE(server.requestCount(FakeCloudServer::api("/bba01/chgFeePlan")), 0);
+        vm.selectPlan(0);
+        vm.selectPlan(1);
+        toasts.expect(QStringLiteral("操作成功"), QStringLiteral("success"));
+        server.routeApi("POST", QStringLiteral("/bba01/chgFeePlan"), ok());
+        QVERIFY(vm.save());
+        QVERIFY(toasts.done());
+        QVERIFY(vm.isEnabled());
+        const auto request = server.lastRequest(FakeCloudServer::api("/bba01/chgFeePlan"));
+        QCOMPARE(pageKeys(request), (QJsonObject{{"roomNo", "302"}, {"planNo", "P02"}}));
+    }
+
+    void changePlanRefusedList()
+    {
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(QStringLiteral("房间302不存在"), QStringLiteral("error"));
+        server.routeApi("GET", QStringLiteral("/bba01/getPlanList"), failed("1064", "房间302不存在"));
+        RestChgPlanVm vm;
+        vm.init(QStringLiteral("302"));
+        QCOMPARE(vm.pPlanListModel()->rowCount(), 0);
+        toasts.expect(QStringLiteral("请选择计费方案"), QStringLiteral("error"));
+        QVERIFY(!vm.save());
+        QVERIFY(toasts.done());
         QVERIFY(vm.isEnabled());
     }
 };

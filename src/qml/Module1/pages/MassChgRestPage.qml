@@ -11,12 +11,16 @@ Item {
     property string roomId: ""
     property string roomNo: ""
     readonly property alias vm: vm
+    property bool ready: false   // its first load has run
 
     MassChgRestVm {
         id: vm
     }
 
-    Component.onCompleted: Func.delay15(function () { vm.init(page.roomId, page.roomNo, dlg.roomDetail()); })
+    Component.onCompleted: Func.delay15(function () {
+        vm.init(page.roomId, page.roomNo, dlg.roomDetail());
+        page.ready = true;
+    })
 
     Item {
         id: bar

@@ -10,12 +10,16 @@ Item {
     property string roomId: ""
     property string roomNo: ""
     readonly property alias vm: vm
+    property bool ready: false   // its first load has run
 
     MassChgRoomVm {
         id: vm
     }
 
-    Component.onCompleted: Func.delay15(function () { vm.init(page.roomId); })
+    Component.onCompleted: Func.delay15(function () {
+        vm.init(page.roomId);
+        page.ready = true;
+    })
 
     RoomMoveBar {
         id: bar

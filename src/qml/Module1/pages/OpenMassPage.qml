@@ -10,12 +10,16 @@ Item {
     property string roomId: ""
     property string roomNo: ""
     readonly property alias vm: vm
+    property bool ready: false   // its first load has run
 
     OpenMassVm {
         id: vm
     }
 
-    Component.onCompleted: Func.delay15(function () { vm.init(page.roomId, page.roomNo); })
+    Component.onCompleted: Func.delay15(function () {
+        vm.init(page.roomId, page.roomNo);
+        page.ready = true;
+    })
 
     Row {
         id: bar

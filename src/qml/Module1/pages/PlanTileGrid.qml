@@ -5,7 +5,7 @@ Rectangle {
     id: area
 
     property alias model: grid.model
-    property int watermarkPixelSize: 0   // 0: 26 points
+    property real watermarkPointSize: 26
 
     signal picked(int index)
 
@@ -17,13 +17,7 @@ Rectangle {
         text: "计费方案"
         color: "#E3E2E2"
         opacity: 0.8
-        font.pointSize: 26
-    }
-    Binding {
-        target: mark
-        property: "font.pixelSize"
-        value: area.watermarkPixelSize
-        when: area.watermarkPixelSize > 0
+        font.pointSize: area.watermarkPointSize
     }
 
     GridView {
