@@ -174,9 +174,8 @@ void TestRoomChangeVenue::moveAndChangeKind()
     QCOMPARE(plans->rowCount(), 0);
     shown = toasts.size();
     m_host.click(m_host.find(dialog, "confirmButton"));
-    QVERIFY(waitFor("the missing plan reported", [&] {
-        return toasts.size() > shown && toasts.last().at(0).toString() == QLatin1String("请选择新房间的计费方案");
-    }));
+    QVERIFY2(waitFor("the missing plan reported", [&] { return toasts.size() > shown; }), lastWait());
+    QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("请选择新房间的计费方案"));
     QCOMPARE(calls("/bba01/changeRoom"), 0);
 
     // Typed again: 215's one plan is chosen at once; the old room is marked for cleaning.
@@ -203,10 +202,10 @@ void TestRoomChangeVenue::moveAndChangeKind()
     QCOMPARE(roleText(cards, 0, "cardNo"), QStringLiteral("0003"));
     const int lookups = calls("/baa01/getHardCardInfo");
     m_script.expectDialog("numKeyDlg", keypad("0003"));
+    shown = toasts.size();
     m_host.click(m_host.find(dialog, "cardEntryButton"));
-    QVERIFY(waitFor("the duplicate reported", [&] {
-        return !toasts.isEmpty() && toasts.last().at(0).toString() == QLatin1String("当前手牌已存在,不能重复添加");
-    }));
+    QVERIFY2(waitFor("the duplicate reported", [&] { return toasts.size() > shown; }), qPrintable(m_script.report()));
+    QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("当前手牌已存在,不能重复添加"));
     m_script.expectDialog("numKeyDlg", keypad("0041"));
     m_host.click(m_host.find(dialog, "cardEntryButton"));
     QVERIFY(waitFor("card 0041 listed", [&] { return cards->rowCount() == 2; }));
