@@ -6,18 +6,29 @@ Rectangle {
 
     property alias model: grid.model
     property real watermarkPointSize: 26
+    property int watermarkPixelSize: 0
 
     signal picked(int index)
 
     color: "#F7F7F8"
 
+    // The faint caption, in points or, when watermarkPixelSize is set, in pixels.
     Text {
         id: mark
         anchors.centerIn: parent
+        visible: area.watermarkPixelSize <= 0
         text: "计费方案"
         color: "#E3E2E2"
         opacity: 0.8
         font.pointSize: area.watermarkPointSize
+    }
+    Text {
+        anchors.centerIn: parent
+        visible: area.watermarkPixelSize > 0
+        text: mark.text
+        color: mark.color
+        opacity: mark.opacity
+        font.pixelSize: Math.max(1, area.watermarkPixelSize)
     }
 
     GridView {

@@ -49,7 +49,7 @@ Item {
         width: parent.width - 10
         height: parent.height - 55 - 10
         model: vm.pPlanListModel
-        watermarkPointSize: 22.5   // 30 px
+        watermarkPixelSize: 30
         onPicked: vm.selectPlan(index)
     }
 }
