@@ -81,6 +81,55 @@ Item {
             return t;
         }
 
+        function test_massChgRoom() {
+            roomKit.route("GET", "/bba01/getEmptyRoomList",
+                          reply([{ "code": "103", "vals": "103 足疗双人间" }, { "code": "104", "vals": "104 足疗双人间" }]));
+            var page = load("MassChgRoomPage.qml");
+            tryCompare(page.vm.pEmptyRoomModel, "count", 2, 5000);
+            mouseClick(tile(page, "roomGrid", "room_104"));
+            // refused: the dialog stays; then the move closes it, the old room not marked for cleaning
+            roomKit.route("POST", "/bba01/changeRoom", JSON.stringify({ "code": "1060", "msg": "房间104不是空闲房" }));
+            tap(page, "confirmButton");
+            compare(dlg.closed, 0);
+            roomKit.route("POST", "/bba01/changeRoom", reply(null));
+            tap(page, "confirmButton");
+            compare(dlg.closed, 1);
+            var sent = roomKit.lastData("/bba01/changeRoom");
+            compare(sent.newRoomNo, "104");
+            compare(sent.status, "11");
+            compare(sent.isClean, 0);
+            verify(!sent.hasOwnProperty("planNo"));
+        }
+
+        function test_massChgRest() {
+            roomKit.route("GET", "/bba01/getRoomDetail",
+                          reply({ "roomNo": "102", "status": "11", "cardList": [{ "cardNo": "0003" }, { "cardNo": "0004" }] }));
+            verify(detailVm.init("102"));
+            dlg.detail = detailVm.pRoomDetail;
+            roomKit.route("GET", "/bba01/getPlanList", reply([{ "code": "P01", "name": "2小时" }, { "code": "P02", "name": "4小时" }]));
+            var page = load("MassChgRestPage.qml");
+            tryCompare(page.vm.pPlanListModel, "count", 2, 5000);
+            compare(page.vm.pCardListModel.count, 2);
+            // a typed number already listed costs no lookup
+            dlg.answers = [{ "dlgResult": true, "inputText": "0004" }];
+            tap(page, "cardEntryButton");
+            tryCompare(dlg.dialogLog, "length", 1, 5000);
+            wait(50);
+            compare(roomKit.requestCount("/baa01/getHardCardInfo"), 0);
+            mouseClick(findChild(tile(page, "cardGrid", "card_0003"), "deleteCard"));
+            compare(page.vm.pCardListModel.count, 1);
+            // without a plan nothing is sent; with one the dialog closes
+            tap(page, "confirmButton");
+            compare(dlg.closed, 0);
+            compare(roomKit.requestCount("/bba01/massToRestRoom"), 0);
+            mouseClick(tile(page, "planGrid", "plan_1"));
+            tap(page, "confirmButton");
+            compare(dlg.closed, 1);
+            var sent = roomKit.lastData("/bba01/massToRestRoom");
+            compare(sent.cards, ["0004"]);
+            compare(sent.planNo, "P02");
+        }
+
         function test_restChgRoom() {
             roomKit.route("GET", "/bba01/getEmptyRoomList",
                           reply([{ "code": "303", "vals": "303 休息单人间" }, { "code": "215", "vals": "215 豪华套房" }]));
