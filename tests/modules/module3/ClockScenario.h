@@ -12,7 +12,6 @@
 #include "Waits.h"
 
 #include "app/MainClass.h"
-#include "dialogs/LoginVm.h"
 
 #include <QFontDatabase>
 #include <QJsonArray>
@@ -147,17 +146,12 @@ protected:
     {
     }
 
-    // The technician logs in for the service clock with the staff card. The card comes from the
-    // venue's state: the harness's LocalVenue::staff() knows only the operators the seed writes
-    // out, not the technicians the venue generates from their names.
+    // The technician logs in for the service clock with the staff card.
     bool login(const QString &staffNo)
     {
-        LoginVm vm;
-        vm.setModCode(QStringLiteral("STAFF_QTZ_CTRL"));
-        const QString card = technician(venue, staffNo).value(QStringLiteral("card")).toString();
-        const bool ok = vm.login(QString(), QString(), card);
+        const bool ok = terminal->loginByCard(staffNo, QStringLiteral("STAFF_QTZ_CTRL"));
         if (!ok)
-            qWarning("login of %s refused: %s", qPrintable(staffNo), qPrintable(venue.summary()));
+            qWarning("login of %s refused: %s", qPrintable(staffNo), qPrintable(terminal->failure()));
         return ok;
     }
 
