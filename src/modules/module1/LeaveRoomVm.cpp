@@ -85,8 +85,10 @@ bool LeaveRoomVm::save()
                 request.insert(QStringLiteral("billCard"), billCard);
             return QString();
         },
-        SaveRule().checksFirst(), [this](LeaveRoomNew &res) {
-            if (!res.data() || !res.data()->allleave() || GlobalConfig::getInstance()->leaveRoomPrintCount <= 0)
+        SaveRule().checksFirst(),
+        [this](LeaveRoomNew &res) {
+            if (!res.data() || !res.data()->allleave()
+                || GlobalConfig::getInstance()->leaveRoomPrintCount <= 0)
                 return;
             const UserDto *user = GlobalConfig::getInstance()->userInfo();
             leave_room_print_struct receipt = m_receipt;
@@ -96,6 +98,7 @@ bool LeaveRoomVm::save()
             receipt.operName = user ? user->staffName() : QString();
             if (receipt.cardNos.endsWith(QLatin1Char(',')))
                 receipt.cardNos.chop(1);
-            PosPrint::getInstance()->print(PosPrint::LeaveRoom, QVariant::fromValue(receipt), QString(), QString());
+            PosPrint::getInstance()->print(PosPrint::LeaveRoom, QVariant::fromValue(receipt), QString(),
+                                           QString());
         });
 }

@@ -38,9 +38,10 @@ bool OpenMassVm::save()
                        {QStringLiteral("hours"), hours()}};
             return QString();
         },
-        {}, [this](ApiRes &) {
+        {},
+        [this](ApiRes &) {
             const QList<card_struct> cards = pCardListModel()->getAll();
-            roompage::printOpenRoom(m_roomNo, QStringLiteral("按摩房"), cards.isEmpty() ? QString() : cards.first().cardNo,
-                                    hours(), 0.0);
+            roompage::printOpenRoom(m_roomNo, QStringLiteral("按摩房"),
+                                    cards.isEmpty() ? QString() : cards.first().cardNo, hours(), 0.0);
         });
 }

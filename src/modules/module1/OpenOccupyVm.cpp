@@ -15,12 +15,13 @@ OpenOccupyVm::~OpenOccupyVm() = default;
 void OpenOccupyVm::init(const QString &roomId)
 {
     m_roomId = roomId;
-    load(&Bea01Service::getSysCode, {{QStringLiteral("code"), QStringLiteral("0049")}}, [this](GetSysCode &res) {
-        QList<occupy_struct> rows;
-        for (const SysCodeDto *code : res.data())
-            rows << occupy_struct{code->code(), code->name(), false};
-        pOccupyListModel()->upate(rows);
-    });
+    load(&Bea01Service::getSysCode, {{QStringLiteral("code"), QStringLiteral("0049")}},
+         [this](GetSysCode &res) {
+             QList<occupy_struct> rows;
+             for (const SysCodeDto *code : res.data())
+                 rows << occupy_struct{code->code(), code->name(), false};
+             pOccupyListModel()->upate(rows);
+         });
 }
 
 void OpenOccupyVm::checkOccupy(int index)

@@ -60,8 +60,9 @@ bool OpenRestVm::save()
                        {QStringLiteral("planNo"), plan.planId}};
             return QString();
         },
-        {}, [&](ApiRes &) {
-            roompage::printOpenRoom(m_roomNo, plan.planName, mainCard,
-                                    plan.planHours, double(qint64(plan.planFee)));
+        {},
+        [&](ApiRes &) {
+            roompage::printOpenRoom(m_roomNo, plan.planName, mainCard, plan.planHours,
+                                    double(qint64(plan.planFee)));
         });
 }

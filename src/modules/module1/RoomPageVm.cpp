@@ -106,8 +106,8 @@ QString nowText()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-void printOpenRoom(const QString &roomNo, const QString &planText, const QString &mainCard, double presetHours,
-                   double estimatedFee)
+void printOpenRoom(const QString &roomNo, const QString &planText, const QString &mainCard,
+                   double presetHours, double estimatedFee)
 {
     const UserDto *user = GlobalConfig::getInstance()->userInfo();
     open_room_print_struct receipt;
@@ -123,4 +123,4 @@ void printOpenRoom(const QString &roomNo, const QString &planText, const QString
     PosPrint::getInstance()->print(PosPrint::OpenRoom, QVariant::fromValue(receipt), QString(), QString());
 }
 
-} // namespace roompage
+}   // namespace roompage

@@ -82,7 +82,8 @@ protected:
     bool runSave(const SaveRule &rule, const Checks &checks, const Send &send);
 
     template<class Service, class Result>
-    bool submit(Result *(Service::*call)(const QJsonObject &), const Checks &checks, const SaveRule &rule = {},
+    bool submit(Result *(Service::*call)(const QJsonObject &), const Checks &checks,
+                const SaveRule &rule = {},
                 const typename Same<std::function<void(Result &)>>::type &hook = {})
     {
         return runSave(rule, checks, [&](const QJsonObject &request) {
@@ -124,7 +125,7 @@ QString checkedTempId(const TempDataModel &rooms);            // the first check
 QString nowText();   // local time as "yyyy-MM-dd HH:mm:ss"
 
 // The open-room receipt (kind 30): no estimated-fee line, the logged-in operator.
-void printOpenRoom(const QString &roomNo, const QString &planText, const QString &mainCard, double presetHours,
-                   double estimatedFee);
+void printOpenRoom(const QString &roomNo, const QString &planText, const QString &mainCard,
+                   double presetHours, double estimatedFee);
 
-} // namespace roompage
+}   // namespace roompage

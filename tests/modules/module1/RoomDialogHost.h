@@ -6,10 +6,10 @@
 //
 //   boardfx::RoomDialogHost host;
 //   QVERIFY(host.open(&script));                       // after the terminal's login
-//   QPointer<QObject> dialog = host.openDialogOf("103");
-//   host.click(host.button(dialog, "MASS_ROOM"));
-//   QQuickItem *page = host.pageOf(dialog, "OpenMassPage");   // loaded, its first load run
-//   host.click(host.find(dialog, "confirmButton"));
+//   QPointer<QObject> dialog;
+//   QQuickItem *page = host.openPage("103", "MASS_ROOM", "OpenMassPage", dialog);   // its first load run
+//   host.tap(dialog, "plan_1", "planGrid");                 // a delegate of a grid, laid out first
+//   host.tap(dialog, "confirmButton");
 
 #include "BoardHost.h"
 #include "DialogScript.h"
@@ -61,7 +61,8 @@ inline QQuickItem *findItem(QQuickItem *item, const QString &name)
 // The venue's record of a room ("/__venue/state/rooms").
 inline QJsonObject venueRoom(const orvtest::LocalVenue &venue, const QString &code)
 {
-    for (const QJsonValue &v : venue.state(QStringLiteral("rooms")).value(QStringLiteral("rooms")).toArray()) {
+    for (const QJsonValue &v :
+         venue.state(QStringLiteral("rooms")).value(QStringLiteral("rooms")).toArray()) {
         if (v.toObject().value(QStringLiteral("code")).toString() == code)
             return v.toObject();
     }
@@ -178,6 +179,30 @@ public:
         return page;
     }
 
+    // The room's dialog with the page of the action `code` loaded and its first load run; null
+    // when either did not come.
+    QQuickItem *openPage(const QString &roomNo, const QString &code, const QString &pageName,
+                         QPointer<QObject> &dialog)
+    {
+        dialog = openDialogOf(roomNo);
+        if (!dialog)
+            return nullptr;
+        QQuickItem *action = button(dialog, code);
+        if (!action)
+            return nullptr;
+        click(action);
+        return pageOf(dialog, pageName);
+    }
+
+    // Touches the item `name` of the dialog, inside the grid `grid` (laid out first) when given.
+    void tap(QObject *dialog, const QString &name, const QString &grid = QString())
+    {
+        QQuickItem *within = grid.isEmpty() ? nullptr : find(dialog, grid);
+        if (within)
+            QMetaObject::invokeMethod(within, "forceLayout");
+        click(within ? findItem(within, name) : find(dialog, name));
+    }
+
 private:
     // The board under a root item named `root`; the board's dialogs are made and shown here
     // without their blocking wait, and their own questions go to the script.
@@ -209,4 +234,4 @@ Item {
     Module1Vm *m_vm = nullptr;
 };
 
-} // namespace boardfx
+}   // namespace boardfx

@@ -1,15 +1,15 @@
 // The room operation pages' view models against the fake cloud server: what each page sends
 // (keys and JSON types), its input checks in order, the busy flag, and how it ends.
 #include "ServiceTestKit.h"
-#include "dto/system/SysConfig1Dto.h"
 #include "common/Sqlite.h"
 #include "dto/rooms/RoomDetailRecords.h"
+#include "dto/system/SysConfig1Dto.h"
 #include "modules/module1/LeaveRoomVm.h"
 #include "modules/module1/OpenMassVm.h"
 #include "modules/module1/OpenOccupyVm.h"
 #include "modules/module1/OpenRestVm.h"
-#include "modules/module1/RestTimePlanVm.h"
 #include "modules/module1/PickListModels.h"
+#include "modules/module1/RestTimePlanVm.h"
 #include "net/GlobalConfig.h"
 
 #include <QJsonArray>
@@ -53,8 +53,8 @@ QJsonObject pageKeys(const orvtest::RecordedRequest &request)
 }
 
 const QJsonArray kPlans{QJsonObject{{"code", "P01"}, {"name", "休息2小时"}},
-                       QJsonObject{{"code", "P02"}, {"name", "休息4小时"}},
-                       QJsonObject{{"code", "P03"}, {"name", "过夜"}}};
+                        QJsonObject{{"code", "P02"}, {"name", "休息4小时"}},
+                        QJsonObject{{"code", "P03"}, {"name", "过夜"}}};
 
 QStringList planNames(const PlanListModel &plans)
 {
@@ -92,7 +92,7 @@ std::unique_ptr<RoomDetailDto> roomDetail(const QString &status, const QStringLi
     return d;
 }
 
-} // namespace
+}   // namespace
 
 class TestRoomPages : public orvtest::ServiceFixture
 {
@@ -179,9 +179,9 @@ private slots:
         QCOMPARE(busy.size(), 2);
         const auto request = server.lastRequest(FakeCloudServer::api("/bba01/openMassRoom"));
         QCOMPARE(request.method, QByteArray("POST"));
-        QCOMPARE(pageKeys(request), (QJsonObject{{"roomNo", "101"},
-                                                 {"cards", QJsonArray::fromStringList(cards)},
-                                                 {"hours", 4}}));
+        QCOMPARE(
+            pageKeys(request),
+            (QJsonObject{{"roomNo", "101"}, {"cards", QJsonArray::fromStringList(cards)}, {"hours", 4}}));
         QVERIFY(pageKeys(request).value("hours").isDouble());
     }
 
@@ -260,8 +260,8 @@ private slots:
         server.routeApi("GET", QStringLiteral("/bba01/getPlanList"), ok(kPlans));
         OpenRestVm vm;
         vm.init(QStringLiteral("302"), QStringLiteral("302"));
-        orvtest::checkWire(server.lastRequest(FakeCloudServer::api("/bba01/getPlanList")), "GET", "/bba01/getPlanList",
-                           {{"roomNo", "302"}, {"planType", 1}});
+        orvtest::checkWire(server.lastRequest(FakeCloudServer::api("/bba01/getPlanList")), "GET",
+                           "/bba01/getPlanList", {{"roomNo", "302"}, {"planType", 1}});
         QCOMPARE(planNames(*vm.pPlanListModel()), (QStringList{"休息2小时", "休息4小时", "过夜"}));
         enterCards(vm, {"0007", "A0001"});
         vm.checkPlan(0);
@@ -270,7 +270,8 @@ private slots:
         // refused: cards and plan stay
         orvtest::ScriptedToasts toasts;
         toasts.expect(QStringLiteral("手牌[0007]已在房间301"), QStringLiteral("error"));
-        server.routeApi("POST", QStringLiteral("/bba01/openRestRoom"), failed("1052", "手牌[0007]已在房间301"));
+        server.routeApi("POST", QStringLiteral("/bba01/openRestRoom"),
+                        failed("1052", "手牌[0007]已在房间301"));
         QVERIFY(!vm.save());
         QVERIFY(vm.isEnabled());
         QCOMPARE(vm.pCardListModel()->rowCount(), 2);
@@ -281,10 +282,10 @@ private slots:
         QVERIFY(toasts.done());
         const auto request = server.lastRequest(FakeCloudServer::api("/bba01/openRestRoom"));
         QCOMPARE(request.method, QByteArray("POST"));
-        QCOMPARE(pageKeys(request), (QJsonObject{{"roomNo", "302"},
-                                                 {"cards", QJsonArray{"0007", "A0001"}},
-                                                 {"type", 1},
-                                                 {"planNo", "P03"}}));
+        QCOMPARE(
+            pageKeys(request),
+            (QJsonObject{
+                {"roomNo", "302"}, {"cards", QJsonArray{"0007", "A0001"}}, {"type", 1}, {"planNo", "P03"}}));
         QVERIFY(pageKeys(request).value("type").isDouble());
     }
 
@@ -318,9 +319,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("no remark") << "" << "维修";
-        QTest::newRow("remark joined without a separator") << "空调坏了" << "维修空调坏了";
-        QTest::newRow("form characters intact") << "a&b=c%d+e%2f 100%" << "维修a&b=c%d+e%2f 100%";
+        QTest::newRow("no remark") << ""
+                                   << "维修";
+        QTest::newRow("remark joined without a separator") << "空调坏了"
+                                                           << "维修空调坏了";
+        QTest::newRow("form characters intact") << "a&b=c%d+e%2f 100%"
+                                                << "维修a&b=c%d+e%2f 100%";
     }
     void occupy()
     {
@@ -404,11 +408,15 @@ private slots:
             << QJsonObject{{"roomNo", "302"}, {"status", "11"}, {"cards", QJsonArray{"0003", "0004"}}};
         QTest::newRow("rest room: first card billed")
             << "12" << QStringList{"0003", "0004"} << QList<int>{} << -1
-            << QJsonObject{{"roomNo", "302"}, {"status", "12"}, {"cards", QJsonArray{"0003", "0004"}},
+            << QJsonObject{{"roomNo", "302"},
+                           {"status", "12"},
+                           {"cards", QJsonArray{"0003", "0004"}},
                            {"billCard", "0003"}};
         QTest::newRow("rest room: a card stays and is billed")
             << "12" << QStringList{"0003", "0004", "0005"} << QList<int>{1} << 1
-            << QJsonObject{{"roomNo", "302"}, {"status", "12"}, {"cards", QJsonArray{"0003", "0005"}},
+            << QJsonObject{{"roomNo", "302"},
+                           {"status", "12"},
+                           {"cards", QJsonArray{"0003", "0005"}},
                            {"billCard", "0004"}};
         QTest::newRow("massage room without cards")
             << "11" << QStringList() << QList<int>{} << -1
@@ -443,7 +451,8 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QStringList>("cards");
         QTest::addColumn<QString>("message");
-        QTest::newRow("every card deselected") << "11" << QStringList{"0003", "0004"} << "请选择需要离房的手牌";
+        QTest::newRow("every card deselected")
+            << "11" << QStringList{"0003", "0004"} << "请选择需要离房的手牌";
         QTest::newRow("rest room without cards") << "12" << QStringList() << "请选择需要计入消费的手牌";
     }
     void leaveChecks()
@@ -512,7 +521,8 @@ private slots:
         server.routeApi("GET", QStringLiteral("/bba01/getPlanList"), ok(kPlans));
         RestChgPlanVm vm;
         vm.init(QStringLiteral("302"));
-        orvtest::checkWire(server.lastRequest(), "GET", "/bba01/getPlanList", {{"roomNo", "302"}, {"planType", 1}});
+        orvtest::checkWire(server.lastRequest(), "GET", "/bba01/getPlanList",
+                           {{"roomNo", "302"}, {"planType", 1}});
         orvtest::ScriptedToasts toasts;
         toasts.expect(QStringLiteral("请选择计费方案"), QStringLiteral("error"));
         QVERIFY(!vm.save());

@@ -24,7 +24,8 @@ namespace {
 // A room as the dialogs read it at the venue: cards, plan, hours, remark.
 QJsonObject venueDetail(const orvtest::LocalVenue &venue, const QString &code)
 {
-    for (const QJsonValue &v : venue.state(QStringLiteral("roomDetails")).value(QStringLiteral("roomDetails")).toArray()) {
+    for (const QJsonValue &v :
+         venue.state(QStringLiteral("roomDetails")).value(QStringLiteral("roomDetails")).toArray()) {
         if (v.toObject().value(QStringLiteral("roomNo")).toString() == code)
             return v.toObject();
     }
@@ -69,7 +70,7 @@ int rows(QObject *vm, const char *model)
     return m ? m->rowCount() : -1;
 }
 
-} // namespace
+}   // namespace
 
 class TestRoomPagesVenue : public QObject
 {
@@ -87,10 +88,15 @@ private slots:
 
 private:
     QString boardStatusColour(const QString &roomNo) const { return m_host.tileColor(roomNo); }
-    // Touches `name` on the open dialog's page.
-    void touch(QObject *dialog, const QString &name) { m_host.click(m_host.find(dialog, name)); }
+    void touch(QObject *dialog, const QString &name, const QString &grid = QString())
+    {
+        m_host.tap(dialog, name, grid);
+    }
     void typeCard(QObject *dialog, QObject *vm, const QString &typed);
-    bool closed(QPointer<QObject> &dialog) { return waitFor("the dialog closed", [&] { return dialog.isNull(); }); }
+    bool closed(QPointer<QObject> &dialog)
+    {
+        return waitFor("the dialog closed", [&] { return dialog.isNull(); });
+    }
 
     orvtest::LocalVenue m_venue;
     std::unique_ptr<orvtest::VenueTerminal> m_terminal;
@@ -109,9 +115,8 @@ void TestRoomPagesVenue::initTestCase()
     QVERIFY2(m_terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")),
              qPrintable(m_terminal->failure()));
     MainClass::getInstance()->initMqtt();
-    QVERIFY(waitFor("the venue's push stream", [this] {
-        return m_venue.state().value(QStringLiteral("openStreams")).toInt() > 0;
-    }));
+    QVERIFY(waitFor("the venue's push stream",
+                    [this] { return m_venue.state().value(QStringLiteral("openStreams")).toInt() > 0; }));
     QVERIFY(m_host.open(&m_script));
     QVERIFY(waitFor("the board's rooms", [&] { return rowOf(m_host.vm()->pRoomModel(), "324") >= 0; }));
 }
@@ -137,7 +142,8 @@ void TestRoomPagesVenue::typeCard(QObject *dialog, QObject *vm, const QString &t
     const int before = rows(vm, "pCardListModel");
     m_script.expectDialog(QStringLiteral("numKeyDlg"), keypad(typed));
     touch(dialog, QStringLiteral("cardEntryButton"));
-    QVERIFY2(waitFor(QStringLiteral("card %1 listed").arg(typed), [&] { return rows(vm, "pCardListModel") == before + 1; }),
+    QVERIFY2(waitFor(QStringLiteral("card %1 listed").arg(typed),
+                     [&] { return rows(vm, "pCardListModel") == before + 1; }),
              lastWait());
 }
 
@@ -146,10 +152,9 @@ void TestRoomPagesVenue::typeCard(QObject *dialog, QObject *vm, const QString &t
 void TestRoomPagesVenue::openMassageRoomAndLeave()
 {
     m_terminal->clearReceipts();
-    QPointer<QObject> dialog = m_host.openDialogOf(QStringLiteral("103"));
-    QVERIFY2(dialog, lastWait());
-    m_host.click(m_host.button(dialog, QStringLiteral("MASS_ROOM")));
-    QQuickItem *page = m_host.pageOf(dialog, QStringLiteral("OpenMassPage"));
+    QPointer<QObject> dialog;
+    QQuickItem *page = m_host.openPage(QStringLiteral("103"), QStringLiteral("MASS_ROOM"),
+                                       QStringLiteral("OpenMassPage"), dialog);
     QVERIFY2(page, lastWait());
     QObject *vm = vmOf(page);
     QCOMPARE(vm->property("hours").toInt(), 2);   // the venue's bf_open_hours
@@ -171,10 +176,8 @@ void TestRoomPagesVenue::openMassageRoomAndLeave()
     // every card leaves: the room waits for cleaning and the receipt comes twice
     GlobalConfig::getInstance()->leaveRoomPrintCount = 2;
     m_terminal->clearReceipts();
-    dialog = m_host.openDialogOf(QStringLiteral("103"));
-    QVERIFY2(dialog, lastWait());
-    m_host.click(m_host.button(dialog, QStringLiteral("OUT_ROOM")));
-    page = m_host.pageOf(dialog, QStringLiteral("LeaveRoomPage"));
+    page = m_host.openPage(QStringLiteral("103"), QStringLiteral("OUT_ROOM"), QStringLiteral("LeaveRoomPage"),
+                           dialog);
     QVERIFY2(page, lastWait());
     QCOMPARE(rows(vmOf(page), "pCardListModel"), 2);
     const int leaves = m_venue.requestsTo(QStringLiteral("/bba01/leaveRoom")).size();
@@ -182,26 +185,25 @@ void TestRoomPagesVenue::openMassageRoomAndLeave()
     QVERIFY(closed(dialog));
     QCOMPARE(m_venue.requestsTo(QStringLiteral("/bba01/leaveRoom")).size(), leaves + 1);
     QCOMPARE(venueDetail(m_venue, "103").value(QStringLiteral("status")).toString(), QStringLiteral("10"));
-    QVERIFY(waitFor("room 103 shown as being cleaned", [&] { return boardStatusColour("103") == "#409914"; }));
+    QVERIFY(
+        waitFor("room 103 shown as being cleaned", [&] { return boardStatusColour("103") == "#409914"; }));
     // one receipt, printed twice: the cards once each, without a trailing ","
-    QCOMPARE(withoutTimes(m_terminal->receiptText()).trimmed(), golden(QStringLiteral("leave_all_twice.txt")));
+    QCOMPARE(withoutTimes(m_terminal->receiptText()).trimmed(),
+             golden(QStringLiteral("leave_all_twice.txt")));
     GlobalConfig::getInstance()->leaveRoomPrintCount = 0;
 }
 
 void TestRoomPagesVenue::openRestRoom()
 {
     m_terminal->clearReceipts();
-    QPointer<QObject> dialog = m_host.openDialogOf(QStringLiteral("303"));
-    QVERIFY2(dialog, lastWait());
-    m_host.click(m_host.button(dialog, QStringLiteral("REST_ROOM")));
-    QQuickItem *page = m_host.pageOf(dialog, QStringLiteral("OpenRestPage"));
+    QPointer<QObject> dialog;
+    QQuickItem *page = m_host.openPage(QStringLiteral("303"), QStringLiteral("REST_ROOM"),
+                                       QStringLiteral("OpenRestPage"), dialog);
     QVERIFY2(page, lastWait());
     QObject *vm = vmOf(page);
     QVERIFY(waitFor("the plans", [&] { return rows(vm, "pPlanListModel") == 3; }));
     typeCard(dialog, vm, QStringLiteral("0042"));
-    QQuickItem *grid = m_host.find(dialog, QStringLiteral("planGrid"));
-    QMetaObject::invokeMethod(grid, "forceLayout");
-    m_host.click(findItem(grid, QStringLiteral("plan_1")));
+    touch(dialog, QStringLiteral("plan_1"), QStringLiteral("planGrid"));
     touch(dialog, QStringLiteral("confirmButton"));
     QVERIFY(closed(dialog));
     QVERIFY2(m_script.done(), qPrintable(m_script.report()));
@@ -216,24 +218,19 @@ void TestRoomPagesVenue::openRestRoom()
 
 void TestRoomPagesVenue::restRoomPlanAndTime()
 {
-    QPointer<QObject> dialog = m_host.openDialogOf(QStringLiteral("301"));
-    QVERIFY2(dialog, lastWait());
-    m_host.click(m_host.button(dialog, QStringLiteral("REST_CHG_PLAN")));
-    QQuickItem *page = m_host.pageOf(dialog, QStringLiteral("RestChgPlanPage"));
+    QPointer<QObject> dialog;
+    QQuickItem *page = m_host.openPage(QStringLiteral("301"), QStringLiteral("REST_CHG_PLAN"),
+                                       QStringLiteral("RestChgPlanPage"), dialog);
     QVERIFY2(page, lastWait());
     QVERIFY(waitFor("the plans", [&] { return rows(vmOf(page), "pPlanListModel") == 3; }));
-    QQuickItem *grid = m_host.find(dialog, QStringLiteral("planGrid"));
-    QMetaObject::invokeMethod(grid, "forceLayout");
-    m_host.click(findItem(grid, QStringLiteral("plan_2")));
+    touch(dialog, QStringLiteral("plan_2"), QStringLiteral("planGrid"));
     touch(dialog, QStringLiteral("confirmButton"));
     QVERIFY(closed(dialog));
     QCOMPARE(venueDetail(m_venue, "301").value(QStringLiteral("planNo")).toString(), QStringLiteral("P03"));
     const qint64 hours = venueDetail(m_venue, "301").value(QStringLiteral("hours")).toInt();
 
-    dialog = m_host.openDialogOf(QStringLiteral("301"));
-    QVERIFY2(dialog, lastWait());
-    m_host.click(m_host.button(dialog, QStringLiteral("ADD_TIME")));
-    page = m_host.pageOf(dialog, QStringLiteral("RoomAddTimePage"));
+    page = m_host.openPage(QStringLiteral("301"), QStringLiteral("ADD_TIME"),
+                           QStringLiteral("RoomAddTimePage"), dialog);
     QVERIFY2(page, lastWait());
     touch(dialog, QStringLiteral("minusTile"));
     touch(dialog, QStringLiteral("plusTile"));
@@ -247,15 +244,12 @@ void TestRoomPagesVenue::restRoomPlanAndTime()
 void TestRoomPagesVenue::specialOccupancy()
 {
     const QString typed = QStringLiteral("空调&遥控=坏%了+50%2F");
-    QPointer<QObject> dialog = m_host.openDialogOf(QStringLiteral("104"));
-    QVERIFY2(dialog, lastWait());
-    m_host.click(m_host.button(dialog, QStringLiteral("OCCUPY_ROOM")));
-    QQuickItem *page = m_host.pageOf(dialog, QStringLiteral("OpenOccupyPage"));
+    QPointer<QObject> dialog;
+    QQuickItem *page = m_host.openPage(QStringLiteral("104"), QStringLiteral("OCCUPY_ROOM"),
+                                       QStringLiteral("OpenOccupyPage"), dialog);
     QVERIFY2(page, lastWait());
     QVERIFY(waitFor("the reasons", [&] { return rows(vmOf(page), "pOccupyListModel") == 4; }));
-    QQuickItem *grid = m_host.find(dialog, QStringLiteral("occupyGrid"));
-    QMetaObject::invokeMethod(grid, "forceLayout");
-    m_host.click(findItem(grid, QStringLiteral("occupy_0")));
+    touch(dialog, QStringLiteral("occupy_0"), QStringLiteral("occupyGrid"));
     m_host.find(dialog, QStringLiteral("remarkArea"))->setProperty("text", typed);
     touch(dialog, QStringLiteral("confirmButton"));
     QVERIFY(closed(dialog));
@@ -269,15 +263,15 @@ void TestRoomPagesVenue::specialOccupancy()
     }));
 }
 
-// A card stays: the venue keeps the room open and nothing is printed.
+// A card stays: the venue keeps the room open and nothing is printed; nor is anything printed
+// when the terminal's leave-receipt count is 0.
 void TestRoomPagesVenue::leaveWithCardsStaying()
 {
     GlobalConfig::getInstance()->leaveRoomPrintCount = 1;
     m_terminal->clearReceipts();
-    QPointer<QObject> dialog = m_host.openDialogOf(QStringLiteral("315"));
-    QVERIFY2(dialog, lastWait());
-    m_host.click(m_host.button(dialog, QStringLiteral("OUT_ROOM")));
-    QQuickItem *page = m_host.pageOf(dialog, QStringLiteral("LeaveRoomPage"));
+    QPointer<QObject> dialog;
+    QQuickItem *page = m_host.openPage(QStringLiteral("315"), QStringLiteral("OUT_ROOM"),
+                                       QStringLiteral("LeaveRoomPage"), dialog);
     QVERIFY2(page, lastWait());
     QQuickItem *grid = m_host.find(dialog, QStringLiteral("cardGrid"));
     QMetaObject::invokeMethod(grid, "forceLayout");
@@ -290,7 +284,16 @@ void TestRoomPagesVenue::leaveWithCardsStaying()
     QCOMPARE(venueCards(m_venue, "315"), QStringList{"0012"});
     QCOMPARE(venueDetail(m_venue, "315").value(QStringLiteral("status")).toString(), QStringLiteral("12"));
     QCOMPARE(m_terminal->receiptText(), QString());
+
+    // the room empties, but the terminal prints no leave receipts
     GlobalConfig::getInstance()->leaveRoomPrintCount = 0;
+    page = m_host.openPage(QStringLiteral("302"), QStringLiteral("OUT_ROOM"), QStringLiteral("LeaveRoomPage"),
+                           dialog);
+    QVERIFY2(page, lastWait());
+    touch(dialog, QStringLiteral("confirmButton"));
+    QVERIFY(closed(dialog));
+    QCOMPARE(venueDetail(m_venue, "302").value(QStringLiteral("status")).toString(), QStringLiteral("10"));
+    QCOMPARE(m_terminal->receiptText(), QString());
 }
 
 QTEST_MAIN(TestRoomPagesVenue)

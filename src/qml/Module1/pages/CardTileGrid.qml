@@ -9,7 +9,7 @@ Rectangle {
 
     signal deleteClicked(int index, string cardNo)
 
-    color: "#F7F7F8"
+    color: Theme.pageGroundColor
 
     GridView {
         id: grid

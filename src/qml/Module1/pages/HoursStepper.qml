@@ -20,7 +20,7 @@ Row {
         signal tapped()
         width: 40
         height: 40
-        color: "#F1F8FE"
+        color: Theme.countTileColor
         IconText {
             id: icon
             anchors.centerIn: parent

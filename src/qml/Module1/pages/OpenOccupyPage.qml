@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../../Components"
 import QtQuick.Controls 2.15
 import OpenOccupyVm 1.0
 import "../../../js/Func.js" as Func
@@ -54,7 +55,7 @@ Item {
         Rectangle {
             width: parent.width * 0.55
             height: parent.height
-            color: "#F7F7F8"
+            color: Theme.pageGroundColor
 
             GridView {
                 id: reasons
@@ -82,7 +83,7 @@ Item {
                         height: 45
                         radius: 5
                         border.width: 2
-                        border.color: "#398FFF"
+                        border.color: Theme.pickColor
                         color: cell.backColor
 
                         Text {
@@ -105,7 +106,7 @@ Item {
         Rectangle {
             width: parent.width * 0.45 - 5
             height: parent.height
-            color: "#F7F7F8"
+            color: Theme.pageGroundColor
             clip: true
 
             TextArea {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../../Components"
 
 // The fee plans (roles planName, backColor, foreColor) over a faint "计费方案"; a tap picks one.
 Rectangle {
@@ -10,7 +11,7 @@ Rectangle {
 
     signal picked(int index)
 
-    color: "#F7F7F8"
+    color: Theme.pageGroundColor
 
     // The faint caption, in points or, when watermarkPixelSize is set, in pixels.
     Text {
@@ -56,7 +57,7 @@ Rectangle {
                 height: 45
                 radius: 5
                 border.width: 2
-                border.color: "#398FFF"
+                border.color: Theme.pickColor
                 color: cell.backColor
 
                 Text {

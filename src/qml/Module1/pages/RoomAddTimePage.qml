@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../../Components"
 import GlobalConfig 1.0
 import RestAddTimeVm 1.0
 import "../../../js/Func.js" as Func
@@ -48,7 +49,7 @@ Item {
         anchors.topMargin: 5
         width: parent.width - 10
         height: parent.height - 55 - 10
-        color: "#F7F7F8"
+        color: Theme.pageGroundColor
 
         HoursStepper {
             x: 6
