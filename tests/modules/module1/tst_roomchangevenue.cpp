@@ -92,15 +92,6 @@ private:
             return roleText(m_host.vm()->pRoomModel(), rowOf(m_host.vm()->pRoomModel(), roomNo), "status") == status;
         });
     }
-    // A tile of a page's grid, laid out.
-    QQuickItem *tile(QObject *dialog, const QString &grid, const QString &name)
-    {
-        if (QQuickItem *g = m_host.find(dialog, grid))
-            QMetaObject::invokeMethod(g, "forceLayout");
-        return m_host.find(dialog, name);
-    }
-    QQuickItem *openPage(QPointer<QObject> &dialog, const QString &roomNo, const QString &action,
-                         const QString &name);
 
     orvtest::LocalVenue m_venue;
     std::unique_ptr<orvtest::VenueTerminal> m_terminal;
@@ -130,60 +121,49 @@ void TestRoomChangeVenue::cleanupTestCase()
     MainClass::getInstance()->cleanup();
 }
 
-// The room's dialog with the page of `action` loaded and its first load run.
-QQuickItem *TestRoomChangeVenue::openPage(QPointer<QObject> &dialog, const QString &roomNo, const QString &action,
-                                          const QString &name)
-{
-    dialog = m_host.openDialogOf(roomNo);
-    if (!dialog)
-        return nullptr;
-    m_host.click(m_host.button(dialog, action));
-    return m_host.pageOf(dialog, name);
-}
-
 void TestRoomChangeVenue::moveAndChangeKind()
 {
     QSignalSpy toasts(MyMessage::getInstance(), &MyMessage::showMessageSignal);
     QPointer<QObject> dialog;
 
     // 1. Rest room 301 (plan P01) moves. A typed "30" lists the rest rooms; 303 offers every plan.
-    QQuickItem *page = openPage(dialog, "301", "REST_CHG_ROOM", "RestChgRoomPage");
+    QQuickItem *page = m_host.openPage("301", "REST_CHG_ROOM", "RestChgRoomPage", dialog);
     QVERIFY2(page, lastWait());
     m_script.expectDialog("numKeyDlg", keypad("30"));
     const int lists = calls("/bba01/getEmptyRoomList");
     QAbstractItemModel *targets = modelOf(page, "pEmptyRoomModel");
     QAbstractItemModel *plans = modelOf(page, "pPlanListModel");
     QVERIFY(rowWith(targets, "tempId", "104") >= 0);
-    m_host.click(m_host.find(dialog, "roomEntryButton"));
+    m_host.tap(dialog, "roomEntryButton");
     QVERIFY(waitFor("the rooms holding 30", [&] {
         return calls("/bba01/getEmptyRoomList") > lists && rowWith(targets, "tempId", "104") < 0;
     }));
     QVERIFY(rowWith(targets, "tempId", "303") >= 0 && targets->rowCount() > 1);
-    m_host.click(tile(dialog, "roomGrid", "room_303"));
+    m_host.tap(dialog, "room_303", "roomGrid");
     QVERIFY(waitFor("the plans of 303", [&] { return plans->rowCount() == 3; }));
-    m_host.click(tile(dialog, "planGrid", "plan_0"));
+    m_host.tap(dialog, "plan_0", "planGrid");
     QCOMPARE(checked(plans, "planId"), QStringList{"P01"});
 
     // The suite 215 is typed while the venue cannot answer its plans: no plan of 303 stays.
     m_venue.control("POST", "fault", {{"path", "/bba01/getPlanList"}, {"code", "500"}, {"count", 1}});
     m_script.expectDialog("numKeyDlg", keypad("215"));
     int shown = toasts.size();
-    m_host.click(m_host.find(dialog, "roomEntryButton"));
+    m_host.tap(dialog, "roomEntryButton");
     QVERIFY(waitFor("the failed plan query of 215", [&] { return toasts.size() > shown; }));
     QCOMPARE(checked(targets, "tempId"), QStringList{"215"});
     QCOMPARE(plans->rowCount(), 0);
     shown = toasts.size();
-    m_host.click(m_host.find(dialog, "confirmButton"));
+    m_host.tap(dialog, "confirmButton");
     QVERIFY2(waitFor("the missing plan reported", [&] { return toasts.size() > shown; }), lastWait());
     QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("请选择新房间的计费方案"));
     QCOMPARE(calls("/bba01/changeRoom"), 0);
 
     // Typed again: 215's one plan is chosen at once; the old room is marked for cleaning.
     m_script.expectDialog("numKeyDlg", keypad("215"));
-    m_host.click(m_host.find(dialog, "roomEntryButton"));
+    m_host.tap(dialog, "roomEntryButton");
     QVERIFY(waitFor("the plan of 215", [&] { return checked(plans, "planId") == QStringList{"P03"}; }));
-    m_host.click(m_host.find(dialog, "cleanBox"));
-    m_host.click(m_host.find(dialog, "confirmButton"));
+    m_host.tap(dialog, "cleanBox");
+    m_host.tap(dialog, "confirmButton");
     QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
     QCOMPARE(atVenue(m_venue, "215", "status").toString(), QStringLiteral("12"));
     QCOMPARE(atVenue(m_venue, "215", "planNo").toString(), QStringLiteral("P03"));
@@ -194,7 +174,7 @@ void TestRoomChangeVenue::moveAndChangeKind()
 
     // 2. Massage room 102 becomes a rest room: its card, a typed one; the typed duplicate is
     // refused before any lookup.
-    page = openPage(dialog, "102", "MASS_CHG_REST", "MassChgRestPage");
+    page = m_host.openPage("102", "MASS_CHG_REST", "MassChgRestPage", dialog);
     QVERIFY2(page, lastWait());
     QAbstractItemModel *cards = modelOf(page, "pCardListModel");
     plans = modelOf(page, "pPlanListModel");
@@ -203,15 +183,15 @@ void TestRoomChangeVenue::moveAndChangeKind()
     const int lookups = calls("/baa01/getHardCardInfo");
     m_script.expectDialog("numKeyDlg", keypad("0003"));
     shown = toasts.size();
-    m_host.click(m_host.find(dialog, "cardEntryButton"));
+    m_host.tap(dialog, "cardEntryButton");
     QVERIFY2(waitFor("the duplicate reported", [&] { return toasts.size() > shown; }), qPrintable(m_script.report()));
     QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("当前手牌已存在,不能重复添加"));
     m_script.expectDialog("numKeyDlg", keypad("0041"));
-    m_host.click(m_host.find(dialog, "cardEntryButton"));
+    m_host.tap(dialog, "cardEntryButton");
     QVERIFY(waitFor("card 0041 listed", [&] { return cards->rowCount() == 2; }));
     QCOMPARE(calls("/baa01/getHardCardInfo"), lookups + 1);
-    m_host.click(tile(dialog, "planGrid", "plan_1"));
-    m_host.click(m_host.find(dialog, "confirmButton"));
+    m_host.tap(dialog, "plan_1", "planGrid");
+    m_host.tap(dialog, "confirmButton");
     QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
     QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("操作成功"));
     QCOMPARE(atVenue(m_venue, "102", "status").toString(), QStringLiteral("12"));
@@ -220,24 +200,27 @@ void TestRoomChangeVenue::moveAndChangeKind()
     QVERIFY(boardShows("102", "12"));
 
     // 3. Back to a massage room for three hours, booked on 0041.
-    page = openPage(dialog, "102", "REST_CHG_MASS", "RestChgMassPage");
+    page = m_host.openPage("102", "REST_CHG_MASS", "RestChgMassPage", dialog);
     QVERIFY2(page, lastWait());
     cards = modelOf(page, "pCardListModel");
     QCOMPARE(cards->rowCount(), 2);
     vmOf(page)->setProperty("hours", 2);
-    m_host.click(m_host.find(dialog, "plusTile"));
-    m_host.click(tile(dialog, "cardGrid", "card_0041")->findChild<QQuickItem *>("consumerBox"));
-    m_host.click(m_host.find(dialog, "confirmButton"));
+    m_host.tap(dialog, "plusTile");
+    QMetaObject::invokeMethod(m_host.find(dialog, "cardGrid"), "forceLayout");
+    QQuickItem *card = m_host.find(dialog, "card_0041");
+    QVERIFY(card);
+    m_host.click(card->findChild<QQuickItem *>("consumerBox"));
+    m_host.tap(dialog, "confirmButton");
     QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
     QCOMPARE(atVenue(m_venue, "102", "status").toString(), QStringLiteral("11"));
     QCOMPARE(atVenue(m_venue, "102", "hours").toInt(), 3);
     QVERIFY(boardShows("102", "11"));
 
     // 4. And moves to 104, the old room left vacant.
-    page = openPage(dialog, "102", "MASS_CHG_ROOM", "MassChgRoomPage");
+    page = m_host.openPage("102", "MASS_CHG_ROOM", "MassChgRoomPage", dialog);
     QVERIFY2(page, lastWait());
-    m_host.click(tile(dialog, "roomGrid", "room_104"));
-    m_host.click(m_host.find(dialog, "confirmButton"));
+    m_host.tap(dialog, "room_104", "roomGrid");
+    m_host.tap(dialog, "confirmButton");
     QVERIFY(waitFor("the dialog closed", [&] { return dialog.isNull(); }));
     QCOMPARE(atVenue(m_venue, "104", "cardList").toStringList(), (QStringList{"0003", "0041"}));
     QCOMPARE(atVenue(m_venue, "104", "hours").toInt(), 3);

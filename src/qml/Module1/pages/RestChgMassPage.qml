@@ -64,7 +64,7 @@ Item {
         anchors.topMargin: 5
         width: parent.width - 10
         height: parent.height - 55 - 10
-        color: "#F7F7F8"
+        color: Theme.pageGroundColor
 
         GridView {
             id: grid
@@ -116,7 +116,7 @@ Item {
                                 width: 15
                                 height: 15
                                 radius: 2
-                                color: cell.isChecked ? "#398FFF" : "white"
+                                color: cell.isChecked ? Theme.pickColor : "white"
                                 border.color: "#6D6E6F"
                                 Text {
                                     anchors.centerIn: parent

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../../Components"
 import "../../../js/Func.js" as Func
 
 // The row above both move pages: a typed room number narrows the targets, the old room may be
@@ -39,7 +40,7 @@ Item {
                 width: 20
                 height: 20
                 radius: 2
-                color: bar.pageVm.isNeedClean ? "#398FFF" : "white"
+                color: bar.pageVm.isNeedClean ? Theme.pickColor : "white"
                 border.color: "#6D6E6F"
                 Text {
                     anchors.centerIn: parent

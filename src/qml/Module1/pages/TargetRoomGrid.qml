@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../../Components"
 
 // Rooms to pick from (roles tempId, tempName, isChecked): the chosen one purple with white text,
 // the others `idleColor`; a tap reports the row.
@@ -11,7 +12,7 @@ Rectangle {
 
     signal picked(int index)
 
-    color: "#F7F7F8"
+    color: Theme.pageGroundColor
 
     GridView {
         id: grid
