@@ -90,7 +90,7 @@ Item {
                     width: 206
                     height: 45
                     radius: 3
-                    color: "#A154EE"
+                    color: Theme.cardTileColor
 
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -117,7 +117,7 @@ Item {
                                 height: 15
                                 radius: 2
                                 color: cell.isChecked ? Theme.pickColor : "white"
-                                border.color: "#6D6E6F"
+                                border.color: Theme.tickFrameColor
                                 Text {
                                     anchors.centerIn: parent
                                     visible: cell.isChecked
@@ -149,7 +149,7 @@ Item {
                         IconText {
                             anchors.centerIn: parent
                             iconText: "\ue6dd"
-                            iconColor: "#2D89DA"
+                            iconColor: Theme.stepColor
                             pixelSize: 36
                         }
                         MouseArea {

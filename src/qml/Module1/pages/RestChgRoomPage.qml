@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import RestChgRoomVm 1.0
+import "../../Components"
 import "../../../js/Func.js" as Func
 
 // Moving a rest room, with its guests, to a vacant room on one of that room's fee plans.
@@ -41,7 +42,7 @@ Item {
             width: parent.width * 0.55
             height: parent.height
             cellWidth: 160
-            idleColor: "#EBEBEB"
+            idleColor: Theme.idleTileColor
             model: vm.pEmptyRoomModel
             onPicked: vm.selectRoom(index)
         }

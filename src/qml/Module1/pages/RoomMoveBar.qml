@@ -15,7 +15,7 @@ Item {
         objectName: "roomEntryButton"
         anchors.verticalCenter: parent.verticalCenter
         width: 150
-        buttonColor: "#18B22D"
+        buttonColor: Theme.entryColor
         text: "请输入房间号"
         onClicked: Func.delay15(function () {
             var res = dlg.showDialog("numKeyDlg", { "strText": "请输入房间号" });
@@ -41,7 +41,7 @@ Item {
                 height: 20
                 radius: 2
                 color: bar.pageVm.isNeedClean ? Theme.pickColor : "white"
-                border.color: "#6D6E6F"
+                border.color: Theme.tickFrameColor
                 Text {
                     anchors.centerIn: parent
                     visible: bar.pageVm.isNeedClean
@@ -53,7 +53,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "原房间需要清扫"
-                color: "#474748"
+                color: Theme.captionGreyColor
                 font.pixelSize: 18
             }
         }

@@ -38,7 +38,7 @@ Rectangle {
                 width: grid.cellWidth - 4
                 height: 45
                 radius: 3
-                color: cell.isChecked ? "#A154EE" : area.idleColor
+                color: cell.isChecked ? Theme.cardTileColor : area.idleColor
 
                 Text {
                     anchors.fill: parent
