@@ -70,6 +70,7 @@ private slots:
     void roomRefusals();
     void roomDialogCalls();
     void roomCardCalls();
+    void roomMovesAndConversions();
     void serviceClock();
     void ordersAndStock();
     void queuesCallAndPush();
@@ -607,6 +608,85 @@ void TstVenue::roomCardCalls()
     QJsonObject nowhere = call;
     nowhere.insert(QStringLiteral("roomId"), QString());
     QCOMPARE(code(c.post(QStringLiteral("/caa04/callStaff"), nowhere)), QStringLiteral("1066"));
+}
+
+// Moves and changes of kind: the empty rooms a room may go to, the plans a room's type offers,
+// and a rest room that only ever goes on a plan of its own (new) room.
+void TstVenue::roomMovesAndConversions()
+{
+    VenueClient c = loggedIn();
+    auto codes = [](const QJsonArray &list, const char *key) {
+        QStringList out;
+        for (const QJsonValue &v : list)
+            out << v.toObject().value(QLatin1String(key)).toString();
+        return out;
+    };
+    auto plans = [&](const QString &roomNo) {
+        return codes(listOf(c.get(QStringLiteral("/bba01/getPlanList"),
+                                  {{QStringLiteral("roomNo"), roomNo}, {QStringLiteral("planType"), 1}})),
+                     "code");
+    };
+    QCOMPARE(plans(QStringLiteral("303")), (QStringList{"P01", "P02", "P03"}));
+    QCOMPARE(plans(QStringLiteral("215")), QStringList{"P03"});   // a suite: one plan
+    QCOMPARE(plans(QStringLiteral("115")), QStringList());        // a four-bed massage room: none
+    QCOMPARE(code(c.get(QStringLiteral("/bba01/getPlanList"),
+                        {{QStringLiteral("roomNo"), QStringLiteral("999")}, {QStringLiteral("planType"), 1}})),
+             QStringLiteral("1064"));
+
+    // vacant, unreserved rooms whose number holds the typed text, with their tile text
+    const QJsonArray empty =
+        listOf(c.get(QStringLiteral("/bba01/getEmptyRoomList"), {{QStringLiteral("roomNo"), QStringLiteral("21")}}));
+    QCOMPARE(codes(empty, "code"), (QStringList{"211", "212", "215", "216", "217", "218", "219", "321"}));
+    QVERIFY(empty.first().toObject().value(QStringLiteral("vals")).toString().startsWith(QLatin1String("211")));
+
+    // rest room 301 runs on P01, which the suite 215 does not offer
+    QJsonObject move{{QStringLiteral("oldRoomNo"), QStringLiteral("301")},
+                     {QStringLiteral("status"), QStringLiteral("12")},
+                     {QStringLiteral("newRoomNo"), QStringLiteral("215")},
+                     {QStringLiteral("planNo"), QStringLiteral("P01")},
+                     {QStringLiteral("isClean"), 0}};
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/changeRoom"), move)), QStringLiteral("1063"));
+    QCOMPARE(roomOf(c, QStringLiteral("301")).value(QStringLiteral("status")).toString(), QStringLiteral("12"));
+    QCOMPARE(roomOf(c, QStringLiteral("215")).value(QStringLiteral("status")).toString(), QStringLiteral("0"));
+    move.insert(QStringLiteral("planNo"), QStringLiteral("P03"));
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/changeRoom"), move)), QStringLiteral("0"));
+    QJsonObject moved = roomOf(c, QStringLiteral("215"));
+    QCOMPARE(moved.value(QStringLiteral("status")).toString(), QStringLiteral("12"));
+    QCOMPARE(moved.value(QStringLiteral("planNo")).toString(), QStringLiteral("P03"));
+    QCOMPARE(moved.value(QStringLiteral("hours")).toInt(), 12);
+    QCOMPARE(codes(moved.value(QStringLiteral("cardList")).toArray(), "cardNo"), QStringList{"0011"});
+    QCOMPARE(roomOf(c, QStringLiteral("301")).value(QStringLiteral("status")).toString(), QStringLiteral("0"));
+
+    // massage to rest: only on a plan of the room's type; the cards become those sent
+    const QJsonObject noPlan{{QStringLiteral("roomNo"), QStringLiteral("111")},
+                             {QStringLiteral("cards"), QJsonArray{QStringLiteral("0201")}},
+                             {QStringLiteral("planNo"), QStringLiteral("P01")}};
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/massToRestRoom"), noPlan)), QStringLiteral("1063"));
+    QCOMPARE(roomOf(c, QStringLiteral("111")).value(QStringLiteral("status")).toString(), QStringLiteral("11"));
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/massToRestRoom"),
+                         {{QStringLiteral("roomNo"), QStringLiteral("101")},
+                          {QStringLiteral("cards"), QJsonArray{QStringLiteral("0001"), QStringLiteral("0041")}},
+                          {QStringLiteral("planNo"), QStringLiteral("P02")}})),
+             QStringLiteral("0"));
+    QJsonObject rest = roomOf(c, QStringLiteral("101"));
+    QCOMPARE(rest.value(QStringLiteral("status")).toString(), QStringLiteral("12"));
+    QCOMPARE(rest.value(QStringLiteral("planNo")).toString(), QStringLiteral("P02"));
+    QCOMPARE(codes(rest.value(QStringLiteral("cardList")).toArray(), "cardNo"), (QStringList{"0001", "0041"}));
+
+    // rest to massage: the bill card must be one of the room's cards
+    QJsonObject toMass{{QStringLiteral("roomNo"), QStringLiteral("101")},
+                       {QStringLiteral("cards"), QJsonArray{QStringLiteral("0001"), QStringLiteral("0041")}},
+                       {QStringLiteral("billCard"), QStringLiteral("0042")},
+                       {QStringLiteral("hours"), 3},
+                       {QStringLiteral("type"), 1}};
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/restToMassRoom"), toMass)), QStringLiteral("1074"));
+    toMass.insert(QStringLiteral("billCard"), QStringLiteral("0041"));
+    QCOMPARE(code(c.post(QStringLiteral("/bba01/restToMassRoom"), toMass)), QStringLiteral("0"));
+    const QJsonObject mass = roomOf(c, QStringLiteral("101"));
+    QCOMPARE(mass.value(QStringLiteral("status")).toString(), QStringLiteral("11"));
+    QCOMPARE(mass.value(QStringLiteral("hours")).toInt(), 3);
+    QCOMPARE(mass.value(QStringLiteral("planNo")).toString(), QString());
+    QVERIFY(m_server->rejections().isEmpty());
 }
 
 void TstVenue::serviceClock()

@@ -325,6 +325,10 @@ private:
 
     Reply openRoom(Room &r, const QString &status, const QJsonObject &data, const Terminal &t);
     Reply takeCards(Room &r, const QJsonArray &cards, QJsonArray *errors);
+    // The fee plans a room's type offers (a type without a "plans" list offers every plan), and
+    // the one of them named `planNo` (empty when the type does not offer it).
+    QJsonArray plansOf(const Room &r) const;
+    QJsonObject planOf(const Room &r, const QString &planNo) const;
     void vacate(Room &r, bool clean);
     Reply saveOrder(const QJsonObject &data, const Terminal &t, HandCard *c, Room *r);
     Reply startClock(Staff &s, const QJsonObject &data, bool direct);

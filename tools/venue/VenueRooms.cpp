@@ -202,6 +202,32 @@ Reply VenueModel::takeCards(Room &r, const QJsonArray &cards, QJsonArray *errors
     return Reply::ok();
 }
 
+QJsonArray VenueModel::plansOf(const Room &r) const
+{
+    for (const QJsonValue &v : m_roomTypes) {
+        const QJsonObject type = v.toObject();
+        if (type.value(QStringLiteral("kind")).toString() != r.kind || !type.contains(QStringLiteral("plans")))
+            continue;
+        const QStringList offered = strings(type.value(QStringLiteral("plans")));
+        QJsonArray out;
+        for (const QJsonValue &p : m_plans) {
+            if (offered.contains(p.toObject().value(QStringLiteral("code")).toString()))
+                out.append(p);
+        }
+        return out;
+    }
+    return m_plans;
+}
+
+QJsonObject VenueModel::planOf(const Room &r, const QString &planNo) const
+{
+    for (const QJsonValue &p : plansOf(r)) {
+        if (!planNo.isEmpty() && p.toObject().value(QStringLiteral("code")).toString() == planNo)
+            return p.toObject();
+    }
+    return {};
+}
+
 Reply VenueModel::openRoom(Room &r, const QString &status, const QJsonObject &data, const Terminal &)
 {
     if (r.status != QLatin1String("0"))
@@ -388,8 +414,12 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
         return Reply::ok(out);
     }
     if (call == QLatin1String("/getPlanList")) {
+        // the plans of the room's type; without a room, every plan
+        const Room *of = roomNo.isEmpty() ? nullptr : need(roomNo);
+        if (!roomNo.isEmpty() && !of)
+            return missing(roomNo);
         QJsonArray out;
-        for (const QJsonValue &p : m_plans)
+        for (const QJsonValue &p : of ? plansOf(*of) : m_plans)
             out.append(QJsonObject{{QStringLiteral("code"), p.toObject().value(QStringLiteral("code"))},
                                    {QStringLiteral("name"), p.toObject().value(QStringLiteral("name"))}});
         return Reply::ok(out);
@@ -514,6 +544,10 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
             return Reply::fail(QStringLiteral("1060"), QStringLiteral("房间%1不是空闲房").arg(target->code));
         const Room old = *r;
         const QString newStatus = str(data, "status").isEmpty() ? old.status : str(data, "status");
+        // a rest room goes on a plan that its new room's type offers
+        const QJsonObject plan = planOf(*target, str(data, "planNo"));
+        if (newStatus == QLatin1String("12") && plan.isEmpty())
+            return Reply::fail(QStringLiteral("1063"), QStringLiteral("请选择收费方案"));
         target->status = newStatus;
         target->cards = old.cards;
         target->start = old.start;
@@ -522,12 +556,8 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
         target->openedBy = old.openedBy;
         target->groupId = old.groupId;
         target->planNo = newStatus == QLatin1String("12") ? str(data, "planNo") : QString();
-        if (newStatus == QLatin1String("12")) {
-            for (const QJsonValue &p : m_plans) {
-                if (p.toObject().value(QStringLiteral("code")).toString() == target->planNo)
-                    target->hours = p.toObject().value(QStringLiteral("hours")).toInt();
-            }
-        }
+        if (newStatus == QLatin1String("12"))
+            target->hours = plan.value(QStringLiteral("hours")).toInt();
         for (Staff &s : m_staff) {
             if (s.clockRoom == old.code)
                 s.clockRoom = target->code;
@@ -553,13 +583,15 @@ Reply VenueModel::rooms(const QString &call, const QJsonObject &data, const Term
                 return taken;
         }
         if (toRest) {
+            const QJsonObject plan = planOf(trial, str(data, "planNo"));
+            if (plan.isEmpty())
+                return Reply::fail(QStringLiteral("1063"), QStringLiteral("请选择收费方案"));
             trial.planNo = str(data, "planNo");
-            trial.hours = 0;
-            for (const QJsonValue &p : m_plans) {
-                if (p.toObject().value(QStringLiteral("code")).toString() == trial.planNo)
-                    trial.hours = p.toObject().value(QStringLiteral("hours")).toInt();
-            }
+            trial.hours = plan.value(QStringLiteral("hours")).toInt();
         } else {
+            const QString bill = str(data, "billCard");
+            if (bill.isEmpty() || !trial.cards.contains(bill))
+                return Reply::fail(QStringLiteral("1074"), QStringLiteral("请选择挂账手牌"));
             trial.planNo.clear();
             trial.hours = qMax(1, num(data, "hours", 1));
         }

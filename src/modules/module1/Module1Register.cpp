@@ -12,6 +12,8 @@
 #include "modules/module1/RoomCallVm.h"
 #include "modules/module1/RoomCardSplitVm.h"
 #include "modules/module1/RoomDetailVm.h"
+#include "modules/module1/RoomKindVms.h"
+#include "modules/module1/RoomMoveVms.h"
 
 #include <QtQml>
 
@@ -29,6 +31,10 @@ void Module1Register::init()
     qmlRegisterType<OpenRestVm>("OpenRestVm", 1, 0, "OpenRestVm");
     qmlRegisterType<OpenOccupyVm>("OpenOccupyVm", 1, 0, "OpenOccupyVm");
     qmlRegisterType<RoomAddCardsVm>("RoomAddCardsVm", 1, 0, "RoomAddCardsVm");
+    qmlRegisterType<RestChgRoomVm>("RestChgRoomVm", 1, 0, "RestChgRoomVm");
+    qmlRegisterType<MassChgRoomVm>("MassChgRoomVm", 1, 0, "MassChgRoomVm");
+    qmlRegisterType<MassChgRestVm>("MassChgRestVm", 1, 0, "MassChgRestVm");
+    qmlRegisterType<RestChgMassVm>("RestChgMassVm", 1, 0, "RestChgMassVm");
     qmlRegisterType<LeaveRoomVm>("LeaveRoomVm", 1, 0, "LeaveRoomVm");
     qmlRegisterType<RestChgPlanVm>("RestChgPlanVm", 1, 0, "RestChgPlanVm");
     qmlRegisterType<RestAddTimeVm>("RestAddTimeVm", 1, 0, "RestAddTimeVm");

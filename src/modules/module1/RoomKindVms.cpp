@@ -1,0 +1,130 @@
+#include "modules/module1/RoomKindVms.h"
+
+#include "dto/rooms/RoomDetailRecords.h"
+#include "services/Bba01Service.h"
+
+#include <QSet>
+
+RoomKindVm::RoomKindVm(QObject *parent)
+    : RoomPageVm(parent)
+{
+}
+
+void RoomKindVm::getCardInfo(const QString &cardNo, const QString &rfid)
+{
+    m_entry.enter(cardNo, rfid, pCardListModel());
+}
+
+bool RoomKindVm::listRoom(const QString &roomId, const QString &roomNo, const RoomDetailDto *dto)
+{
+    m_roomNo = roomId;
+    if (usedRoomMod()) {
+        getCardInfo(roomNo, QString());
+        return false;
+    }
+    if (!dto || dto->cardList().isEmpty())
+        return true;
+    QSet<QString> taken;
+    QList<card_struct> rows;
+    for (const RoomCardsDto *card : dto->cardList()) {
+        if (taken.contains(card->cardNo()))
+            continue;
+        taken.insert(card->cardNo());
+        card_struct row;
+        row.cardId = card->cardNo();
+        row.cardNo = card->cardNo();
+        rows << row;
+    }
+    pCardListModel()->upate(rows);
+    return true;
+}
+
+bool RoomKindVm::convert(ApiRes *(Bba01Service::*call)(const QJsonObject &), const Checks &more)
+{
+    return submit(
+        call,
+        [&](QJsonObject &request) {
+            const QJsonArray cards = roompage::cardNumbers(*pCardListModel());
+            if (cards.isEmpty())
+                return QStringLiteral("请先添加手牌");
+            request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("cards"), cards}};
+            return more(request);
+        },
+        SaveRule().checksFirst());
+}
+
+MassChgRestVm::MassChgRestVm(QObject *parent)
+    : RoomKindVm(parent)
+{
+}
+
+void MassChgRestVm::init(const QString &roomId, const QString &roomNo, RoomDetailDto *dto)
+{
+    if (listRoom(roomId, roomNo, dto))
+        getRoomPlan();
+}
+
+// No plan is preselected, not even a single one.
+void MassChgRestVm::getRoomPlan()
+{
+    loadPlans(m_roomNo, pPlanListModel());
+}
+
+void MassChgRestVm::getCardInfo(const QString &cardNo, const QString &rfid)
+{
+    m_entry.enterUnlisted(cardNo, rfid, pCardListModel(), {pCardListModel()});
+}
+
+void MassChgRestVm::deleteCard(int index, const QString &)
+{
+    pCardListModel()->deleteOne(index);
+}
+
+void MassChgRestVm::selectPlan(int index)
+{
+    pPlanListModel()->onChecked(index);
+}
+
+bool MassChgRestVm::save()
+{
+    return convert(&Bba01Service::massToRestRoom, [this](QJsonObject &request) {
+        const QString plan = roompage::checkedPlan(*pPlanListModel()).planId;
+        if (plan.isEmpty())
+            return QStringLiteral("请选择计费方案");
+        request.insert(QStringLiteral("planNo"), plan);
+        return QString();
+    });
+}
+
+RestChgMassVm::RestChgMassVm(QObject *parent)
+    : RoomKindVm(parent)
+{
+}
+
+void RestChgMassVm::init(const QString &roomId, const QString &roomNo, RoomDetailDto *dto)
+{
+    listRoom(roomId, roomNo, dto);
+}
+
+void RestChgMassVm::deleteCard(int index)
+{
+    pCardListModel()->deleteOne(index);
+}
+
+void RestChgMassVm::checkCard(int index)
+{
+    pCardListModel()->onChecked(index);
+}
+
+bool RestChgMassVm::save()
+{
+    return convert(&Bba01Service::restToMassRoom, [this](QJsonObject &request) {
+        const QString bill = roompage::checkedCardNo(*pCardListModel());
+        if (bill.isEmpty())
+            return QStringLiteral("请选择需要计入消费的手牌");
+        request.insert(QStringLiteral("billCard"), bill);
+        request.insert(QStringLiteral("hours"), hours());
+        request.insert(QStringLiteral("type"), 1);
+        return QString();
+    });
+}
