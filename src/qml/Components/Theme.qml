@@ -25,6 +25,7 @@ QtObject {
     readonly property color countTileColor: "#F1F8FE"     // minus and plus tiles
     readonly property color pageGroundColor: "#F7F7F8"    // the ground of the room pages' grids
     readonly property color pickColor: "#398FFF"          // a picked room action, fee plan or reason
+    readonly property color targetIdleColor: "#D5D4D4"    // a target room not picked
     readonly property color entryColor: "#18B22D"         // the green entry buttons of the room pages
     readonly property color idleTileColor: "#EBEBEB"      // an unpicked room tile or room action
     readonly property color tickFrameColor: "#6D6E6F"     // the frame of a tick box on a room page

@@ -126,6 +126,8 @@ void TestRoomCardsVenue::addSplitAndMerge()
     QVERIFY(touch(QStringLiteral("card_A002")));
     m_script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("103")));
     QVERIFY(touch(QStringLiteral("roomEntryButton")));
+    // the keypad opens a moment after the tap; confirming before it would close the dialog under it
+    QVERIFY(waitFor("the room keypad answered", [&] { return m_script.done(); }));
     QVERIFY(touch(QStringLiteral("room_103")));
     QVERIFY(touch(QStringLiteral("confirmButton")));
     QVERIFY(closed());

@@ -123,7 +123,7 @@ Item {
             width: parent.width - 6
             cellWidth: 170
             chosenRole: "isChecked"
-            idleColor: "#D5D4D4"
+            idleColor: Theme.targetIdleColor
             model: vm.pEmptyRoomModel
             onPicked: vm.selectRoom(index)
         }

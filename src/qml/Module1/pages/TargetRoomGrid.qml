@@ -8,7 +8,7 @@ Rectangle {
 
     property alias model: grid.model
     property int cellWidth: 178
-    property color idleColor: "#D5D4D4"
+    property color idleColor: Theme.targetIdleColor
 
     signal picked(int index)
 
