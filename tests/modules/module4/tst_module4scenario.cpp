@@ -16,15 +16,16 @@
 #include "Waits.h"
 
 #include "app/MainClass.h"
-#include "common/Sqlite.h"
 #include "dto/system/UserDto.h"
 #include "net/GlobalConfig.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QtTest>
 
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<orvtest::VenueTerminal> m_terminal;
     std::shared_ptr<SpeechRecord> m_speech;
     QQmlEngine *m_engine = nullptr;
+    std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_stack;
     QQuickItem *m_page = nullptr;
     Module4Vm *m_vm = nullptr;
@@ -91,9 +93,6 @@ private:
 
 void TestModule4Scenario::initTestCase()
 {
-    Sqlite store;   // the screen and the controller read their local settings
-    QVERIFY(store.open() && store.createTable());
-    store.close();
     orvtest::registerAppQmlTypes();
     Module4Register().init();
 
@@ -119,11 +118,18 @@ void TestModule4Scenario::initTestCase()
     m_engine = new QQmlEngine(this);
     orvtest::prepareAppEngine(m_engine);
     QQmlComponent host(m_engine);
+    // `root`, as main.qml names its window: the pages' one-shot timers hang on it.
     host.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
-                 "StackView { width: 1280; height: 800; initialItem: \"qrc:/qml/Module4/Module4.qml\" }\n",
+                 "StackView { id: root; width: 1280; height: 800; initialItem: \"qrc:/qml/Module4/Module4.qml\" }\n",
                  QUrl(QStringLiteral("qrc:/scenario/Host.qml")));
     m_stack.reset(qobject_cast<QQuickItem *>(host.create()));
     QVERIFY2(m_stack, qPrintable(host.errorString()));
+    // in a shown window, as in the program: its render loop runs the page transitions, whose end
+    // destroys a popped screen
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(1280, 800);
+    m_stack->setParentItem(m_window->contentItem());
+    m_window->show();
     m_page = currentPage();
     QVERIFY(m_page);
     m_vm = m_page->property("vm").value<Module4Vm *>();
@@ -141,6 +147,7 @@ void TestModule4Scenario::initTestCase()
 void TestModule4Scenario::cleanupTestCase()
 {
     m_stack.reset();
+    m_window.reset();
     MainClass::getInstance()->cleanup();
 }
 
@@ -149,7 +156,7 @@ void TestModule4Scenario::cleanupTestCase()
 // through "ZYCALL_QUEUE_" alone.
 void TestModule4Scenario::queueCallAndPass()
 {
-    m_terminal->swipeStaffCard(kGuestChip);   // the station's one reader feeds the screen
+    MainClass::getInstance()->readStaffCard(kGuestChip);   // as the station's one reader hands it over
     QVERIFY2(waitFor("the swiped card on the list", [this] { return cardsOf(m_vm->pNormalQueue()).contains(kGuestCard); }),
              lastWait());
     QCOMPARE(m_vm->normalCount(), 5);
@@ -159,7 +166,7 @@ void TestModule4Scenario::queueCallAndPass()
 
     // the card waits already: the venue's notice, closing itself
     m_script.expectDialog(QStringLiteral("confirmDlg"), false);
-    m_terminal->swipeStaffCard(kGuestChip);
+    MainClass::getInstance()->readStaffCard(kGuestChip);
     QVERIFY2(m_script.done(), qPrintable(m_script.report()));
     const QVariantMap notice = m_script.dialogProperties().last().toMap();
     QCOMPARE(notice.value("titleText").toString(), QStringLiteral("提示"));
@@ -250,6 +257,7 @@ void TestModule4Scenario::handOffToConsumption()
     int step = 0;
     orvtest::DialogScript consumeScript;   // the consumption screen asks nothing here
     bool scripted = false;
+    QPointer<Module2Vm> consumptionVm;
     QTimer driver;
     driver.setInterval(100);
     std::function<void()> act = [&] {
@@ -272,6 +280,7 @@ void TestModule4Scenario::handOffToConsumption()
                 return;
             driver.stop();
             step = 1;
+            consumptionVm = consumption;
             const item_struct item = consumption->itemList()->getOne(cola);
             const QVariantMap tile{{"itemId", item.itemId},     {"itemName", item.itemName}, {"price", item.price},
                                    {"unit", item.unit},         {"workKind", item.workKind}, {"isTemp", item.isTemp},
@@ -293,8 +302,10 @@ void TestModule4Scenario::handOffToConsumption()
     const bool timedOut = !limit.isActive();
     limit.stop();
     driver.stop();
-    QVERIFY2(!timedOut, qPrintable(QStringLiteral("the consumption screen did not end (step %1)\n%2")
+    QVERIFY2(!timedOut, qPrintable(QStringLiteral("the consumption screen did not end (step %1, depth %2, view model %3)\n%4")
                                        .arg(step)
+                                       .arg(m_stack->property("depth").toInt())
+                                       .arg(consumptionVm ? "alive" : "gone")
                                        .arg(m_venue.summary())));
     QVERIFY2(m_script.done(), qPrintable(m_script.report()));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));

@@ -15,7 +15,6 @@
 
 #include "app/MainClass.h"
 #include "common/MyMessage.h"
-#include "common/Sqlite.h"
 
 #include <QJsonArray>
 #include <QQmlComponent>
@@ -64,9 +63,6 @@ private slots:
 
 void TestModule7Scenario::initTestCase()
 {
-    Sqlite store;
-    QVERIFY(store.open() && store.createTable());
-    store.close();
     orvtest::registerAppQmlTypes();
     Module7Register().init();
 }
@@ -88,20 +84,26 @@ void TestModule7Scenario::entriesOnTheScreen()
 
     QQmlEngine engine;
     orvtest::prepareAppEngine(&engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/Module7/Module7.qml")));
-    std::unique_ptr<QObject> page(component.create(engine.rootContext()));
-    QVERIFY2(page, qPrintable(component.errorString()));
+    // `root`, as main.qml names its window: the page's one-shot timers hang on it.
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nItem { id: root; width: 1280; height: 800;"
+                      " Loader { objectName: \"screen\"; anchors.fill: parent; source: \"qrc:/qml/Module7/Module7.qml\" } }\n",
+                      QUrl(QStringLiteral("qrc:/scenario/Host.qml")));
+    std::unique_ptr<QObject> host(component.create(engine.rootContext()));
+    QVERIFY2(host, qPrintable(component.errorString()));
+    QObject *page = host->findChild<QObject *>(QStringLiteral("screen"))->property("item").value<QObject *>();
+    QVERIFY(page);
     auto *vm = page->property("vm").value<Module7Vm *>();
     QVERIFY(vm);
     orvtest::DialogScript script;
-    QVERIFY(script.installOn(page.get()));
+    QVERIFY(script.installOn(page));
     script.answerConfirmsOf(MainClass::getInstance());
     QVERIFY2(waitFor("the first load", [&] { return venue.requestsTo(QStringLiteral("/baa01/getTrmSelfOdrDetail")).size() == 1; }),
              lastWait());
     QCOMPARE(vm->totalCount(), 0);
 
     // a swipe records one entry: the count, the entry list and the card types follow
-    terminal.swipeStaffCard(kGuestChip);
+    MainClass::getInstance()->readStaffCard(kGuestChip);
     QCOMPARE(recorded(venue), 1);
     QCOMPARE(vm->totalCount(), 1);
     QCOMPARE(entriesOf(vm->pOrderModel()), QStringList({"0041"}));
@@ -112,24 +114,24 @@ void TestModule7Scenario::entriesOnTheScreen()
 
     // the card has an entry now: the question first; declined records nothing
     script.expectConfirm(QStringLiteral("已录入数"), 0);
-    terminal.swipeStaffCard(kGuestChip);
+    MainClass::getInstance()->readStaffCard(kGuestChip);
     QCOMPARE(recorded(venue), 1);
     script.expectConfirm(QStringLiteral("已录入数"), 1);
-    terminal.swipeStaffCard(kGuestChip);
+    MainClass::getInstance()->readStaffCard(kGuestChip);
     QCOMPARE(recorded(venue), 2);
     QCOMPARE(vm->totalCount(), 2);
 
     // "输入手牌": a typed card number
     script.expectDialog(QStringLiteral("numKeyDlg"),
                         QVariantMap{{"dlgResult", true}, {"isRead", false}, {"inputText", "0042"}, {"cardUid", ""}});
-    QMetaObject::invokeMethod(page.get(), "inputCard");
+    QMetaObject::invokeMethod(page, "inputCard");
     QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(recorded(venue), 3);
     QCOMPARE(entriesOf(vm->pOrderModel()).count(QStringLiteral("0042")), 1);
 
     // a card not checked in: the venue's refusal, nothing recorded
     errors.clear();
-    terminal.swipeStaffCard(kFreeChip);
+    MainClass::getInstance()->readStaffCard(kFreeChip);
     QCOMPARE(recorded(venue), 3);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("0100")), qPrintable(errors.first()));

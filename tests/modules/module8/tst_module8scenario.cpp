@@ -9,8 +9,8 @@
 #include "VenueTerminal.h"
 #include "Waits.h"
 
+#include "app/MainClass.h"
 #include "common/MyMessage.h"
-#include "common/Sqlite.h"
 
 #include <QImage>
 #include <QQmlComponent>
@@ -33,9 +33,6 @@ private slots:
 
 void TestModule8Scenario::bindingCodeOnTheScreen()
 {
-    Sqlite store;
-    QVERIFY(store.open() && store.createTable());
-    store.close();
     orvtest::registerAppQmlTypes();
     Module8Register().init();
 
@@ -54,9 +51,15 @@ void TestModule8Scenario::bindingCodeOnTheScreen()
 
     QQmlEngine engine;
     orvtest::prepareAppEngine(&engine);
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/Module8/Module8.qml")));
-    std::unique_ptr<QObject> page(component.create(engine.rootContext()));
-    QVERIFY2(page, qPrintable(component.errorString()));
+    // `root`, as main.qml names its window: the page's one-shot timers hang on it.
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nItem { id: root; width: 1280; height: 800;"
+                      " Loader { objectName: \"screen\"; anchors.fill: parent; source: \"qrc:/qml/Module8/Module8.qml\" } }\n",
+                      QUrl(QStringLiteral("qrc:/scenario/Host.qml")));
+    std::unique_ptr<QObject> host(component.create(engine.rootContext()));
+    QVERIFY2(host, qPrintable(component.errorString()));
+    QObject *page = host->findChild<QObject *>(QStringLiteral("screen"))->property("item").value<QObject *>();
+    QVERIFY(page);
     auto *vm = page->property("vm").value<Module8Vm *>();
     QVERIFY(vm);
     auto *image = page->findChild<QQuickItem *>(QStringLiteral("qrImage"));
@@ -65,7 +68,7 @@ void TestModule8Scenario::bindingCodeOnTheScreen()
     QCOMPARE(field->property("text").toString(), QStringLiteral("等待刷卡..."));
 
     // the guest's wristband on the station's one reader: the venue's code for card 0041
-    terminal.swipeStaffCard(QStringLiteral("3A100029"));
+    MainClass::getInstance()->readStaffCard(QStringLiteral("3A100029"));
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QStringLiteral("; "))));
     QCOMPARE(vm->cardNo(), QStringLiteral("0041"));
     QVERIFY(vm->qrcodeUrl().contains(QStringLiteral("card=3A100029")));
@@ -81,7 +84,7 @@ void TestModule8Scenario::bindingCodeOnTheScreen()
     QVERIFY(shown.width() <= 320 && shown.height() <= 320);
 
     // a card not checked in: the venue's refusal; the code is withdrawn
-    terminal.swipeStaffCard(QStringLiteral("3A100064"));
+    MainClass::getInstance()->readStaffCard(QStringLiteral("3A100064"));
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("0100")), qPrintable(errors.first()));
     QVERIFY(!vm->isCountingDown());
