@@ -10,14 +10,13 @@
 #include "DialogScript.h"
 #include "LocalVenue.h"
 #include "PadProcess.h"
+#include "ScreenHost.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
 
 #include "app/MainClass.h"
-#include "common/MyMessage.h"
 
 #include <QJsonArray>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QtTest>
@@ -75,24 +74,13 @@ void TestModule7Scenario::entriesOnTheScreen()
     orvtest::VenueTerminal terminal(venue);
     QVERIFY2(terminal.connect() && terminal.loginByCard(QStringLiteral("0002"), QStringLiteral("ROOMINFO_CTRL")),
              qPrintable(terminal.failure()));
-    QStringList errors;
-    connect(MyMessage::getInstance(), &MyMessage::showMessageSignal, this,
-            [&errors](const QString &text, const QString &type) {
-                if (type == QLatin1String("error"))
-                    errors << text;
-            });
+    orvtest::ErrorToasts errors;
 
     QQmlEngine engine;
     orvtest::prepareAppEngine(&engine);
-    // `root`, as main.qml names its window: the page's one-shot timers hang on it.
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\nItem { id: root; width: 1280; height: 800;"
-                      " Loader { objectName: \"screen\"; anchors.fill: parent; source: \"qrc:/qml/Module7/Module7.qml\" } }\n",
-                      QUrl(QStringLiteral("qrc:/scenario/Host.qml")));
-    std::unique_ptr<QObject> host(component.create(engine.rootContext()));
-    QVERIFY2(host, qPrintable(component.errorString()));
-    QObject *page = host->findChild<QObject *>(QStringLiteral("screen"))->property("item").value<QObject *>();
-    QVERIFY(page);
+    orvtest::ScreenHost host(&engine, QStringLiteral("qrc:/qml/Module7/Module7.qml"));
+    QObject *page = host.page();
+    QVERIFY2(page, qPrintable(host.error()));
     auto *vm = page->property("vm").value<Module7Vm *>();
     QVERIFY(vm);
     orvtest::DialogScript script;
@@ -130,11 +118,11 @@ void TestModule7Scenario::entriesOnTheScreen()
     QCOMPARE(entriesOf(vm->pOrderModel()).count(QStringLiteral("0042")), 1);
 
     // a card not checked in: the venue's refusal, nothing recorded
-    errors.clear();
+    errors.shown.clear();
     MainClass::getInstance()->readStaffCard(kFreeChip);
     QCOMPARE(recorded(venue), 3);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QStringLiteral("0100")), qPrintable(errors.first()));
+    QCOMPARE(errors.shown.size(), 1);
+    QVERIFY2(errors.shown.first().contains(QStringLiteral("0100")), qPrintable(errors.shown.first()));
     QCOMPARE(vm->totalCount(), 3);
     QVERIFY(venue.rejections().isEmpty());
 }

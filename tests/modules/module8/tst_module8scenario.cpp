@@ -6,14 +6,13 @@
 
 #include "AppQmlTypes.h"
 #include "LocalVenue.h"
+#include "ScreenHost.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
 
 #include "app/MainClass.h"
-#include "common/MyMessage.h"
 
 #include <QImage>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QtTest>
@@ -42,24 +41,13 @@ void TestModule8Scenario::bindingCodeOnTheScreen()
     orvtest::VenueTerminal terminal(venue);
     QVERIFY2(terminal.connect() && terminal.loginByCard(QStringLiteral("0002"), QStringLiteral("WX_CARD_BIND")),
              qPrintable(terminal.failure()));
-    QStringList errors;
-    connect(MyMessage::getInstance(), &MyMessage::showMessageSignal, this,
-            [&errors](const QString &text, const QString &type) {
-                if (type == QLatin1String("error"))
-                    errors << text;
-            });
+    orvtest::ErrorToasts errors;
 
     QQmlEngine engine;
     orvtest::prepareAppEngine(&engine);
-    // `root`, as main.qml names its window: the page's one-shot timers hang on it.
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\nItem { id: root; width: 1280; height: 800;"
-                      " Loader { objectName: \"screen\"; anchors.fill: parent; source: \"qrc:/qml/Module8/Module8.qml\" } }\n",
-                      QUrl(QStringLiteral("qrc:/scenario/Host.qml")));
-    std::unique_ptr<QObject> host(component.create(engine.rootContext()));
-    QVERIFY2(host, qPrintable(component.errorString()));
-    QObject *page = host->findChild<QObject *>(QStringLiteral("screen"))->property("item").value<QObject *>();
-    QVERIFY(page);
+    orvtest::ScreenHost host(&engine, QStringLiteral("qrc:/qml/Module8/Module8.qml"));
+    QObject *page = host.page();
+    QVERIFY2(page, qPrintable(host.error()));
     auto *vm = page->property("vm").value<Module8Vm *>();
     QVERIFY(vm);
     auto *image = page->findChild<QQuickItem *>(QStringLiteral("qrImage"));
@@ -69,7 +57,7 @@ void TestModule8Scenario::bindingCodeOnTheScreen()
 
     // the guest's wristband on the station's one reader: the venue's code for card 0041
     MainClass::getInstance()->readStaffCard(QStringLiteral("3A100029"));
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QStringLiteral("; "))));
+    QVERIFY2(errors.shown.isEmpty(), qPrintable(errors.shown.join(QStringLiteral("; "))));
     QCOMPARE(vm->cardNo(), QStringLiteral("0041"));
     QVERIFY(vm->qrcodeUrl().contains(QStringLiteral("card=3A100029")));
     QVERIFY(vm->isCountingDown());
@@ -85,8 +73,8 @@ void TestModule8Scenario::bindingCodeOnTheScreen()
 
     // a card not checked in: the venue's refusal; the code is withdrawn
     MainClass::getInstance()->readStaffCard(QStringLiteral("3A100064"));
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QStringLiteral("0100")), qPrintable(errors.first()));
+    QCOMPARE(errors.shown.size(), 1);
+    QVERIFY2(errors.shown.first().contains(QStringLiteral("0100")), qPrintable(errors.shown.first()));
     QVERIFY(!vm->isCountingDown());
     QVERIFY(vm->cardNo().isEmpty() && vm->qrcodeUrl().isEmpty() && vm->qrcodeBase64().isEmpty());
     QVERIFY(!image->isVisible());
