@@ -3,6 +3,7 @@
 #include "app/MainClass.h"
 
 #include <QMutexLocker>
+#include <QPointer>
 
 namespace orv {
 
@@ -38,9 +39,22 @@ void PushRefresh::onPush(const QString &topic, const QString &msg)
         markPending();
 }
 
+void PushRefresh::stop()
+{
+    m_running = false;
+    m_timer.stop();
+}
+
+void PushRefresh::start()
+{
+    m_running = true;
+    if (!m_reloading)
+        m_timer.start();
+}
+
 void PushRefresh::tick()
 {
-    if (m_isBusy && m_isBusy())
+    if (m_reloading || (m_isBusy && m_isBusy()))
         return;
     {
         QMutexLocker lock(&m_mutex);
@@ -48,7 +62,34 @@ void PushRefresh::tick()
             return;
         m_pending = false;
     }
-    m_reload();   // may wait for the server: the lock is not held across it
+    runReload();
+}
+
+bool PushRefresh::reloadNow()
+{
+    if (m_reloading)
+        return false;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pending = false;
+    }
+    runReload();
+    return true;
+}
+
+// The reload may wait for the server in a nested loop, where the timer would fire again: it
+// stands still until the reload has ended, and the owner may go meanwhile.
+void PushRefresh::runReload()
+{
+    const QPointer<PushRefresh> alive(this);
+    m_reloading = true;
+    m_timer.stop();
+    m_reload();   // the lock is not held across it
+    if (!alive)
+        return;
+    m_reloading = false;
+    if (m_running)
+        m_timer.start();
 }
 
 }   // namespace orv

@@ -10,7 +10,9 @@
 // A push whose topic passes the test sets a flag (under the object's mutex); every tick
 // (500 ms unless told otherwise) reloads once when the flag is set and the view model is not
 // busy, and clears the flag. A burst of pushes between two ticks is one reload; a push that
-// arrives while the view model is busy waits for the first tick after it.
+// arrives while the view model is busy waits for the first tick after it. The reload may wait
+// for the server: the timer stands still meanwhile and a tick inside it does nothing, so one
+// reload never runs inside another.
 
 #include <QMutex>
 #include <QObject>
@@ -41,11 +43,17 @@ public:
     bool isPending() const;
     // Sets the flag as a matching push does.
     void markPending();
+    // True while the reload runs.
+    bool isReloading() const { return m_reloading; }
+    // Reloads now, under the same guard as a tick (a first load); false when a reload already
+    // runs. The flag is taken: a push that arrives during this reload is loaded by a later tick.
+    bool reloadNow();
 
     void setInterval(int msec) { m_timer.setInterval(msec); }
     int interval() const { return m_timer.interval(); }
-    void stop() { m_timer.stop(); }
-    void start() { m_timer.start(); }
+    bool isActive() const { return m_timer.isActive(); }
+    void stop();
+    void start();
 
 public slots:
     void onPush(const QString &topic, const QString &msg);
@@ -53,11 +61,15 @@ public slots:
     void tick();
 
 private:
+    void runReload();
+
     TopicTest m_isMine;
     BusyTest m_isBusy;
     Reload m_reload;
     mutable QMutex m_mutex;
     bool m_pending = false;
+    bool m_reloading = false;
+    bool m_running = true;   // the timer's state outside a reload: start() and stop() set it
     QTimer m_timer;
 };
 

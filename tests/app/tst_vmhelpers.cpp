@@ -63,6 +63,7 @@ private slots:
     void cardListeningLeavesNoListener();
     void pushRefresh();
     void pushRefreshTicks();
+    void pushRefreshNoTickInsideReload();
 
 private:
     QTemporaryDir m_dir;
@@ -271,6 +272,54 @@ void TestVmHelpers::pushRefreshTicks()
     emit source.mqttSignal("ZYCALL_QUEUE_1", "{}");
     QTRY_COMPARE_WITH_TIMEOUT(reloads, 1, 10000);
     QVERIFY(!push.isPending());
+}
+
+// A reload waits for the server in a nested loop: the timer stands still, a tick or a first load
+// inside it does nothing, and a push that arrived meanwhile is loaded once afterwards.
+void TestVmHelpers::pushRefreshNoTickInsideReload()
+{
+    MainClass source;
+    int depth = 0;
+    int deepest = 0;
+    int reloads = 0;
+    bool timerRanInside = false;
+    bool nestedFirstLoad = true;
+    orv::PushRefresh *self = nullptr;
+    orv::PushRefresh push(
+        nullptr, [](const QString &topic) { return topic == QLatin1String("ZYCALL_QUEUE_1"); }, [] { return false; },
+        [&] {
+            ++reloads;
+            deepest = qMax(deepest, ++depth);
+            if (reloads == 1) {
+                emit source.mqttSignal("ZYCALL_QUEUE_1", "{}");   // arrives during the wait
+                timerRanInside = self->isActive();
+                self->tick();
+                nestedFirstLoad = self->reloadNow();
+                QEventLoop wait;   // several intervals of the server's wait
+                QTimer::singleShot(200, &wait, &QEventLoop::quit);
+                wait.exec();
+            }
+            --depth;
+        },
+        20, &source);
+    self = &push;
+
+    QVERIFY(push.reloadNow());
+    QCOMPARE(deepest, 1);
+    QVERIFY(!timerRanInside);
+    QVERIFY(!nestedFirstLoad);
+    QVERIFY(push.isActive());   // running again after the reload
+    QVERIFY(push.isPending());
+    QTRY_COMPARE_WITH_TIMEOUT(reloads, 2, 10000);
+    QCOMPARE(deepest, 1);
+
+    // Stopped during a reload, it stays stopped.
+    orv::PushRefresh stopping(
+        nullptr, [](const QString &) { return true; }, [] { return false; },
+        [&] { self->stop(); }, 20, &source);
+    self = &stopping;
+    QVERIFY(stopping.reloadNow());
+    QVERIFY(!stopping.isActive());
 }
 
 QTEST_MAIN(TestVmHelpers)

@@ -74,6 +74,7 @@ private slots:
     void serviceClock();
     void ordersAndStock();
     void queuesCallAndPush();
+    void bathQueueRules();
     void controlInterface();
     void memberTypes_data();
     void memberTypes();
@@ -943,6 +944,56 @@ void TstVenue::queuesCallAndPush()
     QCOMPARE(assigned, 2);   // the seeded assignment and this call
     QVERIFY(m_server->rejections().isEmpty());
     m_server->stop();
+}
+
+// The two switches of the bath-assistance queue, and the seeded pass log of today and yesterday.
+void TstVenue::bathQueueRules()
+{
+    StreamReader stream(m_server->ssePort(),
+                        QStringLiteral("/sse/%1?topics=ZYCALL_QUEUE_,ZYCALL_QUEUE_1,").arg(kAppid));
+    QTRY_COMPARE(m_server->openStreams(), 1);
+    VenueClient c = loggedIn();
+    const QJsonObject add{{QStringLiteral("posNo"), QStringLiteral("1")}, {QStringLiteral("cardNo"), QStringLiteral("0024")}};
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/addBathQueue"), add)), QStringLiteral("0"));
+    QTRY_COMPARE(stream.count(QStringLiteral("ZYCALL_QUEUE_")), 1);
+    QTRY_COMPARE(stream.count(QStringLiteral("ZYCALL_QUEUE_1")), 1);
+
+    const QJsonObject rules = control("POST", QStringLiteral("set"),
+                                      {{QStringLiteral("what"), QStringLiteral("queues")},
+                                       {QStringLiteral("fields"), QJsonObject{{QStringLiteral("noticeWhenWaiting"), false},
+                                                                               {QStringLiteral("stationPush"), false}}}});
+    QCOMPARE(rules.value(QStringLiteral("record")).toObject(),
+             QJsonObject({{QStringLiteral("noticeWhenWaiting"), false}, {QStringLiteral("stationPush"), false}}));
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/addBathQueue"), add)), QStringLiteral("0"));   // queued again
+    QTRY_COMPARE(stream.count(QStringLiteral("ZYCALL_QUEUE_")), 2);
+    QTest::qWait(200);
+    QCOMPARE(stream.count(QStringLiteral("ZYCALL_QUEUE_1")), 1);
+    int waiting = 0;
+    for (const QJsonValue &v : dataOf(c.get(QStringLiteral("/baa01/getBathQueueList"), {{QStringLiteral("posNo"), QStringLiteral("1")}}))
+                                   .value(QStringLiteral("normalList"))
+                                   .toArray())
+        waiting += v.toObject().value(QStringLiteral("cardNo")).toString() == QLatin1String("0024") ? 1 : 0;
+    QCOMPARE(waiting, 2);
+
+    control("POST", QStringLiteral("set"),
+            {{QStringLiteral("what"), QStringLiteral("queues")},
+             {QStringLiteral("fields"), QJsonObject{{QStringLiteral("noticeWhenWaiting"), true}}}});
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/addBathQueue"), add)), QStringLiteral("10174"));
+    const QJsonObject wrong = control("POST", QStringLiteral("set"),
+                                      {{QStringLiteral("what"), QStringLiteral("queues")},
+                                       {QStringLiteral("fields"), QJsonObject{{QStringLiteral("stationPush"), 1}}}});
+    QVERIFY(wrong.value(QStringLiteral("error")).toString().contains(QStringLiteral("true or false")));
+
+    auto passLog = [&](int dateType) {
+        return dataOf(c.get(QStringLiteral("/baa01/getBathQueuePassLog"),
+                            {{QStringLiteral("dateType"), dateType}, {QStringLiteral("page"), 1}, {QStringLiteral("limit"), 150}}))
+            .value(QStringLiteral("list"))
+            .toArray();
+    };
+    QCOMPARE(passLog(1).size(), 1);
+    QCOMPARE(passLog(2).size(), 2);
+    QCOMPARE(passLog(2).first().toObject().value(QStringLiteral("operNo")).toString(), QStringLiteral("0006"));
+    QVERIFY(m_server->rejections().isEmpty());
 }
 
 void TstVenue::controlInterface()

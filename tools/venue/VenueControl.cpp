@@ -193,7 +193,9 @@ QJsonObject VenueModel::setFields(const QString &what, const QString &id, const 
         o.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(s->permissions));
         return o;
     }
-    *error = QStringLiteral("set what? room, card, staff or config1");
+    if (what == QLatin1String("queues"))
+        return setBathRules(fields, error);
+    *error = QStringLiteral("set what? room, card, staff, config1 or queues");
     return {};
 }
 

@@ -332,6 +332,7 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
             m_bath[str(o, "pos")].append(e);
         }
     }
+    seedBathPassLog(opening.value(QStringLiteral("bathPassLog")).toArray(), t0);
     for (const QJsonValue &v : opening.value(QStringLiteral("ruvaQueue")).toArray()) {
         const QJsonObject o = v.toObject();
         int k = 0;

@@ -252,6 +252,9 @@ public:
     // Control: sets members of a room, a hand card, a staff member (by number) or the "config1"
     // settings; the record as it now stands, or an empty object with `error` set.
     QJsonObject setFields(const QString &what, const QString &id, const QJsonObject &fields, QString *error);
+    // Control: the bath-assistance queue's rules ("noticeWhenWaiting", "stationPush"); the rules
+    // as they now stand, or an empty object with `error` set.
+    QJsonObject setBathRules(const QJsonObject &fields, QString *error);
     // Control: moves the start of the service running on a staff member `minutes` back.
     QJsonObject moveServiceStart(const QString &staffNo, qint64 minutes, QString *error);
     // Control: pre-settles ("2") a line of the clock running on a staff member, the line
@@ -333,6 +336,8 @@ private:
     Reply saveOrder(const QJsonObject &data, const Terminal &t, HandCard *c, Room *r);
     Reply startClock(Staff &s, const QJsonObject &data, bool direct);
     Reply callBathNext(const QJsonObject &data, const Terminal &t);
+    void pushBathChanged(const QString &pos);
+    void seedBathPassLog(const QJsonArray &entries, const QDateTime &t0);
     QVector<QueueEntry> &bathQueue(const QString &pos) { return m_bath[pos]; }
 
     QString m_appid;
@@ -368,6 +373,14 @@ private:
     QMap<QString, QVector<QueueEntry>> m_bath;   // per station
     QVector<QueueEntry> m_ruva;
     QJsonArray m_passLog;
+    // How the bath-assistance queue answers: "10174" with a notice for a card already waiting
+    // (else it is queued once more); "ZYCALL_QUEUE_<pos>" on a station's change besides
+    // "ZYCALL_QUEUE_" (else that one alone).
+    struct BathRules
+    {
+        bool noticeWhenWaiting = true;
+        bool stationPush = true;
+    } m_bathRules;
     QJsonArray m_selfEntries;
     QJsonArray m_staffCalls;
 

@@ -91,6 +91,56 @@ QJsonObject VenueModel::ruvaStaffJson(const Staff &s) const
         {QStringLiteral("roomNo"), s.clockRoom}};
 }
 
+// Every change of a station's queue: the station's topic (unless switched off) and the topic
+// without a station, which every bath-assistance desk listens to.
+void VenueModel::pushBathChanged(const QString &pos)
+{
+    if (m_bathRules.stationPush && !pos.isEmpty())
+        push(QStringLiteral("ZYCALL_QUEUE_") + pos);
+    push(QStringLiteral("ZYCALL_QUEUE_"));
+}
+
+QJsonObject VenueModel::setBathRules(const QJsonObject &fields, QString *error)
+{
+    BathRules rules = m_bathRules;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        bool *flag = it.key() == QLatin1String("noticeWhenWaiting") ? &rules.noticeWhenWaiting
+            : it.key() == QLatin1String("stationPush")              ? &rules.stationPush
+                                                                     : nullptr;
+        if (!flag) {
+            *error = QStringLiteral("unknown field \"%1\"; known: noticeWhenWaiting, stationPush").arg(it.key());
+            return {};
+        }
+        if (!it.value().isBool()) {
+            *error = QStringLiteral("field \"%1\" needs true or false").arg(it.key());
+            return {};
+        }
+        *flag = it.value().toBool();
+    }
+    m_bathRules = rules;
+    return QJsonObject{{QStringLiteral("noticeWhenWaiting"), rules.noticeWhenWaiting},
+                       {QStringLiteral("stationPush"), rules.stationPush}};
+}
+
+// {"cardNo", "operNo", "daysAgo", "time"}: a pass of that day at that time.
+void VenueModel::seedBathPassLog(const QJsonArray &entries, const QDateTime &t0)
+{
+    for (const QJsonValue &v : entries) {
+        const QJsonObject o = v.toObject();
+        const HandCard *c = card(str(o, "cardNo"));
+        const Staff *op = staffByNo(str(o, "operNo"));
+        const QDateTime at(t0.date().addDays(-num(o, "daysAgo")),
+                           QTime::fromString(str(o, "time"), QStringLiteral("hh:mm:ss")));
+        m_passLog.append(QJsonObject{{QStringLiteral("cardNo"), c ? c->cardNo : str(o, "cardNo")},
+                                     {QStringLiteral("cardName"), c ? c->kindName : QString()},
+                                     {QStringLiteral("ext"), QStringLiteral("过号")},
+                                     {QStringLiteral("operNo"), str(o, "operNo")},
+                                     {QStringLiteral("operName"), op ? op->name : QString()},
+                                     {QStringLiteral("deviceName"), m_terminals.first().terminalName},
+                                     {QStringLiteral("createTime"), text(at)}});
+    }
+}
+
 Reply VenueModel::callBathNext(const QJsonObject &data, const Terminal &t)
 {
     const QString pos = str(data, "posNo").isEmpty() ? t.posNum : str(data, "posNo");
@@ -125,7 +175,7 @@ Reply VenueModel::callBathNext(const QJsonObject &data, const Terminal &t)
                                  {QStringLiteral("roomNo"), roomOfCard(e.cardNo)},
                                  {QStringLiteral("itemName"), QStringLiteral("助浴")}});
     }
-    push(QStringLiteral("ZYCALL_QUEUE_") + pos);
+    pushBathChanged(pos);
     push(QStringLiteral("ZYCALL_DATA_") + pos,
          QString::fromUtf8(QJsonDocument(calls).toJson(QJsonDocument::Compact)));
     return Reply::ok();
@@ -134,7 +184,7 @@ Reply VenueModel::callBathNext(const QJsonObject &data, const Terminal &t)
 Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Terminal &t)
 {
     const QString pos = str(data, "posNo").isEmpty() ? t.posNum : str(data, "posNo");
-    auto bathChanged = [&] { push(QStringLiteral("ZYCALL_QUEUE_") + pos); };
+    auto bathChanged = [&] { pushBathChanged(pos); };
     auto ruvaChanged = [&] {
         for (const QString &p : terminalPositions())
             push(QStringLiteral("CALL_V5_QUEUE_") + p);
@@ -312,7 +362,8 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         if (c->status == QLatin1String("0"))
             return Reply::fail(QStringLiteral("1051"), QStringLiteral("手牌[%1]未开牌").arg(c->cardNo));
         for (const QueueEntry &e : bathQueue(pos)) {
-            if (e.cardNo == c->cardNo && e.state != QueueEntry::Called && num(data, "isSame") != 1)
+            if (m_bathRules.noticeWhenWaiting && e.cardNo == c->cardNo && e.state != QueueEntry::Called
+                && num(data, "isSame") != 1)
                 return Reply::fail(QStringLiteral("10174"),
                                    QStringLiteral("手牌[%1]已在排队中").arg(c->cardNo));
         }

@@ -41,7 +41,7 @@ Module4Vm::Module4Vm(QObject *parent)
 
     m_push = new orv::PushRefresh(
         this, [](const QString &topic) { return topic.contains(QLatin1String("ZYCALL_QUEUE")); },
-        [this] { return !isEnabled() || m_loading; }, [this] { getQuene(); });
+        [this] { return !isEnabled(); }, [this] { getQuene(); });
     m_cards.listen(config->isHandCardDevice == 1 ? orv::CardListening::Hand : orv::CardListening::Staff);
 }
 
@@ -70,7 +70,7 @@ QString Module4Vm::posNo()
 
 void Module4Vm::init()
 {
-    getQuene();
+    m_push->reloadNow();   // no tick's load runs inside this one, nor this one inside a tick's
 }
 
 void Module4Vm::timeEvent()
@@ -80,13 +80,8 @@ void Module4Vm::timeEvent()
 
 void Module4Vm::getQuene()
 {
-    m_loading = true;
-    const QPointer<Module4Vm> alive(this);
     const QJsonObject query{{QStringLiteral("posNo"), posNo()}};
     const auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->getBathQueueList(query); });
-    if (!alive)
-        return;
-    m_loading = false;
     if (!res || !res->data())
         return;
     const BathQueueList *lists = res->data();
@@ -104,7 +99,7 @@ void Module4Vm::mqttEvent(QString topic, QString msg)
 {
     if (topic.isEmpty())
         return;
-    // The refresh flag is PushRefresh's, which hears the same push.
+    m_push->onPush(topic, msg);   // it hears the controller's pushes too: setting the flag twice is one load
     if (topic.contains(QLatin1String("ZYCALL_DATA")) && !msg.isEmpty() && m_commonPlay != QLatin1String("1"))
         m_main->speakBathCalls(msg);
 }

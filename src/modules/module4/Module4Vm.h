@@ -91,7 +91,6 @@ private:
 
     MainClass *m_main;
     QString m_commonPlay;
-    bool m_loading = false;   // a load waits for the server: the tick inside it does nothing
     orv::PushRefresh *m_push = nullptr;
     orv::CardListening m_cards;
 };

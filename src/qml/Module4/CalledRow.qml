@@ -33,7 +33,7 @@ Rectangle {
         Text {
             width: 110
             text: row.cardNo
-            color: row.passed ? Theme.warnColor : Theme.textColor
+            color: row.passed ? "#E6B422" : Theme.textColor   // passed cards in yellow
             font.pixelSize: Theme.titlePixelSize
             font.bold: true
         }

@@ -31,8 +31,15 @@ Rectangle {
         color: "white"
         font.pixelSize: Theme.titlePixelSize
     }
+    IconText {
+        x: 38
+        y: 14
+        iconText: "\ue6a3"
+        iconColor: "white"
+        pixelSize: Theme.titlePixelSize
+    }
     Column {
-        x: 48
+        x: 66
         y: 6
         Text {
             text: row.cardNo

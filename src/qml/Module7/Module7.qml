@@ -52,6 +52,7 @@ ScreenPage {
         spacing: 8
         Text {
             id: now
+            objectName: "clockText"
             text: Qt.formatDateTime(new Date(), "yyyy-MM-dd hh:mm:ss")
             font.pixelSize: Theme.titlePixelSize
             color: Theme.textColor
@@ -82,37 +83,57 @@ ScreenPage {
         }
     }
 
-    Column {
+    Item {
         id: right
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.margins: 10
         width: 480
-        spacing: 12
-        Rectangle { width: parent.width; height: 160; radius: 6; color: Theme.countTileColor }
-        Text {
+
+        Column {
             width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            text: module7Vm.itemName
-            font.pixelSize: 32
-            font.bold: true
-            color: Theme.textColor
+            spacing: 12
+            Rectangle {
+                width: parent.width
+                height: 160
+                radius: 6
+                color: Theme.countTileColor
+                Image {
+                    anchors.centerIn: parent
+                    source: "qrc:/images/kelv_logo.png"
+                    fillMode: Image.PreserveAspectFit
+                    width: parent.width - 40
+                    height: parent.height - 40
+                }
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                text: module7Vm.itemName
+                font.pixelSize: 32
+                font.bold: true
+                color: Theme.textColor
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                Text { text: "已出 "; font.pixelSize: Theme.titlePixelSize; color: Theme.textColor; anchors.baseline: count.baseline }
+                Text { id: count; objectName: "totalCount"; text: module7Vm.totalCount; font.pixelSize: 48; color: Theme.priceColor }
+                Text { text: " 份"; font.pixelSize: Theme.titlePixelSize; color: Theme.textColor; anchors.baseline: count.baseline }
+            }
+            TextButton {
+                objectName: "inputButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "输入手牌"
+                enabled: module7Vm.isEnabled
+                onClicked: Func.timerOnce(GlobalConfig.dlgDeplyTime, page.inputCard)
+            }
         }
-        Row {
-            anchors.horizontalCenter: parent.horizontalCenter
-            Text { text: "已出 "; font.pixelSize: Theme.titlePixelSize; color: Theme.textColor; anchors.baseline: count.baseline }
-            Text { id: count; objectName: "totalCount"; text: module7Vm.totalCount; font.pixelSize: 48; color: Theme.priceColor }
-            Text { text: " 份"; font.pixelSize: Theme.titlePixelSize; color: Theme.textColor; anchors.baseline: count.baseline }
-        }
-        TextButton {
-            objectName: "inputButton"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: "输入手牌"
-            enabled: module7Vm.isEnabled
-            onClicked: Func.timerOnce(GlobalConfig.dlgDeplyTime, page.inputCard)
-        }
+
+        // portions per card type, at the bottom
         Grid {
+            objectName: "cardTypeGrid"
+            anchors.bottom: parent.bottom
             width: parent.width
             columns: Math.max(1, Math.floor(width / 120))
             Repeater {

@@ -47,6 +47,7 @@ ScreenPage {
             }
         }
         Column {
+            objectName: "countdownBlock"
             visible: module8Vm.isCountingDown
             spacing: 8
             Row {
@@ -89,6 +90,7 @@ ScreenPage {
             }
         }
         Text {
+            objectName: "swipeHint"
             visible: !module8Vm.isCountingDown && module8Vm.cardNo === ""
             text: "请刷卡获取绑定二维码"
             font.pixelSize: Theme.buttonPixelSize
@@ -106,6 +108,7 @@ ScreenPage {
             spacing: 10
             Text { text: "绑定二维码"; font.pixelSize: Theme.titlePixelSize; color: Theme.textColor }
             Rectangle {
+                objectName: "validBadge"
                 visible: module8Vm.isCountingDown
                 width: 44; height: 24; radius: 4; color: Theme.confirmColor
                 Text { anchors.centerIn: parent; text: "有效"; color: Theme.panelColor; font.pixelSize: Theme.inputPixelSize }
