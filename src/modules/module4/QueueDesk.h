@@ -36,4 +36,12 @@ std::optional<ConsumeHandOff> prepareConsumeHandOff(QObject *vm, const QString &
                                                     const QString &user, const QString &pwd,
                                                     const QString &staffUid);
 
+// The station number the queue calls send as "posNo"; empty before the initial configuration.
+QString stationNo();
+
+// The operator every request names ("operCode") and his name; the hand-off makes the verified
+// staff member the operator for the time of the consumption entry.
+QString operName();
+void setOperator(const QString &code, const QString &name);
+
 }   // namespace orv::queue
