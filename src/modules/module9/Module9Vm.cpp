@@ -183,15 +183,7 @@ bool Module9Vm::checkStaff(const QString &user, const QString &pwd, const QStrin
 void Module9Vm::complate(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
                          const QString &staffUid)
 {
-    std::optional<orv::queue::ConsumeHandOff> handOff;
-    {
-        orv::BusyScope busy(this, &Module9Vm::isEnabled, &Module9Vm::setIsEnabled);
-        if (!busy)
-            return;
-        handOff = orv::queue::prepareConsumeHandOff(this, cardNo, rfid, user, pwd, staffUid);
-    }
-    if (handOff)
-        emit beginConsumeSignal(handOff->cardNo, handOff->staffNo, handOff->staffName);
+    orv::queue::handOffToConsume(this, cardNo, rfid, user, pwd, staffUid);
 }
 
 QString Module9Vm::getOperCode() const

@@ -152,7 +152,12 @@ ScreenPage {
         }
     }
 
-    Component.onCompleted: Func.timerOnce(GlobalConfig.initDelyTime, function () { module9Vm.init(); })
+    // The first load, once the page is up; the timer goes with the page.
+    Timer {
+        interval: GlobalConfig.initDelyTime
+        running: true
+        onTriggered: module9Vm.init()
+    }
 
     // -- the two waiting lists
     Item {

@@ -42,7 +42,8 @@ public:
         GlobalConfig::getInstance()->setIsZyNeedAuth(zyNeedAuth);
         for (const char *key : {"is_v5_up_move_need_auth", "is_v5_down_move_need_auth", "is_v5_pass_need_auth",
                                 "is_v5_del_need_auth", "is_v5_call_need_auth", "is_v5_call_next_need_auth"})
-            MainClass::getInstance()->setSqlData(QLatin1String(key), settings.value(QLatin1String(key)).toString());
+            MainClass::getInstance()->setSqlData(QLatin1String(key),
+                                                 settings.value(QLatin1String(key), QStringLiteral("")).toString());
     }
     Q_INVOKABLE void route(const QString &method, const QString &callPath, const QString &body)
     {

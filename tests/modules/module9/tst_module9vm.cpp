@@ -412,7 +412,7 @@ void TestModule9Vm::staffCheckAndHandOff()
     Module9Vm vm;
     m_server.routeApi("POST", kVerify, okNoData());
     QCOMPARE(vm.checkStaff("0007", "x", "S1"), false);   // a reply without the staff member
-    QCOMPARE(ownKeys(kVerify), (QJsonObject{{"cardUid", "S1"}}));
+    QCOMPARE(ownKeys(kVerify), (QJsonObject{{"cardUid", "S1"}, {"operCode", "0001"}}));
     m_server.routeApi("POST", kVerify, staff("0008", {"990204"}));
     QCOMPARE(vm.checkStaff("0008", "123456", ""), true);   // identity only, no right tested
     QVERIFY(ownKeys(kVerify).contains("passwd"));

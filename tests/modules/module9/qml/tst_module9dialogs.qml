@@ -17,6 +17,11 @@ Item {
             { "code": "301", "name": "松风", "status": "0", "statusVal": "空闲" },
             { "code": "302", "name": "", "status": "12", "statusVal": "休息" }] })
 
+        // A step that waits until the dialog is on screen: exec() loads before it shows.
+        function opened(d) {
+            return d.opened;
+        }
+
         function tile(dlg, index) {
             return findChild(dlg.contentItem, "roomTile_" + index);
         }
@@ -26,7 +31,7 @@ Item {
             testKit.route("GET", "/bba01/getRoomList", rooms);
             var dlg = Runner.open(tc, root, Dlg.dlgMap, "roomSelectDlg", {});
             var res = Runner.run(tc, root, dlg, [
-                function (d) { return tile(d, 1) !== null; },
+                function (d) { return d.opened && tile(d, 1) !== null; },
                 function (d) {
                     var confirm = findChild(d.contentItem, "confirmButton");
                     verify(!confirm.enabled);   // nothing chosen yet
@@ -45,7 +50,7 @@ Item {
             verify(sent.status === undefined && sent.screenType === undefined);
 
             dlg = Runner.open(tc, root, Dlg.dlgMap, "roomSelectDlg", {});
-            res = Runner.run(tc, root, dlg, [function (d) { mouseClick(findChild(d.contentItem, "cancelButton")); }]);
+            res = Runner.run(tc, root, dlg, [opened, function (d) { mouseClick(findChild(d.contentItem, "cancelButton")); }]);
             compare(res.dlgResult, false);
             compare(testKit.count("/bba01/getRoomList"), 2);   // every choice loads again
         }
@@ -54,7 +59,7 @@ Item {
             testKit.reset(false);
             testKit.route("GET", "/bba01/getRoomList", JSON.stringify({ "code": "7", "msg": "房间服务不可用" }));
             var dlg = Runner.open(tc, root, Dlg.dlgMap, "roomSelectDlg", {});
-            var res = Runner.run(tc, root, dlg, [function (d) {
+            var res = Runner.run(tc, root, dlg, [opened, function (d) {
                 verify(findChild(d.contentItem, "emptyText").visible);
                 verify(!findChild(d.contentItem, "confirmButton").enabled);
                 mouseClick(findChild(d.contentItem, "closeControl"));
@@ -86,7 +91,7 @@ Item {
             var dlg = Runner.open(tc, root, Dlg.dlgMap, "addQueueV5Dlg",
                                   { "showDialog": cardPad({ "dlgResult": true, "isRead": true, "cardUid": "UID1" }) });
             var res = Runner.run(tc, root, dlg, [
-                function (d) { return d.vm.cardNo === "0030" && findChild(d.contentItem, "itemCell_0") !== null; },
+                function (d) { return d.opened && d.vm.cardNo === "0030" && findChild(d.contentItem, "itemCell_0") !== null; },
                 function (d) {
                     compare(JSON.parse(testKit.lastData("/baa01/getHardCardInfo")).cardUid, "UID1");
                     var confirm = findChild(d.contentItem, "confirmButton");
@@ -127,6 +132,7 @@ Item {
             var dlg = Runner.open(tc, root, Dlg.dlgMap, "addQueueV5Dlg",
                                   { "showDialog": cardPad({ "dlgResult": false }) });
             var res = Runner.run(tc, root, dlg, [
+                opened,
                 function (d) {
                     verify(findChild(d.contentItem, "itemEmpty").visible);
                     compare(findChild(d.contentItem, "cardText").text, "未刷卡");
