@@ -10,6 +10,12 @@ function(orvane_add_test)
   if(NOT T_NAME OR NOT T_SOURCES)
     message(FATAL_ERROR "orvane_add_test needs NAME and SOURCES")
   endif()
+  # The program's QML is compiled once (src/CMakeLists.txt), not again for each test.
+  list(FIND T_SOURCES "${PROJECT_SOURCE_DIR}/src/resources.qrc" qrc)
+  if(NOT qrc EQUAL -1)
+    list(REMOVE_AT T_SOURCES ${qrc})
+    list(APPEND T_SOURCES "$<TARGET_OBJECTS:orvane_program_qml>")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test orvane_testsupport ${T_LIBS})
   target_compile_definitions(${T_NAME} PRIVATE

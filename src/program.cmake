@@ -1,5 +1,5 @@
 # The program target, with its fonts beside it in res/fonts.
-add_executable(orvane_pad main.cpp resources.qrc)
+add_executable(orvane_pad main.cpp $<TARGET_OBJECTS:orvane_program_qml>)
 target_link_libraries(orvane_pad PRIVATE orvane_screens)
 set_target_properties(orvane_pad PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVANE_BIN_DIR}")
 

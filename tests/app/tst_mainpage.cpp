@@ -19,7 +19,7 @@
 #include "modules/module9/Module9Register.h"
 #include "net/GlobalConfig.h"
 
-#include "ProgramQml.h"
+#include "AppQmlTypes.h"
 
 #include <QFontDatabase>
 #include <QQmlContext>
@@ -58,7 +58,7 @@ class MainPageSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        orvtest::registerProgramQml();
+        orvtest::registerAppQmlTypes();
         // An engine that stays busy: queued speech waits until the menu empties the queue.
         auto speech = std::make_shared<SpeechRecord>();
         speech->ready = false;
@@ -66,7 +66,6 @@ public slots:
         qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
         // The screens' types, as main registers them: every pushed screen must load.
         Module1Register().init();
-        Module2Register().init();
         Module3Register().init();
         Module4Register().init();
         Module5Register().init();

@@ -1,15 +1,19 @@
 #pragma once
 
-// The QML singletons and types registered as the program registers them, for the tests that load
-// the program's pages and dialogs from its resources (header only: for tests linking orvane_app).
+// What main gives every page and dialog, for the tests that load the program's pages and dialogs
+// from its resources (header only: for tests linking orvane_app): the settings table, the four
+// singletons, the dialog loop type, the icon font, the dialogs' and the consumption screen's types
+// (other screens' pages push it). A test registers its own screen's types besides.
 //
-//   orvtest::registerAppQmlTypes();        // once, before the first engine
+//   orvtest::registerAppQmlTypes();        // once, before the first engine (applicationAvailable)
 //   orvtest::prepareAppEngine(&engine);    // each engine: what main.qml's context gives pages
 
 #include "app/MainClass.h"
 #include "common/DlgManager.h"
 #include "common/MyMessage.h"
 #include "common/QmlEventLoop.h"
+#include "common/Sqlite.h"
+#include "common/fontawesome/QtFontAwesomePlugin.h"
 #include "dialogs/DialogsRegister.h"
 #include "modules/module2/Module2Register.h"
 #include "net/GlobalConfig.h"
@@ -31,11 +35,17 @@ void shareSingleton(const char *name, T *instance)
 
 inline void registerAppQmlTypes()
 {
+    Sqlite store;
+    if (store.open()) {
+        store.createTable();
+        store.close();
+    }
     shareSingleton("MyMessage", MyMessage::getInstance());
     shareSingleton("MainClass", MainClass::getInstance());
     shareSingleton("GlobalConfig", GlobalConfig::getInstance());
     shareSingleton("DlgManager", DlgManager::getInstance());
     qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
+    registerQtFontAwesome();
     DialogsRegister::getInstance()->init();
     Module2Register().init();
 }

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QSettings>
@@ -113,7 +114,22 @@ QJsonObject LocalVenue::staff(const QString &staffNo) const
                 return v.toObject();
         }
     }
-    return QJsonObject();
+    // The technicians are generated from one entry, as the venue does: numbered from firstNo, the
+    // card the prefix and the number in four hex digits, one password.
+    const QJsonObject tech = groups.value(QStringLiteral("technicians")).toObject();
+    const QJsonArray names = tech.value(QStringLiteral("names")).toArray();
+    const int firstNo = tech.value(QStringLiteral("firstNo")).toInt(801);
+    bool ok = false;
+    const int no = staffNo.toInt(&ok);
+    if (!ok || no < firstNo || no >= firstNo + names.size() || QString::number(no) != staffNo)
+        return QJsonObject();
+    return QJsonObject{
+        {QStringLiteral("staffNo"), staffNo},
+        {QStringLiteral("name"), names.at(no - firstNo).toString()},
+        {QStringLiteral("card"), (tech.value(QStringLiteral("cardPrefix")).toString()
+                                  + QStringLiteral("%1").arg(no, 4, 16, QLatin1Char('0')))
+                                     .toUpper()},
+        {QStringLiteral("password"), QStringLiteral("123456")}};
 }
 
 bool LocalVenue::writeServerSettings(const QString &path, int index) const

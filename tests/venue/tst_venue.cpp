@@ -1099,6 +1099,25 @@ void TstVenue::controlSetsRecords()
                     {{QStringLiteral("staffNo"), "807"}, {QStringLiteral("backMinutes"), 5}})
                 .contains(QStringLiteral("error")));
 
+    // a running line is pre-settled; it shows so and is not refunded
+    QVERIFY(control("POST", QStringLiteral("presettle"), {{QStringLiteral("staffNo"), "801"}})
+                .value(QStringLiteral("ok"))
+                .toBool());
+    const QJsonObject settled =
+        dataOf(c.get(QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), QStringLiteral("801")}}))
+            .value(QStringLiteral("itemList"))
+            .toArray()
+            .last()
+            .toObject();
+    QCOMPARE(settled.value(QStringLiteral("orderStatus")).toString(), QStringLiteral("2"));
+    QCOMPARE(code(c.post(QStringLiteral("/bda01/chargeBack"),
+                         {{QStringLiteral("staffNo"), QStringLiteral("801")},
+                          {QStringLiteral("orderId"), settled.value(QStringLiteral("orderId")).toString()},
+                          {QStringLiteral("authOperater"), kSupervisorNo}})),
+             QStringLiteral("1040"));
+    QVERIFY(control("POST", QStringLiteral("presettle"), {{QStringLiteral("staffNo"), "807"}})
+                .contains(QStringLiteral("error")));
+
     // order locks and order lines are listed
     QCOMPARE(
         code(c.get(QStringLiteral("/bca01/getCardOrderInfo"),
@@ -1153,6 +1172,9 @@ void TstVenue::commandLine_data()
                                                    QStringLiteral("10")}
                                     << "live" << 0 << "leftMins"
                                     << "";
+    QTest::newRow("pre-settle a line") << QStringList{QStringLiteral("presettle"), QStringLiteral("802")}
+                                       << "live" << 0 << "\"orderStatus\": \"2\""
+                                       << "";
     QTest::newRow("locks") << QStringList{QStringLiteral("locks")} << "live" << 0 << "\"locks\""
                            << "";
     QTest::newRow("stale port file") << QStringList{QStringLiteral("state")} << "stale" << 1 << ""

@@ -220,6 +220,34 @@ QJsonObject VenueModel::moveServiceStart(const QString &staffNo, qint64 minutes,
     return staffDetailJson(*s);
 }
 
+QJsonObject VenueModel::presettleLine(const QString &staffNo, const QString &orderId, QString *error)
+{
+    const Instant at(*this);
+    Staff *s = staff(staffNo);
+    if (!s || !s->serving() || s->lines.isEmpty()) {
+        *error = QStringLiteral("no clock runs on %1").arg(staffNo);
+        return {};
+    }
+    ClockLine *line = orderId.isEmpty() ? &s->lines.last() : nullptr;
+    for (ClockLine &l : s->lines) {
+        if (!orderId.isEmpty() && l.orderId == orderId)
+            line = &l;
+    }
+    if (!line) {
+        *error = QStringLiteral("no line %1 on %2").arg(orderId, staffNo);
+        return {};
+    }
+    line->orderStatus = QStringLiteral("2");
+    pushStaff(s->staffNo);
+    QJsonObject o = staffDetailJson(*s);
+    QJsonArray lines;
+    for (const ClockLine &l : s->lines)
+        lines.append(QJsonObject{{QStringLiteral("orderId"), l.orderId},
+                                 {QStringLiteral("orderStatus"), l.orderStatus}});
+    o.insert(QStringLiteral("lines"), lines);
+    return o;
+}
+
 QJsonArray VenueModel::locks() const
 {
     QJsonArray out;

@@ -104,6 +104,7 @@ struct ClockLine
     int timeMins = 0;
     bool isAdd = false;
     QDateTime start;
+    QString orderStatus = QStringLiteral("1");   // "2": pre-settled
 };
 
 struct Staff
@@ -253,6 +254,9 @@ public:
     QJsonObject setFields(const QString &what, const QString &id, const QJsonObject &fields, QString *error);
     // Control: moves the start of the service running on a staff member `minutes` back.
     QJsonObject moveServiceStart(const QString &staffNo, qint64 minutes, QString *error);
+    // Control: pre-settles ("2") a line of the clock running on a staff member, the line
+    // `orderId` or, without one, the last line; the staff record with its lines.
+    QJsonObject presettleLine(const QString &staffNo, const QString &orderId, QString *error);
     // Order locks the terminals hold: {"cardNo" or "roomNo", "deviceNo"}.
     QJsonArray locks() const;
     QJsonObject stateDetail(const QString &part) const;

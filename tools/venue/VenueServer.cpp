@@ -727,15 +727,19 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
         for (auto it = all.begin(); it != all.end(); ++it)
             calls.insert(it.key(), it.value());
         replyJson(res, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("authCalls"), calls}});
-    } else if ((what == QLatin1String("set") || what == QLatin1String("service")) && req.method == "POST") {
+    } else if ((what == QLatin1String("set") || what == QLatin1String("service")
+                || what == QLatin1String("presettle"))
+               && req.method == "POST") {
         QString error;
+        const QString staffNo = args.value(QStringLiteral("staffNo")).toVariant().toString();
         const QJsonObject record = what == QLatin1String("set")
             ? model.setFields(args.value(QStringLiteral("what")).toString(),
                               args.value(QStringLiteral("id")).toVariant().toString(),
                               args.value(QStringLiteral("fields")).toObject(), &error)
-            : model.moveServiceStart(args.value(QStringLiteral("staffNo")).toVariant().toString(),
-                                     args.value(QStringLiteral("backMinutes")).toVariant().toLongLong(),
-                                     &error);
+            : what == QLatin1String("service")
+            ? model.moveServiceStart(staffNo, args.value(QStringLiteral("backMinutes")).toVariant().toLongLong(),
+                                     &error)
+            : model.presettleLine(staffNo, args.value(QStringLiteral("orderId")).toVariant().toString(), &error);
         publish(model.takePushes());
         if (!error.isEmpty())
             replyJson(res, QJsonObject{{QStringLiteral("error"), error}}, 400);

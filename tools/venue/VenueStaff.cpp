@@ -232,7 +232,7 @@ Reply VenueModel::clocks(const QString &call, const QJsonObject &data, const Ter
                 {QStringLiteral("itemName"), l.itemName},
                 {QStringLiteral("qty"), 1.0},
                 {QStringLiteral("price"), l.price},
-                {QStringLiteral("orderStatus"), QStringLiteral("1")},
+                {QStringLiteral("orderStatus"), l.orderStatus},
                 {QStringLiteral("unit"), l.unit},
                 {QStringLiteral("pzMode"), l.pzMode},
                 {QStringLiteral("pzModeVal"), p >= 0 && p <= 3 && !l.pzMode.isEmpty() ? pz.at(p) : QString()},
@@ -326,6 +326,8 @@ Reply VenueModel::clocks(const QString &call, const QJsonObject &data, const Ter
             l.pzMode = type;
     } else if (call == QLatin1String("/chargeBack")) {
         const QString orderId = str(data, "orderId");
+        if (const ClockLine *l = lineOf(orderId); l && l->orderStatus == QLatin1String("2"))
+            return Reply::fail(QStringLiteral("1040"), QStringLiteral("该钟单已预结，不能退钟"));
         const int before = s->lines.size();
         s->lines.erase(std::remove_if(s->lines.begin(), s->lines.end(),
                                       [&](const ClockLine &l) { return l.orderId == orderId; }),

@@ -202,20 +202,29 @@ bool DownServerVm::stopServer()
 {
     if (!hasRight(kRightStop))
         return false;
-    orv::BusyScope busy(this, &DownServerVm::isEnabled, &DownServerVm::setIsEnabled);
-    if (!busy)
-        return false;
-    auto res = orv::ask(this, [&] { return Bda02Service::getInstance()->endServer({{QStringLiteral("staffNo"), staffNo()}}); });
-    if (!res)
-        return false;
-    MyMessage::getInstance()->showOk(QStringLiteral("停钟成功"));
-    const EndServerDto *summary = res->data();
-    if (!summary) {
+    end_server_print_struct record;
+    bool hasVoucher = false;
+    {
+        orv::BusyScope busy(this, &DownServerVm::isEnabled, &DownServerVm::setIsEnabled);
+        if (!busy)
+            return false;
+        auto res = orv::ask(this, [&] {
+            return Bda02Service::getInstance()->endServer({{QStringLiteral("staffNo"), staffNo()}});
+        });
+        if (!res)
+            return false;
+        const EndServerDto *summary = res->data();
+        if (summary) {
+            record = voucher(*summary);
+            hasVoucher = true;
+        }
+        MyMessage::getInstance()->showOk(QStringLiteral("停钟成功"));
+    }   // the page is free again before the voucher prints
+    if (!hasVoucher) {
         // The clock is stopped; only the voucher is missing.
         qWarning("stop of a service clock answered without a summary: no voucher printed");
         return true;
     }
-    const end_server_print_struct record = voucher(*summary);
     const int copies = GlobalConfig::getInstance()->stopServerPrintCount;
     for (int i = 0; i < copies; ++i)
         m_printer(13, QVariant::fromValue(record));

@@ -3,9 +3,9 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "common/MyMessage.h"
+#include "modules/module3/CardOrderLookup.h"
 #include "dto/orders/OrderRecords.h"
 #include "net/GlobalConfig.h"
-#include "services/Bca01Service.h"
 #include "services/Bda02Service.h"
 
 #include <algorithm>
@@ -109,12 +109,7 @@ bool UpServerVm::getOrderInfo(const QString &rfid, const QString &cardNo)
     orv::BusyScope busy(this, &UpServerVm::isEnabled, &UpServerVm::setIsEnabled);
     if (!busy)
         return false;
-    QJsonObject query;
-    if (!rfid.isEmpty())
-        query.insert(QStringLiteral("cardUid"), rfid);
-    if (!cardNo.isEmpty())
-        query.insert(QStringLiteral("cardNo"), cardNo);
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getCardOrderInfo(query); });
+    auto res = askCardOrder(this, rfid, cardNo, QStringLiteral("cardNo"));
     if (!res || !res->data())
         return false;
     const GetCardOrderDto *order = res->data();

@@ -3,6 +3,7 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "common/MyMessage.h"
+#include "modules/module3/CardOrderLookup.h"
 #include "dto/orders/ItemRecords.h"
 #include "dto/orders/OrderRecords.h"
 #include "net/GlobalConfig.h"
@@ -122,12 +123,7 @@ bool EndServerVm::getOrderInfo(const QString &rfid, const QString &cardNo)
     orv::BusyScope busy(this, &EndServerVm::isEnabled, &EndServerVm::setIsEnabled);
     if (!busy)
         return false;
-    QJsonObject query;
-    if (!rfid.isEmpty())
-        query.insert(QStringLiteral("cardUid"), rfid);
-    if (!cardNo.isEmpty())
-        query.insert(QStringLiteral("cardno"), cardNo);
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getCardOrderInfo(query); });
+    auto res = askCardOrder(this, rfid, cardNo, QStringLiteral("cardno"));
     if (!res || !res->data() || !res->data()->cardInfo())
         return false;
     const HandCardInfoDto *card = res->data()->cardInfo();

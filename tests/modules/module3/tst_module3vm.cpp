@@ -6,7 +6,7 @@
 #include "modules/module3/UpServerVm.h"
 
 #include "MessageCapture.h"
-#include "Module3Fixture.h"
+#include "ClockFixture.h"
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
@@ -18,7 +18,7 @@
 
 #include <memory>
 
-using namespace m3test;
+using namespace clocktest;
 using orvtest::FakeCloudServer;
 
 namespace {
@@ -89,10 +89,7 @@ private slots:
     void stopWithoutSummary();
 
 private:
-    QJsonObject lastData(const QString &call) const
-    {
-        return m_server.lastRequest(FakeCloudServer::api(call)).jsonData();
-    }
+    QJsonObject lastData(const QString &call) const { return sent(m_server, call); }
     int count(const QString &call) const { return m_server.requestCount(FakeCloudServer::api(call)); }
     std::unique_ptr<DownServerVm> runningVm(Loaded &loaded, const QJsonArray &running);
 
@@ -265,10 +262,7 @@ void TestModule3Vm::startRequests()
     QVERIFY(vm.save(pushNo));
     QVERIFY(toasts.done());
     QCOMPARE(m_server.requestCount(), 1);
-    QJsonObject sent = lastData(call);
-    for (const char *added : {"appid", "deviceNo", "operCode"})
-        sent.remove(added);
-    QCOMPARE(sent, body);
+    QCOMPARE(lastData(call), body);
     QVERIFY(!vm.isEnabled());   // the page closes
 }
 
@@ -564,7 +558,7 @@ void TestModule3Vm::voucher()
     vm->setPrinter([&](int kind, const QVariant &record) {
         QCOMPARE(kind, 13);
         printed << record.value<end_server_print_struct>();
-        order << "print";
+        order << (vm->isEnabled() ? "print" : "print while busy");
     });
     auto line = [](const QString &name, double qty) {
         return QJsonObject{{"itemName", name}, {"pzModeVal", "点钟"}, {"qty", qty}, {"amount", 98},
@@ -576,7 +570,11 @@ void TestModule3Vm::voucher()
     QVERIFY(vm->stopServer());
     QVERIFY(toasts.done());
     QCOMPARE(printed.size(), copies);
-    QCOMPARE(order.value(0), QString("toast"));
+    // "停钟成功" first, and the page is free again before the voucher prints.
+    QStringList expected{"toast"};
+    for (int i = 0; i < copies; ++i)
+        expected << "print";
+    QCOMPARE(order, expected);
     QCOMPARE(lastData(kEnd).value("staffNo").toString(), QString("T01"));
     if (copies == 0)
         return;

@@ -6,7 +6,7 @@
 #include "modules/module5/Module5Register.h"
 #include "modules/module5/Module5Vm.h"
 
-#include "ProgramQml.h"
+#include "AppQmlTypes.h"
 #include "RecordingSpeech.h"
 
 #include <QFontDatabase>
@@ -56,7 +56,7 @@ class Module5Setup : public QObject
 public slots:
     void applicationAvailable()
     {
-        orvtest::registerProgramQml();
+        orvtest::registerAppQmlTypes();
         Module5Register().init();
 
         m_kit = new SettingsKit(this);

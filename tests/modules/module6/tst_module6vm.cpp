@@ -5,7 +5,7 @@
 #include "modules/module6/Module6Vm.h"
 #include "modules/module6/StartServerVm.h"
 
-#include "FakeCloudServer.h"
+#include "ClockFixture.h"
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
@@ -16,8 +16,8 @@
 
 #include <memory>
 
+using namespace clocktest;
 using orvtest::FakeCloudServer;
-using orvtest::FakeReply;
 
 namespace {
 
@@ -28,40 +28,6 @@ const QString kItems = "/bca01/getItemList";
 const QString kCard = "/bca01/getCardOrderInfo";
 const QString kBook = "/bca01/saveHandCardOrder";
 const QDateTime kStart(QDate(2026, 12, 14), QTime(10, 0, 0));
-
-FakeReply ok(const QJsonValue &data = QJsonValue())
-{
-    QJsonObject body{{"code", "0"}, {"msg", "ok"}};
-    if (!data.isNull() && !data.isUndefined())
-        body.insert("data", data);
-    return FakeReply::json(body);
-}
-
-FakeReply failure(const QString &msg)
-{
-    return FakeReply::json(QJsonObject{{"code", "500"}, {"msg", msg}});
-}
-
-QJsonObject workInfo(int serverStatus)
-{
-    return QJsonObject{{"id", "ID-T01"},
-                       {"name", "小林"},
-                       {"code", "T01"},
-                       {"serverStatus", serverStatus},
-                       {"serverStartTime", kStart.toString("yyyy-MM-dd HH:mm:ss")}};
-}
-
-QJsonObject item(const QString &code, double price)
-{
-    return QJsonObject{{"code", code}, {"name", "品" + code}, {"price", price}, {"unit", "份"}};
-}
-
-QJsonObject withoutIdentity(QJsonObject data)
-{
-    for (const char *added : {"appid", "deviceNo", "operCode"})
-        data.remove(added);
-    return data;
-}
 
 } // namespace
 
@@ -92,7 +58,7 @@ private:
     int count(const QString &call) const { return m_server.requestCount(FakeCloudServer::api(call)); }
     QJsonObject lastData(const QString &call) const
     {
-        return withoutIdentity(m_server.lastRequest(FakeCloudServer::api(call)).jsonData());
+        return sent(m_server, call);
     }
 
     FakeCloudServer m_server;
@@ -141,7 +107,7 @@ void TestModule6Vm::entryPages()
 {
     QFETCH(int, serverStatus);
     QFETCH(int, page);
-    m_server.routeApi("GET", kWorkInfo, ok(workInfo(serverStatus)));
+    m_server.routeApi("GET", kWorkInfo, ok(workInfo(serverStatus, kStart)));
     Module6Vm vm;
     QSignalSpy loader(&vm, &Module6Vm::setLoaderSignal);
     vm.init("T01", "ID-T01");
@@ -246,7 +212,7 @@ void TestModule6Vm::itemChoice()
     QVERIFY(vm->areaId().isEmpty());   // two areas: the chooser waits
     m_server.routeApi("GET", kTypes, ok(QJsonArray{QJsonObject{{"code", "T1"}, {"name", "饮品"}},
                                                    QJsonObject{{"code", "T2"}, {"name", "小吃"}}}));
-    m_server.routeApi("GET", kItems, ok(QJsonArray{item("I1", 10), item("I2", 5)}));
+    m_server.routeApi("GET", kItems, ok(QJsonArray{saleItem("I1", 10), saleItem("I2", 5)}));
     vm->selectArea("D2", "餐厅");
     QCOMPARE(lastData(kTypes), (QJsonObject{{"selAreaId", "D2"}}));
     QCOMPARE(lastData(kItems), (QJsonObject{{"selAreaId", "D2"}, {"typeId", "T1"}}));
@@ -268,7 +234,7 @@ void TestModule6Vm::itemChoice()
     vm->queryPlu("ZZ");
     QCOMPARE(lastData(kItems), (QJsonObject{{"selAreaId", "D2"}, {"plucode", "ZZ"}}));
     QCOMPARE(vm->itemList()->rowCount(), 0);
-    m_server.routeApi("GET", kItems, ok(QJsonArray{item("I1", 10)}));
+    m_server.routeApi("GET", kItems, ok(QJsonArray{saleItem("I1", 10)}));
     vm->queryPlu("P");
     QCOMPARE(vm->itemList()->rowCount(), 1);
     m_server.clearRequests();
@@ -281,7 +247,7 @@ void TestModule6Vm::oneAreaChosenAlone()
 {
     *GlobalConfig::getInstance()->workAreaList() = {{"D1", "水吧"}};
     m_server.routeApi("GET", kTypes, ok(QJsonArray{QJsonObject{{"code", "T1"}, {"name", "饮品"}}}));
-    m_server.routeApi("GET", kItems, ok(QJsonArray{item("I1", 10)}));
+    m_server.routeApi("GET", kItems, ok(QJsonArray{saleItem("I1", 10)}));
     EndServerVm vm;
     QCOMPARE(vm.areaId(), QString("D1"));
     QCOMPARE(vm.areaName(), QString("水吧"));

@@ -179,7 +179,7 @@ Item {
                     Text { visible: parent.text === ""; text: "简拼搜索"; color: Theme.placeholderColor }
                 }
                 TextButton { objectName: "backspaceKey"; width: 60; text: "⌫"; onClicked: endPage.backspace() }
-                TextButton { width: 60; text: "关闭"; onClicked: endPage.toggleSearch() }
+                TextButton { objectName: "closeSearch"; width: 60; text: "关闭"; onClicked: endPage.toggleSearch() }
             }
             Flow {
                 anchors.top: searchRow.bottom

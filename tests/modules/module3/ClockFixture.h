@@ -1,13 +1,15 @@
 #pragma once
 
-// Replies of the venue's clock calls for the service-clock tests.
+// The venue's replies to the clock calls, as the service-clock and no-item service tests script
+// them on the fake cloud server.
 
 #include "FakeCloudServer.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 
-namespace m3test {
+namespace clocktest {
 
 inline orvtest::FakeReply ok(const QJsonValue &data = QJsonValue())
 {
@@ -20,6 +22,15 @@ inline orvtest::FakeReply ok(const QJsonValue &data = QJsonValue())
 inline orvtest::FakeReply failure(const QString &msg, const QString &code = "500")
 {
     return orvtest::FakeReply::json(QJsonObject{{"code", code}, {"msg", msg}});
+}
+
+// What the page sent on `call`, without the members the request layer adds.
+inline QJsonObject sent(const orvtest::FakeCloudServer &server, const QString &call)
+{
+    QJsonObject data = server.lastRequest(orvtest::FakeCloudServer::api(call)).jsonData();
+    for (const char *added : {"appid", "deviceNo", "operCode"})
+        data.remove(added);
+    return data;
 }
 
 inline QJsonObject staffRecord(const QString &workStatus, const QJsonObject &extra = {})
@@ -51,4 +62,19 @@ inline orvtest::FakeReply staffInfo(const QJsonObject &staff, const QJsonArray &
     return ok(QJsonObject{{"staffInfo", staff}, {"serverItem", items}, {"itemList", running}});
 }
 
-} // namespace m3test
+// The work state of a service without items; its start at `start`.
+inline QJsonObject workInfo(int serverStatus, const QDateTime &start)
+{
+    return QJsonObject{{"id", "ID-T01"},
+                       {"name", "小林"},
+                       {"code", "T01"},
+                       {"serverStatus", serverStatus},
+                       {"serverStartTime", start.toString("yyyy-MM-dd HH:mm:ss")}};
+}
+
+inline QJsonObject saleItem(const QString &code, double price)
+{
+    return QJsonObject{{"code", code}, {"name", "品" + code}, {"price", price}, {"unit", "份"}};
+}
+
+} // namespace clocktest

@@ -1,0 +1,278 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.15
+
+Item {
+    id: root
+    width: 1280
+    height: 800
+
+    // Answers dialogs by name from a script, in order; any other name fails the test.
+    QtObject {
+        id: dialogs
+        property var script: []
+        property var asked: []
+        function expect(list) {
+            script = list;
+            asked = [];
+        }
+        function show(name, properties) {
+            asked.push({ "name": name, "props": properties });
+            if (script.length === 0) {
+                tc.fail("unexpected dialog " + name);
+                return undefined;
+            }
+            var next = script.shift();
+            tc.compare(name, next[0], "dialog order");
+            return next[1];
+        }
+    }
+
+    // The main page's stack: the screen closes by popping itself off it.
+    StackView {
+        id: stack
+        anchors.fill: parent
+        initialItem: Item { objectName: "menu" }
+    }
+
+    TestCase {
+        id: tc
+        name: "Module6Pages"
+        when: windowShown
+
+        // A service started a minute ago: still within the direct end's time.
+        property string startText: ""
+
+        function reply(data) {
+            var body = { "code": "0", "msg": "ok" };
+            if (data !== undefined)
+                body.data = data;
+            return JSON.stringify(body);
+        }
+
+        function workInfo(serverStatus) {
+            return reply({ "id": "807", "name": "阿明", "code": "807", "serverStatus": serverStatus,
+                           "serverStartTime": startText });
+        }
+
+        function openScreen(serverStatus, staffId) {
+            testKit.route("GET", "/bda01/getStaffWorkInfo", workInfo(serverStatus));
+            var screen = stack.push("qrc:/qml/Module6/Module6.qml",
+                                    { "staffNo": "807", "staffId": staffId === undefined ? "807" : staffId });
+            verify(screen !== null);
+            return screen;
+        }
+
+        function page(screen, name) {
+            var found = null;
+            tryVerify(function () { found = findChild(screen, name); return found !== null; }, 10000, name);
+            // The stack takes no touch while it moves the screen in.
+            tryVerify(function () { return !stack.busy; }, 10000, "the screen in place");
+            if (found.showDialog !== undefined)
+                found.showDialog = dialogs.show;
+            return found;
+        }
+
+        function screenClosed() {
+            tryVerify(function () { return stack.depth === 1; }, 10000, "the screen closed");
+        }
+
+        function init() {
+            startText = Qt.formatDateTime(new Date(Date.now() - 60000), "yyyy-MM-dd hh:mm:ss");
+            verify(testKit.reset([]));
+            testKit.setWorkAreas([ ["D02", "水吧"], ["D04", "餐厅"] ]);
+            dialogs.expect([]);
+        }
+
+        function cleanup() {
+            stack.pop(null);
+        }
+
+        function test_pageChoice_data() {
+            return [ { "tag": "not serving", "status": 0, "page": "startServerPage" },
+                     { "tag": "serving", "status": 1, "page": "endServerPage" } ];
+        }
+
+        function test_pageChoice(data) {
+            var screen = openScreen(data.status);
+            page(screen, data.page);
+            compare(JSON.parse(testKit.lastData("/bda01/getStaffWorkInfo")).staffId, "807");
+        }
+
+        function test_unknownStateShowsNothing() {
+            var screen = openScreen(2);
+            tryVerify(function () { return testKit.count("/bda01/getStaffWorkInfo") === 1; }, 10000);
+            wait(50);
+            compare(findChild(screen, "startServerPage"), null);
+            compare(findChild(screen, "endServerPage"), null);
+            compare(stack.depth, 2);
+        }
+
+        function test_noStaffIdCloses() {
+            openScreen(0, "");
+            screenClosed();
+            compare(testKit.count("/bda01/getStaffWorkInfo"), 0);
+        }
+
+        function test_startPage() {
+            var screen = openScreen(0);
+            var start = page(screen, "startServerPage");
+            var button = findChild(start, "startButton");
+            compare(start.startVm.staffNo, "807");
+            verify(button.enabled);
+            start.startVm.isEnabled = false;   // busy: the button does not react
+            verify(!button.enabled);
+            mouseClick(button);
+            compare(testKit.count("/bda01/updateStaffWorkStatus"), 0);
+            start.startVm.isEnabled = true;
+
+            // Refused: the page stays, the button works again.
+            testKit.route("POST", "/bda01/updateStaffWorkStatus",
+                          JSON.stringify({ "code": "1033", "msg": "该员工已在服务中" }));
+            mouseClick(button);
+            compare(stack.depth, 2);
+            verify(button.enabled);
+
+            testKit.route("POST", "/bda01/updateStaffWorkStatus", reply());
+            mouseClick(button);
+            compare(JSON.parse(testKit.lastData("/bda01/updateStaffWorkStatus")).serverStatus, 1);
+            screenClosed();
+        }
+
+        function itemsReply(codes) {
+            var items = [];
+            for (var i = 0; i < codes.length; ++i)
+                items.push({ "code": codes[i], "name": "品" + codes[i], "price": 10 + i, "unit": "份" });
+            return reply(items);
+        }
+
+        function endPage() {
+            testKit.route("GET", "/bca01/getTypeList", reply([ { "code": "T1", "name": "饮品" },
+                                                               { "code": "T2", "name": "小食" } ]));
+            testKit.route("GET", "/bca01/getItemList", itemsReply(["I1", "I2"]));
+            return page(openScreen(1), "endServerPage");
+        }
+
+        function test_areaChooser() {
+            var end = endPage();
+            var veil = findChild(end, "areaVeil");
+            verify(veil.visible);
+            compare(testKit.count("/bca01/getTypeList"), 0);
+            var grid = findChild(end, "areaGrid");
+            tryVerify(function () { return grid.itemAtIndex(1) !== null; }, 5000);
+            mouseClick(grid.itemAtIndex(1));
+            compare(end.endVm.areaId, "D04");
+            verify(!veil.visible);
+            compare(JSON.parse(testKit.lastData("/bca01/getItemList")).typeId, "T1");
+            compare(end.endVm.itemList.rowCount(), 2);
+
+            // The area title brings the chooser back; categories and items stay.
+            mouseClick(findChild(end, "areaTitle"));
+            verify(veil.visible);
+            compare(end.endVm.itemList.rowCount(), 2);
+        }
+
+        function test_oneAreaChosenAlone() {
+            testKit.setWorkAreas([ ["D02", "水吧"] ]);
+            var end = endPage();
+            compare(end.endVm.areaName, "水吧");
+            verify(!findChild(end, "areaVeil").visible);
+            compare(findChild(end, "areaTitle").text, "[水吧]");
+            compare(end.endVm.itemColumns, 8);
+        }
+
+        function test_searchPanel() {
+            testKit.setWorkAreas([ ["D02", "水吧"] ]);
+            var end = endPage();
+            tryVerify(function () { return end.endVm.itemList.rowCount() === 2; }, 10000);
+            var panel = findChild(end, "searchPanel");
+            mouseClick(findChild(end, "searchButton"));
+            verify(panel.visible);
+            compare(end.endVm.itemList.rowCount(), 0);   // opening empties the grid, without a call
+            testKit.route("GET", "/bca01/getItemList", itemsReply(["K1"]));
+            end.typeLetter("K");
+            end.typeLetter("L");
+            compare(JSON.parse(testKit.lastData("/bca01/getItemList")).plucode, "KL");
+            end.backspace();
+            compare(JSON.parse(testKit.lastData("/bca01/getItemList")).plucode, "K");
+            compare(end.searchText, "K");
+            end.backspace();
+            var calls = testKit.count("/bca01/getItemList");
+            end.backspace();   // nothing left to remove: no call
+            compare(testKit.count("/bca01/getItemList"), calls);
+            mouseClick(findChild(end, "closeSearch"));
+            verify(!panel.visible);
+            compare(end.searchText, "");
+        }
+
+        function test_itemsAndLines() {
+            testKit.setWorkAreas([ ["D02", "水吧"] ]);
+            var end = endPage();
+            var grid = findChild(end, "itemGrid");
+            tryVerify(function () { return grid.itemAtIndex(1) !== null; }, 5000);
+            var lines = findChild(end, "newLines");
+            mouseClick(grid.itemAtIndex(1));
+            tryVerify(function () { return lines.count === 1; }, 5000);
+            mouseClick(grid.itemAtIndex(1));   // the same item again: one more of it
+            tryVerify(function () { return lines.itemAtIndex(0).num === 2; }, 5000);
+            compare(lines.count, 1);
+            mouseClick(grid.itemAtIndex(0));
+            tryVerify(function () { return lines.count === 2; }, 5000);
+            compare(end.endVm.getNewItemIndex("I1"), 0);   // newest line first
+            compare(end.endVm.getNewItemIndex("I2"), 1);
+            compare(dialogs.asked.length, 0);              // no set-price dialog for these rows
+        }
+
+        function test_cardRoomAndPusher() {
+            testKit.setWorkAreas([ ["D02", "水吧"] ]);
+            var end = endPage();
+            testKit.route("GET", "/bca01/getCardOrderInfo", reply({ "cardInfo": { "cardNo": "0043", "status": "1" } }));
+            dialogs.expect([ [ "numKeyDlg", { "dlgResult": true, "isRead": true, "cardUid": "3A10002B", "inputText": "" } ],
+                             [ "numKeyDlg", { "dlgResult": true, "isRead": false, "cardUid": "", "inputText": "43" } ],
+                             [ "numKeyDlg", { "dlgResult": true, "inputText": "W3" } ],
+                             [ "numKeyDlg", { "dlgResult": false, "inputText": "" } ],
+                             [ "staffQueryDlg", { "dlgResult": true, "staffNo": "0002", "staffId": "ST0002", "staffName": "周倩" } ] ]);
+            end.askCard();
+            compare(JSON.parse(testKit.lastData("/bca01/getCardOrderInfo")).cardUid, "3A10002B");
+            end.askCard();
+            compare(JSON.parse(testKit.lastData("/bca01/getCardOrderInfo")).cardno, "43");
+            compare(end.endVm.cardNo, "0043");
+            compare(dialogs.asked[0].props.strText, "请输入手牌");
+            compare(dialogs.asked[0].props.isReadOk, true);
+            end.askRoom();
+            compare(end.endVm.roomNo, "W3");
+            end.askRoom();   // cancelled: the position is cleared
+            compare(end.endVm.roomNo, "");
+            compare(dialogs.asked[2].props.strText, "请输入位置");
+            compare(dialogs.asked[2].props.isReadOk, false);
+            end.askPusher();
+            compare(end.endVm.pushNo, "0002");
+            compare(dialogs.asked[4].props.strText, "请输入推钟人");
+            compare(dialogs.script.length, 0);
+        }
+
+        function test_endButtons() {
+            testKit.setWorkAreas([ ["D02", "水吧"] ]);
+            var end = endPage();
+            var direct = findChild(end, "directEnd");
+            var book = findChild(end, "bookEnd");
+            compare(direct.opacity, 1);
+            end.endVm.isEnabled = false;
+            compare(direct.opacity, 0.6);
+            compare(book.opacity, 0.6);
+            mouseClick(direct);   // busy: nothing is sent
+            compare(testKit.count("/bda01/updateStaffWorkStatus"), 0);
+            end.endVm.isEnabled = true;
+
+            // Ending with items needs a card first: the page stays.
+            mouseClick(book);
+            compare(stack.depth, 2);
+            compare(testKit.count("/bda01/updateStaffWorkStatus"), 0);
+
+            // A minute after the start the direct end goes through and the screen closes.
+            mouseClick(direct);
+            compare(JSON.parse(testKit.lastData("/bda01/updateStaffWorkStatus")).serverStatus, 0);
+            screenClosed();
+        }
+    }
+}
