@@ -22,6 +22,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 
@@ -102,7 +103,8 @@ void TestModule9Scenario::callsAtTheVenue()
     orvtest::prepareAppEngine(&engine);
     QQmlComponent component(&engine);
     component.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
-                      "StackView { width: 1280; height: 800; initialItem: \"qrc:/qml/Module9/Module9.qml\" }",
+                      "StackView { width: 1280; height: 800; initialItem: \"qrc:/qml/Module9/Module9.qml\"\n"
+                      "  pushEnter: null; pushExit: null; popEnter: null; popExit: null }",
                       QUrl(QStringLiteral("qrc:/scenario/Stack.qml")));
     std::unique_ptr<QObject> stack(component.create(engine.rootContext()));
     QVERIFY2(stack, qPrintable(component.errorString()));
@@ -192,7 +194,15 @@ void TestModule9Scenario::callsAtTheVenue()
     QString cardDuring;
     QTimer poll;
     poll.setInterval(50);
+    QElapsedTimer handOffClock;
+    handOffClock.start();
+    bool gaveUp = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!gaveUp && handOffClock.elapsed() > orvtest::scaledLimit(60000)) {
+            gaveUp = true;   // ends the hand-off's wait, so the test fails instead of hanging
+            MainClass::getInstance()->onDestruct(QStringLiteral("module2"));
+            return;
+        }
         if (stack->property("depth").toInt() != 2 || stack->property("busy").toBool())
             return;
         auto *consume = stack->property("currentItem").value<QQuickItem *>();
@@ -211,6 +221,7 @@ void TestModule9Scenario::callsAtTheVenue()
              }),
              orvtest::lastWait());
     poll.stop();
+    QVERIFY2(!gaveUp, "the consumption screen did not close");
     QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(cardDuring, QStringLiteral("0031"));   // the venue's number for the chip read
     QCOMPARE(operDuring, QStringLiteral("0002"));
