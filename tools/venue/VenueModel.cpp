@@ -743,6 +743,10 @@ QJsonObject VenueModel::stateDetail(const QString &part) const
             writeRoom(one, r, x);
             out.append(QJsonDocument::fromJson(one).object());
         }
+    } else if (part == QLatin1String("roomDetails")) {
+        // what the room dialogs read: cards, plan, hours, group, remark
+        for (const Room &r : m_rooms)
+            out.append(roomDetailJson(r));
     } else if (part == QLatin1String("staff")) {
         for (const Staff &s : m_staff) {
             QJsonObject o = staffDetailJson(s);

@@ -23,6 +23,8 @@ QtObject {
     readonly property color placeholderColor: "#B4B5B6"
     readonly property color priceColor: "#D04444"
     readonly property color countTileColor: "#F1F8FE"     // minus and plus tiles
+    readonly property color pageGroundColor: "#F7F7F8"    // the ground of the room pages' grids
+    readonly property color pickColor: "#398FFF"          // a picked room action, fee plan or reason
 
     // -- font sizes (pixels)
     readonly property int buttonPixelSize: 16             // text buttons

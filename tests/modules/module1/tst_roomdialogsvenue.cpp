@@ -1,109 +1,29 @@
 // The room dialogs end to end against the local venue: the board's page on screen (offscreen),
 // a tile touched, the real dialog opened with the venue's detail and the operator's rights, its
 // buttons touched, the venue's answer (a supervisor's included) and the push back on the board.
-#include "BoardHost.h"
-#include "DialogScript.h"
-#include "LocalVenue.h"
+#include "RoomDialogHost.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
 #include "app/MainClass.h"
-#include "common/DlgManager.h"
-#include "common/MyMessage.h"
-#include "common/QmlEventLoop.h"
-#include "dialogs/DialogsRegister.h"
-#include "modules/module1/MenuModel.h"
-#include "modules/module1/Module1Register.h"
-#include "modules/module1/Module1Vm.h"
-#include "net/GlobalConfig.h"
 
-#include <QFontDatabase>
 #include <QJsonArray>
 #include <QPointer>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QtTest>
-
-#include <memory>
 
 using orvtest::lastWait;
 using orvtest::waitFor;
 
-namespace {
+using boardfx::codes;
+using boardfx::findItem;
+using boardfx::roleText;
+using boardfx::rowOf;
+using boardfx::venueRoom;
 
-// The board under a root item named `root`; the board's dialogs are made and shown here without
-// their blocking wait, so the test can touch them, and their own questions go to the script.
-const char *kRootQml = R"(
-import QtQuick 2.15
-import "qrc:/qml/DlgManager.js" as Dlg
-Item {
-    id: root
-    width: 1280; height: 760
-    property var board: null
-    property var dialog: null
-    property var script: null
-    function open() {
-        board = Qt.createComponent("qrc:/qml/Module1/Module1.qml").createObject(root, { width: width, height: height });
-        board.showDialog = function (name, properties) {
-            var c = Qt.createComponent("qrc:/qml/" + Dlg.dlgMap[name]);
-            dialog = c.createObject(root, properties);
-            dialog.showDialog = function (n, p) { return script.showDialog(n, p); };
-            dialog.visible = true;
-            return undefined;
-        };
-        return board;
-    }
-}
-)";
+namespace {
 
 const QStringList kMassageActions{"ADD_CARD",  "MASS_CHG_ROOM", "MASS_CHG_REST", "CANCEL_ROOM",
                                   "OUT_ROOM",  "UNION_ROOM",    "UNPACK_ROOM"};
-
-QString roleText(const QAbstractItemModel *model, int row, const QByteArray &role)
-{
-    return model->data(model->index(row, 0), model->roleNames().key(role)).toString();
-}
-
-int rowOf(const QAbstractItemModel *model, const QString &roomNo)
-{
-    for (int i = 0; i < model->rowCount(); ++i) {
-        if (roleText(model, i, "roomNo") == roomNo)
-            return i;
-    }
-    return -1;
-}
-
-QStringList codes(const QAbstractItemModel *menu)
-{
-    QStringList out;
-    for (int i = 0; i < menu->rowCount(); ++i)
-        out << roleText(menu, i, "code");
-    return out;
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QJsonObject venueRoom(const orvtest::LocalVenue &venue, const QString &code)
-{
-    for (const QJsonValue &v : venue.state(QStringLiteral("rooms")).value(QStringLiteral("rooms")).toArray()) {
-        if (v.toObject().value(QStringLiteral("code")).toString() == code)
-            return v.toObject();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -121,18 +41,16 @@ private slots:
     void operatorWithFewRights();
 
 private:
-    void click(QQuickItem *item);
-    // Touches the room's tile and waits for its dialog's menu; null when it did not come.
-    QObject *openDialogOf(const QString &roomNo);
-    QAbstractItemModel *menuOf(QObject *dialog) const;
-    QQuickItem *button(QObject *dialog, const QString &code) const;
+    void click(QQuickItem *item) { m_host.click(item); }
+    QObject *openDialogOf(const QString &roomNo) { return m_host.openDialogOf(roomNo); }
+    QAbstractItemModel *menuOf(QObject *dialog) const { return m_host.menuOf(dialog); }
+    QQuickItem *button(QObject *dialog, const QString &code) const { return m_host.button(dialog, code); }
     int detailCalls() const { return m_venue.requestsTo(QStringLiteral("/bba01/getRoomDetail")).size(); }
     bool login(const QString &staffNo);
 
     orvtest::LocalVenue m_venue;
     std::unique_ptr<orvtest::VenueTerminal> m_terminal;
-    std::unique_ptr<QQuickView> m_view;
-    QQuickItem *m_page = nullptr;
+    boardfx::RoomDialogHost m_host;
     Module1Vm *m_vm = nullptr;
     orvtest::DialogScript m_script;
 };
@@ -151,33 +69,15 @@ void TestRoomDialogsVenue::initTestCase()
         return m_venue.state().value(QStringLiteral("openStreams")).toInt() > 0;
     }));
 
-    boardfx::registerBoardTypes();
-
-    m_view = std::make_unique<QQuickView>();
-    m_view->engine()->rootContext()->setContextProperty(
-        QStringLiteral("iconfont"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    QQmlComponent root(m_view->engine());
-    root.setData(kRootQml, QUrl(QStringLiteral("qrc:/test/DialogsRoot.qml")));
-    QVERIFY2(root.isReady(), qPrintable(root.errorString()));
-    m_view->setContent(QUrl(), &root, root.create());
-    m_view->resize(1280, 760);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    QQmlEngine::setObjectOwnership(&m_script, QQmlEngine::CppOwnership);
-    m_view->rootObject()->setProperty("script", QVariant::fromValue<QObject *>(&m_script));
-    QVariant page;
-    QMetaObject::invokeMethod(m_view->rootObject(), "open", Q_RETURN_ARG(QVariant, page));
-    m_page = qobject_cast<QQuickItem *>(page.value<QObject *>());
-    QVERIFY(m_page);
-    m_vm = qobject_cast<Module1Vm *>(m_page->property("vm").value<QObject *>());
-    QVERIFY(m_vm);
+    QVERIFY(m_host.open(&m_script));
+    m_vm = m_host.vm();
     m_script.answerAuthorisations();
     QVERIFY(waitFor("the board's rooms", [&] { return rowOf(m_vm->pRoomModel(), "324") >= 0; }));
 }
 
 void TestRoomDialogsVenue::cleanupTestCase()
 {
-    m_view.reset();
+    m_host.close();
     MainClass::getInstance()->cleanup();
 }
 
@@ -192,49 +92,6 @@ bool TestRoomDialogsVenue::login(const QString &staffNo)
     if (!ok)
         qWarning("%s", qPrintable(m_terminal->failure()));
     return ok;
-}
-
-void TestRoomDialogsVenue::click(QQuickItem *item)
-{
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(m_view.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
-
-QObject *TestRoomDialogsVenue::openDialogOf(const QString &roomNo)
-{
-    auto *grid = m_page->findChild<QQuickItem *>(QStringLiteral("roomGrid"));
-    const int row = rowOf(m_vm->pRoomModel(), roomNo);
-    if (!grid || row < 0)
-        return nullptr;
-    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
-    QQuickItem *tile = nullptr;
-    QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, row));
-    if (!tile)
-        return nullptr;
-    m_view->rootObject()->setProperty("dialog", QVariant());
-    click(tile);
-    QObject *dialog = nullptr;
-    if (!waitFor("the room's dialog and its actions", [&] {
-            dialog = m_view->rootObject()->property("dialog").value<QObject *>();
-            return dialog && menuOf(dialog) && menuOf(dialog)->rowCount() > 0;
-        }))
-        return nullptr;
-    return dialog;
-}
-
-QAbstractItemModel *TestRoomDialogsVenue::menuOf(QObject *dialog) const
-{
-    QObject *vm = dialog->property("roomVm").value<QObject *>();
-    return vm ? vm->property("pMenuModel").value<MenuModel *>() : nullptr;
-}
-
-// A button of the menu, placed: the grid lays its buttons out on the next frame.
-QQuickItem *TestRoomDialogsVenue::button(QObject *dialog, const QString &code) const
-{
-    auto *content = dialog->property("contentItem").value<QQuickItem *>();
-    if (QQuickItem *grid = findItem(content, QStringLiteral("menuGrid")))
-        QMetaObject::invokeMethod(grid, "forceLayout");
-    return findItem(content, QStringLiteral("menu_") + code);
 }
 
 // A vacant room's dialog shows the venue's detail and the four actions; 转清扫房 confirmed makes it

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../../Components"
 
 // The action buttons of a room dialog over its menu model (roles `code` and `name`). The button
 // touched last is the current one; a touch only reports it, the dialog acts 15 ms later.
@@ -28,7 +29,7 @@ Flow {
                 width: 116
                 height: 41
                 radius: 3
-                color: grid.current === cell.index ? "#398FFF" : "#EBEBEB"
+                color: grid.current === cell.index ? Theme.pickColor : "#EBEBEB"
 
                 Text {
                     anchors.centerIn: parent

@@ -1,0 +1,104 @@
+#include "modules/module1/LeaveRoomVm.h"
+
+#include "dto/rooms/RoomDetailRecords.h"
+#include "dto/rooms/RoomOperationRecords.h"
+#include "dto/system/UserDto.h"
+#include "modules/module1/RoomDetailVm.h"
+#include "net/GlobalConfig.h"
+#include "printing/PosPrint.h"
+#include "services/Bba01Service.h"
+
+#include <QSet>
+#include <QVariant>
+
+LeaveRoomVm::LeaveRoomVm(QObject *parent)
+    : RoomPageVm(parent)
+{
+}
+
+LeaveRoomVm::~LeaveRoomVm() = default;
+
+// Every card leaves at first; in a rest room the first card takes the consumption.
+bool LeaveRoomVm::init(RoomDetailDto *detail)
+{
+    if (!detail)
+        return false;
+    m_roomNo = detail->roomNo();
+    setStatus(detail->status());
+    m_receipt.roomNo = detail->roomNo();
+    m_receipt.roomName = detail->roomName();
+    m_receipt.openTime = detail->startTime();
+    m_receipt.openHours = detail->hours();
+    m_receipt.elapsedText = RoomDetailVm::hoursAndMinutes(detail->openMins());
+    m_receipt.roomStatus = detail->status();
+    m_receipt.planName = detail->planName();
+    const QList<RoomCardsDto *> cards = detail->cardList();
+    if (cards.isEmpty())
+        return true;
+    QSet<QString> seen;
+    QList<card_struct> rows;
+    for (const RoomCardsDto *card : cards) {
+        const QString number = card->cardNo();
+        if (seen.contains(number))
+            continue;
+        seen.insert(number);
+        card_struct row;
+        row.cardId = number;
+        row.cardNo = number;
+        row.isSelected = true;
+        rows << row;
+        m_receipt.cardNos += number + QLatin1Char(',');
+    }
+    pCardListModel()->upate(rows);
+    if (status() == QLatin1String("12") && !rows.isEmpty())
+        pCardListModel()->onChecked(0);
+    return true;
+}
+
+void LeaveRoomVm::selectCard(int index)
+{
+    pCardListModel()->onSelected(index);
+}
+
+void LeaveRoomVm::selectConsumer(int index)
+{
+    pCardListModel()->onChecked(index);
+}
+
+// The checks come before the busy test. The receipt goes out once; the printer repeats it
+// as often as the terminal's leave-receipt count says.
+bool LeaveRoomVm::save()
+{
+    return submit(
+        &Bba01Service::leaveRoomNew,
+        [this](QJsonObject &request) {
+            const QJsonArray cards = roompage::selectedCardNumbers(*pCardListModel());
+            const QString billCard = roompage::checkedCardNo(*pCardListModel());
+            if (cards.isEmpty() && pCardListModel()->rowCount() > 0)
+                return QStringLiteral("请选择需要离房的手牌");
+            if (status() == QLatin1String("12") && billCard.isEmpty())
+                return QStringLiteral("请选择需要计入消费的手牌");
+            request = {{QStringLiteral("roomNo"), m_roomNo},
+                       {QStringLiteral("status"), status()},
+                       {QStringLiteral("cards"), cards}};
+            if (!billCard.isEmpty())
+                request.insert(QStringLiteral("billCard"), billCard);
+            return QString();
+        },
+        SaveRule().checksFirst(),
+        [this](LeaveRoomNew &res) {
+            if (!res.data() || !res.data()->allleave()
+                || GlobalConfig::getInstance()->leaveRoomPrintCount <= 0)
+                return;
+            const UserDto *user = GlobalConfig::getInstance()->userInfo();
+            leave_room_print_struct receipt = m_receipt;
+            receipt.operTime = roompage::nowText();
+            receipt.leaveTime = receipt.operTime;
+            receipt.operNo = user ? user->staffNo() : QString();
+            receipt.operName = user ? user->staffName() : QString();
+            if (receipt.cardNos.endsWith(QLatin1Char(',')))
+                receipt.cardNos.chop(1);
+            PosPrint::getInstance()->print(PosPrint::LeaveRoom, QVariant::fromValue(receipt), QString(),
+                                           QString());
+        });
+}

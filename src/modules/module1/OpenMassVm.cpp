@@ -1,0 +1,47 @@
+#include "modules/module1/OpenMassVm.h"
+
+#include "services/Bba01Service.h"
+
+OpenMassVm::OpenMassVm(QObject *parent)
+    : RoomPageVm(parent)
+{
+}
+
+OpenMassVm::~OpenMassVm() = default;
+
+void OpenMassVm::init(const QString &roomId, const QString &roomNo)
+{
+    m_roomId = roomId;
+    m_roomNo = roomNo;
+    if (usedRoomMod())
+        getCardInfo(roomNo, QString());
+}
+
+void OpenMassVm::getCardInfo(const QString &cardNo, const QString &rfid)
+{
+    m_entry.enter(cardNo, rfid, pCardListModel());
+}
+
+void OpenMassVm::deleteCard(int index)
+{
+    pCardListModel()->deleteOne(index);
+}
+
+// No card is required here: the venue decides whether a room opens empty.
+bool OpenMassVm::save()
+{
+    return submit(
+        &Bba01Service::openMassRoom,
+        [this](QJsonObject &request) {
+            request = {{QStringLiteral("roomNo"), roomId()},
+                       {QStringLiteral("cards"), roompage::cardNumbers(*pCardListModel())},
+                       {QStringLiteral("hours"), hours()}};
+            return QString();
+        },
+        {},
+        [this](ApiRes &) {
+            const QList<card_struct> cards = pCardListModel()->getAll();
+            roompage::printOpenRoom(m_roomNo, QStringLiteral("按摩房"),
+                                    cards.isEmpty() ? QString() : cards.first().cardNo, hours(), 0.0);
+        });
+}

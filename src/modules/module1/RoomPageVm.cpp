@@ -1,0 +1,126 @@
+#include "modules/module1/RoomPageVm.h"
+
+#include "app/BusyScope.h"
+#include "common/MyMessage.h"
+#include "dto/rooms/RoomOperationRecords.h"
+#include "dto/system/UserDto.h"
+#include "net/GlobalConfig.h"
+#include "printing/PosPrint.h"
+#include "services/Bba01Service.h"
+
+#include <QDateTime>
+#include <QVariant>
+
+RoomPageVm::RoomPageVm(QObject *parent)
+    : QObject(parent)
+{
+}
+
+RoomPageVm::~RoomPageVm() = default;
+
+bool RoomPageVm::runSave(const SaveRule &rule, const Checks &checks, const Send &send)
+{
+    QJsonObject request;
+    auto refused = [&] {
+        const QString message = checks(request);
+        if (message.isEmpty())
+            return false;
+        MyMessage::getInstance()->ShowError(message);
+        return true;
+    };
+    if (rule.checksBeforeBusy && refused())
+        return false;
+    orv::BusyScope busy(this, &RoomPageVm::isEnabled, &RoomPageVm::setIsEnabled);
+    if (!busy)
+        return false;
+    if (!rule.checksBeforeBusy && refused())
+        return false;
+    if (!send(request))
+        return false;
+    if (rule.toast)
+        MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
+    return true;
+}
+
+bool RoomPageVm::loadPlans(const QString &roomNo, PlanListModel *plans)
+{
+    const QJsonObject query{{QStringLiteral("roomNo"), roomNo}, {QStringLiteral("planType"), 1}};
+    return load(&Bba01Service::getRoomPlanNew, query, [plans](GetPlanListNew &res) {
+        QList<plan_struct> rows;
+        for (const RoomPlanDto *plan : res.data())
+            rows << plan_struct{plan->code(), plan->name(), 0, 0.0, false};
+        plans->upate(rows);
+    });
+}
+
+namespace roompage {
+
+QJsonArray cardNumbers(const CardListModel &cards)
+{
+    QJsonArray numbers;
+    for (const card_struct &card : cards.getAll())
+        numbers.append(card.cardNo);
+    return numbers;
+}
+
+QJsonArray selectedCardNumbers(const CardListModel &cards)
+{
+    QJsonArray numbers;
+    for (const card_struct &card : cards.getAll()) {
+        if (card.isSelected)
+            numbers.append(card.cardNo);
+    }
+    return numbers;
+}
+
+QString checkedCardNo(const CardListModel &cards)
+{
+    QString number;
+    for (const card_struct &card : cards.getAll()) {
+        if (card.isChecked)
+            number = card.cardNo;
+    }
+    return number;
+}
+
+plan_struct checkedPlan(const PlanListModel &plans)
+{
+    for (const plan_struct &plan : plans.getAll()) {
+        if (plan.isChecked)
+            return plan;
+    }
+    return {};
+}
+
+QString checkedTempId(const TempDataModel &rooms)
+{
+    for (const temp_struct &room : rooms.getAll()) {
+        if (room.isChecked)
+            return room.tempId;
+    }
+    return {};
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+void printOpenRoom(const QString &roomNo, const QString &planText, const QString &mainCard,
+                   double presetHours, double estimatedFee)
+{
+    const UserDto *user = GlobalConfig::getInstance()->userInfo();
+    open_room_print_struct receipt;
+    receipt.roomNo = roomNo;
+    receipt.feeMode = 0;
+    receipt.planName = planText;
+    receipt.mainCardNo = mainCard;
+    receipt.presetHours = presetHours;
+    receipt.estimatedFee = estimatedFee;
+    receipt.operNo = user ? user->staffNo() : QString();
+    receipt.operName = user ? user->staffName() : QString();
+    receipt.openTime = nowText();
+    PosPrint::getInstance()->print(PosPrint::OpenRoom, QVariant::fromValue(receipt), QString(), QString());
+}
+
+}   // namespace roompage

@@ -1,0 +1,131 @@
+#pragma once
+
+// The shape every room operation page shares: the page is loaded into a room dialog, `init` keeps
+// the room and loads the page's lists, list loads leave the busy flag alone, and `save()` is the
+// page's input checks and one request. A page is its request table and its checks:
+//
+//   class RestChgPlanVm : public RoomPageVm
+//   {
+//       ...
+//       void init(const QString &roomId)
+//       {
+//           m_roomNo = roomId;
+//           loadPlans(m_roomNo, pPlanListModel());            // no busy test; failures are shown
+//       }
+//       bool save()
+//       {
+//           return submit(&Bba01Service::changeFeePlan, [this](QJsonObject &request) -> QString {
+//               const QString plan = roompage::checkedPlan(*pPlanListModel()).planId;
+//               if (plan.isEmpty())
+//                   return QStringLiteral("请选择计费方案");      // shown; nothing is sent
+//               request = {{"roomNo", m_roomNo}, {"planNo", plan}};
+//               return {};                                        // good: send it
+//           });
+//       }
+//   };
+//
+// submit() runs: the busy test (false while a save runs), the checks, the request through
+// orv::ask (its failure shown), the page's hook with the typed result (a receipt), "操作成功";
+// the flag is set again on every path. What differs between pages is chained on SaveRule:
+//   submit(call, checks, RoomPageVm::SaveRule().checksFirst().withoutToast(), [this](LeaveRoomNew &res) {...});
+// runSave() is the same frame around a sending step of the page's own (several calls in a row).
+
+#include "app/Ask.h"
+#include "modules/module1/PickListModels.h"
+#include "serializer/OrvProperty.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class RoomPageVm : public QObject
+{
+    Q_OBJECT
+    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+
+public:
+    explicit RoomPageVm(QObject *parent = nullptr);
+    ~RoomPageVm() override;
+
+    // Fills `request` and gives "" when the input is good; otherwise the message to show.
+    using Checks = std::function<QString(QJsonObject &request)>;
+    // Sends the checked request; true on success (failures are shown by the step).
+    using Send = std::function<bool(const QJsonObject &request)>;
+
+    struct SaveRule
+    {
+        bool checksBeforeBusy = false;   // a refusal leaves the busy flag untouched
+        bool toast = true;               // "操作成功" on success
+
+        SaveRule &checksFirst()
+        {
+            checksBeforeBusy = true;
+            return *this;
+        }
+        SaveRule &withoutToast()
+        {
+            toast = false;
+            return *this;
+        }
+    };
+
+protected:
+    template<class T>
+    struct Same
+    {
+        using type = T;
+    };
+
+    bool runSave(const SaveRule &rule, const Checks &checks, const Send &send);
+
+    template<class Service, class Result>
+    bool submit(Result *(Service::*call)(const QJsonObject &), const Checks &checks,
+                const SaveRule &rule = {},
+                const typename Same<std::function<void(Result &)>>::type &hook = {})
+    {
+        return runSave(rule, checks, [&](const QJsonObject &request) {
+            auto res = orv::ask(this, [&] { return (Service::getInstance()->*call)(request); });
+            if (!res)
+                return false;
+            if (hook)
+                hook(*res);
+            return true;
+        });
+    }
+
+    // A list load: no busy test; a failure is shown and `fill` is not called.
+    template<class Service, class Result>
+    bool load(Result *(Service::*call)(const QJsonObject &), const QJsonObject &query,
+              const typename Same<std::function<void(Result &)>>::type &fill)
+    {
+        auto res = orv::ask(this, [&] { return (Service::getInstance()->*call)(query); });
+        if (!res)
+            return false;
+        fill(*res);
+        return true;
+    }
+
+    // The room's fee plans ("planType" 1) into `plans`, unchecked, in the server's order; a
+    // failure leaves `plans` as it was.
+    bool loadPlans(const QString &roomNo, PlanListModel *plans);
+};
+
+// Reading the pick lists the way the pages send them.
+namespace roompage {
+
+QJsonArray cardNumbers(const CardListModel &cards);           // every row, in row order
+QJsonArray selectedCardNumbers(const CardListModel &cards);   // the rows with isSelected
+QString checkedCardNo(const CardListModel &cards);            // the checked row's number, "" for none
+plan_struct checkedPlan(const PlanListModel &plans);          // the first checked row, empty for none
+QString checkedTempId(const TempDataModel &rooms);            // the first checked row's key, "" for none
+
+QString nowText();   // local time as "yyyy-MM-dd HH:mm:ss"
+
+// The open-room receipt (kind 30): no estimated-fee line, the logged-in operator.
+void printOpenRoom(const QString &roomNo, const QString &planText, const QString &mainCard,
+                   double presetHours, double estimatedFee);
+
+}   // namespace roompage

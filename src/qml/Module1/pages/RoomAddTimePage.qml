@@ -1,0 +1,66 @@
+import QtQuick 2.15
+import "../../Components"
+import GlobalConfig 1.0
+import RestAddTimeVm 1.0
+import "../../../js/Func.js" as Func
+
+// Further hours for a rest room.
+Item {
+    id: page
+    objectName: "RoomAddTimePage"
+
+    property string roomId: ""
+    property string roomNo: ""
+    readonly property alias vm: vm
+    property bool ready: false   // its first load has run
+
+    RestAddTimeVm {
+        id: vm
+    }
+
+    Component.onCompleted: Func.timerOnce(GlobalConfig.initDelyTime, function () {
+        vm.init(page.roomId);
+        page.ready = true;
+    })
+
+    Item {
+        id: bar
+        x: 5
+        y: 5
+        width: parent.width - 10
+        height: 50
+
+        PageButton {
+            objectName: "confirmButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: "确定修改"
+            enabled: vm.isEnabled
+            onClicked: {
+                if (vm.save())
+                    dlg.save();
+            }
+        }
+    }
+
+    Rectangle {
+        x: 5
+        anchors.top: bar.bottom
+        anchors.topMargin: 5
+        width: parent.width - 10
+        height: parent.height - 55 - 10
+        color: Theme.pageGroundColor
+
+        HoursStepper {
+            x: 6
+            y: 6
+            height: 60
+            spacing: 10
+            caption: "增加时长"
+            glyphSize: 32
+            valuePixelSize: 24
+            value: vm.hours
+            onEdited: vm.hours = value
+        }
+    }
+}
