@@ -1,11 +1,13 @@
 // A bath-assistance list of 300 entries refreshed with one entry changed: in place (only that row
-// signals) against a reset of the same rows.
+// signals) against a reset of the same rows; the same for 300 technicians of the RuvaZ5 desk.
 
 #include "modules/module4/QueueModels.h"
+#include "modules/module9/QueueV5Models.h"
 
 #include "MedianTime.h"
 
 #include "dto/queues/BathQueueRecords.h"
+#include "dto/queues/RuvaZ5QueueRecords.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,11 +34,27 @@ std::vector<std::unique_ptr<BathQueueDto>> makeEntries(int changed)
     return out;
 }
 
-QList<BathQueueDto *> view(const std::vector<std::unique_ptr<BathQueueDto>> &entries)
+std::vector<std::unique_ptr<RuvaZ5StaffDto>> makeTechnicians(int changed)
 {
-    QList<BathQueueDto *> out;
-    for (const auto &e : entries)
-        out.append(e.get());
+    std::vector<std::unique_ptr<RuvaZ5StaffDto>> out;
+    for (int i = 0; i < Entries; ++i) {
+        auto s = std::make_unique<RuvaZ5StaffDto>();
+        s->setStaffNo(QString::number(800 + i));
+        s->setStatus(i % 3 == 0 ? QStringLiteral("4") : QStringLiteral("5"));
+        s->setStatusVal(i % 3 == 0 ? QStringLiteral("待上钟") : QStringLiteral("上钟"));
+        s->setItemName(QStringLiteral("经典足疗"));
+        s->setLeftMins(i == changed ? 99 : i % 60);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+template<class Dto>
+QList<Dto *> view(const std::vector<std::unique_ptr<Dto>> &records)
+{
+    QList<Dto *> out;
+    for (const auto &r : records)
+        out.append(r.get());
     return out;
 }
 
@@ -63,6 +81,25 @@ private slots:
         inPlace.update(view(++flip % 2 ? oneChanged : base));
         QCOMPARE(changed.count(), 1);
         std::printf("bench_queue: 300 entries, one changed: in place %.1f us (1 row signalled), reset %.1f us\n",
+                    inPlaceUs, resetUs);
+    }
+
+    void techniciansInPlaceAgainstReset()
+    {
+        const auto base = makeTechnicians(-1);
+        const auto oneChanged = makeTechnicians(150);
+        QueneStaffModel inPlace;
+        QueneStaffModel reset;
+        int flip = 0;
+        const double inPlaceUs = bench::medianMicros(201, [&] {
+            inPlace.update(view(++flip % 2 ? oneChanged : base));
+        });
+        QVector<call_v5_staff_struct> rows = inPlace.rows();
+        const double resetUs = bench::medianMicros(201, [&] { reset.resetRows(rows); });
+        QSignalSpy changed(&inPlace, &QAbstractItemModel::dataChanged);
+        inPlace.update(view(++flip % 2 ? oneChanged : base));
+        QCOMPARE(changed.count(), 1);
+        std::printf("bench_queue: 300 technicians, one changed: in place %.1f us (1 row signalled), reset %.1f us\n",
                     inPlaceUs, resetUs);
     }
 };

@@ -416,33 +416,36 @@ void MainClass::mqttEvent(QString topic, QString msg)
     if (!v5Call && !zyCall)
         return;
 
-    if (v5Call && m_config->jsCount() >= 1 && !m_config->jsTtsText().isEmpty()) {
-        QList<QJsonObject> calls;
-        if (!cardCalls(msg, calls))
-            return;
-        for (const QJsonObject &call : qAsConst(calls)) {
-            const QString cardNo = call.value(QLatin1String("cardNo")).toString();
-            const QString roomNo = call.value(QLatin1String("roomNo")).toString();
-            const QString itemName = call.value(QLatin1String("itemName")).toString();
-
-            auto compose = [&](const QString &card) {
-                QString text = m_config->jsTtsText() + QStringLiteral("      ");
-                text.replace(QLatin1String("[box]"), card);
-                if (text.contains(QLatin1String("[room]")))
-                    text.replace(QLatin1String("[room]"), roomNo);
-                if (text.contains(QLatin1String("[name]")))
-                    text.replace(QLatin1String("[name]"), itemName);
-                return text;
-            };
-            const QString text = compose(spellCard(cardNo));
-            const QString logText = compose(orv::maskCardNo(cardNo));
-            qDebug() << "语音: " + logText;
-            ttsAddData(text, m_config->jsCount(), logText);
-        }
-    }
+    if (v5Call)
+        speakV5Calls(msg, m_config->jsTtsText(), m_config->jsCount());
 
     if (zyCall)
         speakBathCalls(msg);
+}
+
+void MainClass::speakV5Calls(const QString &msg, const QString &ttsText, int count)
+{
+    if (count < 1 || ttsText.isEmpty())
+        return;
+    QList<QJsonObject> calls;
+    if (!cardCalls(msg, calls))
+        return;
+    for (const QJsonObject &call : qAsConst(calls)) {
+        const QString cardNo = call.value(QLatin1String("cardNo")).toString();
+        const QString roomNo = call.value(QLatin1String("roomNo")).toString();
+        const QString itemName = call.value(QLatin1String("itemName")).toString();
+
+        auto compose = [&](const QString &card) {
+            QString text = ttsText + QStringLiteral("      ");
+            text.replace(QLatin1String("[box]"), card);
+            text.replace(QLatin1String("[room]"), roomNo);
+            text.replace(QLatin1String("[name]"), itemName);
+            return text;
+        };
+        const QString logText = compose(orv::maskCardNo(cardNo));
+        qDebug() << "语音: " + logText;
+        ttsAddData(compose(spellCard(cardNo)), count, logText);
+    }
 }
 
 void MainClass::speakBathCalls(const QString &msg)

@@ -79,6 +79,10 @@ public:
     Q_INVOKABLE void ttsAddData(const QString &text, int count);
     // Queues the bath-assistance calls of a "ZYCALL_DATA" payload (an array of {"cardNo"}).
     void speakBathCalls(const QString &msg);
+    // Queues the RuvaZ5 calls of a "CALL_V5_DATA" payload (an array of {"cardNo", "roomNo",
+    // "itemName"}) with `ttsText`'s "[box]", "[room]" and "[name]" filled; nothing without a
+    // template or with a count below 1.
+    void speakV5Calls(const QString &msg, const QString &ttsText, int count);
     // As above; the log shows `logText` instead of the text (announcements name hand cards).
     void ttsAddData(const QString &text, int count, const QString &logText);
     void initTts();

@@ -7,6 +7,7 @@
 #include "common/QmlEventLoop.h"
 #include "dialogs/DialogsRegister.h"
 #include "modules/module4/Module4Register.h"
+#include "modules/module9/Module9Register.h"
 #include "net/GlobalConfig.h"
 #include "net/ServerSettings.h"
 
@@ -70,6 +71,7 @@ public slots:
         // Each test file gets an engine of its own; they all share the process-wide instances.
         orvtest::registerAppQmlTypes();
         Module4Register().init();   // the pass log and rating dialogs
+        Module9Register().init();   // the room choice and add-to-queue dialogs
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

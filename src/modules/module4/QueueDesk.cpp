@@ -4,6 +4,8 @@
 #include "common/MyMessage.h"
 #include "dialogs/StaffCredentials.h"
 #include "dto/queues/HandCardRecords.h"
+#include "dto/system/QtParamsDto.h"
+#include "dto/system/UserDto.h"
 #include "dto/system/VerifyStaffDto.h"
 #include "net/FuncMenuModel.h"
 #include "net/GlobalConfig.h"
@@ -70,6 +72,28 @@ std::optional<ConsumeHandOff> prepareConsumeHandOff(QObject *vm, const QString &
     handOff.staffNo = staff->data()->staffNo();
     handOff.staffName = staff->data()->staffName();
     return handOff;
+}
+
+QString stationNo()
+{
+    const QtParamsDto *params = GlobalConfig::getInstance()->qtParams();
+    return params ? params->pos_num() : QString();
+}
+
+QString operName()
+{
+    const UserDto *user = GlobalConfig::getInstance()->userInfo();
+    return user ? user->staffName() : QString();
+}
+
+void setOperator(const QString &code, const QString &name)
+{
+    GlobalConfig *config = GlobalConfig::getInstance();
+    config->setOperCode(code);
+    if (UserDto *user = config->userInfo()) {
+        user->setStaffNo(code);
+        user->setStaffName(name);
+    }
 }
 
 }   // namespace orv::queue

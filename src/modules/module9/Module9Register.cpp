@@ -1,5 +1,11 @@
 #include "modules/module9/Module9Register.h"
 
+#include "modules/module9/AddQueueVm.h"
+#include "modules/module9/Module9Vm.h"
+#include "modules/module9/RoomSelectVm.h"
+
+#include <QtQml>
+
 Module9Register::Module9Register(QObject *parent)
     : QObject(parent)
 {
@@ -7,5 +13,7 @@ Module9Register::Module9Register(QObject *parent)
 
 void Module9Register::init()
 {
-    // The screen's view models come with the screen.
+    qmlRegisterType<Module9Vm>("Module9Vm", 1, 0, "Module9Vm");
+    qmlRegisterType<AddQueueVm>("AddQueueV5Vm", 1, 0, "AddQueueV5Vm");
+    qmlRegisterType<RoomSelectVm>("RoomSelectVm", 1, 0, "RoomSelectVm");
 }

@@ -1,17 +1,316 @@
 import QtQuick 2.15
+import GlobalConfig 1.0
+import Module9Vm 1.0
 import "../Components"
+import "../Module4" as Desk
+import "../DlgManager.js" as Dlg
+import "../../js/Func.js" as Func
 
-// Placeholder of the V5叫钟 screen until the screen itself is built.
+// 服务叫号: the RuvaZ5 queue of this station, its technicians, calls into a room, and the hand-off
+// to consumption.
 ScreenPage {
+    id: page
+    objectName: "module9Page"
+    vm: module9Vm
+
     property string staffNo: ""
     property string staffPwd: ""
     property string staffUid: ""
     property string staffId: ""
+    // Opens a dialog by name and returns its result (tests put a scripted double here).
+    property var showDialog: function (name, properties) {
+        return Dlg.showDialog(name, properties);
+    }
+    // How an action waits its 15 ms after the tap (tests run it at once).
+    property var later: function (fn) {
+        Func.delay15(fn);
+    }
+    property alias handOff: consumeHandOff
 
-    Text {
-        anchors.centerIn: parent
-        text: "V5叫钟"
-        font.pixelSize: Theme.placeholderPixelSize
-        color: Theme.textColor
+    readonly property bool narrow: page.width <= 1440 && module9Vm.isHeigh
+    readonly property int columnWidth: !module9Vm.isHeigh ? 500 : (width <= 1280 ? 455 : (width <= 1440 ? 465 : 500))
+
+    function accepted(res) {
+        return res !== undefined && res !== null && res.dlgResult === true;
+    }
+
+    function cancelText(cardNo) {
+        return "确定要取消当前手牌【" + cardNo + "】";
+    }
+
+    function passText(cardNo) {
+        return "确定要当前手牌【" + cardNo + "】过号?";
+    }
+
+    // A confirmation (when `question` is not empty), then the staff check (when `needAuth`),
+    // then `run`; a refusal or a failed check ends the action.
+    function guarded(question, needAuth, run) {
+        if (question !== "" && showDialog("confirmDlg", { "titleText": "提示", "contentText": question }) !== true)
+            return;
+        if (needAuth) {
+            var staff = showDialog("inputOrReadDlg", {});
+            if (!accepted(staff) || !module9Vm.checkStaff(staff.user, staff.pwd, staff.cardUid || ""))
+                return;
+        }
+        run();
+    }
+
+    // The room a call goes to, or null when the choice was cancelled.
+    function chooseRoom() {
+        var res = showDialog("roomSelectDlg", {});
+        return accepted(res) ? res.roomNo : null;
+    }
+
+    function callInto(orderId) {
+        var roomNo = chooseRoom();
+        if (roomNo !== null)
+            module9Vm.callNext(orderId, roomNo);
+    }
+
+    // A waiting row's button, by its caption.
+    function waitAction(name, orderId, cardNo) {
+        later(function () {
+            switch (name) {
+            case "删":
+                guarded(cancelText(cardNo), module9Vm.isDelNeedAuth, function () { module9Vm.cancelWait(orderId); });
+                break;
+            case "叫":
+                guarded("", module9Vm.isCallNeedAuth, function () { page.callInto(orderId); });
+                break;
+            case "过":
+                guarded(passText(cardNo), module9Vm.isPassNeedAuth, function () { module9Vm.cross(orderId); });
+                break;
+            case "下":
+                guarded("", module9Vm.isDownMoveNeedAuth, function () { module9Vm.sort(orderId, 2); });
+                break;
+            case "上":
+                guarded("", module9Vm.isUpMoveNeedAuth, function () { module9Vm.sort(orderId, 1); });
+                break;
+            }
+        });
+    }
+
+    // A technician row's button.
+    function staffAction(name, index, staffNo, cardNo) {
+        later(function () {
+            switch (name) {
+            case "删":
+                guarded(cancelText(cardNo), module9Vm.isDelNeedAuth, function () { module9Vm.staffCanncel(staffNo); });
+                break;
+            case "叫":
+                module9Vm.recall(index);
+                break;
+            case "过":
+                guarded(passText(cardNo), module9Vm.isPassNeedAuth, function () { module9Vm.staffCross(staffNo); });
+                break;
+            }
+        });
+    }
+
+    // A passed row's button: the bath queue's staff-check setting applies here.
+    function passAction(name, orderId, cardNo) {
+        later(function () {
+            if (name === "取消")
+                guarded(cancelText(cardNo), GlobalConfig.isZyNeedAuth, function () { module9Vm.cancelWait(orderId); });
+            else if (name === "叫号")
+                guarded("", GlobalConfig.isZyNeedAuth, function () { module9Vm.callNext(orderId, ""); });
+        });
+    }
+
+    function callNextOne() {
+        guarded("", module9Vm.isCallNextNeedAuth, function () { page.callInto(""); });
+    }
+
+    function consume() {
+        var card = showDialog("numKeyDlg", { "strText": "请输入手牌号", "isReadOk": true, "readType": 1 });
+        if (!accepted(card))
+            return;
+        var cardNo = card.isRead ? "" : (card.inputText || "");
+        var rfid = card.isRead ? card.cardUid : "";
+        if (!card.isRead && cardNo === "")
+            return;
+        var staff = showDialog("inputOrReadDlg", {});
+        if (!accepted(staff))
+            return;
+        module9Vm.complate(cardNo, rfid, staff.user, staff.pwd, staff.cardUid || "");
+    }
+
+    Module9Vm {
+        id: module9Vm
+    }
+
+    Desk.ConsumeHandOff {
+        id: consumeHandOff
+        vm: module9Vm
+        stack: page.stack
+    }
+
+    Connections {
+        target: module9Vm
+        function onBeginConsumeSignal(cardNo, staffNo, staffName) {
+            consumeHandOff.begin(cardNo, staffNo, staffName);
+        }
+    }
+
+    // The first load, once the page is up; the timer goes with the page.
+    Timer {
+        interval: GlobalConfig.initDelyTime
+        running: true
+        onTriggered: module9Vm.init()
+    }
+
+    // -- the two waiting lists
+    Item {
+        id: leftArea
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: rightColumn.left
+        anchors.margins: 8
+
+        Repeater {
+            model: module9Vm.isHeigh ? 2 : 1
+            Column {
+                required property int index
+                readonly property bool chosen: index === 1
+                x: index * leftArea.width / 2
+                width: module9Vm.isHeigh ? leftArea.width / 2 - 4 : leftArea.width
+                height: leftArea.height
+                spacing: 6
+                Text {
+                    height: 36
+                    verticalAlignment: Text.AlignVCenter
+                    text: (chosen ? "点钟等叫" : "轮钟等叫") + " [ "
+                          + (chosen ? module9Vm.heighCount : module9Vm.normalCount) + " ]"
+                    font.pixelSize: Theme.titlePixelSize
+                    font.bold: true
+                    color: Theme.textColor
+                }
+                ListView {
+                    objectName: chosen ? "heighList" : "normalList"
+                    width: parent.width
+                    height: parent.height - 42
+                    clip: true
+                    spacing: 4
+                    model: chosen ? module9Vm.pHeighQueue : module9Vm.pNormalQueue
+                    delegate: WaitV5Row {
+                        width: ListView.view.width
+                        chosenList: chosen
+                        enabledButtons: module9Vm.isEnabled
+                        narrow: page.narrow
+                        onAction: page.waitAction(name, orderId, cardNo)
+                    }
+                }
+            }
+        }
+    }
+
+    // -- the buttons, the technicians and the passed list
+    Column {
+        id: rightColumn
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        width: page.columnWidth
+        spacing: 8
+
+        Row {
+            id: mainButtons
+            width: parent.width
+            spacing: 6
+            readonly property real buttonWidth: (width - spacing * 3) / 4
+            Repeater {
+                model: [["callNextButton", "叫下一位"], ["consumeButton", "下   单"],
+                        ["sellSumButton", "业绩查询"], ["addButton", "加入排队"]]
+                TextButton {
+                    required property var modelData
+                    objectName: modelData[0]
+                    width: mainButtons.buttonWidth
+                    text: modelData[1]
+                    enabled: module9Vm.isEnabled
+                    onClicked: page.later(function () {
+                        switch (modelData[0]) {
+                        case "callNextButton": page.callNextOne(); break;
+                        case "consumeButton": page.consume(); break;
+                        case "sellSumButton": page.showDialog("sellSumDlg", {}); break;
+                        case "addButton": page.showDialog("addQueueV5Dlg", {}); break;
+                        }
+                    })
+                }
+            }
+        }
+
+        Item {
+            id: listsArea
+            width: parent.width
+            height: rightColumn.height - mainButtons.height - rightColumn.spacing
+
+            Column {
+                id: staffBlock
+                width: parent.width
+                height: listsArea.height * 0.6
+                spacing: 4
+                Item {
+                    width: parent.width
+                    height: 36
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "技师列表"
+                        font.pixelSize: Theme.titlePixelSize
+                        font.bold: true
+                        color: Theme.textColor
+                    }
+                    TextButton {
+                        objectName: "passLogButton"
+                        anchors.right: parent.right
+                        height: 32
+                        text: "过号记录"
+                        enabled: module9Vm.isEnabled
+                        onClicked: page.later(function () { page.showDialog("passRecordDlg", {}); })
+                    }
+                }
+                ListView {
+                    objectName: "staffList"
+                    width: parent.width
+                    height: parent.height - 40
+                    clip: true
+                    spacing: 4
+                    model: module9Vm.pStaffQueue
+                    delegate: StaffV5Row {
+                        width: ListView.view.width
+                        enabledButtons: module9Vm.isEnabled
+                        onAction: page.staffAction(name, index, staffNo, cardNo)
+                    }
+                }
+            }
+            Column {
+                anchors.top: staffBlock.bottom
+                anchors.bottom: parent.bottom
+                width: parent.width
+                spacing: 4
+                Text {
+                    height: 36
+                    verticalAlignment: Text.AlignVCenter
+                    text: "过号列表 [ " + module9Vm.passCount + " ]"
+                    font.pixelSize: Theme.titlePixelSize
+                    font.bold: true
+                    color: Theme.textColor
+                }
+                ListView {
+                    objectName: "passList"
+                    width: parent.width
+                    height: parent.height - 40
+                    clip: true
+                    spacing: 4
+                    model: module9Vm.pPassQueue
+                    delegate: PassedV5Row {
+                        width: ListView.view.width
+                        enabledButtons: module9Vm.isEnabled
+                        onAction: page.passAction(name, orderId, cardNo)
+                    }
+                }
+            }
+        }
     }
 }

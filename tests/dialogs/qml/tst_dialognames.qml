@@ -20,7 +20,7 @@ Item {
                     "tasteDlg", "updateDlg",
                     "confirmDlg", "numDlg", "remarkDlg", "workAreaDlg", "dateTimeDlg", "definePriceDlg",
                     "setJsServiceDlg", "sensorDlg", "sellSumDlg", "departSellSumDlg", "chgTpDlg",
-                    "passRecordDlg", "serviceEvalDlg"].map(function (n) { return { tag: n, name: n }; });
+                    "passRecordDlg", "serviceEvalDlg", "addQueueV5Dlg", "roomSelectDlg"].map(function (n) { return { tag: n, name: n }; });
         }
 
         function test_loadsByName(data) {

@@ -1,0 +1,165 @@
+#include "modules/module9/AddQueueVm.h"
+
+#include "app/Ask.h"
+#include "app/BusyScope.h"
+#include "common/MyMessage.h"
+#include "dto/queues/HandCardRecords.h"
+#include "dto/queues/RuvaZ5QueueRecords.h"
+#include "dto/staff/StaffRecords.h"
+#include "modules/module4/QueueDesk.h"
+#include "net/GlobalConfig.h"
+#include "services/Baa01Service.h"
+#include "services/Bda02Service.h"
+
+#include <QPointer>
+
+namespace {
+
+const QLatin1String kRequested("1");
+
+}   // namespace
+
+AddQueueVm::AddQueueVm(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void AddQueueVm::setQueueType(const QString &type)
+{
+    if (type == m_queueType)
+        return;
+    m_queueType = type;
+    emit queueTypeChanged();
+    clearStaff();
+    staffList()->clear();
+    if (type == kRequested && !selectedItemNo().isEmpty())
+        getCanAssignStaffListApi();
+}
+
+void AddQueueVm::clearStaff()
+{
+    setSelectedStaffNo(QString());
+    setSelectedStaffName(QString());
+}
+
+void AddQueueVm::init()
+{
+    getItemListApi();
+    staffList()->clear();
+}
+
+void AddQueueVm::getItemListApi()
+{
+    const auto res = orv::ask(this, [] { return Baa01Service::getInstance()->getRuvaZ5ItemList(QJsonObject()); });
+    if (!res)
+        return;
+    itemList()->update(res->data());
+}
+
+void AddQueueVm::validateCardNo(const QString &cardNo, const QString &cardUid)
+{
+    if (cardNo.isEmpty() && cardUid.isEmpty())
+        return;
+    QJsonObject query;
+    if (!cardNo.isEmpty())
+        query.insert(QStringLiteral("cardNo"), cardNo);
+    if (!cardUid.isEmpty())
+        query.insert(QStringLiteral("cardUid"), cardUid);
+    const auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->getHardCardDetail(query); });
+    if (!res)
+        return;
+    const CardDetailDto *card = res->data();
+    if (!card) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("手牌不存在"));
+        return;
+    }
+    if (card->status() != QLatin1String("1") && card->status() != QLatin1String("2")) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("手牌非在用状态"));
+        return;
+    }
+    setCardNo(card->cardNo());
+}
+
+void AddQueueVm::onSelectItem(int index)
+{
+    const call_v5_item_struct item = itemList()->getOne(index);
+    if (item.itemId.isEmpty())
+        return;
+    setSelectedItemNo(item.itemId);
+    setSelectedItemName(item.itemName);
+    if (m_queueType == kRequested) {
+        clearStaff();
+        getCanAssignStaffListApi();
+    }
+}
+
+void AddQueueVm::onSelectStaff(int index)
+{
+    const QList<call_v5_staff_struct> rows = staffList()->getAll();
+    if (index < 0 || index >= rows.size())
+        return;
+    setSelectedStaffNo(rows.at(index).staffNo);
+    setSelectedStaffName(rows.at(index).statusVal);
+}
+
+void AddQueueVm::getCanAssignStaffListApi()
+{
+    if (selectedItemNo().isEmpty())
+        return;
+    const QJsonObject query{{QStringLiteral("itemNo"), selectedItemNo()}, {QStringLiteral("status"), 0}};
+    const QPointer<AddQueueVm> alive(this);
+    orv::ResultPtr<GetCanAssignStaffList> res(Bda02Service::getInstance()->getCanAssignStaffList(query));
+    if (!alive || !res)
+        return;
+    if (res->code() == orv::ResultCode::Ok) {
+        staffList()->updateByCanAssign(res->data());
+        return;
+    }
+    staffList()->updateByCanAssign({});   // the panel empties before the message
+    MyMessage::getInstance()->ShowError(res->msg());
+}
+
+void AddQueueVm::getStaffListApi()
+{
+    const QJsonObject query{{QStringLiteral("posNo"), orv::queue::stationNo()}};
+    const auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->getRuvaZ5QueueList(query); });
+    if (res && res->data())
+        staffList()->update(res->data()->staffList());
+}
+
+void AddQueueVm::submit()
+{
+    if (!isEnabled())
+        return;
+    MyMessage *message = MyMessage::getInstance();
+    if (cardNo().isEmpty()) {
+        message->ShowError(QStringLiteral("手牌号不能为空"));
+        return;
+    }
+    if (selectedItemNo().isEmpty()) {
+        message->ShowError(QStringLiteral("请选择服务项目"));
+        return;
+    }
+    if (m_queueType == kRequested && selectedStaffNo().isEmpty()) {
+        message->ShowError(QStringLiteral("点钟请选择技师"));
+        return;
+    }
+    bool added = false;
+    {
+        orv::BusyScope busy(this, &AddQueueVm::isEnabled, &AddQueueVm::setIsEnabled);
+        QJsonObject data{{QStringLiteral("cardNo"), cardNo()},
+                         {QStringLiteral("type"), m_queueType},
+                         {QStringLiteral("itemNo"), selectedItemNo()},
+                         {QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode()}};
+        if (m_queueType == kRequested)
+            data.insert(QStringLiteral("staffNo"), selectedStaffNo());
+        const QPointer<AddQueueVm> alive(this);
+        const auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->addRuvaZ5Queue(data); });
+        if (!alive)
+            return;
+        added = static_cast<bool>(res);
+    }
+    if (added)
+        MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
+    emit submitResult(added);
+}

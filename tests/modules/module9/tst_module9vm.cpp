@@ -1,0 +1,635 @@
+// The RuvaZ5 view models against the fake cloud server: the queue operations and their requests,
+// push reloads, spoken calls, swipes, the staff check and hand-off, the room choice and the
+// add-to-queue dialog's view model.
+#include "modules/module9/AddQueueVm.h"
+#include "modules/module9/Module9Vm.h"
+#include "modules/module9/RoomSelectVm.h"
+
+#include "FakeCloudServer.h"
+#include "Module4Fixture.h"
+#include "RecordingSpeech.h"
+#include "ServiceTestKit.h"
+
+#include "app/BaseObject.h"
+#include "app/MainClass.h"
+#include "common/Sqlite.h"
+#include "net/GlobalConfig.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace m4test;
+using orvtest::FakeCloudServer;
+using orvtest::FakeReply;
+
+Q_DECLARE_METATYPE(orvtest::FakeReply)
+
+namespace {
+
+const QString kList = "/baa01/getRuvaZ5QueueList";
+const QString kCancel = "/baa01/cancelRuvaZ5Queue";
+const QString kCross = "/baa01/crossRuvaZ5Queue";
+const QString kCallNext = "/baa01/callNextRuvaZ5Queue";
+const QString kAdd = "/baa01/addRuvaZ5Queue";
+const QString kRecall = "/baa01/reruvaZ5Queue";
+const QString kCard = "/baa01/getHardCardInfo";
+const QString kVerify = "/bea01/verifyStaff";
+const QString kItems = "/baa01/getRuvaZ5ItemList";
+const QString kAssignable = "/bda01/getCanAssignStaffList";
+const QString kRooms = "/bba01/getRoomList";
+
+QJsonObject v5Entry(const QString &id, const QString &card)
+{
+    return QJsonObject{{"orderId", id},   {"cardNo", card},    {"createTime", "2026-12-14 10:00:00"},
+                       {"waitMins", 4},   {"needWaitMins", 15}, {"callCount", 0},
+                       {"lastTime", ""},  {"itemNo", "S01"},   {"itemName", "经典足疗"},
+                       {"staffNum", ""},  {"type", "0"}};
+}
+
+QJsonObject v5Staff(const QString &no, const QString &status, const QString &card = QString(),
+                    const QString &room = QString())
+{
+    return QJsonObject{{"staffNo", no},    {"pzMode", "0"},     {"pzModeVal", "轮钟"}, {"status", status},
+                       {"statusVal", "待上钟"}, {"itemNo", "S01"}, {"itemName", "经典足疗"}, {"leftMins", 0},
+                       {"waitMins", 2},    {"cardNo", card},    {"roomNo", room}};
+}
+
+FakeReply v5Queue(const QJsonArray &normal, const QJsonArray &staff = {}, const QJsonArray &heigh = {},
+                  const QJsonArray &passed = {})
+{
+    return ok(QJsonObject{{"normalList", normal}, {"heighList", heigh}, {"passList", passed}, {"staffList", staff}});
+}
+
+// A listener beneath the screen on both reader stacks: what reaches it got through.
+class Beneath : public BaseObject
+{
+public:
+    QStringList heard;
+    void readingExec(QString number) override { heard << "staff " + number; }
+    void readingHandExec(QString number) override { heard << "hand " + number; }
+};
+
+}   // namespace
+
+class TestModule9Vm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void operationRequests_data();
+    void operationRequests();
+    void busyGuard();
+    void recall();
+    void addQueneStaffRules_data();
+    void addQueneStaffRules();
+    void pushesLoadOnce();
+    void pushDuringOperation();
+    void loadKeepsListsOnFailure();
+    void settingsWhenOpened();
+    void speech_data();
+    void speech();
+    void swipesStopHere();
+    void staffCheckAndHandOff();
+    void roomChoice();
+    void addDialogCards_data();
+    void addDialogCards();
+    void addDialogTypeAndItem();
+    void addDialogSubmit();
+    void addDialogLoads();
+
+private:
+    QJsonObject lastData(const QString &call) const
+    {
+        return m_server.lastRequest(FakeCloudServer::api(call)).jsonData();
+    }
+    int count(const QString &call) const { return m_server.requestCount(FakeCloudServer::api(call)); }
+    // What the view model put in, without what the transport adds ("operCode" stays: the
+    // operations put it in themselves).
+    QJsonObject ownKeys(const QString &call) const
+    {
+        QJsonObject data = lastData(call);
+        for (const char *added : {"appid", "deviceNo"})
+            data.remove(QLatin1String(added));
+        return data;
+    }
+    void setLocal(const QMap<QString, QString> &values)
+    {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            MainClass::getInstance()->setSqlData(it.key(), it.value());
+    }
+
+    FakeCloudServer m_server;
+};
+
+void TestModule9Vm::initTestCase()
+{
+    QVERIFY(m_server.start());
+    Sqlite store;   // the local settings the screen reads when it opens
+    QVERIFY(store.open() && store.createTable());
+    store.close();
+    // Speech through a recording engine that never drains here: the queue shows what was asked.
+    MainClass::getInstance()->setSpeechInterval(24 * 3600 * 1000);
+    MainClass::getInstance()->initTts(std::make_unique<RecordingSpeech>(std::make_shared<SpeechRecord>()));
+}
+
+void TestModule9Vm::init()
+{
+    orvtest::resetServer(m_server);
+    setTerminal({"CALL_V5_QUEUE", "CONSUME_CTRL"});
+    setLocal({{"is_common_play", ""}, {"v5_tts_text", ""}, {"v5_count", ""}, {"hand_card_device", ""},
+              {"is_v5_up_move_need_auth", ""}, {"is_v5_down_move_need_auth", ""}, {"is_v5_pass_need_auth", ""},
+              {"is_v5_del_need_auth", ""}, {"is_v5_call_need_auth", ""}, {"is_v5_call_next_need_auth", ""}});
+}
+
+void TestModule9Vm::operationRequests_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QJsonObject>("sent");
+    const QString op = "0001";
+    QTest::newRow("删") << "cancel" << kCancel << QJsonObject{{"orderId", "E1"}, {"operCode", op}};
+    QTest::newRow("过") << "cross" << kCross << QJsonObject{{"orderId", "E1"}, {"operCode", op}};
+    QTest::newRow("叫 into a room") << "call" << kCallNext
+                                    << QJsonObject{{"orderId", "E1"}, {"roomNo", "301"}, {"operCode", op}};
+    QTest::newRow("叫下一位") << "next" << kCallNext
+                             << QJsonObject{{"orderId", ""}, {"roomNo", "302"}, {"operCode", op}};
+    QTest::newRow("叫号 of a passed row") << "passed" << kCallNext
+                                         << QJsonObject{{"orderId", "E1"}, {"roomNo", ""}, {"operCode", op}};
+    QTest::newRow("上") << "up" << "/baa01/sortRuvaZ5Queue" << QJsonObject{{"orderId", "E1"}, {"type", 1}, {"operCode", op}};
+    QTest::newRow("下") << "down" << "/baa01/sortRuvaZ5Queue" << QJsonObject{{"orderId", "E1"}, {"type", 2}, {"operCode", op}};
+    QTest::newRow("technician 过") << "staffCross" << kCross << QJsonObject{{"staffNo", "806"}, {"operCode", op}};
+    QTest::newRow("technician 删") << "staffCancel" << kCross
+                                   << QJsonObject{{"staffNo", "806"}, {"type", 1}, {"operCode", op}};
+}
+
+void TestModule9Vm::operationRequests()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, call);
+    QFETCH(QJsonObject, sent);
+    Module9Vm vm;
+    auto run = [&] {
+        if (op == "cancel") vm.cancelWait("E1");
+        if (op == "cross") vm.cross("E1");
+        if (op == "call") vm.callNext("E1", "301");
+        if (op == "next") vm.callNext("", "302");
+        if (op == "passed") vm.callNext("E1", "");
+        if (op == "up") vm.sort("E1", 1);
+        if (op == "down") vm.sort("E1", 2);
+        if (op == "staffCross") vm.staffCross("806");
+        if (op == "staffCancel") vm.staffCanncel("806");
+    };
+    {
+        orvtest::ScriptedToasts toasts;
+        toasts.expect("操作成功", "success");
+        run();
+        QVERIFY(toasts.done());
+    }
+    QCOMPARE(count(call), 1);
+    QCOMPARE(ownKeys(call), sent);   // no "posNo": the operations name no station
+    QVERIFY(vm.isEnabled());
+    QCOMPARE(count(kList), 0);   // the server's push reloads, not the operation
+
+    m_server.routeApi("POST", call, failure("拒绝"));
+    orvtest::ScriptedToasts refused;
+    refused.expect("拒绝", "error");
+    run();
+    QVERIFY(refused.done());
+    QVERIFY(vm.isEnabled());
+}
+
+void TestModule9Vm::busyGuard()
+{
+    m_server.routeApi("GET", kList, v5Queue({}, {v5Staff("806", "4", "0030", "301")}));
+    Module9Vm vm;
+    vm.init();
+    m_server.routeApi("POST", kCancel, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(400));
+    QTimer::singleShot(100, &vm, [&] {
+        QVERIFY(!vm.isEnabled());
+        vm.cancelWait("E2");
+        vm.callNext("", "301");
+        vm.recall(0);   // not guarded: its button is
+    });
+    vm.cancelWait("E1");
+    QCOMPARE(count(kCancel), 1);
+    QCOMPARE(count(kCallNext), 0);
+    QCOMPARE(count(kRecall), 1);
+    QVERIFY(vm.isEnabled());
+}
+
+void TestModule9Vm::recall()
+{
+    m_server.routeApi("GET", kList, v5Queue({}, {v5Staff("805", "5"), v5Staff("806", "4", "0030", "301")}));
+    Module9Vm vm;
+    vm.init();
+    vm.recall(2);
+    vm.recall(-1);
+    QCOMPARE(count(kRecall), 0);
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("操作成功", "success");
+    vm.recall(1);
+    QVERIFY(toasts.done());
+    QCOMPARE(ownKeys(kRecall),
+             (QJsonObject{{"posNo", "3"}, {"cardNo", "0030"}, {"roomNo", "301"}, {"itemName", "经典足疗"}, {"operCode", "0001"}}));
+}
+
+void TestModule9Vm::addQueneStaffRules_data()
+{
+    QTest::addColumn<QString>("rfid");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("staffNo");
+    QTest::addColumn<QJsonObject>("sent");
+    const QJsonObject base{{"cardNo", "0030"}, {"itemNo", "S01"}, {"operCode", "0001"}};
+    auto with = [&](QJsonObject o, const QJsonObject &more) {
+        for (auto it = more.begin(); it != more.end(); ++it)
+            o.insert(it.key(), it.value());
+        return o;
+    };
+    QTest::newRow("rotation: no staffNo") << "" << "0" << "805" << with(base, {{"type", "0"}});
+    QTest::newRow("requested") << "" << "1" << "805" << with(base, {{"type", "1"}, {"staffNo", "805"}});
+    QTest::newRow("requested, nobody") << "" << "1" << "" << with(base, {{"type", "1"}});
+    QTest::newRow("read card") << "UID9" << "0" << "" << with(base, {{"type", "0"}, {"cardUid", "UID9"}});
+}
+
+void TestModule9Vm::addQueneStaffRules()
+{
+    QFETCH(QString, rfid);
+    QFETCH(QString, type);
+    QFETCH(QString, staffNo);
+    QFETCH(QJsonObject, sent);
+    Module9Vm vm;
+    vm.addQuene("0030", rfid, type, "S01", staffNo);
+    QCOMPARE(ownKeys(kAdd), sent);
+    QVERIFY(vm.isEnabled());
+}
+
+void TestModule9Vm::pushesLoadOnce()
+{
+    m_server.routeApi("GET", kList, v5Queue({v5Entry("E1", "0030")}, {v5Staff("806", "4")}));
+    Module9Vm vm;
+    MainClass *main = MainClass::getInstance();
+    emit main->mqttSignal("ZYCALL_QUEUE_3", "");
+    emit main->mqttSignal("CALL_V5_DATA_3", "[]");
+    QTest::qWait(1200);
+    QCOMPARE(count(kList), 0);
+    emit main->mqttSignal("CALL_V5_QUEUE_3", "");
+    emit main->mqttSignal("CALL_V5_QUEUE_3", "");
+    emit main->mqttSignal("CALL_V5_QUEUE_3", "");
+    QTRY_COMPARE_WITH_TIMEOUT(count(kList), 1, 5000);
+    QTest::qWait(1200);
+    QCOMPARE(count(kList), 1);
+    QCOMPARE(vm.normalCount(), 1);
+    QCOMPARE(vm.pNormalQueue()->rowCount(), 1);
+    QCOMPARE(vm.pStaffQueue()->rowCount(), 1);
+    QCOMPARE(lastData(kList).value("posNo").toString(), QString("3"));
+}
+
+void TestModule9Vm::pushDuringOperation()
+{
+    m_server.routeApi("POST", kCancel, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(1200));
+    Module9Vm vm;
+    QTimer::singleShot(100, &vm, [] { emit MainClass::getInstance()->mqttSignal("CALL_V5_QUEUE_3", ""); });
+    vm.cancelWait("E1");
+    QCOMPARE(count(kList), 0);   // the ticks during the wait found the screen busy
+    QTRY_COMPARE_WITH_TIMEOUT(count(kList), 1, 5000);
+}
+
+void TestModule9Vm::loadKeepsListsOnFailure()
+{
+    m_server.routeApi("GET", kList,
+                      v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")}, {v5Staff("806", "4")},
+                              {v5Entry("E3", "0204")}, {v5Entry("E4", "0040")}));
+    Module9Vm vm;
+    vm.init();
+    QCOMPARE(vm.normalCount(), 2);
+    QCOMPARE(vm.heighCount(), 1);
+    QCOMPARE(vm.passCount(), 1);
+    QCOMPARE(vm.pPassQueue()->getAll().at(0).cardNo, QString("0040"));
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("队列忙", "error");
+    m_server.routeApi("GET", kList, failure("队列忙"));
+    vm.init();
+    QVERIFY(toasts.done());
+    m_server.routeApi("GET", kList, okNoData());
+    vm.init();
+    QCOMPARE(vm.normalCount(), 2);
+    QCOMPARE(vm.pNormalQueue()->rowCount(), 2);
+    QCOMPARE(vm.pStaffQueue()->rowCount(), 1);
+    m_server.routeApi("GET", kList, v5Queue({}));
+    vm.init();
+    QCOMPARE(vm.normalCount(), 0);
+    QCOMPARE(vm.pStaffQueue()->rowCount(), 0);
+}
+
+void TestModule9Vm::settingsWhenOpened()
+{
+    setTerminal({"CALL_V5_QUEUE"}, 1);
+    setLocal({{"is_v5_up_move_need_auth", "1"}, {"is_v5_pass_need_auth", "true"}, {"is_v5_call_need_auth", "1"},
+              {"is_call_next_need_auth", "1"}});
+    Module9Vm vm;
+    QCOMPARE(vm.isHeigh(), false);
+    QCOMPARE(vm.isUpMoveNeedAuth(), true);
+    QCOMPARE(vm.isDownMoveNeedAuth(), false);
+    QCOMPARE(vm.isPassNeedAuth(), false);   // only "1" sets a flag
+    QCOMPARE(vm.isDelNeedAuth(), false);
+    QCOMPARE(vm.isCallNeedAuth(), true);
+    QCOMPARE(vm.isCallNextNeedAuth(), false);   // the bath queue's setting is not this one
+    setLocal({{"is_call_next_need_auth", ""}});
+}
+
+void TestModule9Vm::speech_data()
+{
+    QTest::addColumn<QString>("commonPlay");
+    QTest::addColumn<QString>("tpl");
+    QTest::addColumn<QString>("times");
+    QTest::addColumn<QString>("payload");
+    QTest::addColumn<QStringList>("spoken");
+    const QString full = "请[box]号贵宾前往助浴区, 位置[room], 项目[name]";
+    const QString a12 = R"([{"cardNo":"A12","roomNo":"301","itemName":"足浴"}])";
+    const QString six = "      ";
+    QTest::newRow("filled") << "" << full << "2" << a12 << QStringList{"请A 1 2 号贵宾前往助浴区, 位置301, 项目足浴" + six};
+    QTest::newRow("v5_count 0") << "" << full << "0" << a12 << QStringList{};
+    QTest::newRow("v5_count empty") << "" << full << "" << a12 << QStringList{};
+    QTest::newRow("v5_count not a number") << "" << full << "x" << a12 << QStringList{};
+    QTest::newRow("no template") << "" << "" << "2" << a12 << QStringList{};
+    QTest::newRow("common play: silent") << "1" << full << "2" << a12 << QStringList{};
+    QTest::newRow("[box] twice") << "" << "[box]号, 请[box]号" << "1" << R"([{"cardNo":"B1"}])"
+                                 << QStringList{"B 1 号, 请B 1 号" + six};
+    QTest::newRow("no placeholders") << "" << "请注意" << "1" << a12 << QStringList{"请注意" + six};
+    QTest::newRow("no room, no item") << "" << full << "1" << R"([{"cardNo":"7","roomNo":301}])"
+                                      << QStringList{"请7 号贵宾前往助浴区, 位置, 项目" + six};
+    QTest::newRow("one without cardNo") << "" << "[box]" << "1" << R"([{"cardNo":"B1"},{"card":"B2"}])"
+                                        << QStringList{"B 1 " + six};
+    QTest::newRow("not an array") << "" << full << "2" << R"({"cardNo":"A12"})" << QStringList{};
+}
+
+void TestModule9Vm::speech()
+{
+    QFETCH(QString, commonPlay);
+    QFETCH(QString, tpl);
+    QFETCH(QString, times);
+    QFETCH(QString, payload);
+    QFETCH(QStringList, spoken);
+    MainClass *main = MainClass::getInstance();
+    setLocal({{"is_common_play", commonPlay}, {"v5_tts_text", tpl}, {"v5_count", times}});
+    const int before = main->speechQueue().size();
+    Module9Vm vm;
+    setLocal({{"v5_tts_text", "changed after opening"}, {"v5_count", "9"}});   // read when the screen opens
+    vm.mqttEvent("CALL_V5_DATA_3", payload);
+    const QList<tts_data> queued = main->speechQueue().mid(before);
+    QCOMPARE(queued.size(), spoken.size());
+    for (int i = 0; i < queued.size(); ++i) {
+        QCOMPARE(queued.at(i).text, spoken.at(i));
+        QCOMPARE(queued.at(i).count, times.toInt());
+    }
+    vm.mqttEvent("ZYCALL_DATA_3", payload);   // the bath queue's calls are not this screen's
+    QCOMPARE(main->speechQueue().size(), before + spoken.size());
+}
+
+void TestModule9Vm::swipesStopHere()
+{
+    MainClass *main = MainClass::getInstance();
+    Beneath below;
+    main->startReadStaff(&below);
+    {
+        Module9Vm vm;
+        main->readStaffCard("5A3C9E71");
+        QCOMPARE(below.heard, QStringList());
+        QCOMPARE(m_server.requestCount(), 0);   // and sends nothing
+    }
+    main->readStaffCard("5A3C9E72");   // the screen has gone: the one beneath hears again
+    QCOMPARE(below.heard, QStringList{"staff 5A3C9E72"});
+    main->stopReadStaff(&below);
+}
+
+void TestModule9Vm::staffCheckAndHandOff()
+{
+    Module9Vm vm;
+    m_server.routeApi("POST", kVerify, okNoData());
+    QCOMPARE(vm.checkStaff("0007", "x", "S1"), false);   // a reply without the staff member
+    QCOMPARE(ownKeys(kVerify), (QJsonObject{{"cardUid", "S1"}, {"operCode", "0001"}}));
+    m_server.routeApi("POST", kVerify, staff("0008", {"990204"}));
+    QCOMPARE(vm.checkStaff("0008", "123456", ""), true);   // identity only, no right tested
+    QVERIFY(ownKeys(kVerify).contains("passwd"));
+
+    QSignalSpy begun(&vm, &Module9Vm::beginConsumeSignal);
+    m_server.routeApi("GET", kCard, okNoData());
+    {
+        orvtest::ScriptedToasts toasts;
+        toasts.expect("未找到手牌信息", "error");
+        vm.complate("12", "", "", "", "S1");
+        QVERIFY(toasts.done());
+    }
+    m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardNo", "0030"}, {"status", "1"}}));
+    {
+        orvtest::ScriptedToasts toasts;
+        toasts.expect("无消费录入权限", "error");
+        vm.complate("", "UID", "", "", "S1");
+        QVERIFY(toasts.done());
+    }
+    m_server.routeApi("POST", kVerify, staff("0007", {"9902"}));
+    vm.complate("30", "", "", "", "S7");
+    QCOMPARE(begun.count(), 1);
+    QCOMPARE(begun.at(0).at(0).toString(), QString("0030"));
+    QCOMPARE(begun.at(0).at(1).toString(), QString("0007"));
+    QVERIFY(vm.isEnabled());
+
+    vm.setOperCodeName("0007", "员工0007");
+    vm.cancelWait("E1");
+    QCOMPARE(lastData(kCancel).value("operCode").toString(), QString("0007"));
+    QCOMPARE(GlobalConfig::getInstance()->userInfo()->staffNo(), QString("0007"));
+    vm.setOperCodeName("0001", "王前台");
+    QCOMPARE(vm.getOperCode(), QString("0001"));
+    QCOMPARE(vm.getOperName(), QString("王前台"));
+}
+
+void TestModule9Vm::roomChoice()
+{
+    const QJsonArray rooms{QJsonObject{{"code", "301"}, {"name", "松"}, {"status", "0"}, {"statusVal", "空闲"}},
+                           QJsonObject{{"code", "302"}, {"name", ""}, {"status", "12"}, {"statusVal", "休息"}}};
+    m_server.routeApi("GET", kRooms, ok(rooms));
+    RoomSelectVm vm;
+    vm.init();
+    QCOMPARE(ownKeys(kRooms), (QJsonObject{{"operCode", "0001"}}));   // no filter
+    QCOMPARE(vm.roomList()->rowCount(), 2);
+    vm.init();
+    QCOMPARE(count(kRooms), 2);
+
+    RoomSelectVm failed;
+    m_server.routeApi("GET", kRooms, failure("房间服务不可用"));
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("房间服务不可用", "error");
+    failed.init();
+    QVERIFY(toasts.done());
+    QCOMPARE(failed.roomList()->rowCount(), 0);
+}
+
+void TestModule9Vm::addDialogCards_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("uid");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("taken");
+    auto card = [](const QString &status) { return ok(QJsonObject{{"cardNo", "0030"}, {"status", status}}); };
+    QTest::newRow("in use, both keys") << "30" << "UID" << card("1") << "" << "0030";
+    QTest::newRow("settling") << "" << "UID" << card("2") << "" << "0030";
+    QTest::newRow("free") << "30" << "" << card("0") << "手牌非在用状态" << "OLD";
+    QTest::newRow("state 3") << "30" << "" << card("3") << "手牌非在用状态" << "OLD";
+    QTest::newRow("no data") << "30" << "" << okNoData() << "手牌不存在" << "OLD";
+    QTest::newRow("refused") << "30" << "" << failure("查询失败") << "查询失败" << "OLD";
+}
+
+void TestModule9Vm::addDialogCards()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, uid);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, message);
+    QFETCH(QString, taken);
+    m_server.routeApi("GET", kCard, reply);
+    AddQueueVm vm;
+    vm.validateCardNo("", "");
+    QCOMPARE(count(kCard), 0);
+    vm.setCardNo("OLD");
+    orvtest::ScriptedToasts toasts;
+    if (!message.isEmpty())
+        toasts.expect(message, "error");
+    vm.validateCardNo(typed, uid);
+    QVERIFY(toasts.done());
+    QCOMPARE(vm.cardNo(), taken);
+    const QJsonObject sent = lastData(kCard);
+    QCOMPARE(sent.contains("cardNo"), !typed.isEmpty());
+    QCOMPARE(sent.contains("cardUid"), !uid.isEmpty());
+}
+
+void TestModule9Vm::addDialogTypeAndItem()
+{
+    m_server.routeApi("GET", kItems,
+                      ok(QJsonArray{QJsonObject{{"id", "S01"}, {"code", "S01"}, {"name", "经典足疗"}, {"price", 128}},
+                                    QJsonObject{{"id", "S02"}, {"code", "S02"}, {"name", "中式推拿"}, {"price", 168}}}));
+    m_server.routeApi("GET", kAssignable,
+                      ok(QJsonArray{QJsonObject{{"staffNo", "805"}, {"status", "1"}, {"statusVal", "空闲"}},
+                                    QJsonObject{{"staffNo", "806"}, {"status", "4"}, {"statusVal", "待上钟"}}}));
+    AddQueueVm vm;
+    vm.init();
+    QCOMPARE(ownKeys(kItems), (QJsonObject{{"operCode", "0001"}}));
+    QCOMPARE(vm.itemList()->rowCount(), 2);
+    vm.onSelectItem(5);   // outside: nothing
+    QCOMPARE(vm.selectedItemNo(), QString());
+    vm.onSelectItem(0);   // rotation: no technicians
+    QCOMPARE(vm.selectedItemName(), QString("经典足疗"));
+    QCOMPARE(count(kAssignable), 0);
+
+    vm.setQueueType("1");
+    QCOMPARE(count(kAssignable), 1);
+    const QJsonObject asked = lastData(kAssignable);
+    QCOMPARE(asked.value("itemNo").toString(), QString("S01"));
+    QVERIFY(asked.value("status").isDouble());   // the number 0, not the text
+    QCOMPARE(asked.value("status").toInt(), 0);
+    vm.onSelectStaff(1);
+    QCOMPARE(vm.selectedStaffNo(), QString("806"));
+    QCOMPARE(vm.selectedStaffName(), QString("待上钟"));
+    vm.onSelectStaff(2);
+    QCOMPARE(vm.selectedStaffNo(), QString("806"));
+
+    vm.onSelectItem(1);   // another item under 点钟: the technician goes, the list reloads
+    QCOMPARE(vm.selectedStaffNo(), QString());
+    QCOMPARE(count(kAssignable), 2);
+    QCOMPARE(lastData(kAssignable).value("itemNo").toString(), QString("S02"));
+    vm.onSelectStaff(0);
+
+    QSignalSpy typeChanged(&vm, &AddQueueVm::queueTypeChanged);
+    vm.setQueueType("0");
+    QCOMPARE(vm.selectedStaffNo(), QString());
+    QCOMPARE(vm.selectedStaffName(), QString());
+    QCOMPARE(vm.staffList()->rowCount(), 0);
+    vm.setQueueType("0");
+    QCOMPARE(typeChanged.count(), 1);
+    vm.setQueueType("1");   // back to 点钟: the same item's technicians again
+    QCOMPARE(count(kAssignable), 3);
+    QCOMPARE(vm.staffList()->rowCount(), 2);
+
+    m_server.routeApi("GET", kAssignable, failure("技师服务不可用"));
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("技师服务不可用", "error");
+    vm.getCanAssignStaffListApi();
+    QVERIFY(toasts.done());
+    QCOMPARE(vm.staffList()->rowCount(), 0);   // the panel empties
+}
+
+void TestModule9Vm::addDialogSubmit()
+{
+    m_server.routeApi("GET", kItems, ok(QJsonArray{QJsonObject{{"id", "S01"}, {"name", "经典足疗"}}}));
+    m_server.routeApi("GET", kAssignable, ok(QJsonArray{QJsonObject{{"staffNo", "805"}, {"status", "1"}}}));
+    m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardNo", "0030"}, {"status", "1"}}));
+    AddQueueVm vm;
+    QSignalSpy results(&vm, &AddQueueVm::submitResult);
+    vm.init();
+    auto refused = [&](const QString &message) {
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(message, "error");
+        vm.submit();
+        QVERIFY2(toasts.done(), qPrintable(message));
+    };
+    refused("手牌号不能为空");
+    vm.validateCardNo("30", "");
+    refused("请选择服务项目");
+    vm.onSelectItem(0);
+    vm.setQueueType("1");
+    refused("点钟请选择技师");
+    QCOMPARE(count(kAdd), 0);
+    QCOMPARE(results.count(), 0);
+
+    vm.setQueueType("0");
+    vm.submit();
+    QCOMPARE(ownKeys(kAdd), (QJsonObject{{"cardNo", "0030"}, {"type", "0"}, {"itemNo", "S01"}, {"operCode", "0001"}}));
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.at(0).at(0).toBool(), true);
+
+    vm.setQueueType("1");
+    vm.onSelectStaff(0);
+    m_server.routeApi("POST", kAdd, failure("技师已满"));
+    {
+        orvtest::ScriptedToasts toasts;
+        toasts.expect("技师已满", "error");
+        vm.submit();
+        QVERIFY(toasts.done());
+    }
+    QCOMPARE(results.at(1).at(0).toBool(), false);
+    QVERIFY(vm.isEnabled());
+    QCOMPARE(vm.cardNo(), QString("0030"));   // a failed add keeps every choice
+    QCOMPARE(vm.queueType(), QString("1"));
+    QCOMPARE(vm.selectedItemNo(), QString("S01"));
+    QCOMPARE(vm.selectedStaffNo(), QString("805"));
+    const QJsonObject first = ownKeys(kAdd);
+    QCOMPARE(first.value("staffNo").toString(), QString("805"));
+    m_server.routeApi("POST", kAdd, ok(QJsonValue()));
+    vm.submit();
+    QCOMPARE(ownKeys(kAdd), first);   // resent as it was
+    QCOMPARE(results.at(2).at(0).toBool(), true);
+}
+
+void TestModule9Vm::addDialogLoads()
+{
+    AddQueueVm vm;
+    m_server.routeApi("GET", kItems, failure("项目不可用"));
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("项目不可用", "error");
+    vm.init();
+    QVERIFY(toasts.done());
+    QCOMPARE(vm.itemList()->rowCount(), 0);
+
+    m_server.routeApi("GET", kList, v5Queue({}, {v5Staff("806", "4"), v5Staff("807", "5")}));
+    vm.getStaffListApi();
+    QCOMPARE(lastData(kList).value("posNo").toString(), QString("3"));
+    QCOMPARE(vm.staffList()->rowCount(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestModule9Vm)
+#include "tst_module9vm.moc"
