@@ -6,6 +6,7 @@
 #include "net/ServerSettings.h"
 
 #include "FakeCloudServer.h"
+#include "QmlServerKit.h"
 #include "Module2Fixture.h"
 #include "AppQmlTypes.h"
 #include "ServiceTestKit.h"
@@ -17,14 +18,14 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
-class Module2TestKit : public QObject
+class Module2TestKit : public orvtest::QmlServerKit
 {
     Q_OBJECT
 public:
     explicit Module2TestKit(QObject *parent = nullptr)
-        : QObject(parent)
+        : QmlServerKit(parent)
     {
-        QVERIFY(m_server.start());
+        QVERIFY(started());
     }
     // No routes, every call answered "0"; the operator with the work areas given (code:name).
     Q_INVOKABLE void reset(const QStringList &areas)
@@ -40,19 +41,6 @@ public:
             config->setQtParams(new QtParamsDto);
         config->qtParams()->setIs_input_close_after_save(0);
     }
-    Q_INVOKABLE void route(const QString &method, const QString &callPath, const QString &body)
-    {
-        m_server.routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()));
-    }
-    Q_INVOKABLE QString lastData(const QString &callPath) const
-    {
-        const QJsonObject data = m_server.lastRequest(orvtest::FakeCloudServer::api(callPath)).jsonData();
-        return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
-    }
-    Q_INVOKABLE int count(const QString &callPath) const
-    {
-        return m_server.requestCount(orvtest::FakeCloudServer::api(callPath));
-    }
     Q_INVOKABLE void setCloseAfterSave(bool close)
     {
         GlobalConfig::getInstance()->qtParams()->setIs_input_close_after_save(close ? 1 : 0);
@@ -63,9 +51,6 @@ public:
         emit GlobalConfig::getInstance()->sensorUpdate(QStringLiteral("重量稳定"), weight, QStringLiteral("kg"),
                                                        false, false);
     }
-
-private:
-    orvtest::FakeCloudServer m_server;
 };
 
 class Module2TestSetup : public QObject

@@ -7,6 +7,7 @@
 
 #include "AppQmlTypes.h"
 #include "FakeCloudServer.h"
+#include "QmlServerKit.h"
 #include "Module4Fixture.h"
 #include "ServiceTestKit.h"
 
@@ -18,14 +19,14 @@
 #include <QTimer>
 #include <QtQuickTest>
 
-class Module4TestKit : public QObject
+class Module4TestKit : public orvtest::QmlServerKit
 {
     Q_OBJECT
 public:
     explicit Module4TestKit(QObject *parent = nullptr)
-        : QObject(parent)
+        : QmlServerKit(parent)
     {
-        QVERIFY(m_server.start());
+        QVERIFY(started());
     }
     // No routes, every call answered "0"; station 3, operator 0001 and consumption entry offered.
     Q_INVOKABLE void reset(bool zyNeedAuth)
@@ -34,28 +35,11 @@ public:
         m4test::setTerminal();
         GlobalConfig::getInstance()->setIsZyNeedAuth(zyNeedAuth);
     }
-    Q_INVOKABLE void route(const QString &method, const QString &callPath, const QString &body)
-    {
-        m_server.routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()));
-    }
-    Q_INVOKABLE QString lastData(const QString &callPath) const
-    {
-        const QJsonObject data = m_server.lastRequest(orvtest::FakeCloudServer::api(callPath)).jsonData();
-        return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
-    }
-    Q_INVOKABLE int count(const QString &callPath) const
-    {
-        return m_server.requestCount(orvtest::FakeCloudServer::api(callPath));
-    }
-    Q_INVOKABLE QString operCode() const { return GlobalConfig::getInstance()->operCode(); }
     // The consumption screen's end, as its view model reports it, after `ms`.
     Q_INVOKABLE void destructLater(const QString &code, int ms)
     {
         QTimer::singleShot(ms, this, [code] { MainClass::getInstance()->onDestruct(code); });
     }
-
-private:
-    orvtest::FakeCloudServer m_server;
 };
 
 class Module4TestSetup : public QObject

@@ -6,6 +6,7 @@
 
 #include "AppQmlTypes.h"
 #include "FakeCloudServer.h"
+#include "QmlServerKit.h"
 #include "ServiceTestKit.h"
 
 #include <QDir>
@@ -15,33 +16,17 @@
 #include <QQmlEngine>
 #include <QtQuickTest>
 
-class Module7TestKit : public QObject
+class Module7TestKit : public orvtest::QmlServerKit
 {
     Q_OBJECT
 public:
     explicit Module7TestKit(QObject *parent = nullptr)
-        : QObject(parent)
+        : QmlServerKit(parent)
     {
-        QVERIFY(m_server.start());
+        QVERIFY(started());
     }
     // No routes, every call answered "0".
     Q_INVOKABLE void reset() { orvtest::resetServer(m_server); }
-    Q_INVOKABLE void route(const QString &method, const QString &callPath, const QString &body)
-    {
-        m_server.routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()));
-    }
-    Q_INVOKABLE QString lastData(const QString &callPath) const
-    {
-        const QJsonObject data = m_server.lastRequest(orvtest::FakeCloudServer::api(callPath)).jsonData();
-        return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
-    }
-    Q_INVOKABLE int count(const QString &callPath) const
-    {
-        return m_server.requestCount(orvtest::FakeCloudServer::api(callPath));
-    }
-
-private:
-    orvtest::FakeCloudServer m_server;
 };
 
 class Module7TestSetup : public QObject

@@ -10,6 +10,7 @@
 
 #include "AppQmlTypes.h"
 #include "FakeCloudServer.h"
+#include "QmlServerKit.h"
 #include "Module4Fixture.h"
 #include "ServiceTestKit.h"
 
@@ -21,14 +22,14 @@
 #include <QTimer>
 #include <QtQuickTest>
 
-class Module9TestKit : public QObject
+class Module9TestKit : public orvtest::QmlServerKit
 {
     Q_OBJECT
 public:
     explicit Module9TestKit(QObject *parent = nullptr)
-        : QObject(parent)
+        : QmlServerKit(parent)
     {
-        QVERIFY(m_server.start());
+        QVERIFY(started());
         Sqlite store;
         QVERIFY(store.open() && store.createTable());
         store.close();
@@ -45,28 +46,11 @@ public:
             MainClass::getInstance()->setSqlData(QLatin1String(key),
                                                  settings.value(QLatin1String(key), QStringLiteral("")).toString());
     }
-    Q_INVOKABLE void route(const QString &method, const QString &callPath, const QString &body)
-    {
-        m_server.routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()));
-    }
-    Q_INVOKABLE QString lastData(const QString &callPath) const
-    {
-        const QJsonObject data = m_server.lastRequest(orvtest::FakeCloudServer::api(callPath)).jsonData();
-        return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
-    }
-    Q_INVOKABLE int count(const QString &callPath) const
-    {
-        return m_server.requestCount(orvtest::FakeCloudServer::api(callPath));
-    }
-    Q_INVOKABLE QString operCode() const { return GlobalConfig::getInstance()->operCode(); }
     // The consumption screen's end, as its view model reports it, after `ms`.
     Q_INVOKABLE void destructLater(const QString &code, int ms)
     {
         QTimer::singleShot(ms, this, [code] { MainClass::getInstance()->onDestruct(code); });
     }
-
-private:
-    orvtest::FakeCloudServer m_server;
 };
 
 class Module9TestSetup : public QObject
