@@ -167,7 +167,13 @@ ScreenPage {
         }
     }
 
-    Component.onCompleted: Func.timerOnce(GlobalConfig.initDelyTime, function () { module4Vm.init(); })
+    // The first load, once the page is up; the timer goes with the page, so a page closed before it
+    // loads nothing.
+    Timer {
+        interval: GlobalConfig.initDelyTime
+        running: true
+        onTriggered: module4Vm.init()
+    }
 
     // -- the waiting lists
     Item {
