@@ -3,8 +3,10 @@
 // The station, the operator and the replies a bath-assistance test works with.
 
 #include "FakeCloudServer.h"
+#include "RecordingSpeech.h"
 
 #include "app/MainClass.h"
+#include "common/Sqlite.h"
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"
 #include "net/FuncMenuModel.h"
@@ -13,6 +15,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
+
+#include <initializer_list>
+#include <memory>
 
 namespace m4test {
 
@@ -66,5 +71,34 @@ inline void setTerminal(const QStringList &menu = {"HELP_BASH_WAIT", "CONSUME_CT
         rows.append({code, code});
     config->funcMenu()->resetRows(rows);
 }
+
+// The fake cloud server of a queue desk's view-model test, with what the desk sent; start() also makes
+// the settings table the screens read when they open, and speech goes through a recording engine that
+// never drains here, so its queue shows what was asked.
+class DeskServer : public orvtest::FakeCloudServer
+{
+public:
+    bool start()
+    {
+        if (!FakeCloudServer::start())
+            return false;
+        Sqlite store;
+        const bool ok = store.open() && store.createTable();
+        store.close();
+        MainClass::getInstance()->setSpeechInterval(24 * 3600 * 1000);
+        MainClass::getInstance()->initTts(std::make_unique<RecordingSpeech>(std::make_shared<SpeechRecord>()));
+        return ok;
+    }
+    QJsonObject lastData(const QString &call) const { return lastRequest(api(call)).jsonData(); }
+    int count(const QString &call) const { return requestCount(api(call)); }
+    // What the view model put in, without the keys the transport adds (`added`).
+    QJsonObject ownKeys(const QString &call, std::initializer_list<const char *> added) const
+    {
+        QJsonObject data = lastData(call);
+        for (const char *key : added)
+            data.remove(QLatin1String(key));
+        return data;
+    }
+};
 
 } // namespace m4test

@@ -65,32 +65,19 @@ private slots:
     void ratings();
 
 private:
-    QJsonObject lastData(const QString &call) const
-    {
-        return m_server.lastRequest(FakeCloudServer::api(call)).jsonData();
-    }
-    int count(const QString &call) const { return m_server.requestCount(FakeCloudServer::api(call)); }
-    // What the view model put in, without what the transport adds.
+    QJsonObject lastData(const QString &call) const { return m_server.lastData(call); }
+    int count(const QString &call) const { return m_server.count(call); }
     QJsonObject ownKeys(const QString &call) const
     {
-        QJsonObject data = lastData(call);
-        for (const char *added : {"appid", "deviceNo", "operCode"})
-            data.remove(QLatin1String(added));
-        return data;
+        return m_server.ownKeys(call, {"appid", "deviceNo", "operCode"});
     }
 
-    FakeCloudServer m_server;
+    m4test::DeskServer m_server;
 };
 
 void TestModule4Vm::initTestCase()
 {
     QVERIFY(m_server.start());
-    Sqlite store;   // the local settings the screen reads when it opens
-    QVERIFY(store.open() && store.createTable());
-    store.close();
-    // Speech through a recording engine that never drains here: the queue shows what was asked.
-    MainClass::getInstance()->setSpeechInterval(24 * 3600 * 1000);
-    MainClass::getInstance()->initTts(std::make_unique<RecordingSpeech>(std::make_shared<SpeechRecord>()));
 }
 
 void TestModule4Vm::init()

@@ -103,38 +103,22 @@ private slots:
     void addDialogLoads();
 
 private:
-    QJsonObject lastData(const QString &call) const
-    {
-        return m_server.lastRequest(FakeCloudServer::api(call)).jsonData();
-    }
-    int count(const QString &call) const { return m_server.requestCount(FakeCloudServer::api(call)); }
-    // What the view model put in, without what the transport adds ("operCode" stays: the
-    // operations put it in themselves).
-    QJsonObject ownKeys(const QString &call) const
-    {
-        QJsonObject data = lastData(call);
-        for (const char *added : {"appid", "deviceNo"})
-            data.remove(QLatin1String(added));
-        return data;
-    }
+    QJsonObject lastData(const QString &call) const { return m_server.lastData(call); }
+    int count(const QString &call) const { return m_server.count(call); }
+    // "operCode" stays: the operations put it in themselves
+    QJsonObject ownKeys(const QString &call) const { return m_server.ownKeys(call, {"appid", "deviceNo"}); }
     void setLocal(const QMap<QString, QString> &values)
     {
         for (auto it = values.begin(); it != values.end(); ++it)
             MainClass::getInstance()->setSqlData(it.key(), it.value());
     }
 
-    FakeCloudServer m_server;
+    m4test::DeskServer m_server;
 };
 
 void TestModule9Vm::initTestCase()
 {
     QVERIFY(m_server.start());
-    Sqlite store;   // the local settings the screen reads when it opens
-    QVERIFY(store.open() && store.createTable());
-    store.close();
-    // Speech through a recording engine that never drains here: the queue shows what was asked.
-    MainClass::getInstance()->setSpeechInterval(24 * 3600 * 1000);
-    MainClass::getInstance()->initTts(std::make_unique<RecordingSpeech>(std::make_shared<SpeechRecord>()));
 }
 
 void TestModule9Vm::init()
