@@ -104,6 +104,16 @@ std::shared_ptr<SpeechRecord> VenueTerminal::recordSpeech()
     return record;
 }
 
+void VenueTerminal::swipeStaffCard(const QString &card)
+{
+    MainClass::getInstance()->readStaffCard(card);
+}
+
+void VenueTerminal::swipeHandCard(const QString &card)
+{
+    MainClass::getInstance()->readHandCard(card);
+}
+
 bool VenueTerminal::printToFile(const QMap<QString, QString> &settings)
 {
     m_receiptFile = m_dir.filePath(QStringLiteral("receipts.prn"));

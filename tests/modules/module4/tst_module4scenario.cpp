@@ -156,7 +156,7 @@ void TestModule4Scenario::cleanupTestCase()
 // through "ZYCALL_QUEUE_" alone.
 void TestModule4Scenario::queueCallAndPass()
 {
-    MainClass::getInstance()->readStaffCard(kGuestChip);   // as the station's one reader hands it over
+    m_terminal->swipeStaffCard(kGuestChip);   // as the station's one reader hands it over
     QVERIFY2(waitFor("the swiped card on the list", [this] { return cardsOf(m_vm->pNormalQueue()).contains(kGuestCard); }),
              lastWait());
     QCOMPARE(m_vm->normalCount(), 5);
@@ -166,7 +166,7 @@ void TestModule4Scenario::queueCallAndPass()
 
     // the card waits already: the venue's notice, closing itself
     m_script.expectDialog(QStringLiteral("confirmDlg"), false);
-    MainClass::getInstance()->readStaffCard(kGuestChip);
+    m_terminal->swipeStaffCard(kGuestChip);
     QVERIFY2(m_script.done(), qPrintable(m_script.report()));
     const QVariantMap notice = m_script.dialogProperties().last().toMap();
     QCOMPARE(notice.value("titleText").toString(), QStringLiteral("提示"));

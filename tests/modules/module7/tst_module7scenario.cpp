@@ -91,7 +91,7 @@ void TestModule7Scenario::entriesOnTheScreen()
     QCOMPARE(vm->totalCount(), 0);
 
     // a swipe records one entry: the count, the entry list and the card types follow
-    MainClass::getInstance()->readStaffCard(kGuestChip);
+    terminal.swipeStaffCard(kGuestChip);
     QCOMPARE(recorded(venue), 1);
     QCOMPARE(vm->totalCount(), 1);
     QCOMPARE(entriesOf(vm->pOrderModel()), QStringList({"0041"}));
@@ -102,10 +102,10 @@ void TestModule7Scenario::entriesOnTheScreen()
 
     // the card has an entry now: the question first; declined records nothing
     script.expectConfirm(QStringLiteral("已录入数"), 0);
-    MainClass::getInstance()->readStaffCard(kGuestChip);
+    terminal.swipeStaffCard(kGuestChip);
     QCOMPARE(recorded(venue), 1);
     script.expectConfirm(QStringLiteral("已录入数"), 1);
-    MainClass::getInstance()->readStaffCard(kGuestChip);
+    terminal.swipeStaffCard(kGuestChip);
     QCOMPARE(recorded(venue), 2);
     QCOMPARE(vm->totalCount(), 2);
 
@@ -119,7 +119,7 @@ void TestModule7Scenario::entriesOnTheScreen()
 
     // a card not checked in: the venue's refusal, nothing recorded
     errors.shown.clear();
-    MainClass::getInstance()->readStaffCard(kFreeChip);
+    terminal.swipeStaffCard(kFreeChip);
     QCOMPARE(recorded(venue), 3);
     QCOMPARE(errors.shown.size(), 1);
     QVERIFY2(errors.shown.first().contains(QStringLiteral("0100")), qPrintable(errors.shown.first()));

@@ -56,7 +56,7 @@ void TestModule8Scenario::bindingCodeOnTheScreen()
     QCOMPARE(field->property("text").toString(), QStringLiteral("等待刷卡..."));
 
     // the guest's wristband on the station's one reader: the venue's code for card 0041
-    MainClass::getInstance()->readStaffCard(QStringLiteral("3A100029"));
+    terminal.swipeStaffCard(QStringLiteral("3A100029"));
     QVERIFY2(errors.shown.isEmpty(), qPrintable(errors.shown.join(QStringLiteral("; "))));
     QCOMPARE(vm->cardNo(), QStringLiteral("0041"));
     QVERIFY(vm->qrcodeUrl().contains(QStringLiteral("card=3A100029")));
@@ -72,7 +72,7 @@ void TestModule8Scenario::bindingCodeOnTheScreen()
     QVERIFY(shown.width() <= 320 && shown.height() <= 320);
 
     // a card not checked in: the venue's refusal; the code is withdrawn
-    MainClass::getInstance()->readStaffCard(QStringLiteral("3A100064"));
+    terminal.swipeStaffCard(QStringLiteral("3A100064"));
     QCOMPARE(errors.shown.size(), 1);
     QVERIFY2(errors.shown.first().contains(QStringLiteral("0100")), qPrintable(errors.shown.first()));
     QVERIFY(!vm->isCountingDown());
