@@ -1,6 +1,7 @@
 // The add-cards, card-split, merge and room-call pages' view models against the fake cloud
 // server: what each sends (keys, JSON types, order), the input checks and their order, the busy
 // flag, and what stays after a refusal.
+#include "RoomReplies.h"
 #include "ServiceTestKit.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "dto/system/SysConfig1Dto.h"
@@ -22,6 +23,9 @@ using orvtest::FakeReply;
 
 namespace {
 
+using roomfx::failed;
+using roomfx::ok;
+
 const QString kCardInfo = QStringLiteral("/baa01/getHardCardInfo");
 const QString kSaveCard = QStringLiteral("/baa01/saveHandCard");
 const QString kAddCard = QStringLiteral("/bba01/roomAddCard");
@@ -30,19 +34,6 @@ const QString kUnpack = QStringLiteral("/bba01/unpackRoom");
 const QString kMergeList = QStringLiteral("/bba01/getCanMergeRoomList");
 const QString kMerge = QStringLiteral("/bba01/mergeGroup");
 const QString kCallStaff = QStringLiteral("/caa04/callStaff");
-
-FakeReply ok(const QJsonValue &data = QJsonValue())
-{
-    QJsonObject body{{"code", "0"}, {"msg", "ok"}};
-    if (!data.isNull())
-        body.insert("data", data);
-    return FakeReply::json(body);
-}
-
-FakeReply failed(const QString &code, const QString &msg)
-{
-    return FakeReply::json(QJsonObject{{"code", code}, {"msg", msg}});
-}
 
 FakeReply card(const QString &cardNo, const QString &status = QStringLiteral("1"))
 {

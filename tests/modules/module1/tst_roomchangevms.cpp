@@ -1,6 +1,7 @@
 // The pages that move a room to an empty room and change its kind, against the fake cloud
 // server: what each load and save sends (keys and their JSON types), the input checks and their
 // order, the busy flag, and the choices a failure keeps or drops.
+#include "RoomReplies.h"
 #include "ServiceTestKit.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "dto/system/SysConfig1Dto.h"
@@ -21,22 +22,15 @@ using orvtest::FakeReply;
 
 namespace {
 
+using roomfx::failed;
+using roomfx::ok;
+
 const QString kEmpty = QStringLiteral("/bba01/getEmptyRoomList");
 const QString kPlans = QStringLiteral("/bba01/getPlanList");
 const QString kMove = QStringLiteral("/bba01/changeRoom");
 const QString kToRest = QStringLiteral("/bba01/massToRestRoom");
 const QString kToMass = QStringLiteral("/bba01/restToMassRoom");
 const QString kCardInfo = QStringLiteral("/baa01/getHardCardInfo");
-
-FakeReply ok(const QJsonValue &data = QJsonValue())
-{
-    return FakeReply::json(QJsonObject{{"code", "0"}, {"msg", "ok"}, {"data", data}});
-}
-
-FakeReply failed(const QString &code, const QString &msg)
-{
-    return FakeReply::json(QJsonObject{{"code", code}, {"msg", msg}});
-}
 
 // Empty rooms "code" with the tile text "<code> 房".
 QJsonArray rooms(const QStringList &codes)

@@ -1,6 +1,7 @@
 // The room dialogs' view models and the hand-card entry against the fake cloud server: the
 // actions a room's state and the operator's rights allow, what each operation sends, and how
 // failures and replies without a record end.
+#include "RoomReplies.h"
 #include "ServiceTestKit.h"
 #include "dto/system/SysConfig1Dto.h"
 #include "modules/module1/HandCardEntry.h"
@@ -20,22 +21,15 @@ using orvtest::FakeReply;
 
 namespace {
 
+using roomfx::failed;
+using roomfx::ok;
+
 const QString kDetail = QStringLiteral("/bba01/getRoomDetail");
 const QString kCardInfo = QStringLiteral("/baa01/getHardCardInfo");
 const QString kSaveCard = QStringLiteral("/baa01/saveHandCard");
 
 const QStringList kAllRoomRights{"990300", "990301", "990302", "990303", "990304", "990305", "990306", "990307",
                                  "990308", "990309", "990310", "990311", "990312", "990313", "990314"};
-
-FakeReply ok(const QJsonValue &data)
-{
-    return FakeReply::json(QJsonObject{{"code", "0"}, {"msg", "ok"}, {"data", data}});
-}
-
-FakeReply failed(const QString &code, const QString &msg)
-{
-    return FakeReply::json(QJsonObject{{"code", code}, {"msg", msg}});
-}
 
 QJsonObject detail(const QString &status, const QJsonObject &more = {})
 {

@@ -1,5 +1,6 @@
 // The room operation pages' view models against the fake cloud server: what each page sends
 // (keys and JSON types), its input checks in order, the busy flag, and how it ends.
+#include "RoomReplies.h"
 #include "ServiceTestKit.h"
 #include "common/Sqlite.h"
 #include "dto/rooms/RoomDetailRecords.h"
@@ -23,17 +24,10 @@ using orvtest::FakeReply;
 
 namespace {
 
+using roomfx::failed;
+using roomfx::ok;
+
 const QString kCardInfo = QStringLiteral("/baa01/getHardCardInfo");
-
-FakeReply ok(const QJsonValue &data = QJsonValue())
-{
-    return FakeReply::json(QJsonObject{{"code", "0"}, {"msg", "ok"}, {"data", data}});
-}
-
-FakeReply failed(const QString &code, const QString &msg)
-{
-    return FakeReply::json(QJsonObject{{"code", code}, {"msg", msg}});
-}
 
 QJsonObject card(const QString &number, const QString &status = QStringLiteral("1"))
 {
