@@ -14,14 +14,48 @@
 #include "BoardHost.h"
 #include "DialogScript.h"
 #include "LocalVenue.h"
+#include "VenueTerminal.h"
 #include "Waits.h"
+#include "app/MainClass.h"
 #include "modules/module1/MenuModel.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QPointer>
 
+#include <memory>
+
 namespace boardfx {
+
+// The venue started and operator 0001 logged in for the board through `terminal`, with the function's
+// push stream open, as the program is once the board is chosen; `printer` settings go to the receipt
+// file first (the printer reads them once). False with the reason in `why`.
+inline bool loginForBoard(orvtest::LocalVenue &venue, std::unique_ptr<orvtest::VenueTerminal> &terminal,
+                          QString *why, const QMap<QString, QString> &printer = {})
+{
+    if (!venue.start()) {
+        *why = QString::fromUtf8(orvtest::lastWait());
+        return false;
+    }
+    orvtest::setWaitDiagnosis([&venue] { return venue.summary(); });
+    terminal = std::make_unique<orvtest::VenueTerminal>(venue);
+    if (!printer.isEmpty() && !terminal->printToFile(printer)) {
+        *why = QStringLiteral("receipts to a file: ") + terminal->failure();
+        return false;
+    }
+    if (!terminal->connect() || !terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL"))) {
+        *why = terminal->failure();
+        return false;
+    }
+    MainClass::getInstance()->initMqtt();
+    if (!orvtest::waitFor(QStringLiteral("the venue's push stream"),
+                          [&venue] { return venue.state().value(QStringLiteral("openStreams")).toInt() > 0; })) {
+        *why = QString::fromUtf8(orvtest::lastWait());
+        return false;
+    }
+    return true;
+}
 
 inline QString roleText(const QAbstractItemModel *model, int row, const QByteArray &role)
 {

@@ -101,15 +101,8 @@ private:
 
 void TestRoomChangeVenue::initTestCase()
 {
-    QVERIFY2(m_venue.start(), lastWait());
-    orvtest::setWaitDiagnosis([this] { return m_venue.summary(); });
-    m_terminal = std::make_unique<orvtest::VenueTerminal>(m_venue);
-    QVERIFY2(m_terminal->connect(), qPrintable(m_terminal->failure()));
-    QVERIFY2(m_terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")),
-             qPrintable(m_terminal->failure()));
-    MainClass::getInstance()->initMqtt();
-    QVERIFY(waitFor("the venue's push stream",
-                    [this] { return m_venue.state().value(QStringLiteral("openStreams")).toInt() > 0; }));
+    QString why;
+    QVERIFY2(boardfx::loginForBoard(m_venue, m_terminal, &why), qPrintable(why));
     QVERIFY(m_host.open(&m_script));
     m_script.answerAuthorisations();
     QVERIFY(waitFor("the board's rooms", [&] { return rowOf(m_host.vm()->pRoomModel(), "324") >= 0; }));
