@@ -25,7 +25,7 @@ Item {
         }
 
         function test_timerOnceReturnsRunningTimerFirst() {
-            var timer = JsFunc.timerOnce(60, function () { probe.calls++; });
+            var timer = JsFunc.timerOnce(root, 60, function () { probe.calls++; });
             verify(timer);
             verify(timer.running);
             compare(timer.interval, 60);
@@ -38,7 +38,7 @@ Item {
 
         function test_delay15RunsOnceThenDestroysTimer() {
             probe.startedAt = Date.now();
-            probe.timer = JsFunc.delay15(function () {
+            probe.timer = JsFunc.delay15(root, function () {
                 probe.calledAt = Date.now();
                 probe.calls++;
             });
@@ -51,12 +51,39 @@ Item {
 
         function test_throwingFunctorStillDestroysTimer() {
             ignoreWarning(/boom/);
-            probe.timer = JsFunc.timerOnce(5, function () {
+            probe.timer = JsFunc.timerOnce(root, 5, function () {
                 probe.calls++;
                 throw new Error("boom");
             });
             tryCompare(probe, "calls", 1);
             tryCompare(probe, "timer", null);
         }
+
+        // A page or dialog closed within the delay takes its step with it: nothing runs, nothing is logged.
+        function test_stepDiesWithItsOwner() {
+            var owner = ownerComponent.createObject(root);
+            probe.timer = JsFunc.delay15(owner, function () { probe.calls++; owner.width; });
+            owner.destroy();
+            tryCompare(probe, "timer", null);
+            wait(60);
+            compare(probe.calls, 0);
+        }
+
+        function test_noOwnerIsRefused() {
+            var refused = false;
+            try {
+                JsFunc.delay15(null, function () { probe.calls++; });
+            } catch (e) {
+                refused = true;
+            }
+            verify(refused);
+            wait(30);
+            compare(probe.calls, 0);
+        }
+    }
+
+    Component {
+        id: ownerComponent
+        Item {}
     }
 }

@@ -59,7 +59,7 @@ ScreenPage {
     }
 
     function tileTouched(roomNo, status, dirtyFlg, roomLock, cleanFlg) {
-        Func.delay15(function () { touchRoom(roomNo, status, dirtyFlg, roomLock, cleanFlg); });
+        Func.delay15(page, function () { touchRoom(roomNo, status, dirtyFlg, roomLock, cleanFlg); });
     }
 
     // The number typed into the keypad dialog, or "" when it was cancelled.
@@ -71,7 +71,7 @@ ScreenPage {
     }
 
     function searchRoom() {
-        Func.delay15(function () {
+        Func.delay15(page, function () {
             var no = askNumber("请输入房间号");
             if (no !== "")
                 vm.queryRoom(no);
@@ -79,7 +79,7 @@ ScreenPage {
     }
 
     function searchCard() {
-        Func.delay15(function () {
+        Func.delay15(page, function () {
             var no = askNumber("请输入手牌号");
             if (no !== "")
                 vm.queryCard(no, "");

@@ -321,19 +321,19 @@ ScreenPage {
             anchors.margins: 8
             spacing: 8
 
-            TextButton { objectName: "cardButton"; text: page.usedRoomMod ? "添加房间" : "添加手牌"; onClicked: Func.delay15(page.showCardDlg) }
-            TextButton { objectName: "roomButton"; text: "添加房间"; onClicked: Func.delay15(page.addRoom) }
+            TextButton { objectName: "cardButton"; text: page.usedRoomMod ? "添加房间" : "添加手牌"; onClicked: Func.delay15(page, page.showCardDlg) }
+            TextButton { objectName: "roomButton"; text: "添加房间"; onClicked: Func.delay15(page, page.addRoom) }
             TextButton {
                 objectName: "singleSalesButton"
                 visible: module2Vm.isSinglePerformance
                 text: "个人业绩"
-                onClicked: Func.delay15(function () { page.showDialog("sellSumDlg", {}); })
+                onClicked: Func.delay15(page, function () { page.showDialog("sellSumDlg", {}); })
             }
             TextButton {
                 objectName: "departSalesButton"
                 visible: module2Vm.isDepartPerformance
                 text: "部门业绩"
-                onClicked: Func.delay15(function () { page.showDialog("departSellSumDlg", {}); })
+                onClicked: Func.delay15(page, function () { page.showDialog("departSellSumDlg", {}); })
             }
             TextButton {
                 objectName: "saveButton"
@@ -341,7 +341,7 @@ ScreenPage {
                 enabled: module2Vm.isEnabled
                 text: "保 存"
                 buttonColor: Theme.confirmColor
-                onClicked: Func.delay15(page.saveOrder)
+                onClicked: Func.delay15(page, page.saveOrder)
             }
             TextButton { objectName: "cancelButton"; text: "取 消"; buttonColor: Theme.cancelColor; onClicked: page.cancelOrder() }
         }

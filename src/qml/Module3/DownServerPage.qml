@@ -109,7 +109,7 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             onClicked: if (downVm.isEnabled) downVm.addServer(cell.itemId, 1)
-                            onPressAndHold: if (downVm.isEnabled) Func.delay15(function () { downPage.addMany(cell.itemId); })
+                            onPressAndHold: if (downVm.isEnabled) Func.delay15(downPage, function () { downPage.addMany(cell.itemId); })
                         }
                     }
                     TextButton {
@@ -149,7 +149,7 @@ Item {
             label: "手牌号:"
             value: downVm.cardNo
             hint: "请输入手牌"
-            onTapped: if (downVm.isEnabled) Func.delay15(downPage.askCard)
+            onTapped: if (downVm.isEnabled) Func.delay15(downPage, downPage.askCard)
         }
         FieldRow {
             label: "房间号:"

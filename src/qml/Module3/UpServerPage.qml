@@ -129,21 +129,21 @@ Item {
             label: "手牌号:"
             value: upVm.cardNo
             hint: "请输入手牌"
-            onTapped: Func.delay15(upPage.askCard)
+            onTapped: Func.delay15(upPage, upPage.askCard)
         }
         FieldRow {
             objectName: "roomField"
             label: "房间号:"
             value: upVm.roomNo
             hint: "请输入房号(非必输)"
-            onTapped: Func.delay15(upPage.askRoom)
+            onTapped: Func.delay15(upPage, upPage.askRoom)
         }
         TextButton {
             objectName: "startButton"
             width: 320
             text: "起  钟"
             enabled: upVm.isEnabled
-            onClicked: Func.delay15(upPage.start)
+            onClicked: Func.delay15(upPage, upPage.start)
         }
         Row {
             spacing: 4

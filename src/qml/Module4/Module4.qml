@@ -24,7 +24,7 @@ ScreenPage {
     }
     // How an action waits its 15 ms after the tap (tests run it at once).
     property var later: function (fn) {
-        Func.delay15(fn);
+        Func.delay15(page, fn);
     }
     property alias handOff: consumeHandOff
 

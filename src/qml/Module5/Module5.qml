@@ -33,7 +33,7 @@ ScreenPage {
     // Asks for a number through "numDlg" and hands the entered text to `apply`; a cancelled
     // dialog changes nothing, nor does an empty entry where `allowEmpty` is not set.
     function askNumber(prompt, allowEmpty, apply) {
-        Func.delay15(function () {
+        Func.delay15(page, function () {
             var res = page.showDialog("numDlg", { "strText": prompt });
             if (res === undefined || res === null || !res.dlgResult)
                 return;

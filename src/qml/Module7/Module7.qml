@@ -39,7 +39,7 @@ ScreenPage {
 
     Component.onCompleted: {
         clock.start();
-        Func.timerOnce(GlobalConfig.initDelyTime, function () { module7Vm.init(); });
+        Func.timerOnce(page, GlobalConfig.initDelyTime, function () { module7Vm.init(); });
     }
     Component.onDestruction: clock.stop()
 
@@ -126,7 +126,7 @@ ScreenPage {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "输入手牌"
                 enabled: module7Vm.isEnabled
-                onClicked: Func.timerOnce(GlobalConfig.dlgDeplyTime, page.inputCard)
+                onClicked: Func.timerOnce(page, GlobalConfig.dlgDeplyTime, page.inputCard)
             }
         }
 

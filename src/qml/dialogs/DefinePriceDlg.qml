@@ -34,7 +34,7 @@ DialogPopup {
     }
 
     function askPrice() {
-        Func.delay15(function () {
+        Func.delay15(dlg, function () {
             var res = dlg.showDialog("numDlg", {});
             if (res === undefined || res === null || !res.dlgResult)
                 return;

@@ -54,7 +54,7 @@ DialogPopup {
     }
 
     function confirm() {
-        Func.delay15(function () {
+        Func.delay15(dlg, function () {
             var problem = dlg.check();
             if (problem !== "") {
                 MyMessage.showError(problem);
@@ -71,7 +71,7 @@ DialogPopup {
     }
 
     function askStaff(prompt, apply) {
-        Func.delay15(function () {
+        Func.delay15(dlg, function () {
             var res = dlg.showDialog("staffQueryDlg", { "strText": prompt });
             if (res !== undefined && res !== null && res.dlgResult)
                 apply(res.staffNo);

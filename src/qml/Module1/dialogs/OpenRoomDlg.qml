@@ -51,7 +51,7 @@ DialogPopup {
         }
     }
 
-    Component.onCompleted: Func.delay15(function () {
+    Component.onCompleted: Func.delay15(dlg, function () {
         if (vm)
             vm.init(dlg.roomId);
     })
@@ -133,7 +133,7 @@ DialogPopup {
                 width: parent.width - 20
                 model: vm.pMenuModel
                 enabled: vm.isEnabled
-                onPicked: Func.delay15(function () { dlg.pick(index, code); })
+                onPicked: Func.delay15(dlg, function () { dlg.pick(index, code); })
             }
 
             Loader {

@@ -76,7 +76,7 @@ DialogPopup {
         }
     }
 
-    Component.onCompleted: Func.delay15(function () {
+    Component.onCompleted: Func.delay15(dlg, function () {
         if (vm)
             vm.init(dlg.roomId);
     })
@@ -180,7 +180,7 @@ DialogPopup {
                     width: parent.width - 10
                     model: vm.pMenuModel
                     enabled: vm.isEnabled
-                    onPicked: Func.delay15(function () { dlg.pick(index, code); })
+                    onPicked: Func.delay15(dlg, function () { dlg.pick(index, code); })
                 }
 
                 Loader {

@@ -12,7 +12,7 @@ PageButton {
     width: 150
     buttonColor: "#18B22D"
     text: "请输入手牌号"
-    onClicked: Func.delay15(function () {
+    onClicked: Func.delay15(entry, function () {
         var res = dlg.showDialog("numKeyDlg", { "strText": "请输入手牌号" });
         if (res && res.dlgResult && res.inputText)
             entry.vm.getCardInfo(res.inputText, "");

@@ -17,7 +17,7 @@ Item {
         id: vm
     }
 
-    Component.onCompleted: Func.delay15(function () { vm.init(page.roomId, page.roomNo); })
+    Component.onCompleted: Func.delay15(page, function () { vm.init(page.roomId, page.roomNo); })
 
     Item {
         id: bar

@@ -16,7 +16,7 @@ Item {
         id: vm
     }
 
-    Component.onCompleted: Func.delay15(function () {
+    Component.onCompleted: Func.delay15(page, function () {
         vm.init(page.roomId, page.roomNo);
         page.ready = true;
     })

@@ -18,7 +18,7 @@ Item {
         id: vm
     }
 
-    Component.onCompleted: Func.delay15(function () {
+    Component.onCompleted: Func.delay15(page, function () {
         vm.init(page.roomId, page.roomNo, dlg.roomDetail());
         page.ready = true;
     })

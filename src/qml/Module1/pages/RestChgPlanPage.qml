@@ -17,7 +17,7 @@ Item {
     }
 
     // roomNo goes along as the page has always passed it; init takes the room id only.
-    Component.onCompleted: Func.delay15(function () {
+    Component.onCompleted: Func.delay15(page, function () {
         vm.init(page.roomId, page.roomNo);
         page.ready = true;
     })

@@ -17,7 +17,7 @@ Item {
         id: vm
     }
 
-    Component.onCompleted: Func.delay15(function () { vm.init(page.roomNo, dlg.roomDetail()); })
+    Component.onCompleted: Func.delay15(page, function () { vm.init(page.roomNo, dlg.roomDetail()); })
 
     Item {
         id: bar

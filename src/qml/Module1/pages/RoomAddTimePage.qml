@@ -18,7 +18,7 @@ Item {
         id: vm
     }
 
-    Component.onCompleted: Func.timerOnce(GlobalConfig.initDelyTime, function () {
+    Component.onCompleted: Func.timerOnce(page, GlobalConfig.initDelyTime, function () {
         vm.init(page.roomId);
         page.ready = true;
     })

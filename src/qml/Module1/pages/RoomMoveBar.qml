@@ -17,7 +17,7 @@ Item {
         width: 150
         buttonColor: Theme.entryColor
         text: "请输入房间号"
-        onClicked: Func.delay15(function () {
+        onClicked: Func.delay15(bar, function () {
             var res = dlg.showDialog("numKeyDlg", { "strText": "请输入房间号" });
             if (res && res.dlgResult && res.inputText)
                 bar.pageVm.getRoomInfo(res.inputText);

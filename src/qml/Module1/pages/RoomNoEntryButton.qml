@@ -12,7 +12,7 @@ PageButton {
     width: 150
     buttonColor: Theme.roomEntryColor
     text: "请输入房间号"
-    onClicked: Func.delay15(function () {
+    onClicked: Func.delay15(entry, function () {
         var res = dlg.showDialog("numKeyDlg", { "strText": "请输入房间号" });
         if (res && res.dlgResult && res.inputText)
             entry.entered(res.inputText);

@@ -37,7 +37,7 @@ DialogPopup {
     }
 
     function shown() {
-        Func.timerOnce(GlobalConfig.initDelyTime, function () { tpVm.init(dlg.cardId, dlg.cardType, dlg.orderId, dlg.operType); });
+        Func.timerOnce(dlg, GlobalConfig.initDelyTime, function () { tpVm.init(dlg.cardId, dlg.cardType, dlg.orderId, dlg.operType); });
     }
 
     ChgTpVm {

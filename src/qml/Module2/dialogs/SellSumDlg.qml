@@ -117,8 +117,8 @@ DialogPopup {
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
-                PickField { objectName: "startField"; caption: "开始时间："; value: sellVm.startTime; onTapped: Func.delay15(dlg.pickStart) }
-                PickField { objectName: "endField"; caption: "结束时间："; value: sellVm.endTime; onTapped: Func.delay15(dlg.pickEnd) }
+                PickField { objectName: "startField"; caption: "开始时间："; value: sellVm.startTime; onTapped: Func.delay15(dlg, dlg.pickStart) }
+                PickField { objectName: "endField"; caption: "结束时间："; value: sellVm.endTime; onTapped: Func.delay15(dlg, dlg.pickEnd) }
                 MyCheckBox {
                     objectName: "oneItemBox"
                     anchors.verticalCenter: parent.verticalCenter
@@ -156,8 +156,8 @@ DialogPopup {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
                 visible: dlg.departMode
-                PickField { objectName: "areaField"; caption: "部门选择："; value: dlg.areaName; onTapped: Func.delay15(dlg.pickArea) }
-                PickField { objectName: "staffField"; caption: "员工工号："; value: sellVm.staffNo; onTapped: Func.delay15(dlg.pickStaff) }
+                PickField { objectName: "areaField"; caption: "部门选择："; value: dlg.areaName; onTapped: Func.delay15(dlg, dlg.pickArea) }
+                PickField { objectName: "staffField"; caption: "员工工号："; value: sellVm.staffNo; onTapped: Func.delay15(dlg, dlg.pickStaff) }
                 MyCheckBox {
                     objectName: "localBox"
                     anchors.verticalCenter: parent.verticalCenter

@@ -23,7 +23,7 @@ DialogPopup {
         passRecordVm.getRecords();
     }
 
-    Component.onCompleted: Func.timerOnce(GlobalConfig.initDelyTime, function () { passRecordVm.getRecords(); })
+    Component.onCompleted: Func.timerOnce(dlg, GlobalConfig.initDelyTime, function () { passRecordVm.getRecords(); })
 
     contentItem: Rectangle {
         color: Theme.panelColor

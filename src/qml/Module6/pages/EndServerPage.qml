@@ -228,7 +228,7 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: Func.timerOnce(GlobalConfig.dlgDeplyTime, function () { endPage.tapItem(tile.index, tile); })
+                    onClicked: Func.timerOnce(endPage, GlobalConfig.dlgDeplyTime, function () { endPage.tapItem(tile.index, tile); })
                 }
             }
         }
@@ -297,7 +297,7 @@ Item {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: Func.delay15(index === 0 ? endPage.askCard
+                        onClicked: Func.delay15(endPage, index === 0 ? endPage.askCard
                                                             : (index === 1 ? endPage.askRoom : endPage.askPusher))
                     }
                 }

@@ -153,7 +153,7 @@ DialogPopup {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 100
                     text: "输入手牌"
-                    onClicked: Func.timerOnce(GlobalConfig.dlgDeplyTime, function () { dlg.askCard(); })
+                    onClicked: Func.timerOnce(dlg, GlobalConfig.dlgDeplyTime, function () { dlg.askCard(); })
                 }
             }
             Rectangle {
@@ -360,7 +360,7 @@ DialogPopup {
                 text: "确认加入"
                 buttonColor: Theme.confirmColor
                 enabled: dlg.canConfirm && addQueueVm.isEnabled
-                onClicked: Func.timerOnce(GlobalConfig.dlgDeplyTime, function () { addQueueVm.submit(); })
+                onClicked: Func.timerOnce(dlg, GlobalConfig.dlgDeplyTime, function () { addQueueVm.submit(); })
             }
             TextButton {
                 objectName: "cancelButton"
