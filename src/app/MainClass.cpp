@@ -24,7 +24,9 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QTimer>
+#include <QPair>
 #include <QUrl>
+#include <QVector>
 #include <QVersionNumber>
 #include <QtDebug>
 
@@ -44,6 +46,30 @@ QString spellCard(const QString &cardNo)
         spelled.append(QLatin1Char(' '));
     }
     return spelled;
+}
+
+// A spoken template with its markers filled in one pass from the left: each marker found is
+// replaced by its value and the value is never read again, so a card number or item name that
+// holds a marker stays as it is, and text that is no marker ("%0", "%2") is spoken as written.
+QString fillSpeechTemplate(const QString &tpl, const QVector<QPair<QLatin1String, QString>> &markers)
+{
+    QString text;
+    text.reserve(tpl.size() + 32);
+    int at = 0;
+    while (at < tpl.size()) {
+        bool filled = false;
+        for (const auto &marker : markers) {
+            if (tpl.midRef(at).startsWith(marker.first)) {
+                text += marker.second;
+                at += marker.first.size();
+                filled = true;
+                break;
+            }
+        }
+        if (!filled)
+            text += tpl.at(at++);
+    }
+    return text;
 }
 
 // The calls of a push message that name a card; false when the message is no JSON array.
@@ -436,11 +462,10 @@ void MainClass::speakV5Calls(const QString &msg, const QString &ttsText, int cou
         const QString itemName = call.value(QLatin1String("itemName")).toString();
 
         auto compose = [&](const QString &card) {
-            QString text = ttsText + QStringLiteral("      ");
-            text.replace(QLatin1String("[box]"), card);
-            text.replace(QLatin1String("[room]"), roomNo);
-            text.replace(QLatin1String("[name]"), itemName);
-            return text;
+            return fillSpeechTemplate(ttsText + QStringLiteral("      "),
+                                      {{QLatin1String("[box]"), card},
+                                       {QLatin1String("[room]"), roomNo},
+                                       {QLatin1String("[name]"), itemName}});
         };
         const QString logText = compose(orv::maskCardNo(cardNo));
         qDebug() << "语音: " + logText;
@@ -458,7 +483,10 @@ void MainClass::speakBathCalls(const QString &msg)
         QString pattern = m_config->zyTtsText() + QStringLiteral("      ");
         if (!m_config->zyTtsText().contains(QLatin1String("%1")))
             pattern = orv::keys::zyTtsTextFallback();
-        ttsAddData(pattern.arg(spellCard(cardNo)), m_config->zyCount(), pattern.arg(orv::maskCardNo(cardNo)));
+        // Exactly the marker "%1", wherever it stands: "%0" stays text, "%10" is the card and "0".
+        const QLatin1String marker("%1");
+        ttsAddData(fillSpeechTemplate(pattern, {{marker, spellCard(cardNo)}}), m_config->zyCount(),
+                   fillSpeechTemplate(pattern, {{marker, orv::maskCardNo(cardNo)}}));
     }
 }
 

@@ -46,12 +46,8 @@ GetPkgTktsList *Baa01Service::getPkgTktsList(const QJsonObject &data)
 ApiRes *Baa01Service::editPkgCards(const QJsonObject &data)
 { return orv::call<ApiRes>(Post, m_prefix + QStringLiteral("/editPkgCards"), data); }
 
-// The queue screens reload in the background on a timer: the operator keeps touching meanwhile.
 GetBathQueueList *Baa01Service::getBathQueueList(const QJsonObject &data)
-{
-    return orv::call<GetBathQueueList>(Get, m_prefix + QStringLiteral("/getBathQueueList"), data, {},
-                                       orv::Input::LetThrough);
-}
+{ return orv::call<GetBathQueueList>(Get, m_prefix + QStringLiteral("/getBathQueueList"), data); }
 
 GetBathQuqeuePassLogList *Baa01Service::getBathQueuePassLog(const QJsonObject &data)
 { return orv::call<GetBathQuqeuePassLogList>(Get, m_prefix + QStringLiteral("/getBathQueuePassLog"), data); }
@@ -78,10 +74,7 @@ ApiRes *Baa01Service::sortBathQueue(const QJsonObject &data)
 { return orv::call<ApiRes>(Post, m_prefix + QStringLiteral("/sortBathQueue"), data); }
 
 GetRuvaZ5QueueList *Baa01Service::getRuvaZ5QueueList(const QJsonObject &data)
-{
-    return orv::call<GetRuvaZ5QueueList>(Get, m_prefix + QStringLiteral("/getRuvaZ5QueueList"), data, {},
-                                         orv::Input::LetThrough);
-}
+{ return orv::call<GetRuvaZ5QueueList>(Get, m_prefix + QStringLiteral("/getRuvaZ5QueueList"), data); }
 
 GetRuvaZ5ItemList *Baa01Service::getRuvaZ5ItemList(const QJsonObject &data)
 { return orv::call<GetRuvaZ5ItemList>(Get, m_prefix + QStringLiteral("/getRuvaZ5ItemList"), data); }

@@ -20,7 +20,8 @@ class GetWxBindQrcode;
 // RuvaZ5 queues, self-service entries, package tickets and the WeChat binding code. Each call sends
 // the caller's object as the request data, unchanged, blocks in the request road and returns a new
 // result that the caller owns and releases with deleteLater(); never null. Operator input is
-// swallowed while a call waits, except during the two background queue reloads.
+// swallowed while a call waits, the queue reloads included: a touch during a reload would start
+// an operation whose state the older reply then overwrites.
 class Baa01Service : public QObject
 {
     Q_OBJECT
@@ -42,7 +43,7 @@ public:
     ApiRes *editPkgCards(const QJsonObject &data);
 
     // Bath-assistance queue.
-    GetBathQueueList *getBathQueueList(const QJsonObject &data);   // lets input through while it waits
+    GetBathQueueList *getBathQueueList(const QJsonObject &data);
     GetBathQuqeuePassLogList *getBathQueuePassLog(const QJsonObject &data);
     ApiRes *addBathQueue(const QJsonObject &data);
     ApiRes *cancelBathQueue(const QJsonObject &data);
@@ -53,7 +54,7 @@ public:
     ApiRes *sortBathQueue(const QJsonObject &data);
 
     // RuvaZ5 service queue.
-    GetRuvaZ5QueueList *getRuvaZ5QueueList(const QJsonObject &data);   // lets input through while it waits
+    GetRuvaZ5QueueList *getRuvaZ5QueueList(const QJsonObject &data);
     GetRuvaZ5ItemList *getRuvaZ5ItemList(const QJsonObject &data);
     ApiRes *addRuvaZ5Queue(const QJsonObject &data);
     ApiRes *cancelRuvaZ5Queue(const QJsonObject &data);

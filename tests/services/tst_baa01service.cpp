@@ -54,8 +54,8 @@ private slots:
     void callsOnTheWire();
     void unreachableServer_data() { callsOnTheWire_data(); }
     void unreachableServer();
-    void queueReloadsLetInputThrough_data();
-    void queueReloadsLetInputThrough();
+    void queueCallsSwallowInput_data();
+    void queueCallsSwallowInput();
 
 private:
     Baa01Service *service = Baa01Service::getInstance();
@@ -170,17 +170,17 @@ void TestBaa01Service::unreachableServer()
     });
 }
 
-void TestBaa01Service::queueReloadsLetInputThrough_data()
+void TestBaa01Service::queueCallsSwallowInput_data()
 {
     QTest::addColumn<QueueCall>("make");
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("presses");
-    QTest::newRow("getBathQueueList") << QueueCall([](Baa01Service *s) -> ApiRes * {
+    QTest::newRow("getBathQueueList swallows") << QueueCall([](Baa01Service *s) -> ApiRes * {
         return s->getBathQueueList({{"posNo", "A01"}});
-    }) << "/baa01/getBathQueueList" << 1;
-    QTest::newRow("getRuvaZ5QueueList") << QueueCall([](Baa01Service *s) -> ApiRes * {
+    }) << "/baa01/getBathQueueList" << 0;
+    QTest::newRow("getRuvaZ5QueueList swallows") << QueueCall([](Baa01Service *s) -> ApiRes * {
         return s->getRuvaZ5QueueList({{"posNo", "A01"}});
-    }) << "/baa01/getRuvaZ5QueueList" << 1;
+    }) << "/baa01/getRuvaZ5QueueList" << 0;
     QTest::newRow("getRuvaZ5ItemList swallows")
         << QueueCall([](Baa01Service *s) -> ApiRes * { return s->getRuvaZ5ItemList({}); })
         << "/baa01/getRuvaZ5ItemList" << 0;
@@ -189,7 +189,7 @@ void TestBaa01Service::queueReloadsLetInputThrough_data()
     }) << "/baa01/addBathQueue" << 0;
 }
 
-void TestBaa01Service::queueReloadsLetInputThrough()
+void TestBaa01Service::queueCallsSwallowInput()
 {
     QFETCH(QueueCall, make);
     QFETCH(QString, path);

@@ -43,4 +43,12 @@ void orv::registerAssessTypes()
     qRegisterMetaType<assess_order_struct>("assess_order_struct");
     qRegisterMetaType<QList<assess_info_struct>>("QList<assess_info_struct>");
     qRegisterMetaType<QList<assess_order_struct>>("QList<assess_order_struct>");
+    // QML holds the lists of assessSignal as arrays and hands them back to init() as variant
+    // lists: each entry is still the row it was.
+    static const bool converters = [] {
+        QMetaType::registerConverter<QVariantList, QList<assess_info_struct>>(&orv::fromVariantList<assess_info_struct>);
+        QMetaType::registerConverter<QVariantList, QList<assess_order_struct>>(&orv::fromVariantList<assess_order_struct>);
+        return true;
+    }();
+    Q_UNUSED(converters)
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 
 // A rating option as the evaluation dialog shows it.
 struct assess_info_struct
@@ -76,4 +77,16 @@ public:
 namespace orv {
 // The row lists pass through QML (signal to dialog parameters to init) unchanged.
 void registerAssessTypes();
+
+// The rows of a variant list that hold a T; others are left out.
+template<class T>
+QList<T> fromVariantList(const QVariantList &list)
+{
+    QList<T> rows;
+    for (const QVariant &v : list) {
+        if (v.canConvert<T>())
+            rows.append(v.value<T>());
+    }
+    return rows;
+}
 }

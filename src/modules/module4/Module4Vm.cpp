@@ -3,14 +3,11 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "app/MainClass.h"
-#include "app/PushRefresh.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"
 #include "dto/orders/AssessRecords.h"
 #include "dto/queues/BathQueueRecords.h"
 #include "dto/system/QtParamsDto.h"
-#include "dto/system/UserDto.h"
-#include "modules/module4/QueueDesk.h"
 #include "net/GlobalConfig.h"
 #include "services/Baa01Service.h"
 #include "services/Bca01Service.h"
@@ -25,31 +22,17 @@ const QString kAlreadyWaiting = QStringLiteral("10174");
 }   // namespace
 
 Module4Vm::Module4Vm(QObject *parent)
-    : BaseObject(parent)
-    , m_main(MainClass::getInstance())
-    , m_cards(this)
+    : QueueDeskVm(QStringLiteral("ZYCALL_QUEUE"), QStringLiteral("ZYCALL_DATA"), parent)
 {
+    namespace keys = orv::keys;
     orv::registerAssessTypes();
-    setIsCallNextNeedAuth(m_main->getSqlData(QStringLiteral("is_call_next_need_auth")) == QLatin1String("1"));
-    setIsCallMoreNeedAuth(m_main->getSqlData(QStringLiteral("is_call_more_need_auth")) == QLatin1String("1"));
-    m_commonPlay = m_main->getSqlData(QStringLiteral("is_common_play"));
-    connect(m_main, &MainClass::mqttSignal, this, &Module4Vm::mqttEvent);
+    setIsCallNextNeedAuth(keys::isSet(controller()->getSqlData(keys::kIsCallNextNeedAuth)));
+    setIsCallMoreNeedAuth(keys::isSet(controller()->getSqlData(keys::kIsCallMoreNeedAuth)));
 
     GlobalConfig *config = GlobalConfig::getInstance();
     if (config->qtParams() && config->qtParams()->is_sort_v4_no_prior() == 1)
         setIsHeigh(false);
-
-    m_push = new orv::PushRefresh(
-        this, [](const QString &topic) { return topic.contains(QLatin1String("ZYCALL_QUEUE")); },
-        [this] { return !isEnabled(); }, [this] { getQuene(); });
-    m_cards.listen(config->isHandCardDevice == 1 ? orv::CardListening::Hand : orv::CardListening::Staff);
-}
-
-Module4Vm::~Module4Vm()
-{
-    m_cards.stop();
-    disconnect(m_main, &MainClass::mqttSignal, this, &Module4Vm::mqttEvent);
-    m_push->stop();
+    cards().listen(config->isHandCardDevice == 1 ? orv::CardListening::Hand : orv::CardListening::Staff);
 }
 
 void Module4Vm::readingExec(QString number)
@@ -62,23 +45,7 @@ void Module4Vm::readingHandExec(QString number)
     addQuene(QString(), number);
 }
 
-QString Module4Vm::posNo()
-{
-    const QtParamsDto *params = GlobalConfig::getInstance()->qtParams();
-    return params ? params->pos_num() : QString();
-}
-
-void Module4Vm::init()
-{
-    m_push->reloadNow();   // no tick's load runs inside this one, nor this one inside a tick's
-}
-
-void Module4Vm::timeEvent()
-{
-    m_push->tick();
-}
-
-void Module4Vm::getQuene()
+void Module4Vm::loadLists()
 {
     const QJsonObject query{{QStringLiteral("posNo"), posNo()}};
     const auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->getBathQueueList(query); });
@@ -95,23 +62,15 @@ void Module4Vm::getQuene()
     setCallCount(lists->callList().size());
 }
 
-void Module4Vm::mqttEvent(QString topic, QString msg)
+void Module4Vm::speakCalls(const QString &msg)
 {
-    if (topic.isEmpty())
-        return;
-    m_push->onPush(topic, msg);   // it hears the controller's pushes too: setting the flag twice is one load
-    if (topic.contains(QLatin1String("ZYCALL_DATA")) && !msg.isEmpty() && m_commonPlay != QLatin1String("1"))
-        m_main->speakBathCalls(msg);
+    controller()->speakBathCalls(msg);
 }
 
 void Module4Vm::entry(ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data)
 {
-    orv::BusyScope busy(this, &Module4Vm::isEnabled, &Module4Vm::setIsEnabled);
-    if (!busy)
-        return;
     data.insert(QStringLiteral("posNo"), posNo());
-    if (orv::ask(this, [&] { return (Baa01Service::getInstance()->*call)(data); }))
-        MyMessage::getInstance()->showOk(kOk);
+    operate(call, data);
 }
 
 void Module4Vm::cancelWait(const QString &id)
@@ -149,7 +108,7 @@ void Module4Vm::startServer(const QString &user, const QString &pwd, const QStri
     Q_UNUSED(user)
     Q_UNUSED(pwd)
     Q_UNUSED(rfid)
-    orv::BusyScope busy(this, &Module4Vm::isEnabled, &Module4Vm::setIsEnabled);
+    orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
     if (!busy)
         return;
     const QJsonObject data{{QStringLiteral("posNo"), posNo()}};
@@ -183,25 +142,6 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
     }
 }
 
-bool Module4Vm::checkStaff(const QString &user, const QString &pwd, const QString &staffUid)
-{
-    return orv::queue::checkStaff(this, user, pwd, staffUid);
-}
-
-void Module4Vm::complate(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
-                         const QString &staffUid)
-{
-    std::optional<orv::queue::ConsumeHandOff> handOff;
-    {
-        orv::BusyScope busy(this, &Module4Vm::isEnabled, &Module4Vm::setIsEnabled);
-        if (!busy)
-            return;
-        handOff = orv::queue::prepareConsumeHandOff(this, cardNo, rfid, user, pwd, staffUid);
-    }
-    if (handOff)
-        emit beginConsumeSignal(handOff->cardNo, handOff->staffNo, handOff->staffName);
-}
-
 void Module4Vm::assess(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
                        const QString &staffUid)
 {
@@ -213,7 +153,7 @@ void Module4Vm::assess(const QString &cardNo, const QString &rfid, const QString
     QList<assess_info_struct> infos;
     QList<assess_order_struct> orders;
     {
-        orv::BusyScope busy(this, &Module4Vm::isEnabled, &Module4Vm::setIsEnabled);
+        orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
         if (!busy)
             return;
         QJsonObject query;
@@ -243,25 +183,4 @@ void Module4Vm::assess(const QString &cardNo, const QString &rfid, const QString
         staffId = data->staffUserInfo()->id();
     }
     emit assessSignal(cardId, staffId, infos, orders);
-}
-
-QString Module4Vm::getOperCode() const
-{
-    return GlobalConfig::getInstance()->operCode();
-}
-
-QString Module4Vm::getOperName() const
-{
-    const UserDto *user = GlobalConfig::getInstance()->userInfo();
-    return user ? user->staffName() : QString();
-}
-
-void Module4Vm::setOperCodeName(const QString &code, const QString &name)
-{
-    GlobalConfig *config = GlobalConfig::getInstance();
-    config->setOperCode(code);
-    if (UserDto *user = config->userInfo()) {
-        user->setStaffNo(code);
-        user->setStaffName(name);
-    }
 }

@@ -1,30 +1,20 @@
 #pragma once
 
-#include "app/BaseObject.h"
-#include "app/CardListening.h"
 #include "modules/module4/AssessModels.h"
 #include "modules/module4/QueueModels.h"
+#include "modules/queuedesk/QueueDeskVm.h"
 #include "serializer/OrvProperty.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
-class ApiRes;
-class Baa01Service;
-class MainClass;
-
-namespace orv {
-class PushRefresh;
-}
-
 // The bath-assistance queue desk: the server's four lists of one station, reloaded when the
 // server pushes a change, the operations on entries, the calls spoken from the server's pushes,
 // and the hand-off of a card to consumption entry. Swipes on the screen add the card.
-class Module4Vm : public BaseObject
+class Module4Vm : public QueueDeskVm
 {
     Q_OBJECT
-    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
     ORV_MODEL(QueneWaitModel, pNormalQueue)
     ORV_MODEL(QueneWaitModel, pHeighQueue)
     ORV_MODEL(QueneWaitModel, pCallQueue)
@@ -42,12 +32,9 @@ class Module4Vm : public BaseObject
 
 public:
     Q_INVOKABLE explicit Module4Vm(QObject *parent = nullptr);
-    ~Module4Vm() override;
 
     void readingExec(QString number) override;
     void readingHandExec(QString number) override;
-
-    Q_INVOKABLE void init();
 
     // -- entry operations (guarded by isEnabled)
     Q_INVOKABLE void cancelWait(const QString &id);
@@ -61,36 +48,20 @@ public:
     // Not guarded: a swipe adds at any time.
     Q_INVOKABLE void addQuene(const QString &cardNo, const QString &rfid);
 
-    Q_INVOKABLE bool checkStaff(const QString &user, const QString &pwd, const QString &staffUid);
-    Q_INVOKABLE void complate(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
-                              const QString &staffUid);
     // Staff number, password and card are taken and not checked.
     Q_INVOKABLE void assess(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
                             const QString &staffUid);
 
-    Q_INVOKABLE QString getOperCode() const;
-    Q_INVOKABLE QString getOperName() const;
-    Q_INVOKABLE void setOperCodeName(const QString &code, const QString &name);
-
-    // The station number every queue call sends as "posNo".
-    static QString posNo();
-
-public slots:
-    void timeEvent();
-    void mqttEvent(QString topic, QString msg);
-
 signals:
-    void beginConsumeSignal(QString cardNo, QString staffNo, QString staffName);
     void assessSignal(QString cardId, QString staffId, QList<assess_info_struct> infoList,
                       QList<assess_order_struct> orderList);
     void showMsgSignal(QString msg);
 
-private:
-    void getQuene();
-    void entry(ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data);
+protected:
+    void loadLists() override;
+    void speakCalls(const QString &msg) override;
 
-    MainClass *m_main;
-    QString m_commonPlay;
-    orv::PushRefresh *m_push = nullptr;
-    orv::CardListening m_cards;
+private:
+    // Every entry operation names the station.
+    void entry(ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data);
 };

@@ -45,6 +45,10 @@ void Module8Vm::readingHandExec(QString number)
 
 void Module8Vm::getBindQrcode(const QString &cardUid)
 {
+    // The reader hands swipes over queued, so one can arrive inside the lookup's wait: it is
+    // ignored, and the code on show always belongs to the card whose lookup answered.
+    if (m_lookingUp)
+        return;
     MyMessage *message = MyMessage::getInstance();
     if (cardUid.isEmpty()) {
         message->showError(QStringLiteral("卡号不能为空"));
@@ -52,10 +56,12 @@ void Module8Vm::getBindQrcode(const QString &cardUid)
     }
     stopCountdown();
     const QPointer<Module8Vm> alive(this);
+    m_lookingUp = true;
     orv::ResultPtr<GetWxBindQrcode> res(
         Baa01Service::getInstance()->getWxBindQrcode({{QStringLiteral("cardUid"), cardUid}}));
     if (!alive)
         return;
+    m_lookingUp = false;
     if (!res) {
         message->showError(QStringLiteral("请求失败"));
         return;

@@ -26,6 +26,7 @@ public:
     void readingExec(QString number) override;
     void readingHandExec(QString number) override;
 
+    // Ignored while another lookup waits for the server.
     Q_INVOKABLE void getBindQrcode(const QString &cardUid);
     Q_INVOKABLE void stopCountdown();
     Q_INVOKABLE QString getQRCodeImagePath() const { return m_qrcodeBase64; }
@@ -45,5 +46,6 @@ private:
     QImage m_image;
     QTimer m_timer;
     QRCodeGenerator *m_generator;
+    bool m_lookingUp = false;   // a lookup waits for the server: swipes meanwhile are ignored
     orv::CardListening m_cards;
 };

@@ -6,7 +6,7 @@
 #include "dto/queues/HandCardRecords.h"
 #include "dto/queues/RuvaZ5QueueRecords.h"
 #include "dto/staff/StaffRecords.h"
-#include "modules/module4/QueueDesk.h"
+#include "modules/queuedesk/QueueDesk.h"
 #include "net/GlobalConfig.h"
 #include "services/Baa01Service.h"
 #include "services/Bda02Service.h"

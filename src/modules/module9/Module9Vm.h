@@ -1,29 +1,19 @@
 #pragma once
 
-#include "app/BaseObject.h"
-#include "app/CardListening.h"
 #include "modules/module9/QueueV5Models.h"
+#include "modules/queuedesk/QueueDeskVm.h"
 #include "serializer/OrvProperty.h"
 
 #include <QJsonObject>
 #include <QString>
 
-class ApiRes;
-class Baa01Service;
-class MainClass;
-
-namespace orv {
-class PushRefresh;
-}
-
 // The RuvaZ5 calling desk: the station's rotation, chosen-technician and passed lists and the
 // technicians, reloaded when the server pushes a change; the operations on entries and
 // technicians, the calls spoken from the server's pushes, and the hand-off of a card to
 // consumption entry. Swipes on the screen do nothing: it only keeps them from the screen below.
-class Module9Vm : public BaseObject
+class Module9Vm : public QueueDeskVm
 {
     Q_OBJECT
-    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
     ORV_MODEL(QueneWaitV5Model, pNormalQueue)
     ORV_MODEL(QueneWaitV5Model, pHeighQueue)
     ORV_MODEL(QueneWaitV5Model, pPassQueue)
@@ -41,12 +31,9 @@ class Module9Vm : public BaseObject
 
 public:
     Q_INVOKABLE explicit Module9Vm(QObject *parent = nullptr);
-    ~Module9Vm() override;
 
     void readingExec(QString number) override;
     void readingHandExec(QString number) override;
-
-    Q_INVOKABLE void init();
 
     // -- queue operations (guarded by isEnabled); the server's push reloads the lists
     Q_INVOKABLE void cancelWait(const QString &id);
@@ -59,36 +46,20 @@ public:
     // Repeats the call of technician row `index`; not guarded (its button is).
     Q_INVOKABLE void recall(int index);
 
-    Q_INVOKABLE bool checkStaff(const QString &user, const QString &pwd, const QString &staffUid);
-    Q_INVOKABLE void complate(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
-                              const QString &staffUid);
-
-    Q_INVOKABLE QString getOperCode() const;
-    Q_INVOKABLE QString getOperName() const;
-    Q_INVOKABLE void setOperCodeName(const QString &code, const QString &name);
-
     // named by the system, not called yet
     // The add-to-queue dialog sends its own request.
     Q_INVOKABLE void addQuene(const QString &cardNo, const QString &rfid, const QString &type, const QString &itemNo,
                               const QString &staffNo);
     // end of named, not called yet
 
-public slots:
-    void timeEvent();
-    void mqttEvent(QString topic, QString msg);
-
-signals:
-    void beginConsumeSignal(QString cardNo, QString staffNo, QString staffName);
+protected:
+    void loadLists() override;
+    void speakCalls(const QString &msg) override;
 
 private:
-    void getQuene();
+    // Every operation names the operator.
     void operation(ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data);
 
-    MainClass *m_main;
     QString m_ttsText;
     int m_ttsCount = 0;
-    QString m_commonPlay;
-    bool m_loading = false;   // a load waits for the server: the tick inside it does nothing
-    orv::PushRefresh *m_push = nullptr;
-    orv::CardListening m_cards;
 };

@@ -1,60 +1,16 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import GlobalConfig 1.0
-import MainClass 1.0
 import MyMessage 1.0
 import Module4Vm 1.0
 import "../Components"
-import "../DlgManager.js" as Dlg
-import "../../js/Func.js" as Func
+import "../QueueDesk"
 
 // 助浴叫号: the bath-assistance queue of this station, its calls, and the hand-off to consumption.
-ScreenPage {
+QueueDeskPage {
     id: page
     objectName: "module4Page"
     vm: module4Vm
-
-    property string staffNo: ""
-    property string staffPwd: ""
-    property string staffUid: ""
-    property string staffId: ""
-    // Opens a dialog by name and returns its result (tests put a scripted double here).
-    property var showDialog: function (name, properties) {
-        return Dlg.showDialog(name, properties);
-    }
-    // How an action waits its 15 ms after the tap (tests run it at once).
-    property var later: function (fn) {
-        Func.delay15(page, fn);
-    }
-    property alias handOff: consumeHandOff
-
-    readonly property int columnWidth: !module4Vm.isHeigh ? 500 : (width <= 1280 ? 455 : (width <= 1440 ? 465 : 500))
-
-    function accepted(res) {
-        return res !== undefined && res !== null && res.dlgResult === true;
-    }
-
-    function confirmed(text) {
-        return showDialog("confirmDlg", { "titleText": "提示", "contentText": text }) === true;
-    }
-
-    // The staff check in front of a guarded action: true when it is not needed or it passed.
-    function staffChecked(needed) {
-        if (!needed)
-            return true;
-        var res = showDialog("inputOrReadDlg", {});
-        if (!accepted(res))
-            return false;
-        return module4Vm.checkStaff(res.user, res.pwd, res.cardUid || "");
-    }
-
-    function guarded(question, needAuth, run) {
-        if (question !== "" && !confirmed(question))
-            return;
-        if (!staffChecked(needAuth))
-            return;
-        run();
-    }
 
     // A row's button, by its caption.
     function rowAction(name, orderId, cardNo) {
@@ -71,7 +27,7 @@ ScreenPage {
             switch (name) {
             case "删":
             case "取消":
-                guarded("确定要取消当前手牌【" + cardNo + "】", auth, function () { module4Vm.cancelWait(orderId); });
+                guarded(cancelText(cardNo), auth, function () { module4Vm.cancelWait(orderId); });
                 break;
             case "叫":
             case "叫号":
@@ -79,7 +35,7 @@ ScreenPage {
                 break;
             case "过":
             case "过号":
-                guarded("确定要当前手牌【" + cardNo + "】过号?", auth, function () { module4Vm.cross(orderId); });
+                guarded(passText(cardNo), auth, function () { module4Vm.cross(orderId); });
                 break;
             case "上":
                 guarded("", auth, function () { module4Vm.sort(orderId, 1); });
@@ -115,49 +71,18 @@ ScreenPage {
         });
     }
 
-    // The card dialog of "加入排队" and "下   单": {cardNo, rfid}, or null when it ended.
-    function askCard() {
-        var res = showDialog("numKeyDlg", { "strText": "请输入手牌号", "isReadOk": true, "readType": 1 });
-        if (!accepted(res))
-            return null;
-        if (res.isRead)
-            return { "cardNo": "", "rfid": res.cardUid };
-        if (!res.inputText)
-            return null;
-        return { "cardNo": res.inputText, "rfid": "" };
-    }
-
     function addCard() {
         var card = askCard();
         if (card)
             module4Vm.addQuene(card.cardNo, card.rfid);
     }
 
-    function consume() {
-        var card = askCard();
-        if (!card)
-            return;
-        var staff = showDialog("inputOrReadDlg", {});
-        if (!accepted(staff))
-            return;
-        module4Vm.complate(card.cardNo, card.rfid, staff.user, staff.pwd, staff.cardUid || "");
-    }
-
     Module4Vm {
         id: module4Vm
     }
 
-    ConsumeHandOff {
-        id: consumeHandOff
-        vm: module4Vm
-        stack: page.stack
-    }
-
     Connections {
         target: module4Vm
-        function onBeginConsumeSignal(cardNo, staffNo, staffName) {
-            consumeHandOff.begin(cardNo, staffNo, staffName);
-        }
         function onAssessSignal(cardId, staffId, infoList, orderList) {
             page.showDialog("serviceEvalDlg", { "hardCardId": cardId, "staffId": staffId,
                                                 "assessInfoList": infoList, "assessOrderList": orderList });
@@ -165,14 +90,6 @@ ScreenPage {
         function onShowMsgSignal(msg) {
             page.showDialog("confirmDlg", { "titleText": "提示", "contentText": msg, "isAutoClose": true });
         }
-    }
-
-    // The first load, once the page is up; the timer goes with the page, so a page closed before it
-    // loads nothing.
-    Timer {
-        interval: GlobalConfig.initDelyTime
-        running: true
-        onTriggered: module4Vm.init()
     }
 
     // -- the waiting lists
@@ -347,7 +264,10 @@ ScreenPage {
                     spacing: 4
                     model: module4Vm.pCallQueue
                     delegate: CalledRow {
+                        required property bool isHeigh
                         width: ListView.view.width
+                        showMarker: true
+                        heigh: isHeigh
                         enabledButtons: module4Vm.isEnabled
                         onAction: page.rowAction(name, orderId, cardNo)
                     }
@@ -374,8 +294,12 @@ ScreenPage {
                     spacing: 4
                     model: module4Vm.pPassQueue
                     delegate: CalledRow {
+                        required property bool isHeigh
                         width: ListView.view.width
                         passed: true
+                        passedColor: "#E6B422"   // passed cards in yellow
+                        showMarker: true
+                        heigh: isHeigh
                         enabledButtons: module4Vm.isEnabled
                         onAction: page.rowAction(name, orderId, cardNo)
                     }

@@ -76,8 +76,8 @@ ScreenPage {
                     x: 10
                     spacing: 16
                     IconText { iconText: "\ue6a3"; iconColor: Theme.keyColor }
-                    Text { text: cardNo; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
-                    Text { text: createTime; font.pixelSize: Theme.inputPixelSize; color: Theme.textColor }
+                    PlainText { objectName: "cardText"; text: cardNo; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
+                    PlainText { text: createTime; font.pixelSize: Theme.inputPixelSize; color: Theme.textColor }
                 }
             }
         }
@@ -107,7 +107,8 @@ ScreenPage {
                     height: parent.height - 40
                 }
             }
-            Text {
+            PlainText {
+                objectName: "itemNameText"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: module7Vm.itemName
@@ -138,7 +139,7 @@ ScreenPage {
             columns: Math.max(1, Math.floor(width / 120))
             Repeater {
                 model: module7Vm.pCardTypeModel
-                Text {
+                PlainText {
                     required property string typeName
                     required property int sumNum
                     width: 120

@@ -38,7 +38,7 @@ ScreenPage {
             radius: 6
             border.color: page.liveColor
             border.width: 2
-            Text {
+            PlainText {
                 objectName: "cardField"
                 anchors.centerIn: parent
                 text: module8Vm.cardNo !== "" ? module8Vm.cardNo : "等待刷卡..."

@@ -2,58 +2,16 @@ import QtQuick 2.15
 import GlobalConfig 1.0
 import Module9Vm 1.0
 import "../Components"
-import "../Module4" as Desk
-import "../DlgManager.js" as Dlg
-import "../../js/Func.js" as Func
+import "../QueueDesk"
 
 // 服务叫号: the RuvaZ5 queue of this station, its technicians, calls into a room, and the hand-off
 // to consumption.
-ScreenPage {
+QueueDeskPage {
     id: page
     objectName: "module9Page"
     vm: module9Vm
 
-    property string staffNo: ""
-    property string staffPwd: ""
-    property string staffUid: ""
-    property string staffId: ""
-    // Opens a dialog by name and returns its result (tests put a scripted double here).
-    property var showDialog: function (name, properties) {
-        return Dlg.showDialog(name, properties);
-    }
-    // How an action waits its 15 ms after the tap (tests run it at once).
-    property var later: function (fn) {
-        Func.delay15(page, fn);
-    }
-    property alias handOff: consumeHandOff
-
     readonly property bool narrow: page.width <= 1440 && module9Vm.isHeigh
-    readonly property int columnWidth: !module9Vm.isHeigh ? 500 : (width <= 1280 ? 455 : (width <= 1440 ? 465 : 500))
-
-    function accepted(res) {
-        return res !== undefined && res !== null && res.dlgResult === true;
-    }
-
-    function cancelText(cardNo) {
-        return "确定要取消当前手牌【" + cardNo + "】";
-    }
-
-    function passText(cardNo) {
-        return "确定要当前手牌【" + cardNo + "】过号?";
-    }
-
-    // A confirmation (when `question` is not empty), then the staff check (when `needAuth`),
-    // then `run`; a refusal or a failed check ends the action.
-    function guarded(question, needAuth, run) {
-        if (question !== "" && showDialog("confirmDlg", { "titleText": "提示", "contentText": question }) !== true)
-            return;
-        if (needAuth) {
-            var staff = showDialog("inputOrReadDlg", {});
-            if (!accepted(staff) || !module9Vm.checkStaff(staff.user, staff.pwd, staff.cardUid || ""))
-                return;
-        }
-        run();
-    }
 
     // The room a call goes to, or null when the choice was cancelled.
     function chooseRoom() {
@@ -121,42 +79,8 @@ ScreenPage {
         guarded("", module9Vm.isCallNextNeedAuth, function () { page.callInto(""); });
     }
 
-    function consume() {
-        var card = showDialog("numKeyDlg", { "strText": "请输入手牌号", "isReadOk": true, "readType": 1 });
-        if (!accepted(card))
-            return;
-        var cardNo = card.isRead ? "" : (card.inputText || "");
-        var rfid = card.isRead ? card.cardUid : "";
-        if (!card.isRead && cardNo === "")
-            return;
-        var staff = showDialog("inputOrReadDlg", {});
-        if (!accepted(staff))
-            return;
-        module9Vm.complate(cardNo, rfid, staff.user, staff.pwd, staff.cardUid || "");
-    }
-
     Module9Vm {
         id: module9Vm
-    }
-
-    Desk.ConsumeHandOff {
-        id: consumeHandOff
-        vm: module9Vm
-        stack: page.stack
-    }
-
-    Connections {
-        target: module9Vm
-        function onBeginConsumeSignal(cardNo, staffNo, staffName) {
-            consumeHandOff.begin(cardNo, staffNo, staffName);
-        }
-    }
-
-    // The first load, once the page is up; the timer goes with the page.
-    Timer {
-        interval: GlobalConfig.initDelyTime
-        running: true
-        onTriggered: module9Vm.init()
     }
 
     // -- the two waiting lists
@@ -304,8 +228,9 @@ ScreenPage {
                     clip: true
                     spacing: 4
                     model: module9Vm.pPassQueue
-                    delegate: PassedV5Row {
+                    delegate: CalledRow {
                         width: ListView.view.width
+                        passed: true
                         enabledButtons: module9Vm.isEnabled
                         onAction: page.passAction(name, orderId, cardNo)
                     }

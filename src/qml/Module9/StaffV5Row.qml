@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "../Components"
+import "../QueueDesk"
 
 // One technician: his call, the guest and the minutes; a technician waiting for his guest
 // ("4") offers remove, repeat and pass.
@@ -27,8 +28,9 @@ Rectangle {
         x: 8
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
-        Text {
+        PlainText {
             width: 50
+            elide: Text.ElideRight
             text: row.staffNo
             color: Theme.textColor
             font.pixelSize: Theme.titlePixelSize
@@ -36,44 +38,35 @@ Rectangle {
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            Text {
+            PlainText {
                 visible: row.itemName !== "" || row.cardNo !== ""
                 text: row.itemName + (row.itemName !== "" && row.cardNo !== "" ? " · " : "") + row.cardNo
                 color: Theme.textColor
                 font.pixelSize: Theme.inputPixelSize
             }
-            Text {
+            PlainText {
                 text: row.status > "4" ? "剩余: " + row.leftMins + "分" : (row.waiting ? "已等: " + row.waitMins + "分" : "")
                 visible: text !== ""
                 color: Theme.textColor
                 font.pixelSize: 12
             }
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             text: row.statusVal
             color: row.waiting ? Theme.warnColor : Theme.keyColor
             font.pixelSize: Theme.inputPixelSize
         }
     }
-    Row {
+    RowButtons {
         objectName: "staffButtons"
         visible: row.waiting
         anchors.right: parent.right
         anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter
-        layoutDirection: Qt.RightToLeft
-        spacing: 4
-        Repeater {
-            model: ["删", "叫", "过"]
-            TextButton {
-                required property string modelData
-                width: 42
-                height: 32
-                text: modelData
-                enabled: row.enabledButtons
-                onClicked: row.action(modelData, row.index, row.staffNo, row.cardNo)
-            }
-        }
+        names: ["删", "叫", "过"]
+        buttonWidth: 42
+        enabledButtons: row.enabledButtons
+        onPicked: row.action(name, row.index, row.staffNo, row.cardNo)
     }
 }

@@ -433,6 +433,12 @@ void TestModule4Vm::speech_data()
                                         << QStringList{"请B 1 号贵宾前往助浴区"};
     QTest::newRow("common play: silent") << "1" << "" << 2 << a12 << QStringList{};
     QTest::newRow("zy_count 0") << "" << "" << 0 << a12 << QStringList{"请A 1 2 号贵宾前往助浴区"};
+    // Exactly "%1" is the card's place: other markers are spoken as written.
+    QTest::newRow("%0 stays text") << "" << "请%0号%1" << 1 << a12 << QStringList{"请%0号A 1 2       "};
+    QTest::newRow("%10 is the card and 0") << "" << "请%10号" << 1 << a12 << QStringList{"请A 1 2 0号      "};
+    QTest::newRow("%1 twice") << "" << "%1%1" << 1 << a12 << QStringList{"A 1 2 A 1 2       "};
+    QTest::newRow("a card holding %1") << "" << "请%1号%2" << 1 << R"([{"cardNo":"9%1"}])"
+                                       << QStringList{"请9 % 1 号%2      "};
 }
 
 void TestModule4Vm::speech()

@@ -6,6 +6,7 @@
 #include "ServiceTestKit.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QtTest>
 
 using orvtest::FakeCloudServer;
@@ -35,6 +36,7 @@ private slots:
     void swipeRestarts();
     void failureWaits();
     void emptySwipe();
+    void swipeDuringLookup();
 
 private:
     FakeCloudServer m_server;
@@ -115,6 +117,25 @@ void TestModule8Vm::emptySwipe()
     QVERIFY(toasts.done());
     QVERIFY(vm.isCountingDown());   // the code on show stays
     QCOMPARE(m_server.requestCount(FakeCloudServer::api(kCall)), 1);
+}
+
+// The reader hands swipes over queued: a second card swiped while the first lookup waits is
+// ignored, so the code shown belongs to the card whose lookup answered.
+void TestModule8Vm::swipeDuringLookup()
+{
+    m_server.enqueue("GET", FakeCloudServer::api(kCall), code("A1").delayed(600));
+    m_server.routeApi("GET", kCall, code("B1"));
+    Module8Vm vm;
+    QTimer::singleShot(100, &vm, [&vm] { vm.readingHandExec("UIDB"); });
+    vm.readingHandExec("UIDA");
+    QTest::qWait(200);
+    QCOMPARE(m_server.requestCount(FakeCloudServer::api(kCall)), 1);
+    QCOMPARE(vm.cardNo(), QString("A1"));
+    QCOMPARE(vm.countdownSeconds(), 15);
+    QVERIFY(vm.isCountingDown());
+
+    vm.readingHandExec("UIDB");   // the lookup has ended: the next swipe is taken
+    QCOMPARE(vm.cardNo(), QString("B1"));
 }
 
 QTEST_GUILESS_MAIN(TestModule8Vm)

@@ -89,6 +89,8 @@ private slots:
     void addQueneStaffRules();
     void pushesLoadOnce();
     void pushDuringOperation();
+    void pushToSlotLoads();
+    void firstLoadUnderRefreshGuard();
     void loadKeepsListsOnFailure();
     void settingsWhenOpened();
     void speech_data();
@@ -283,6 +285,40 @@ void TestModule9Vm::pushDuringOperation()
     QTRY_COMPARE_WITH_TIMEOUT(count(kList), 1, 5000);
 }
 
+// A change push handed to the slot itself marks the lists, as one through the controller does.
+void TestModule9Vm::pushToSlotLoads()
+{
+    m_server.routeApi("GET", kList, v5Queue({v5Entry("E1", "0030")}));
+    Module9Vm vm;
+    vm.mqttEvent("CALL_V5_QUEUE_3", "");
+    QTRY_COMPARE_WITH_TIMEOUT(count(kList), 1, 5000);
+    QTRY_COMPARE(vm.normalCount(), 1);
+}
+
+// The page's first load while a push reload waits for the server runs nothing more: one load at a
+// time, under the refresh helper's guard.
+void TestModule9Vm::firstLoadUnderRefreshGuard()
+{
+    m_server.routeApi("GET", kList, v5Queue({v5Entry("E1", "0030")}).delayed(600));
+    Module9Vm vm;
+    bool started = false;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, &vm, [&] {
+        if (!started && count(kList) == 1) {
+            started = true;
+            vm.init();
+        }
+    });
+    poll.start();
+    emit MainClass::getInstance()->mqttSignal("CALL_V5_QUEUE_3", "");
+    QTRY_VERIFY_WITH_TIMEOUT(started, 5000);
+    QTest::qWait(1000);
+    poll.stop();
+    QCOMPARE(count(kList), 1);
+    QCOMPARE(vm.normalCount(), 1);
+}
+
 void TestModule9Vm::loadKeepsListsOnFailure()
 {
     m_server.routeApi("GET", kList,
@@ -350,6 +386,9 @@ void TestModule9Vm::speech_data()
     QTest::newRow("one without cardNo") << "" << "[box]" << "1" << R"([{"cardNo":"B1"},{"card":"B2"}])"
                                         << QStringList{"B 1 " + six};
     QTest::newRow("not an array") << "" << full << "2" << R"({"cardNo":"A12"})" << QStringList{};
+    QTest::newRow("a room holding a marker stays as it is")
+        << "" << full << "1" << R"([{"cardNo":"7","roomNo":"[name]","itemName":"足浴"}])"
+        << QStringList{"请7 号贵宾前往助浴区, 位置[name], 项目足浴" + six};
 }
 
 void TestModule9Vm::speech()

@@ -29,12 +29,30 @@ DialogPopup {
         color: Theme.panelColor
         radius: 5
 
-        BackHeader {
+        Rectangle {
             id: header
             anchors.top: parent.top
             width: parent.width
-            title: "过号记录"
-            onBack: dlg.visible = false
+            height: 50
+            radius: 5
+            color: Theme.headerColor
+            Text {
+                anchors.centerIn: parent
+                text: "过号记录"
+                color: "white"
+                font.pixelSize: Theme.titlePixelSize
+                font.bold: true
+            }
+            IconText {
+                objectName: "closeControl"
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                iconText: "\ue6dd"
+                iconColor: "white"
+                pixelSize: 32
+                MouseArea { anchors.fill: parent; onClicked: dlg.visible = false }
+            }
         }
 
         Row {
@@ -98,7 +116,7 @@ DialogPopup {
                 height: 40
                 Repeater {
                     model: [[cardNo, 0.15], [statusVal, 0.2], [operCode, 0.2], [createTime, 0.25]]
-                    Text {
+                    PlainText {
                         required property var modelData
                         width: list.width * modelData[1]
                         height: 40

@@ -20,12 +20,9 @@ DialogPopup {
         id: serviceEvalVm
     }
 
-    // The lists come from the queue screen's assessSignal as they left C++; an empty default
-    // (a JS array) has no rows to show.
-    Component.onCompleted: {
-        if (!Array.isArray(assessInfoList) && !Array.isArray(assessOrderList))
-            serviceEvalVm.init(hardCardId, staffId, assessInfoList, assessOrderList);
-    }
+    // The lists come from the queue screen's assessSignal; QML holds them as arrays, which the
+    // view model takes back as its lists.
+    Component.onCompleted: serviceEvalVm.init(hardCardId, staffId, assessInfoList, assessOrderList)
 
     component OptionTile: Rectangle {
         id: tile
@@ -37,7 +34,7 @@ DialogPopup {
         radius: 4
         color: chosen ? Theme.chosenColor : Theme.unchosenColor
         opacity: serviceEvalVm.isEnabled ? 1 : 0.6
-        Text {
+        PlainText {
             anchors.centerIn: parent
             text: "\u263A " + tile.caption
             color: "white"
@@ -82,7 +79,7 @@ DialogPopup {
                 required property var assessInfo
                 width: orders.width
                 height: 50
-                Text {
+                PlainText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\u2615 " + orderRow.itemName
                     font.pixelSize: Theme.buttonPixelSize
@@ -101,6 +98,7 @@ DialogPopup {
                         required property string assessId
                         required property string assessName
                         required property bool isChecked
+                        objectName: "option_" + orderRow.orderId + "_" + assessId
                         caption: assessName
                         chosen: isChecked
                         onTapped: serviceEvalVm.assess(index, assessId, orderRow.orderId, orderRow.assessInfo)
@@ -145,6 +143,7 @@ DialogPopup {
                 delegate: OptionTile {
                     required property string assessId
                     required property string assessName
+                    objectName: "quick_" + assessId
                     caption: assessName
                     onTapped: {
                         if (serviceEvalVm.assessAll(assessId))

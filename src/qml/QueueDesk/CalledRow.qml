@@ -1,7 +1,8 @@
 import QtQuick 2.15
 import "../Components"
 
-// One entry of the called or the passed list.
+// One entry of a called or passed list on both desks: card, minutes since the call, last call,
+// number of calls and the buttons.
 Rectangle {
     id: row
 
@@ -11,8 +12,10 @@ Rectangle {
     required property var waitTime
     required property string lastTime
     required property int callCount
-    required property bool isHeigh
     property bool passed: false
+    property bool showMarker: false   // the bath desk marks priority entries
+    property bool heigh: false
+    property color passedColor: Theme.warnColor
     property bool enabledButtons: true
 
     signal action(string name, string orderId, string cardNo)
@@ -26,20 +29,23 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         Text {
-            text: row.isHeigh ? "\u2605" : "\u25CF"
-            color: row.isHeigh ? Theme.warnColor : Theme.keyColor
+            visible: row.showMarker
+            text: row.heigh ? "\u2605" : "\u25CF"
+            color: row.heigh ? Theme.warnColor : Theme.keyColor
             font.pixelSize: Theme.titlePixelSize
         }
-        Text {
+        PlainText {
+            objectName: "cardText"
             width: 110
+            elide: Text.ElideRight
             text: row.cardNo
-            color: row.passed ? "#E6B422" : Theme.textColor   // passed cards in yellow
+            color: row.passed ? row.passedColor : Theme.textColor
             font.pixelSize: Theme.titlePixelSize
             font.bold: true
         }
         Column {
-            Text { text: "已叫: " + row.waitTime + " 分"; color: Theme.textColor; font.pixelSize: Theme.inputPixelSize }
-            Text { text: row.lastTime; color: Theme.textColor; font.pixelSize: 12 }
+            PlainText { text: "已叫: " + row.waitTime + " 分"; color: Theme.textColor; font.pixelSize: Theme.inputPixelSize }
+            PlainText { text: row.lastTime; color: Theme.textColor; font.pixelSize: 12 }
         }
         Text {
             text: row.passed ? "叫 " + row.callCount + " 次" : "叫" + row.callCount + "次"
@@ -47,22 +53,14 @@ Rectangle {
             font.pixelSize: Theme.inputPixelSize
         }
     }
-    Row {
+    RowButtons {
         anchors.right: parent.right
         anchors.rightMargin: 6
         anchors.verticalCenter: parent.verticalCenter
-        layoutDirection: Qt.RightToLeft
-        spacing: 4
-        Repeater {
-            model: row.passed ? ["取消", "叫号"] : ["过号", "确认", "重叫"]
-            TextButton {
-                required property string modelData
-                width: 56
-                height: 34
-                text: modelData
-                enabled: row.enabledButtons
-                onClicked: row.action(modelData, row.orderId, row.cardNo)
-            }
-        }
+        names: row.passed ? ["取消", "叫号"] : ["过号", "确认", "重叫"]
+        buttonWidth: 56
+        buttonHeight: 34
+        enabledButtons: row.enabledButtons
+        onPicked: row.action(name, row.orderId, row.cardNo)
     }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-// What the two queue desks (bath assistance and RuvaZ5) share: the staff check in front of a
-// guarded action, and the preparation of the hand-off of a hand card to consumption entry. The
-// screen's side of the hand-off is qml/Module4/ConsumeHandOff.qml.
+// The steps the two queue desks (bath assistance and RuvaZ5) and the add-to-queue dialog share:
+// the staff check in front of a guarded action, the preparation of the hand-off of a hand card to
+// consumption entry, the station number and the operator. QueueDeskVm builds the desks on them;
+// the screens' side is qml/QueueDesk.
 
-#include "app/BusyScope.h"
 #include "dto/system/VerifyStaff.h"
 #include "net/ApiCall.h"
 
@@ -36,23 +36,6 @@ struct ConsumeHandOff
 std::optional<ConsumeHandOff> prepareConsumeHandOff(QObject *vm, const QString &cardNo, const QString &rfid,
                                                     const QString &user, const QString &pwd,
                                                     const QString &staffUid);
-
-// complate() of a queue desk: under the desk's busy flag, prepares the hand-off and then emits the
-// desk's beginConsumeSignal(cardNo, staffNo, staffName) with the flag set again.
-template<class Desk>
-void handOffToConsume(Desk *desk, const QString &cardNo, const QString &rfid, const QString &user,
-                      const QString &pwd, const QString &staffUid)
-{
-    std::optional<ConsumeHandOff> handOff;
-    {
-        BusyScope busy(desk, &Desk::isEnabled, &Desk::setIsEnabled);
-        if (!busy)
-            return;
-        handOff = prepareConsumeHandOff(desk, cardNo, rfid, user, pwd, staffUid);
-    }
-    if (handOff)
-        emit desk->beginConsumeSignal(handOff->cardNo, handOff->staffNo, handOff->staffName);
-}
 
 // The station number the queue calls send as "posNo"; empty before the initial configuration.
 QString stationNo();

@@ -1,4 +1,4 @@
-#include "modules/module4/QueueDesk.h"
+#include "modules/queuedesk/QueueDesk.h"
 
 #include "app/Ask.h"
 #include "common/MyMessage.h"

@@ -2,21 +2,32 @@ import QtQuick 2.15
 import MainClass 1.0
 import QmlEventLoop 1.0
 
-// The queue screens' side of the hand-off to consumption entry (beginConsumeSignal): the
-// verified staff member is the operator while the consumption screen is up, and the logged-in
-// operator is again once it is gone (MainClass.destructSignal("module2")), or at once when no
-// screen could be pushed.
+// The queue desks' side of the hand-off to consumption entry (beginConsumeSignal): the verified
+// staff member is the operator while the consumption screen is up, and the logged-in operator is
+// again once it is gone (MainClass.destructSignal("module2")), or at once when no screen could be
+// pushed. The screen goes on the stack through the main page's pushConsume.
 Item {
     id: handOff
 
     // The view model with getOperCode(), getOperName() and setOperCodeName(code, name).
     property QtObject vm: null
-    // The stack the consumption screen goes on; tests put a scripted push here.
-    property var stack: null
+    // The page the hand-off belongs to: the main page is found above it.
+    property Item page: null
+    // Pushes the consumption screen; tests put a scripted push here.
     property var pushConsume: function (cardNo) {
-        return stack ? stack.push(Qt.resolvedUrl("../Module2/Module2.qml"), { "cardNo": cardNo }) : null;
+        var main = mainPage();
+        return main ? main.pushConsume(cardNo) : null;
     }
     readonly property bool waiting: priv.waiting
+
+    // The nearest item above the page that pushes the consumption screen.
+    function mainPage() {
+        for (var item = page ? page.parent : null; item; item = item.parent) {
+            if (typeof item.pushConsume === "function")
+                return item;
+        }
+        return null;
+    }
 
     function begin(cardNo, staffNo, staffName) {
         if (!cardNo || priv.waiting)

@@ -1,0 +1,101 @@
+#include "modules/queuedesk/QueueDeskVm.h"
+
+#include "app/Ask.h"
+#include "app/BusyScope.h"
+#include "app/MainClass.h"
+#include "app/PushRefresh.h"
+#include "common/MyMessage.h"
+#include "common/SettingKeys.h"
+#include "modules/queuedesk/QueueDesk.h"
+#include "net/GlobalConfig.h"
+#include "services/Baa01Service.h"
+
+#include <optional>
+
+QueueDeskVm::QueueDeskVm(const QString &changeTopic, const QString &callTopic, QObject *parent)
+    : BaseObject(parent)
+    , m_main(MainClass::getInstance())
+    , m_callTopic(callTopic)
+    , m_commonPlay(m_main->getSqlData(orv::keys::kIsCommonPlay))
+    , m_cards(this)
+{
+    connect(m_main, &MainClass::mqttSignal, this, &QueueDeskVm::mqttEvent);
+    m_push = new orv::PushRefresh(
+        this, [changeTopic](const QString &topic) { return topic.contains(changeTopic); },
+        [this] { return !isEnabled(); }, [this] { loadLists(); });
+}
+
+QueueDeskVm::~QueueDeskVm()
+{
+    m_cards.stop();
+    disconnect(m_main, &MainClass::mqttSignal, this, &QueueDeskVm::mqttEvent);
+    m_push->stop();
+}
+
+void QueueDeskVm::init()
+{
+    m_push->reloadNow();   // no tick's load runs inside this one, nor this one inside a tick's
+}
+
+void QueueDeskVm::timeEvent()
+{
+    m_push->tick();
+}
+
+void QueueDeskVm::mqttEvent(QString topic, QString msg)
+{
+    if (topic.isEmpty())
+        return;
+    // The helper hears the controller's pushes too: a flag set twice is still one load.
+    m_push->onPush(topic, msg);
+    if (topic.contains(m_callTopic) && !msg.isEmpty() && m_commonPlay != QLatin1String("1"))
+        speakCalls(msg);
+}
+
+void QueueDeskVm::operate(ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data)
+{
+    orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
+    if (!busy)
+        return;
+    if (orv::ask(this, [&] { return (Baa01Service::getInstance()->*call)(data); }))
+        MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
+}
+
+bool QueueDeskVm::checkStaff(const QString &user, const QString &pwd, const QString &staffUid)
+{
+    return orv::queue::checkStaff(this, user, pwd, staffUid);
+}
+
+void QueueDeskVm::complate(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
+                           const QString &staffUid)
+{
+    std::optional<orv::queue::ConsumeHandOff> handOff;
+    {
+        orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
+        if (!busy)
+            return;
+        handOff = orv::queue::prepareConsumeHandOff(this, cardNo, rfid, user, pwd, staffUid);
+    }
+    if (handOff)
+        emit beginConsumeSignal(handOff->cardNo, handOff->staffNo, handOff->staffName);
+}
+
+QString QueueDeskVm::getOperCode() const
+{
+    return GlobalConfig::getInstance()->operCode();
+}
+
+QString QueueDeskVm::getOperName() const
+{
+    return orv::queue::operName();
+}
+
+void QueueDeskVm::setOperCodeName(const QString &code, const QString &name)
+{
+    orv::queue::setOperator(code, name);
+}
+
+QString QueueDeskVm::posNo()
+{
+    return orv::queue::stationNo();
+}

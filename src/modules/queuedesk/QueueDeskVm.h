@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/BaseObject.h"
+#include "app/CardListening.h"
+#include "serializer/OrvProperty.h"
+
+#include <QJsonObject>
+#include <QString>
+
+class ApiRes;
+class Baa01Service;
+class MainClass;
+
+namespace orv {
+class PushRefresh;
+}
+
+// What the two queue desks (bath assistance and RuvaZ5) do alike: the busy flag of their
+// operations, the lists reloaded on the server's change push (first load included, one at a time),
+// the calls spoken from the server's call push while the controller does not speak them, the staff
+// check, the hand-off of a card to consumption entry and the operator it swaps. A desk names its
+// two push topics, loads its lists and speaks its calls.
+class QueueDeskVm : public BaseObject
+{
+    Q_OBJECT
+    ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+
+public:
+    ~QueueDeskVm() override;
+
+    // The first load: under the same guard as the push reloads, so neither runs inside the other.
+    Q_INVOKABLE void init();
+
+    Q_INVOKABLE bool checkStaff(const QString &user, const QString &pwd, const QString &staffUid);
+    // Under the busy flag: looks the card up, checks the terminal and the staff member's right,
+    // then emits beginConsumeSignal with the flag set again.
+    Q_INVOKABLE void complate(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
+                              const QString &staffUid);
+
+    Q_INVOKABLE QString getOperCode() const;
+    Q_INVOKABLE QString getOperName() const;
+    Q_INVOKABLE void setOperCodeName(const QString &code, const QString &name);
+
+    // The station number the queue calls send as "posNo"; empty before the initial configuration.
+    static QString posNo();
+
+public slots:
+    void timeEvent();
+    // A change topic marks the lists for the next tick; a call topic is spoken here unless the
+    // controller speaks the calls ("is_common_play" "1").
+    void mqttEvent(QString topic, QString msg);
+
+signals:
+    void beginConsumeSignal(QString cardNo, QString staffNo, QString staffName);
+
+protected:
+    // `changeTopic` and `callTopic` are parts of the push topics ("ZYCALL_QUEUE", "ZYCALL_DATA").
+    QueueDeskVm(const QString &changeTopic, const QString &callTopic, QObject *parent);
+
+    // Loads the lists; run only by the refresh helper (a tick, or init()).
+    virtual void loadLists() = 0;
+    virtual void speakCalls(const QString &msg) = 0;
+
+    // One entry operation under the busy flag: the call with `data`, "操作成功" on success.
+    void operate(ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data);
+
+    MainClass *controller() const { return m_main; }
+    orv::PushRefresh *pushRefresh() const { return m_push; }
+    orv::CardListening &cards() { return m_cards; }
+
+private:
+    MainClass *m_main;
+    QString m_callTopic;
+    QString m_commonPlay;
+    orv::PushRefresh *m_push = nullptr;
+    orv::CardListening m_cards;
+};
