@@ -48,15 +48,17 @@ QueueDeskPage {
         });
     }
 
-    // A technician row's button.
+    // A technician row's button. "叫" asks nothing and repeats the call of the row tapped now: a
+    // reload in between would move another technician to that index.
     function staffAction(name, index, staffNo, cardNo) {
+        if (name === "叫") {
+            module9Vm.recall(index);
+            return;
+        }
         later(function () {
             switch (name) {
             case "删":
                 guarded(cancelText(cardNo), module9Vm.isDelNeedAuth, function () { module9Vm.staffCanncel(staffNo); });
-                break;
-            case "叫":
-                module9Vm.recall(index);
                 break;
             case "过":
                 guarded(passText(cardNo), module9Vm.isPassNeedAuth, function () { module9Vm.staffCross(staffNo); });

@@ -35,6 +35,14 @@ public:
         m4test::setTerminal();
         GlobalConfig::getInstance()->setIsZyNeedAuth(zyNeedAuth);
     }
+    // The reply to `method` on `callPath`, held back `ms` milliseconds.
+    Q_INVOKABLE void routeDelayed(const QString &method, const QString &callPath, const QString &body, int ms)
+    {
+        m_server.routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()).delayed(ms));
+    }
+    // Requests that reached `path` of the test's own host (not the API): images a Text fetched.
+    Q_INVOKABLE int fetches(const QString &path) const { return m_server.requestCount(path); }
+    Q_INVOKABLE QString hostUrl() const { return m_server.baseUrl(); }
     // The consumption screen's end, as its view model reports it, after `ms`.
     Q_INVOKABLE void destructLater(const QString &code, int ms)
     {

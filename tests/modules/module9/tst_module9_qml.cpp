@@ -46,6 +46,9 @@ public:
             MainClass::getInstance()->setSqlData(QLatin1String(key),
                                                  settings.value(QLatin1String(key), QStringLiteral("")).toString());
     }
+    // Requests that reached `path` of the test's own host (not the API): images a Text fetched.
+    Q_INVOKABLE int fetches(const QString &path) const { return m_server.requestCount(path); }
+    Q_INVOKABLE QString hostUrl() const { return m_server.baseUrl(); }
     // The consumption screen's end, as its view model reports it, after `ms`.
     Q_INVOKABLE void destructLater(const QString &code, int ms)
     {

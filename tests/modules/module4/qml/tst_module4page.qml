@@ -34,6 +34,28 @@ Item {
         }
     }
 
+    // A touch at `target` once `delay` ms have passed, whatever runs then.
+    Timer {
+        id: toucher
+        property var target: null
+        property bool touched: false
+        onTriggered: {
+            tc.mouseClick(target);
+            touched = true;
+        }
+    }
+
+    // A close control beside the page, as the main page's header has.
+    MouseArea {
+        id: closeArea
+        objectName: "closeArea"
+        property var loader: null
+        y: 770
+        width: 120
+        height: 30
+        onClicked: loader.active = false
+    }
+
     TestCase {
         id: tc
         name: "Module4Page"
@@ -129,5 +151,169 @@ Item {
             compare(testKit.operCode(), "0001");
             compare(JSON.parse(testKit.lastData("/baa01/getHardCardInfo")).cardUid, "U1");
         }
-    }
+    
+        readonly property string queueJson: JSON.stringify({ "code": "0", "msg": "ok", "data": {
+            "normalList": [{ "orderId": "E1", "cardNo": "A12", "waitMins": 3, "callCount": 0, "lastTime": "",
+                             "createTime": "10:00", "isHeigh": 0, "isChild": 0 }],
+            "heighList": [], "passList": [], "callList": [] } })
+
+        // The load waits in the input-swallowing wait: a tap on "加入排队" meanwhile starts nothing,
+        // and the same tap afterwards opens the card dialog.
+        function test_touchDuringLoad() {
+            var page = openPage(false);
+            tryVerify(function () { return testKit.count("/baa01/getBathQueueList") === 1; });
+            var button = findChild(page, "addButton");
+            dialogs.expect([]);
+            testKit.routeDelayed("GET", "/baa01/getBathQueueList", queueJson, 700);
+            toucher.target = button;
+            toucher.touched = false;
+            toucher.interval = 200;
+            toucher.start();
+            page.vm.init();
+            verify(toucher.touched);
+            compare(dialogs.asked.length, 0);
+            compare(page.vm.normalCount, 1);
+            dialogs.expect([["numKeyDlg", { "dlgResult": false }]]);
+            mouseClick(button);
+            compare(dialogs.asked, ["numKeyDlg"]);
+        }
+
+        // A tap on a close control while the lists load is swallowed too: the page is not taken
+        // away under its own load. Once the load is over, the same tap closes it.
+        function test_closeDuringLoad() {
+            testKit.reset(false);
+            var loader = createTemporaryObject(pageComponent, root, { "width": 1280, "height": 760 });
+            tryVerify(function () { return loader.status === Loader.Ready; });
+            var page = loader.item;
+            tryVerify(function () { return testKit.count("/baa01/getBathQueueList") === 1; });
+            closeArea.loader = loader;
+            testKit.routeDelayed("GET", "/baa01/getBathQueueList", queueJson, 700);
+            toucher.target = closeArea;
+            toucher.touched = false;
+            toucher.interval = 200;
+            toucher.start();
+            page.vm.init();
+            verify(toucher.touched);
+            verify(loader.item !== null);
+            compare(page.vm.normalCount, 1);
+            mouseClick(closeArea);
+            tryVerify(function () { return loader.item === null; });
+        }
+
+        // Opens a dialog component as the dialog manager would, without blocking.
+        function openDialog(component, props) {
+            var dlg = createTemporaryObject(component, root, props);
+            dlg.open();
+            tryVerify(function () { return dlg.opened; });
+            return dlg;
+        }
+
+        // The bath desk's evaluation hand-off for a card with two orders, its dialog opened as the
+        // dialog manager would (without blocking).
+        function openEvaluation() {
+            var page = openPage(false);
+            testKit.route("GET", "/bca01/getHardCardAssessOrders", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "hardCardInfo": { "hardCardId": "HC1" }, "staffUserInfo": { "id": "ST9" },
+                "assessInfos": [{ "id": "I1", "name": "满意" }, { "id": "I2", "name": "一般" }],
+                "assessOrders": [{ "hardOrderId": "O1", "name": "搓背", "num": 1 },
+                                 { "hardOrderId": "O2", "name": "修脚", "num": 1 }] } }));
+            var dlg = null;
+            page.showDialog = function (name, props) {
+                compare(name, "serviceEvalDlg");
+                dlg = tc.openDialog(Qt.createComponent("qrc:/qml/Module4/dialogs/ServiceEvalDlg.qml"), props);
+            };
+            page.vm.assess("A1", "", "", "", "");
+            verify(dlg !== null);
+            return dlg;
+        }
+
+        // assessSignal -> "serviceEvalDlg" -> init: the orders and options are there, a tap rates.
+        function test_evaluationThroughSignal() {
+            var dlg = openEvaluation();
+            compare(dlg.vm.pAssessOrderModel.rowCount(), 2);
+            compare(dlg.vm.pAssessModel.rowCount(), 2);
+            var option = null;
+            tryVerify(function () { option = findChild(dlg.contentItem, "option_O2_I2"); return option !== null; });
+            mouseClick(option);
+            var sent = JSON.parse(testKit.lastData("/bca01/assessHardCardOrders"));
+            compare(sent.hardCardId, "HC1");
+            compare(sent.staffId, "ST9");
+            compare(sent.hardOrderAssess, [{ "hardOrderId": "O2", "assessInfoId": "I2" }]);
+            tryVerify(function () { return findChild(dlg.contentItem, "option_O2_I2").chosen; });
+            verify(!findChild(dlg.contentItem, "option_O1_I2").chosen);
+        }
+
+        function test_evaluationButtons_data() {
+            return [
+                { tag: "确  认 sends nothing", button: "confirmButton", sent: 0 },
+                { tag: "关  闭 sends nothing", button: "closeButton", sent: 0 },
+                { tag: "快速评价 rates every order and closes", button: "quick_I1", sent: 1 }
+            ];
+        }
+
+        function test_evaluationButtons(data) {
+            var dlg = openEvaluation();
+            var button = null;
+            tryVerify(function () { button = findChild(dlg.contentItem, data.button); return button !== null; });
+            mouseClick(button);
+            tryVerify(function () { return !dlg.visible; });
+            compare(testKit.count("/bca01/assessHardCardOrders"), data.sent);
+            if (data.sent === 1)
+                compare(JSON.parse(testKit.lastData("/bca01/assessHardCardOrders")).hardOrderAssess.length, 2);
+        }
+
+        // The pass log: today on opening, "昨日" and "今日" pick the day, the close control at the top
+        // right closes it; its texts are drawn as written.
+        function test_passLogButtons() {
+            openPage(false);
+            var markup = "<b>A1</b><img src=\"" + testKit.hostUrl() + "/x.png\">";
+            testKit.route("GET", "/baa01/getBathQueuePassLog", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "total": 1, "list": [{ "cardNo": markup, "cardName": "", "ext": "过号", "operNo": "0001",
+                                       "createTime": "10:00" }] } }));
+            var dlg = openDialog(Qt.createComponent("qrc:/qml/Module4/dialogs/PassRecordDlg.qml"), {});
+            tryVerify(function () { return testKit.count("/baa01/getBathQueuePassLog") === 1; });
+            compare(JSON.parse(testKit.lastData("/baa01/getBathQueuePassLog")).dateType, 1);
+            mouseClick(findChild(dlg.contentItem, "yesterdayButton"));
+            compare(JSON.parse(testKit.lastData("/baa01/getBathQueuePassLog")).dateType, 2);
+            compare(dlg.vm.dateType, 2);
+            mouseClick(findChild(dlg.contentItem, "todayButton"));
+            compare(JSON.parse(testKit.lastData("/baa01/getBathQueuePassLog")).dateType, 1);
+            var list = findChild(dlg.contentItem, "passLogList");
+            tryVerify(function () { return list.count === 1; });
+            wait(300);
+            compare(testKit.fetches("/x.png"), 0);
+            var close = findChild(dlg.contentItem, "closeControl");
+            verify(close.mapToItem(dlg.contentItem, close.width, 0).x > dlg.contentItem.width - 60);   // top right
+            mouseClick(close);
+            tryVerify(function () { return !dlg.visible; });
+        }
+
+        // A card number that looks like markup is drawn as the literal text and loads nothing.
+        function test_rowsArePlainText() {
+            var markup = "<b>A1</b><img src=\"" + testKit.hostUrl() + "/row.png\">";
+            testKit.reset(false);
+            testKit.route("POST", "/bea01/verifyStaff", staff9902);
+            testKit.route("GET", "/baa01/getBathQueueList", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "normalList": [{ "orderId": "E1", "cardNo": markup, "waitMins": 3, "callCount": 0, "lastTime": "",
+                                 "createTime": "10:00", "isHeigh": 0, "isChild": 0 }],
+                "heighList": [], "passList": [{ "orderId": "E2", "cardNo": markup, "waitMins": 3, "callCount": 1,
+                                                "lastTime": "", "createTime": "", "isHeigh": 0, "isChild": 0 }],
+                "callList": [] } }));
+            var loader = createTemporaryObject(pageComponent, root, { "width": 1280, "height": 760 });
+            tryVerify(function () { return loader.status === Loader.Ready; });
+            var page = loader.item;
+            tryVerify(function () { return page.vm.normalCount === 1; });
+            var texts = [];
+            tryVerify(function () {
+                texts = [findChild(findChild(page, "normalList"), "cardText"), findChild(findChild(page, "passList"), "cardText")];
+                return texts[0] !== null && texts[1] !== null;
+            });
+            wait(300);
+            for (var i = 0; i < texts.length; ++i) {
+                compare(texts[i].text, markup);
+                compare(texts[i].textFormat, Text.PlainText);
+            }
+            compare(testKit.fetches("/row.png"), 0);
+        }
+}
 }

@@ -209,5 +209,31 @@ Item {
             page.vm.isHeigh = false;
             compare(page.columnWidth, 500);
         }
-    }
+    
+        // Card numbers, items and technicians that look like markup are drawn as the literal text
+        // in every list, and load nothing.
+        function test_rowsArePlainText() {
+            var page = openPage(false);
+            var markup = "<b>A1</b><img src=\"" + testKit.hostUrl() + "/row.png\">";
+            var entry = { "orderId": "E1", "cardNo": markup, "waitMins": 4, "needWaitMins": 15, "callCount": 1,
+                          "lastTime": "", "createTime": "", "itemNo": "S01", "itemName": markup, "staffNum": "",
+                          "type": "0" };
+            testKit.route("GET", "/baa01/getRuvaZ5QueueList", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "normalList": [entry], "heighList": [], "passList": [entry], "staffList": [
+                    { "staffNo": markup, "status": "4", "statusVal": markup, "waitMins": 3, "cardNo": markup }] } }));
+            page.vm.init();
+            var texts = [];
+            tryVerify(function () {
+                texts = [findChild(findChild(page, "normalList"), "cardText"),
+                         findChild(findChild(page, "passList"), "cardText")];
+                return texts[0] !== null && texts[1] !== null;
+            });
+            wait(300);
+            for (var i = 0; i < texts.length; ++i) {
+                compare(texts[i].text, markup);
+                compare(texts[i].textFormat, Text.PlainText);
+            }
+            compare(testKit.fetches("/row.png"), 0);
+        }
+}
 }
