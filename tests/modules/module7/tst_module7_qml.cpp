@@ -27,6 +27,9 @@ public:
     }
     // No routes, every call answered "0".
     Q_INVOKABLE void reset() { orvtest::resetServer(m_server); }
+    // Requests that reached `path` of the test's own host (not the API): images a Text fetched.
+    Q_INVOKABLE int fetches(const QString &path) const { return m_server.requestCount(path); }
+    Q_INVOKABLE QString hostUrl() const { return m_server.baseUrl(); }
 };
 
 class Module7TestSetup : public QObject

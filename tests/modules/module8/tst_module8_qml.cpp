@@ -30,6 +30,10 @@ public:
         m_server.routeApi("GET", "/baa01/getWxBindQrcode", orvtest::FakeReply::json(body.toUtf8()));
     }
 
+    // Requests that reached `path` of the test's own host (not the API): images a Text fetched.
+    Q_INVOKABLE int fetches(const QString &path) const { return m_server.requestCount(path); }
+    Q_INVOKABLE QString hostUrl() const { return m_server.baseUrl(); }
+
 private:
     orvtest::FakeCloudServer m_server;
 };

@@ -137,7 +137,7 @@ DialogPopup {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 12
                     Text { text: "手牌号"; color: Theme.textColor; font.pixelSize: Theme.buttonPixelSize }
-                    Text {
+                    PlainText {
                         objectName: "cardText"
                         width: 200
                         text: addQueueVm.cardNo !== "" ? addQueueVm.cardNo : "未刷卡"
@@ -201,7 +201,7 @@ DialogPopup {
                 width: panels.panelWidth
                 height: panels.height
                 spacing: 6
-                Text {
+                PlainText {
                     objectName: "itemHeader"
                     text: "服务项目  " + (addQueueVm.selectedItemName !== "" ? addQueueVm.selectedItemName : "未选择")
                     color: Theme.textColor
@@ -234,13 +234,13 @@ DialogPopup {
                         Column {
                             x: 10
                             anchors.verticalCenter: parent.verticalCenter
-                            Text {
+                            PlainText {
                                 text: itemCell.itemName
                                 color: itemCell.picked ? "white" : Theme.textColor
                                 font.pixelSize: Theme.buttonPixelSize
                                 font.bold: true
                             }
-                            Text {
+                            PlainText {
                                 text: "¥" + itemCell.price.toFixed(2) + "   " + itemCell.timeMins + "分钟"
                                 color: itemCell.picked ? "white" : Theme.priceColor
                                 font.pixelSize: Theme.inputPixelSize
@@ -265,7 +265,7 @@ DialogPopup {
                 width: panels.panelWidth
                 height: panels.height
                 spacing: 6
-                Text {
+                PlainText {
                     objectName: "staffHeader"
                     text: "选择技师  " + (addQueueVm.selectedStaffNo !== "" ? addQueueVm.selectedStaffNo : "未选择")
                     color: Theme.textColor
@@ -306,7 +306,7 @@ DialogPopup {
                             spacing: 4
                             Row {
                                 spacing: 8
-                                Text {
+                                PlainText {
                                     text: staffCell.staffNo
                                     color: Theme.textColor
                                     font.pixelSize: Theme.buttonPixelSize
@@ -318,7 +318,7 @@ DialogPopup {
                                     height: 20
                                     radius: 10
                                     color: dlg.badgeColor(staffCell.status)
-                                    Text {
+                                    PlainText {
                                         id: badgeText
                                         anchors.centerIn: parent
                                         text: staffCell.statusVal
@@ -327,7 +327,7 @@ DialogPopup {
                                     }
                                 }
                             }
-                            Text {
+                            PlainText {
                                 objectName: "detail"
                                 text: dlg.staffDetail(staffCell.sex, staffCell.waitMins, staffCell.preStatusVal,
                                                       staffCell.itemName, staffCell.roomNo)

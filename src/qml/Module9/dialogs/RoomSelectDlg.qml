@@ -108,7 +108,7 @@ DialogPopup {
                 Column {
                     anchors.centerIn: parent
                     spacing: 4
-                    Text {
+                    PlainText {
                         objectName: "tileText"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: tile.shown
@@ -116,7 +116,7 @@ DialogPopup {
                         font.pixelSize: Theme.titlePixelSize
                         font.bold: true
                     }
-                    Text {
+                    PlainText {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: tile.statusVal
                         color: tile.picked ? "white" : Theme.placeholderColor

@@ -45,6 +45,18 @@ Item {
         }
     }
 
+    // Stands in for the main page: the queue screens push consumption entry through it.
+    Component {
+        id: mainLike
+        Item {
+            property var pushed: []
+            function pushConsume(cardNo) {
+                pushed.push(cardNo);
+                return null;
+            }
+        }
+    }
+
     // A close control beside the page, as the main page's header has.
     MouseArea {
         id: closeArea
@@ -314,6 +326,24 @@ Item {
                 compare(texts[i].textFormat, Text.PlainText);
             }
             compare(testKit.fetches("/row.png"), 0);
+        }
+
+        // Without a scripted push the hand-off pushes through the main page found above the page.
+        function test_handOffPushesOnTheMainPage() {
+            testKit.reset(false);
+            testKit.route("POST", "/bea01/verifyStaff", staff9902);
+            testKit.route("GET", "/baa01/getHardCardInfo", JSON.stringify({ "code": "0", "msg": "ok",
+                                                                             "data": { "cardNo": "A0012" } }));
+            var main = createTemporaryObject(mainLike, root, { "width": 1280, "height": 760 });
+            var page = Qt.createComponent("qrc:/qml/Module4/Module4.qml").createObject(main, { "width": 1280, "height": 760 });
+            page.showDialog = dialogs.show;
+            page.later = function (fn) { fn(); };
+            dialogs.expect([["numKeyDlg", { "dlgResult": true, "isRead": false, "inputText": "12" }],
+                            ["inputOrReadDlg", { "dlgResult": true, "cardUid": "S7" }]]);
+            page.consume();
+            compare(main.pushed, ["A0012"]);
+            compare(testKit.operCode(), "0001");   // nothing went on the stack: the operator is back at once
+            page.destroy();
         }
 }
 }

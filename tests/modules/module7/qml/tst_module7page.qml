@@ -102,5 +102,37 @@ Item {
                 compare(testKit.count("/baa01/selfInput"), 1);
             }
         }
-    }
+    
+        // Every text of the screen that the server wrote (item, card types, cards, times) is drawn
+        // as written, never as markup.
+        function test_serverTextsArePlain() {
+            var markup = "<b>X</b><img src=\"" + testKit.hostUrl() + "/self.png\">";
+            testKit.reset();
+            testKit.route("GET", "/baa01/getTrmSelfOdrSum", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "sumInfo": { "itemName": markup, "sumNum": 1, "sumAmount": 0 },
+                "cardTypeSumInfo": [{ "cardTypeName": markup, "cardType": "M", "itemName": markup, "sumNum": 1 }] } }));
+            testKit.route("GET", "/baa01/getTrmSelfOdrDetail", JSON.stringify({ "code": "0", "msg": "ok", "data": [
+                { "cardNo": markup, "itemName": markup, "createtime": markup }] }));
+            var loader = createTemporaryObject(pageComponent, root, { "width": 1280, "height": 760 });
+            tryVerify(function () { return loader.status === Loader.Ready; });
+            var page = loader.item;
+            var itemName = findNamed(page, "itemNameText");
+            tryCompare(itemName, "text", markup);
+            var card = null;
+            tryVerify(function () { card = findNamed(page, "cardText"); return card !== null; });
+            compare(card.text, markup);
+            var shown = [itemName, card];
+            var grid = findNamed(page, "cardTypeGrid");
+            tryVerify(function () { return grid.children.length > 1; });
+            for (var i = 0; i < grid.children.length; ++i) {
+                if (grid.children[i].text !== undefined)
+                    shown.push(grid.children[i]);
+            }
+            verify(shown.length >= 3);
+            for (var j = 0; j < shown.length; ++j)
+                compare(shown[j].textFormat, Text.PlainText, shown[j].text);
+            wait(300);
+            compare(testKit.fetches("/self.png"), 0);
+        }
+}
 }

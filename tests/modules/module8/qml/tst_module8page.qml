@@ -82,5 +82,20 @@ Item {
             compare(findNamed(page, "cardField").text, "等待刷卡...");
             page.vm.stopCountdown();
         }
-    }
+    
+        // The card number the server sends is drawn as written, never as markup.
+        function test_cardIsPlainText() {
+            var page = openPage();
+            var markup = "<b>A1</b><img src=\"" + testKit.hostUrl() + "/card.png\">";
+            testKit.answerBinding(JSON.stringify({ "code": "0", "msg": "ok", "data":
+                { "cardNo": markup, "qrcode": "https://wx.example.invalid/b?c=1" } }));
+            page.vm.getBindQrcode("U1");
+            var field = findNamed(page, "cardField");
+            compare(field.text, markup);
+            compare(field.textFormat, Text.PlainText);
+            wait(300);
+            compare(testKit.fetches("/card.png"), 0);
+            page.vm.stopCountdown();
+        }
+}
 }
