@@ -117,7 +117,7 @@ Item {
                                 height: 15
                                 radius: 2
                                 color: cell.isChecked ? Theme.pickColor : "white"
-                                border.color: Theme.tickFrameColor
+                                border.color: Theme.midGreyColor
                                 Text {
                                     anchors.centerIn: parent
                                     visible: cell.isChecked

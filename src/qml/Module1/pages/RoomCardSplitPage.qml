@@ -85,7 +85,7 @@ Item {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: card.cardNo
-                            color: card.isSelected ? "white" : Theme.cardIdleTextColor
+                            color: card.isSelected ? "white" : Theme.midGreyColor
                             font.bold: true
                             font.pixelSize: 18
                         }

@@ -41,7 +41,7 @@ Item {
                 height: 20
                 radius: 2
                 color: bar.pageVm.isNeedClean ? Theme.pickColor : "white"
-                border.color: Theme.tickFrameColor
+                border.color: Theme.midGreyColor
                 Text {
                     anchors.centerIn: parent
                     visible: bar.pageVm.isNeedClean
