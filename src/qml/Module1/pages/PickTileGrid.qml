@@ -35,7 +35,7 @@ GridView {
             radius: 3
             color: cell.chosen ? Theme.cardTileColor : grid.idleColor
 
-            Text {
+            PlainText {
                 anchors.fill: parent
                 anchors.margins: 4
                 horizontalAlignment: Text.AlignHCenter
