@@ -114,6 +114,7 @@ Item {
                     TickBox {
                         id: consumer
                         objectName: "consumerBox"
+                        width: 100
                         visible: page.restRoom
                         enabled: page.restRoom
                         anchors.right: parent.right

@@ -108,6 +108,7 @@ Item {
                     TickBox {
                         id: consumer
                         objectName: "consumerBox"
+                        width: 90
                         anchors.right: deleteIcon.left
                         anchors.verticalCenter: parent.verticalCenter
                         height: parent.height

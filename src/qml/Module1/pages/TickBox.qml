@@ -1,8 +1,8 @@
 import QtQuick 2.15
 import "../../Components"
 
-// A tick box with its caption, as wide as both; a touch reports `toggled` and the page's view
-// model decides.
+// A tick box with its caption, as wide as both unless told; a touch reports `toggled` and the
+// page's view model decides.
 Item {
     id: box
 
