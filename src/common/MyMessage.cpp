@@ -23,21 +23,48 @@ MyMessage *MyMessage::getInstance()
 void MyMessage::showMessage(QString msg, int infoType)
 {
     const QString &type = infoType == 1 ? kSuccess : infoType == 2 ? kError : kInfo;
-    emit showMessageSignal(msg, type);
+    emitMessage(msg, type);
 }
 
 void MyMessage::ShowError(QString msg)
 {
-    emit showMessageSignal(msg, kError);
+    emitMessage(msg, kError);
 }
 
 void MyMessage::showError(QString msg)
 {
     qDebug().noquote() << msg;
-    emit showMessageSignal(msg, kError);
+    emitMessage(msg, kError);
 }
 
 void MyMessage::showOk(QString msg)
 {
-    emit showMessageSignal(msg, kSuccess);
+    emitMessage(msg, kSuccess);
+}
+
+void MyMessage::emitMessage(const QString &msg, const QString &type)
+{
+    // One toast: a new message replaces what it shows.
+    m_errorOnScreen = type == kError;
+    if (m_errorOnScreen)
+        ++m_errors;
+    emit showMessageSignal(msg, type);
+}
+
+void MyMessage::showOkAfterErrorsSince(quint64 errorMark, QString msg)
+{
+    if (m_errors > errorMark && m_errorOnScreen)
+        m_okAfterError = msg;
+    else
+        showOk(msg);
+}
+
+void MyMessage::toastHidden()
+{
+    m_errorOnScreen = false;
+    if (m_okAfterError.isEmpty())
+        return;
+    const QString msg = m_okAfterError;
+    m_okAfterError.clear();
+    showOk(msg);
 }

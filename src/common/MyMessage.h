@@ -23,6 +23,14 @@ public:
     Q_INVOKABLE void showError(QString msg);
     Q_INVOKABLE void showOk(QString msg);
 
+    // A success after a step that may have reported an error (a receipt that did not print):
+    // when an error shown since `errorMark` is still on screen, the success waits until that
+    // toast has gone, so that the operator sees both.
+    quint64 errorMark() const { return m_errors; }
+    void showOkAfterErrorsSince(quint64 errorMark, QString msg);
+    // The toast tells when it has gone (its time ran out, or it was clicked away).
+    Q_INVOKABLE void toastHidden();
+
 signals:
     void showMessageSignal(QString msg, QString infoType);
     // --- named by the system, not emitted yet ----------------------------------------------
@@ -33,4 +41,9 @@ signals:
 
 private:
     explicit MyMessage(QObject *parent = nullptr);
+    void emitMessage(const QString &msg, const QString &type);
+
+    quint64 m_errors = 0;           // errors shown so far
+    bool m_errorOnScreen = false;   // the toast shows an error now
+    QString m_okAfterError;         // a success waiting for the error's toast to go
 };

@@ -45,6 +45,7 @@ class TestMyMessage : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void showMessageTypes_data();
     void showMessageTypes();
     void errorsAndTheLog();
@@ -60,6 +61,9 @@ private slots:
     void secondMessageTiming();
     void messageDuringSlideOutStays();
     void clickHidesAtOnce();
+    void successAfterAnErrorWaitsForIt_data();
+    void successAfterAnErrorWaitsForIt();
+    void toastTextIsPlain();
 
     void busyIndicatorDots();
 
@@ -71,6 +75,13 @@ private:
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_toast;
 };
+
+// The toast reports to the singleton when it has gone.
+void TestMyMessage::initTestCase()
+{
+    qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
+    QQmlEngine::setObjectOwnership(MyMessage::getInstance(), QQmlEngine::CppOwnership);
+}
 
 void TestMyMessage::showMessageTypes_data()
 {
@@ -136,10 +147,8 @@ void TestMyMessage::oneInstanceAcrossThreads()
 
 void TestMyMessage::invokableFromQml()
 {
-    QQmlEngine engine;
-    qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
-    QQmlEngine::setObjectOwnership(MyMessage::getInstance(), QQmlEngine::CppOwnership);
-    QQmlComponent c(&engine);
+    // The engine of the toasts: a singleton instance serves one engine.
+    QQmlComponent c(&m_engine);
     c.setData("import QtQuick 2.15\nimport MyMessage 1.0\nQtObject {\n"
               "  function run() { MyMessage.showMessage('a', 2); MyMessage.ShowError('b');\n"
               "    MyMessage.showError('c'); MyMessage.showOk('d'); }\n}",
@@ -342,6 +351,69 @@ void TestMyMessage::clickHidesAtOnce()
     QCOMPARE(w->property("show").toBool(), false);
     QVERIFY(!w->isVisible());
     QVERIFY(!hideTimer->property("running").toBool());
+}
+
+// A receipt that failed to print before "操作成功": both are seen, the success once the error's
+// toast has gone (by its time or by a click), and then for its own full time.
+void TestMyMessage::successAfterAnErrorWaitsForIt_data()
+{
+    QTest::addColumn<bool>("printFails");
+    QTest::addColumn<bool>("click");
+    QTest::newRow("printed") << false << false;
+    QTest::newRow("print error, times out") << true << false;
+    QTest::newRow("print error, clicked away") << true << true;
+}
+
+void TestMyMessage::successAfterAnErrorWaitsForIt()
+{
+    QFETCH(bool, printFails);
+    QFETCH(bool, click);
+    QQuickWindow *w = makeToast(300, 900, 60);
+    QVERIFY(w);
+    MyMessage *m = MyMessage::getInstance();
+    const QMetaObject::Connection rootWindow =
+        connect(m, &MyMessage::showMessageSignal, w, [w](const QString &msg, const QString &type) { show(w, msg, type); });
+    QSignalSpy spy(m, &MyMessage::showMessageSignal);
+    Stopwatch sw;
+    watch(w, sw);
+
+    const quint64 mark = m->errorMark();
+    if (printFails)
+        m->showError(QStringLiteral("打印失败,未正确连接打印机"));
+    m->showOkAfterErrorsSince(mark, QStringLiteral("操作成功"));
+    if (printFails) {
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(w->property("text").toString(), QStringLiteral("打印失败,未正确连接打印机"));
+        if (click) {
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 25));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 5000);
+        // not before the error's toast had its time, unless it was clicked away
+        if (!click)
+            QVERIFY2(sw.clock.elapsed() >= 900 + 60 - 40, qPrintable(QString::number(sw.clock.elapsed())));
+    }
+    QCOMPARE(spy.last(), (QList<QVariant>{QStringLiteral("操作成功"), QStringLiteral("success")}));
+    QCOMPARE(w->property("text").toString(), QStringLiteral("操作成功"));
+    QVERIFY(w->property("show").toBool());
+    const qint64 shown = sw.clock.elapsed();
+    // then the success has a full time of its own
+    QTRY_VERIFY_WITH_TIMEOUT(!w->property("show").toBool(), 5000);
+    QVERIFY2(sw.clock.elapsed() - shown >= 300 - 40, qPrintable(QString::number(sw.clock.elapsed() - shown)));
+    disconnect(rootWindow);
+}
+
+// A message is drawn as its characters: the server's texts reach the toast.
+void TestMyMessage::toastTextIsPlain()
+{
+    QQuickWindow *w = makeToast();
+    QVERIFY(w);
+    auto *label = w->findChild<QQuickItem *>(QStringLiteral("label"));
+    QVERIFY(label);
+    show(w, QStringLiteral("RMRM"), QStringLiteral("error"));
+    const qreal plainWidth = label->property("contentWidth").toReal();
+    show(w, QStringLiteral("<b>RM</b>RM"), QStringLiteral("error"));
+    QVERIFY(label->property("contentWidth").toReal() > plainWidth * 1.5);
 }
 
 void TestMyMessage::busyIndicatorDots()

@@ -8,7 +8,6 @@
 #include "printing/PosPrint.h"
 #include "services/Bba01Service.h"
 
-#include <QSet>
 #include <QVariant>
 
 LeaveRoomVm::LeaveRoomVm(QObject *parent)
@@ -32,22 +31,12 @@ bool LeaveRoomVm::init(RoomDetailDto *detail)
     m_receipt.elapsedText = RoomDetailVm::hoursAndMinutes(detail->openMins());
     m_receipt.roomStatus = detail->status();
     m_receipt.planName = detail->planName();
-    const QList<RoomCardsDto *> cards = detail->cardList();
-    if (cards.isEmpty())
+    QList<card_struct> rows = roompage::roomCardRows(detail, true);
+    if (rows.isEmpty())
         return true;
-    QSet<QString> seen;
-    QList<card_struct> rows;
-    for (const RoomCardsDto *card : cards) {
-        const QString number = card->cardNo();
-        if (seen.contains(number))
-            continue;
-        seen.insert(number);
-        card_struct row;
-        row.cardId = number;
-        row.cardNo = number;
+    for (card_struct &row : rows) {
         row.isSelected = true;
-        rows << row;
-        m_receipt.cardNos += number + QLatin1Char(',');
+        m_receipt.cardNos += row.cardNo + QLatin1Char(',');
     }
     pCardListModel()->upate(rows);
     if (status() == QLatin1String("12") && !rows.isEmpty())
@@ -65,8 +54,8 @@ void LeaveRoomVm::selectConsumer(int index)
     pCardListModel()->onChecked(index);
 }
 
-// The checks come before the busy test. The receipt goes out once; the printer repeats it
-// as often as the terminal's leave-receipt count says.
+// The checks come before the busy test. The receipt goes out once, after "操作成功" so that a
+// print error stays on screen; the printer repeats it as often as the leave-receipt count says.
 bool LeaveRoomVm::save()
 {
     return submit(
@@ -85,7 +74,7 @@ bool LeaveRoomVm::save()
                 request.insert(QStringLiteral("billCard"), billCard);
             return QString();
         },
-        SaveRule().checksFirst(),
+        SaveRule().checksFirst().toastFirst(),
         [this](LeaveRoomNew &res) {
             if (!res.data() || !res.data()->allleave()
                 || GlobalConfig::getInstance()->leaveRoomPrintCount <= 0)

@@ -11,7 +11,8 @@
 #include "services/Bba01Service.h"
 
 #include <QJsonArray>
-#include <QScopedValueRollback>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -38,7 +39,11 @@ Module1Vm::Module1Vm(QObject *parent)
         setItemColumns(columns);
     m_push = new orv::PushRefresh(
         this, [](const QString &topic) { return topic == QLatin1String("ROOMSTATUS"); },
-        [this] { return !isEnabled() || m_reloading; }, [this] { reload(); }, s_tickInterval);
+        [this] { return !isEnabled(); }, [this] { reload(); }, s_tickInterval);
+    connect(this, &Module1Vm::isEnabledChanged, this, [this] {
+        if (isEnabled() && !m_waiting.isEmpty())
+            QTimer::singleShot(0, this, &Module1Vm::runWaiting);
+    });
     initRoomStatus();
     m_push->markPending();   // the first tick loads the board
 }
@@ -79,15 +84,36 @@ void Module1Vm::initRoomStatus()
     pRoomStatusModel()->upate(tabs);
 }
 
-// Ticks never overlap: a tick that comes while a reload waits for the server leaves the flag
-// for the first tick after it.
+// PushRefresh runs one reload at a time. Each step waits for the server, and the board may be
+// closed meanwhile: what stops the chain is the board's end, not a failed step.
 void Module1Vm::reload()
 {
-    const QScopedValueRollback<bool> reloading(m_reloading, true);
-    updateRoomList();
-    getRoomFloors();
-    getRoomTypes();
-    getOverTime();
+    const QPointer<Module1Vm> alive(this);
+    const std::initializer_list<void (Module1Vm::*)()> steps{&Module1Vm::updateRoomList, &Module1Vm::getRoomFloors,
+                                                              &Module1Vm::getRoomTypes, &Module1Vm::getOverTime};
+    for (auto step : steps) {
+        (this->*step)();
+        if (!alive)
+            return;
+    }
+}
+
+// A touch confirmed inside another action's wait (the dialog takes input there) finds the board
+// busy: it runs once that wait has ended instead of being dropped.
+bool Module1Vm::laterIfBusy(std::function<void()> action)
+{
+    if (isEnabled())
+        return false;
+    m_waiting.append(std::move(action));
+    return true;
+}
+
+void Module1Vm::runWaiting()
+{
+    if (!isEnabled() || m_waiting.isEmpty())
+        return;
+    const std::function<void()> next = m_waiting.takeFirst();
+    next();
 }
 
 QJsonObject Module1Vm::roomFilter() const
@@ -178,6 +204,8 @@ void Module1Vm::onChgType(const QString &id)
 
 void Module1Vm::cleanRoom(const QString &id, bool dirtyFlg)
 {
+    if (laterIfBusy([this, id, dirtyFlg] { cleanRoom(id, dirtyFlg); }))
+        return;
     orv::BusyScope busy(this, &Module1Vm::isEnabled, &Module1Vm::setIsEnabled);
     if (!busy)
         return;
@@ -192,6 +220,8 @@ void Module1Vm::cleanRoom(const QString &id, bool dirtyFlg)
 
 void Module1Vm::queryCard(const QString &cardNo, const QString &rfid)
 {
+    if (laterIfBusy([this, cardNo, rfid] { queryCard(cardNo, rfid); }))
+        return;
     orv::BusyScope busy(this, &Module1Vm::isEnabled, &Module1Vm::setIsEnabled);
     if (!busy)
         return;
@@ -206,10 +236,11 @@ void Module1Vm::queryCard(const QString &cardNo, const QString &rfid)
     const QStringList rooms = res->data()->rooms();
     if (rooms.isEmpty())
         return;
+    // The confirmation draws markup: every value from the server is escaped.
     QString joined;
     for (const QString &room : rooms)
-        joined += room + QLatin1Char(',');
-    const QString msg = QStringLiteral("[%1]手牌在【%2】").arg(res->data()->cardNo(), joined);
+        joined += room.toHtmlEscaped() + QLatin1Char(',');
+    const QString msg = QStringLiteral("[%1]手牌在【%2】").arg(res->data()->cardNo().toHtmlEscaped(), joined);
     MainClass::getInstance()->showMsgConfirm(QStringLiteral("提示"), msg);
 }
 

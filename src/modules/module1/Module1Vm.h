@@ -8,7 +8,10 @@
 #include "serializer/OrvProperty.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace orv {
 class PushRefresh;
@@ -70,9 +73,11 @@ private:
     void getRoomTypes();
     void getOverTime();
     QJsonObject roomFilter() const;
+    bool laterIfBusy(std::function<void()> action);
+    void runWaiting();
 
     orv::CardListening m_cards{this, orv::CardListening::Staff};
     orv::PushRefresh *m_push = nullptr;
     QString m_status;   // the selected state tab's code, "" for all states
-    bool m_reloading = false;
+    QList<std::function<void()>> m_waiting;   // confirmed actions that found the board busy
 };

@@ -4,27 +4,6 @@
 #include "dto/rooms/RoomOperationRecords.h"
 #include "services/Bba01Service.h"
 
-#include <QSet>
-
-QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed)
-{
-    QList<card_struct> rows;
-    if (!dto)
-        return rows;
-    QSet<QString> taken;
-    const QList<RoomCardsDto *> cards = dto->cardList();
-    for (const RoomCardsDto *card : cards) {
-        if (taken.contains(card->cardNo()))
-            continue;
-        taken.insert(card->cardNo());
-        card_struct row;
-        row.cardNo = card->cardNo();
-        if (keyed)
-            row.cardId = card->cardNo();
-        rows << row;
-    }
-    return rows;
-}
 
 RoomAddCardsVm::RoomAddCardsVm(QObject *parent)
     : RoomPageVm(parent)
@@ -34,7 +13,7 @@ RoomAddCardsVm::RoomAddCardsVm(QObject *parent)
 bool RoomAddCardsVm::init(const QString &roomNo, RoomDetailDto *dto)
 {
     m_roomNo = roomNo;
-    const QList<card_struct> rows = roomCardRows(dto, true);
+    const QList<card_struct> rows = roompage::roomCardRows(dto, true);
     if (!rows.isEmpty())
         pOldCardModel()->upate(rows);
     return true;

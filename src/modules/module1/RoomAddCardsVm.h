@@ -30,7 +30,3 @@ private:
     QString m_roomNo;
     HandCardEntry m_entry{this};
 };
-
-// The card rows of a room's detail in its order, each number once (its first place counts);
-// none for a null detail. `keyed`: the row's cardId carries the number too.
-QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed);

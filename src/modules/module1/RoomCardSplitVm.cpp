@@ -2,7 +2,6 @@
 
 #include "dto/rooms/RoomDetailRecords.h"
 #include "dto/rooms/RoomListRecords.h"
-#include "modules/module1/RoomAddCardsVm.h"
 #include "services/Bba01Service.h"
 
 RoomCardSplitVm::RoomCardSplitVm(QObject *parent)
@@ -15,7 +14,7 @@ void RoomCardSplitVm::init(RoomDetailDto *dto)
     if (!dto)
         return;
     m_roomNo = dto->roomNo();
-    const QList<card_struct> rows = roomCardRows(dto, false);
+    const QList<card_struct> rows = roompage::roomCardRows(dto, false);
     if (!rows.isEmpty())
         pCardListModel()->upate(rows);
     getRoomInfo(QString());

@@ -50,7 +50,9 @@ public:
     {
         QMutexLocker lock(&this->updateMutex());
         for (Dto *chip : list) {
-            if (const Dto *current = find(chip ? (chip->*m_key)() : QString()))
+            if (!chip)
+                continue;   // skipped by refreshRows as well
+            if (const Dto *current = find((chip->*m_key)()))
                 chip->setIsChecked(current->isChecked());
         }
         this->refreshRows(list);

@@ -3,7 +3,6 @@
 #include "dto/rooms/RoomDetailRecords.h"
 #include "services/Bba01Service.h"
 
-#include <QSet>
 
 RoomKindVm::RoomKindVm(QObject *parent)
     : RoomPageVm(parent)
@@ -22,20 +21,9 @@ bool RoomKindVm::listRoom(const QString &roomId, const QString &roomNo, const Ro
         getCardInfo(roomNo, QString());
         return false;
     }
-    if (!dto || dto->cardList().isEmpty())
-        return true;
-    QSet<QString> taken;
-    QList<card_struct> rows;
-    for (const RoomCardsDto *card : dto->cardList()) {
-        if (taken.contains(card->cardNo()))
-            continue;
-        taken.insert(card->cardNo());
-        card_struct row;
-        row.cardId = card->cardNo();
-        row.cardNo = card->cardNo();
-        rows << row;
-    }
-    pCardListModel()->upate(rows);
+    const QList<card_struct> rows = roompage::roomCardRows(dto, true);
+    if (!rows.isEmpty())
+        pCardListModel()->upate(rows);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/BusyScope.h"
 #include "common/MyMessage.h"
+#include "dto/rooms/RoomDetailRecords.h"
 #include "dto/rooms/RoomOperationRecords.h"
 #include "dto/system/UserDto.h"
 #include "net/GlobalConfig.h"
@@ -9,6 +10,7 @@
 #include "services/Bba01Service.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QVariant>
 
 RoomPageVm::RoomPageVm(QObject *parent)
@@ -18,7 +20,8 @@ RoomPageVm::RoomPageVm(QObject *parent)
 
 RoomPageVm::~RoomPageVm() = default;
 
-bool RoomPageVm::runSave(const SaveRule &rule, const Checks &checks, const Send &send)
+bool RoomPageVm::runSave(const SaveRule &rule, const Checks &checks, const Send &send,
+                         const std::function<void()> &afterToast)
 {
     QJsonObject request;
     auto refused = [&] {
@@ -35,10 +38,14 @@ bool RoomPageVm::runSave(const SaveRule &rule, const Checks &checks, const Send 
         return false;
     if (!rule.checksBeforeBusy && refused())
         return false;
+    MyMessage *message = MyMessage::getInstance();
+    const quint64 errorsBefore = message->errorMark();
     if (!send(request))
         return false;
     if (rule.toast)
-        MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
+        message->showOkAfterErrorsSince(errorsBefore, QStringLiteral("操作成功"));
+    if (afterToast)
+        afterToast();
     return true;
 }
 
@@ -99,6 +106,26 @@ QString checkedTempId(const TempDataModel &rooms)
             return room.tempId;
     }
     return {};
+}
+
+QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed)
+{
+    QList<card_struct> rows;
+    if (!dto)
+        return rows;
+    QSet<QString> taken;
+    const QList<RoomCardsDto *> cards = dto->cardList();
+    for (const RoomCardsDto *card : cards) {
+        if (taken.contains(card->cardNo()))
+            continue;
+        taken.insert(card->cardNo());
+        card_struct row;
+        row.cardNo = card->cardNo();
+        if (keyed)
+            row.cardId = card->cardNo();
+        rows << row;
+    }
+    return rows;
 }
 
 QString nowText()

@@ -25,8 +25,9 @@
 //   };
 //
 // submit() runs: the busy test (false while a save runs), the checks, the request through
-// orv::ask (its failure shown), the page's hook with the typed result (a receipt), "操作成功";
-// the flag is set again on every path. What differs between pages is chained on SaveRule:
+// orv::ask (its failure shown), the page's hook with the typed result (a receipt), "操作成功"
+// (held back until an error the hook showed has gone from the screen); the flag is set again on
+// every path. What differs between pages is chained on SaveRule:
 //   submit(call, checks, RoomPageVm::SaveRule().checksFirst().withoutToast(), [this](LeaveRoomNew &res) {...});
 // runSave() is the same frame around a sending step of the page's own (several calls in a row).
 
@@ -40,6 +41,8 @@
 #include <QString>
 
 #include <functional>
+
+class RoomDetailDto;
 
 class RoomPageVm : public QObject
 {
@@ -59,6 +62,7 @@ public:
     {
         bool checksBeforeBusy = false;   // a refusal leaves the busy flag untouched
         bool toast = true;               // "操作成功" on success
+        bool hookAfterToast = false;     // the hook (a receipt) after "操作成功"
 
         SaveRule &checksFirst()
         {
@@ -70,36 +74,54 @@ public:
             toast = false;
             return *this;
         }
+        // A print error then stays as the last message.
+        SaveRule &toastFirst()
+        {
+            hookAfterToast = true;
+            return *this;
+        }
     };
 
 protected:
+    // std::type_identity of C++20: keeps the hook out of the deduction of Result, so that a
+    // lambda converts to it.
     template<class T>
-    struct Same
+    struct NoDeduce
     {
         using type = T;
     };
 
-    bool runSave(const SaveRule &rule, const Checks &checks, const Send &send);
+    // `afterToast` runs once the save has succeeded and its message is out.
+    bool runSave(const SaveRule &rule, const Checks &checks, const Send &send,
+                 const std::function<void()> &afterToast = {});
 
     template<class Service, class Result>
     bool submit(Result *(Service::*call)(const QJsonObject &), const Checks &checks,
                 const SaveRule &rule = {},
-                const typename Same<std::function<void(Result &)>>::type &hook = {})
+                const typename NoDeduce<std::function<void(Result &)>>::type &hook = {})
     {
-        return runSave(rule, checks, [&](const QJsonObject &request) {
-            auto res = orv::ask(this, [&] { return (Service::getInstance()->*call)(request); });
-            if (!res)
-                return false;
-            if (hook)
-                hook(*res);
-            return true;
-        });
+        orv::ResultPtr<Result> kept;   // for a hook after the toast
+        return runSave(
+            rule, checks,
+            [&](const QJsonObject &request) {
+                auto res = orv::ask(this, [&] { return (Service::getInstance()->*call)(request); });
+                if (!res)
+                    return false;
+                if (hook && !rule.hookAfterToast)
+                    hook(*res);
+                kept = std::move(res);
+                return true;
+            },
+            [&] {
+                if (hook && rule.hookAfterToast && kept)
+                    hook(*kept);
+            });
     }
 
     // A list load: no busy test; a failure is shown and `fill` is not called.
     template<class Service, class Result>
     bool load(Result *(Service::*call)(const QJsonObject &), const QJsonObject &query,
-              const typename Same<std::function<void(Result &)>>::type &fill)
+              const typename NoDeduce<std::function<void(Result &)>>::type &fill)
     {
         auto res = orv::ask(this, [&] { return (Service::getInstance()->*call)(query); });
         if (!res)
@@ -121,6 +143,10 @@ QJsonArray selectedCardNumbers(const CardListModel &cards);   // the rows with i
 QString checkedCardNo(const CardListModel &cards);            // the checked row's number, "" for none
 plan_struct checkedPlan(const PlanListModel &plans);          // the first checked row, empty for none
 QString checkedTempId(const TempDataModel &rooms);            // the first checked row's key, "" for none
+
+// The card rows of a room's detail in its order, each number once (its first place counts);
+// none for a null detail. `keyed`: the row's cardId carries the number too.
+QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed);
 
 QString nowText();   // local time as "yyyy-MM-dd HH:mm:ss"
 

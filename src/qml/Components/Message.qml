@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import MyMessage 1.0
 
 // The one toast of the program: a frameless window above every other window (dialog windows
 // included) that slides in at the top and hides itself after a few seconds.
@@ -25,6 +26,8 @@ Window {
     x: (Screen.width - width) / 2
     y: 50
     visible: show
+    // A success held back behind an error waits for this.
+    onShowChanged: if (!show) MyMessage.toastHidden()
 
     Behavior on y {
         NumberAnimation { duration: 200 }
@@ -88,6 +91,7 @@ Window {
             anchors.leftMargin: 10
             anchors.verticalCenter: icon.verticalCenter
             width: 360
+            textFormat: Text.PlainText   // messages carry the server's texts
             font.pixelSize: 16
             wrapMode: Text.WordWrap
             color: toast.isInfo ? "#e6a23c" : toast.isSuccess ? "#43B00D" : "#F13737"

@@ -28,20 +28,15 @@ QtObject {
     readonly property color targetIdleColor: "#D5D4D4"    // a target room not picked
     readonly property color entryColor: "#18B22D"         // the green entry buttons of the room pages
     readonly property color idleTileColor: "#EBEBEB"      // an unpicked room tile or room action
-    readonly property color tickFrameColor: "#6D6E6F"     // the frame of a tick box on a room page
+    readonly property color midGreyColor: "#6D6E6F"       // tick-box frames, texts of idle card tiles
     readonly property color cardTileColor: "#A154EE"      // a hand-card tile, a chosen room
     readonly property color captionGreyColor: "#474748"   // captions of the room dialogs and pages
     readonly property color stepColor: "#2D89DA"          // hours controls and blue glyphs of the room pages
 
     // -- room operation pages
-    readonly property color roomTileColor: "#A154EE"      // a listed card, a chosen room
-    readonly property color roomTileIdleColor: "#EBEBEB"  // a room not chosen
     readonly property color roomTileTextColor: "#6A6969"
-    readonly property color roomEntryColor: "#18B22D"     // "请输入手牌号", "请输入房间号"
     readonly property color cardChosenColor: "#27B2CA"    // a card chosen for the operation
     readonly property color cardIdleColor: "#D8D9D9"
-    readonly property color cardIdleTextColor: "#6D6E6F"
-    readonly property color countGlyphColor: "#2D89DA"    // minus and plus glyphs of the pages
 
     // -- font sizes (pixels)
     readonly property int buttonPixelSize: 16             // text buttons

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import "../Components"
 
 // The floor or room-type chips of a side panel: a check mark, the name and "used/all".
@@ -10,6 +11,12 @@ ListView {
 
     clip: true
     boundsBehavior: Flickable.StopAtBounds
+    // More chips than the panel shows: the bar at the right edge says the list scrolls.
+    ScrollBar.vertical: ScrollBar {
+        objectName: "chipsBar"
+        policy: chips.contentHeight > chips.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        interactive: false
+    }
 
     delegate: Item {
         id: chip
@@ -28,7 +35,7 @@ ListView {
             iconColor: "#FFF176"
             pixelSize: 16
         }
-        Text {
+        PlainText {
             anchors.left: check.right
             anchors.right: count.left
             anchors.verticalCenter: parent.verticalCenter
@@ -37,7 +44,7 @@ ListView {
             elide: Text.ElideRight
             font.pixelSize: 15
         }
-        Text {
+        PlainText {
             id: count
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Components"
 
 // A side panel of the board: a coloured card with a title bar over its list.
 Rectangle {
@@ -33,7 +34,7 @@ Rectangle {
             radius: 2
             color: panel.accentColor
         }
-        Text {
+        PlainText {
             anchors.left: marker.right
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter

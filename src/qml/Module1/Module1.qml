@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import Module1Vm 1.0
 import MyMessage 1.0
 import GlobalConfig 1.0
@@ -116,20 +117,30 @@ ScreenPage {
         width: parent.width - 12
         height: 48
 
+        // On a narrow screen the tabs run past their room: they scroll, a bar under them shows
+        // how far, and the arrow beside them brings the hidden ones into view.
+        readonly property bool tabsOverflow: statusTabs.contentWidth > width - buttons.width - 6
+
         ListView {
             id: statusTabs
             objectName: "statusTabs"
             anchors.left: parent.left
-            anchors.right: buttons.left
+            anchors.right: header.tabsOverflow ? tabsMore.left : buttons.left
             anchors.rightMargin: 6
             height: parent.height
             orientation: ListView.Horizontal
             spacing: 2
             clip: true
             snapMode: ListView.SnapOneItem
+            boundsBehavior: Flickable.StopAtBounds
             currentIndex: 0
             enabled: vm.isEnabled
             model: vm.pRoomStatusModel
+            ScrollBar.horizontal: ScrollBar {
+                objectName: "tabsBar"
+                policy: header.tabsOverflow ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                interactive: false
+            }
 
             delegate: StatusTab {
                 current: ListView.isCurrentItem
@@ -137,7 +148,38 @@ ScreenPage {
                     if (!vm.isEnabled)
                         return;
                     statusTabs.currentIndex = index;
+                    statusTabs.positionViewAtIndex(index, ListView.Contain);
                     vm.onSelectStatus(statusCode);
+                }
+            }
+        }
+
+        Rectangle {
+            id: tabsMore
+            objectName: "tabsMore"
+            anchors.right: buttons.left
+            anchors.rightMargin: 6
+            visible: header.tabsOverflow
+            width: 32
+            height: parent.height
+            radius: 8
+            color: "#E8E9E9"
+            border.color: "#D0D1D1"
+
+            PlainText {
+                anchors.centerIn: parent
+                text: statusTabs.atXEnd ? "‹" : "›"
+                color: "#5A5A5A"
+                font.bold: true
+                font.pixelSize: 28
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    if (statusTabs.atXEnd)
+                        statusTabs.positionViewAtBeginning();
+                    else
+                        statusTabs.positionViewAtEnd();
                 }
             }
         }
@@ -294,7 +336,7 @@ ScreenPage {
                         width: overTimeList.width - 16
                         height: 26
                         spacing: 6
-                        Text {
+                        PlainText {
                             id: overRoom
                             anchors.verticalCenter: parent.verticalCenter
                             text: roomNo
@@ -302,7 +344,7 @@ ScreenPage {
                             font.bold: true
                             font.pixelSize: 15
                         }
-                        Text {
+                        PlainText {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - overRoom.width - parent.spacing
                             text: overDesc

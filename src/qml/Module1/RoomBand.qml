@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Components"
 
 // One band of the grouped board: the kind's name beside the grid of its rooms.
 Item {
@@ -19,7 +20,7 @@ Item {
         radius: 3
         color: "#EE26DD"
 
-        Text {
+        PlainText {
             anchors.fill: parent
             anchors.margins: 2
             text: band.typeName

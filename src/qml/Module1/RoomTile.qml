@@ -1,7 +1,10 @@
 import QtQuick 2.15
+import "../Components"
 
 // One room of the board, flat or grouped. The texts come ready from the room model; every font
-// size follows the grouped cell width, in both views, so both grids look alike.
+// size follows the grouped cell width, in both views, so both grids look alike, but none goes
+// below a readable size on a small screen. A room name that does not fit beside the number
+// moves to a line of its own.
 Item {
     id: tile
 
@@ -26,6 +29,11 @@ Item {
     required property string cleanFlg
 
     property real fontBase: 100
+    readonly property int minPixelSize: 12
+    function px(divisor) {
+        return Math.max(minPixelSize, fontBase / divisor);
+    }
+    readonly property bool nameInHead: nameText.implicitWidth <= nameText.width
     signal touched(string roomNo, string status, string dirtyFlg, string roomLock, string cleanFlg)
 
     Rectangle {
@@ -85,25 +93,28 @@ Item {
             height: parent.height * 0.22
             spacing: 4
 
-            Text {
+            PlainText {
                 id: noText
                 objectName: "roomNoText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: tile.roomNo
                 color: "white"
                 font.bold: true
-                font.pixelSize: tile.fontBase / 7
+                font.pixelSize: tile.px(7)
             }
-            Text {
+            PlainText {
+                id: nameText
+                objectName: "roomNameText"
                 anchors.verticalCenter: parent.verticalCenter
                 width: headRow.width - noText.width - floorText.width - 2 * headRow.spacing
+                opacity: tile.nameInHead ? 1 : 0
                 text: tile.roomName
                 color: "white"
                 elide: Text.ElideRight
                 font.bold: true
-                font.pixelSize: tile.fontBase / 14
+                font.pixelSize: tile.px(14)
             }
-            Text {
+            PlainText {
                 id: floorText
                 anchors.verticalCenter: parent.verticalCenter
                 width: 25
@@ -111,7 +122,7 @@ Item {
                 text: tile.roomFloor
                 color: "white"
                 font.bold: true
-                font.pixelSize: tile.fontBase / 15
+                font.pixelSize: tile.px(15)
             }
         }
 
@@ -136,7 +147,13 @@ Item {
                 width: parent.width
                 spacing: 1
 
-                TileLine { text: tile.payAmount; bold: true; pixelSize: tile.fontBase / 10 }
+                TileLine {
+                    objectName: "roomNameLine"
+                    text: tile.nameInHead ? "" : tile.roomName
+                    bold: true
+                    pixelSize: tile.px(14)
+                }
+                TileLine { text: tile.payAmount; bold: true; pixelSize: tile.px(10) }
                 Rectangle {
                     visible: tile.remark !== ""
                     width: parent.width
@@ -149,19 +166,19 @@ Item {
                         text: tile.remark
                         bold: true
                         textColor: "#FFE566"
-                        pixelSize: tile.fontBase / 11
+                        pixelSize: tile.px(11)
                     }
                 }
-                TileLine { text: tile.groupRoom; pixelSize: tile.fontBase / 12 }
-                TileLine { text: tile.cardList; pixelSize: tile.fontBase / 12 }
-                TileLine { text: tile.staffList; pixelSize: tile.fontBase / 12 }
-                TileLine { text: tile.finishStaff; pixelSize: tile.fontBase / 12 }
-                TileLine { text: tile.lastSvrTime; bold: true; pixelSize: tile.fontBase / 12 }
+                TileLine { text: tile.groupRoom; pixelSize: tile.px(12) }
+                TileLine { text: tile.cardList; pixelSize: tile.px(12) }
+                TileLine { text: tile.staffList; pixelSize: tile.px(12) }
+                TileLine { text: tile.finishStaff; pixelSize: tile.px(12) }
+                TileLine { text: tile.lastSvrTime; bold: true; pixelSize: tile.px(12) }
             }
 
             Column {
                 anchors.centerIn: parent
-                Text {
+                PlainText {
                     objectName: "statusValText"
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: text !== ""
@@ -170,14 +187,14 @@ Item {
                     style: Text.Outline
                     styleColor: "#70000000"
                     font.bold: true
-                    font.pixelSize: tile.fontBase / 7
+                    font.pixelSize: tile.px(7)
                 }
-                Text {
+                PlainText {
                     anchors.horizontalCenter: parent.horizontalCenter
                     visible: text !== ""
                     text: tile.roomCleaner
                     color: "white"
-                    font.pixelSize: tile.fontBase / 8
+                    font.pixelSize: tile.px(8)
                 }
             }
         }
@@ -190,15 +207,15 @@ Item {
             width: parent.width - 12
             height: usedText.implicitHeight
 
-            Text {
+            PlainText {
                 id: usedText
                 width: parent.width / 2
                 text: tile.usedTime
                 color: "white"
                 font.bold: true
-                font.pixelSize: tile.fontBase / 12
+                font.pixelSize: tile.px(12)
             }
-            Text {
+            PlainText {
                 objectName: "leftTimeText"
                 x: parent.width / 2
                 width: parent.width / 2
@@ -206,7 +223,7 @@ Item {
                 text: tile.leftTime
                 color: "white"
                 font.bold: true
-                font.pixelSize: tile.fontBase / 12
+                font.pixelSize: tile.px(12)
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Components"
 
 // One state tab of the board's header.
 Rectangle {
@@ -29,7 +30,7 @@ Rectangle {
         }
     }
 
-    Text {
+    PlainText {
         anchors.centerIn: parent
         text: tab.statusName
         font.pixelSize: 18

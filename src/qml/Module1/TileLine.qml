@@ -1,7 +1,8 @@
 import QtQuick 2.15
+import "../Components"
 
 // One optional text line of a room tile: hidden while empty, elided at the right.
-Text {
+PlainText {
     property bool bold: false
     property int pixelSize: 12
     property color textColor: "white"

@@ -224,23 +224,108 @@ private slots:
                                      "getRoomList", "getRoomScreenSum", "getRoomTypeSum", "getOverTime"}));
     }
 
-    // A failed reload keeps what the board shows and waits for the next push.
-    void failedReloadKeepsTheBoard()
+    // A failed load keeps what its list shows and waits for the next push; the steps after it
+    // still run.
+    void failedReloadKeepsItsList_data()
     {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("rooms") << kRooms;
+        QTest::newRow("floors") << kFloors;
+        QTest::newRow("types") << kTypes;
+        QTest::newRow("over time") << kOverTime;
+    }
+
+    void failedReloadKeepsItsList()
+    {
+        QFETCH(QString, path);
         auto vm = loadedBoard();
         QVERIFY(vm);
+        const QList<QAbstractItemModel *> models{vm->pRoomModel(), vm->pRoomFloorModel(), vm->pRoomTypeModel(),
+                                                 vm->pRoomOverTimeModel()};
+        QList<int> rows;
+        for (QAbstractItemModel *m : models)
+            rows << m->rowCount();
         orvtest::ScriptedToasts toasts;
         toasts.expect(QStringLiteral("服务器忙"), QStringLiteral("error"));
-        server.enqueue("GET", FakeCloudServer::api(kRooms),
+        server.enqueue("GET", FakeCloudServer::api(path),
                        FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "服务器忙"}}));
-        QSignalSpy resets(vm->pRoomModel(), &QAbstractItemModel::modelReset);
+        // the next answers would empty the lists
+        for (const QString &other : {kRooms, kFloors, kTypes, kOverTime}) {
+            if (other != path)
+                server.enqueue("GET", FakeCloudServer::api(other), ok(QJsonArray()));
+        }
+        QSignalSpy resets(models.at(QList<QString>{kRooms, kFloors, kTypes, kOverTime}.indexOf(path)),
+                          &QAbstractItemModel::modelReset);
         emit MainClass::getInstance()->mqttSignal("ROOMSTATUS", QString());
         QVERIFY(server.waitForRequests(FakeCloudServer::api(kOverTime), 2, 10000));
         QTest::qWait(kTick * 5);
         QCOMPARE(server.requestCount(FakeCloudServer::api(kRooms)), 2);
-        QCOMPARE(vm->pRoomModel()->rowCount(), 4);
         QCOMPARE(resets.size(), 0);
+        for (int i = 0; i < models.size(); ++i) {
+            const bool failed = QList<QString>{kRooms, kFloors, kTypes, kOverTime}.at(i) == path;
+            QCOMPARE(models.at(i)->rowCount(), failed ? rows.at(i) : 0);
+        }
         QVERIFY(toasts.done());
+    }
+
+    // A board closed while its reload waits for the server asks nothing more.
+    void closedDuringReload()
+    {
+        auto vm = loadedBoard();
+        QVERIFY(vm);
+        server.clearRequests();
+        server.enqueue("GET", FakeCloudServer::api(kRooms), ok({roomJson("101", "0")}).delayed(kTick * 8));
+        QTimer::singleShot(kTick * 4, [&vm] { vm.reset(); });
+        emit MainClass::getInstance()->mqttSignal("ROOMSTATUS", QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!vm, 10000);
+        QTest::qWait(kTick * 10);
+        QCOMPARE(server.requestCount(FakeCloudServer::api(kRooms)), 1);
+        QCOMPARE(server.requestCount(), 1);
+    }
+
+    // An action the operator confirmed while a tab switch waited (a dialog takes input in a wait)
+    // runs once the switch has ended.
+    void confirmedDuringSwitch_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("end cleaning") << "clean" << "/bba01/chgCleanRoom";
+        QTest::newRow("hand-card search") << "card" << "/baa01/getHardCardInfo";
+    }
+
+    void confirmedDuringSwitch()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, path);
+        auto vm = loadedBoard();
+        QVERIFY(vm);
+        orvtest::DialogScript script;
+        script.answerConfirmsOf(MainClass::getInstance());
+        orvtest::ScriptedToasts toasts;
+        if (action == "clean") {
+            toasts.expect(QStringLiteral("操作成功"), QStringLiteral("success"));
+        } else {
+            script.expectConfirm(QStringLiteral("[0012]手牌在【101,】"), 1);
+            server.enqueue("GET", FakeCloudServer::api(path),
+                           FakeReply::json(QJsonObject{{"code", "0"},
+                                                       {"data", QJsonObject{{"cardNo", "0012"},
+                                                                            {"rooms", QJsonArray{"101"}}}}}));
+        }
+        server.enqueue("GET", FakeCloudServer::api(kRooms), ok({roomJson("105", "10")}).delayed(kTick * 6));
+        QTimer::singleShot(kTick, vm.get(), [&] {
+            if (action == "clean")
+                vm->cleanRoom(QStringLiteral("105"), true);
+            else
+                vm->queryCard(QStringLiteral("0012"), QString());
+        });
+        vm->onSelectStatus(QStringLiteral("10"));
+        QCOMPARE(server.requestCount(FakeCloudServer::api(path)), 0);   // not inside the switch's wait
+        QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(FakeCloudServer::api(path)), 1, 10000);
+        QTRY_VERIFY(vm->isEnabled());
+        QTest::qWait(kTick * 2);
+        QCOMPARE(server.requestCount(FakeCloudServer::api(path)), 1);
+        QVERIFY(toasts.done());
+        QVERIFY2(script.done(), qPrintable(script.report()));
     }
 
     void handCardSearch()
@@ -263,6 +348,13 @@ private slots:
                                                    {"data", QJsonObject{{"cardNo", "0013"}, {"rooms", QJsonArray()}}}}));
         vm->queryCard(QStringLiteral("0013"), QString());
         vm->queryCard(QStringLiteral("0014"), QString());
+        // the confirmation draws markup: the server's values arrive escaped
+        script.expectConfirm(QStringLiteral("[&lt;b&gt;12&lt;/b&gt;]手牌在【&lt;img src=&quot;http://x/y&quot;&gt;,&amp;,】"), 1);
+        server.enqueue("GET", FakeCloudServer::api(path),
+                       FakeReply::json(QJsonObject{{"code", "0"},
+                                                   {"data", QJsonObject{{"cardNo", "<b>12</b>"},
+                                                                        {"rooms", QJsonArray{"<img src=\"http://x/y\">", "&"}}}}}));
+        vm->queryCard(QStringLiteral("12"), QString());
         QVERIFY2(script.done(), qPrintable(script.report()));
 
         orvtest::ScriptedToasts toasts;

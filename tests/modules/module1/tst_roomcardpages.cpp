@@ -3,15 +3,19 @@
 // flag, and what stays after a refusal.
 #include "RoomReplies.h"
 #include "ServiceTestKit.h"
+#include "common/MyMessage.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "dto/system/SysConfig1Dto.h"
+#include "modules/module1/LeaveRoomVm.h"
 #include "modules/module1/MergeRoomVm.h"
 #include "modules/module1/RoomAddCardsVm.h"
 #include "modules/module1/RoomCallVm.h"
 #include "modules/module1/RoomCardSplitVm.h"
+#include "modules/module1/RoomKindVms.h"
 #include "net/GlobalConfig.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -135,6 +139,56 @@ class TestRoomCardPages : public orvtest::ServiceFixture
         m_config.reset(new SysConfig1Dto);
         m_config->setIs_open_free_box_when_open_room(on ? 1 : 0);
         GlobalConfig::getInstance()->setSysConfig1(m_config.get());
+    }
+
+    // A page of those whose checks come before the busy test, ready to save: its view model
+    // (made with `new`), how to save and the request it sends.
+    struct ReadyPage
+    {
+        RoomPageVm *vm = nullptr;
+        std::function<bool()> save;
+        QString path;
+    };
+
+    ReadyPage readyPage(const QString &kind)
+    {
+        static const auto twoCards = detail({"0041", "0042"});
+        if (kind == "leave") {
+            auto *vm = new LeaveRoomVm;
+            vm->init(twoCards.get());
+            return {vm, [vm] { return vm->save(); }, QStringLiteral("/bba01/leaveRoom")};
+        }
+        if (kind == "massage to rest") {
+            server.routeApi("GET", QStringLiteral("/bba01/getPlanList"),
+                            ok(QJsonArray{QJsonObject{{"code", "P01"}, {"name", "休息2小时"}}}));
+            auto *vm = new MassChgRestVm;
+            vm->init(QStringLiteral("101"), QStringLiteral("101"), twoCards.get());
+            vm->selectPlan(0);
+            return {vm, [vm] { return vm->save(); }, QStringLiteral("/bba01/massToRestRoom")};
+        }
+        if (kind == "rest to massage") {
+            auto *vm = new RestChgMassVm;
+            vm->init(QStringLiteral("101"), QStringLiteral("101"), twoCards.get());
+            vm->checkCard(0);
+            return {vm, [vm] { return vm->save(); }, QStringLiteral("/bba01/restToMassRoom")};
+        }
+        if (kind == "merge") {
+            server.routeApi("GET", kMergeList, ok(QJsonArray{mergeable("102", "")}));
+            auto *vm = new MergeRoomVm;
+            vm->init(QStringLiteral("101"), QStringLiteral("101"));
+            vm->pRoomModel()->getAll().at(0)->selectRoom(0);
+            return {vm, [vm] { return vm->save(); }, kMerge};
+        }
+        auto *vm = new RoomCallVm;
+        vm->pRoomCallModel()->upate(calls({1, 2}));
+        return {vm, [vm] { return vm->save(); }, kCallStaff};
+    }
+
+    static void pageKinds()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"leave", "massage to rest", "rest to massage", "merge", "call"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
     // A second save() while the first one waits for the server.
@@ -511,6 +565,45 @@ private slots:
         QVERIFY(!vm.save());   // busy: no message, nothing sent
         QVERIFY(!vm.isEnabled());
         QCOMPARE(server.requestCount(FakeCloudServer::api(kMerge)), 0);
+    }
+
+    // --- every page whose checks come before the busy test ----------------------------------
+
+    // A second save while the first waits sends nothing: the checks pass, the busy test stops it.
+    void secondSaveWhileTheFirstWaits_data() { pageKinds(); }
+    void secondSaveWhileTheFirstWaits()
+    {
+        QFETCH(QString, kind);
+        ReadyPage page = readyPage(kind);
+        std::unique_ptr<RoomPageVm> owner(page.vm);
+        server.routeApi("POST", page.path, ok());
+        server.enqueue("POST", FakeCloudServer::api(page.path), ok().delayed(300));
+        bool second = true;
+        QTimer::singleShot(50, page.vm, [&] { second = page.save(); });
+        QVERIFY(page.save());
+        QVERIFY(!second);
+        // the call page calls each kind once
+        QCOMPARE(server.requestCount(FakeCloudServer::api(page.path)), kind == "call" ? 2 : 1);
+        QVERIFY(page.vm->isEnabled());
+    }
+
+    // A page closed while its request waits does nothing more: no further request (the call
+    // page stops between its calls), no message.
+    void closedWhileItWaits_data() { pageKinds(); }
+    void closedWhileItWaits()
+    {
+        QFETCH(QString, kind);
+        ReadyPage page = readyPage(kind);
+        QPointer<RoomPageVm> vm(page.vm);
+        server.routeApi("POST", page.path, ok());
+        server.enqueue("POST", FakeCloudServer::api(page.path), ok().delayed(300));
+        QTimer::singleShot(100, [vm] { delete vm.data(); });
+        QSignalSpy toasts(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+        QVERIFY(!page.save());
+        QVERIFY(vm.isNull());
+        QTest::qWait(100);
+        QCOMPARE(server.requestCount(FakeCloudServer::api(page.path)), 1);
+        QCOMPARE(toasts.size(), 0);
     }
 
     // --- calling staff --------------------------------------------------------------------

@@ -92,6 +92,20 @@ private slots:
         QCOMPARE(orvtest::roleValue(model, 1, "isChecked").toBool(), true);   // from the first row
     }
 
+    // A null chip beside a chip with an empty code is skipped, not read for its check.
+    void nullChipSkipped()
+    {
+        RoomFloorModel model;
+        Batch<RoomFloorDto> first;
+        first.add(floor("", true)).add(floor("F1"));
+        model.update(first.list());
+        QList<RoomFloorDto *> withNull = first.list();
+        withNull.insert(1, nullptr);
+        model.update(withNull);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.checkedKeys(), QStringList{QString()});
+    }
+
     void toggleSignals()
     {
         RoomTypeModel model;

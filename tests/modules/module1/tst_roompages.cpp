@@ -1,7 +1,9 @@
 // The room operation pages' view models against the fake cloud server: what each page sends
 // (keys and JSON types), its input checks in order, the busy flag, and how it ends.
+#include "EscPosDecoder.h"
 #include "RoomReplies.h"
 #include "ServiceTestKit.h"
+#include "common/MyMessage.h"
 #include "common/Sqlite.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "dto/system/SysConfig1Dto.h"
@@ -13,8 +15,10 @@
 #include "modules/module1/RestTimePlanVm.h"
 #include "net/GlobalConfig.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -111,20 +115,49 @@ class TestRoomPages : public orvtest::ServiceFixture
         }
     }
 
+    // Receipts go to a file through our printer library; a directory in the file's place is a
+    // printer that does not answer.
+    QTemporaryDir m_printDir;
+    QString receiptFile() const { return m_printDir.filePath(QStringLiteral("receipts.prn")); }
+    void printerAnswers(bool answers)
+    {
+        QFile::remove(receiptFile());
+        QDir(receiptFile()).removeRecursively();
+        if (!answers)
+            QDir().mkpath(receiptFile());
+    }
+    QString receiptText() const
+    {
+        QFile f(receiptFile());
+        return f.open(QIODevice::ReadOnly) ? orvtest::decodeEscPosText(f.readAll()) : QString();
+    }
+
+    // The receipt printer reads its settings once, when a page first prints.
+    bool printToFile()
+    {
+        qputenv("ORVANE_PRINTERS", QFile::encodeName(receiptFile()));
+        qputenv("ORVANE_VENDOR_LIB_DIR", QByteArrayLiteral(ORVANE_POSDLL_DIR));
+        Sqlite settings;
+        if (!settings.open() || !settings.createTable())
+            return false;
+        for (const char *key : {"print", "is_open_room_print"})
+            settings.deleteData(QString::fromLatin1(key));
+        settings.addData(QStringLiteral("print"), receiptFile());
+        settings.addData(QStringLiteral("is_open_room_print"), QStringLiteral("1"));
+        settings.close();
+        return true;
+    }
+
 private slots:
     void init()
     {
-        // the receipt printer reads the local settings when a page first prints
-        static const bool store = [] {
-            Sqlite settings;
-            const bool ok = settings.open() && settings.createTable();
-            settings.close();
-            return ok;
-        }();
-        QVERIFY(store);
+        static const bool printer = printToFile();
+        QVERIFY(printer);
         orvtest::resetServer(server);
         GlobalConfig::getInstance()->setSysConfig1(nullptr);
+        GlobalConfig::getInstance()->leaveRoomPrintCount = 0;
         m_config.reset();
+        printerAnswers(true);
     }
 
     void cleanup() { GlobalConfig::getInstance()->setSysConfig1(nullptr); }
@@ -485,6 +518,76 @@ private slots:
         vm.setIsEnabled(false);
         QVERIFY(!vm.save());
         QCOMPARE(server.requestCount(), 1);
+    }
+
+    // A card the detail lists twice leaves, and is printed, once.
+    void leaveReceiptListsEachCardOnce()
+    {
+        GlobalConfig::getInstance()->leaveRoomPrintCount = 1;
+        LeaveRoomVm vm;
+        auto detail = roomDetail("11", {"0003", "0004", "0003"});
+        QVERIFY(vm.init(detail.get()));
+        server.routeApi("POST", QStringLiteral("/bba01/leaveRoom"), ok(QJsonObject{{"allleave", true}}));
+        QVERIFY(vm.save());
+        const QString receipt = receiptText();
+        QVERIFY2(receipt.contains(QStringLiteral("0003,0004")), qPrintable(receipt));
+        QCOMPARE(receipt.count(QStringLiteral("0003")), 1);
+        QCOMPARE(pageKeys(server.lastRequest(FakeCloudServer::api("/bba01/leaveRoom"))).value("cards").toArray(),
+                 (QJsonArray{"0003", "0004"}));
+    }
+
+    // The printer does not answer: on leaving, the print error comes after "操作成功" and stays;
+    // on opening, the receipt comes first and "操作成功" waits until the error's toast has gone.
+    void printErrorIsSeen_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("before");   // the toasts while the toast shows the last
+        QTest::addColumn<QStringList>("after");    // and once it has gone
+        const QString ok = QStringLiteral("success:操作成功");
+        const QString failed = QStringLiteral("error:打印失败,未正确连接打印机");
+        QTest::newRow("leave") << "leave" << QStringList{ok, failed} << QStringList{};
+        QTest::newRow("open massage room") << "openMass" << QStringList{failed} << QStringList{ok};
+        QTest::newRow("open rest room") << "openRest" << QStringList{failed} << QStringList{ok};
+    }
+
+    void printErrorIsSeen()
+    {
+        QFETCH(QString, page);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        printerAnswers(false);
+        GlobalConfig::getInstance()->leaveRoomPrintCount = 1;
+        QStringList shown;
+        const QMetaObject::Connection toasts =
+            connect(MyMessage::getInstance(), &MyMessage::showMessageSignal,
+                    [&shown](const QString &msg, const QString &type) { shown << type + ":" + msg; });
+        LeaveRoomVm leave;
+        OpenMassVm mass;
+        OpenRestVm rest;
+        auto detail = roomDetail("11", {"0003"});
+        bool saved = false;
+        if (page == "leave") {
+            QVERIFY(leave.init(detail.get()));
+            server.routeApi("POST", QStringLiteral("/bba01/leaveRoom"), ok(QJsonObject{{"allleave", true}}));
+            saved = leave.save();
+        } else if (page == "openMass") {
+            mass.init(QStringLiteral("103"), QStringLiteral("103"));
+            server.routeApi("POST", QStringLiteral("/bba01/openMassRoom"), ok());
+            saved = mass.save();
+        } else {
+            server.routeApi("GET", QStringLiteral("/bba01/getPlanList"), ok(kPlans));
+            rest.init(QStringLiteral("303"), QStringLiteral("303"));
+            enterCards(rest, {"0042"});
+            rest.checkPlan(0);
+            server.routeApi("POST", QStringLiteral("/bba01/openRestRoom"), ok());
+            shown.clear();
+            saved = rest.save();
+        }
+        QVERIFY(saved);
+        QCOMPARE(shown, before);
+        MyMessage::getInstance()->toastHidden();   // what the toast tells when it has gone
+        QCOMPARE(shown, before + after);
+        disconnect(toasts);
     }
 
     // --- rest-room time and plan -----------------------------------------------------------

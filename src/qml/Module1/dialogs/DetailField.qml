@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../../Components"
 
 // One labelled value of the room-detail panel: the caption in a box with a green underline, the
 // value in bold after it, clipped to its cell.
@@ -25,7 +26,7 @@ Item {
             color: "#0EAA75"
         }
 
-        Text {
+        PlainText {
             id: captionText
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
@@ -35,7 +36,7 @@ Item {
         }
     }
 
-    Text {
+    PlainText {
         id: valueText
         objectName: "value"
         anchors.left: captionBox.right

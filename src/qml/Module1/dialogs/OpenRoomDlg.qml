@@ -2,41 +2,24 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import OpenRoomVm 1.0
 import "../../Components"
-import "../../DlgManager.js" as Dlg
 import "../../../js/Func.js" as Func
 
 // The open-room dialog of a vacant room: its number, type and floor, the actions the operator
 // may take, and below them the page of the chosen action. Returns nothing: the board follows
 // the venue's push.
-DialogPopup {
+RoomPageHost {
     id: dlg
     objectName: "openRoomDlg"
 
-    property string roomId: ""
-    // Opens a dialog by name and returns its result (tests put a scripted double here).
-    property var showDialog: function (name, properties) {
-        return Dlg.showDialog(name, properties);
-    }
-    // The folder of the operation pages.
-    property url pagesUrl: Qt.resolvedUrl("../pages/")
-    readonly property alias page: pageArea.item
-    readonly property alias roomVm: vm
+    roomVm: vm
+    pageArea: pageLoader
 
     width: 960
     height: 680
 
-    // A page whose operation succeeded closes the dialog, as the close glyph does.
-    function save() {
-        dlg.visible = false;
-    }
-
-    function openPage(file) {
-        pageArea.setSource(pagesUrl + file, { "roomId": vm.roomId, "roomNo": vm.roomNo });
-    }
-
     function pick(index, code) {
         menu.current = index;
-        pageArea.source = "";
+        pageLoader.source = "";
         if (code === "MASS_ROOM") {
             openPage("OpenMassPage.qml");
         } else if (code === "REST_ROOM") {
@@ -51,11 +34,6 @@ DialogPopup {
         }
     }
 
-    Component.onCompleted: Func.delay15(dlg, function () {
-        if (vm)
-            vm.init(dlg.roomId);
-    })
-
     OpenRoomVm {
         id: vm
     }
@@ -64,14 +42,14 @@ DialogPopup {
         property alias caption: captionText.text
         property alias value: valueText.text
         spacing: 4
-        Text {
+        PlainText {
             id: captionText
             anchors.verticalCenter: parent.verticalCenter
             color: "#474748"
             font.bold: true
             font.pointSize: 14
         }
-        Text {
+        PlainText {
             id: valueText
             anchors.verticalCenter: parent.verticalCenter
             color: Theme.textColor
@@ -137,7 +115,7 @@ DialogPopup {
             }
 
             Loader {
-                id: pageArea
+                id: pageLoader
                 objectName: "pageArea"
                 anchors.top: menu.bottom
                 anchors.topMargin: 5

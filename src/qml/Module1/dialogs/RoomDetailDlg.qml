@@ -2,7 +2,6 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import RoomDetailVm 1.0
 import "../../Components"
-import "../../DlgManager.js" as Dlg
 import "../../../js/Func.js" as Func
 
 // The room-detail dialog of a massage or rest room: the room's detail, the operations the
@@ -14,34 +13,19 @@ import "../../../js/Func.js" as Func
 // `vm`, this dialog's view model, unless the page names a view model of its own `vm`;
 // `dlg.roomDetail()`, the dialog's copy of the room's detail, whatever the page names its own;
 // `dlg.save()` once its operation has succeeded, which closes the dialog.
-DialogPopup {
+RoomPageHost {
     id: dlg
     objectName: "roomDetailDlg"
 
-    property string roomId: ""
-    // Opens a dialog by name and returns its result (tests put a scripted double here).
-    property var showDialog: function (name, properties) {
-        return Dlg.showDialog(name, properties);
-    }
-    // The folder of the operation pages.
-    property url pagesUrl: Qt.resolvedUrl("../pages/")
-    readonly property alias page: pageArea.item
-    readonly property alias roomVm: vm
+    roomVm: vm
+    pageArea: pageLoader
 
     width: 960
     height: 700
 
-    function save() {
-        dlg.visible = false;
-    }
-
     // Read when called: the view model keeps its copy without announcing it.
     function roomDetail() {
         return vm.pRoomDetail;
-    }
-
-    function openPage(file) {
-        pageArea.setSource(pagesUrl + file, { "roomId": vm.roomId, "roomNo": vm.roomNo });
     }
 
     function confirm(text) {
@@ -64,7 +48,7 @@ DialogPopup {
 
     function pick(index, code) {
         menu.current = index;
-        pageArea.source = "";
+        pageLoader.source = "";
         if (pageFiles.hasOwnProperty(code)) {
             openPage(pageFiles[code]);
         } else if (code === "LEAVE_TEAM") {
@@ -75,11 +59,6 @@ DialogPopup {
                 dlg.save();
         }
     }
-
-    Component.onCompleted: Func.delay15(dlg, function () {
-        if (vm)
-            vm.init(dlg.roomId);
-    })
 
     RoomDetailVm {
         id: vm
@@ -184,7 +163,7 @@ DialogPopup {
                 }
 
                 Loader {
-                    id: pageArea
+                    id: pageLoader
                     objectName: "pageArea"
                     anchors.top: menu.bottom
                     anchors.topMargin: 5

@@ -12,7 +12,7 @@ Item {
 
     height: 40
 
-    Text {
+    PlainText {
         id: titleText
         anchors.centerIn: parent
         color: Theme.textColor

@@ -31,7 +31,7 @@ Flow {
                 radius: 3
                 color: grid.current === cell.index ? Theme.pickColor : "#EBEBEB"
 
-                Text {
+                PlainText {
                     anchors.centerIn: parent
                     text: cell.name
                     color: grid.current === cell.index ? "white" : "#555555"

@@ -17,7 +17,7 @@ Rectangle {
     IconText {
         anchors.centerIn: parent
         iconText: tile.glyph
-        iconColor: Theme.countGlyphColor
+        iconColor: Theme.stepColor
         pixelSize: 20
     }
     MouseArea {

@@ -35,7 +35,7 @@ Rectangle {
                 radius: 3
                 color: "#A154EE"
 
-                Text {
+                PlainText {
                     anchors.verticalCenter: parent.verticalCenter
                     x: 8
                     text: cell.cardNo

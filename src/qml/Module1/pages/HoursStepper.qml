@@ -30,7 +30,7 @@ Row {
         MouseArea { anchors.fill: parent; onClicked: parent.tapped() }
     }
 
-    Text {
+    PlainText {
         id: captionText
         anchors.verticalCenter: parent.verticalCenter
         color: "#2D89DA"
@@ -43,7 +43,7 @@ Row {
         glyph: "\ue690"
         onTapped: stepper.edited(stepper.value - 1 <= 0 ? 1 : stepper.value - 1)
     }
-    Text {
+    PlainText {
         objectName: "hoursLabel"
         anchors.verticalCenter: parent.verticalCenter
         width: 50

@@ -35,7 +35,7 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定离房"
-            enabled: vm.isEnabled
+            enabled: vm.isEnabled && page.ready
             onClicked: {
                 if (vm.save())
                     dlg.save();
@@ -76,7 +76,7 @@ Item {
                     width: grid.cellWidth - 4
                     height: 45
                     radius: 3
-                    color: cell.isSelected ? "#27B2CA" : "#D8D9D9"
+                    color: cell.isSelected ? Theme.cardChosenColor : Theme.cardIdleColor
 
                     MouseArea {
                         objectName: "cardTile"
@@ -87,62 +87,43 @@ Item {
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
                         x: 4
+                        // the number ends where the tick box begins
+                        width: (page.restRoom ? consumer.x : parent.width) - x - 4
                         spacing: 4
 
                         IconText {
+                            id: leaving
                             anchors.verticalCenter: parent.verticalCenter
                             iconText: "\ue714"
                             iconColor: "white"
                             pixelSize: 22
                             visible: cell.isSelected
                         }
-                        Text {
+                        PlainText {
+                            objectName: "cardNumber"
                             anchors.verticalCenter: parent.verticalCenter
+                            width: parent.width - (leaving.visible ? leaving.width + parent.spacing : 0)
+                            elide: Text.ElideRight
                             text: cell.cardNo
-                            color: cell.isSelected ? "white" : "#6D6E6F"
+                            color: cell.isSelected ? "white" : Theme.midGreyColor
                             font.bold: true
                             font.pixelSize: 18
                         }
                     }
 
-                    Item {
+                    TickBox {
+                        id: consumer
                         objectName: "consumerBox"
+                        width: 100
                         visible: page.restRoom
+                        enabled: page.restRoom
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 100
                         height: parent.height
-
-                        Row {
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 4
-                            Rectangle {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 15
-                                height: 15
-                                radius: 2
-                                color: cell.isChecked ? Theme.pickColor : "white"
-                                border.color: "#6D6E6F"
-                                Text {
-                                    anchors.centerIn: parent
-                                    visible: cell.isChecked
-                                    text: "✓"
-                                    color: "white"
-                                    font.pixelSize: 12
-                                }
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "消费记入"
-                                font.pixelSize: 14
-                                color: cell.isSelected ? "white" : "#6D6E6F"
-                            }
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            enabled: page.restRoom
-                            onClicked: vm.selectConsumer(cell.index)
-                        }
+                        checked: cell.isChecked
+                        text: "消费记入"
+                        textColor: cell.isSelected ? "white" : Theme.midGreyColor
+                        onToggled: vm.selectConsumer(cell.index)
                     }
                 }
             }

@@ -38,7 +38,7 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定开房"
-            enabled: vm.isEnabled
+            enabled: vm.isEnabled && page.ready
             onClicked: {
                 if (vm.save())
                     dlg.save();
@@ -61,6 +61,7 @@ Item {
             onDeleteClicked: vm.deleteCard(index, cardNo)
         }
         PlanTileGrid {
+            namePointSize: 14
             width: parent.width * 0.6 - 5
             height: parent.height
             model: vm.pPlanListModel

@@ -27,6 +27,7 @@ Item {
         y: 5
         width: parent.width - 10
         pageVm: vm
+        ready: page.ready
     }
 
     TargetRoomGrid {

@@ -12,12 +12,16 @@ Item {
     property string roomId: ""
     property string roomNo: ""
     readonly property alias vm: vm
+    property bool ready: false   // its first load has run
 
     MergeRoomVm {
         id: vm
     }
 
-    Component.onCompleted: Func.delay15(page, function () { vm.init(page.roomId, page.roomNo); })
+    Component.onCompleted: Func.delay15(page, function () {
+        vm.init(page.roomId, page.roomNo);
+        page.ready = true;
+    })
 
     Item {
         id: bar
@@ -35,7 +39,7 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定并房"
-            enabled: vm.isEnabled
+            enabled: vm.isEnabled && page.ready
             onClicked: {
                 if (vm.save())
                     dlg.save();
@@ -73,7 +77,7 @@ Item {
                 radius: 4
                 color: "#FDFDFD"
 
-                Text {
+                PlainText {
                     id: title
                     x: 5
                     y: 5

@@ -50,7 +50,7 @@ Item {
             objectName: "confirmButton"
             anchors.verticalCenter: parent.verticalCenter
             text: "确定开房"
-            enabled: vm.isEnabled
+            enabled: vm.isEnabled && page.ready
             onClicked: {
                 if (vm.save())
                     dlg.save();

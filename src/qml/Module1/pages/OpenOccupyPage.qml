@@ -35,7 +35,7 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确  定"
-            enabled: vm.isEnabled
+            enabled: vm.isEnabled && page.ready
             onClicked: {
                 vm.remark = remarkArea.text;
                 if (vm.save())
@@ -86,7 +86,7 @@ Item {
                         border.color: Theme.pickColor
                         color: cell.backColor
 
-                        Text {
+                        PlainText {
                             anchors.centerIn: parent
                             text: cell.occupyName
                             color: cell.foreColor

@@ -37,7 +37,7 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定开房"
-            enabled: vm.isEnabled
+            enabled: vm.isEnabled && page.ready
             onClicked: {
                 if (vm.save())
                     dlg.save();

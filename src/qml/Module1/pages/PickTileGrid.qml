@@ -11,7 +11,7 @@ GridView {
     property string textRole: "tempName"
     property string chosenRole: "isSelected"
     property string tilePrefix: "room_"
-    property color idleColor: Theme.roomTileIdleColor
+    property color idleColor: Theme.idleTileColor
 
     signal picked(int index)
 
@@ -33,9 +33,9 @@ GridView {
             width: grid.cellWidth - 4
             height: 45
             radius: 3
-            color: cell.chosen ? Theme.roomTileColor : grid.idleColor
+            color: cell.chosen ? Theme.cardTileColor : grid.idleColor
 
-            Text {
+            PlainText {
                 anchors.fill: parent
                 anchors.margins: 4
                 horizontalAlignment: Text.AlignHCenter

@@ -2,19 +2,36 @@ import QtQuick 2.15
 import "../../Components"
 
 // The fee plans (roles planName, backColor, foreColor) over a faint "计费方案"; a tap picks one.
+// The cell is `cellWidth` by 48 and the name bold 18 px, or `namePointSize` points when set; a
+// longer name shrinks to fit its tile, down to 12 px, before it is cut.
 Rectangle {
     id: area
 
     property alias model: grid.model
     property real watermarkPointSize: 26
     property int watermarkPixelSize: 0
+    property int cellWidth: 150
+    property real namePointSize: 0
 
     signal picked(int index)
+
+    // A plan's name, centred; one that does not fit (a name with its price) shrinks to fit its
+    // tile, down to 12 px (9 pt), before it is cut.
+    component PlanName: PlainText {
+        anchors.fill: parent
+        anchors.margins: 4
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 12
+        font.bold: true
+    }
 
     color: Theme.pageGroundColor
 
     // The faint caption, in points or, when watermarkPixelSize is set, in pixels.
-    Text {
+    PlainText {
         id: mark
         anchors.centerIn: parent
         visible: area.watermarkPixelSize <= 0
@@ -23,7 +40,7 @@ Rectangle {
         opacity: 0.8
         font.pointSize: area.watermarkPointSize
     }
-    Text {
+    PlainText {
         anchors.centerIn: parent
         visible: area.watermarkPixelSize > 0
         text: mark.text
@@ -38,7 +55,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 3
         clip: true
-        cellWidth: 150
+        cellWidth: area.cellWidth
         cellHeight: 48
 
         delegate: Item {
@@ -49,27 +66,33 @@ Rectangle {
             required property string foreColor
 
             objectName: "plan_" + index
-            width: 150
+            width: grid.cellWidth
             height: 48
 
             Rectangle {
-                width: 146
+                objectName: "planTile"
+                width: grid.cellWidth - 4
                 height: 45
                 radius: 5
                 border.width: 2
                 border.color: Theme.pickColor
                 color: cell.backColor
 
-                Text {
-                    anchors.fill: parent
-                    anchors.margins: 4
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
+                // in pixels or in points: a font takes one or the other
+                PlanName {
+                    objectName: visible ? "planName" : ""
+                    visible: area.namePointSize <= 0
                     text: cell.planName
                     color: cell.foreColor
-                    font.bold: true
                     font.pixelSize: 18
+                }
+                PlanName {
+                    objectName: visible ? "planName" : ""
+                    visible: area.namePointSize > 0
+                    text: cell.planName
+                    color: cell.foreColor
+                    font.pointSize: Math.max(1, area.namePointSize)
+                    minimumPointSize: 9
                 }
             }
 

@@ -50,7 +50,7 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定转房"
-            enabled: vm.isEnabled
+            enabled: vm.isEnabled && page.ready
             onClicked: {
                 if (vm.save())
                     dlg.save();
@@ -92,51 +92,29 @@ Item {
                     radius: 3
                     color: Theme.cardTileColor
 
-                    Text {
+                    PlainText {
+                        objectName: "cardNumber"
                         anchors.verticalCenter: parent.verticalCenter
                         x: 8
+                        // the number ends where the tick box begins
+                        width: consumer.x - x - 4
+                        elide: Text.ElideRight
                         text: cell.cardNo
                         color: "white"
                         font.bold: true
                         font.pixelSize: 18
                     }
 
-                    Item {
+                    TickBox {
+                        id: consumer
                         objectName: "consumerBox"
+                        width: 90
                         anchors.right: deleteIcon.left
                         anchors.verticalCenter: parent.verticalCenter
-                        width: 90
                         height: parent.height
-
-                        Row {
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 4
-                            Rectangle {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: 15
-                                height: 15
-                                radius: 2
-                                color: cell.isChecked ? Theme.pickColor : "white"
-                                border.color: Theme.tickFrameColor
-                                Text {
-                                    anchors.centerIn: parent
-                                    visible: cell.isChecked
-                                    text: "✓"
-                                    color: "white"
-                                    font.pixelSize: 12
-                                }
-                            }
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: "消费记入"
-                                color: "white"
-                                font.pixelSize: 14
-                            }
-                        }
-                        MouseArea {
-                            anchors.fill: parent
-                            onClicked: vm.checkCard(cell.index)
-                        }
+                        checked: cell.isChecked
+                        text: "消费记入"
+                        onToggled: vm.checkCard(cell.index)
                     }
 
                     Item {

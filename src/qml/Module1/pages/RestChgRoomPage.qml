@@ -28,6 +28,7 @@ Item {
         y: 5
         width: parent.width - 10
         pageVm: vm
+        ready: page.ready
     }
 
     Row {
@@ -47,6 +48,7 @@ Item {
             onPicked: vm.selectRoom(index)
         }
         PlanTileGrid {
+            cellWidth: 185
             width: parent.width * 0.45 - 5
             height: parent.height
             model: vm.pPlanListModel

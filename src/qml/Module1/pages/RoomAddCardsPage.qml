@@ -12,12 +12,16 @@ Item {
     property string roomId: ""
     property string roomNo: ""
     readonly property alias vm: vm
+    property bool ready: false   // its first load has run
 
     RoomAddCardsVm {
         id: vm
     }
 
-    Component.onCompleted: Func.delay15(page, function () { vm.init(page.roomNo, dlg.roomDetail()); })
+    Component.onCompleted: Func.delay15(page, function () {
+        vm.init(page.roomNo, dlg.roomDetail());
+        page.ready = true;
+    })
 
     Item {
         id: bar
@@ -36,7 +40,7 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确  定"
-            enabled: vm.isEnabled
+            enabled: vm.isEnabled && page.ready
             onClicked: {
                 if (vm.save())
                     dlg.save();

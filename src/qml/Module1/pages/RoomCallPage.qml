@@ -11,12 +11,16 @@ Item {
     property string roomId: ""
     property string roomNo: ""
     readonly property alias vm: vm
+    property bool ready: false   // its first load has run
 
     RoomCallVm {
         id: vm
     }
 
-    Component.onCompleted: vm.init(dlg.roomDetail())
+    Component.onCompleted: {
+        vm.init(dlg.roomDetail());
+        page.ready = true;
+    }
 
     Item {
         id: bar
@@ -30,7 +34,7 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定呼叫"
-            enabled: vm.isEnabled
+            enabled: vm.isEnabled && page.ready
             onClicked: {
                 if (vm.save())
                     dlg.save();
@@ -75,7 +79,7 @@ Item {
                     Row {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
-                        Text {
+                        PlainText {
                             width: 100
                             anchors.verticalCenter: parent.verticalCenter
                             horizontalAlignment: Text.AlignHCenter
@@ -89,7 +93,7 @@ Item {
                             enabled: vm.isEnabled
                             onClicked: vm.pRoomCallModel.sub(call.index)
                         }
-                        Text {
+                        PlainText {
                             objectName: "count"
                             width: 40
                             anchors.verticalCenter: parent.verticalCenter

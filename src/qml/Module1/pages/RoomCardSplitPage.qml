@@ -11,12 +11,16 @@ Item {
     property string roomId: ""
     property string roomNo: ""
     readonly property alias vm: vm
+    property bool ready: false   // its first load has run
 
     RoomCardSplitVm {
         id: vm
     }
 
-    Component.onCompleted: vm.init(dlg.roomDetail())
+    Component.onCompleted: {
+        vm.init(dlg.roomDetail());
+        page.ready = true;
+    }
 
     Item {
         id: bar
@@ -30,7 +34,7 @@ Item {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定拆房"
-            enabled: vm.isEnabled
+            enabled: vm.isEnabled && page.ready
             onClicked: {
                 if (vm.save())
                     dlg.save();
@@ -82,10 +86,10 @@ Item {
                             iconColor: "white"
                             pixelSize: 26
                         }
-                        Text {
+                        PlainText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: card.cardNo
-                            color: card.isSelected ? "white" : Theme.cardIdleTextColor
+                            color: card.isSelected ? "white" : Theme.midGreyColor
                             font.bold: true
                             font.pixelSize: 18
                         }

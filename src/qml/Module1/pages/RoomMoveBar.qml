@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import "../../Components"
-import "../../../js/Func.js" as Func
 
 // The row above both move pages: a typed room number narrows the targets, the old room may be
 // marked for cleaning, and "确定换房" sends the move and closes the dialog when it is made.
@@ -8,59 +7,26 @@ Item {
     id: bar
 
     property var pageVm
+    property bool ready: false   // the page's first load has run
 
     height: 50
 
-    PageButton {
-        objectName: "roomEntryButton"
+    RoomNoEntryButton {
         anchors.verticalCenter: parent.verticalCenter
-        width: 150
-        buttonColor: Theme.entryColor
-        text: "请输入房间号"
-        onClicked: Func.delay15(bar, function () {
-            var res = dlg.showDialog("numKeyDlg", { "strText": "请输入房间号" });
-            if (res && res.dlgResult && res.inputText)
-                bar.pageVm.getRoomInfo(res.inputText);
-        })
+        onEntered: bar.pageVm.getRoomInfo(roomNo)
     }
 
-    Item {
+    TickBox {
         objectName: "cleanBox"
         anchors.centerIn: parent
-        width: cleanRow.width
-        height: 40
-
-        Row {
-            id: cleanRow
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
-
-            Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 20
-                height: 20
-                radius: 2
-                color: bar.pageVm.isNeedClean ? Theme.pickColor : "white"
-                border.color: Theme.tickFrameColor
-                Text {
-                    anchors.centerIn: parent
-                    visible: bar.pageVm.isNeedClean
-                    text: "✓"
-                    color: "white"
-                    font.pixelSize: 16
-                }
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "原房间需要清扫"
-                color: Theme.captionGreyColor
-                font.pixelSize: 18
-            }
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: bar.pageVm.isNeedClean = !bar.pageVm.isNeedClean
-        }
+        checked: bar.pageVm.isNeedClean
+        text: "原房间需要清扫"
+        boxSize: 20
+        tickPixelSize: 16
+        pixelSize: 18
+        spacing: 6
+        textColor: Theme.captionGreyColor
+        onToggled: bar.pageVm.isNeedClean = !bar.pageVm.isNeedClean
     }
 
     PageButton {
@@ -68,7 +34,7 @@ Item {
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: "确定换房"
-        enabled: bar.pageVm.isEnabled
+        enabled: bar.pageVm.isEnabled && bar.ready
         onClicked: {
             if (bar.pageVm.save())
                 dlg.save();

@@ -10,7 +10,7 @@ PageButton {
 
     objectName: "roomEntryButton"
     width: 150
-    buttonColor: Theme.roomEntryColor
+    buttonColor: Theme.entryColor
     text: "请输入房间号"
     onClicked: Func.delay15(entry, function () {
         var res = dlg.showDialog("numKeyDlg", { "strText": "请输入房间号" });

@@ -4,6 +4,7 @@
 #include "../BoardHost.h"
 #include "FakeCloudServer.h"
 #include "ServiceTestKit.h"
+#include "modules/module1/RoomCallVm.h"
 
 #include <QFontDatabase>
 #include <QQmlContext>
@@ -49,6 +50,17 @@ public:
                 rights << QString::number(code);
         }
         GlobalConfig::getInstance()->replacePermissions(rights);
+    }
+
+    // The call page's list: nothing in the program fills it yet. Kind i is called "C<i+1>".
+    Q_INVOKABLE void fillCalls(QObject *vm, const QStringList &names)
+    {
+        auto *calls = qobject_cast<RoomCallVm *>(vm);
+        QVERIFY(calls);
+        QList<call_struct> rows;
+        for (int i = 0; i < names.size(); ++i)
+            rows << call_struct{QStringLiteral("C%1").arg(i + 1), names.at(i), 0};
+        calls->pRoomCallModel()->upate(rows);
     }
 
 private:

@@ -64,6 +64,7 @@ Item {
         function load(file, props) {
             pageArea.setSource("qrc:/qml/Module1/pages/" + file, props);
             tryVerify(function () { return pageArea.status === Loader.Ready; }, 5000);
+            tryCompare(pageArea.item, "ready", true, 5000);   // the confirm waits for the first load
             return pageArea.item;
         }
 
@@ -215,6 +216,35 @@ Item {
             compare(dlg.closed, 1);
             compare(roomKit.lastData("/bba01/restRoomAddTime").roomNo, "301");
             compare(roomKit.lastData("/bba01/restRoomAddTime").hours, 3);
+        }
+
+        // A confirm touched before the page's first load has run sends nothing (the room is not
+        // known yet); once it has run, the same touch sends the page's room.
+        function test_confirmWaitsForTheFirstLoad_data() {
+            return [
+                { "tag": "add time", "file": "RoomAddTimePage.qml", "path": "/bba01/restRoomAddTime" },
+                { "tag": "change plan", "file": "RestChgPlanPage.qml", "path": "/bba01/chgFeePlan" },
+                { "tag": "open massage room", "file": "OpenMassPage.qml", "path": "/bba01/openMassRoom" }
+            ];
+        }
+        function test_confirmWaitsForTheFirstLoad(data) {
+            roomKit.route("GET", "/bba01/getPlanList", reply([{ "code": "P01", "name": "休息2小时" }]));
+            pageArea.setSource("qrc:/qml/Module1/pages/" + data.file, { "roomId": "301", "roomNo": "301" });
+            tryCompare(pageArea, "status", Loader.Ready, 5000);
+            var page = pageArea.item;
+            verify(!page.ready);
+            var button = findChild(page, "confirmButton");
+            verify(!button.enabled);
+            mouseClick(button);
+            wait(30);
+            compare(roomKit.requestCount(data.path), 0);
+            tryCompare(page, "ready", true, 5000);
+            verify(button.enabled);
+            if (data.file === "RestChgPlanPage.qml")
+                mouseClick(tile(page, "planGrid", "plan_0"));
+            mouseClick(button);
+            tryCompare(dlg, "closed", 1, 5000);
+            compare(roomKit.lastData(data.path).roomNo, "301");
         }
 
         function test_changePlan() {

@@ -62,6 +62,7 @@ Item {
         function load(file) {
             pageArea.setSource("qrc:/qml/Module1/pages/" + file, { "roomId": "102", "roomNo": "102" });
             tryVerify(function () { return pageArea.status === Loader.Ready; }, 5000);
+            tryCompare(pageArea.item, "ready", true, 5000);   // the confirm waits for the first load
             return pageArea.item;
         }
 
