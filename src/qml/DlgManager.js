@@ -56,7 +56,7 @@ function showDialog(dlgName, obj) {
             component.destroy();
             return undefined;
         }
-        Open.opened(dlgName);
+        Open.opened(dlgName, dlg);
         var res;
         try {
             res = dlg.exec();

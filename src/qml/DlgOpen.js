@@ -5,11 +5,21 @@
 var open = {};
 
 function isOpen(name) {
-    return open[name] === true;
+    return Object.prototype.hasOwnProperty.call(open, name);
 }
 
-function opened(name) {
-    open[name] = true;
+// The open dialog of that name, or null.
+function dialog(name) {
+    return isOpen(name) ? open[name] : null;
+}
+
+// The names of the dialogs open now.
+function names() {
+    return Object.keys(open);
+}
+
+function opened(name, dlg) {
+    open[name] = dlg;
 }
 
 function closed(name) {

@@ -553,6 +553,7 @@ ScreenPage {
                 Repeater {
                     model: "ABCDEFGHIJKLMNOPQRSTUVWXYZ".split("")
                     delegate: TextButton {
+                        objectName: "key_" + modelData
                         width: 56
                         implicitHeight: 44
                         text: modelData

@@ -78,6 +78,7 @@ Item {
 
     LineColumns {
         id: cells
+        objectName: "lineCells"
         y: 20
         width: parent.width
         textColor: row.status === 2 ? Theme.priceColor : Theme.textColor
