@@ -455,6 +455,7 @@ ScreenPage {
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
+                boundsBehavior: Flickable.StopAtBounds
                 currentIndex: -1
                 model: module2Vm.typeList
                 delegate: Rectangle {
@@ -475,10 +476,26 @@ ScreenPage {
                         anchors.fill: parent
                         onClicked: {
                             typeBar.currentIndex = index;
+                            typeBar.positionViewAtIndex(index, ListView.Contain);
                             var code = model.typeId;
                             Func.delay15(page, function () { module2Vm.onSelectType(code); });
                         }
                     }
+                }
+            }
+
+            // The chips keep their size; when they are wider than the row, the row scrolls and a
+            // fade at its end says there is more.
+            Rectangle {
+                objectName: "typeBarMore"
+                visible: typeBar.contentWidth > typeBar.width && !typeBar.atXEnd
+                anchors.right: typeBar.right
+                width: 28
+                height: typeBar.height
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: "#00FFFFFF" }
+                    GradientStop { position: 1.0; color: "#E0FFFFFF" }
                 }
             }
 
