@@ -494,8 +494,8 @@ ScreenPage {
                 height: typeBar.height
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0.0; color: "#00FFFFFF" }
-                    GradientStop { position: 1.0; color: "#E0FFFFFF" }
+                    GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0) }
+                    GradientStop { position: 1.0; color: Qt.rgba(1, 1, 1, 0.88) }
                 }
             }
 

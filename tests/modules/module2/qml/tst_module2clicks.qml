@@ -266,5 +266,33 @@ Item {
             tryVerify(function () { return last.color + "" === "#1170fe"; }, 5000);
             verify(!findChild(page, "typeBarMore").visible);
         }
+
+        // Every Text under `item` that shows exactly `text`.
+        function textsShowing(item, text) {
+            var found = [];
+            if (item.text === text && item.textFormat !== undefined)
+                found.push(item);
+            for (var i = 0; i < item.children.length; ++i)
+                found = found.concat(textsShowing(item.children[i], text));
+            return found;
+        }
+
+        // Names from the server are drawn as the literal text on the tile and on the new line.
+        function test_namesArePlainText() {
+            var page = openPage();
+            var name = "<b>果盘</b><img src=\"http://127.0.0.1:9/x.png\">";
+            testKit.route("GET", "/bca01/getItemList", reply([{ "code": "S1", "name": name, "price": 30, "unit": "<i>份</i>" }]));
+            page.vm.queryPlu("GP");
+            tryCompare(page.vm.itemList, "count", 1, 5000);
+            var t = tile(page, "S1");
+            tryVerify(function () { return textsShowing(t, name).length === 1; }, 5000);
+            compare(textsShowing(t, name)[0].textFormat, Text.PlainText);
+            compare(textsShowing(t, "<i>份</i>")[0].textFormat, Text.PlainText);
+            mouseClick(t);
+            tryCompare(page.vm.newItemList, "count", 1, 5000);
+            var row = newLine(page, 0);
+            tryVerify(function () { return textsShowing(row, name).length === 1; }, 5000);
+            compare(textsShowing(row, name)[0].textFormat, Text.PlainText);
+        }
     }
 }
