@@ -11,14 +11,29 @@ ListModelBase::ListModelBase(QObject *parent)
 {
     connect(this, &QAbstractItemModel::rowsInserted, this, &ListModelBase::announceCount);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &ListModelBase::announceCount);
-    connect(this, &QAbstractItemModel::modelReset, this, &ListModelBase::announceCount);
+    connect(this, &QAbstractItemModel::modelReset, this, &ListModelBase::onReset);
     connect(this, &QAbstractItemModel::layoutChanged, this, &ListModelBase::announceCount);
 }
 
 bool ListModelBase::isRow(const QModelIndex &index) const
 {
-    // Also names a bad index in the log: an invalid one, another model's, a row no longer here.
-    return checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid);
+    return index.isValid() && index.model() == this && !index.parent().isValid() && index.column() == 0
+           && index.row() >= 0 && index.row() < rowCount();
+}
+
+void ListModelBase::refresh()
+{
+    resetWith([] {});
+}
+
+void ListModelBase::onReset()
+{
+    if (!m_countOnEveryReset) {
+        announceCount();
+        return;
+    }
+    m_announcedCount = rowCount();
+    emit countChanged();
 }
 
 void ListModelBase::announceCount()

@@ -59,13 +59,11 @@ public:
     // Takes the new rows (null ones are dropped) and releases the old ones later: always a reset.
     void resetRows(QVector<RowObject *> rows)
     {
-        QMutexLocker lock(&this->updateMutex());
         rows.removeAll(nullptr);
         for (RowObject *row : qAsConst(rows))
             row->setParent(nullptr);   // owned here, released with deleteLater()
-        this->beginResetModel();
-        QVector<RowObject *> old = std::exchange(m_rows, std::move(rows));
-        this->endResetModel();
+        QVector<RowObject *> old;
+        this->resetWith([&] { old = std::exchange(m_rows, std::move(rows)); });
         release(old);
     }
 

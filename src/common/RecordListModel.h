@@ -107,18 +107,18 @@ public:
     // Always a reset, over fresh copies.
     void resetRows(const QList<Dto *> &records)
     {
-        QMutexLocker lock(&this->updateMutex());
         QVector<Dto *> copies;
         for (const Dto *record : records) {
             if (record)
                 copies.append(new Dto(record));
         }
-        this->beginResetModel();
-        QVector<Dto *> old = std::exchange(m_rows, std::move(copies));
-        m_announced.clear();
-        for (const Dto *record : qAsConst(m_rows))
-            m_announced.append(m_table.snapshot(*record));
-        this->endResetModel();
+        QVector<Dto *> old;
+        this->resetWith([&] {
+            old = std::exchange(m_rows, std::move(copies));
+            m_announced.clear();
+            for (const Dto *record : qAsConst(m_rows))
+                m_announced.append(m_table.snapshot(*record));
+        });
         release(old);
     }
 

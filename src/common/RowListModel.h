@@ -156,10 +156,7 @@ public:
     // Always a reset.
     void resetRows(QVector<Row> rows)
     {
-        QMutexLocker lock(&this->updateMutex());
-        this->beginResetModel();
-        m_rows = std::move(rows);
-        this->endResetModel();
+        this->resetWith([&] { m_rows = std::move(rows); });
     }
 
     // The same non-zero count: written in place, dataChanged for the changed rows only. Any other
@@ -170,10 +167,13 @@ public:
         if (rows.isEmpty() && m_rows.isEmpty() && emptyToEmpty == EmptyToEmpty::Nothing)
             return;
         if (rows.isEmpty() || rows.size() != m_rows.size()) {
+            lock.unlock();
             resetRows(std::move(rows));
             return;
         }
         const QVector<Row> before = std::exchange(m_rows, std::move(rows));
+        if (this->lockSpan() == LockSpan::ChangeOnly)
+            lock.unlock();
         announceChanges(before);
     }
 
@@ -196,16 +196,16 @@ public:
     template<class Edit>
     bool updateRows(Edit edit, Notify notify = Notify::Changed)
     {
-        QMutexLocker lock(&this->updateMutex());
         if (notify == Notify::Reset) {
-            this->beginResetModel();
-            edit(m_rows);
-            this->endResetModel();
+            this->resetWith([&] { edit(m_rows); });
             return true;
         }
+        QMutexLocker lock(&this->updateMutex());
         const QVector<Row> before = m_rows;
         edit(m_rows);
         Q_ASSERT(m_rows.size() == before.size());
+        if (this->lockSpan() == LockSpan::ChangeOnly)
+            lock.unlock();
         announceChanges(before);
         return true;
     }

@@ -1,6 +1,9 @@
+.import "DlgOpen.js" as Open
 // Opens every dialog by name, blocks until it ends, destroys it and returns its result.
 // Imported (not as a library) by each document that opens dialogs, so `root` is the main window
 // of the importing document's context. Relative files resolve against this script's folder.
+// A dialog that is open already is not opened again: the second ask returns undefined (as a
+// cancel), so a stray touch can never stack copies of a dialog that waits.
 
 var dlgMap = {
     "tasteDlg": "dialogs/TasteDlg.qml",
@@ -38,6 +41,10 @@ var componentError = 3;
 function showDialog(dlgName, obj) {
     if (!Object.prototype.hasOwnProperty.call(dlgMap, dlgName))
         return undefined;
+    if (Open.isOpen(dlgName)) {
+        console.info("dialog " + dlgName + " is open already: not opened again");
+        return undefined;
+    }
 
     var component = Qt.createComponent(dlgMap[dlgName]);
     if (component === null)
@@ -49,7 +56,13 @@ function showDialog(dlgName, obj) {
             component.destroy();
             return undefined;
         }
-        var res = dlg.exec();
+        Open.opened(dlgName, dlg);
+        var res;
+        try {
+            res = dlg.exec();
+        } finally {
+            Open.closed(dlgName);
+        }
         dlg.destroy();
         component.destroy();
         return res;

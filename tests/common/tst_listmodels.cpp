@@ -6,12 +6,15 @@
 #include "common/RowListModel.h"
 #include "serializer/OrvRecord.h"
 
+#include "MessageCapture.h"
 #include "ModelChanges.h"
 #include "ServiceTestKit.h"
 
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 
@@ -38,6 +41,8 @@ public:
     }
     // An index to a row that is not (or no longer) there, as a stale view may hold one.
     QModelIndex forged(int row) const { return createIndex(row, 0); }
+    QModelIndex forged(int row, int column) const { return createIndex(row, column); }
+    void holdLock(orv::LockSpan span) { setLockSpan(span); }
 };
 
 QVector<Row> four()
@@ -157,6 +162,9 @@ private slots:
     void choice_data();
     void choice();
     void outsideTheRows();
+    void outsideTheRowsQuietly();
+    void lockWhileSignalling_data();
+    void lockWhileSignalling();
 
     void recordsRefreshInPlace_data();
     void recordsRefreshInPlace();
@@ -344,6 +352,63 @@ void TestListModels::outsideTheRows()
     Groups groups;
     QVERIFY(!groups.data(groups.index(0), NameRole).isValid());
     QVERIFY(!groups.row(-1));
+}
+
+// A view reads past the end while a list shrinks: no warning for it in the daily log.
+void TestListModels::outsideTheRowsQuietly()
+{
+    Rows model;
+    model.resetRows(four());
+    Rows other;
+    other.resetRows(four());
+    orvtest::MessageCapture log;
+    QVERIFY(!model.data(model.forged(4), NameRole).isValid());
+    QVERIFY(!model.data(model.forged(-1), NameRole).isValid());
+    QVERIFY(!model.data(model.forged(0, 1), NameRole).isValid());
+    QVERIFY(!model.data(QModelIndex(), NameRole).isValid());
+    QVERIFY(!model.data(other.index(0), NameRole).isValid());
+    QVERIFY(model.data(model.index(3), NameRole).isValid());
+    QCOMPARE(log.lines(), QStringList());
+}
+
+// Whether the mutex is held while the views hear of a change: across the signals (the default),
+// or released first (LockSpan::ChangeOnly).
+void TestListModels::lockWhileSignalling_data()
+{
+    QTest::addColumn<bool>("changeOnly");
+    QTest::newRow("held across the signals") << false;
+    QTest::newRow("released before the signals") << true;
+}
+
+void TestListModels::lockWhileSignalling()
+{
+    QFETCH(bool, changeOnly);
+    Rows model;
+    if (changeOnly)
+        model.holdLock(orv::LockSpan::ChangeOnly);
+    model.resetRows(four());
+    // Another thread tries the lock while each signal is delivered (the lock is recursive, so
+    // this thread would always get it).
+    QList<bool> held;
+    auto probe = [&] {
+        bool locked = false;
+        std::thread other([&] {
+            locked = model.updateMutex().try_lock();
+            if (locked)
+                model.updateMutex().unlock();
+        });
+        other.join();
+        held.append(!locked);
+    };
+    QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, probe);
+    QObject::connect(&model, &QAbstractItemModel::modelReset, probe);
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, probe);
+    model.resetRows(four().mid(0, 2));
+    model.updateRow(0, [](Row &r) { r.n = 9; });
+    model.refresh();
+    QCOMPARE(held.size(), 5);
+    for (bool h : qAsConst(held))
+        QCOMPARE(h, !changeOnly);
 }
 
 void TestListModels::recordsRefreshInPlace_data()

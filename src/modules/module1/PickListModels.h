@@ -51,7 +51,12 @@ class PickListModel : public orv::RowListModel<Row>
     using Base = orv::RowListModel<Row>;
 
 public:
-    using Base::Base;
+    // The pick lists change their rows under the mutex and tell the views after releasing it.
+    explicit PickListModel(QVector<typename Base::Role> roles, QObject *parent = nullptr)
+        : Base(std::move(roles), parent)
+    {
+        this->setLockSpan(orv::LockSpan::ChangeOnly);
+    }
 
     QList<Row> getAll() const { return QList<Row>(this->rows().begin(), this->rows().end()); }
     void upate(const QList<Row> &list) { this->resetRows(list.toVector()); }

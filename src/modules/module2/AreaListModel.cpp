@@ -18,11 +18,6 @@ QVariantMap AreaListModel::getMap(int index) const
     return map;
 }
 
-void AreaListModel::refresh()
-{
-    updateRows([](QVector<area_type_struct> &) {}, orv::Notify::Reset);
-}
-
 void AreaListModel::update(const QList<area_type_struct> &list)
 {
     resetRows(list.toVector());

@@ -22,7 +22,6 @@ public:
     Q_INVOKABLE QVariantMap getMap(int index) const;
     // The live rows; views see what is appended after refresh().
     QVector<area_type_struct> &get() { return m_rows; }
-    void refresh();
     // Always a reset.
     void update(const QList<area_type_struct> &list);
 };

@@ -1,6 +1,7 @@
 #include "modules/module2/ConsumeReceipt.h"
 
 #include "dto/orders/OrderRecords.h"
+#include "modules/module2/Figures.h"
 
 QString tasteText(const QVariantList &tagIds)
 {
@@ -32,8 +33,8 @@ consumer_print_struct consumeReceipt(const ConsumeOrder &order, const BatchUpdat
         item.itemName = line.itemName;
         if (line.status == LineStatus::Gift)
             item.itemName += QStringLiteral("[赠送]");
-        item.qty = line.num;
-        item.amount = line.num * line.price;
+        item.qty = orv::roundQty(line.num);
+        item.amount = orv::roundMoney(line.num * line.price);
         item.staffNo = line.staffNo;
         item.pzMode = line.serviceType;
         if (line.isAdd != 0)
@@ -65,8 +66,8 @@ consumer_print_struct reprintReceipt(const QList<ReprintDto *> &lines, const QSt
             record.cardNo = line->num();
         consumer_item_struct item;
         item.itemName = line->itemName();
-        item.qty = line->qty();
-        item.amount = line->amount();
+        item.qty = orv::roundQty(line->qty());
+        item.amount = orv::roundMoney(line->amount());
         item.staffNo = line->staffNo();
         item.pzMode = line->pzMode();
         item.isAdd = line->workMode();

@@ -83,3 +83,12 @@ void ItemModel::update(const QList<ItemDto *> &list)
     }
     refreshRows(std::move(next), orv::EmptyToEmpty::Nothing);
 }
+
+int ItemModel::indexOf(const QString &itemId) const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).itemId == itemId)
+            return i;
+    }
+    return -1;
+}

@@ -83,6 +83,9 @@ public:
     void update(const QList<ItemDto *> &list);
     // A copy of the tile, the default record (empty itemId: no item) outside the grid.
     item_struct getOne(int index) const { return row(index); }
+    // The row of the tile with that code, -1 when none: a touch read at once and acted on a
+    // moment later finds its tile again after the grid changed in between.
+    Q_INVOKABLE int indexOf(const QString &itemId) const;
 
     static item_struct fromDto(const ItemDto &item);
 };

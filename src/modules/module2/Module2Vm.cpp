@@ -5,6 +5,7 @@
 #include "app/MainClass.h"
 #include "common/CardMask.h"
 #include "common/MyMessage.h"
+#include "common/SettingKeys.h"
 #include "dto/orders/ItemRecords.h"
 #include "dto/orders/OrderRecords.h"
 #include "dto/orders/StockSalesRecords.h"
@@ -13,6 +14,7 @@
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"
 #include "modules/module2/ConsumeReceipt.h"
+#include "modules/module2/Figures.h"
 #include "net/GlobalConfig.h"
 #include "printing/PosPrint.h"
 #include "services/Bba01Service.h"
@@ -22,6 +24,9 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QtGlobal>
+
+#include <cmath>
+#include <limits>
 
 #include <utility>
 
@@ -40,22 +45,20 @@ Module2Vm::Module2Vm(QObject *parent)
     GlobalConfig *config = GlobalConfig::getInstance();
     setIsSinglePerformance(config->isHaveAuth(QStringLiteral("990204")));
     setIsDepartPerformance(config->isHaveAuth(QStringLiteral("990207")));
-    if (config->consItemCount > 4)
+    if (config->consItemCount > orv::keys::kConsItemColumnsFloor)
         setItemColumns(config->consItemCount);
     if (const QtParamsDto *params = config->qtParams()) {
         setCloseFlg(params->is_input_close_after_save() == 1);
         setIsShowRemark(params->is_input_bill_show_remark() == 1);
     }
-    setIsSmallImgMode(MainClass::getInstance()->getSqlData(QStringLiteral("is_small_img_mode")) == kOne);
+    setIsSmallImgMode(orv::keys::isSet(MainClass::getInstance()->getSqlData(orv::keys::kIsSmallImgMode)));
 }
 
 Module2Vm::~Module2Vm()
 {
     cancelLock();
-    if (HandCardInfoDto *card = cardDto()) {
-        setCardDto(nullptr);
-        card->deleteLater();
-    }
+    if (m_cardDto)
+        m_cardDto->deleteLater();
     if (m_roomDto)
         m_roomDto->deleteLater();
     MainClass::getInstance()->onDestruct(QStringLiteral("module2"));
@@ -117,14 +120,19 @@ bool Module2Vm::getOrderInfo(const QString &rfid, const QString &cardNo, const Q
     if (m_roomDto)
         lockedRooms.append(m_roomDto->roomNo());
 
+    // A load of a card and a room may replace the card and then fail on the room: what it
+    // replaced is released all the same, on every way out.
+    bool loaded = true;
     if (!rfid.isEmpty() || !cardNo.isEmpty()) {
-        if (!loadCard(query) || !self)
+        loaded = loadCard(query);
+        if (!self)
             return false;
-        if (cardDto() && !lockedCards.contains(cardDto()->cardNo()))
+        if (loaded && cardDto() && !lockedCards.contains(cardDto()->cardNo()))
             lockedCards.append(cardDto()->cardNo());
     }
-    if (!roomNo.isEmpty()) {
-        if (!loadRoom(query) || !self)
+    if (loaded && !roomNo.isEmpty()) {
+        loaded = loadRoom(query);
+        if (!self)
             return false;
     }
 
@@ -139,7 +147,7 @@ bool Module2Vm::getOrderInfo(const QString &rfid, const QString &cardNo, const Q
             releasedRooms.append(room);
     }
     unlock(released, releasedRooms);
-    return true;
+    return loaded;
 }
 
 bool Module2Vm::loadCard(const QJsonObject &query)
@@ -201,17 +209,38 @@ bool Module2Vm::loadRoom(const QJsonObject &query)
 // QML may be bound to the card: the property moves first, the old copy goes later.
 void Module2Vm::replaceCard(HandCardInfoDto *card)
 {
-    HandCardInfoDto *old = cardDto();
-    setCardDto(card);
-    if (old && old != card)
-        old->deleteLater();
+    HandCardInfoDto *old = std::exchange(m_cardDto, card);
+    if (old == card)
+        return;
+    emit cardDtoChanged();
+    if (!old)
+        return;
+    if (!card || card->cardNo() != old->cardNo())
+        dropRefundLines();
+    old->deleteLater();
 }
 
 void Module2Vm::replaceRoom(RoomInfoDto *room)
 {
     RoomInfoDto *old = std::exchange(m_roomDto, room);
-    if (old && old != room)
-        old->deleteLater();
+    if (!old || old == room)
+        return;
+    if (!room || room->roomNo() != old->roomNo())
+        dropRefundLines();
+    old->deleteLater();
+}
+
+void Module2Vm::dropRefundLines()
+{
+    QVector<new_item_struct> kept;
+    for (const new_item_struct &line : newItemList()->rows()) {
+        if (line.status != LineStatus::Refund)
+            kept.append(line);
+    }
+    if (kept.size() == newItemList()->rows().size())
+        return;
+    newItemList()->resetRows(kept);
+    refreshAmounts();
 }
 
 QStringList Module2Vm::getRoomCards(const QString &roomNo)
@@ -229,12 +258,15 @@ QStringList Module2Vm::getRoomCards(const QString &roomNo)
     return cards;
 }
 
-QJsonArray Module2Vm::departList() const
+QJsonObject Module2Vm::itemQuery(const QJsonObject &keys) const
 {
     QJsonArray departs;
     for (const area_type_struct &area : qAsConst(*GlobalConfig::getInstance()->workAreaList()))
         departs.append(area.areaId);
-    return departs;
+    QJsonObject query = keys;
+    if (!departs.isEmpty())
+        query.insert(QStringLiteral("departList"), departs);
+    return query;
 }
 
 void Module2Vm::getItemTypeApi()
@@ -258,16 +290,12 @@ void Module2Vm::onSelectType(const QString &code)
 
 void Module2Vm::getItemListApi(const QString &typeId, const QString &firstCode, const QString &barCode)
 {
-    QJsonObject query;
-    const QJsonArray departs = departList();
-    if (!departs.isEmpty())
-        query.insert(QStringLiteral("departList"), departs);
-    query.insert(QStringLiteral("ver"), 1);
+    QJsonObject keys{{QStringLiteral("ver"), 1}, {QStringLiteral("plu"), firstCode}};
     if (!typeId.isEmpty())
-        query.insert(QStringLiteral("onType"), typeId);
-    query.insert(QStringLiteral("plu"), firstCode);
+        keys.insert(QStringLiteral("onType"), typeId);
     if (!barCode.isEmpty())
-        query.insert(QStringLiteral("barCode"), barCode);
+        keys.insert(QStringLiteral("barCode"), barCode);
+    const QJsonObject query = itemQuery(keys);
     QPointer<Module2Vm> self(this);
     auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getItemList(query); });
     if (!self || !res)
@@ -288,11 +316,7 @@ void Module2Vm::queryPlu(const QString &plu)
     }
     if (plu.size() == 1)
         return;
-    QJsonObject query;
-    const QJsonArray departs = departList();
-    if (!departs.isEmpty())
-        query.insert(QStringLiteral("departList"), departs);
-    query.insert(QStringLiteral("plu"), plu);
+    const QJsonObject query = itemQuery(QJsonObject{{QStringLiteral("plu"), plu}});
     QPointer<Module2Vm> self(this);
     auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getItemList(query); });
     if (!self || !res)
@@ -407,9 +431,18 @@ void Module2Vm::addNum(int index, int num)
 
 // A quantity below one would leave a line of nothing that is then booked; on a refund line the
 // number is what is refunded, within what the ordered line still allows.
-void Module2Vm::changeNum(int index, int num)
+void Module2Vm::changeNum(int index, double typed)
 {
-    if (num < 1 || !newItemList()->hasRow(index))
+    if (!newItemList()->hasRow(index) || std::isnan(typed))
+        return;
+    // Cut toward zero as the quantity is whole; what does not fit an int is refused, not wrapped.
+    const double whole = std::trunc(typed);
+    if (whole > std::numeric_limits<int>::max() || whole < std::numeric_limits<int>::min()) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("数量超出范围"));
+        return;
+    }
+    const int num = static_cast<int>(whole);
+    if (num < 1)
         return;
     const new_item_struct &line = newItemList()->rows().at(index);
     int value = num;
@@ -543,6 +576,13 @@ void Module2Vm::printSaved(const BatchUpdateOrder &res, const QString &deskNo)
 // ---------------------------------------------------------------------------------------------
 // refund, reprint, clearing
 
+// Quantities are compared on their decimal value: 0.3 - 0.1 - 0.1 leaves 0.1 to refund, not
+// 0.09999999999999998.
+static double refundQty(double value)
+{
+    return orv::roundDecimal(value, 6);
+}
+
 double Module2Vm::checkRefundNum(int index) const
 {
     const old_item_struct ordered = oldItemList()->getOne(index);
@@ -553,21 +593,28 @@ double Module2Vm::checkRefundNum(int index) const
             break;
         }
     }
-    return ordered.num - entered;
+    return refundQty(ordered.num - entered);
 }
 
 void Module2Vm::refund(int index, double num, const QString &remark)
 {
     Q_UNUSED(remark)
+    // A refund of nothing (or less) would book a zero or positive line as a refund.
+    if (!(num > 0) || !oldItemList()->hasRow(index))
+        return;
     const old_item_struct ordered = oldItemList()->getOne(index);
-    if (checkRefundNum(index) < num) {
+    if (checkRefundNum(index) < refundQty(num)) {
         MyMessage::getInstance()->ShowError(QStringLiteral("当前已无可退数量"));
         return;
     }
+    // A further refund of the same ordered line adds its exact quantity to the pending refund
+    // line: weighed items are refunded in fractions, and none of them may be lost.
     const QVector<new_item_struct> &lines = newItemList()->rows();
     for (int i = 0; i < lines.size(); ++i) {
         if (lines.at(i).status == LineStatus::Refund && lines.at(i).orderId == ordered.orderId) {
-            addNum(i, static_cast<int>(-num));
+            newItemList()->updateRow(
+                i, [num](new_item_struct &line) { line.num = -refundQty(-line.num + num); }, orv::Notify::Reset);
+            refreshAmounts();
             return;
         }
     }

@@ -39,7 +39,8 @@ class Module2Vm : public BaseObject
     ORV_PROPERTY(bool, isCustMode, setIsCustMode)
     ORV_PROPERTY_INIT(int, itemColumns, setItemColumns, 8)
     ORV_PROPERTY(bool, closeFlg, setCloseFlg)
-    ORV_PROPERTY(HandCardInfoDto *, cardDto, setCardDto)
+    // The loaded card's summary; owned here, so QML reads it and never replaces it.
+    Q_PROPERTY(HandCardInfoDto *cardDto READ cardDto NOTIFY cardDtoChanged FINAL)
     ORV_PROPERTY(QString, remark, setRemark)
     ORV_PROPERTY(bool, isShowRemark, setIsShowRemark)
     ORV_PROPERTY(bool, isSinglePerformance, setIsSinglePerformance)
@@ -50,6 +51,8 @@ public:
     Q_INVOKABLE explicit Module2Vm(QObject *parent = nullptr);
     // Releases the lock (a blocking call) and tells the screen that pushed this one.
     ~Module2Vm() override;
+
+    HandCardInfoDto *cardDto() const { return m_cardDto; }
 
     void readingExec(QString number) override;
     void readingHandExec(QString number) override;
@@ -70,7 +73,8 @@ public:
     // -- line editing and saving
     Q_INVOKABLE void subNum(int index, int num);
     Q_INVOKABLE void addNum(int index, int num);
-    Q_INVOKABLE void changeNum(int index, int num);
+    // The typed quantity, cut to a whole number; one that does not fit an int is refused.
+    Q_INVOKABLE void changeNum(int index, double num);
     Q_INVOKABLE void deleteNewItem(int index);
     Q_INVOKABLE void giveFree(int index);
     Q_INVOKABLE void setRemark(int index, const QString &remark);
@@ -87,6 +91,9 @@ public:
     QJsonObject saveBody(const QString &deskNo) const;
     bool hasRoom() const { return m_roomDto != nullptr; }
 
+signals:
+    void cardDtoChanged();
+
 private:
     bool loadCard(const QJsonObject &query);
     bool loadRoom(const QJsonObject &query);
@@ -95,12 +102,16 @@ private:
     void showOrdered(double amount, const QList<OldOrderItemDto *> &lines);
     void replaceCard(HandCardInfoDto *card);
     void replaceRoom(RoomInfoDto *room);
+    // A refund line belongs to the order it was taken from: it goes when that order is replaced.
+    void dropRefundLines();
+    // The item-list request: the operator's departments and the given keys.
+    QJsonObject itemQuery(const QJsonObject &keys) const;
     // Sends the unlock for these cards and rooms; nothing when both are empty.
     void unlock(const QStringList &cards, const QStringList &rooms);
     void refreshAmounts();
     void printSaved(const BatchUpdateOrder &res, const QString &deskNo);
-    QJsonArray departList() const;
 
-    RoomInfoDto *m_roomDto = nullptr;   // no parent; released with deleteLater
+    HandCardInfoDto *m_cardDto = nullptr;   // no parent; released with deleteLater
+    RoomInfoDto *m_roomDto = nullptr;       // no parent; released with deleteLater
     QMap<QString, QString> m_departs;   // department code -> name
 };

@@ -55,11 +55,6 @@ void NewItemModel::add(const new_item_struct &line)
     insertRowAt(0, line);
 }
 
-void NewItemModel::refresh()
-{
-    updateRows([](QVector<new_item_struct> &) {}, orv::Notify::Reset);
-}
-
 double NewItemModel::getAmount() const
 {
     double amount = 0;

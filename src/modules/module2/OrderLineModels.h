@@ -97,7 +97,6 @@ public:
     void add(const new_item_struct &line);
     // The live lines; a caller that changes them calls refresh() afterwards.
     QVector<new_item_struct> &get() { return m_rows; }
-    void refresh();
     double getAmount() const;
     // Changes the line without telling the views; the next change shows it.
     void setRemark(int index, const QString &remark);

@@ -8,6 +8,7 @@ StockSelectModel::StockSelectModel(QObject *parent)
                     {IsSelectedRole, "isSelected", orv::field(&stock_select_row::isSelected)}},
                    parent)
 {
+    setCountOnEveryReset(true);
 }
 
 void StockSelectModel::update(const QList<area_type_struct> &list)
@@ -17,11 +18,6 @@ void StockSelectModel::update(const QList<area_type_struct> &list)
     for (const area_type_struct &area : list)
         rows.append({area.areaId, area.areaName, false});
     resetRows(std::move(rows));
-}
-
-void StockSelectModel::refresh()
-{
-    updateRows([](QVector<stock_select_row> &) {}, orv::Notify::Reset);
 }
 
 QList<QString> StockSelectModel::selectedIds() const
@@ -67,13 +63,7 @@ StockItemModel::StockItemModel(QObject *parent)
                        {UnitRole, "unit", [](const DepartStockItemDto &d) { return QVariant(d.unit()); }}},
                       parent)
 {
-}
-
-void StockItemModel::refresh()
-{
-    QMutexLocker lock(&updateMutex());
-    beginResetModel();
-    endResetModel();
+    setCountOnEveryReset(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -91,6 +81,7 @@ DepartStockModel::DepartStockModel(QObject *parent)
                       {ItemListRole, "itemList", orv::objectRole(&DepartStockVm::pStockItemModel)}},
                      parent)
 {
+    setCountOnEveryReset(true);
 }
 
 void DepartStockModel::update(const QList<DepartStockDto *> &list)
@@ -117,13 +108,6 @@ void DepartStockModel::update(const QList<DepartStockDto *> &list)
         rows.append(row);
     }
     resetRows(std::move(rows));
-}
-
-void DepartStockModel::refresh()
-{
-    QMutexLocker lock(&updateMutex());
-    beginResetModel();
-    endResetModel();
 }
 
 int DepartStockModel::totalCount() const
@@ -170,10 +154,7 @@ void StockLineModel::rebuild()
                 entries.append({depart, i});
         }
     }
-    QMutexLocker lock(&updateMutex());
-    beginResetModel();
-    m_entries = std::move(entries);
-    endResetModel();
+    resetWith([&] { m_entries = std::move(entries); });
 }
 
 int StockLineModel::rowCount(const QModelIndex &parent) const

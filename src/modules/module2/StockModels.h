@@ -20,7 +20,8 @@ struct stock_select_row
     bool isSelected = false;
 };
 
-// The departments to choose from: the operator's work areas, any number selected.
+// The departments to choose from: the operator's work areas, any number selected. The three stock
+// models announce their count after every reset (refresh() included), as the page redraws on it.
 class StockSelectModel : public orv::RowListModel<stock_select_row>
 {
     Q_OBJECT
@@ -33,7 +34,6 @@ public:
 
     // One unselected row per work area, in order; a reset.
     void update(const QList<area_type_struct> &list);
-    void refresh();
     // The codes of the selected rows, in row order.
     QList<QString> selectedIds() const;
     int selectedCount() const;
@@ -55,7 +55,6 @@ public:
 
     // Copies of the non-null lines, in order; a reset.
     void update(const QList<DepartStockItemDto *> &list) { resetRows(list); }
-    void refresh();
     QList<DepartStockItemDto *> getAll() const { return rows().toList(); }
 };
 
@@ -86,7 +85,6 @@ public:
 
     // One row per non-null department, its lines copied; one reset.
     void update(const QList<DepartStockDto *> &list);
-    void refresh();
     QList<DepartStockVm *> getAll() const { return rows().toList(); }
     int totalCount() const;
     int totalWarnCount() const;

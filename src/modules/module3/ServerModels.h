@@ -53,7 +53,12 @@ template<class Row>
 class ClockRowModel : public RowListModel<Row>
 {
 public:
-    using RowListModel<Row>::RowListModel;
+    // The clock lists change their rows under the mutex and tell the views after releasing it.
+    explicit ClockRowModel(QVector<typename RowListModel<Row>::Role> roles, QObject *parent = nullptr)
+        : RowListModel<Row>(std::move(roles), parent)
+    {
+        this->setLockSpan(LockSpan::ChangeOnly);
+    }
 
 protected:
     void markOnly(int index, bool Row::*checked)

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "../Components"
+import "Figures.js" as Figures
 
 // One item of the grid: picture (loaded asynchronously at tile size, cached, "no picture" when
 // it fails), name, unit and price. The grid never waits for a picture.
@@ -59,7 +60,7 @@ Item {
             anchors.right: parent.right
             anchors.margins: 6
             spacing: 2
-            Text {
+            PlainText {
                 width: parent.width
                 text: tile.itemName
                 elide: Text.ElideRight
@@ -68,8 +69,8 @@ Item {
             }
             Row {
                 spacing: 6
-                Text { text: "¥" + Number(tile.price).toFixed(2); color: Theme.priceColor; font.pixelSize: 15 }
-                Text { text: tile.unit; color: Theme.placeholderColor; font.pixelSize: 14 }
+                Text { text: "¥" + Figures.money(tile.price); color: Theme.priceColor; font.pixelSize: 15 }
+                PlainText { text: tile.unit; color: Theme.placeholderColor; font.pixelSize: 14 }
             }
         }
     }

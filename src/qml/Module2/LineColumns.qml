@@ -12,7 +12,7 @@ Row {
 
     Repeater {
         model: columns.cells
-        delegate: Text {
+        delegate: PlainText {
             width: columns.width * columns.widths[index]
             leftPadding: index === 0 ? 10 : 0
             text: modelData

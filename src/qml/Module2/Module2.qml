@@ -6,6 +6,7 @@ import Module2Vm 1.0
 import "../Components"
 import "../DlgManager.js" as Dlg
 import "../../js/Func.js" as Func
+import "Figures.js" as Figures
 
 // 消费录入: load a hand card's or a room's order, pick items into new lines, save and print.
 ScreenPage {
@@ -31,7 +32,7 @@ ScreenPage {
     }
 
     function money(value) {
-        return Number(value).toFixed(2);
+        return Figures.money(value);
     }
 
     function showCardDlg() {
@@ -66,6 +67,20 @@ ScreenPage {
             searchField.text = "";
             module2Vm.queryPlu("");
         }
+    }
+
+    // A touch on a tile: its record is read now, the work (which may wait in dialogs) runs a step
+    // later, outside the touch's handler. A dialog opened inside the handler would leave the
+    // touch's grab on the tile, and every later click would reach the tile again.
+    function touchItem(index, tile) {
+        var record = Object.assign({}, tile);
+        Func.delay15(page, function () {
+            // The grid may have changed in between: the tile is found again by its code.
+            var at = module2Vm.itemList.indexOf(record.itemId);
+            if (at < 0)
+                return;
+            page.tapItem(at, record);
+        });
     }
 
     // A tap on a tile: a plain item already listed adds one to its first line, anything else
@@ -202,7 +217,31 @@ ScreenPage {
         module2Vm.queryPlu(searchField.text);
     }
 
-    // -- line actions
+    // -- line actions (each runs a step after the touch, from the row's own timer)
+    function newLineAction(name, index, status) {
+        if (name === "删除") {
+            module2Vm.deleteNewItem(index);
+            return false;
+        }
+        if (name === "赠送" || name === "取消赠送") {
+            module2Vm.giveFree(index);
+            return true;
+        }
+        if (name === "改数量")
+            return changeLineNum(index);
+        if (name === "备注")
+            return remarkLine(index, status);
+        return false;
+    }
+
+    function oldLineAction(name, index, orderId) {
+        if (name === "退单")
+            refundLine(index);
+        else if (name === "重印")
+            module2Vm.reprint(orderId);
+        return true;
+    }
+
     function askQuantity() {
         var res = showDialog("numDlg", { "strText": "请输入数量" });
         if (!accepted(res))
@@ -294,7 +333,7 @@ ScreenPage {
                 anchors.leftMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 20
-                Text {
+                PlainText {
                     objectName: "loadedText"
                     font.pixelSize: 20
                     font.bold: true
@@ -416,6 +455,7 @@ ScreenPage {
                 orientation: ListView.Horizontal
                 spacing: 8
                 clip: true
+                boundsBehavior: Flickable.StopAtBounds
                 currentIndex: -1
                 model: module2Vm.typeList
                 delegate: Rectangle {
@@ -425,7 +465,7 @@ ScreenPage {
                     radius: 22
                     color: model.checked ? "#1170FE" : "white"
                     border.color: "#1170FE"
-                    Text {
+                    PlainText {
                         id: chipText
                         anchors.centerIn: parent
                         text: model.typeName
@@ -436,9 +476,26 @@ ScreenPage {
                         anchors.fill: parent
                         onClicked: {
                             typeBar.currentIndex = index;
-                            module2Vm.onSelectType(model.typeId);
+                            typeBar.positionViewAtIndex(index, ListView.Contain);
+                            var code = model.typeId;
+                            Func.delay15(page, function () { module2Vm.onSelectType(code); });
                         }
                     }
+                }
+            }
+
+            // The chips keep their size; when they are wider than the row, the row scrolls and a
+            // fade at its end says there is more.
+            Rectangle {
+                objectName: "typeBarMore"
+                visible: typeBar.contentWidth > typeBar.width && !typeBar.atXEnd
+                anchors.right: typeBar.right
+                width: 28
+                height: typeBar.height
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0.0; color: Qt.rgba(1, 1, 1, 0) }
+                    GradientStop { position: 1.0; color: Qt.rgba(1, 1, 1, 0.88) }
                 }
             }
 
@@ -470,7 +527,7 @@ ScreenPage {
                 width: itemGrid.cellWidth
                 height: itemGrid.cellHeight
                 smallImg: module2Vm.isSmallImgMode
-                onTapped: page.tapItem(index, tile)
+                onTapped: page.touchItem(index, tile)
             }
         }
 
@@ -513,6 +570,7 @@ ScreenPage {
                 Repeater {
                     model: "ABCDEFGHIJKLMNOPQRSTUVWXYZ".split("")
                     delegate: TextButton {
+                        objectName: "key_" + modelData
                         width: 56
                         implicitHeight: 44
                         text: modelData

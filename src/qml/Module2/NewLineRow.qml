@@ -1,5 +1,7 @@
 import QtQuick 2.15
 import "../Components"
+import "../../js/Func.js" as Func
+import "Figures.js" as Figures
 
 // One new line: name (gift mark), department, quantity, price, subtotal, staff; swipe for actions.
 Item {
@@ -19,19 +21,15 @@ Item {
 
     height: 62
 
+    // A touched action: the line is read now, the action (which may wait in a dialog) runs a step
+    // later from this row's timer; a row gone meanwhile runs nothing.
     function act(name) {
-        if (name === "删除") {
-            screen.vm.deleteNewItem(index);
-        } else if (name === "赠送" || name === "取消赠送") {
-            screen.vm.giveFree(index);
-            swipe.open = false;
-        } else if (name === "改数量") {
-            if (screen.changeLineNum(index))
+        var at = index;
+        var lineStatus = status;
+        Func.delay15(row, function () {
+            if (row.screen.newLineAction(name, at, lineStatus))
                 swipe.open = false;
-        } else if (name === "备注") {
-            if (screen.remarkLine(index, status))
-                swipe.open = false;
-        }
+        });
     }
 
     function actions() {
@@ -62,7 +60,7 @@ Item {
             iconColor: Theme.warnColor
             pixelSize: 18
         }
-        Text {
+        PlainText {
             width: row.width * 0.36 - 14
             text: row.itemName
             elide: Text.ElideRight
@@ -70,7 +68,7 @@ Item {
             font.bold: true
         }
     }
-    Text {
+    PlainText {
         x: 10
         y: 34
         text: row.departName
@@ -80,10 +78,11 @@ Item {
 
     LineColumns {
         id: cells
+        objectName: "lineCells"
         y: 20
         width: parent.width
         textColor: row.status === 2 ? Theme.priceColor : Theme.textColor
-        cells: ["", Number(row.num).toFixed(2), Number(row.price).toFixed(2), Number(row.amount).toFixed(2), row.staffNo]
+        cells: ["", Figures.lineQty(row.num), Figures.money(row.price), Figures.money(row.amount), row.staffNo]
     }
 
     SwipeActions {
@@ -92,34 +91,23 @@ Item {
         // A tap on the quantity cell changes the quantity (not on refund lines).
         onTapped: {
             var left = row.width * 0.36;
-            if (x >= left && x < left + row.width * 0.14 && row.status !== 2)
-                row.screen.changeLineNum(row.index);
+            if (x < left || x >= left + row.width * 0.14 || row.status === 2)
+                return;
+            var at = row.index;
+            Func.delay15(row, function () { row.screen.changeLineNum(at); });
         }
     }
 
-    Row {
+    ActionBar {
         objectName: "actionBar"
         visible: swipe.open
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
-        Repeater {
-            model: row.actions()
-            delegate: Rectangle {
-                objectName: "action_" + modelData
-                width: 72
-                height: row.height - 4
-                color: modelData === "删除" ? Theme.priceColor : Theme.warnColor
-                Text { anchors.centerIn: parent; text: modelData; color: "white"; font.pixelSize: 15 }
-                MouseArea { anchors.fill: parent; onClicked: row.act(modelData) }
-            }
-        }
-        Rectangle {
-            width: 40
-            height: row.height - 4
-            color: Theme.cancelColor
-            Text { anchors.centerIn: parent; text: "×"; color: "white"; font.pixelSize: 20 }
-            MouseArea { anchors.fill: parent; onClicked: swipe.open = false }
-        }
+        rowHeight: row.height
+        actions: row.actions()
+        alertAction: "删除"
+        actionColor: Theme.warnColor
+        onTriggered: row.act(name)
+        onCloseTapped: swipe.open = false
     }
 }

@@ -1,5 +1,7 @@
 import QtQuick 2.15
 import "../Components"
+import "../../js/Func.js" as Func
+import "Figures.js" as Figures
 
 // One ordered line: name, department and time, quantity, price, subtotal, staff; swipe for
 // refund ("退单", not on package-ticket lines) and reprint ("重印").
@@ -23,12 +25,14 @@ Item {
 
     height: 62
 
+    // As on a new line: read now, acted on a step later from this row's timer.
     function act(name) {
-        if (name === "退单")
-            screen.refundLine(index);
-        else if (name === "重印")
-            screen.vm.reprint(orderId);
-        swipe.open = false;
+        var at = index;
+        var order = orderId;
+        Func.delay15(row, function () {
+            if (row.screen.oldLineAction(name, at, order))
+                swipe.open = false;
+        });
     }
 
     function actions() {
@@ -46,7 +50,7 @@ Item {
         color: "white"
     }
 
-    Text {
+    PlainText {
         x: 10
         y: 6
         width: row.width * 0.36 - 14
@@ -55,7 +59,7 @@ Item {
         font.pixelSize: 16
         font.bold: true
     }
-    Text {
+    PlainText {
         x: 10
         y: 34
         text: row.areaName + row.createTime
@@ -66,7 +70,7 @@ Item {
     LineColumns {
         y: 20
         width: parent.width
-        cells: ["", Number(row.num).toFixed(2), Number(row.price).toFixed(2), Number(row.amount).toFixed(2), row.staffNo]
+        cells: ["", Figures.lineQty(row.num), Figures.money(row.price), Figures.money(row.amount), row.staffNo]
     }
 
     SwipeActions {
@@ -74,29 +78,16 @@ Item {
         anchors.fill: parent
     }
 
-    Row {
+    ActionBar {
         objectName: "actionBar"
         visible: swipe.open
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        spacing: 2
-        Repeater {
-            model: row.actions()
-            delegate: Rectangle {
-                objectName: "action_" + modelData
-                width: 72
-                height: row.height - 4
-                color: modelData === "退单" ? Theme.priceColor : Theme.buttonColor
-                Text { anchors.centerIn: parent; text: modelData; color: "white"; font.pixelSize: 15 }
-                MouseArea { anchors.fill: parent; onClicked: row.act(modelData) }
-            }
-        }
-        Rectangle {
-            width: 40
-            height: row.height - 4
-            color: Theme.cancelColor
-            Text { anchors.centerIn: parent; text: "×"; color: "white"; font.pixelSize: 20 }
-            MouseArea { anchors.fill: parent; onClicked: swipe.open = false }
-        }
+        rowHeight: row.height
+        actions: row.actions()
+        alertAction: "退单"
+        actionColor: Theme.buttonColor
+        onTriggered: row.act(name)
+        onCloseTapped: swipe.open = false
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "../Components"
 
 // The five columns of the stock list: name 36 %, code 18 %, unit 10 % centred, stock 16 % right,
 // status 20 % centred (a dot in place of the text when dotColor is set).
@@ -22,7 +23,7 @@ Item {
                 required property int index
                 width: columns.width * columns.shares[index]
                 height: columns.height
-                Text {
+                PlainText {
                     anchors.fill: parent
                     anchors.leftMargin: 4
                     anchors.rightMargin: 4

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import StockQryVm 1.0
 import "../Components"
+import "Figures.js" as Figures
 
 // 部门库存: departments chosen on the right, their stock in one list on the left, the stock report
 // printed from what is shown.
@@ -134,7 +135,7 @@ ScreenPage {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 10
                     Text { text: "▼"; font.pixelSize: 14; color: page.accentColor; anchors.verticalCenter: parent.verticalCenter }
-                    Text {
+                    PlainText {
                         text: row.departName
                         font.pixelSize: 18
                         font.bold: true
@@ -161,7 +162,7 @@ ScreenPage {
                 StockColumns {
                     visible: !row.isHead
                     anchors.fill: parent
-                    texts: [row.name, row.code, row.unit, String(row.num), row.status.text]
+                    texts: [row.name, row.code, row.unit, Figures.qty(row.num), row.status.text]
                     colors: [row.status.kind === "zero" ? page.zeroColor : Theme.textColor, page.zeroColor,
                              Theme.textColor, row.status.color, row.status.color]
                     pixelSize: 17
@@ -282,7 +283,7 @@ ScreenPage {
                 height: 68
                 radius: 6
                 color: isSelected ? page.accentColor : "#F4F6F7"
-                Text {
+                PlainText {
                     anchors.fill: parent
                     anchors.margins: 10
                     text: tile.areaName

@@ -71,8 +71,8 @@ DialogPopup {
                 Column {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    Text { text: dlg.itemName; font.pixelSize: 18; font.bold: true }
-                    Text { text: dlg.itemPrice; font.pixelSize: 13; font.bold: true; color: Theme.priceColor }
+                    PlainText { text: dlg.itemName; font.pixelSize: 18; font.bold: true }
+                    PlainText { text: dlg.itemPrice; font.pixelSize: 13; font.bold: true; color: Theme.priceColor }
                 }
                 CountControl {
                     id: counter

@@ -76,8 +76,8 @@ DialogPopup {
             Column {
                 width: parent.width * 0.65
                 anchors.verticalCenter: parent.verticalCenter
-                Text { text: dlg.itemName; font.pixelSize: 18; font.bold: true }
-                Text { text: dlg.itemPrice; font.pixelSize: 13; font.bold: true; color: Theme.priceColor }
+                PlainText { text: dlg.itemName; font.pixelSize: 18; font.bold: true }
+                PlainText { text: dlg.itemPrice; font.pixelSize: 13; font.bold: true; color: Theme.priceColor }
             }
             CountControl {
                 id: counter
@@ -107,7 +107,7 @@ DialogPopup {
                 required property var mulFlg
                 readonly property bool multiple: mulFlg
                 width: groups.width
-                Text { text: group.tagName; font.pixelSize: 15; font.bold: true }
+                PlainText { text: group.tagName; font.pixelSize: 15; font.bold: true }
                 GridView {
                     width: parent.width
                     height: Math.ceil(count / Math.max(1, Math.floor(width / 80))) * 40
@@ -115,17 +115,31 @@ DialogPopup {
                     cellWidth: 80
                     cellHeight: 40
                     model: group.selModel
-                    delegate: TextButton {
+                    // A choice names what the server sent: drawn as plain text.
+                    delegate: Rectangle {
+                        id: choice
                         required property int index
                         required property string tagName
                         required property bool checked
                         objectName: "choice_" + tagName
                         width: 75
                         height: 35
-                        buttonColor: checked ? Theme.chosenColor : Theme.unchosenColor
-                        text: tagName
-                        pixelSize: 15
-                        onClicked: group.selModel.onChecked(index, group.multiple)
+                        radius: 4
+                        color: checked ? Theme.chosenColor : Theme.unchosenColor
+                        PlainText {
+                            anchors.centerIn: parent
+                            width: parent.width - 4
+                            horizontalAlignment: Text.AlignHCenter
+                            elide: Text.ElideRight
+                            text: choice.tagName
+                            color: "white"
+                            font.bold: true
+                            font.pixelSize: 15
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: group.selModel.onChecked(choice.index, group.multiple)
+                        }
                     }
                 }
             }

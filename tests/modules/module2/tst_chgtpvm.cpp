@@ -36,6 +36,7 @@ private slots:
     void nothingChosen();
     void busy();
     void failureKeepsChoice();
+    void swallowsStaffCards();
 
 private:
     QJsonObject lastData(const QString &call) const
@@ -153,6 +154,35 @@ void TestChgTpVm::failureKeepsChoice()
     QVERIFY(toasts.done());
     QVERIFY(vm.isBtnEnabled());
     QVERIFY(vm.pTpList()->getAll().at(1).isSelected);
+}
+
+namespace {
+// The screen below the dialog: it hears the staff cards that reach it.
+class Screen : public BaseObject
+{
+public:
+    void readingExec(QString number) override { heard.append(number); }
+    QStringList heard;
+};
+} // namespace
+
+// While the dialog is open, a staff card swiped goes to it and nowhere else (it ignores it); once
+// it is gone, the screen below hears the cards again.
+void TestChgTpVm::swallowsStaffCards()
+{
+    MainClass *main = MainClass::getInstance();
+    Screen screen;
+    main->startReadStaff(&screen);
+    main->readStaffCard("S0001");
+    QCOMPARE(screen.heard, QStringList{"S0001"});
+    {
+        ChgTpVm vm;
+        main->readStaffCard("S0002");
+        QCOMPARE(screen.heard, QStringList{"S0001"});
+    }
+    main->readStaffCard("S0003");
+    QCOMPARE(screen.heard, (QStringList{"S0001", "S0003"}));
+    main->stopReadStaff(&screen);
 }
 
 QTEST_MAIN(TestChgTpVm)

@@ -2,6 +2,7 @@
 // singletons and types registered as the program registers them, the fake cloud server behind a
 // small kit the QML tests script.
 #include "dto/system/QtParamsDto.h"
+#include "dto/system/SysConfig1Dto.h"
 #include "net/GlobalConfig.h"
 #include "net/ServerSettings.h"
 
@@ -46,6 +47,20 @@ public:
         GlobalConfig::getInstance()->qtParams()->setIs_input_close_after_save(close ? 1 : 0);
     }
     Q_INVOKABLE void setNoMethod(bool none) { GlobalConfig::getInstance()->setIsNoMethod(none); }
+    // The remark switch the screen reads when it opens.
+    Q_INVOKABLE void setShowRemark(bool show)
+    {
+        GlobalConfig::getInstance()->qtParams()->setIs_input_bill_show_remark(show ? 1 : 0);
+    }
+    // A room's own order ("is_new_his_mode" 1) or its first card's.
+    Q_INVOKABLE void setNewHisMode(int mode)
+    {
+        GlobalConfig *config = GlobalConfig::getInstance();
+        if (!config->sysConfig1())
+            config->setSysConfig1(new SysConfig1Dto);
+        config->sysConfig1()->setIs_new_his_mode(mode);
+    }
+    Q_INVOKABLE void setPermissions(const QStringList &codes) { GlobalConfig::getInstance()->replacePermissions(codes); }
     Q_INVOKABLE void scale(double weight)
     {
         emit GlobalConfig::getInstance()->sensorUpdate(QStringLiteral("重量稳定"), weight, QStringLiteral("kg"),

@@ -1,6 +1,7 @@
 // The item, category, order-line and work-area models of consumption entry, each under the model
 // tester, with spies telling resets from in-place changes.
 #include "modules/module2/AreaListModel.h"
+#include "modules/module2/Figures.h"
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/OrderLineModels.h"
 
@@ -98,6 +99,8 @@ private slots:
     void orderedLines();
     void orderedLinesReset();
     void workAreas();
+    void decimalRounding_data();
+    void decimalRounding();
 };
 
 void TestModule2Models::itemTypes()
@@ -466,4 +469,34 @@ void TestModule2Models::workAreas()
 }
 
 QTEST_MAIN(TestModule2Models)
+// Figures shown and printed are rounded on their decimal value, half away from zero.
+void TestModule2Models::decimalRounding_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("0.35 x 39.90") << 0.35 * 39.9 << 2 << 13.97;
+    QTest::newRow("0.35 + 0.7") << 0.35 + 0.7 << 3 << 1.05;
+    QTest::newRow("refunded, negative") << -0.35 * 39.9 << 2 << -13.97;
+    QTest::newRow("2.675") << 2.675 << 2 << 2.68;
+    QTest::newRow("1.005") << 1.005 << 2 << 1.01;
+    QTest::newRow("below the half") << 13.9649 << 2 << 13.96;
+    QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << 3 << 0.3;
+    QTest::newRow("whole") << 40.0 << 2 << 40.0;
+    QTest::newRow("zero") << 0.0 << 2 << 0.0;
+    QTest::newRow("small") << 0.0004 << 3 << 0.0;
+    QTest::newRow("large") << 1234567.125 << 2 << 1234567.13;
+}
+
+void TestModule2Models::decimalRounding()
+{
+    QFETCH(double, value);
+    QFETCH(int, places);
+    QFETCH(double, expected);
+    const double rounded = orv::roundDecimal(value, places);
+    QCOMPARE(QString::number(rounded, 'f', places), QString::number(expected, 'f', places));
+    QCOMPARE(rounded, expected);
+}
+
 #include "tst_module2models.moc"

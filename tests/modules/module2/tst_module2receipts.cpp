@@ -27,6 +27,8 @@ private slots:
     void cardOrder();
     void roomOrder();
     void refundAuthorised();
+    void reprintPrints();
+    void weighedAmountRounded();
 
 private:
     std::unique_ptr<Module2Vm> vmWithGrid();
@@ -157,6 +159,46 @@ void TestModule2Receipts::refundAuthorised()
     QCOMPARE(count(lines, "原时间:"), kCopies);
     QCOMPARE(count(lines, "授权人:0001_张主管"), kCopies);
     QCOMPARE(count(lines, "-28.00"), 2 * kCopies);   // the line and the total
+}
+
+// A reprint the server answers prints the order once more, titled as a reprint.
+void TestModule2Receipts::reprintPrints()
+{
+    auto vm = vmWithGrid();
+    const QJsonArray lines{QJsonObject{{"itemName", "柠檬红茶"}, {"qty", 2}, {"amount", 56}, {"staffNo", "8001"},
+                                       {"createTime", "2026-12-14 09:00:00"}, {"num", "A1B2C3D4"}},
+                           QJsonObject{{"itemName", "果盘"}, {"qty", 1}, {"amount", 58}, {"staffNo", "8002"}}};
+    m_server.routeApi("GET", "/bca01/getRePrintOrderList", ok(lines));
+    vm->reprint("O7");
+    QCOMPARE(m_server.lastRequest(FakeCloudServer::api("/bca01/getRePrintOrderList")).jsonData().value("orderId").toString(),
+             QString("O7"));
+    const QStringList printed = this->printed();
+    QCOMPARE(count(printed, "<cut>"), 1);   // once, whatever the copies
+    QCOMPARE(count(printed, "<重印>"), 1);
+    QCOMPARE(count(printed, "柠檬红茶"), 1);
+    QCOMPARE(count(printed, "果盘"), 1);
+    QCOMPARE(count(printed, "手牌号:A1B2C3D4"), 1);
+}
+
+// A weighed line of 0.35 at 39.90 is 13.965: printed 13.97, rounded on its decimal value (its
+// double lies just below 13.965 and printed 13.96).
+void TestModule2Receipts::weighedAmountRounded()
+{
+    QJsonObject seeds = item("W1", 39.9);
+    seeds.insert("name", "散装瓜子");
+    seeds.insert("isWeighed", "1");
+    m_server.routeApi("GET", "/bca01/getItemList", ok(QJsonArray{seeds}));
+    auto vm = vmWithGrid();
+    m_server.routeApi("GET", "/bca01/getCardOrderInfo", m2test::cardOrder("A1B2C3D4"));
+    QVERIFY(vm->getOrderInfo(QString(), "A1B2C3D4", QString()));
+    QVariantMap data = lineData("散装瓜子", 39.9);
+    data.insert("num", 0.35);
+    vm->addNewItem(0, data);
+    m_server.routeApi("POST", "/bca01/saveHandCardOrder", ok(QJsonObject{{"orderDate", "2026-12-14 10:00:00"}}));
+    QVERIFY(vm->save(QString()));
+    const QStringList lines = printed();
+    QVERIFY2(count(lines, "13.97") >= kCopies, qPrintable(lines.join('\n')));
+    QCOMPARE(count(lines, "13.96"), 0);
 }
 
 QTEST_MAIN(TestModule2Receipts)

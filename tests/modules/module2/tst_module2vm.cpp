@@ -9,8 +9,11 @@
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
+#include "common/Sqlite.h"
 #include "dto/orders/OrderRecords.h"
+#include "dto/system/QtParamsDto.h"
 
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -63,9 +66,20 @@ private slots:
     void saveWithoutData();
     void saveFailureKeepsEverything();
     void refunds();
-    void refundOfHalves();
+    void refundLinesFollowTheirOrder_data();
+    void refundLinesFollowTheirOrder();
+    void failedRoomStillReleasesTheCard();
+    void fractionalRefunds_data();
+    void fractionalRefunds();
+    void refundOfNothing_data();
+    void refundOfNothing();
     void changeNum_data();
     void changeNum();
+    void typedQuantityBeyondInt_data();
+    void typedQuantityBeyondInt();
+    void settingsReadOnOpening_data();
+    void settingsReadOnOpening();
+    void cardSummaryIsReadOnly();
     void reprint();
     void cleanWithoutOrder();
     void destructionUnlocks();
@@ -86,6 +100,9 @@ private:
 void TestModule2Vm::initTestCase()
 {
     QVERIFY(m_server.start());
+    Sqlite store;   // the local settings the screen reads
+    QVERIFY(store.open() && store.createTable());
+    store.close();
     MainClass::getInstance();
 }
 
@@ -567,13 +584,144 @@ void TestModule2Vm::refunds()
     QCOMPARE(vm->newItemList()->get().at(0).num, -3.0);
 }
 
-void TestModule2Vm::refundOfHalves()
+// A refund line belongs to the order it was taken from: a load that replaces the card or room
+// takes it away (it would be booked on the next guest's order); sale and gift lines stay.
+void TestModule2Vm::refundLinesFollowTheirOrder_data()
+{
+    QTest::addColumn<QString>("next");   // the second load: "card:X", "room:X", "fail:X"
+    QTest::addColumn<QList<int>>("kept");   // statuses of the lines left, newest first
+
+    const QList<int> all{LineStatus::Refund, LineStatus::Gift, LineStatus::Normal};
+    const QList<int> sales{LineStatus::Gift, LineStatus::Normal};
+    QTest::newRow("another card") << "card:B2" << sales;
+    QTest::newRow("a room") << "room:V01" << sales;
+    QTest::newRow("the same card again") << "card:A1" << all;
+    QTest::newRow("a load that fails") << "fail:B2" << all;
+}
+
+void TestModule2Vm::refundLinesFollowTheirOrder()
+{
+    QFETCH(QString, next);
+    QFETCH(QList<int>, kept);
+    auto vm = loadedVm();
+    addLine(*vm, 1);
+    addLine(*vm, 2);
+    vm->giveFree(0);
+    vm->refund(0, 1, QString());
+    QCOMPARE(vm->newItemList()->rowCount(), 3);
+
+    const QString no = next.section(':', 1);
+    if (next.startsWith("card"))
+        m_server.routeApi("GET", kCardCall, cardOrder(no));
+    else if (next.startsWith("room"))
+        m_server.routeApi("GET", kRoomCall, roomOrder(no));
+    else
+        m_server.routeApi("GET", kCardCall, failure("被锁定"));
+    const bool room = next.startsWith("room");
+    vm->getOrderInfo(QString(), room ? QString() : no, room ? no : QString());
+
+    QList<int> statuses;
+    for (const new_item_struct &line : vm->newItemList()->rows())
+        statuses.append(line.status);
+    QCOMPARE(statuses, kept);
+    QCOMPARE(vm->newAmount(), vm->newItemList()->getAmount());
+
+    // What is saved goes to the order now held, without another order's refund.
+    m_server.routeApi("POST", room ? kSaveRoom : kSaveCard, ok(QJsonObject{{"orderDate", "2026-12-14 10:00:00"}}));
+    QVERIFY(vm->save(QString()));
+    const QJsonObject body = lastData(room ? kSaveRoom : kSaveCard);
+    if (!room)
+        QCOMPARE(body.value("cardNo").toString(), next.startsWith("card") ? no : QString("A1"));
+    QCOMPARE(body.contains("isDel"), kept.contains(LineStatus::Refund));
+    for (const QJsonValue &line : body.value("items").toArray()) {
+        if (line.toObject().value("status").toInt() == LineStatus::Refund)
+            QCOMPARE(line.toObject().value("orderId").toString(), QString("O1"));
+    }
+}
+
+// A load of a card and a room that replaces the card and then fails on the room still releases
+// the card it replaced.
+void TestModule2Vm::failedRoomStillReleasesTheCard()
 {
     auto vm = loadedVm();
-    vm->refund(0, 1.5, QString());
-    QCOMPARE(vm->newItemList()->get().at(0).num, -1.5);
-    vm->refund(0, 1.5, QString());
-    QCOMPARE(vm->newItemList()->get().at(0).num, -2.0);
+    m_server.routeApi("GET", kCardCall, cardOrder("B2"));
+    m_server.routeApi("GET", kRoomCall, failure("房间不存在"));
+    QVERIFY(!vm->getOrderInfo(QString(), "B2", "V09"));
+    QCOMPARE(count(kUnlock), 1);
+    QCOMPARE(texts(lastData(kUnlock).value("cardList")), QStringList{"A1"});
+    QCOMPARE(vm->cardDto()->cardNo(), QString("B2"));
+    QVERIFY(vm->isEnabled());
+
+    // Released once: clearing releases only the card held now.
+    vm->cleanData();
+    QCOMPARE(count(kUnlock), 2);
+    QCOMPARE(texts(lastData(kUnlock).value("cardList")), QStringList{"B2"});
+}
+
+// A refund line carries the exact quantity chosen, so the fraction a weighed item is refunded in
+// is never lost, and what remains refundable is exactly what was not refunded.
+void TestModule2Vm::fractionalRefunds_data()
+{
+    QTest::addColumn<double>("ordered");
+    QTest::addColumn<QList<double>>("refunds");
+    QTest::addColumn<QList<double>>("lines");   // the refund line after each refund
+    QTest::addColumn<QList<double>>("left");    // the refundable quantity after each
+
+    QTest::newRow("1.5 then 1.5 of 3") << 3.0 << QList<double>{1.5, 1.5} << QList<double>{-1.5, -3} << QList<double>{1.5, 0};
+    QTest::newRow("1.5 then the rest of 2") << 2.0 << QList<double>{1.5, 0.5} << QList<double>{-1.5, -2}
+                                            << QList<double>{0.5, 0};
+    QTest::newRow("2 then the rest of 2.35") << 2.35 << QList<double>{2, 0.35} << QList<double>{-2, -2.35}
+                                             << QList<double>{0.35, 0};
+    QTest::newRow("tenths of 0.3") << 0.3 << QList<double>{0.1, 0.1, 0.1} << QList<double>{-0.1, -0.2, -0.3}
+                                   << QList<double>{0.2, 0.1, 0};
+    // More than remains is refused; the line stays as it was.
+    QTest::newRow("beyond the rest") << 2.0 << QList<double>{1.5, 1} << QList<double>{-1.5, -1.5} << QList<double>{0.5, 0.5};
+}
+
+void TestModule2Vm::fractionalRefunds()
+{
+    QFETCH(double, ordered);
+    QFETCH(QList<double>, refunds);
+    QFETCH(QList<double>, lines);
+    QFETCH(QList<double>, left);
+    m_server.routeApi("GET", kCardCall, cardOrder("A1", {orderLine("O1", "I1", ordered)}, ordered * 10));
+    Module2Vm vm;
+    QVERIFY(vm.getOrderInfo(QString(), "A1", QString()));
+    for (int i = 0; i < refunds.size(); ++i) {
+        const bool refused = i > 0 && lines.at(i) == lines.at(i - 1);
+        orvtest::ScriptedToasts toasts;
+        if (refused)
+            toasts.expect("当前已无可退数量", "error");
+        vm.refund(0, refunds.at(i), QString());
+        QVERIFY(toasts.done());
+        QCOMPARE(vm.newItemList()->rowCount(), 1);
+        QCOMPARE(vm.newItemList()->rows().at(0).num, lines.at(i));
+        QCOMPARE(vm.checkRefundNum(0), left.at(i));
+        QCOMPARE(vm.newAmount(), lines.at(i) * 10);
+    }
+}
+
+// A refund of nothing or less changes nothing: no line, no message.
+void TestModule2Vm::refundOfNothing_data()
+{
+    QTest::addColumn<double>("num");
+    QTest::newRow("zero") << 0.0;
+    QTest::newRow("negative") << -1.0;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
+}
+
+void TestModule2Vm::refundOfNothing()
+{
+    QFETCH(double, num);
+    auto vm = loadedVm();
+    orvtest::ScriptedToasts toasts;
+    vm->refund(0, num, QString());
+    QCOMPARE(vm->newItemList()->rowCount(), 0);
+    vm->refund(0, 1, QString());
+    vm->refund(0, num, QString());   // nor does it change a refund line already entered
+    QCOMPARE(vm->newItemList()->rows().at(0).num, -1.0);
+    QCOMPARE(vm->checkRefundNum(0), 2.0);
+    QVERIFY(toasts.done());
 }
 
 void TestModule2Vm::changeNum_data()
@@ -605,10 +753,104 @@ void TestModule2Vm::changeNum()
     orvtest::ScriptedToasts toasts;
     if (!toast.isEmpty())
         toasts.expect(toast, "error");
-    vm->changeNum(0, static_cast<int>(typed));
+    vm->changeNum(0, typed);
     QVERIFY(toasts.done());
     QCOMPARE(vm->newItemList()->get().at(0).num, expected);
     QCOMPARE(vm->newAmount(), expected * 10);
+}
+
+// The quantity typed on the page reaches changeNum as a JavaScript number: one that does not fit
+// an int is refused with a message, never wrapped (4294967298 once became 2).
+void TestModule2Vm::typedQuantityBeyondInt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<QString>("toast");
+
+    QTest::newRow("wraps to 2") << "4294967298" << 1.0 << "数量超出范围";
+    QTest::newRow("wraps below zero") << "3000000000" << 1.0 << "数量超出范围";
+    QTest::newRow("the largest int") << "2147483647" << 2147483647.0 << "";
+    QTest::newRow("a fraction is cut") << "7.9" << 7.0 << "";
+}
+
+void TestModule2Vm::typedQuantityBeyondInt()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, expected);
+    QFETCH(QString, toast);
+    auto vm = loadedVm();
+    addLine(*vm, 0);
+    QQmlEngine engine;
+    QQmlEngine::setObjectOwnership(vm.get(), QQmlEngine::CppOwnership);
+    engine.globalObject().setProperty("vm", engine.newQObject(vm.get()));
+    orvtest::ScriptedToasts toasts;
+    if (!toast.isEmpty())
+        toasts.expect(toast, "error");
+    const QJSValue result = engine.evaluate("vm.changeNum(0, " + typed + ")");
+    QVERIFY2(!result.isError(), qPrintable(result.toString()));
+    QVERIFY(toasts.done());
+    QCOMPARE(vm->newItemList()->rows().at(0).num, expected);
+}
+
+// The screen's settings are read when it opens: grid columns, small pictures, the remark switch.
+void TestModule2Vm::settingsReadOnOpening_data()
+{
+    QTest::addColumn<int>("consItemCount");
+    QTest::addColumn<QString>("smallImg");
+    QTest::addColumn<int>("showRemark");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("small");
+
+    QTest::newRow("defaults") << 0 << "" << 0 << 8 << false;
+    QTest::newRow("four columns are too few") << 4 << "0" << 0 << 8 << false;
+    QTest::newRow("six columns, small, remark") << 6 << "1" << 1 << 6 << true;
+    QTest::newRow("a flag other than 1 is off") << 10 << "true" << 2 << 10 << false;
+}
+
+void TestModule2Vm::settingsReadOnOpening()
+{
+    QFETCH(int, consItemCount);
+    QFETCH(QString, smallImg);
+    QFETCH(int, showRemark);
+    QFETCH(int, columns);
+    QFETCH(bool, small);
+    GlobalConfig *config = GlobalConfig::getInstance();
+    config->consItemCount = consItemCount;
+    if (!config->qtParams())
+        config->setQtParams(new QtParamsDto);
+    config->qtParams()->setIs_input_bill_show_remark(showRemark);
+    MainClass::getInstance()->setSqlData("is_small_img_mode", smallImg);
+
+    Module2Vm vm;
+    QCOMPARE(vm.itemColumns(), columns);
+    QCOMPARE(vm.isSmallImgMode(), small);
+    QCOMPARE(vm.isShowRemark(), showRemark == 1);
+
+    // Read each time the screen opens: a change reaches the next screen.
+    MainClass::getInstance()->setSqlData("is_small_img_mode", small ? "" : "1");
+    config->qtParams()->setIs_input_bill_show_remark(showRemark == 1 ? 0 : 1);
+    Module2Vm next;
+    QCOMPARE(next.isSmallImgMode(), !small);
+    QCOMPARE(next.isShowRemark(), showRemark != 1);
+    config->consItemCount = 0;
+    config->qtParams()->setIs_input_bill_show_remark(0);
+    MainClass::getInstance()->setSqlData("is_small_img_mode", "");
+}
+
+// The card summary is the view model's own: QML reads it and cannot replace it.
+void TestModule2Vm::cardSummaryIsReadOnly()
+{
+    auto vm = loadedVm();
+    const QMetaProperty property =
+        vm->metaObject()->property(vm->metaObject()->indexOfProperty("cardDto"));
+    QVERIFY(property.isValid());
+    QVERIFY(property.isReadable());
+    QVERIFY(!property.isWritable());
+    QSignalSpy changed(vm.get(), SIGNAL(cardDtoChanged()));
+    m_server.routeApi("GET", kCardCall, cardOrder("B2"));
+    QVERIFY(vm->getOrderInfo(QString(), "B2", QString()));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(vm->cardDto()->cardNo(), QString("B2"));
 }
 
 void TestModule2Vm::reprint()

@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -50,6 +51,7 @@ class TestStockSalesModels : public QObject
 private slots:
     void departChoice();
     void departStock();
+    void countAfterEveryRefresh();
     void nullEntriesSkipped();
     void stockLinesFollowResets();
     void replacedRowsLeaveLater();
@@ -126,6 +128,32 @@ void TestStockSalesModels::departStock()
     model.clear();
     QCOMPARE(model.count(), 0);
     QCOMPARE(model.totalCount(), 0);
+}
+
+// The stock page redraws on `count`: the three stock models announce it after every refresh and
+// every choice of all departments, also when the number of rows stays.
+void TestStockSalesModels::countAfterEveryRefresh()
+{
+    StockSelectModel select;
+    select.update({{"D1", "前台"}, {"D2", "水吧"}});
+    QSignalSpy selectCount(&select, &StockSelectModel::countChanged);
+    select.refresh();
+    QCOMPARE(selectCount.count(), 1);
+    select.setAllSelected(true);
+    QCOMPARE(selectCount.count(), 2);
+    select.update({{"D1", "前台"}, {"D2", "水吧"}});
+    QCOMPARE(selectCount.count(), 3);
+
+    auto res = reply<GetDepartStocks>({depart("D1", {stockLine("a", 1)})});
+    DepartStockModel stock;
+    stock.update(res->data());
+    QSignalSpy stockCount(&stock, &DepartStockModel::countChanged);
+    stock.refresh();
+    QCOMPARE(stockCount.count(), 1);
+    StockItemModel *lines = stock.getAll().first()->pStockItemModel();
+    QSignalSpy lineCount(lines, &StockItemModel::countChanged);
+    lines->refresh();
+    QCOMPARE(lineCount.count(), 1);
 }
 
 void TestStockSalesModels::nullEntriesSkipped()

@@ -94,7 +94,7 @@ DialogPopup {
                 height: 66
                 radius: 6
                 color: isSelected ? Theme.chosenColor : Theme.unchosenColor
-                Text {
+                PlainText {
                     anchors.fill: parent
                     anchors.margins: 6
                     text: tile.name + "[" + "￥" + tile.price + "]"

@@ -26,7 +26,7 @@ Row {
         radius: 4
         border.width: 1
         border.color: Theme.fieldBorderColor
-        Text {
+        PlainText {
             objectName: "fieldValue"
             anchors.fill: parent
             anchors.leftMargin: 8

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import SellSumVm 1.0
 import "../../Components"
+import "../Figures.js" as Figures
 import "../../DlgManager.js" as Dlg
 import "../../../js/Func.js" as Func
 
@@ -216,10 +217,10 @@ DialogPopup {
                         Repeater {
                             model: [
                                 { "text": "【" + block.areaName + "】", "share": 0.6, "align": Text.AlignLeft },
-                                { "text": String(block.totalNum), "share": 0.2, "align": Text.AlignHCenter },
-                                { "text": block.totalAmount.toFixed(2), "share": 0.2, "align": Text.AlignRight }
+                                { "text": Figures.qty(block.totalNum), "share": 0.2, "align": Text.AlignHCenter },
+                                { "text": Figures.money(block.totalAmount), "share": 0.2, "align": Text.AlignRight }
                             ]
-                            delegate: Text {
+                            delegate: PlainText {
                                 required property var modelData
                                 width: (parent.width) * modelData.share
                                 height: parent.height
@@ -254,12 +255,12 @@ DialogPopup {
                             model: [
                                 { "text": line.itemName, "share": 0.3, "align": Text.AlignLeft },
                                 { "text": line.createTime, "share": 0.2, "align": Text.AlignLeft },
-                                { "text": String(line.num), "share": 0.1, "align": Text.AlignHCenter },
-                                { "text": line.price.toFixed(2), "share": 0.1, "align": Text.AlignRight },
+                                { "text": Figures.qty(line.num), "share": 0.1, "align": Text.AlignHCenter },
+                                { "text": Figures.money(line.price), "share": 0.1, "align": Text.AlignRight },
                                 { "text": line.staffNo, "share": 0.1, "align": Text.AlignHCenter },
-                                { "text": line.amount.toFixed(2), "share": 0.2, "align": Text.AlignRight }
+                                { "text": Figures.money(line.amount), "share": 0.2, "align": Text.AlignRight }
                             ]
-                            delegate: Text {
+                            delegate: PlainText {
                                 required property var modelData
                                 width: line.width * modelData.share
                                 height: 42

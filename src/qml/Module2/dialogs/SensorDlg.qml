@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import MyMessage 1.0
 import SensorVm 1.0
 import "../../Components"
+import "../Figures.js" as Figures
 
 // Weighing: the scale's live reading, zero and tare, and the weight taken as the line's quantity.
 DialogPopup {
@@ -62,8 +63,8 @@ DialogPopup {
 
             Row {
                 spacing: 20
-                Text { text: dlg.itemName; font.pixelSize: 18; font.bold: true }
-                Text { text: dlg.itemPrice; font.pixelSize: 16; font.bold: true; color: Theme.priceColor }
+                PlainText { text: dlg.itemName; font.pixelSize: 18; font.bold: true }
+                PlainText { text: dlg.itemPrice; font.pixelSize: 16; font.bold: true; color: Theme.priceColor }
             }
 
             Row {
@@ -76,9 +77,9 @@ DialogPopup {
                     readOnly: true
                     font.pixelSize: 22
                     placeholderText: "请称重"
-                    text: sensorVm.weight > 0 ? String(sensorVm.weight) : ""
+                    text: sensorVm.weight > 0 ? Figures.qty(sensorVm.weight) : ""
                 }
-                Text {
+                PlainText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: sensorVm.unit
                     font.pixelSize: 18
@@ -102,11 +103,11 @@ DialogPopup {
                         Text { text: modelData.name; font.pixelSize: 16 }
                     }
                 }
-                Text {
+                PlainText {
                     objectName: "statusText"
                     text: sensorVm.status
                     font.pixelSize: 16
-                    color: "#4B4B4C"
+                    color: Theme.textColor
                 }
             }
         }

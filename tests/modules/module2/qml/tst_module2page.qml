@@ -218,19 +218,23 @@ Item {
             compare(findChild(list, "newLine_1").actions(), ["删除", "取消赠送", "备注"]);
             compare(findChild(list, "newLine_2").actions(), ["删除", "赠送", "改数量", "备注"]);
 
-            // "改数量" of 0.5 changes nothing; a refund beyond what is left is refused.
+            // "改数量" of 0.5 changes nothing; a refund beyond what is left is refused. Each action
+            // runs a step after the touch.
             dialogs.expect([["numDlg", { "dlgResult": true, "num": "0.5" }]]);
             findChild(list, "newLine_2").act("改数量");
+            tryVerify(dialogs.done, 5000);
             compare(line(page, 2).num, 2);
             dialogs.expect([["numDlg", { "dlgResult": true, "num": "2.7" }]]);
             findChild(list, "newLine_2").act("改数量");
+            tryVerify(dialogs.done, 5000);
             compare(line(page, 2).num, 2);
             dialogs.expect([["numDlg", { "dlgResult": true, "num": "3" }]]);
             findChild(list, "newLine_2").act("改数量");
-            compare(line(page, 2).num, 3);
+            tryVerify(function () { return line(page, 2).num === 3; }, 5000);
             // A remark on a gift line asks nothing.
             dialogs.expect([]);
             findChild(list, "newLine_1").act("备注");
+            wait(50);
 
             // Ordered lines: refund of a line with 3 left asks for the number.
             var old = findChild(page, "oldList");
@@ -238,7 +242,8 @@ Item {
             compare(findChild(old, "oldLine_0").actions(), ["退单", "重印"]);
             dialogs.expect([["numDlg", { "dlgResult": true, "num": "4" }]]);
             findChild(old, "oldLine_0").act("退单");   // beyond: refused
-            verify(dialogs.done());
+            tryVerify(dialogs.done, 5000);
+            wait(30);
             compare(page.vm.newItemList.count, 3);
         }
 

@@ -1,0 +1,32 @@
+.pragma library
+// Money and quantities as a person reads them: rounded on the decimal value, half away from zero
+// (0.35 x 39.90 = 13.965 shows 13.97; 0.35 + 0.7 shows 1.05), whatever binary noise the double
+// carries. The models keep the unrounded values.
+
+// `value` rounded to `places` decimals: its first 15 significant digits, scaled on the text so
+// the half is exact, then rounded away from zero.
+function round(value, places) {
+    var v = Number(value);
+    if (!isFinite(v) || v === 0)
+        return v;
+    var parts = Math.abs(v).toExponential(14).split("e");
+    var scaled = Number(parts[0] + "e" + (Number(parts[1]) + places));
+    var r = Number(Math.floor(scaled + 0.5) + "e-" + places);
+    return v < 0 ? -r : r;
+}
+
+// Two decimals: "13.97".
+function money(value) {
+    return round(value, 2).toFixed(2);
+}
+
+// Up to three decimals, without trailing zeros: "1.05", "2", "0.355".
+function qty(value) {
+    return String(round(value, 3));
+}
+
+// A line's quantity: two decimals, a third when the quantity has one ("2.00", "0.355").
+function lineQty(value) {
+    var text = round(value, 3).toFixed(3);
+    return text.charAt(text.length - 1) === "0" ? text.slice(0, -1) : text;
+}
