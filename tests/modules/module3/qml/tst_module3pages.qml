@@ -172,6 +172,48 @@ Item {
             compare(testKit.count("/bda01/addServer"), 1);
         }
 
+        // Every clock-type button lies inside the screen and inside the page's right column, on the
+        // two common desk sizes, and answers a click.
+        function test_typeButtonsOnScreen_data() {
+            return [ { "tag": "1024x768 start", "w": 1024, "h": 768, "state": "1", "page": "upServerPage" },
+                     { "tag": "1024x768 running", "w": 1024, "h": 768, "state": "5", "page": "downServerPage" },
+                     { "tag": "1920x1080 start", "w": 1920, "h": 1080, "state": "1", "page": "upServerPage" },
+                     { "tag": "1920x1080 running", "w": 1920, "h": 1080, "state": "5", "page": "downServerPage" } ];
+        }
+
+        function test_typeButtonsOnScreen(data) {
+            testKit.route("GET", "/bda01/getStaffInfo", staffReply(data.state, {}, [line("O1")]));
+            var loader = createTemporaryObject(screenComponent, root, { "width": data.w, "height": data.h });
+            var shown = page(loader.item, data.page);
+            var selector = findChild(shown, "typeSelector");
+            var column = selector.parent;
+            var buttons = [];
+            tryVerify(function () {
+                buttons = [];
+                for (var i = 0; i < 4; ++i) {
+                    var b = findChild(selector, "type_" + i);
+                    if (b !== null)
+                        buttons.push(b);
+                }
+                return buttons.length === 4;
+            }, 5000);
+            waitForRendering(shown);
+            for (var k = 0; k < buttons.length; ++k) {
+                var onScreen = buttons[k].mapToItem(loader, 0, 0);
+                verify(onScreen.x >= 0 && onScreen.x + buttons[k].width <= data.w, "type " + k + " x " + onScreen.x);
+                verify(onScreen.y >= 0 && onScreen.y + buttons[k].height <= data.h, "type " + k + " y " + onScreen.y);
+                var inColumn = buttons[k].mapToItem(column, 0, 0);
+                verify(inColumn.x >= 0 && inColumn.x + buttons[k].width <= column.width, "type " + k + " in its column");
+            }
+            // The next control of the column starts below the buttons.
+            var below = column.children[1];
+            verify(below.y >= selector.y + selector.height);
+            if (data.page === "upServerPage") {
+                mouseClick(buttons[3]);
+                tryVerify(function () { return Qt.colorEqual(buttons[3].color, "#16D098"); }, 5000, "the fourth type chosen");
+            }
+        }
+
         function test_timeText_data() {
             return [ { "tag": "left", "left": 0, "text": "剩余0分", "red": false },
                      { "tag": "over", "left": -12, "text": "已超12分", "red": true } ];
