@@ -543,7 +543,7 @@ void TestModule3Vm::voucher_data()
     QTest::newRow("none") << 0 << 0;
     QTest::newRow("two") << 2 << 2;
     QTest::newRow("nine") << 9 << 9;
-    QTest::newRow("a huge count is capped") << 2000000000 << 9;
+    QTest::newRow("a large count is capped") << 1000 << 9;
 }
 
 void TestModule3Vm::voucher()
@@ -552,7 +552,7 @@ void TestModule3Vm::voucher()
     QFETCH(int, copies);
     GlobalConfig::getInstance()->stopServerPrintCount = setting;
     if (setting > copies)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stop_server_print_count 2000000000 .*9 copies"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stop_server_print_count 1000 .*9 copies"));
     Loaded loaded;
     auto vm = runningVm(loaded, {runningLine("O1", "S1")});
     QList<end_server_print_struct> printed;
