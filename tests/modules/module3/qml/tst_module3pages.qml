@@ -214,6 +214,50 @@ Item {
             }
         }
 
+        // Every visible text item under `item` whose text holds markup.
+        function markupTexts(item) {
+            var found = [];
+            var visit = function (node) {
+                if (node.visible === false || found.indexOf(node) >= 0)
+                    return;
+                if (node.textFormat !== undefined && typeof node.text === "string" && node.text.indexOf("<") >= 0)
+                    found.push(node);
+                var kids = node.children === undefined ? [] : node.children;
+                for (var i = 0; i < kids.length; ++i)
+                    visit(kids[i]);
+            };
+            visit(item);
+            return found;
+        }
+
+        // Names, items, clock types and cards from the server are drawn as the literal text.
+        function test_serverTextsArePlain_data() {
+            return [ { "tag": "start page", "state": "4", "page": "upServerPage", "least": 4 },
+                     { "tag": "running page", "state": "5", "page": "downServerPage", "least": 6 } ];
+        }
+
+        function test_serverTextsArePlain(data) {
+            var markup = "<b>小林</b><img src=\"http://127.0.0.1:9/x.png\">";
+            var running = line("O1");
+            running.itemName = "<i>足疗</i>";
+            running.pzModeVal = "<u>点钟</u>";
+            var reply = JSON.parse(staffReply(data.state, { "name": markup, "cardNo": "<b>A08</b>", "roomNo": "<i>V02</i>" },
+                                              [running]));
+            reply.data.serverItem[0].itemName = "<b>足疗</b>";
+            testKit.route("GET", "/bda01/getStaffInfo", JSON.stringify(reply));
+            testKit.route("GET", "/bca01/getCardOrderInfo", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "cardInfo": { "cardNo": "<b>A08</b>", "status": "1" },
+                "orderList": [ { "itemName": "<b>茶</b>", "areaName": "<i>水吧</i>", "createTime": "10:00", "num": 1,
+                                 "price": 5 } ] } }));
+            var loader = createTemporaryObject(screenComponent, root, { "width": 1280, "height": 800 });
+            var shown = page(loader.item, data.page);
+            waitForRendering(shown);
+            var texts = markupTexts(shown);
+            verify(texts.length >= data.least, "texts with markup found: " + texts.length);
+            for (var i = 0; i < texts.length; ++i)
+                compare(texts[i].textFormat, Text.PlainText, texts[i].text);
+        }
+
         function test_timeText_data() {
             return [ { "tag": "left", "left": 0, "text": "剩余0分", "red": false },
                      { "tag": "over", "left": -12, "text": "已超12分", "red": true } ];

@@ -275,6 +275,22 @@ Item {
             compare(settings.get(data.key), String(data.shown));
         }
 
+        // Station numbers and the USB reader's key as stored are drawn as the literal text.
+        function test_storedTextsArePlain() {
+            settings.put("js_pos", "<b>7</b>");
+            settings.put("zy_pos", "<img src=\"http://127.0.0.1:9/x.png\">");
+            settings.put("staff_device_type", "1");
+            settings.put("staff_device_vidpid", "<i>VID_1A2B</i>");
+            page.destroy();
+            openPage();
+            var shown = [ findChild(child("jsPosField"), "value"), findChild(child("zyPosField"), "value"),
+                          child("usbDeviceText") ];
+            compare(shown[0].text, "<b>7</b>");
+            compare(shown[2].text, "设备: <i>VID_1A2B</i>");
+            for (var i = 0; i < shown.length; ++i)
+                compare(shown[i].textFormat, Text.PlainText, shown[i].text);
+        }
+
         function test_counts() {
             compare(enter("zyCountField", { "dlgResult": true, "num": "3" }), "请输入次数");
             compare(enter("v5CountField", { "dlgResult": true, "num": "0" }), "请输入次数");
