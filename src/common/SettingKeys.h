@@ -49,7 +49,8 @@ inline constexpr QLatin1String kTtsSpeed = detail::name("tts_speed");
 
 // -- pushed calls: bath-assistance text ("%1" the hand card) and repetitions (absent:
 // kZyCountDefault), the other queue's text ("[box]" "[room]" "[name]") and repetitions (absent: 0,
-// not spoken), who speaks them (flag, see isShownSet) and the two station numbers
+// not spoken), who speaks them (flag: "1" the controller, anything else the open queue screen; the
+// settings screen shows it as the readers take it) and the two station numbers ("" clears one)
 inline constexpr QLatin1String kZyTtsText = detail::name("zy_tts_text");
 inline constexpr QLatin1String kZyCount = detail::name("zy_count");
 inline constexpr QLatin1String kV5TtsText = detail::name("v5_tts_text");
@@ -82,6 +83,8 @@ inline constexpr QLatin1String kRoomItemCount = detail::name("room_item_count");
 // What an absent key stands for, where that is not "", 0 or off.
 inline constexpr int kZyCountDefault = 2;
 inline constexpr int kItemColumnsDefault = 8;
+// The settings screen's floors: a stored count at or below one is shown as the default.
+inline constexpr int kJsItemColumnsFloor = 4;
 inline constexpr int kConsItemColumnsFloor = 4;
 inline constexpr int kRoomItemColumnsFloor = 7;
 
@@ -97,12 +100,6 @@ inline QString zyTtsTextFallback()
 inline bool isSet(const QString &stored)
 {
     return stored == QLatin1String("1");
-}
-
-// The settings screen shows a flag stored as any non-empty text as set ("is_common_play" "0").
-inline bool isShownSet(const QString &stored)
-{
-    return !stored.isEmpty();
 }
 
 // "staff_device_block_input": on unless "0", so absent and "" are on.
@@ -127,14 +124,6 @@ inline int toNumber(const QString &stored)
 inline int numberOr(const QString &stored, int absent)
 {
     return stored.isEmpty() ? absent : toNumber(stored);
-}
-
-// A number that counts only from `least` on (the print counts from 1, "js_assign_type" from 0);
-// anything else keeps `absent`.
-inline int numberFrom(const QString &stored, int least, int absent)
-{
-    const int value = toNumber(stored);
-    return !stored.isEmpty() && value >= least ? value : absent;
 }
 
 // Grid columns: a count is used only above the grid's floor, otherwise the default 8.

@@ -148,6 +148,15 @@ int PosPrint::copies() const
     return params && params->bill_pages_xfd() > 0 ? params->bill_pages_xfd() : 0;
 }
 
+int PosPrint::voucherCopies(int configured)
+{
+    if (configured <= kMaxVoucherCopies)
+        return qMax(0, configured);
+    qWarning("stop_server_print_count %d is more than a stop prints: %d copies", configured,
+             kMaxVoucherCopies);
+    return kMaxVoucherCopies;
+}
+
 // ---- connection
 
 bool PosPrint::openDevice(const QString &addr, const QString &net)
@@ -247,10 +256,12 @@ void PosPrint::print(int kind, QVariant data, QString addr, QString net)
         for (int n = 0; n < m_config->leaveRoomPrintCount; ++n)
             printLeaveRoom(data);
         break;
-    case EndService:
-        for (int n = 0; n < m_config->stopServerPrintCount; ++n)
+    case EndService: {
+        const int count = voucherCopies(m_config->stopServerPrintCount);
+        for (int n = 0; n < count; ++n)
             printJsServer(data);
         break;
+    }
     case Test:
         printTest();
         break;

@@ -43,6 +43,12 @@ public:
     };
 
     static constexpr int kLineWidth = 42;
+    // The most copies of a technician's voucher or end-of-service receipt one stop prints.
+    static constexpr int kMaxVoucherCopies = 9;
+
+    // Copies to print for the configured "stop_server_print_count": at most kMaxVoucherCopies,
+    // with one warning line when the setting asks for more (each copy prints on the GUI thread).
+    static int voucherCopies(int configured);
 
     static PosPrint *getInstance();
 

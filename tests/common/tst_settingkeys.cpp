@@ -38,11 +38,6 @@ private slots:
                                    << "true" << 0;
         QTest::newRow("flag 11") << "flag"
                                  << "11" << 0;
-        // the settings screen shows any non-empty text as set
-        QTest::newRow("shown 0") << "shown"
-                                 << "0" << 1;
-        QTest::newRow("shown absent") << "shown"
-                                      << "" << 0;
         // input blocking: every value but "0" is on
         QTest::newRow("block absent") << "block"
                                       << "" << 1;
@@ -77,19 +72,6 @@ private slots:
                                     << "0" << 0;
         QTest::newRow("zy_count 3") << "zyCount"
                                     << "3" << 3;
-        // print counts count from 1; the start-clock type from 0
-        QTest::newRow("copies absent") << "copies"
-                                       << "" << 0;
-        QTest::newRow("copies -1") << "copies"
-                                   << "-1" << 0;
-        QTest::newRow("copies 2") << "copies"
-                                  << "2" << 2;
-        QTest::newRow("type absent") << "assignType"
-                                     << "" << 0;
-        QTest::newRow("type -2") << "assignType"
-                                 << "-2" << 0;
-        QTest::newRow("type 3") << "assignType"
-                                << "3" << 3;
         // grid columns: used above the grid's floor, else 8
         QTest::newRow("cons 4") << "consColumns"
                                 << "4" << 8;
@@ -101,6 +83,10 @@ private slots:
                                 << "7" << 8;
         QTest::newRow("room 9") << "roomColumns"
                                 << "9" << 9;
+        QTest::newRow("technicians 4") << "jsColumns"
+                                       << "4" << 8;
+        QTest::newRow("technicians 5") << "jsColumns"
+                                       << "5" << 5;
     }
 
     void readingRules()
@@ -112,8 +98,6 @@ private slots:
         int actual = -999;
         if (rule == "flag")
             actual = keys::isSet(stored);
-        else if (rule == "shown")
-            actual = keys::isShownSet(stored);
         else if (rule == "block")
             actual = keys::isBlockInputOn(stored);
         else if (rule == "wedge")
@@ -122,12 +106,10 @@ private slots:
             actual = keys::toNumber(stored);
         else if (rule == "zyCount")
             actual = keys::numberOr(stored, keys::kZyCountDefault);
-        else if (rule == "copies")
-            actual = keys::numberFrom(stored, 1, 0);
-        else if (rule == "assignType")
-            actual = keys::numberFrom(stored, 0, 0);
         else if (rule == "consColumns")
             actual = keys::itemColumns(keys::toNumber(stored), keys::kConsItemColumnsFloor);
+        else if (rule == "jsColumns")
+            actual = keys::itemColumns(keys::toNumber(stored), keys::kJsItemColumnsFloor);
         else if (rule == "roomColumns")
             actual = keys::itemColumns(keys::toNumber(stored), keys::kRoomItemColumnsFloor);
         else

@@ -245,6 +245,7 @@ void TestPosPrint::dispatch_data()
     QTest::newRow("50: three copies") << 50 << 0 << 3 << false << true << 3 << "结钟单"
                                       << QStringList {"结钟单", "结钟单", "结钟单"};
     QTest::newRow("50: none") << 50 << 3 << 0 << false << true << 0 << "" << QStringList();
+    QTest::newRow("50: a huge count prints nine") << 50 << 0 << 100000 << false << true << 9 << "" << QStringList();
     QTest::newRow("9999: test") << 9999 << 0 << 0 << false << true << 1 << "我的" << QStringList {"我的"};
     QTest::newRow("12: unknown kind") << 12 << 3 << 3 << true << true << 0 << "" << QStringList();
 }

@@ -52,11 +52,7 @@ void DownServerVm::init(StaffDetailDto *staff, const QList<ServerItemDto *> &ite
     setIsSelectedItem(false);
     setSurplus(static_cast<int>(staff->leftMins()));
 
-    QList<server_struct> tiles;
-    for (const ServerItemDto *item : items)
-        tiles.append({item->itemCode(), item->itemName(), item->price(), item->timeMins(), item->timeMinsAdd(), {},
-                      false, false});
-    pServerModel()->upate(tiles);
+    pServerModel()->upate(orv::serverTiles(items));
 
     QList<on_server_struct> lines;
     for (const OnServerItemDto *item : running) {
@@ -225,7 +221,7 @@ bool DownServerVm::stopServer()
         qWarning("stop of a service clock answered without a summary: no voucher printed");
         return true;
     }
-    const int copies = GlobalConfig::getInstance()->stopServerPrintCount;
+    const int copies = PosPrint::voucherCopies(GlobalConfig::getInstance()->stopServerPrintCount);
     for (int i = 0; i < copies; ++i)
         m_printer(13, QVariant::fromValue(record));
     return true;

@@ -1,5 +1,7 @@
 #include "modules/module3/ServerModels.h"
 
+#include "dto/staff/ServiceItemRecords.h"
+
 namespace orv {
 
 QString priceText(double price)
@@ -10,6 +12,15 @@ QString priceText(double price)
 QString minutesText(int minutes)
 {
     return QStringLiteral("%1分").arg(minutes);
+}
+
+QList<server_struct> serverTiles(const QList<ServerItemDto *> &items)
+{
+    QList<server_struct> tiles;
+    for (const ServerItemDto *item : items)
+        tiles.append({item->itemCode(), item->itemName(), item->price(), item->timeMins(), item->timeMinsAdd(), {},
+                      false, false});
+    return tiles;
 }
 
 } // namespace orv

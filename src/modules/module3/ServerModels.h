@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+class ServerItemDto;
+
 struct server_struct
 {
     QString itemId;
@@ -94,6 +96,9 @@ private:
 // "¥98.00" and "60分", as every tile shows them.
 QString priceText(double price);
 QString minutesText(int minutes);
+
+// The item tiles of both clock pages, one per offered item in order, none checked.
+QList<server_struct> serverTiles(const QList<ServerItemDto *> &items);
 
 } // namespace orv
 

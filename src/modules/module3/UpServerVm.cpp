@@ -30,10 +30,7 @@ void UpServerVm::init(StaffDetailDto *staff, const QList<ServerItemDto *> &items
     setStaffName(staff->name());
     m_workStatus = staff->workStatus();
 
-    QList<server_struct> rows;
-    for (const ServerItemDto *item : items)
-        rows.append({item->itemCode(), item->itemName(), item->price(), item->timeMins(), item->timeMinsAdd(), {},
-                     false, false});
+    QList<server_struct> rows = orv::serverTiles(items);
     // A running item checks its tile; one the technician no longer offers becomes a tile of its own.
     for (const OnServerItemDto *item : running) {
         if (rows.isEmpty())

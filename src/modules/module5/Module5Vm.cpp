@@ -1,6 +1,7 @@
 #include "modules/module5/Module5Vm.h"
 
 #include "app/MainClass.h"
+#include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"
 #include "devices/RawHidDevice.h"
@@ -18,7 +19,6 @@ namespace {
 const QString kOne = QStringLiteral("1");
 const QString kZero = QStringLiteral("0");
 const QString kNewDeviceRow = QStringLiteral("自动识别(新插入的设备)");
-constexpr int kJsItemColumnsFloor = 4;   // this screen's floor for the technicians' grids
 
 QString flag(bool on)
 {
@@ -62,6 +62,7 @@ Module5Sources Module5Sources::system()
     s.keyboards = [] { return RawHidDevice::enumKeyboardDevices(); };
     s.serialPorts = systemSerialPorts;
     s.speech = makeSpeechEngine;
+    s.store = [](const QString &key, const QString &value) { return orv::setSqlData(key, value); };
     return s;
 }
 
@@ -73,6 +74,7 @@ void Module5Vm::setDefaultSources(Module5Sources sources)
     d.keyboards = sources.keyboards ? sources.keyboards : system.keyboards;
     d.serialPorts = sources.serialPorts ? sources.serialPorts : system.serialPorts;
     d.speech = sources.speech ? sources.speech : system.speech;
+    d.store = sources.store ? sources.store : system.store;
 }
 
 Module5Vm::Module5Vm(QObject *parent)
@@ -136,6 +138,14 @@ void Module5Vm::loadPorts()
     for (const QString &port : extra) {
         if (!port.isEmpty() && !ports.contains(port))
             ports << port;
+    }
+    // A stored port the system does not list now (an adapter unplugged or renamed for a moment)
+    // stays in the list, so a save keeps it unless the operator picks another; the three readers
+    // alike.
+    for (QLatin1String key : {keys::kStaffDeviceCom, keys::kHandCardCom, keys::kSensorCom}) {
+        const QString stored = read(key);
+        if (!stored.isEmpty() && !ports.contains(stored))
+            ports << stored;
     }
     setComList(ports);
     pComModel()->update(ports);
@@ -222,7 +232,7 @@ void Module5Vm::loadCounts()
     const auto columns = [this](QLatin1String key, int floor) {
         return keys::itemColumns(keys::numberOr(read(key), keys::kItemColumnsDefault), floor);
     };
-    setJsItemCount(columns(keys::kJsItemCount, kJsItemColumnsFloor));
+    setJsItemCount(columns(keys::kJsItemCount, keys::kJsItemColumnsFloor));
     setConsItemCount(columns(keys::kConsItemCount, keys::kConsItemColumnsFloor));
     setRoomItemCount(columns(keys::kRoomItemCount, keys::kRoomItemColumnsFloor));
     setStopServerCount(keys::numberOr(read(keys::kStopServerPrintCount), m_stopServerCount));
@@ -323,7 +333,8 @@ bool Module5Vm::save()
 
     // A null text would be bound as SQL NULL, which the value column refuses: clear means "".
     const auto write = [this](QLatin1String key, const QString &value) {
-        return m_mainClass->setSqlData(key, value.isNull() ? QStringLiteral("") : value);
+        const QString text = value.isNull() ? QStringLiteral("") : value;
+        return m_sources.store ? m_sources.store(key, text) : m_mainClass->setSqlData(key, text);
     };
     const QStringList printers = pPrintModel()->getAll();
     if (!write(keys::kPrint, entryAt(printers, m_printIndex))

@@ -26,6 +26,8 @@ struct Module5Sources
     std::function<QStringList()> keyboards;     // "<device key>\t<device path>" per keyboard device
     std::function<QStringList()> serialPorts;   // serial ports beyond "COM1" … "COM8" (not on Windows)
     SpeechEngineSource speech;                 // a fresh engine; null when none is available
+    // Writes one setting; false when the store could not take it (the local store by default).
+    std::function<bool(const QString &key, const QString &value)> store;
 
     static Module5Sources system();
 };

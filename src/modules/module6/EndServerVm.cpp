@@ -17,10 +17,26 @@
 namespace {
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// Seconds from a start text to now; an unreadable start counts as now.
+// The start as the server may send it: a "T" or a space between date and time, with or without
+// seconds. Invalid when it fits none of these.
+QDateTime readStart(const QString &text)
+{
+    static const QStringList forms{kTimeFormat, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"),
+                                   QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd'T'HH:mm")};
+    const QString trimmed = text.trimmed();
+    for (const QString &form : forms) {
+        const QDateTime at = QDateTime::fromString(trimmed, form);
+        if (at.isValid())
+            return at;
+    }
+    return QDateTime();
+}
+
+// Seconds from a start text to now; an unreadable start counts as now (the page's header only:
+// the direct end refuses such a start).
 qint64 secondsSince(const QString &start, const QDateTime &now)
 {
-    const QDateTime at = QDateTime::fromString(start, kTimeFormat);
+    const QDateTime at = readStart(start);
     return at.isValid() ? at.secsTo(now) : 0;
 }
 } // namespace
@@ -185,6 +201,11 @@ bool EndServerVm::stopServer(int sType)
         message->showOk(QStringLiteral("操作成功"));
         return true;
     }
+    if (sType == 1 && !readStart(startTime()).isValid()) {
+        // Whether the service is still within the direct end's time cannot be told.
+        message->ShowError(QStringLiteral("无法读取上钟时间，不能直接下钟"));
+        return false;
+    }
     if (sType == 1 && secondsSince(startTime(), m_now()) > 959) {
         message->ShowError(QStringLiteral("超过允许直接下钟时间"));
         return false;
@@ -274,7 +295,7 @@ bool EndServerVm::saveBatch()
         return false;
 
     const QDateTime now = m_now();
-    const QDateTime start = QDateTime::fromString(startTime(), kTimeFormat);
+    const QDateTime start = readStart(startTime());
     const QDateTime due = start.addSecs(60 * dueMinutes);
     js_server_print record;
     record.techNo = staffNo();

@@ -1,31 +1,22 @@
 import QtQuick 2.15
 import DownServerVm 1.0
 import "../Components"
-import "../DlgManager.js" as Dlg
 import "../../js/Func.js" as Func
 
 // Running-clock page: the running lines and minutes left, and the operations on the running
 // service, each shown or enabled by the operator's right.
-Item {
+ClockPage {
     id: downPage
     objectName: "downServerPage"
 
     property alias downVm: downVm
-    // Opens a dialog by name and returns its result (tests put a scripted double here).
-    property var showDialog: function (name, properties) {
-        return Dlg.showDialog(name, properties);
-    }
-    property var closeScreen: function () {
+    closeScreen: function () {
         module3Screen.close();
     }
     readonly property string timeText: downVm.surplus >= 0 ? "剩余" + downVm.surplus + "分"
                                                            : "已超" + (-downVm.surplus) + "分"
 
     DownServerVm { id: downVm }
-
-    function accepted(res) {
-        return res !== undefined && res !== null && res.dlgResult === true;
-    }
 
     function addMany(itemId) {
         var res = showDialog("numDlg", { "strText": "请输入数量" });
@@ -109,7 +100,12 @@ Item {
                         MouseArea {
                             anchors.fill: parent
                             onClicked: if (downVm.isEnabled) downVm.addServer(cell.itemId, 1)
-                            onPressAndHold: if (downVm.isEnabled) Func.delay15(downPage, function () { downPage.addMany(cell.itemId); })
+                            onPressAndHold: {
+                                if (!downVm.isEnabled)
+                                    return;
+                                var itemId = cell.itemId;   // the tile as touched
+                                Func.delay15(downPage, function () { downPage.addMany(itemId); });
+                            }
                         }
                     }
                     TextButton {
@@ -136,6 +132,7 @@ Item {
 
         TypeSelector {
             objectName: "typeSelector"
+            width: parent.width
             model: downVm.pTypeModel
             active: downVm.isTypeEnabled
             onPicked: if (downVm.isEnabled && downVm.isTypeEnabled) downVm.chgAssignType(index)
@@ -200,16 +197,16 @@ Item {
                     anchors.left: parent.left
                     anchors.leftMargin: 6
                     spacing: 6
-                    Text { text: line.itemName; color: Theme.textColor; font.pixelSize: Theme.buttonPixelSize }
+                    PlainText { text: line.itemName; color: Theme.textColor; font.pixelSize: Theme.buttonPixelSize }
                     Rectangle {
                         width: badge.width + 8
                         height: 22
                         radius: 4
                         color: Theme.buttonColor
-                        Text { id: badge; anchors.centerIn: parent; text: line.typeName; color: Theme.panelColor }
+                        PlainText { id: badge; anchors.centerIn: parent; text: line.typeName; color: Theme.panelColor }
                     }
                     Text { text: "预结"; visible: line.orderStatus === "2"; color: Theme.priceColor }
-                    Text { text: line.price; color: Theme.priceColor }
+                    PlainText { text: line.price; color: Theme.priceColor }
                 }
                 TextButton {
                     objectName: "refundButton"

@@ -28,7 +28,7 @@ Row {
         radius: 4
         color: Theme.inputBoxColor
         border.color: Theme.fieldBorderColor
-        Text {
+        PlainText {
             objectName: "fieldText"
             anchors.fill: parent
             anchors.leftMargin: 8

@@ -20,20 +20,20 @@ Rectangle {
     Column {
         anchors.centerIn: parent
         spacing: 4
-        Text {
+        PlainText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: tile.itemName
             font.pixelSize: Math.max(12, tile.fontBase * 1.2)
             font.bold: true
             color: Theme.textColor
         }
-        Text {
+        PlainText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: tile.times
             font.pixelSize: Math.max(10, tile.fontBase)
             color: Theme.textColor
         }
-        Text {
+        PlainText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: tile.price
             font.pixelSize: Math.max(10, tile.fontBase)

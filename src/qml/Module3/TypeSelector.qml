@@ -2,7 +2,9 @@ import QtQuick 2.15
 import "../Components"
 
 // "类   型:" with the four clock types; a tap only reports the row, the model decides the check.
-Row {
+// The buttons keep their size and wrap onto a second line where the column is too narrow for all
+// of them, so none lies beyond the column's edge.
+Flow {
     id: selector
 
     property var model: null
@@ -10,11 +12,10 @@ Row {
     signal picked(int index)
 
     spacing: 6
-    height: 44
 
     Text {
         width: 80
-        height: parent.height
+        height: 44
         verticalAlignment: Text.AlignVCenter
         text: "类   型:"
         font.pixelSize: Theme.buttonPixelSize
@@ -26,6 +27,7 @@ Row {
             required property int index
             required property string typeName
             required property bool isChecked
+            objectName: "type_" + index
             width: 64
             height: 40
             text: typeName

@@ -1,38 +1,23 @@
 import QtQuick 2.15
 import UpServerVm 1.0
 import "../Components"
-import "../DlgManager.js" as Dlg
 import "../../js/Func.js" as Func
 
 // Start-clock page: choose the service item and the clock type, name the hand card and the room,
 // start the clock.
-Item {
+ClockPage {
     id: upPage
     objectName: "upServerPage"
 
     property alias upVm: upVm
-    // Opens a dialog by name and returns its result (tests put a scripted double here).
-    property var showDialog: function (name, properties) {
-        return Dlg.showDialog(name, properties);
-    }
-    property var closeScreen: function () {
+    closeScreen: function () {
         module3Screen.close();
     }
 
     UpServerVm { id: upVm }
 
-    function accepted(res) {
-        return res !== undefined && res !== null && res.dlgResult === true;
-    }
-
     function askCard() {
-        var res = showDialog("numKeyDlg", { "strText": "请输入手牌", "isReadOk": true });
-        if (!accepted(res))
-            return;
-        if (res.isRead)
-            upVm.getOrderInfo(res.cardUid, "");
-        else
-            upVm.getOrderInfo("", res.inputText);
+        askHandCard(upVm.getOrderInfo);
     }
 
     function askRoom() {
@@ -117,6 +102,8 @@ Item {
         spacing: 10
 
         TypeSelector {
+            objectName: "typeSelector"
+            width: parent.width
             model: upVm.pTypeModel
             onPicked: upVm.pTypeModel.onChecked(index)
         }
@@ -173,12 +160,12 @@ Item {
                 spacing: 4
                 Column {
                     width: 80
-                    Text { text: itemName; color: Theme.textColor; elide: Text.ElideRight; width: 80 }
-                    Text { text: areaName + " " + createTime; color: Theme.placeholderColor; font.pixelSize: 10 }
+                    PlainText { text: itemName; color: Theme.textColor; elide: Text.ElideRight; width: 80 }
+                    PlainText { text: areaName + " " + createTime; color: Theme.placeholderColor; font.pixelSize: 10 }
                 }
-                Text { width: 80; text: num; color: Theme.textColor }
-                Text { width: 80; text: Number(price).toFixed(2); color: Theme.textColor }
-                Text { width: 80; text: Number(num * price).toFixed(2); color: Theme.priceColor }
+                PlainText { width: 80; text: num; color: Theme.textColor }
+                PlainText { width: 80; text: Number(price).toFixed(2); color: Theme.textColor }
+                PlainText { width: 80; text: Number(num * price).toFixed(2); color: Theme.priceColor }
             }
         }
     }

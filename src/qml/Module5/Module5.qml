@@ -31,10 +31,14 @@ ScreenPage {
     }
 
     // Asks for a number through "numDlg" and hands the entered text to `apply`; a cancelled
-    // dialog changes nothing, nor does an empty entry where `allowEmpty` is not set.
+    // dialog changes nothing, nor does an empty entry where `allowEmpty` is not set (where it is,
+    // the dialog itself takes an empty entry, which clears the value).
     function askNumber(prompt, allowEmpty, apply) {
         Func.delay15(page, function () {
-            var res = page.showDialog("numDlg", { "strText": prompt });
+            var properties = { "strText": prompt };
+            if (allowEmpty)
+                properties.allowEmpty = true;
+            var res = page.showDialog("numDlg", properties);
             if (res === undefined || res === null || !res.dlgResult)
                 return;
             var text = res.num === undefined || res.num === null ? "" : String(res.num);
@@ -44,9 +48,19 @@ ScreenPage {
         });
     }
 
+    readonly property real intMax: 2147483647
+
+    // The entry as the int the setting holds; null when it is no number, and refused with a
+    // message when it does not fit (an int would wrap it to a negative number).
     function toInt(text) {
         var n = parseInt(text, 10);
-        return isNaN(n) ? null : n;
+        if (isNaN(n))
+            return null;
+        if (n > intMax) {
+            MyMessage.showError("数值超出范围");
+            return null;
+        }
+        return n;
     }
 
     // A speech rate above 100 stands for a negative one: 101 is -1, 150 is -50.
@@ -132,6 +146,23 @@ ScreenPage {
         }
     }
 
+    // A row of a settings list: printer, port and voice names come from the system, so they are
+    // listed as plain text.
+    Component {
+        id: plainRow
+        ItemDelegate {
+            width: ListView.view ? ListView.view.width : implicitWidth
+            highlighted: ListView.isCurrentItem
+            contentItem: Text {
+                text: model.name
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
     // A combo box over a StringModel ("name"), showing and setting one index property.
     component SettingCombo: ComboBox {
         id: combo
@@ -142,6 +173,7 @@ ScreenPage {
         textRole: "name"
         font.pixelSize: 15
         onActivated: vm[prop] = index
+        delegate: plainRow
 
         Binding {
             target: combo
@@ -186,6 +218,7 @@ ScreenPage {
         Text {
             id: value
             objectName: "value"
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.leftMargin: 10
             verticalAlignment: Text.AlignVCenter
@@ -199,8 +232,10 @@ ScreenPage {
         }
     }
 
+    // A red note; shows texts the program wrote and the USB reader's device key, so it is plain.
     component Note: Text {
         width: page.cardWidth - 40
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         color: page.noteColor
         font.pixelSize: 14
@@ -376,6 +411,7 @@ ScreenPage {
                     width: page.cardWidth - 40
                     height: 80
                     wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
                     font.pixelSize: 15
                     text: vm.zytts
                     background: Rectangle { color: page.fieldColor; radius: 4 }
@@ -418,6 +454,7 @@ ScreenPage {
                     width: page.cardWidth - 40
                     height: 80
                     wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
                     font.pixelSize: 15
                     text: vm.v5tts
                     background: Rectangle { color: page.fieldColor; radius: 4 }

@@ -3,13 +3,15 @@ import QtQuick.Controls 2.15
 import MyMessage 1.0
 import "../Components"
 
-// Number keypad: digits and one decimal point, handed back as the text typed.
+// Number keypad: digits and one decimal point, handed back as the text typed. An empty entry is
+// refused unless the caller sets allowEmpty (confirming an empty field then clears a value).
 DialogWindow {
     id: dlg
 
     property string strText: "请输入数量"
     property string btnBgColor: Theme.keyColor
     property bool dlgResult: true
+    property bool allowEmpty: false
     property alias text: field.text
 
     width: 680
@@ -34,7 +36,7 @@ DialogWindow {
     }
 
     function confirm() {
-        if (field.text.length === 0) {
+        if (field.text.length === 0 && !allowEmpty) {
             MyMessage.showMessage("不能为空", 2);
             return;
         }

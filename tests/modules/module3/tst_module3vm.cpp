@@ -538,15 +538,21 @@ void TestModule3Vm::assignType()
 
 void TestModule3Vm::voucher_data()
 {
+    QTest::addColumn<int>("setting");
     QTest::addColumn<int>("copies");
-    QTest::newRow("none") << 0;
-    QTest::newRow("two") << 2;
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("two") << 2 << 2;
+    QTest::newRow("nine") << 9 << 9;
+    QTest::newRow("a large count is capped") << 1000 << 9;
 }
 
 void TestModule3Vm::voucher()
 {
+    QFETCH(int, setting);
     QFETCH(int, copies);
-    GlobalConfig::getInstance()->stopServerPrintCount = copies;
+    GlobalConfig::getInstance()->stopServerPrintCount = setting;
+    if (setting > copies)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stop_server_print_count 1000 .*9 copies"));
     Loaded loaded;
     auto vm = runningVm(loaded, {runningLine("O1", "S1")});
     QList<end_server_print_struct> printed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/LocalSettings.h"
 #include "common/Sqlite.h"
 #include "modules/module5/Module5Vm.h"
 
@@ -70,6 +71,7 @@ struct ScriptedPlatform
     int scans = 0;           // keyboard listings asked for
     std::shared_ptr<SpeechRecord> speech = std::make_shared<SpeechRecord>();
     bool noEngine = false;   // the speech factory finds no engine
+    QString refuseFrom;      // from a write of this key on, the store takes nothing
 
     Module5Sources sources()
     {
@@ -80,6 +82,10 @@ struct ScriptedPlatform
             return keyboards;
         };
         s.serialPorts = [this] { return ports; };
+        s.store = [this, refusing = false](const QString &key, const QString &value) mutable {
+            refusing = refusing || (!refuseFrom.isEmpty() && key == refuseFrom);
+            return !refusing && orv::setSqlData(key, value);
+        };
         const SpeechEngineSource recording = recordingSpeechFactory(speech);
         s.speech = [this, recording]() -> std::unique_ptr<SpeechEngine> {
             if (noEngine)

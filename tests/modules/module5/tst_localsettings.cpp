@@ -1,13 +1,18 @@
-// What the start-up readers of the local settings make of the stored values: the controller's
-// copies in GlobalConfig, the staff reader's kind, the keyboard-wedge reader's options and the
-// speech set-up, on an empty store and on stored values; and a save on the settings screen read
-// back by the next start.
+// What the readers of the local settings make of the stored values: the controller's copies in
+// GlobalConfig, the staff reader's kind, the keyboard-wedge reader's options, the speech set-up
+// and the screens that read them when they open (board, consumption entry, the clock pages), on an
+// empty store and on stored values; and a save on the settings screen read back by the next start.
 #include "app/MainClass.h"
 #include "common/LocalSettings.h"
 #include "common/SettingKeys.h"
 #include "devices/RawHidDevice.h"
 #include "devices/StaffDevice.h"
+#include "modules/module1/Module1Vm.h"
+#include "modules/module2/Module2Vm.h"
+#include "modules/module3/DownServerVm.h"
+#include "modules/module3/UpServerVm.h"
 #include "modules/module5/Module5Vm.h"
+#include "modules/module6/EndServerVm.h"
 #include "net/GlobalConfig.h"
 
 #include "SettingsFixture.h"
@@ -47,7 +52,6 @@ void resetConfig(GlobalConfig *config)
 // Everything the readers took from the store, by name.
 QVariantMap observeStart()
 {
-    namespace keys = orv::keys;
     GlobalConfig *config = GlobalConfig::getInstance();
     resetConfig(config);
     MainClass controller;   // copies the local settings into GlobalConfig
@@ -58,10 +62,21 @@ QVariantMap observeStart()
     RawHidDevice wedge(std::make_unique<NoKeyboards>());
     wedge.startDevice();
 
+    // The screens as they open after that start.
+    config->workAreaList()->clear();
+    Module1Vm board;
+    Module2Vm entry;
+    UpServerVm startPage;
+    DownServerVm runningPage;
+    EndServerVm endPage;
+
     return {
-        {"consColumns", keys::itemColumns(config->consItemCount, keys::kConsItemColumnsFloor)},
-        {"roomColumns", keys::itemColumns(config->roomItemCount, keys::kRoomItemColumnsFloor)},
-        {"jsItemCount", config->jsItemCount},
+        {"consColumns", entry.itemColumns()},
+        {"smallImages", entry.isSmallImgMode()},
+        {"roomColumns", board.itemColumns()},
+        {"startColumns", startPage.itemColumns()},
+        {"runningColumns", runningPage.itemColumns()},
+        {"endColumns", endPage.itemColumns()},
         {"jsAssignType", config->jsAssignType},
         {"stopServerPrintCount", config->stopServerPrintCount},
         {"leaveRoomPrintCount", config->leaveRoomPrintCount},
@@ -72,7 +87,7 @@ QVariantMap observeStart()
         {"zyNeedAuth", config->isZyNeedAuth()},
         {"v5Text", config->jsTtsText()},
         {"v5Count", config->jsCount()},
-        {"commonPlay", keys::isSet(config->isCommonPlay())},
+        {"commonPlay", orv::keys::isSet(config->isCommonPlay())},
         {"staffReader", QString::fromLatin1(staff->metaObject()->className())},
         {"blockInput", wedge.core().blockInput()},
         {"readerKey", wedge.core().configuredVidPid()},
@@ -113,7 +128,8 @@ void TestLocalSettings::startReaders_data()
 
     QTest::newRow("empty store")
         << Rows{}
-        << QVariantMap{{"consColumns", 8}, {"roomColumns", 8}, {"jsAssignType", 0}, {"stopServerPrintCount", 0},
+        << QVariantMap{{"consColumns", 8}, {"roomColumns", 8}, {"startColumns", 8}, {"runningColumns", 8},
+                       {"endColumns", 8}, {"smallImages", false}, {"jsAssignType", 0}, {"stopServerPrintCount", 0},
                        {"leaveRoomPrintCount", 0}, {"handCardDevice", 0}, {"zyTtsText", ""}, {"zyCount", 2},
                        {"noMethod", false}, {"zyNeedAuth", false}, {"v5Count", 0}, {"commonPlay", false},
                        {"staffReader", "SerialPort"}, {"blockInput", true}, {"readerKey", ""}, {"eightHex", false},
@@ -133,9 +149,17 @@ void TestLocalSettings::startReaders_data()
                                   << QVariantMap{{"v5Count", 3}, {"v5Text", "[box]"}};
     QTest::newRow("columns as the screen saves them")
         << Rows{{"cons_item_count", "6"}, {"room_item_count", "10"}, {"js_item_count", "5"}}
-        << QVariantMap{{"consColumns", 6}, {"roomColumns", 10}, {"jsItemCount", 5}};
-    QTest::newRow("columns at the floor") << Rows{{"cons_item_count", "4"}, {"room_item_count", "7"}}
-                                          << QVariantMap{{"consColumns", 8}, {"roomColumns", 8}};
+        << QVariantMap{{"consColumns", 6}, {"roomColumns", 10}, {"startColumns", 5}, {"runningColumns", 8},
+                       {"endColumns", 8}};
+    QTest::newRow("technician columns 9") << Rows{{"js_item_count", "9"}}
+                                          << QVariantMap{{"startColumns", 9}, {"runningColumns", 9}, {"endColumns", 9}};
+    QTest::newRow("columns at the floor")
+        << Rows{{"cons_item_count", "4"}, {"room_item_count", "7"}, {"js_item_count", "4"}}
+        << QVariantMap{{"consColumns", 8}, {"roomColumns", 8}, {"startColumns", 8}, {"runningColumns", 8},
+                       {"endColumns", 8}};
+    QTest::newRow("small pictures") << Rows{{"is_small_img_mode", "1"}} << QVariantMap{{"smallImages", true}};
+    QTest::newRow("small pictures other than 1") << Rows{{"is_small_img_mode", "true"}}
+                                                 << QVariantMap{{"smallImages", false}};
     QTest::newRow("copies count from 1")
         << Rows{{"stop_server_print_count", "-1"}, {"leave_room_print_count", "2"}}
         << QVariantMap{{"stopServerPrintCount", 0}, {"leaveRoomPrintCount", 2}};
@@ -172,6 +196,9 @@ void TestLocalSettings::savedSettingsReachTheNextStart()
     {
         Module5Vm vm(platform.sources());
         vm.setConsItemCount(6);
+        vm.setJsItemCount(7);
+        vm.setRoomItemCount(9);
+        vm.setIsSmallImgMode(true);
         vm.setZyCount(4);
         vm.setIsCommonPlay(true);
         vm.setZyPos(QStringLiteral("2"));
@@ -179,6 +206,11 @@ void TestLocalSettings::savedSettingsReachTheNextStart()
     }
     const QVariantMap observed = observeStart();
     QCOMPARE(observed.value("consColumns").toInt(), 6);
+    QCOMPARE(observed.value("roomColumns").toInt(), 9);
+    QCOMPARE(observed.value("startColumns").toInt(), 7);
+    QCOMPARE(observed.value("runningColumns").toInt(), 7);
+    QCOMPARE(observed.value("endColumns").toInt(), 8);
+    QCOMPARE(observed.value("smallImages").toBool(), true);
     QCOMPARE(observed.value("zyCount").toInt(), 4);
     QCOMPARE(observed.value("commonPlay").toBool(), true);
     QCOMPARE(observed.value("v5Count").toInt(), 2);   // the screen's shown default, now stored

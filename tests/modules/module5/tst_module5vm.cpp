@@ -52,8 +52,11 @@ private slots:
     void loading();
     void savingRules_data();
     void savingRules();
+    void portsOutsideTheList_data();
     void portsOutsideTheList();
     void refusedUsbSaveWritesNothing();
+    void storeFailureStopsTheSave_data();
+    void storeFailureStopsTheSave();
     void freeTextRoundTrips();
 
     void firstScanOnlyRecords();
@@ -157,8 +160,8 @@ void TestModule5Vm::loading_data()
     QTest::addColumn<QVariant>("shown");
 
     QTest::newRow("staff port COM3") << Rows{{"staff_device_com", "COM3"}} << "comIndex" << QVariant(3);
-    QTest::newRow("staff port outside") << Rows{{"staff_device_com", "COM9"}} << "comIndex" << QVariant(-1);
-    QTest::newRow("hand port outside") << Rows{{"hand_card_com", "COM12"}} << "handComIndex" << QVariant(-1);
+    QTest::newRow("staff port not listed") << Rows{{"staff_device_com", "COM9"}} << "comIndex" << QVariant(9);
+    QTest::newRow("hand port not listed") << Rows{{"hand_card_com", "COM12"}} << "handComIndex" << QVariant(9);
     QTest::newRow("scale port COM8") << Rows{{"sensor_com", "COM8"}} << "sensorIndex" << QVariant(8);
     QTest::newRow("js columns 4") << Rows{{"js_item_count", "4"}} << "jsItemCount" << QVariant(8);
     QTest::newRow("js columns 5") << Rows{{"js_item_count", "5"}} << "jsItemCount" << QVariant(5);
@@ -257,17 +260,43 @@ void TestModule5Vm::savingRules()
         QCOMPARE(qMakePair(it.key(), rows.value(it.key(), "<absent>")), qMakePair(it.key(), it.value()));
 }
 
+void TestModule5Vm::portsOutsideTheList_data()
+{
+    QTest::addColumn<QStringList>("listedAtOpen");
+    QTest::addColumn<QStringList>("listedAtSave");
+
+    QTest::newRow("not listed when the page opens") << QStringList() << QStringList();
+    QTest::newRow("gone before the save") << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1"} << QStringList();
+}
+
+// A port the system does not list (an adapter unplugged or renamed for a moment) is kept by a save
+// that changes something else, for each of the three readers, and shows as the chosen entry.
 void TestModule5Vm::portsOutsideTheList()
 {
-    store({{"staff_device_com", "COM9"}, {"hand_card_com", "COM9"}, {"sensor_com", "COM9"}});
+    QFETCH(QStringList, listedAtOpen);
+    QFETCH(QStringList, listedAtSave);
+    store({{"staff_device_com", "/dev/ttyUSB0"}, {"hand_card_com", "COM12"}, {"sensor_com", "/dev/ttyUSB1"}});
+    m_platform.ports = listedAtOpen;
     auto vm = makeVm();
-    QCOMPARE(vm->handComIndex(), -1);
-    QCOMPARE(vm->sensorIndex(), -1);
+    QCOMPARE(vm->comList().value(vm->comIndex()), QString("/dev/ttyUSB0"));
+    QCOMPARE(vm->pComModel()->getAll().value(vm->comIndex()), QString("/dev/ttyUSB0"));
+    QCOMPARE(vm->comList().value(vm->handComIndex()), QString("COM12"));
+    QCOMPARE(vm->comList().value(vm->sensorIndex()), QString("/dev/ttyUSB1"));
+    m_platform.ports = listedAtSave;
+    vm->setIsNoMethod(true);
     QVERIFY(vm->save());
-    const Rows rows = orvtest::storedRows();
-    QCOMPARE(rows.value("staff_device_com"), QString(""));
-    QCOMPARE(rows.value("hand_card_com"), QString("COM9"));   // not written
-    QCOMPARE(rows.value("sensor_com"), QString("COM9"));
+    Rows rows = orvtest::storedRows();
+    QCOMPARE(rows.value("staff_device_com"), QString("/dev/ttyUSB0"));
+    QCOMPARE(rows.value("hand_card_com"), QString("COM12"));
+    QCOMPARE(rows.value("sensor_com"), QString("/dev/ttyUSB1"));
+
+    // Another choice of the operator replaces it.
+    vm->setComIndex(vm->comList().indexOf("COM2"));
+    vm->setSensorIndex(0);
+    QVERIFY(vm->save());
+    rows = orvtest::storedRows();
+    QCOMPARE(rows.value("staff_device_com"), QString("COM2"));
+    QCOMPARE(rows.value("sensor_com"), QString(""));
 }
 
 void TestModule5Vm::refusedUsbSaveWritesNothing()
@@ -284,6 +313,38 @@ void TestModule5Vm::refusedUsbSaveWritesNothing()
     QVERIFY(!vm->save());
     QCOMPARE(texts(messages), QStringList{UsbRefusal});
     QCOMPARE(orvtest::storedRows(), before);
+}
+
+void TestModule5Vm::storeFailureStopsTheSave_data()
+{
+    QTest::addColumn<bool>("unopenable");
+    QTest::addColumn<QString>("refuseFrom");
+    QTest::addColumn<QString>("message");
+
+    // The store's file is a folder: nothing opens, nothing is read or written.
+    QTest::newRow("store cannot be opened") << true << QString() << "保存打印机参数失败";
+    QTest::newRow("printer keys refused") << false << "print" << "保存打印机参数失败";
+    QTest::newRow("reader keys refused") << false << "staff_device_com" << "保存读卡器参数失败";
+}
+
+void TestModule5Vm::storeFailureStopsTheSave()
+{
+    QFETCH(bool, unopenable);
+    QFETCH(QString, refuseFrom);
+    QFETCH(QString, message);
+    m_platform.refuseFrom = refuseFrom;
+    auto vm = makeVm();
+    vm->setIsNoMethod(true);
+    if (unopenable) {
+        QVERIFY(QFile::remove("orvane_pad.db"));
+        QVERIFY(QDir().mkdir("orvane_pad.db"));
+    }
+    QSignalSpy messages(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    QVERIFY(!vm->save());
+    QVERIFY2(texts(messages).contains(message), qPrintable(texts(messages).join(" | ")));
+    QVERIFY(!texts(messages).contains("参数保存成功"));
+    if (!unopenable)
+        QVERIFY(!orvtest::storedRows().contains("is_no_method"));   // the save stopped there
 }
 
 void TestModule5Vm::freeTextRoundTrips()

@@ -44,6 +44,8 @@ private slots:
     void start();
     void directEnd_data();
     void directEnd();
+    void unreadableStartEndsWithItems();
+    void endRefusedBeforeBooking();
     void cardLookup();
     void itemChoice();
     void oneAreaChosenAlone();
@@ -54,7 +56,8 @@ private slots:
     void durationTexts();
 
 private:
-    std::unique_ptr<EndServerVm> endVm(qint64 secondsAfterStart);
+    // An end page whose service started kStart (or at `startText`, as the server sent it).
+    std::unique_ptr<EndServerVm> endVm(qint64 secondsAfterStart, const QString &startText = QString());
     int count(const QString &call) const { return m_server.requestCount(FakeCloudServer::api(call)); }
     QJsonObject lastData(const QString &call) const
     {
@@ -153,35 +156,98 @@ void TestModule6Vm::start()
     QCOMPARE(lastData(kStatus), (QJsonObject{{"staffId", "ID-T01"}, {"serverStatus", 1}}));
 }
 
-std::unique_ptr<EndServerVm> TestModule6Vm::endVm(qint64 secondsAfterStart)
+std::unique_ptr<EndServerVm> TestModule6Vm::endVm(qint64 secondsAfterStart, const QString &startText)
 {
     auto vm = std::make_unique<EndServerVm>();
     vm->setClock([secondsAfterStart] { return kStart.addSecs(secondsAfterStart); });
-    vm->init(&m_info);
+    StaffWorkInfoDto info;
+    info.setId(m_info.id());
+    info.setCode(m_info.code());
+    info.setName(m_info.name());
+    info.setServerStatus(m_info.serverStatus());
+    info.setServerStartTime(startText.isNull() ? m_info.serverStartTime() : startText);
+    vm->init(&info);
     return vm;
 }
 
 void TestModule6Vm::directEnd_data()
 {
+    QTest::addColumn<QString>("start");
     QTest::addColumn<qint64>("seconds");
-    QTest::addColumn<bool>("allowed");
-    QTest::newRow("959 s") << qint64(959) << true;
-    QTest::newRow("960 s") << qint64(960) << false;
-    QTest::newRow("start in the future") << qint64(-300) << true;
+    QTest::addColumn<QString>("refusal");   // empty: the end goes through
+    QTest::addColumn<QString>("timeSpan");
+
+    const QString late = "超过允许直接下钟时间";
+    QTest::newRow("959 s") << "2026-12-14 10:00:00" << qint64(959) << "" << "15分钟";
+    QTest::newRow("960 s") << "2026-12-14 10:00:00" << qint64(960) << late << "16分钟";
+    QTest::newRow("start in the future") << "2026-12-14 10:00:00" << qint64(-300) << "" << "-5分钟";
+    QTest::newRow("T, 959 s") << "2026-12-14T10:00:00" << qint64(959) << "" << "15分钟";
+    QTest::newRow("T, two hours") << "2026-12-14T10:00:00" << qint64(7200) << late << "120分钟";
+    QTest::newRow("no seconds, 959 s") << "2026-12-14 10:00" << qint64(959) << "" << "15分钟";
+    QTest::newRow("no seconds, 960 s") << "2026-12-14 10:00" << qint64(960) << late << "16分钟";
+    QTest::newRow("T without seconds, two hours") << "2026-12-14T10:00" << qint64(7200) << late << "120分钟";
+    QTest::newRow("unreadable") << "14.12.2026 10:00" << qint64(60) << "无法读取上钟时间，不能直接下钟"
+                                << "0分钟";
+    QTest::newRow("empty") << "" << qint64(60) << "无法读取上钟时间，不能直接下钟" << "0分钟";
 }
 
 void TestModule6Vm::directEnd()
 {
+    QFETCH(QString, start);
     QFETCH(qint64, seconds);
-    QFETCH(bool, allowed);
-    auto vm = endVm(seconds);
+    QFETCH(QString, refusal);
+    QFETCH(QString, timeSpan);
+    auto vm = endVm(seconds, start);
+    QCOMPARE(vm->timeSpan(), timeSpan);
+    const bool allowed = refusal.isEmpty();
     orvtest::ScriptedToasts toasts;
-    toasts.expect(allowed ? "操作成功" : "超过允许直接下钟时间", allowed ? "success" : "error");
+    toasts.expect(allowed ? "操作成功" : refusal, allowed ? "success" : "error");
     QCOMPARE(vm->stopServer(), allowed);
     QVERIFY(toasts.done());
     QCOMPARE(count(kStatus), allowed ? 1 : 0);
     if (allowed)
         QCOMPARE(lastData(kStatus), (QJsonObject{{"staffId", "ID-T01"}, {"serverStatus", 0}}));
+}
+
+// An unreadable start still lets the service end with items.
+void TestModule6Vm::unreadableStartEndsWithItems()
+{
+    auto vm = endVm(7200, "10:00");
+    m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "A08"}, {"status", "1"}}}}));
+    QVERIFY(vm->getOrderInfo("", "A08"));
+    vm->addNewItem(0, {{"itemId", "I1"}, {"itemName", "可乐"}, {"price", 5}, {"num", 1}});
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("操作成功", "success");
+    QVERIFY(vm->stopServer(2));
+    QVERIFY(toasts.done());
+    QCOMPARE(count(kStatus), 1);
+    QCOMPARE(count(kBook), 1);
+}
+
+// The end call refused by the server on "下钟并录单": its message, nothing booked, the page free.
+void TestModule6Vm::endRefusedBeforeBooking()
+{
+    auto vm = endVm(30 * 60);
+    m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "A08"}, {"status", "1"}}}}));
+    QVERIFY(vm->getOrderInfo("", "A08"));
+    vm->addNewItem(0, {{"itemId", "I1"}, {"itemName", "可乐"}, {"price", 5}, {"num", 1}});
+    orvtest::ScriptedToasts toasts;
+    toasts.expect("技师状态已变化", "error");
+    m_server.routeApi("POST", kStatus, failure("技师状态已变化"));
+    QVERIFY(!vm->stopServer(2));
+    QVERIFY(toasts.done());
+    QVERIFY(vm->isEnabled());
+    QCOMPARE(count(kStatus), 1);
+    QCOMPARE(count(kBook), 0);
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+
+    // Not ended on the server: the next press sends the end again, then books.
+    toasts.expect("操作成功", "success");
+    m_server.routeApi("POST", kStatus, ok());
+    QVERIFY(vm->stopServer(2));
+    QVERIFY(toasts.done());
+    QCOMPARE(count(kStatus), 2);
+    QCOMPARE(count(kBook), 1);
 }
 
 void TestModule6Vm::cardLookup()
@@ -204,6 +270,13 @@ void TestModule6Vm::cardLookup()
     m_server.routeApi("GET", kCard, ok());
     QVERIFY(!vm->getOrderInfo("", "B02"));
     QVERIFY(vm->isEnabled());
+
+    // While the page is busy a lookup sends nothing and leaves the page busy.
+    const int asked = count(kCard);
+    vm->setIsEnabled(false);
+    QVERIFY(!vm->getOrderInfo("", "A08"));
+    QCOMPARE(count(kCard), asked);
+    QVERIFY(!vm->isEnabled());
 }
 
 void TestModule6Vm::itemChoice()
@@ -349,12 +422,13 @@ void TestModule6Vm::bookingFailureThenRetry()
 
 void TestModule6Vm::durationTexts_data()
 {
-    QTest::addColumn<int>("served");   // minutes
+    QTest::addColumn<int>("served");   // seconds
     QTest::addColumn<int>("due");      // minutes after the start
     QTest::addColumn<QString>("text");
-    QTest::newRow("45 min, 15 early") << 45 << 60 << "45分钟 -15";
-    QTest::newRow("65 min, on time") << 65 << 65 << "1小时5分钟 0";
-    QTest::newRow("59 min 59 s") << 59 << 0 << "59分钟 59";
+    QTest::newRow("45 min, 15 early") << 45 * 60 << 60 << "45分钟 -15";
+    QTest::newRow("65 min, on time") << 65 * 60 << 65 << "1小时5分钟 0";
+    QTest::newRow("3599 s") << 3599 << 0 << "59分钟 59";
+    QTest::newRow("3600 s") << 3600 << 0 << "1小时0分钟 60";
 }
 
 void TestModule6Vm::durationTexts()
@@ -362,7 +436,7 @@ void TestModule6Vm::durationTexts()
     QFETCH(int, served);
     QFETCH(int, due);
     QFETCH(QString, text);
-    QCOMPARE(EndServerVm::durationText(kStart, kStart.addSecs(60 * due), kStart.addSecs(60 * served)), text);
+    QCOMPARE(EndServerVm::durationText(kStart, kStart.addSecs(60 * due), kStart.addSecs(served)), text);
 }
 
 QTEST_MAIN(TestModule6Vm)

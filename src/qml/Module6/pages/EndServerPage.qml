@@ -2,33 +2,26 @@ import QtQuick 2.15
 import GlobalConfig 1.0
 import EndServerVm 1.0
 import "../../Components"
-import "../../DlgManager.js" as Dlg
+import "../../Module3"
 import "../../../js/Func.js" as Func
 
 // End page of a service without items: end directly, or end and book the items served on the
 // guest's hand card (area, category or initials search, card, position and pusher).
-Item {
+ClockPage {
     id: endPage
     objectName: "endServerPage"
 
     property alias endVm: endVm
     property bool searchOpen: false
     property alias searchText: searchField.text
-    // Opens a dialog by name and returns its result (tests put a scripted double here).
-    property var showDialog: function (name, properties) {
-        return Dlg.showDialog(name, properties);
-    }
-    property var closeScreen: function () {
+    readonly property color chosenBorderColor: "#FF9800"
+    closeScreen: function () {
         module6Screen.close();
     }
 
     EndServerVm { id: endVm }
 
     Component.onCompleted: endVm.init(vm.pStaffWorkInfo)
-
-    function accepted(res) {
-        return res !== undefined && res !== null && res.dlgResult === true;
-    }
 
     function money(value) {
         return Number(value).toFixed(2);
@@ -80,13 +73,7 @@ Item {
     }
 
     function askCard() {
-        var res = showDialog("numKeyDlg", { "strText": "请输入手牌", "isReadOk": true });
-        if (!accepted(res))
-            return;
-        if (res.isRead)
-            endVm.getOrderInfo(res.cardUid, "");
-        else
-            endVm.getOrderInfo("", res.inputText);
+        askHandCard(endVm.getOrderInfo);
     }
 
     function askRoom() {
@@ -112,9 +99,9 @@ Item {
         anchors.margins: 10
         height: 40
         spacing: 40
-        Text { text: "工号:  " + endVm.staffNo + "-" + endVm.staffName; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
-        Text { text: "上钟时间:  " + endVm.startTime; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
-        Text { objectName: "timeSpan"; text: "上钟时长:  " + endVm.timeSpan; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
+        PlainText { text: "工号:  " + endVm.staffNo + "-" + endVm.staffName; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
+        PlainText { text: "上钟时间:  " + endVm.startTime; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
+        PlainText { objectName: "timeSpan"; text: "上钟时长:  " + endVm.timeSpan; font.pixelSize: Theme.buttonPixelSize; color: Theme.textColor }
     }
 
     Item {
@@ -130,7 +117,7 @@ Item {
             width: parent.width
             height: 50
             spacing: 8
-            Text {
+            PlainText {
                 objectName: "areaTitle"
                 height: parent.height
                 verticalAlignment: Text.AlignVCenter
@@ -145,9 +132,36 @@ Item {
                 width: parent.width - 200
                 height: parent.height
                 model: endVm.typeList
-                textRole: "typeName"
-                checkedRole: "checked"
-                onPicked: endVm.getItemListApi(endVm.typeList.data(endVm.typeList.index(index, 0), 2), "", "")
+                // The chosen category carries an orange border; a tap loads the category it shows.
+                delegate: Rectangle {
+                    id: chip
+                    required property int index
+                    required property string typeName
+                    required property string typeId
+                    required property bool checked
+                    objectName: "chip_" + index
+                    width: chips.chipWidth
+                    height: chips.chipHeight
+                    radius: 4
+                    color: Theme.unchosenColor
+                    border.color: checked ? endPage.chosenBorderColor : "transparent"
+                    border.width: checked ? 3 : 0
+                    PlainText {
+                        anchors.fill: parent
+                        anchors.margins: 4
+                        text: chip.typeName
+                        color: "white"
+                        font.bold: true
+                        font.pixelSize: chips.chipPixelSize
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: endVm.getItemListApi(chip.typeId, "", "")
+                    }
+                }
             }
             TextButton {
                 objectName: "searchButton"
@@ -223,12 +237,18 @@ Item {
                 color: Theme.countTileColor
                 Column {
                     anchors.centerIn: parent
-                    Text { text: tile.itemName; color: Theme.textColor; font.pixelSize: Theme.buttonPixelSize }
-                    Text { text: tile.unit + "  ¥" + endPage.money(tile.price); color: Theme.priceColor }
+                    PlainText { text: tile.itemName; color: Theme.textColor; font.pixelSize: Theme.buttonPixelSize }
+                    PlainText { text: tile.unit + "  ¥" + endPage.money(tile.price); color: Theme.priceColor }
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: Func.timerOnce(endPage, GlobalConfig.dlgDeplyTime, function () { endPage.tapItem(tile.index, tile); })
+                    onClicked: {
+                        // The tile as touched: the grid may refresh in place before the step runs.
+                        var touched = { "itemId": tile.itemId, "itemName": tile.itemName, "price": tile.price,
+                                        "sellFlg": tile.sellFlg, "serverType": tile.serverType };
+                        var row = tile.index;
+                        Func.timerOnce(endPage, GlobalConfig.dlgDeplyTime, function () { endPage.tapItem(row, touched); });
+                    }
                 }
             }
         }
@@ -248,13 +268,29 @@ Item {
                 cellWidth: 210
                 cellHeight: 80
                 model: endVm.areaList
-                delegate: TextButton {
+                delegate: Rectangle {
+                    id: areaTile
                     required property string areaId
                     required property string areaName
                     width: 200
                     height: 70
-                    text: areaName
-                    onClicked: endVm.selectArea(areaId, areaName)
+                    radius: 4
+                    color: Theme.buttonColor
+                    PlainText {
+                        anchors.fill: parent
+                        anchors.margins: 4
+                        text: areaTile.areaName
+                        color: "white"
+                        font.bold: true
+                        font.pixelSize: Theme.buttonPixelSize
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: endVm.selectArea(areaTile.areaId, areaTile.areaName)
+                    }
                 }
             }
         }
@@ -288,7 +324,7 @@ Item {
                     radius: 4
                     color: Theme.inputBoxColor
                     property string value: index === 0 ? endVm.cardNo : (index === 1 ? endVm.roomNo : endVm.pushNo)
-                    Text {
+                    PlainText {
                         anchors.fill: parent
                         anchors.leftMargin: 8
                         verticalAlignment: Text.AlignVCenter
@@ -330,11 +366,11 @@ Item {
                 Row {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
-                    Text { width: 110; text: line.itemName; elide: Text.ElideRight; color: Theme.textColor }
+                    PlainText { width: 110; text: line.itemName; elide: Text.ElideRight; color: Theme.textColor }
                     TextButton { width: 36; height: 32; text: "-"; onClicked: endVm.subNum(line.index, 1) }
-                    Text { width: 30; text: line.num; horizontalAlignment: Text.AlignHCenter; color: Theme.textColor }
+                    PlainText { width: 30; text: line.num; horizontalAlignment: Text.AlignHCenter; color: Theme.textColor }
                     TextButton { width: 36; height: 32; text: "+"; onClicked: endVm.addNum(line.index, 1) }
-                    Text { text: endPage.money(line.num * line.price); color: Theme.priceColor }
+                    PlainText { text: endPage.money(line.num * line.price); color: Theme.priceColor }
                 }
                 MouseArea {
                     anchors.right: parent.right

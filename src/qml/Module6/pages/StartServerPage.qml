@@ -22,7 +22,7 @@ Item {
         anchors.left: parent.left
         anchors.margins: 20
         spacing: 40
-        Text {
+        PlainText {
             text: "工号:  " + startVm.staffNo + "-" + startVm.staffName
             font.pixelSize: Theme.titlePixelSize
             color: Theme.textColor

@@ -172,6 +172,92 @@ Item {
             compare(testKit.count("/bda01/addServer"), 1);
         }
 
+        // Every clock-type button lies inside the screen and inside the page's right column, on the
+        // two common desk sizes, and answers a click.
+        function test_typeButtonsOnScreen_data() {
+            return [ { "tag": "1024x768 start", "w": 1024, "h": 768, "state": "1", "page": "upServerPage" },
+                     { "tag": "1024x768 running", "w": 1024, "h": 768, "state": "5", "page": "downServerPage" },
+                     { "tag": "1920x1080 start", "w": 1920, "h": 1080, "state": "1", "page": "upServerPage" },
+                     { "tag": "1920x1080 running", "w": 1920, "h": 1080, "state": "5", "page": "downServerPage" } ];
+        }
+
+        function test_typeButtonsOnScreen(data) {
+            testKit.route("GET", "/bda01/getStaffInfo", staffReply(data.state, {}, [line("O1")]));
+            var loader = createTemporaryObject(screenComponent, root, { "width": data.w, "height": data.h });
+            var shown = page(loader.item, data.page);
+            var selector = findChild(shown, "typeSelector");
+            var column = selector.parent;
+            var buttons = [];
+            tryVerify(function () {
+                buttons = [];
+                for (var i = 0; i < 4; ++i) {
+                    var b = findChild(selector, "type_" + i);
+                    if (b !== null)
+                        buttons.push(b);
+                }
+                return buttons.length === 4;
+            }, 5000);
+            waitForRendering(shown);
+            for (var k = 0; k < buttons.length; ++k) {
+                var onScreen = buttons[k].mapToItem(loader, 0, 0);
+                verify(onScreen.x >= 0 && onScreen.x + buttons[k].width <= data.w, "type " + k + " x " + onScreen.x);
+                verify(onScreen.y >= 0 && onScreen.y + buttons[k].height <= data.h, "type " + k + " y " + onScreen.y);
+                var inColumn = buttons[k].mapToItem(column, 0, 0);
+                verify(inColumn.x >= 0 && inColumn.x + buttons[k].width <= column.width, "type " + k + " in its column");
+            }
+            // The next control of the column starts below the buttons.
+            var below = column.children[1];
+            verify(below.y >= selector.y + selector.height);
+            if (data.page === "upServerPage") {
+                mouseClick(buttons[3]);
+                tryVerify(function () { return Qt.colorEqual(buttons[3].color, "#16D098"); }, 5000, "the fourth type chosen");
+            }
+        }
+
+        // Every visible text item under `item` whose text holds markup.
+        function markupTexts(item) {
+            var found = [];
+            var visit = function (node) {
+                if (node.visible === false || found.indexOf(node) >= 0)
+                    return;
+                if (node.textFormat !== undefined && typeof node.text === "string" && node.text.indexOf("<") >= 0)
+                    found.push(node);
+                var kids = node.children === undefined ? [] : node.children;
+                for (var i = 0; i < kids.length; ++i)
+                    visit(kids[i]);
+            };
+            visit(item);
+            return found;
+        }
+
+        // Names, items, clock types and cards from the server are drawn as the literal text.
+        function test_serverTextsArePlain_data() {
+            return [ { "tag": "start page", "state": "4", "page": "upServerPage", "least": 4 },
+                     { "tag": "running page", "state": "5", "page": "downServerPage", "least": 6 } ];
+        }
+
+        function test_serverTextsArePlain(data) {
+            var markup = "<b>小林</b><img src=\"http://127.0.0.1:9/x.png\">";
+            var running = line("O1");
+            running.itemName = "<i>足疗</i>";
+            running.pzModeVal = "<u>点钟</u>";
+            var reply = JSON.parse(staffReply(data.state, { "name": markup, "cardNo": "<b>A08</b>", "roomNo": "<i>V02</i>" },
+                                              [running]));
+            reply.data.serverItem[0].itemName = "<b>足疗</b>";
+            testKit.route("GET", "/bda01/getStaffInfo", JSON.stringify(reply));
+            testKit.route("GET", "/bca01/getCardOrderInfo", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "cardInfo": { "cardNo": "<b>A08</b>", "status": "1" },
+                "orderList": [ { "itemName": "<b>茶</b>", "areaName": "<i>水吧</i>", "createTime": "10:00", "num": 1,
+                                 "price": 5 } ] } }));
+            var loader = createTemporaryObject(screenComponent, root, { "width": 1280, "height": 800 });
+            var shown = page(loader.item, data.page);
+            waitForRendering(shown);
+            var texts = markupTexts(shown);
+            verify(texts.length >= data.least, "texts with markup found: " + texts.length);
+            for (var i = 0; i < texts.length; ++i)
+                compare(texts[i].textFormat, Text.PlainText, texts[i].text);
+        }
+
         function test_timeText_data() {
             return [ { "tag": "left", "left": 0, "text": "剩余0分", "red": false },
                      { "tag": "over", "left": -12, "text": "已超12分", "red": true } ];

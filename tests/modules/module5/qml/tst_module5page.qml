@@ -49,6 +49,37 @@ Item {
         }
     }
 
+    // Works the real number dialog once it is on screen by clicking its keys as a person does:
+    // `keys` are the object names clicked in order; when the dialog is still open after them it is
+    // cancelled, and `stayedOpen` says so.
+    Timer {
+        id: numPad
+        property var keys: []
+        property bool done: false
+        property bool stayedOpen: false
+        interval: 20
+        repeat: true
+        function run(list) {
+            keys = list;
+            done = false;
+            stayedOpen = false;
+            start();
+        }
+        onTriggered: {
+            var field = testCase.findChild(root, "entryField");
+            if (field === null || !field.visible)
+                return;
+            stop();
+            var dlg = field.Window.window;
+            for (var i = 0; i < keys.length; ++i)
+                testCase.mouseClick(testCase.findChild(dlg.contentItem, keys[i]));
+            stayedOpen = dlg.visible;
+            if (stayedOpen)
+                testCase.mouseClick(testCase.findChild(dlg.contentItem, "cancelButton"));
+            done = true;
+        }
+    }
+
     TestCase {
         id: testCase
         name: "Module5Page"
@@ -173,6 +204,91 @@ Item {
             tap("zyCountField");
             tryCompare(numDlgAnswer, "answered", true, 10000);
             tryCompare(page.vm, "zyCount", 4);
+        }
+
+        // Taps a number field with the real dialog and clicks `keys` in it.
+        function enterByKeys(fieldName, keys) {
+            page.showDialog = page.defaultShowDialog;
+            numPad.run(keys);
+            tap(fieldName);
+            tryCompare(numPad, "done", true, 10000);
+        }
+
+        // A station number is cleared through the real dialog: confirmed with nothing typed.
+        function test_stationClearedThroughTheDialog_data() {
+            return [ { tag: "bath assistance", field: "zyPosField", property: "zyPos", key: "zy_pos" },
+                     { tag: "technicians", field: "jsPosField", property: "jsPos", key: "js_pos" } ];
+        }
+
+        function test_stationClearedThroughTheDialog(data) {
+            settings.put(data.key, "12");
+            page.destroy();
+            openPage();
+            compare(page.vm[data.property], "12");
+            enterByKeys(data.field, [ "key_3", "key_<", "key_<", "confirmButton" ]);
+            verify(!numPad.stayedOpen);
+            tryCompare(page.vm, data.property, "");
+            compare(findChild(child(data.field), "value").text, "");
+            tap("saveButton");
+            compare(settings.get(data.key), "");
+            compare(settings.has(data.key), true);
+        }
+
+        // Elsewhere the dialog keeps refusing an empty entry and stays open.
+        function test_emptyRefusedByTheDialog() {
+            enterByKeys("stopServerCountField", [ "confirmButton" ]);
+            verify(numPad.stayedOpen);
+            compare(errors(), [ "不能为空" ]);
+            compare(page.vm.stopServerCount, 0);
+        }
+
+        // An entry beyond the setting's int is refused with a message; nothing wraps round.
+        function test_entriesThatDoNotFit_data() {
+            return [
+                { tag: "columns 2147483648", field: "jsItemCountField", property: "jsItemCount", key: "js_item_count",
+                  keys: ["2", "1", "4", "7", "4", "8", "3", "6", "4", "8"], shown: 8 },
+                { tag: "copies 99999999999", field: "stopServerCountField", property: "stopServerCount", key: "stop_server_print_count",
+                  keys: ["9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9"], shown: 0 },
+                { tag: "rate 3000000000", field: "speedField", property: "speed", key: "tts_speed",
+                  keys: ["3", "0", "0", "0", "0", "0", "0", "0", "0", "0"], shown: 0 },
+                { tag: "copies 2147483647 fit", field: "leaveRoomCountField", property: "leaveRoomCount", key: "leave_room_print_count",
+                  keys: ["2", "1", "4", "7", "4", "8", "3", "6", "4", "7"], shown: 2147483647 }
+            ];
+        }
+
+        function test_entriesThatDoNotFit(data) {
+            var keys = [];
+            for (var i = 0; i < data.keys.length; ++i)
+                keys.push("key_" + data.keys[i]);
+            keys.push("confirmButton");
+            enterByKeys(data.field, keys);
+            verify(!numPad.stayedOpen);
+            if (data.shown === 2147483647) {
+                tryCompare(page.vm, data.property, data.shown);
+                compare(errors(), []);
+                return;
+            }
+            tryCompare(messages, "count", 1);
+            compare(errors(), [ "数值超出范围" ]);
+            compare(page.vm[data.property], data.shown);
+            tap("saveButton");
+            compare(settings.get(data.key), String(data.shown));
+        }
+
+        // Station numbers and the USB reader's key as stored are drawn as the literal text.
+        function test_storedTextsArePlain() {
+            settings.put("js_pos", "<b>7</b>");
+            settings.put("zy_pos", "<img src=\"http://127.0.0.1:9/x.png\">");
+            settings.put("staff_device_type", "1");
+            settings.put("staff_device_vidpid", "<i>VID_1A2B</i>");
+            page.destroy();
+            openPage();
+            var shown = [ findChild(child("jsPosField"), "value"), findChild(child("zyPosField"), "value"),
+                          child("usbDeviceText") ];
+            compare(shown[0].text, "<b>7</b>");
+            compare(shown[2].text, "设备: <i>VID_1A2B</i>");
+            for (var i = 0; i < shown.length; ++i)
+                compare(shown[i].textFormat, Text.PlainText, shown[i].text);
         }
 
         function test_counts() {

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtTest 1.15
+import GlobalConfig 1.0
 
 Item {
     id: root
@@ -139,6 +140,26 @@ Item {
             screenClosed();
         }
 
+        // Every visible text item under `item` whose text holds markup.
+        function markupTexts(item) {
+            var found = [];
+            var visit = function (node) {
+                if (node.visible === false)
+                    return;
+                if (found.indexOf(node) >= 0)
+                    return;
+                if (node.textFormat !== undefined && typeof node.text === "string" && node.text.indexOf("<") >= 0)
+                    found.push(node);
+                var kids = node.children === undefined ? [] : node.children;
+                for (var i = 0; i < kids.length; ++i)
+                    visit(kids[i]);
+                if (node.contentItem !== undefined && node.contentItem !== null && node.contentItem !== node)
+                    visit(node.contentItem);
+            };
+            visit(item);
+            return found;
+        }
+
         function itemsReply(codes) {
             var items = [];
             for (var i = 0; i < codes.length; ++i)
@@ -166,8 +187,13 @@ Item {
             compare(JSON.parse(testKit.lastData("/bca01/getItemList")).typeId, "T1");
             compare(end.endVm.itemList.rowCount(), 2);
 
-            // The area title brings the chooser back; categories and items stay.
-            mouseClick(findChild(end, "areaTitle"));
+            // The area title brings the chooser back; categories and items stay. The title row lays
+            // its pieces out when the window next polishes: until then the strip still lies where
+            // the short title of no area ended, over the new title.
+            var title = findChild(end, "areaTitle");
+            var strip = findChild(end, "typeStrip");
+            tryVerify(function () { return strip.x >= title.x + title.width; }, 5000, "the title row laid out");
+            mouseClick(title);
             verify(veil.visible);
             compare(end.endVm.itemList.rowCount(), 2);
         }
@@ -221,6 +247,77 @@ Item {
             compare(end.endVm.getNewItemIndex("I1"), 0);   // newest line first
             compare(end.endVm.getNewItemIndex("I2"), 1);
             compare(dialogs.asked.length, 0);              // no set-price dialog for these rows
+        }
+
+        // The chosen category has an orange border; a tap loads the category the chip shows.
+        function test_categoryStrip() {
+            testKit.setWorkAreas([ ["D02", "水吧"] ]);
+            var end = endPage();
+            var strip = findChild(end, "typeStrip");
+            tryVerify(function () { return strip.itemAtIndex(1) !== null && strip.itemAtIndex(0).checked; }, 5000);
+            var first = strip.itemAtIndex(0);
+            var second = strip.itemAtIndex(1);
+            compare(String(first.border.color), "#ff9800");
+            verify(first.border.width > 0);
+            compare(second.border.width, 0);
+            compare(String(first.color), String(second.color));   // no fill marks the choice
+            testKit.route("GET", "/bca01/getItemList", itemsReply(["K1", "K2"]));
+            mouseClick(second);
+            compare(JSON.parse(testKit.lastData("/bca01/getItemList")).typeId, "T2");
+            tryVerify(function () { return second.checked; }, 5000);
+            compare(String(second.border.color), "#ff9800");
+            compare(first.border.width, 0);
+        }
+
+        // The step after a touch adds the tile that was touched, even when the grid refreshes in
+        // place before the step runs.
+        function test_tileReadAtTouch() {
+            testKit.setWorkAreas([ ["D02", "水吧"] ]);
+            var end = endPage();
+            var grid = findChild(end, "itemGrid");
+            var lines = findChild(end, "newLines");
+            tryVerify(function () { return grid.itemAtIndex(1) !== null; }, 5000);
+            var delay = GlobalConfig.dlgDeplyTime;
+            GlobalConfig.dlgDeplyTime = 1500;
+            mouseClick(grid.itemAtIndex(1));   // 品I2
+            testKit.route("GET", "/bca01/getItemList", itemsReply(["I3", "I4"]));
+            end.endVm.getItemListApi("T2", "", "");
+            GlobalConfig.dlgDeplyTime = delay;
+            compare(grid.itemAtIndex(1).itemId, "I4");   // the same tile now shows another item
+            compare(lines.count, 0);                     // the step has not run yet
+            tryVerify(function () { return lines.count === 1; }, 5000);
+            compare(end.endVm.getNewItemIndex("I2"), 0);
+            compare(end.endVm.getNewItemIndex("I4"), -1);
+            compare(lines.itemAtIndex(0).itemName, "品I2");
+        }
+
+        // Names, items and categories from the server are drawn as the literal text.
+        function test_serverTextsArePlain() {
+            testKit.setWorkAreas([ ["D02", "<b>水吧</b>"], ["D04", "<i>餐厅</i>"] ]);
+            var markup = "<b>阿明</b><img src=\"http://127.0.0.1:9/x.png\">";
+            testKit.route("GET", "/bda01/getStaffWorkInfo",
+                          reply({ "id": "807", "name": markup, "code": "807", "serverStatus": 1,
+                                  "serverStartTime": startText }));
+            testKit.route("GET", "/bca01/getTypeList", reply([ { "code": "T1", "name": "<u>饮品</u>" } ]));
+            testKit.route("GET", "/bca01/getItemList", reply([ { "code": "I1", "name": "<b>可乐</b>", "price": 5,
+                                                                 "unit": "<i>瓶</i>" } ]));
+            var screen = stack.push("qrc:/qml/Module6/Module6.qml", { "staffNo": "807", "staffId": "807" });
+            var end = page(screen, "endServerPage");
+            var grid = findChild(end, "areaGrid");
+            tryVerify(function () { return grid.itemAtIndex(1) !== null; }, 5000);
+            var areas = markupTexts(findChild(end, "areaVeil"));
+            compare(areas.length, 2);
+            for (var a = 0; a < areas.length; ++a)
+                compare(areas[a].textFormat, Text.PlainText, areas[a].text);
+            mouseClick(grid.itemAtIndex(0));
+            var items = findChild(end, "itemGrid");
+            tryVerify(function () { return items.itemAtIndex(0) !== null; }, 5000);
+            mouseClick(items.itemAtIndex(0));
+            tryVerify(function () { return findChild(end, "newLines").count === 1; }, 5000);
+            var shown = markupTexts(end);
+            verify(shown.length >= 6, "texts with markup found: " + shown.length);
+            for (var i = 0; i < shown.length; ++i)
+                compare(shown[i].textFormat, Text.PlainText, shown[i].text);
         }
 
         function test_cardRoomAndPusher() {
