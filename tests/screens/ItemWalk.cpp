@@ -362,11 +362,16 @@ void hideDialog(QQuickItem *dialog)
     if (!dialogShown(dialog))
         return;
     if (dialog->inherits("QQuickPopupItem")) {
-        QObject *popup = dialog->parent();
-        if (popup && popup->inherits("QQuickPopup"))
-            popup->setProperty("visible", false);
-        else
-            dialog->setVisible(false);
+        // the popup object is made on the window (showDialog's parent); its content lies in the item
+        const QList<QObject *> objects = dialog->window()->findChildren<QObject *>();
+        for (QObject *popup : objects) {
+            const auto *content = popup->inherits("QQuickPopup") ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+            if (content && holds(dialog, content)) {
+                popup->setProperty("visible", false);
+                return;
+            }
+        }
+        dialog->setVisible(false);
         return;
     }
     dialog->window()->setVisible(false);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QtTest>
 
 using orvtest::lastWait;
@@ -89,6 +90,7 @@ void TestWaitingDialogs::tapAndClose(const std::function<QQuickItem *()> &target
     QTest::qWait(300);   // a touch right after the first load is not what this is about
     QString dialogName;
     bool ended = false;
+    int copies = 0;
     const bool opened = orvtest::whileDialogOpen(m_fx.program->window(), [&] { orvtest::tap(item); },
                                                  [&](QQuickItem *dialog) {
                                                      dialogName = orvtest::describe(dialog);
@@ -96,11 +98,32 @@ void TestWaitingDialogs::tapAndClose(const std::function<QQuickItem *()> &target
                                                      if (!close)
                                                          return;
                                                      QPointer<QQuickItem> shown(dialog);
+                                                     // a touch that still goes to the control under the
+                                                     // dialog opens a copy of it: each copy is counted and
+                                                     // ended, so that the test ends
+                                                     QQuickWindow *window = m_fx.program->window();
+                                                     QList<QQuickItem *> known = orvtest::openPopups(window);
+                                                     QTimer guard;
+                                                     guard.setInterval(50);
+                                                     connect(&guard, &QTimer::timeout, [&] {
+                                                         for (QQuickItem *popup : orvtest::openPopups(window)) {
+                                                             if (!known.contains(popup)) {
+                                                                 known.append(popup);
+                                                                 ++copies;
+                                                                 orvtest::hideDialog(popup);
+                                                             }
+                                                         }
+                                                     });
+                                                     guard.start();
                                                      orvtest::tap(close);
                                                      ended = waitFor(QStringLiteral("the dialog to end on its own control"),
                                                                      [&] { return !orvtest::dialogShown(shown); }, 5000);
+                                                     guard.stop();
                                                  });
     QVERIFY2(opened, qPrintable(QStringLiteral("no dialog opened from %1").arg(place)));
+    QVERIFY2(copies == 0, qPrintable(QStringLiteral("the tap on the dialog opened from %1 (%2) opened %3 more")
+                                         .arg(place, dialogName)
+                                         .arg(copies)));
     QVERIFY2(ended, qPrintable(QStringLiteral("the dialog opened from %1 (%2) did not answer the tap on its close control")
                                    .arg(place, dialogName)));
 }
