@@ -155,7 +155,8 @@ bool above(const QQuickItem *a, const QQuickItem *b)
 
 bool isTouchable(const QQuickItem *item)
 {
-    if (!item->isEnabled() || item->width() <= 0 || item->height() <= 0)
+    // a MouseArea's own "enabled" hides the item's
+    if (!item->isEnabled() || !item->property("enabled").toBool() || item->width() <= 0 || item->height() <= 0)
         return false;
     if (item->inherits("QQuickMouseArea"))
         return item->property("acceptedButtons").toInt() != 0;
