@@ -265,6 +265,7 @@ void TestScreenTexts::sharedDialogs()
         {"dialogs/TestDialog.qml", {{"text", card}}},
     };
     for (const Shown &shown : dialogs) {
+        m_images.forget();
         QQuickItem *dialog = m_program->showUnwaited(QLatin1String(shown.file), shown.props);
         QVERIFY2(dialog, qPrintable(m_program->error()));
         check(dialog, QLatin1String(shown.file));
@@ -272,6 +273,7 @@ void TestScreenTexts::sharedDialogs()
     }
 
     // Markup the caller did not escape is drawn as markup there, but its image never loads.
+    m_images.forget();
     QQuickItem *message = m_program->showUnwaited(QStringLiteral("dialogs/MsgConfirmDlg.qml"),
                                                   {{"contentText", QStringLiteral("[%1]").arg(card)}});
     QVERIFY(message);
