@@ -43,7 +43,7 @@ Rectangle {
         onClicked: header.back()
     }
 
-    Text {
+    PlainText {
         anchors.centerIn: parent
         text: header.title
         color: "white"

@@ -37,7 +37,7 @@ ListView {
         radius: 4
         color: checked ? bar.checkedColor : bar.uncheckedColor
 
-        Text {
+        PlainText {
             anchors.fill: parent
             anchors.margins: 4
             text: chip.model[bar.textRole] === undefined ? "" : chip.model[bar.textRole]

@@ -59,7 +59,7 @@ CheckBox {
         }
     }
 
-    contentItem: Text {
+    contentItem: PlainText {
         text: control.text
         font: control.font
         color: control.textColor

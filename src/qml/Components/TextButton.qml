@@ -24,7 +24,7 @@ Rectangle {
     radius: 4
     color: enabled ? buttonColor : disabledColor
 
-    Text {
+    PlainText {
         id: label
         objectName: "caption"
         property real growth: 0

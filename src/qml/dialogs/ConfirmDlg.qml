@@ -55,7 +55,7 @@ DialogPopup {
                 }
             }
 
-            Text {
+            PlainText {
                 objectName: "contentLabel"
                 anchors.top: band.bottom
                 anchors.bottom: buttons.top

@@ -92,7 +92,7 @@ DialogWindow {
         radius: 5
         color: "white"
 
-        Text {
+        PlainText {
             id: caption
             anchors.top: parent.top
             anchors.left: parent.left

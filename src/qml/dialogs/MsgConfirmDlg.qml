@@ -28,7 +28,7 @@ DialogWindow {
         anchors.margins: 20
         spacing: 10
         IconText { iconText: "\uec72"; iconColor: "#F03860"; pixelSize: 28 }
-        Text { text: dlg.titleText; font.bold: true; font.pixelSize: 22 }
+        PlainText { text: dlg.titleText; font.bold: true; font.pixelSize: 22 }
     }
 
     Text {
@@ -38,7 +38,9 @@ DialogWindow {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 20
-        text: dlg.contentText
+        // Callers escape every value they put into the markup; an image tag is dropped all the
+        // same, so this dialog never loads anything from outside the program.
+        text: dlg.contentText.replace(/<img\b[^>]*>/gi, "")
         textFormat: Text.StyledText
         color: "grey"
         font.bold: true

@@ -50,6 +50,7 @@ DialogPopup {
                     objectName: "remarkArea"
                     anchors.fill: parent
                     wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
                     font.pixelSize: Theme.inputPixelSize
                     placeholderText: "请输入备注"
                     background: Item {}

@@ -48,6 +48,7 @@ Window {
     Label {
         anchors.centerIn: parent
         text: dlg.text
+        textFormat: Text.PlainText
         font.pixelSize: 24
     }
 

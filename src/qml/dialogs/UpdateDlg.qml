@@ -54,7 +54,7 @@ DialogPopup {
                 color: "#E46A13"
                 wrapMode: Text.Wrap
             }
-            Text {
+            PlainText {
                 objectName: "extLabel"
                 width: parent.width
                 text: updateVm.ext
@@ -64,7 +64,7 @@ DialogPopup {
             }
         }
 
-        Text {
+        PlainText {
             id: progress
             objectName: "progressLabel"
             anchors.bottom: buttonRow.top
@@ -116,8 +116,8 @@ DialogPopup {
                 anchors.right: parent.right
                 anchors.rightMargin: 20
                 anchors.verticalCenter: parent.verticalCenter
-                Text { text: "当前版本: " + updateVm.oldVer; font.pixelSize: 16; color: "white" }
-                Text { text: "升级版本: " + updateVm.newVer; font.pixelSize: 16; color: "white"; visible: updateVm.hasNewVersion }
+                PlainText { text: "当前版本: " + updateVm.oldVer; font.pixelSize: 16; color: "white" }
+                PlainText { text: "升级版本: " + updateVm.newVer; font.pixelSize: 16; color: "white"; visible: updateVm.hasNewVersion }
             }
         }
     }

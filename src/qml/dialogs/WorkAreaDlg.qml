@@ -79,7 +79,7 @@ DialogPopup {
                 height: 70
                 radius: 6
                 color: "#0FA82D"
-                Text {
+                PlainText {
                     anchors.fill: parent
                     anchors.margins: 6
                     text: tile.areaName

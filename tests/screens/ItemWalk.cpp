@@ -1,0 +1,427 @@
+#include "ItemWalk.h"
+
+#include "Waits.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvtest {
+
+namespace {
+
+constexpr qreal kSlack = 2.0;   // pixels a rounded edge may stick out
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+bool inside(const QRectF &r, const QRectF &area)
+{
+    return r.left() >= area.left() - kSlack && r.top() >= area.top() - kSlack && r.right() <= area.right() + kSlack
+           && r.bottom() <= area.bottom() + kSlack;
+}
+
+bool holds(const QQuickItem *ancestor, const QQuickItem *item)
+{
+    for (const QQuickItem *a = item; a; a = a->parentItem()) {
+        if (a == ancestor)
+            return true;
+    }
+    return false;
+}
+
+QString shortText(const QQuickItem *item)
+{
+    QString text = item->property("text").toString();
+    if (text.isEmpty()) {
+        // a button's caption, a delegate's first text
+        const QList<QQuickItem *> children = item->childItems();
+        for (const QQuickItem *child : children) {
+            text = child->property("text").toString();
+            if (!text.isEmpty())
+                break;
+        }
+    }
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.size() > 40 ? text.left(39) + QStringLiteral("…") : text;
+}
+
+// The direction a Flickable moves its content in: flickableDirection 1 is horizontal only, 2
+// vertical only, anything else both where the content is larger than the view.
+bool scrolls(const QQuickItem *flickable, Qt::Orientation orientation)
+{
+    if (!flickable->property("interactive").toBool())
+        return false;
+    const int direction = flickable->property("flickableDirection").toInt();
+    if (orientation == Qt::Horizontal)
+        return direction != 2 && flickable->property("contentWidth").toReal() > flickable->width() + 0.5;
+    return direction != 1 && flickable->property("contentHeight").toReal() > flickable->height() + 0.5;
+}
+
+// What keeps a person from reaching `item`, "" when nothing does.
+QString placeProblem(const QQuickItem *item, const QQuickWindow *window)
+{
+    QRectF r = sceneRect(item);
+    for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
+        if (a->inherits("QQuickFlickable")) {
+            const auto *content = a->property("contentItem").value<QQuickItem *>();
+            if (content && holds(content, item)) {
+                const QRectF view = sceneRect(a);
+                if (inside(r, view))
+                    continue;
+                const bool outH = r.left() < view.left() - kSlack || r.right() > view.right() + kSlack;
+                const bool outV = r.top() < view.top() - kSlack || r.bottom() > view.bottom() + kSlack;
+                if ((outH && !scrolls(a, Qt::Horizontal)) || (outV && !scrolls(a, Qt::Vertical)))
+                    return QStringLiteral("outside its list %1, which does not scroll it into view").arg(describe(a));
+                if ((outH && r.width() > view.width() + kSlack) || (outV && r.height() > view.height() + kSlack))
+                    return QStringLiteral("larger than its list %1").arg(describe(a));
+                // where the content can be moved to: from the origin over the content's size
+                const QRectF inContent = content->mapRectFromItem(item, QRectF(0, 0, item->width(), item->height()));
+                const QRectF extent(a->property("originX").toReal(), a->property("originY").toReal(),
+                                    a->property("contentWidth").toReal(), a->property("contentHeight").toReal());
+                if ((outH && !inside(QRectF(inContent.x(), extent.y(), inContent.width(), 0), QRectF(extent.x(), extent.y(), extent.width(), 0)))
+                    || (outV && !inside(QRectF(extent.x(), inContent.y(), 0, inContent.height()), QRectF(extent.x(), extent.y(), 0, extent.height()))))
+                    return QStringLiteral("beyond the content its list %1 scrolls over").arg(describe(a));
+                // scrolled into view, it lies where the view is
+                r.moveLeft(std::clamp(r.left(), view.left(), std::max(view.left(), view.right() - r.width())));
+                r.moveTop(std::clamp(r.top(), view.top(), std::max(view.top(), view.bottom() - r.height())));
+                continue;
+            }
+        }
+        if (a->clip() && !inside(r, sceneRect(a)))
+            return QStringLiteral("cut by its clipping parent %1").arg(describe(a));
+    }
+    if (!inside(r, QRectF(0, 0, window->width(), window->height())))
+        return QStringLiteral("outside the window (%1x%2)").arg(window->width()).arg(window->height());
+    return QString();
+}
+
+// The part of `item` a person sees: cut by every clipping parent and the window.
+QRectF seenRect(const QQuickItem *item, const QQuickWindow *window)
+{
+    QRectF r = sceneRect(item) & QRectF(0, 0, window->width(), window->height());
+    for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
+        if (a->clip())
+            r &= sceneRect(a);
+    }
+    return r;
+}
+
+// The child of `ancestor` on the way down to `item`.
+const QQuickItem *childTowards(const QQuickItem *ancestor, const QQuickItem *item)
+{
+    const QQuickItem *last = item;
+    for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
+        if (a == ancestor)
+            return last;
+        last = a;
+    }
+    return nullptr;
+}
+
+const QQuickItem *commonAncestor(const QQuickItem *a, const QQuickItem *b)
+{
+    for (const QQuickItem *x = a; x; x = x->parentItem()) {
+        if (holds(x, b))
+            return x;
+    }
+    return nullptr;
+}
+
+// True when `a` is drawn above `b` (and so takes the touches where both lie).
+bool above(const QQuickItem *a, const QQuickItem *b)
+{
+    const QQuickItem *common = commonAncestor(a, b);
+    const QQuickItem *ca = childTowards(common, a);
+    const QQuickItem *cb = childTowards(common, b);
+    if (!ca || !cb)
+        return false;
+    if (!qFuzzyCompare(ca->z(), cb->z()))
+        return ca->z() > cb->z();
+    const QList<QQuickItem *> order = common->childItems();
+    return order.indexOf(const_cast<QQuickItem *>(ca)) > order.indexOf(const_cast<QQuickItem *>(cb));
+}
+
+bool isTouchable(const QQuickItem *item)
+{
+    // a MouseArea's own "enabled" hides the item's
+    if (!item->isEnabled() || !item->property("enabled").toBool() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    if (item->inherits("QQuickMouseArea"))
+        return item->property("acceptedButtons").toInt() != 0;
+    if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+        return !item->property("readOnly").toBool();
+    static const char *const controls[] = {"QQuickAbstractButton", "QQuickMultiPointTouchArea", "QQuickComboBox",
+                                           "QQuickSlider", "QQuickRangeSlider", "QQuickSpinBox", "QQuickDial"};
+    for (const char *type : controls) {
+        if (item->inherits(type))
+            return true;
+    }
+    const QObjectList children = item->children();
+    for (const QObject *child : children) {
+        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
+            return true;
+    }
+    return false;
+}
+
+// The items a touch can reach now: inside the topmost modal popup when one is open.
+QQuickItem *touchRoot(QQuickWindow *window)
+{
+    QQuickItem *root = window->contentItem();
+    QQuickItem *modal = nullptr;
+    for (QQuickItem *item : shownItems(root)) {
+        if (item->inherits("QQuickOverlay")) {
+            const QList<QQuickItem *> popups = item->childItems();
+            for (QQuickItem *popup : popups) {
+                if (popup->isVisible() && popup->inherits("QQuickPopupItem"))
+                    modal = popup;
+            }
+        }
+    }
+    return modal ? modal : root;
+}
+
+}   // namespace
+
+QList<QQuickWindow *> shownWindows()
+{
+    QList<QQuickWindow *> windows;
+    const QWindowList all = QGuiApplication::topLevelWindows();
+    for (QWindow *w : all) {
+        auto *quick = qobject_cast<QQuickWindow *>(w);
+        if (quick && quick->isVisible())
+            windows.append(quick);
+    }
+    std::stable_sort(windows.begin(), windows.end(), [](const QQuickWindow *a, const QQuickWindow *b) {
+        return !a->transientParent() && b->transientParent();
+    });
+    return windows;
+}
+
+QList<QQuickItem *> shownItems(QQuickItem *root)
+{
+    QList<QQuickItem *> items;
+    if (!root || !root->isVisible() || root->opacity() <= 0.0)
+        return items;
+    items.append(root);
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children)
+        items.append(shownItems(child));
+    return items;
+}
+
+QString fileOf(const QQuickItem *item)
+{
+    const QQmlContext *context = qmlContext(item);
+    return context ? context->baseUrl().fileName() : QString();
+}
+
+QString describe(const QQuickItem *item)
+{
+    // the file the item was written in and, for a piece of a shared file, the file using it
+    QString file = fileOf(item);
+    for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
+        const QString outer = fileOf(a);
+        if (!outer.isEmpty() && outer != file) {
+            file += QStringLiteral(" in ") + outer;
+            break;
+        }
+    }
+    const QRectF r = sceneRect(item);
+    QString text = shortText(item);
+    return QStringLiteral("%1 %2%3%4 at %5,%6 %7x%8")
+        .arg(file, item->objectName().isEmpty() ? QString() : QLatin1Char('"') + item->objectName() + QStringLiteral("\" "),
+             QString::fromLatin1(item->metaObject()->className()).section(QLatin1Char('_'), 0, 0),
+             text.isEmpty() ? QString() : QStringLiteral(" \"") + text + QLatin1Char('"'))
+        .arg(std::lround(r.x()))
+        .arg(std::lround(r.y()))
+        .arg(std::lround(r.width()))
+        .arg(std::lround(r.height()));
+}
+
+QStringList textsHolding(QQuickItem *root, const QString &marker)
+{
+    QStringList texts;
+    for (QQuickItem *item : shownItems(root)) {
+        if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput")) {
+            const QString text = item->property("text").toString();
+            if (text.contains(marker))
+                texts << text;
+        }
+    }
+    return texts;
+}
+
+QList<QQuickItem *> openPopups(QQuickWindow *window)
+{
+    QList<QQuickItem *> popups;
+    for (QQuickItem *item : shownItems(window->contentItem())) {
+        if (item->inherits("QQuickPopupItem"))
+            popups.append(item);
+    }
+    return popups;
+}
+
+QList<Finding> markupDrawn(QQuickItem *root, const QStringList &markers)
+{
+    QList<Finding> found;
+    for (QQuickItem *item : shownItems(root)) {
+        if (!item->inherits("QQuickText") && !item->inherits("QQuickTextEdit"))
+            continue;
+        const QString text = item->property("text").toString();
+        const bool marked = std::any_of(markers.begin(), markers.end(),
+                                        [&](const QString &m) { return text.contains(m); });
+        // Text.PlainText and TextEdit.PlainText are both 0
+        if (marked && item->property("textFormat").toInt() != 0)
+            found.append({fileOf(item), describe(item), QStringLiteral("drawn as markup")});
+    }
+    return found;
+}
+
+QList<QQuickItem *> touchables(QQuickWindow *window)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : shownItems(touchRoot(window))) {
+        if (isTouchable(item))
+            found.append(item);
+    }
+    return found;
+}
+
+QList<Finding> touchableFindings(QQuickWindow *window)
+{
+    QList<Finding> found;
+    const QList<QQuickItem *> all = touchables(window);
+    QList<QQuickItem *> reachable;
+    for (QQuickItem *item : all) {
+        const QString problem = placeProblem(item, window);
+        if (problem.isEmpty())
+            reachable.append(item);
+        else
+            found.append({fileOf(item), describe(item), problem});
+    }
+    for (int i = 0; i < reachable.size(); ++i) {
+        const QQuickItem *a = reachable.at(i);
+        const QRectF ra = seenRect(a, window);
+        for (int j = i + 1; j < reachable.size(); ++j) {
+            const QQuickItem *b = reachable.at(j);
+            if (holds(a, b) || holds(b, a))
+                continue;   // a mouse area filling its button, a button inside a touchable row
+            const QRectF rb = seenRect(b, window);
+            const QRectF both = ra & rb;
+            if (both.width() <= kSlack || both.height() <= kSlack)
+                continue;
+            // a mouse area laid over a button's own, both filling the button: one control
+            const QQuickItem *parent = a->parentItem();
+            if (parent == b->parentItem() && inside(sceneRect(parent), sceneRect(a)) && inside(sceneRect(parent), sceneRect(b)))
+                continue;
+            // a background that takes the touches missing the control drawn over it
+            const bool aAbove = above(a, b);
+            const QRectF &upper = aAbove ? ra : rb;
+            const QRectF &lower = aAbove ? rb : ra;
+            if (inside(upper, lower) && !inside(lower, upper))
+                continue;
+            const QQuickItem *under = aAbove ? b : a;
+            const QQuickItem *over = aAbove ? a : b;
+            found.append({fileOf(under), describe(under), QStringLiteral("under %1").arg(describe(over))});
+        }
+    }
+    return found;
+}
+
+QString report(const QList<Finding> &findings)
+{
+    QStringList lines;
+    for (const Finding &f : findings)
+        lines << QStringLiteral("  %1: %2").arg(f.where, f.what);
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool dialogShown(QQuickItem *dialog)
+{
+    if (!dialog)
+        return false;
+    if (dialog->inherits("QQuickPopupItem"))
+        return dialog->isVisible();
+    return dialog->window() && dialog->window()->isVisible();
+}
+
+void hideDialog(QQuickItem *dialog)
+{
+    if (!dialogShown(dialog))
+        return;
+    if (dialog->inherits("QQuickPopupItem")) {
+        // the popup object is made on the window (showDialog's parent); its content lies in the item
+        const QList<QObject *> objects = dialog->window()->findChildren<QObject *>();
+        for (QObject *popup : objects) {
+            const auto *content = popup->inherits("QQuickPopup") ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+            if (content && holds(dialog, content)) {
+                popup->setProperty("visible", false);
+                return;
+            }
+        }
+        dialog->setVisible(false);
+        return;
+    }
+    dialog->window()->setVisible(false);
+}
+
+bool whileDialogOpen(QQuickWindow *main, const std::function<void()> &trigger,
+                     const std::function<void(QQuickItem *dialog)> &inside, int limitMs)
+{
+    const QList<QQuickWindow *> windowsBefore = shownWindows();
+    const QList<QQuickItem *> popupsBefore = openPopups(main);
+    bool seen = false;
+    bool done = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QQuickItem *dialog = nullptr;
+        for (QQuickWindow *w : shownWindows()) {
+            // a dialog's window, not the toast's
+            if (!windowsBefore.contains(w) && (w->flags() & Qt::WindowType_Mask) == Qt::Dialog)
+                dialog = w->contentItem();
+        }
+        for (QQuickItem *popup : openPopups(main)) {
+            if (!popupsBefore.contains(popup))
+                dialog = popup;
+        }
+        if (!dialog)
+            return;
+        poll.stop();   // the rest runs inside the dialog's wait
+        seen = true;
+        QPointer<QQuickItem> guard(dialog);
+        // the dialog's first frame and its first load
+        QTest::qWait(300);
+        if (guard)
+            inside(guard);
+        if (guard)
+            hideDialog(guard);
+        done = true;
+    });
+    poll.start();
+    trigger();
+    waitFor(QStringLiteral("a dialog to open and be looked at"), [&] { return done; }, limitMs);
+    poll.stop();
+    return seen;
+}
+
+void tap(QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+}   // namespace orvtest

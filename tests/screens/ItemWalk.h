@@ -1,0 +1,77 @@
+#pragma once
+
+// Walks the item trees of the program's windows as a person sees them: the texts drawn, the
+// places a touch reaches. Used by the cross-screen tests (texts never drawn as markup, touchable
+// controls on the screen and not under one another, dialogs that answer their own clicks).
+//
+//   for (const orvtest::Finding &f : orvtest::markupDrawn(window, "<img"))  ... f.where, f.what
+//   orvtest::touchableFindings(window)     // off-screen or overlapping touchable controls
+//   orvtest::shownWindows()                // the program window and every dialog window shown
+
+#include <QList>
+#include <functional>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class QQuickItem;
+class QQuickWindow;
+
+namespace orvtest {
+
+struct Finding
+{
+    QString file;    // the QML file the item was written in ("RoomTile.qml")
+    QString where;   // the item as a person would find it: file, object name, type, text, place
+    QString what;    // what is wrong
+};
+
+// Every window of the program that is shown now, the main window first.
+QList<QQuickWindow *> shownWindows();
+
+// Every item under `root` (itself included) that is shown: visible, not fully transparent, of
+// some size; the children of a hidden or transparent item are left out with it.
+QList<QQuickItem *> shownItems(QQuickItem *root);
+
+// "RoomTile.qml \"remarkText\" QQuickText \"…\" at 10,20 120x30"
+QString describe(const QQuickItem *item);
+// The QML file `item` was written in, "" for an item made in C++.
+QString fileOf(const QQuickItem *item);
+
+// Texts shown under `root` (Text, Label, TextEdit and the texts of controls) whose text holds
+// one of `markers` and is not drawn as plain text: the value would be read as markup.
+QList<Finding> markupDrawn(QQuickItem *root, const QStringList &markers);
+// The texts shown under `root` that hold `marker`, drawn in any way.
+QStringList textsHolding(QQuickItem *root, const QString &marker);
+
+// The popups open on `window`'s overlay (a DialogPopup, a menu), topmost last.
+QList<QQuickItem *> openPopups(QQuickWindow *window);
+
+// The touchable controls of `window`: a MouseArea, a control (button, text field, …), a
+// multi-point touch area or an item with a tap handler, enabled and shown.
+QList<QQuickItem *> touchables(QQuickWindow *window);
+
+// A touchable control that lies outside the window, or is cut by a clipping parent, and that no
+// list or Flickable around it scrolls into view; and two touchable controls that overlap though
+// neither holds the other (a background that fills the parent they share is no overlap: it takes
+// the touches that miss the controls above it).
+QList<Finding> touchableFindings(QQuickWindow *window);
+
+// The findings as lines, for a failure message.
+QString report(const QList<Finding> &findings);
+
+// Runs `trigger` (a touch that opens a dialog which then waits in a loop of its own) and, once a
+// dialog not shown before is on screen (a window of its own or a popup of `main`), runs
+// `inside(dialog's root item)` from inside that wait. A dialog still shown afterwards is hidden,
+// which ends its wait. False when no dialog showed within `limitMs`.
+bool whileDialogOpen(QQuickWindow *main, const std::function<void()> &trigger,
+                     const std::function<void(QQuickItem *dialog)> &inside, int limitMs = 20000);
+// True while the dialog whose root item is `dialog` is shown.
+bool dialogShown(QQuickItem *dialog);
+// Hides the dialog (ends its wait) as its own controls would.
+void hideDialog(QQuickItem *dialog);
+
+// Presses and releases the left button on the centre of `item` in its window, as a finger does.
+void tap(QQuickItem *item);
+
+}   // namespace orvtest

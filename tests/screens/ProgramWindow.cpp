@@ -1,0 +1,179 @@
+#include "ProgramWindow.h"
+
+#include "AppQmlTypes.h"
+#include "Waits.h"
+#include "common/Fps.h"
+#include "modules/module1/Module1Register.h"
+#include "modules/module3/Module3Register.h"
+#include "modules/module4/Module4Register.h"
+#include "modules/module5/Module5Register.h"
+#include "modules/module6/Module6Register.h"
+#include "modules/module7/Module7Register.h"
+#include "modules/module8/Module8Register.h"
+#include "modules/module9/Module9Register.h"
+#include "net/GlobalConfig.h"
+
+#include <QJSValue>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace orvtest {
+
+void registerProgramQmlTypes()
+{
+    static const bool registered = [] {
+        registerAppQmlTypes();
+        Module1Register().init();
+        Module3Register().init();
+        Module4Register().init();
+        Module5Register().init();
+        Module6Register().init();
+        Module7Register().init();
+        Module8Register().init();
+        Module9Register().init();
+        qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+ProgramWindow::ProgramWindow() = default;
+
+ProgramWindow::~ProgramWindow()
+{
+    // the screens first, while the window they draw on is still there
+    if (m_stack)
+        backToMenu();
+    m_engine.reset();
+}
+
+bool ProgramWindow::load(const QSize &size)
+{
+    registerProgramQmlTypes();
+    if (GlobalConfig::getInstance()->iSysStatus() != 2) {
+        m_error = QStringLiteral("the terminal is not configured: the window would show the starting page");
+        return false;
+    }
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    prepareAppEngine(m_engine.get());
+    m_engine->rootContext()->setContextProperty(QStringLiteral("startingDelay"), 500);
+    m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    if (m_engine->rootObjects().isEmpty()) {
+        m_error = QStringLiteral("main.qml did not load");
+        return false;
+    }
+    m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().constFirst());
+    if (!m_window) {
+        m_error = QStringLiteral("main.qml made no window");
+        return false;
+    }
+    resize(size);
+    if (!QTest::qWaitForWindowExposed(m_window)) {
+        m_error = QStringLiteral("the window was not shown");
+        return false;
+    }
+    auto *loader = m_window->findChild<QQuickItem *>(QStringLiteral("pageLoader"));
+    m_mainPage = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    m_stack = m_mainPage ? m_mainPage->findChild<QQuickItem *>(QStringLiteral("stackView")) : nullptr;
+    if (!m_stack) {
+        m_error = QStringLiteral("the main page is not shown");
+        return false;
+    }
+    return settle();
+}
+
+void ProgramWindow::resize(const QSize &size)
+{
+    // a desk of this size: the window as large as its screen, not full screen on the test's
+    m_window->setVisibility(QWindow::Windowed);
+    m_window->setWidth(size.width());
+    m_window->setHeight(size.height());
+    m_window->setPosition(0, 0);
+}
+
+bool ProgramWindow::settle()
+{
+    const bool rested = waitFor(QStringLiteral("the page transitions to end"), [this] {
+        QQuickItem *page = currentScreen();
+        return !m_stack->property("busy").toBool() && page && page->x() == 0.0;
+    });
+    QTest::qWait(400);   // the main page's turn and the first frames
+    if (!rested)
+        m_error = QString::fromUtf8(lastWait());
+    return rested;
+}
+
+QQuickItem *ProgramWindow::currentScreen() const
+{
+    return m_stack ? m_stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+QVariant ProgramWindow::callOnMainPage(const QString &function, const QVariantList &args)
+{
+    QQmlExpression expression(qmlContext(m_mainPage), m_mainPage, function);
+    QJSValue fn = expression.evaluate().value<QJSValue>();
+    QJSValueList jsArgs;
+    for (const QVariant &arg : args)
+        jsArgs << m_engine->toScriptValue(arg);
+    const QJSValue result = fn.call(jsArgs);
+    if (result.isError())
+        m_error = result.toString();
+    return result.toVariant();
+}
+
+QQuickItem *ProgramWindow::openScreen(const QString &code, const QVariantMap &login,
+                                      const std::function<void(QQuickItem *)> &pushed)
+{
+    GlobalConfig::getInstance()->setProperty("currentMod", code);
+    // as openFunction does once the login dialog has answered
+    const QVariant made = callOnMainPage(QStringLiteral("(function (code, res) { var s = screens[code];"
+                                                        " return stack.push(\"qrc:/qml/\" + s.url, s.props(res)); })"),
+                                         {code, login});
+    if (auto *item = made.value<QQuickItem *>(); item && pushed)
+        pushed(item);
+    if (!settle())
+        return nullptr;
+    QQuickItem *screen = currentScreen();
+    if (!screen || m_stack->property("depth").toInt() < 2) {
+        m_error = QStringLiteral("the screen of %1 is not on the stack: %2").arg(code, m_error);
+        return nullptr;
+    }
+    return screen;
+}
+
+QQuickItem *ProgramWindow::showUnwaited(const QString &file, const QVariantMap &props)
+{
+    QQmlExpression expression(qmlContext(m_window),
+                              m_window,
+                              QStringLiteral("(function (file, props) { var c = Qt.createComponent(\"qrc:/qml/\" + file);"
+                                             " if (c.status !== 1) return c.errorString();"
+                                             " var d = c.createObject(root, props); d.visible = true; return d; })"));
+    QJSValue fn = expression.evaluate().value<QJSValue>();
+    const QJSValue made = fn.call({QJSValue(file), m_engine->toScriptValue(props)});
+    QObject *dialog = made.toQObject();
+    if (!dialog) {
+        m_error = made.toString();
+        return nullptr;
+    }
+    QQmlEngine::setObjectOwnership(dialog, QQmlEngine::JavaScriptOwnership);
+    QQuickItem *root = nullptr;
+    if (auto *window = qobject_cast<QQuickWindow *>(dialog))
+        root = window->contentItem();
+    else if (auto *content = dialog->property("contentItem").value<QQuickItem *>())
+        root = content->parentItem();   // the popup's item
+    QTest::qWait(300);
+    return root;
+}
+
+bool ProgramWindow::backToMenu()
+{
+    if (m_stack->property("depth").toInt() > 1)
+        callOnMainPage(QStringLiteral("(function () { stack.pop(null); })"), {});
+    return settle() && m_stack->property("depth").toInt() == 1;
+}
+
+}   // namespace orvtest

@@ -1,0 +1,105 @@
+// The item walk of the cross-screen tests on small scenes: what it must flag (a button off the
+// window, under a sibling, beyond a list that cannot scroll, a value drawn as markup) and the
+// legitimate shapes it must leave alone (a mouse area filling its button, a background behind a
+// panel, the delegates of a scrolling list, plain text).
+#include "ItemWalk.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+class TestItemWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void touchables_data();
+    void touchables();
+    void markup();
+
+private:
+    std::unique_ptr<QQuickWindow> show(const QByteArray &qml);
+    QQmlEngine m_engine;
+};
+
+std::unique_ptr<QQuickWindow> TestItemWalk::show(const QByteArray &qml)
+{
+    QQmlComponent component(&m_engine);
+    component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nWindow { width: 400; height: 300; visible: true\n"
+                          + qml + "\n}",
+                      QUrl(QStringLiteral("qrc:/test/Scene.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    if (!window) {
+        qWarning("%s", qPrintable(component.errorString()));
+        return window;
+    }
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        window.reset();
+    return window;
+}
+
+void TestItemWalk::touchables_data()
+{
+    QTest::addColumn<QByteArray>("qml");
+    QTest::addColumn<int>("findings");   // -1: some
+
+    QTest::newRow("button inside") << QByteArray("MouseArea { x: 10; y: 10; width: 50; height: 30 }") << 0;
+    QTest::newRow("button past the right edge") << QByteArray("MouseArea { x: 380; y: 10; width: 50; height: 30 }") << 1;
+    QTest::newRow("two siblings overlapping")
+        << QByteArray("Row { spacing: -20; MouseArea { width: 60; height: 30 } MouseArea { width: 60; height: 30 } }") << 1;
+    QTest::newRow("mouse area filling its button beside the button's own")
+        << QByteArray("Rectangle { width: 60; height: 30; MouseArea { anchors.fill: parent } MouseArea { anchors.fill: parent } }")
+        << 0;
+    QTest::newRow("dimmed background behind a panel")
+        << QByteArray("Rectangle { anchors.fill: parent; color: \"#80000000\"; MouseArea { anchors.fill: parent }"
+                      " Rectangle { x: 100; y: 50; width: 200; height: 150; MouseArea { x: 10; y: 10; width: 80; height: 30 } } }")
+        << 0;
+    QTest::newRow("control under a full cover drawn over it")
+        << QByteArray("Item { anchors.fill: parent; MouseArea { x: 10; y: 10; width: 80; height: 30 }"
+                      " MouseArea { anchors.fill: parent } }")
+        << 1;
+    QTest::newRow("delegates of a scrolling list")
+        << QByteArray("ListView { width: 200; height: 100; clip: true; model: 20;"
+                      " delegate: MouseArea { width: 200; height: 40 } }")
+        << 0;
+    QTest::newRow("delegates of a list that cannot scroll")
+        << QByteArray("ListView { width: 200; height: 100; clip: true; interactive: false; model: 20;"
+                      " delegate: MouseArea { width: 200; height: 40 } }")
+        << -1;   // every delegate from the third on (as many as the list made)
+    QTest::newRow("row cut by a clipping panel")
+        << QByteArray("Item { width: 100; height: 40; clip: true; MouseArea { x: 70; width: 60; height: 30 } }") << 1;
+    QTest::newRow("disabled and hidden controls")
+        << QByteArray("MouseArea { x: 380; width: 50; height: 30; enabled: false }"
+                      " MouseArea { x: 380; y: 40; width: 50; height: 30; visible: false }")
+        << 0;
+}
+
+void TestItemWalk::touchables()
+{
+    QFETCH(QByteArray, qml);
+    QFETCH(int, findings);
+    const auto window = show(qml);
+    QVERIFY(window);
+    const QList<orvtest::Finding> found = orvtest::touchableFindings(window.get());
+    QVERIFY2(findings < 0 ? !found.isEmpty() : found.size() == findings, qPrintable(orvtest::report(found)));
+}
+
+void TestItemWalk::markup()
+{
+    const auto window = show("Column {"
+                             " Text { objectName: \"auto\"; text: \"<b>M</b>\" }"
+                             " Text { objectName: \"plain\"; text: \"<b>M</b>\"; textFormat: Text.PlainText }"
+                             " Text { objectName: \"escaped\"; text: \"&lt;b&gt;M\"; textFormat: Text.StyledText }"
+                             " Text { objectName: \"hidden\"; text: \"<b>M</b>\"; visible: false } }");
+    QVERIFY(window);
+    const QList<orvtest::Finding> found = orvtest::markupDrawn(window->contentItem(), {QStringLiteral("<b>")});
+    QCOMPARE(found.size(), 1);
+    QVERIFY2(found.first().where.contains(QLatin1String("\"auto\"")), qPrintable(found.first().where));
+}
+
+QTEST_MAIN(TestItemWalk)
+#include "tst_itemwalk.moc"
