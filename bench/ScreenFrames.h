@@ -7,7 +7,9 @@
 //   bench::ScreenWindow screen(venue-logged-in engine, "qrc:/qml/Module4/Module4.qml");
 //   double ms = bench::toFrame(screen.window(), [&] { model.update(rows); });
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -30,8 +32,9 @@ public:
         QQmlComponent host(engine);
         // `root`, as main.qml names its window: the pages' one-shot timers hang on it
         host.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
-                     "StackView { id: root; width: 1280; height: 800\n"
-                     "  function open(url, props) { return push(url, props, StackView.Immediate) } }\n",
+                     "StackView { id: root; width: 1280; height: 800; initialItem: Item {}\n"
+                     "  function open(url, props) { return push(url, props, StackView.Immediate) }\n"
+                     "  function close() { pop(null, StackView.Immediate) } }\n",
                      QUrl(QStringLiteral("qrc:/bench/ScreenWindow.qml")));
         m_stack.reset(qobject_cast<QQuickItem *>(host.create()));
         if (!m_stack) {
@@ -51,6 +54,17 @@ public:
     }
     ~ScreenWindow()
     {
+        // popped as the main page pops a screen: it ends (its last requests too) from the event
+        // loop, not from inside the stack's destructor
+        if (m_page) {
+            QMetaObject::invokeMethod(m_stack.get(), "close");
+            QElapsedTimer wait;
+            wait.start();
+            while (m_page && wait.elapsed() < 5000) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+        }
         m_stack.reset();
         m_window.reset();
     }
@@ -62,9 +76,23 @@ public:
 private:
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_stack;
-    QQuickItem *m_page = nullptr;
+    QPointer<QQuickItem> m_page;
     QString m_error;
 };
+
+// The visual descendant named `name` (also those a Repeater made, which findChild may miss).
+inline QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
 
 // Milliseconds from the start of `work` to the window's next rendered frame (-1: none came).
 inline double toFrame(QQuickWindow *window, const std::function<void()> &work)

@@ -87,7 +87,7 @@ void BenchItems::gridToFrame()
     QVERIFY(vm);
     QVERIFY2(orvtest::waitFor("the first load", [&] { return vm->itemList()->rowCount() > 0; }), orvtest::lastWait());
     QTest::qWait(300);
-    auto *grid = screen.page()->findChild<QQuickItem *>(QStringLiteral("itemGrid"));
+    auto *grid = bench::findItem(screen.page(), QStringLiteral("itemGrid"));
     QVERIFY(grid);
 
     const auto base = makeItems(Items, 1);
@@ -108,13 +108,18 @@ void BenchItems::gridToFrame()
     const auto t = bench::compareToFrame(
         screen.window(), Runs, [&](int run) { model->update(run % 2 ? listBase : listChanged); },
         [&](int) { model->resetRows(model->rows()); });
+    // the model's own share: the same in-place update without a frame
+    int flip = 0;
+    const double modelOnly = bench::medianMicros(Runs, [&] { model->update(++flip % 2 ? listChanged : listBase); }) / 1000.0;
+    std::printf("item grid, in place, the model update alone: %.2f ms\n", modelOnly);
     std::printf("item grid, %d tiles, %d delegates shown; median of %d to the next frame: idle %.2f ms, "
-                "one changed in place %.2f ms (+%.2f over idle), reset %.2f ms; in place / reset %.2f\n",
+                "one changed in place %.2f ms (+%.2f over idle), reset %.2f ms (+%.2f); over idle, in place / reset %.2f\n",
                 Items, bench::delegatesShown(grid), Runs, t.idle, t.inPlace, t.inPlace - t.idle, t.reset,
-                t.inPlace / t.reset);
+                t.reset - t.idle, (t.inPlace - t.idle) / (t.reset - t.idle));
     std::fflush(stdout);
     QVERIFY2(t.inPlace - t.idle <= OverIdleMs, "one changed tile costs more than 4 ms over an idle frame");
-    QVERIFY2(t.inPlace < t.reset / 5, "one changed tile costs a fifth of a reset or more");
+    // the cost of each is what it adds to an idle frame
+    QVERIFY2(t.inPlace - t.idle < (t.reset - t.idle) / 5, "one changed tile costs a fifth of a reset or more");
 }
 
 void BenchItems::searchKeystroke()

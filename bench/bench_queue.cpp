@@ -74,11 +74,12 @@ QList<Dto *> view(const std::vector<std::unique_ptr<Dto>> &records)
 bool report(const char *what, QQuickItem *list, const bench::InPlaceVsReset &t)
 {
     std::printf("bench_queue: %s, %d rows, %d delegates shown; median of %d to the next frame: idle %.2f ms, "
-                "one changed in place %.2f ms (+%.2f over idle), reset %.2f ms; in place / reset %.2f\n",
+                "one changed in place %.2f ms (+%.2f over idle), reset %.2f ms (+%.2f); over idle, in place / reset %.2f\n",
                 what, list->property("count").toInt(), bench::delegatesShown(list), Runs, t.idle, t.inPlace,
-                t.inPlace - t.idle, t.reset, t.inPlace / t.reset);
+                t.inPlace - t.idle, t.reset, t.reset - t.idle, (t.inPlace - t.idle) / (t.reset - t.idle));
     std::fflush(stdout);
-    return t.inPlace - t.idle <= OverIdleMs && t.inPlace < t.reset / 5;
+    // the cost of each is what it adds to an idle frame
+    return t.inPlace - t.idle <= OverIdleMs && t.inPlace - t.idle < (t.reset - t.idle) / 5;
 }
 
 } // namespace
@@ -112,7 +113,7 @@ private slots:
         QVERIFY(vm);
         QVERIFY2(orvtest::waitFor("the first load", [&] { return vm->normalCount() > 0; }), orvtest::lastWait());
         QTest::qWait(200);
-        auto *list = screen.page()->findChild<QQuickItem *>(QStringLiteral("normalList"));
+        auto *list = bench::findItem(screen.page(), QStringLiteral("normalList"));
         QVERIFY(list);
 
         const auto base = makeEntries(-1);
@@ -147,7 +148,7 @@ private slots:
         QVERIFY2(orvtest::waitFor("the first load", [&] { return vm->pStaffQueue()->rowCount() > 0; }),
                  orvtest::lastWait());
         QTest::qWait(200);
-        auto *list = screen.page()->findChild<QQuickItem *>(QStringLiteral("staffList"));
+        auto *list = bench::findItem(screen.page(), QStringLiteral("staffList"));
         QVERIFY(list);
 
         const auto base = makeTechnicians(-1);

@@ -3,8 +3,9 @@
 // renderer). Timed from the push to the first frame rendered after the screen's first load (the
 // requests it makes on opening, one after another; the screens' own pause before it is set to 0),
 // and split into the request time (each
-// exchange as the request road logs it, from sending to the reply) and the rest: QML creation,
-// reply mapping, model fill and the frame. Three rounds; the table gives the medians.
+// exchange as the request road logs it, from sending to the reply), the wait (the screen shown and
+// idle until its first request: its own timer or refresh tick) and the rest: QML creation, reply
+// mapping, model fill and the frames. Three rounds; the table gives the medians.
 
 #include "AppQmlTypes.h"
 #include "LocalVenue.h"
@@ -39,8 +40,10 @@ namespace {
 
 constexpr int kRounds = 3;
 constexpr double kRestTargetMs = 100;
-// A request that starts within this long of the one before it ended still belongs to the first
-// load (a page's first step runs from a short timer); a later one is a refresh.
+// The first load's first request starts within kFirstStepMs of the push (a page's first step runs
+// from a timer, the room board's from its refresh tick); each further one within kChainGapMs of
+// the end of the one before it; a later one is a refresh.
+constexpr double kFirstStepMs = 600;
 constexpr double kChainGapMs = 100;
 
 struct Screen
@@ -50,6 +53,7 @@ struct Screen
     bool staffProps;   // the screen takes the operator's staff number and id
     bool queueProps;   // the queue screens' login fields
     const char *cardNo = nullptr;   // consumption entry for a guest's card, as the queue screens open it
+    const char *loginFor = nullptr; // the login's function when the venue's menu does not offer this one
 };
 
 const Screen kScreens[] = {
@@ -59,8 +63,8 @@ const Screen kScreens[] = {
     {"STAFF_QTZ_CTRL", "Module3/Module3.qml", true, false},
     {"HELP_BASH_WAIT", "Module4/Module4.qml", false, true},
     {"SYS_CTRL", "Module5/Module5.qml", false, false},
-    {"NO_ITEM_SERVER", "Module6/Module6.qml", true, false},
-    {"SELF_ORDER", "Module7/Module7.qml", false, false},
+    {"NO_ITEM_SERVER", "Module6/Module6.qml", true, false, nullptr, "ROOMINFO_CTRL"},
+    {"SELF_ORDER", "Module7/Module7.qml", false, false, nullptr, "ROOMINFO_CTRL"},
     {"WX_CARD_BIND", "Module8/Module8.qml", false, false},
     {"CALL_V5_QUEUE", "Module9/Module9.qml", false, true},
 };
@@ -108,8 +112,9 @@ struct Figures
 {
     double total = 0;
     double requests = 0;
+    double waiting = 0;   // shown and idle until the first request: the screen's own timer or tick
     int count = 0;
-    double rest() const { return total - requests; }
+    double rest() const { return total - requests - waiting; }
 };
 
 } // namespace
@@ -188,7 +193,7 @@ void BenchScreens::cleanupTestCase()
 
 bool BenchScreens::open(const Screen &screen, Figures *figures)
 {
-    if (!m_terminal->loginByCard(QStringLiteral("0002"), QLatin1String(screen.function))) {
+    if (!m_terminal->loginByCard(QStringLiteral("0002"), QLatin1String(screen.loginFor ? screen.loginFor : screen.function))) {
         qWarning("%s: the login was refused: %s", screen.function, qPrintable(m_terminal->failure()));
         return false;
     }
@@ -225,13 +230,13 @@ bool BenchScreens::open(const Screen &screen, Figures *figures)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         while (chained < g_exchanges.size()) {
             const Exchange &e = g_exchanges[chained];
-            if (e.end - e.elapsed > lastEnd + kChainGapMs)
+            if (e.end - e.elapsed > lastEnd + (chained == 0 ? kFirstStepMs : kChainGapMs))
                 break;
             lastEnd = std::max(lastEnd, e.end);
             ++chained;
         }
         const bool framed = std::any_of(m_frames.begin(), m_frames.end(), [&](double f) { return f > lastEnd; });
-        if (framed && nowMs() - lastEnd > 400)
+        if (framed && nowMs() - lastEnd > kFirstStepMs + 100)
             break;
     }
     const auto frame = std::find_if(m_frames.begin(), m_frames.end(), [&](double f) { return f > lastEnd; });
@@ -241,6 +246,12 @@ bool BenchScreens::open(const Screen &screen, Figures *figures)
     }
     figures->total = *frame - start;
     figures->count = int(chained);
+    if (chained > 0) {
+        const double firstStart = g_exchanges[0].end - g_exchanges[0].elapsed;
+        const auto shown = std::find_if(m_frames.begin(), m_frames.end(), [&](double f) { return f > pushed; });
+        if (shown != m_frames.end() && *shown < firstStart)
+            figures->waiting = firstStart - *shown;
+    }
     for (size_t i = 0; i < chained; ++i)
         figures->requests += g_exchanges[i].elapsed;
     QMetaObject::invokeMethod(m_stack.get(), "close");
@@ -252,7 +263,7 @@ void BenchScreens::screens()
 {
     struct Row
     {
-        std::vector<double> total, requests, rest;
+        std::vector<double> total, requests, waiting, rest;
         int count = 0;
         bool ok = true;
     };
@@ -266,6 +277,7 @@ void BenchScreens::screens()
             }
             rows[i].total.push_back(f.total);
             rows[i].requests.push_back(f.requests);
+            rows[i].waiting.push_back(f.waiting);
             rows[i].rest.push_back(f.rest());
             rows[i].count = f.count;
         }
@@ -274,7 +286,8 @@ void BenchScreens::screens()
     std::printf("\nFunction screens against the local venue, push to the first frame with the first data "
                 "(median of %d, ms; target: the rest under %.0f):\n",
                 kRounds, kRestTargetMs);
-    std::printf("  %-16s %-22s %9s %9s %9s %9s\n", "function", "screen", "requests", "req. ms", "rest ms", "total ms");
+    std::printf("  %-16s %-22s %9s %9s %9s %9s %9s\n", "function", "screen", "requests", "req. ms", "wait ms",
+                "rest ms", "total ms");
     QStringList over;
     for (size_t i = 0; i < std::size(kScreens); ++i) {
         const Row &r = rows[i];
@@ -284,8 +297,8 @@ void BenchScreens::screens()
             continue;
         }
         const double rest = median(r.rest);
-        std::printf("  %-16s %-22s %9d %9.1f %9.1f %9.1f%s\n", kScreens[i].function, kScreens[i].url, r.count,
-                    median(r.requests), rest, median(r.total), rest < kRestTargetMs ? "" : "  over");
+        std::printf("  %-16s %-22s %9d %9.1f %9.1f %9.1f %9.1f%s\n", kScreens[i].function, kScreens[i].url, r.count,
+                    median(r.requests), median(r.waiting), rest, median(r.total), rest < kRestTargetMs ? "" : "  over");
         if (rest >= kRestTargetMs)
             over << QLatin1String(kScreens[i].function);
     }
