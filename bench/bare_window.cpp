@@ -43,6 +43,10 @@ ApplicationWindow {
     QObject::connect(
         window, &QQuickWindow::frameSwapped, &app,
         [] {
+            static bool shown = false;
+            if (shown)
+                return;
+            shown = true;
             mark("frame");
             std::fputs("bare window shown\n", stdout);
             std::fflush(stdout);

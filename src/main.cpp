@@ -80,9 +80,12 @@ void watchForMainPage(QQmlApplicationEngine &engine, const QByteArray &probe)
             Qt::DirectConnection);
         if (auto *loader = window->findChild<QQuickItem *>(QStringLiteral("pageLoader"))) {
             QObject::connect(loader, &QQuickItem::childrenChanged, window, [loader] {
-                if (loader->property("source").toUrl().fileName() == QLatin1String("MainPage.qml")
-                    && !loader->childItems().isEmpty())
+                static bool marked = false;
+                if (!marked && loader->property("source").toUrl().fileName() == QLatin1String("MainPage.qml")
+                    && !loader->childItems().isEmpty()) {
+                    marked = true;
                     mark("main page created");
+                }
             });
         }
     });
