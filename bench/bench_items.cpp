@@ -1,13 +1,20 @@
-// The item grid's hot paths: ItemModel::update of 1,000 tiles in place and with another count,
-// against building the 1,000 rows alone; and one name-code search keystroke through Module2Vm
-// against the local venue (request, reply mapping and the grid update).
+// The item grid as the operator sees it: the consumption screen, logged in at the local venue,
+// with 1,000 tiles in its real grid; one tile changed, refreshed in place, against a reset of the
+// same rows, each to the next rendered frame, with an idle frame for scale (bounds: at most 4 ms
+// over an idle frame and under a fifth of the reset). Then one name-code search keystroke through
+// Module2Vm against the venue (request, reply mapping and the grid update).
 
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
 
+#include "AppQmlTypes.h"
+#include "LocalVenue.h"
 #include "MedianTime.h"
+#include "ScreenFrames.h"
 #include "VenueClient.h"
 #include "VenueServer.h"
+#include "VenueTerminal.h"
+#include "Waits.h"
 
 #include "app/MainClass.h"
 #include "dto/orders/ItemRecords.h"
@@ -22,15 +29,18 @@
 namespace {
 
 constexpr int Items = 1000;
+constexpr int Runs = 15;
+constexpr double OverIdleMs = 4;
 
-std::vector<std::unique_ptr<ItemDto>> makeItems(int count, int variant)
+// `changed`: the one tile whose price differs (-1: none).
+std::vector<std::unique_ptr<ItemDto>> makeItems(int count, int variant, int changed = -1)
 {
     std::vector<std::unique_ptr<ItemDto>> out;
     for (int i = 0; i < count; ++i) {
         auto item = std::make_unique<ItemDto>();
         item->setCode(QStringLiteral("%1-%2").arg(variant).arg(i));
         item->setName(QStringLiteral("商品%1").arg(i));
-        item->setPrice(10 + i % 50 + variant);
+        item->setPrice(10 + i % 50 + variant + (i == changed ? 1 : 0));
         item->setUnit(QStringLiteral("份"));
         item->setItemType(QStringLiteral("T%1").arg(variant));
         item->setDepartments(Array<QString>{QStringLiteral("D02"), QStringLiteral("D04")});
@@ -56,32 +66,60 @@ class BenchItems : public QObject
     Q_OBJECT
 
 private slots:
-    void gridUpdates();
+    void gridToFrame();
     void searchKeystroke();
 };
 
-void BenchItems::gridUpdates()
+void BenchItems::gridToFrame()
 {
-    const auto a = makeItems(Items, 1);
-    const auto b = makeItems(Items, 2);
-    const auto shorter = makeItems(Items - 1, 3);
-    const QList<ItemDto *> listA = view(a), listB = view(b), listShort = view(shorter);
+    orvtest::registerAppQmlTypes();
+    orvtest::LocalVenue venue;
+    QVERIFY2(venue.start(), orvtest::lastWait());
+    orvtest::VenueTerminal terminal(venue);
+    QVERIFY2(terminal.connect() && terminal.loginByCard(QStringLiteral("0002"), QStringLiteral("CONSUME_CTRL")),
+             qPrintable(terminal.failure()));
+    QQmlEngine engine;
+    orvtest::prepareAppEngine(&engine);
+    // for a guest's card, as the queue screens open it: no card dialog
+    bench::ScreenWindow screen(&engine, QStringLiteral("qrc:/qml/Module2/Module2.qml"), {{"cardNo", "0041"}});
+    QVERIFY2(screen.page(), qPrintable(screen.error()));
+    auto *vm = screen.page()->property("vm").value<Module2Vm *>();
+    QVERIFY(vm);
+    QVERIFY2(orvtest::waitFor("the first load", [&] { return vm->itemList()->rowCount() > 0; }), orvtest::lastWait());
+    QTest::qWait(300);
+    auto *grid = bench::findItem(screen.page(), QStringLiteral("itemGrid"));
+    QVERIFY(grid);
 
-    const double rows = bench::medianMicros(31, [&] {
-        QVector<item_struct> built;
-        built.reserve(Items);
-        for (const ItemDto *item : listA)
-            built.append(ItemModel::fromDto(*item));
-    });
-    ItemModel model;
-    model.update(listA);
+    const auto base = makeItems(Items, 1);
+    const auto oneChanged = makeItems(Items, 1, 40);
+    const QList<ItemDto *> listBase = view(base), listChanged = view(oneChanged);
+    ItemModel *model = vm->itemList();
+    model->update(listBase);
+    QTest::qWait(100);
+    QCOMPARE(grid->property("count").toInt(), Items);
+    {   // the refresh tells the grid about the changed tile alone
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+        model->update(listChanged);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(resets.count(), 0);
+        model->update(listBase);
+    }
+    const auto t = bench::compareToFrame(
+        screen.window(), Runs, [&](int run) { model->update(run % 2 ? listBase : listChanged); },
+        [&](int) { model->resetRows(model->rows()); });
+    // the model's own share: the same in-place update without a frame
     int flip = 0;
-    const double inPlace = bench::medianMicros(31, [&] { model.update(++flip % 2 ? listB : listA); });
-    const double reset = bench::medianMicros(31, [&] { model.update(++flip % 2 ? listShort : listA); });
-    std::printf("ItemModel, %d tiles: rows alone %.0f us, in place (every tile changed) %.0f us, "
-                "another count (reset) %.0f us\n",
-                Items, rows, inPlace, reset);
-    QVERIFY(inPlace < 50000);   // a few milliseconds; generous on a loaded machine
+    const double modelOnly = bench::medianMicros(Runs, [&] { model->update(++flip % 2 ? listChanged : listBase); }) / 1000.0;
+    std::printf("item grid, in place, the model update alone: %.2f ms\n", modelOnly);
+    std::printf("item grid, %d tiles, %d delegates shown; median of %d to the next frame: idle %.2f ms, "
+                "one changed in place %.2f ms (+%.2f over idle), reset %.2f ms (+%.2f); over idle, in place / reset %.2f\n",
+                Items, bench::delegatesShown(grid), Runs, t.idle, t.inPlace, t.inPlace - t.idle, t.reset,
+                t.reset - t.idle, (t.inPlace - t.idle) / (t.reset - t.idle));
+    std::fflush(stdout);
+    QVERIFY2(t.inPlace - t.idle <= OverIdleMs, "one changed tile costs more than 4 ms over an idle frame");
+    // the cost of each is what it adds to an idle frame
+    QVERIFY2(t.inPlace - t.idle < (t.reset - t.idle) / 5, "one changed tile costs a fifth of a reset or more");
 }
 
 void BenchItems::searchKeystroke()

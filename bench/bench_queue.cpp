@@ -1,15 +1,25 @@
-// A bath-assistance list of 300 entries refreshed with one entry changed: in place (only that row
-// signals) against a reset of the same rows; the same for 300 technicians of the RuvaZ5 desk.
+// The queue screens as the operator sees them, logged in at the local venue: the bath-assistance
+// page with 300 waiting entries and the RuvaZ5 desk with 300 technicians, each in its real list.
+// One entry changed, refreshed in place (only that row signals), against a reset of the same rows,
+// each to the next rendered frame, with an idle frame for scale. Bounds: one changed entry costs at
+// most 4 ms over an idle frame and under a fifth of the reset.
 
+#include "modules/module4/Module4Register.h"
+#include "modules/module4/Module4Vm.h"
 #include "modules/module4/QueueModels.h"
+#include "modules/module9/Module9Register.h"
+#include "modules/module9/Module9Vm.h"
 #include "modules/module9/QueueV5Models.h"
 
-#include "MedianTime.h"
+#include "AppQmlTypes.h"
+#include "LocalVenue.h"
+#include "ScreenFrames.h"
+#include "VenueTerminal.h"
+#include "Waits.h"
 
 #include "dto/queues/BathQueueRecords.h"
 #include "dto/queues/RuvaZ5QueueRecords.h"
 
-#include <QSignalSpy>
 #include <QtTest>
 
 #include <cstdio>
@@ -19,6 +29,8 @@
 namespace {
 
 constexpr int Entries = 300;
+constexpr int Runs = 15;
+constexpr double OverIdleMs = 4;
 
 std::vector<std::unique_ptr<BathQueueDto>> makeEntries(int changed)
 {
@@ -58,6 +70,18 @@ QList<Dto *> view(const std::vector<std::unique_ptr<Dto>> &records)
     return out;
 }
 
+// Prints the figures and checks the bounds.
+bool report(const char *what, QQuickItem *list, const bench::InPlaceVsReset &t)
+{
+    std::printf("bench_queue: %s, %d rows, %d delegates shown; median of %d to the next frame: idle %.2f ms, "
+                "one changed in place %.2f ms (+%.2f over idle), reset %.2f ms (+%.2f); over idle, in place / reset %.2f\n",
+                what, list->property("count").toInt(), bench::delegatesShown(list), Runs, t.idle, t.inPlace,
+                t.inPlace - t.idle, t.reset, t.reset - t.idle, (t.inPlace - t.idle) / (t.reset - t.idle));
+    std::fflush(stdout);
+    // the cost of each is what it adds to an idle frame
+    return t.inPlace - t.idle <= OverIdleMs && t.inPlace - t.idle < (t.reset - t.idle) / 5;
+}
+
 } // namespace
 
 class BenchQueue : public QObject
@@ -65,44 +89,93 @@ class BenchQueue : public QObject
     Q_OBJECT
 
 private slots:
-    void refreshInPlaceAgainstReset()
+    void initTestCase()
     {
+        orvtest::registerAppQmlTypes();
+        Module4Register().init();
+        Module9Register().init();
+        QVERIFY2(m_venue.start(), orvtest::lastWait());
+        orvtest::setWaitDiagnosis([this] { return m_venue.summary(); });
+        m_terminal = std::make_unique<orvtest::VenueTerminal>(m_venue);
+        QVERIFY2(m_terminal->connect(), qPrintable(m_terminal->failure()));
+        m_engine = new QQmlEngine(this);
+        orvtest::prepareAppEngine(m_engine);
+    }
+
+    void bathQueueInPlaceAgainstReset()
+    {
+        QVERIFY2(m_terminal->loginByCard(QStringLiteral("0002"), QStringLiteral("HELP_BASH_WAIT")),
+                 qPrintable(m_terminal->failure()));
+        bench::ScreenWindow screen(m_engine, QStringLiteral("qrc:/qml/Module4/Module4.qml"),
+                                   {{"staffNo", "0002"}, {"staffId", "0002"}});
+        QVERIFY2(screen.page(), qPrintable(screen.error()));
+        auto *vm = screen.page()->property("vm").value<Module4Vm *>();
+        QVERIFY(vm);
+        QVERIFY2(orvtest::waitFor("the first load", [&] { return vm->normalCount() > 0; }), orvtest::lastWait());
+        QTest::qWait(200);
+        auto *list = bench::findItem(screen.page(), QStringLiteral("normalList"));
+        QVERIFY(list);
+
         const auto base = makeEntries(-1);
         const auto oneChanged = makeEntries(150);
-        QueneWaitModel inPlace;
-        QueneWaitModel reset;
-        int flip = 0;
-        const double inPlaceUs = bench::medianMicros(201, [&] {
-            inPlace.update(view(++flip % 2 ? oneChanged : base));
-        });
-        QVector<bath_queue_struct> rows = inPlace.rows();
-        const double resetUs = bench::medianMicros(201, [&] { reset.resetRows(rows); });
-        QSignalSpy changed(&inPlace, &QAbstractItemModel::dataChanged);
-        inPlace.update(view(++flip % 2 ? oneChanged : base));
-        QCOMPARE(changed.count(), 1);
-        std::printf("bench_queue: 300 entries, one changed: in place %.1f us (1 row signalled), reset %.1f us\n",
-                    inPlaceUs, resetUs);
+        QueneWaitModel *model = vm->pNormalQueue();
+        model->update(view(base));
+        QTest::qWait(100);
+        QCOMPARE(list->property("count").toInt(), Entries);
+        {   // the refresh tells the view about the changed row alone
+            QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+            QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+            model->update(view(oneChanged));
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(resets.count(), 0);
+            model->update(view(base));
+        }
+        const auto t = bench::compareToFrame(
+            screen.window(), Runs, [&](int run) { model->update(view(run % 2 ? base : oneChanged)); },
+            [&](int) { model->resetRows(model->rows()); });
+        QVERIFY2(report("bath-assistance list", list, t), "one changed entry over its bound");
     }
 
     void techniciansInPlaceAgainstReset()
     {
+        QVERIFY2(m_terminal->loginByCard(QStringLiteral("0002"), QStringLiteral("CALL_V5_QUEUE")),
+                 qPrintable(m_terminal->failure()));
+        bench::ScreenWindow screen(m_engine, QStringLiteral("qrc:/qml/Module9/Module9.qml"),
+                                   {{"staffNo", "0002"}, {"staffId", "0002"}});
+        QVERIFY2(screen.page(), qPrintable(screen.error()));
+        auto *vm = screen.page()->property("vm").value<Module9Vm *>();
+        QVERIFY(vm);
+        QVERIFY2(orvtest::waitFor("the first load", [&] { return vm->pStaffQueue()->rowCount() > 0; }),
+                 orvtest::lastWait());
+        QTest::qWait(200);
+        auto *list = bench::findItem(screen.page(), QStringLiteral("staffList"));
+        QVERIFY(list);
+
         const auto base = makeTechnicians(-1);
         const auto oneChanged = makeTechnicians(150);
-        QueneStaffModel inPlace;
-        QueneStaffModel reset;
-        int flip = 0;
-        const double inPlaceUs = bench::medianMicros(201, [&] {
-            inPlace.update(view(++flip % 2 ? oneChanged : base));
-        });
-        QVector<call_v5_staff_struct> rows = inPlace.rows();
-        const double resetUs = bench::medianMicros(201, [&] { reset.resetRows(rows); });
-        QSignalSpy changed(&inPlace, &QAbstractItemModel::dataChanged);
-        inPlace.update(view(++flip % 2 ? oneChanged : base));
-        QCOMPARE(changed.count(), 1);
-        std::printf("bench_queue: 300 technicians, one changed: in place %.1f us (1 row signalled), reset %.1f us\n",
-                    inPlaceUs, resetUs);
+        QueneStaffModel *model = vm->pStaffQueue();
+        model->update(view(base));
+        QTest::qWait(100);
+        QCOMPARE(list->property("count").toInt(), Entries);
+        {
+            QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+            QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+            model->update(view(oneChanged));
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(resets.count(), 0);
+            model->update(view(base));
+        }
+        const auto t = bench::compareToFrame(
+            screen.window(), Runs, [&](int run) { model->update(view(run % 2 ? base : oneChanged)); },
+            [&](int) { model->resetRows(model->rows()); });
+        QVERIFY2(report("RuvaZ5 technicians", list, t), "one changed technician over its bound");
     }
+
+private:
+    orvtest::LocalVenue m_venue;
+    std::unique_ptr<orvtest::VenueTerminal> m_terminal;
+    QQmlEngine *m_engine = nullptr;
 };
 
-QTEST_GUILESS_MAIN(BenchQueue)
+QTEST_MAIN(BenchQueue)
 #include "bench_queue.moc"

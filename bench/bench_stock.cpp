@@ -1,6 +1,7 @@
 // A stock result of 20 departments with 500 lines each: the models built from it (one reset per
 // model) against copying the lines alone, and the stock page's first frame after the result
-// arrives, with the number of line delegates the page made for it.
+// arrives, with the delegates the list really made (counted under its content item): a screenful
+// of 10,020 rows, and again a screenful after scrolling to the end.
 
 #include "modules/module2/StockModels.h"
 #include "modules/module2/StockQryVm.h"
@@ -12,9 +13,11 @@
 
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -55,15 +58,53 @@ QList<DepartStockDto *> view(const std::vector<std::unique_ptr<DepartStockDto>> 
     return out;
 }
 
-int lineDelegates(QObject *root)
+// The delegates a list view made and holds: the items under its content item (a delegate is no
+// QObject child of the view, so findChildren would not see it). Its rows are line rows and
+// department heads.
+struct Delegates
 {
-    int n = 0;
-    for (const QQuickItem *item : root->findChildren<QQuickItem *>()) {
+    int alive = 0;
+    int lines = 0;
+};
+
+Delegates delegatesOf(QQuickItem *list)
+{
+    Delegates d;
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return d;
+    for (const QQuickItem *item : content->childItems()) {
+        if (!item->isVisible())   // parked for reuse, not shown
+            continue;
+        ++d.alive;
         if (item->objectName().startsWith(QLatin1String("stockLine_")))
-            ++n;
+            ++d.lines;
     }
-    return n;
+    return d;
 }
+
+// Counts every delegate the view creates: each new item under its content item.
+class CreationCounter : public QObject
+{
+public:
+    explicit CreationCounter(QQuickItem *list)
+    {
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        connect(content, &QQuickItem::childrenChanged, this, [this, content] {
+            for (QQuickItem *item : content->childItems()) {
+                if (!m_seen.contains(item)) {
+                    m_seen.insert(item);
+                    ++made;
+                    connect(item, &QObject::destroyed, this, [this, item] { m_seen.remove(item); });
+                }
+            }
+        });
+    }
+    int made = 0;
+
+private:
+    QSet<QQuickItem *> m_seen;
+};
 
 } // namespace
 
@@ -113,6 +154,9 @@ void BenchStock::firstFrame()
     auto *vm = window.rootObject()->property("vm").value<StockQryVm *>();
     QVERIFY(vm);
 
+    auto *list = window.rootObject()->findChild<QQuickItem *>(QStringLiteral("stockList"));
+    QVERIFY(list);
+    CreationCounter created(list);
     const auto result = makeResult();
     QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
     QElapsedTimer timer;
@@ -120,19 +164,37 @@ void BenchStock::firstFrame()
     vm->pStockModel()->update(view(result));
     QVERIFY(frames.wait(30000));
     const double firstFrame = timer.nsecsElapsed() / 1e6;
-    const int made = lineDelegates(window.rootObject());
-    std::printf("stock page, %d lines: first frame after the result %.1f ms, %d line delegates made\n",
-                Departs * Lines, firstFrame, made);
-    QVERIFY(made < 100);   // only what the list shows, not every line
+    const Delegates first = delegatesOf(list);
+    const int rows = list->property("count").toInt();
+    QCOMPARE(rows, Departs * (Lines + 1));
+    // A screenful: the rows that fit in the list's height (the shortest row is taken from what
+    // was made), with the view's cache buffer above and below.
+    double shortest = 1e9;
+    auto *content = list->property("contentItem").value<QQuickItem *>();
+    for (const QQuickItem *item : content->childItems()) {
+        if (item->isVisible() && item->height() > 0)
+            shortest = std::min(shortest, item->height());
+    }
+    const double cacheBuffer = list->property("cacheBuffer").toDouble();
+    const int screenful = int((list->height() + 2 * cacheBuffer) / shortest) + 2;
+    std::printf("stock page, %d rows (%d lines): first frame after the result %.1f ms; %d delegates made, "
+                "%d alive (%d lines); a screenful is at most %d rows\n",
+                rows, Departs * Lines, firstFrame, created.made, first.alive, first.lines, screenful);
+    QVERIFY2(first.lines > 0, "no line delegate was made: the count sees nothing");
+    QVERIFY2(created.made <= screenful, "the first frame made more than a screenful");
 
     // Scrolling to the end makes delegates for what comes into view, not for what lies between.
-    auto *list = window.rootObject()->findChild<QQuickItem *>(QStringLiteral("stockList"));
-    QVERIFY(list);
+    const int madeBefore = created.made;
     timer.restart();
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     QVERIFY(frames.wait(30000));
-    std::printf("scrolled to the end: next frame %.1f ms, %d line delegates alive\n", timer.nsecsElapsed() / 1e6,
-                lineDelegates(window.rootObject()));
+    const double scrolled = timer.nsecsElapsed() / 1e6;
+    const Delegates end = delegatesOf(list);
+    std::printf("scrolled to the end: next frame %.1f ms, %d more delegates made, %d alive (%d lines)\n",
+                scrolled, created.made - madeBefore, end.alive, end.lines);
+    QVERIFY2(end.lines > 0, "no line delegate at the end");
+    QVERIFY2(end.alive <= screenful, "more delegates alive than a screenful");
+    QVERIFY2(created.made - madeBefore <= screenful, "the scroll made delegates for the rows between");
 }
 
 QTEST_MAIN(BenchStock)

@@ -28,25 +28,73 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QScopeGuard>
 #include <QQuickWindow>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
+
+// With ORVANE_STARTUP_PROBE set, the steps of start-up are printed as they are reached, each with
+// the steady clock in microseconds, for the start-up benchmark's breakdown.
+bool g_marks = false;
+
+void mark(const char *step)
+{
+    if (!g_marks)
+        return;
+    const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    std::printf("orvane_pad: at %lld %s\n", static_cast<long long>(now.count()), step);
+    std::fflush(stdout);
+}
 
 // ORVANE_STARTUP_PROBE (tests and the start-up benchmark): print one line on standard output
 // when the first frame of the main page is shown; the value "exit" then ends the program.
 void watchForMainPage(QQmlApplicationEngine &engine, const QByteArray &probe)
 {
+    // the root window's first frame (the starting page) and the main page's creation
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreated, &engine, [](QObject *root, const QUrl &) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        if (!window)
+            return;
+        mark("window created");
+        auto *first = new QMetaObject::Connection;
+        *first = QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [first] {
+                QObject::disconnect(*first);
+                delete first;
+                mark("starting page frame");
+            },
+            Qt::DirectConnection);
+        if (auto *loader = window->findChild<QQuickItem *>(QStringLiteral("pageLoader"))) {
+            QObject::connect(loader, &QQuickItem::childrenChanged, window, [loader] {
+                static bool marked = false;
+                if (!marked && loader->property("source").toUrl().fileName() == QLatin1String("MainPage.qml")
+                    && !loader->childItems().isEmpty()) {
+                    marked = true;
+                    mark("main page created");
+                }
+            });
+        }
+    });
+
     GlobalConfig *config = GlobalConfig::getInstance();
     QObject::connect(config, &GlobalConfig::iSysStatusChanged, &engine, [&engine, config, probe] {
         if (config->iSysStatus() != 2 || engine.rootObjects().isEmpty())
             return;
+        mark("configured");
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         if (!window)
             return;
@@ -56,6 +104,7 @@ void watchForMainPage(QQmlApplicationEngine &engine, const QByteArray &probe)
             [once, probe] {
                 QObject::disconnect(*once);
                 delete once;
+                mark("main page frame");
                 std::fputs("orvane_pad: main page shown\n", stdout);
                 std::fflush(stdout);
                 if (probe == "exit")
@@ -157,24 +206,39 @@ void driveToFunction(QQmlApplicationEngine &engine, const QString &request, bool
 
 int main(int argc, char *argv[])
 {
+    g_marks = qEnvironmentVariableIsSet("ORVANE_STARTUP_PROBE");
+    mark("main");
     static InstanceGuard instanceGuard;   // held until the process ends
     if (!instanceGuard.acquire())
         return -1;
+    mark("single instance");
 
 #ifdef Q_OS_WIN
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
 #endif
     QGuiApplication app(argc, argv);
+    mark("application");
     app.setFont(QFont(QStringLiteral("Alibaba PuHuiTi 2.0 55 Regular")));
 
     QtConcurrent::run(prepareLog);
+    // The fonts are large files: they are read on a worker while the rest starts, and published
+    // before the QML loads (a font that fails still ends the start before any window).
+    QFuture<orv::AppFontSet> fonts =
+        QtConcurrent::run(orv::loadAppFonts, QCoreApplication::applicationDirPath());
+    const auto fontsDone = qScopeGuard([&fonts] { fonts.waitForFinished(); });   // on every way out
     orv::chooseSceneGraph();
+    mark("scene graph chosen");
 
     qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
     MainClass *controller = MainClass::getInstance();
+    mark("controller");
     qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", controller);
     qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
     qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
+    // libcurl and the libraries it brings are loaded and initialised on a worker as well; nothing
+    // calls it before the QML has loaded (the first request is the starting page's).
+    QFuture<bool> curlReady = QtConcurrent::run([] { return GlobalConfig::getInstance()->initLibcurl(); });
+    const auto curlDone = qScopeGuard([&curlReady] { curlReady.waitForFinished(); });
 
     // The local venue and tests serve the push stream on a port of their own.
     bool portOk = false;
@@ -192,8 +256,7 @@ int main(int argc, char *argv[])
         store.close();
     }
 
-    if (!GlobalConfig::getInstance()->initLibcurl())
-        return -1;
+    mark("settings store");
 
     DialogsRegister dialogsRegister;
     dialogsRegister.init();
@@ -219,10 +282,26 @@ int main(int argc, char *argv[])
     qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
     qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
     registerQtFontAwesome();
+    mark("types registered");
 
     QQmlApplicationEngine engine;
-    if (!orv::registerAppFonts(&engine, QCoreApplication::applicationDirPath()))
+    const QUrl url(QStringLiteral("qrc:/main.qml"));
+    // While the workers finish, the root window, the starting page and the main page are
+    // compiled (imports resolved, plugins loaded), not created: the load below finds them ready.
+    // No function screen is among them; each is compiled when its tile is touched.
+    std::vector<std::unique_ptr<QQmlComponent>> compiled;
+    for (const char *page : {"qrc:/main.qml", "qrc:/qml/StartingPage.qml", "qrc:/qml/MainPage.qml"}) {
+        if (fonts.isFinished() && curlReady.isFinished())
+            break;
+        compiled.push_back(std::make_unique<QQmlComponent>(&engine, QUrl(QString::fromLatin1(page))));
+    }
+    mark("pages compiled");
+    if (!orv::publishAppFonts(&engine, fonts.result()))
         return -1;
+    mark("fonts");
+    if (!curlReady.result())
+        return -1;
+    mark("libcurl");
 
     // The starting page waits this long before the controller initialises (tests shorten it).
     bool delayOk = false;
@@ -230,7 +309,6 @@ int main(int argc, char *argv[])
     engine.rootContext()->setContextProperty(QStringLiteral("startingDelay"),
                                              delayOk && startDelay >= 0 ? startDelay : 500);
 
-    const QUrl url(QStringLiteral("qrc:/main.qml"));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, &app,
         [url](QObject *object, const QUrl &objectUrl) {
@@ -251,5 +329,6 @@ int main(int argc, char *argv[])
         driveToFunction(engine, openFunction, false);
 
     engine.load(url);
+    mark("loaded");
     return app.exec();
 }

@@ -138,6 +138,7 @@ Item {
             visible: stackView.depth > 1
             color: "white"
             font.pixelSize: 18
+            textFormat: Text.PlainText
             text: GlobalConfig.userInfo ? GlobalConfig.userInfo.staffName + "[" + GlobalConfig.userInfo.staffNo + "]" : ""
         }
 
@@ -148,6 +149,7 @@ Item {
             color: "white"
             font.pixelSize: 22
             font.bold: true
+            textFormat: Text.PlainText
             text: GlobalConfig.storeName
         }
 
@@ -286,6 +288,7 @@ Item {
                                 color: "white"
                                 font.bold: true
                                 font.pixelSize: mainPage.captionPixelSize(menu.side)
+                                textFormat: Text.PlainText
                                 text: model.name
                             }
                         }
@@ -358,7 +361,13 @@ Item {
                         spacing: 2
                         Text { text: "Orvane 场馆前台终端"; color: Theme.textColor; font.pixelSize: 14 }
                         Text { text: "技术支持：请联系场馆系统服务商"; color: Theme.textColor; font.pixelSize: 14 }
-                        Text { objectName: "versionText"; text: GlobalConfig.currentVer; color: Theme.textColor; font.pixelSize: 14 }
+                        Text {
+                            objectName: "versionText"
+                            textFormat: Text.PlainText
+                            text: GlobalConfig.currentVer
+                            color: Theme.textColor
+                            font.pixelSize: 14
+                        }
                     }
                 }
 

@@ -46,6 +46,34 @@ public:
         qDeleteAll(list);
     }
 
+    // A menu of one tile whose caption is `name`.
+    Q_INVOKABLE void setMenuNamed(const QString &code, const QString &name)
+    {
+        Array<ModAuthDto *> list;
+        auto *module = new ModAuthDto();
+        module->setFuncVal(code);
+        module->setAuthName(name);
+        list.append(module);
+        GlobalConfig::getInstance()->setFuncMenu(new FuncMenuModel(list));
+        qDeleteAll(list);
+    }
+
+    // The logged-in operator the header names (null: nobody).
+    Q_INVOKABLE void setOperator(const QString &name, const QString &staffNo)
+    {
+        GlobalConfig *config = GlobalConfig::getInstance();
+        UserDto *old = config->userInfo();
+        UserDto *user = nullptr;
+        if (!name.isEmpty()) {
+            user = new UserDto(config);
+            user->setStaffName(name);
+            user->setStaffNo(staffNo);
+        }
+        config->setUserInfo(user);
+        if (old && old->parent() == config)
+            old->deleteLater();
+    }
+
     Q_INVOKABLE bool keepAliveRunning() const { return MainClass::getInstance()->isKeepAliveRunning(); }
     Q_INVOKABLE int queuedSpeech() const { return MainClass::getInstance()->queuedSpeech(); }
     Q_INVOKABLE void queueSpeech(const QString &text) { MainClass::getInstance()->ttsAddData(text, 1); }

@@ -31,6 +31,13 @@ Item {
         return result;
     }
 
+    // The width a text takes when shown as it is.
+    Text {
+        id: plainRef
+        visible: false
+        textFormat: Text.PlainText
+    }
+
     TestCase {
         id: testCase
         name: "MainPage"
@@ -202,6 +209,32 @@ Item {
             tryCompare(page.stack, "depth", 2);
             compare(dialogLog[0].properties.funcVal, "SYS_CTRL");
             page.stack.pop(null, 0);
+        }
+
+        // Texts from the server or the operator show as they are, markup and all: each is as
+        // wide as the same characters in a plain text.
+        function test_foreignTextsArePlain_data() {
+            return [
+                { tag: "store name", item: "storeText" },
+                { tag: "operator", item: "operatorText" },
+                { tag: "tile caption", item: "tileCaption" }
+            ];
+        }
+
+        function test_foreignTextsArePlain(data) {
+            var markup = "<b>A</b>";
+            GlobalConfig.storeName = markup;
+            testMenu.setOperator(markup, "1");
+            testMenu.setMenuNamed("ROOMINFO_CTRL", markup);
+            var shown = findChild(page, data.item);
+            verify(shown !== null);
+            var expected = data.item === "operatorText" ? markup + "[1]" : markup;
+            compare(shown.text, expected);
+            plainRef.font = shown.font;
+            plainRef.text = expected;
+            fuzzyCompare(shown.contentWidth, plainRef.contentWidth, 1);
+            testMenu.setOperator("", "");
+            GlobalConfig.storeName = "";
         }
 
         function test_header() {

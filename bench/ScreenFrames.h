@@ -1,0 +1,149 @@
+#pragma once
+
+// The benchmarks that time what a person sees: a function screen of the program, logged in at
+// the local venue, on a page stack in a shown window (offscreen, software renderer), and the time
+// from a change to the next rendered frame. Header only.
+//
+//   bench::ScreenWindow screen(venue-logged-in engine, "qrc:/qml/Module4/Module4.qml");
+//   double ms = bench::toFrame(screen.window(), [&] { model.update(rows); });
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace bench {
+
+class ScreenWindow
+{
+public:
+    ScreenWindow(QQmlEngine *engine, const QString &url, const QVariantMap &props = {})
+    {
+        QQmlComponent host(engine);
+        // `root`, as main.qml names its window: the pages' one-shot timers hang on it
+        host.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
+                     "StackView { id: root; width: 1280; height: 800; initialItem: Item {}\n"
+                     "  function open(url, props) { return push(url, props, StackView.Immediate) }\n"
+                     "  function close() { pop(null, StackView.Immediate) } }\n",
+                     QUrl(QStringLiteral("qrc:/bench/ScreenWindow.qml")));
+        m_stack.reset(qobject_cast<QQuickItem *>(host.create()));
+        if (!m_stack) {
+            m_error = host.errorString();
+            return;
+        }
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(1280, 800);
+        m_stack->setParentItem(m_window->contentItem());
+        m_window->show();
+        QVariant page;
+        QMetaObject::invokeMethod(m_stack.get(), "open", Q_RETURN_ARG(QVariant, page), Q_ARG(QVariant, url),
+                                  Q_ARG(QVariant, props));
+        m_page = page.value<QQuickItem *>();
+        if (!m_page)
+            m_error = QStringLiteral("%1 did not open").arg(url);
+    }
+    ~ScreenWindow()
+    {
+        // popped as the main page pops a screen: it ends (its last requests too) from the event
+        // loop, not from inside the stack's destructor
+        if (m_page) {
+            QMetaObject::invokeMethod(m_stack.get(), "close");
+            QElapsedTimer wait;
+            wait.start();
+            while (m_page && wait.elapsed() < 5000) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+        }
+        m_stack.reset();
+        m_window.reset();
+    }
+
+    QQuickWindow *window() const { return m_window.get(); }
+    QQuickItem *page() const { return m_page; }
+    QString error() const { return m_error; }
+
+private:
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_stack;
+    QPointer<QQuickItem> m_page;
+    QString m_error;
+};
+
+// The visual descendant named `name` (also those a Repeater made, which findChild may miss).
+inline QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Milliseconds from the start of `work` to the window's next rendered frame (-1: none came).
+inline double toFrame(QQuickWindow *window, const std::function<void()> &work)
+{
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    window->update();
+    if (!swapped.wait(5000))
+        return -1;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// The items a list or grid view made and shows: those under its content item.
+inline int delegatesShown(QQuickItem *view)
+{
+    auto *content = view->property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return 0;
+    int n = 0;
+    for (const QQuickItem *item : content->childItems())
+        n += item->isVisible() ? 1 : 0;
+    return n;
+}
+
+// One change in place against a reset of the same rows, each to the next frame, with an idle
+// frame between them for scale; `runs` times, medians in ms.
+struct InPlaceVsReset
+{
+    double idle = 0;
+    double inPlace = 0;
+    double reset = 0;
+};
+
+inline InPlaceVsReset compareToFrame(QQuickWindow *window, int runs, const std::function<void(int)> &inPlace,
+                                     const std::function<void(int)> &reset)
+{
+    std::vector<double> idle, changed, rebuilt;
+    for (int run = 0; run < runs; ++run) {
+        idle.push_back(toFrame(window, [] {}));
+        changed.push_back(toFrame(window, [&] { inPlace(run); }));
+        rebuilt.push_back(toFrame(window, [&] { reset(run); }));
+    }
+    return {median(idle), median(changed), median(rebuilt)};
+}
+
+} // namespace bench
