@@ -23,17 +23,23 @@ MyMessage *MyMessage::getInstance()
 void MyMessage::showMessage(QString msg, int infoType)
 {
     const QString &type = infoType == 1 ? kSuccess : infoType == 2 ? kError : kInfo;
+    if (infoType == 2 && !errorShown(msg))
+        return;
     emit showMessageSignal(msg, type);
 }
 
 void MyMessage::ShowError(QString msg)
 {
+    if (!errorShown(msg))
+        return;
     emit showMessageSignal(msg, kError);
 }
 
 void MyMessage::showError(QString msg)
 {
     qDebug().noquote() << msg;
+    if (!errorShown(msg))
+        return;
     emit showMessageSignal(msg, kError);
 }
 

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // The one channel through which screens, the settings store, readers and the printer report
 // to the operator. The root window turns showMessageSignal into a toast.
 class MyMessage : public QObject
@@ -23,6 +25,11 @@ public:
     Q_INVOKABLE void showError(QString msg);
     Q_INVOKABLE void showOk(QString msg);
 
+    // Consulted before every error toast; false drops it. PushRefresh uses it so that a failing
+    // background refresh does not repeat its message. Empty: every error is shown.
+    using ErrorFilter = std::function<bool(const QString &msg)>;
+    void setErrorFilter(ErrorFilter filter) { m_errorFilter = std::move(filter); }
+
 signals:
     void showMessageSignal(QString msg, QString infoType);
     // --- named by the system, not emitted yet ----------------------------------------------
@@ -33,4 +40,7 @@ signals:
 
 private:
     explicit MyMessage(QObject *parent = nullptr);
+    bool errorShown(const QString &msg) const { return !m_errorFilter || m_errorFilter(msg); }
+
+    ErrorFilter m_errorFilter;
 };
