@@ -221,7 +221,7 @@ void TestNetFaults::openingWithoutAnswer()
         QCOMPARE(vm.pCardListModel()->rowCount(), 1);
         // the venue opens the room only after the terminal has given up
         m_venue->control("POST", QStringLiteral("fault"),
-                         {{QStringLiteral("path"), QStringLiteral("/bba01/getRoomDetailNew")},
+                         {{QStringLiteral("path"), QStringLiteral("/bba01/getRoomDetail")},
                           {QStringLiteral("delayMs"), kRecheckHeldMs},
                           {QStringLiteral("count"), 1}});
         stall(*m_venue, QStringLiteral("/bba01/openMassRoom"));
