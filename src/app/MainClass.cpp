@@ -425,6 +425,7 @@ void MainClass::initMqtt()
                 qDebug() << topic << orv::payloadForLog(payload);
                 emit mqttSignal(topic, payload);
             });
+    connect(m_sseClient, &SseClient::reopened, this, &MainClass::pushStreamReopened);
     m_sseClient->connectToServer(QUrl(url, QUrl::TolerantMode));
 }
 

@@ -119,6 +119,9 @@ public:
 
 signals:
     void mqttSignal(QString topic, QString msg);
+    // The push stream opened again after it had ended or fallen silent: pushes of the time between
+    // are lost, so the screens that follow pushes load once (PushRefresh listens).
+    void pushStreamReopened();
     void msgConfirmSignal(QString title, QString msg);
     void destructSignal(QString code);
     void updateSignal();

@@ -1,11 +1,21 @@
 #include "app/PushRefresh.h"
 
 #include "app/MainClass.h"
+#include "common/MyMessage.h"
 
 #include <QMutexLocker>
+#include <QDebug>
 #include <QPointer>
 
+#include <utility>
+
 namespace orv {
+
+namespace {
+// The innermost reload running (reloads of other screens may run inside one's wait; a screen may
+// go during a wait).
+QPointer<PushRefresh> s_current;
+}   // namespace
 
 PushRefresh::PushRefresh(QObject *vm, TopicTest isMine, BusyTest isBusy, Reload reload, int intervalMs,
                          MainClass *source)
@@ -14,10 +24,31 @@ PushRefresh::PushRefresh(QObject *vm, TopicTest isMine, BusyTest isBusy, Reload 
     , m_isBusy(std::move(isBusy))
     , m_reload(std::move(reload))
 {
-    connect(source ? source : MainClass::getInstance(), &MainClass::mqttSignal, this, &PushRefresh::onPush);
+    MainClass *pushes = source ? source : MainClass::getInstance();
+    connect(pushes, &MainClass::mqttSignal, this, &PushRefresh::onPush);
+    connect(pushes, &MainClass::pushStreamReopened, this, &PushRefresh::markPending);
     connect(&m_timer, &QTimer::timeout, this, &PushRefresh::tick);
     m_timer.setInterval(intervalMs);
     m_timer.start();
+    static const bool filtered = [] {
+        MyMessage::getInstance()->setErrorFilter(&PushRefresh::passError);
+        return true;
+    }();
+    Q_UNUSED(filtered)
+}
+
+bool PushRefresh::passError(const QString &msg)
+{
+    PushRefresh *reload = s_current.data();
+    if (!reload)
+        return true;
+    reload->m_failed = true;
+    if (reload->m_background && reload->m_failureShown) {
+        qDebug().noquote() << "background refresh failed again, not shown:" << msg;
+        return false;
+    }
+    reload->m_failureShown = true;
+    return true;
 }
 
 bool PushRefresh::isPending() const
@@ -62,7 +93,7 @@ void PushRefresh::tick()
             return;
         m_pending = false;
     }
-    runReload();
+    runReload(true);
 }
 
 bool PushRefresh::reloadNow()
@@ -79,14 +110,20 @@ bool PushRefresh::reloadNow()
 
 // The reload may wait for the server in a nested loop, where the timer would fire again: it
 // stands still until the reload has ended, and the owner may go meanwhile.
-void PushRefresh::runReload()
+void PushRefresh::runReload(bool background)
 {
     const QPointer<PushRefresh> alive(this);
     m_reloading = true;
+    m_background = background;
+    m_failed = false;
     m_timer.stop();
+    const QPointer<PushRefresh> outer = std::exchange(s_current, QPointer<PushRefresh>(this));
     m_reload();   // the lock is not held across it
+    s_current = outer;
     if (!alive)
         return;
+    if (!m_failed)
+        m_failureShown = false;
     m_reloading = false;
     if (m_running)
         m_timer.start();

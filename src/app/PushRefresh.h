@@ -13,6 +13,15 @@
 // arrives while the view model is busy waits for the first tick after it. The reload may wait
 // for the server: the timer stands still meanwhile and a tick inside it does nothing, so one
 // reload never runs inside another.
+//
+// When the push stream opens again after a break (MainClass::pushStreamReopened) the pushes of the
+// break are lost: the flag is set as if the topic had been pushed, so the screen loads once. There
+// is no polling.
+//
+// A reload the tick runs is the screen's own background work: when it fails, its error message is
+// shown once, and again only after a reload has succeeded in between (one without an error
+// message); a flood of pushes onto a failing call would otherwise show a toast every tick. A
+// first load through reloadNow() and the operator's own actions show every message.
 
 #include <QMutex>
 #include <QObject>
@@ -61,7 +70,9 @@ public slots:
     void tick();
 
 private:
-    void runReload();
+    void runReload(bool background = false);
+    // MyMessage's error filter: false drops a repeated error of a background reload.
+    static bool passError(const QString &msg);
 
     TopicTest m_isMine;
     BusyTest m_isBusy;
@@ -70,6 +81,9 @@ private:
     bool m_pending = false;
     bool m_reloading = false;
     bool m_running = true;   // the timer's state outside a reload: start() and stop() set it
+    bool m_background = false;     // the running reload is the tick's
+    bool m_failed = false;         // the running reload showed (or dropped) an error
+    bool m_failureShown = false;   // an error was shown and no reload has succeeded since
     QTimer m_timer;
 };
 

@@ -28,7 +28,7 @@ public:
         int reopenIntervalMs = 1000;
         // While the file is over its cap the queue keeps only the newest lines within these
         // bounds; the number dropped is written once writing resumes.
-        int heldLinesCap = 20000;
+        int heldLinesCap = 5000;
         qint64 heldCharsCap = 8 * 1024 * 1024;
     };
 

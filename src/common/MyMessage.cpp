@@ -44,6 +44,8 @@ void MyMessage::showOk(QString msg)
 
 void MyMessage::emitMessage(const QString &msg, const QString &type)
 {
+    if (type == kError && !errorShown(msg))
+        return;
     // One toast: a new message replaces what it shows.
     m_errorOnScreen = type == kError;
     if (m_errorOnScreen)

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 // The one channel through which screens, the settings store, readers and the printer report
 // to the operator. The root window turns showMessageSignal into a toast.
 class MyMessage : public QObject
@@ -31,6 +33,11 @@ public:
     // The toast tells when it has gone (its time ran out, or it was clicked away).
     Q_INVOKABLE void toastHidden();
 
+    // Consulted before every error toast; false drops it. PushRefresh uses it so that a failing
+    // background refresh does not repeat its message. Empty: every error is shown.
+    using ErrorFilter = std::function<bool(const QString &msg)>;
+    void setErrorFilter(ErrorFilter filter) { m_errorFilter = std::move(filter); }
+
 signals:
     void showMessageSignal(QString msg, QString infoType);
     // --- named by the system, not emitted yet ----------------------------------------------
@@ -46,4 +53,8 @@ private:
     quint64 m_errors = 0;           // errors shown so far
     bool m_errorOnScreen = false;   // the toast shows an error now
     QString m_okAfterError;         // a success waiting for the error's toast to go
+
+    bool errorShown(const QString &msg) const { return !m_errorFilter || m_errorFilter(msg); }
+
+    ErrorFilter m_errorFilter;
 };

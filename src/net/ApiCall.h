@@ -33,6 +33,9 @@ inline const QString Ok = QStringLiteral("0");                    // success
 inline const QString NeedAuth = QStringLiteral("1021");           // a supervisor must authorise
 inline const QString ConnectError = QStringLiteral("CONNECT_ERR"); // no GET attempt reached the server
 inline const QString RequestFailed = QStringLiteral("-2");        // any other transport failure
+// A POST that was sent and then got no answer (time-out, connection closed while waiting): the
+// server may have done it. Check before sending it again.
+inline const QString OutcomeUnknown = QStringLiteral("OUTCOME_UNKNOWN");
 } // namespace ResultCode
 
 // How callers hold a result: deleteLater() on scope exit, so a result read inside a nested wait

@@ -21,6 +21,10 @@ public:
     // The parent is ignored: a result is owned by whoever called the service.
     Q_INVOKABLE explicit ApiRes(QObject *parent = nullptr);
     ~ApiRes() override;
+
+    // A call that changes state was sent and ended without an answer: it may have been done.
+    // The screen re-checks what it may have changed before anything is sent again.
+    Q_INVOKABLE bool isOutcomeUnknown() const;
 };
 
 // The part both wrapper shapes share: the invokable constructor and a destructor that releases

@@ -104,6 +104,25 @@ bool libcurl::headersAreSafe() const
     return false;
 }
 
+// How a POST without a reply ended. Once the request has gone out the server may have acted on
+// it, so a time-out or a closed connection then leaves the outcome unknown; a POST that never
+// went out (no connection, refused header) is safe to send again.
+int libcurl::postFailure(int result, void *handle) const
+{
+    if (m_replyTooLarge)
+        return 1;
+    const CurlApi &curl = m_config->curlApi();
+    curl_off_t connectedAfterUs = 0;
+    long requestBytes = 0;
+    const bool sent = curl.easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectedAfterUs) == CURLE_OK
+                      && connectedAfterUs > 0
+                      && curl.easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &requestBytes) == CURLE_OK
+                      && requestBytes > 0;
+    if (!sent)
+        return 1;
+    return result == CURLE_OPERATION_TIMEDOUT ? kSentTimedOut : kSentClosed;
+}
+
 void libcurl::run()
 {
     const CurlApi &curl = m_config->curlApi();
@@ -158,10 +177,11 @@ void libcurl::run()
         // body from standard input.
         curl.easy_setopt(handle, CURLOPT_POSTFIELDSIZE, long(bodyBytes.size()));
         curl.easy_setopt(handle, CURLOPT_POSTFIELDS, bodyBytes.constData());
-        if (curl.easy_perform(handle) != CURLE_OK) {
+        const CURLcode result = curl.easy_perform(handle);
+        if (result != CURLE_OK) {
             if (m_replyTooLarge)
                 logTooLarge();
-            m_status = 1;
+            m_status = postFailure(result, handle);
             finish();
             return;
         }

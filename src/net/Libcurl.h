@@ -42,8 +42,12 @@ public:
 
     // 0: reply received (whatever its HTTP status); -1: no GET attempt reached the server
     // (each attempt failed to connect, or the server closed the connection without a reply);
-    // 1: anything else, among it a refused header value, a reply over the size limit and a
-    // server that accepted the connection and then did not answer in time.
+    // kSentTimedOut / kSentClosed: a POST went out whole and no answer came, before the time
+    // limit ran out or the connection closed (the server may have done it);
+    // 1: anything else, among it a refused header value, a reply over the size limit, a POST
+    // that never reached the server and a GET the server accepted and did not answer in time.
+    static constexpr int kSentTimedOut = 2;
+    static constexpr int kSentClosed = 3;
     int getStatus() const { return m_status; }
     // The HTTP status of the reply received (0 when none was).
     int httpStatus() const { return m_httpStatus; }
@@ -63,6 +67,7 @@ protected:
 
 private:
     bool headersAreSafe() const;
+    int postFailure(int result, void *handle) const;
 
     QMutex m_mutex;
     QString m_url;

@@ -193,15 +193,21 @@ QString percentEncode(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-// The reply text a log line shows at most; the rest is left out with a note of its size.
-constexpr int kMaxLoggedReplyChars = 64 * 1024;
+// A large reply is logged in part, its first characters and its size, so that a day of board
+// reloads fits the day's log and the errors among them stay. The text is masked before it is cut
+// (a cut never splits a value that is masked), at most kMaskedReplyChars of it.
+constexpr int kMaxLoggedReplyChars = 2048;
+constexpr int kMaskedReplyChars = 64 * 1024;
 
-QString boundedForLog(const QString &text)
+QString replyForLog(const QByteArray &reply)
 {
+    const QString text = QString::fromUtf8(reply);
     if (text.size() <= kMaxLoggedReplyChars)
-        return text;
-    return text.left(kMaxLoggedReplyChars)
-           + QStringLiteral("...(%1 more characters left out)").arg(text.size() - kMaxLoggedReplyChars);
+        return maskSecrets(text);
+    return maskSecrets(text.left(kMaskedReplyChars)).left(kMaxLoggedReplyChars)
+           + QStringLiteral("...(reply of %1 bytes, the first %2 characters logged)")
+                 .arg(reply.size())
+                 .arg(kMaxLoggedReplyChars);
 }
 
 // A request URL as a log line may show it: the "data" member decoded with its secrets masked,
@@ -228,21 +234,19 @@ QString maskUrl(const QString &url)
 }
 
 // One exchange in the daily log: time(elapsed), URL (a GET's with its JSON), request JSON, reply
-// up to its first zero byte and at most kMaxLoggedReplyChars long. Secrets are masked, and the
+// up to its first zero byte, a large one in part (replyForLog). Secrets are masked, and the
 // line is filled in one pass so that a "%1" inside the JSON or the reply stays text.
 void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
                  const QString &jsonText, const QByteArray &reply)
 {
     const int zero = reply.indexOf('\0');
-    const QString replyText =
-        boundedForLog(QString::fromUtf8(reply.constData(), zero < 0 ? reply.size() : zero));
+    const QString replyText = replyForLog(zero < 0 ? reply : reply.left(zero));
     const QString json = maskSecrets(jsonText);
     const QString logUrl = method == Get ? baseUrl + QStringLiteral("&data=") + json : baseUrl;
     qDebug().noquote() << QStringLiteral("%1(%2)\r\n%3\r\nparam:%4\r\n%5")
                               .arg(QDateTime::currentDateTime().toString(
                                        QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                   QString::number(elapsedMs), logUrl, json,
-                                   maskSecrets(replyText));
+                                   QString::number(elapsedMs), logUrl, json, replyText);
 }
 
 // The envelope's code as text; a server that writes it as a number (0) means the same code ("0").
@@ -397,7 +401,7 @@ void NetServer::logEnd(const QByteArray &reply, const QByteArray &param)
                               .arg(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
                                    QString::number(m_lastStart.msecsTo(now)), maskUrl(m_lastUrl),
                                    maskSecrets(QString::fromUtf8(param)),
-                                   maskSecrets(boundedForLog(QString::fromUtf8(reply))));
+                                   replyForLog(reply));
 }
 
 void NetServer::logTimeOut()
@@ -512,7 +516,7 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
             worker.reset();
         };
 
-        // Transport failure: no log line.
+        // Transport failure: no exchange line.
         ApiRes *result = make();
         const int status = worker->getStatus();
         if (status != 0) {
@@ -520,6 +524,14 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
             if (status == -1) {
                 result->setCode(orv::ResultCode::ConnectError);
                 result->setMsg(QStringLiteral("连接服务器失败，请检查网络是否正常"));
+            } else if (status == libcurl::kSentTimedOut || status == libcurl::kSentClosed) {
+                const bool timedOut = status == libcurl::kSentTimedOut;
+                result->setCode(orv::ResultCode::OutcomeUnknown);
+                result->setMsg(timedOut ? QStringLiteral("请求超时，结果未知，请核对后再操作")
+                                        : QStringLiteral("连接中断，结果未知，请核对后再操作"));
+                qWarning().noquote() << QStringLiteral("%1 %2 without an answer after it was sent: outcome unknown")
+                                            .arg(request.path, timedOut ? QStringLiteral("timed out")
+                                                                        : QStringLiteral("lost its connection"));
             } else {
                 result->setCode(orv::ResultCode::RequestFailed);
                 result->setMsg(QStringLiteral("请求失败"));

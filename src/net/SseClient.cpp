@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 // Index of the first "\n\n" at or after `from`, or -1.
@@ -37,6 +38,16 @@ SseClient::SseClient(QObject *parent)
 {
     m_reconnectTimer->setSingleShot(true);
     connect(m_reconnectTimer, &QTimer::timeout, this, &SseClient::reconnect);
+    m_silenceTimer = new QTimer(this);
+    m_silenceTimer->setSingleShot(true);
+    connect(m_silenceTimer, &QTimer::timeout, this, &SseClient::onSilence);
+}
+
+void SseClient::setSilenceLimit(int msec)
+{
+    m_silenceLimit = msec;
+    if (m_silenceTimer->isActive())
+        m_silenceTimer->start(m_silenceLimit);
 }
 
 SseClient::~SseClient()
@@ -65,11 +76,15 @@ void SseClient::connectToServer(const QUrl &url)
     ++m_stream;
 
     m_reply = m_manager->get(request);
+    m_answered = false;
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &SseClient::onStreamAnswered);
     connect(m_reply, &QNetworkReply::readyRead, this, &SseClient::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &SseClient::onFinished);
     connect(m_reply, &QNetworkReply::errorOccurred, this, &SseClient::onError);
 
     m_connected = true;
+    // A server that never answers the GET is as dead as one that stops sending.
+    m_silenceTimer->start(m_silenceLimit);
     emit connected();
 }
 
@@ -90,6 +105,7 @@ void SseClient::teardown()
         reply->deleteLater();
     }
     m_reconnectTimer->stop();
+    m_silenceTimer->stop();
     // Nothing more of that stream is delivered, not even events already in the buffer.
     m_buffer.clear();
     m_offset = 0;
@@ -103,6 +119,9 @@ void SseClient::onReadyRead()
     // Taken in pieces, so the bound on an unfinished event holds while a large chunk is parsed.
     constexpr qint64 kPiece = 64 * 1024;
     const quint64 stream = m_stream;
+    if (m_reply)
+        onStreamAnswered();
+    m_silenceTimer->start(m_silenceLimit);
     while (m_reply && m_stream == stream && m_reply->bytesAvailable() > 0) {
         m_buffer.append(m_reply->read(kPiece));
         processBuffer();
@@ -183,12 +202,39 @@ void SseClient::onError(QNetworkReply::NetworkError code)
     emit errorOccurred(QStringLiteral("Network error: %1").arg(int(code)));
 }
 
+// The answer's head has come (or its first bytes): the stream is open. Only a successful answer
+// counts; an error page ends at once and the usual reconnection follows.
+void SseClient::onStreamAnswered()
+{
+    if (m_answered || !m_reply)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200)
+        return;
+    m_answered = true;
+    m_silenceTimer->start(m_silenceLimit);
+    const bool again = std::exchange(m_hadStream, true);
+    if (again) {
+        qInfo() << "SSE stream open again";
+        emit reopened();
+    }
+}
+
+void SseClient::onSilence()
+{
+    if (!m_reply)
+        return;
+    qWarning() << "SSE stream silent for" << m_silenceLimit << "ms; reconnecting";
+    m_reply->abort();   // ends the answer; the usual reconnection follows
+}
+
 void SseClient::onFinished()
 {
     if (m_reply) {
         m_reply->deleteLater();
         m_reply = nullptr;
     }
+    m_silenceTimer->stop();
     m_connected = false;
     emit disconnected();
     m_reconnectTimer->start(m_reconnectInterval);

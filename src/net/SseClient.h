@@ -31,18 +31,29 @@ public:
     void setReconnectInterval(int msec) { m_reconnectInterval = msec; }
     int reconnectInterval() const { return m_reconnectInterval; }
 
+    // A stream that brings no byte for this long counts as dead (a dropped connection, a relay
+    // that stopped passing bytes) and is reopened; the server sends a keep-alive every 15 s.
+    static constexpr int kSilenceLimit = 60000;
+    void setSilenceLimit(int msec);
+    int silenceLimit() const { return m_silenceLimit; }
+
 signals:
     void connected();
     void disconnected();
     void reconnecting();
     void errorOccurred(QString error);
     void messageReceived(QString topic, QString payload);
+    // A stream opened again after an earlier one had ended: events of the time between are lost,
+    // the listeners load what they show once.
+    void reopened();
 
 private slots:
     void onReadyRead();
     void onFinished();
     void onError(QNetworkReply::NetworkError code);
     void reconnect();
+    void onSilence();
+    void onStreamAnswered();
 
 private:
     void processBuffer();
@@ -53,6 +64,10 @@ private:
     QNetworkReply *m_reply = nullptr;
     QUrl m_url;
     QTimer *m_reconnectTimer = nullptr;
+    QTimer *m_silenceTimer = nullptr;   // restarted by every byte of the stream
+    int m_silenceLimit = kSilenceLimit;
+    bool m_hadStream = false;           // a stream was answered before: the next one is a reopening
+    bool m_answered = false;            // the current stream has answered
     bool m_connected = false;
     QString m_appid;
     QByteArray m_buffer;

@@ -72,6 +72,7 @@ private slots:
     void writesAndAppends();
     void keepsItsDayPastMidnight();
     void overCapHoldsBackThenDropsOldest();
+    void heldLinesAreBoundedByDefault();
     void unwritableDirectoryLosesNothing();
     void manyThreads();
     void fatalReachesDiskBeforeAbort();
@@ -161,6 +162,28 @@ void TestLogger::overCapHoldsBackThenDropsOldest()
     writer.log(QStringLiteral("resumed"));
     QTRY_VERIFY(readAll(m_dir + QStringLiteral("/2024-05-02.log")).endsWith("held 5\nresumed\n"));
     QCOMPARE(readAll(full), fullContent);
+}
+
+// A full day's file holds back at most the newest 5,000 lines (the only bound of the day: lines
+// kept in memory until the date changes), with one line for those dropped.
+void TestLogger::heldLinesAreBoundedByDefault()
+{
+    QVERIFY(QDir().mkpath(m_dir));
+    writeFile(m_dir + QStringLiteral("/2024-05-01.log"), QByteArray(150, 'x'));
+    LoggerThread::Options o = fastOptions();
+    o.sizeCap = 100;
+    LoggerThread writer(o);
+    QTRY_VERIFY(writer.isHoldingBack());
+    for (int i = 1; i <= 6000; ++i)
+        writer.log(QStringLiteral("held %1").arg(i));
+
+    m_day->set(QDate(2024, 5, 2));
+    const QString next = m_dir + QStringLiteral("/2024-05-02.log");
+    QTRY_VERIFY(readAll(next).endsWith("held 6000\n"));
+    const QList<QByteArray> lines = readAll(next).split('\n');
+    QCOMPARE(lines.first(), QByteArray("#LogerThread# 1000 lines dropped while the log file was over its size cap"));
+    QCOMPARE(lines.at(1), QByteArray("held 1001"));
+    QCOMPARE(lines.size(), 1 + 5000 + 1);   // the last is empty after the final newline
 }
 
 void TestLogger::unwritableDirectoryLosesNothing()

@@ -98,11 +98,14 @@ private slots:
     void supervisorRoad_data();
     void supervisorRoad();
     void transportFailures();
+    void unknownOutcome_data();
+    void unknownOutcome();
     void nestedCallsAndReleasedResults();
     void exitDuringWaitStillReadsReply();
     void helpers();
     void lineBreakInTokenIsNotSent();
     void longReplyIsCutInLog();
+    void cutReplyStaysMasked();
     void logHelpersMaskTheUrl();
 
 private:
@@ -505,12 +508,13 @@ void TestRequest::transportFailures()
     QCOMPARE(post->msg(), QString("请求失败"));
     post->deleteLater();
 
-    // A POST whose connection drops is not repeated; a GET is, up to five times.
+    // A POST whose connection drops is not repeated (its outcome is unknown); a GET is, up to
+    // five times.
     m_config->setApiUrl(m_server.apiUrl());
     m_server.failFirst("POST", FakeCloudServer::api("/t01/post"), 3);
     m_server.failFirst("GET", FakeCloudServer::api("/t01/get"), 9);
     GetEcho *dropped = call<GetEcho>(Post, "/t01/post");
-    QCOMPARE(dropped->code(), QString("-2"));
+    QCOMPARE(dropped->code(), orv::ResultCode::OutcomeUnknown);
     QVERIFY(!dropped->data());
     dropped->deleteLater();
     QCOMPARE(m_server.requestCount(FakeCloudServer::api("/t01/post")), 1);
@@ -518,6 +522,51 @@ void TestRequest::transportFailures()
     QCOMPARE(m_server.requestCount(FakeCloudServer::api("/t01/get")), 5);
 
     QVERIFY2(exchangeLines(capture).isEmpty(), qPrintable(exchangeLines(capture).join('\n')));
+}
+
+// A POST that went out and got no answer may have been done: its own code and a message that
+// says so. One that never left, a server's refusal and a GET keep their codes (a retry is safe).
+void TestRequest::unknownOutcome_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("msg");
+    QTest::newRow("POST timed out") << int(Post) << "stall" << orv::ResultCode::OutcomeUnknown
+                                    << "请求超时，结果未知，请核对后再操作";
+    QTest::newRow("POST closed while waiting") << int(Post) << "drop" << orv::ResultCode::OutcomeUnknown
+                                               << "连接中断，结果未知，请核对后再操作";
+    QTest::newRow("POST never left") << int(Post) << "refused" << orv::ResultCode::RequestFailed << "请求失败";
+    QTest::newRow("POST refused by the server") << int(Post) << "refusal" << "500" << "服务器繁忙";
+    QTest::newRow("GET timed out") << int(Get) << "stall" << orv::ResultCode::RequestFailed << "请求失败";
+}
+
+void TestRequest::unknownOutcome()
+{
+    QFETCH(int, method);
+    QFETCH(QString, how);
+    QFETCH(QString, code);
+    QFETCH(QString, msg);
+    libcurl::Limits limits = libcurl::limits();
+    limits.totalTimeoutMs = 400;
+    libcurl::setLimits(limits);
+    const QString path = method == Post ? QStringLiteral("/t01/post") : QStringLiteral("/t01/get");
+    const char *verb = method == Post ? "POST" : "GET";
+    if (how == QLatin1String("stall"))
+        m_server.routeApi(verb, path, FakeReply::json(QJsonObject{{"code", "0"}}).delayed(1500));
+    else if (how == QLatin1String("drop"))
+        m_server.routeApi(verb, path, FakeReply::dropped());
+    else if (how == QLatin1String("refusal"))
+        m_server.routeApi(verb, path, FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "服务器繁忙"}}));
+    else
+        m_config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
+
+    orv::ResultPtr<ApiRes> res(call(NetMethod(method), path));
+    QCOMPARE(res->code(), code);
+    QCOMPARE(res->msg(), msg);
+    QCOMPARE(res->isOutcomeUnknown(), code == orv::ResultCode::OutcomeUnknown);
+    if (how != QLatin1String("refused"))
+        QCOMPARE(m_server.requestCount(FakeCloudServer::api(path)), 1);
 }
 
 void TestRequest::nestedCallsAndReleasedResults()
@@ -623,8 +672,29 @@ void TestRequest::longReplyIsCutInLog()
     QCOMPARE(res->msg(), longMsg);   // the reply itself is whole
     const QStringList lines = exchangeLines(capture);
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().size() < 70 * 1024, qPrintable(QString::number(lines.first().size())));
-    QVERIFY(QRegularExpression(R"(\.\.\.\(\d+ more characters left out\)$)").match(lines.first()).hasMatch());
+    // Its first 2 KB and its size; the rest is left out of the log.
+    QVERIFY2(lines.first().size() < 3 * 1024, qPrintable(QString::number(lines.first().size())));
+    const QString size = QString::number(QJsonDocument(QJsonObject{{"code", "0"}, {"msg", longMsg}, {"token", "T-LONG"}})
+                                             .toJson(QJsonDocument::Compact)
+                                             .size());
+    QVERIFY2(lines.first().endsWith(QStringLiteral("...(reply of %1 bytes, the first 2048 characters logged)").arg(size)),
+             qPrintable(lines.first().right(100)));
+}
+
+// Masked before it is cut: a cut inside a card number or a secret shows no part of it.
+void TestRequest::cutReplyStaysMasked()
+{
+    // {"a":"<padding>","cardNo":"CARD9876543210",...: the 2048th character falls inside the number
+    const QString padding(2048 - 6 - 12 - 6, QLatin1Char('p'));
+    const QString card = QStringLiteral("CARD9876543210");
+    m_server.routeApi("GET", "/t01/get",
+                      FakeReply::json(QJsonObject{{"a", padding}, {"cardNo", card}, {"z", QString(4096, 'z')}}));
+    orvtest::MessageCapture capture;
+    orv::ResultPtr<ApiRes> res(call(Get, "/t01/get"));
+    const QStringList lines = exchangeLines(capture);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(!lines.first().contains(QStringLiteral("RD98")), qPrintable(lines.first().right(200)));
+    QVERIFY(lines.first().contains(QStringLiteral("logged)")));
 }
 
 // The two log helpers nothing calls yet show the URL as the exchange line does: no secret of the

@@ -71,6 +71,8 @@ private slots:
     void megabyteOfEmptyBlocksIsQuick();
     void nothingDeliveredAfterDisconnectInHandler();
     void cardNumbersAreMaskedInTheLog();
+    void silentStreamIsReopened();
+    void everyReopeningIsReported();
 };
 
 void TestSseClient::envelopeRules_data()
@@ -423,6 +425,48 @@ void TestSseClient::cardNumbersAreMaskedInTheLog()
     QVERIFY(h.messages.at(0).at(1).toString().contains(QStringLiteral("0A1B2C3D")));
     QVERIFY(log.contains(QStringLiteral("****2C3D")));
     QVERIFY(!log.contains(QStringLiteral("0A1B2C3D")));
+}
+
+// No byte for the silence limit: the stream counts as dead and is opened again; bytes (keep-alives
+// too) keep it.
+void TestSseClient::silentStreamIsReopened()
+{
+    Harness h;
+    h.client.setSilenceLimit(400);
+    QSignalSpy reopened(&h.client, &SseClient::reopened);
+    QVERIFY(h.open());
+    for (int i = 0; i < 8; ++i) {
+        h.srv.pushRaw(": keep-alive\n\n");
+        QTest::qWait(100);
+    }
+    QCOMPARE(h.srv.streamCount(), 1);
+    QCOMPARE(reopened.count(), 0);
+
+    QVERIFY(h.srv.waitForStream(2, 3000));
+    QTRY_COMPARE(reopened.count(), 1);
+    h.srv.pushRaw(sseEvent(QStringLiteral("a"), QStringLiteral("after")));
+    QTRY_COMPARE(received(h.messages), QStringList{QStringLiteral("a|after")});
+    h.client.disconnectFromServer();
+}
+
+// The first stream is no reopening; each later one that the server answers is, once.
+void TestSseClient::everyReopeningIsReported()
+{
+    Harness h;
+    QSignalSpy reopened(&h.client, &SseClient::reopened);
+    QVERIFY(h.open());
+    h.srv.pushRaw(sseEvent(QStringLiteral("a"), QStringLiteral("1")));
+    QTRY_COMPARE(h.messages.count(), 1);
+    QCOMPARE(reopened.count(), 0);
+    for (int i = 2; i <= 3; ++i) {
+        h.srv.closeStream();
+        QVERIFY(h.srv.waitForStream(i));
+        QTRY_COMPARE(reopened.count(), i - 1);
+    }
+    h.srv.pushRaw(sseEvent(QStringLiteral("a"), QStringLiteral("2")));
+    QTRY_COMPARE(h.messages.count(), 2);
+    QCOMPARE(reopened.count(), 2);
+    h.client.disconnectFromServer();
 }
 
 QTEST_GUILESS_MAIN(TestSseClient)

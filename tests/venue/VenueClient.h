@@ -150,6 +150,7 @@ public:
             cli.set_read_timeout(30);
             auto res = cli.Get(path.toStdString().c_str(), [this](const char *data, size_t n) {
                 std::lock_guard<std::mutex> lock(m_mutex);
+                m_bytes += int(n);
                 m_buffer.append(data, int(n));
                 int at;
                 while ((at = m_buffer.indexOf("\n\n")) >= 0) {
@@ -199,10 +200,17 @@ public:
     }
     bool done() const { return m_done; }
     int status() const { return m_status; }
+    // Every byte received, keep-alives included.
+    int bytes() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bytes;
+    }
 
 private:
     mutable std::mutex m_mutex;
     QByteArray m_buffer;
+    int m_bytes = 0;
     std::vector<QJsonObject> m_events;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_done{false};

@@ -66,6 +66,7 @@ private slots:
     void loginForms();
     void supervisorAuthorisation();
     void pushStream();
+    void pushStreamFaults();
     void roomLifecycle();
     void roomRefusals();
     void roomDialogCalls();
@@ -392,6 +393,35 @@ void TstVenue::pushStream()
     m_server->setTickInterval(50);
     QTRY_VERIFY(staff.count(QStringLiteral("STAFFSTATUS")) >= 2);
     m_server->stop();
+}
+
+// A silenced stream passes nothing more, not even keep-alives, until its reader comes back on a
+// new stream; a closed one ends.
+void TstVenue::pushStreamFaults()
+{
+    const QString path = QStringLiteral("/sse/%1?topics=ROOMSTATUS,").arg(kAppid);
+    auto silenced = std::make_unique<StreamReader>(m_server->ssePort(), path);
+    QTRY_COMPARE(m_server->openStreams(), 1);
+    QCOMPARE(control("POST", QStringLiteral("stream"), {{QStringLiteral("action"), QStringLiteral("silence")}})
+                 .value(QStringLiteral("streams"))
+                 .toInt(),
+             1);
+    const int bytes = silenced->bytes();
+    m_server->pushEvent(QStringLiteral("ROOMSTATUS"), QStringLiteral("{}"));
+    QTest::qWait(400);   // several keep-alive intervals
+    QCOMPARE(silenced->bytes(), bytes);
+    QCOMPARE(silenced->count(QStringLiteral("ROOMSTATUS")), 0);
+
+    StreamReader next(m_server->ssePort(), path);
+    QTRY_VERIFY(silenced->done());
+    m_server->pushEvent(QStringLiteral("ROOMSTATUS"), QStringLiteral("{}"));
+    QTRY_COMPARE(next.count(QStringLiteral("ROOMSTATUS")), 1);
+
+    control("POST", QStringLiteral("stream"), {{QStringLiteral("action"), QStringLiteral("close")}});
+    QTRY_VERIFY(next.done());
+    QTRY_COMPARE(m_server->openStreams(), 0);
+    QVERIFY(control("POST", QStringLiteral("stream"), {{QStringLiteral("action"), QStringLiteral("nap")}})
+                .contains(QStringLiteral("error")));
 }
 
 void TstVenue::roomLifecycle()
@@ -1022,6 +1052,13 @@ void TstVenue::controlInterface()
         QStringLiteral("500"));
     QCOMPARE(roomOf(c, QStringLiteral("107")).value(QStringLiteral("status")).toString(),
              QStringLiteral("0"));
+
+    // a code given as a number (what `scripts/venue fail CALL 1234` sends) is the code's text
+    control("POST", QStringLiteral("fault"),
+            {{QStringLiteral("path"), QStringLiteral("/bba01/getOverTime")},
+             {QStringLiteral("code"), 1234},
+             {QStringLiteral("count"), 1}});
+    QCOMPARE(code(c.get(QStringLiteral("/bba01/getOverTime"))), QStringLiteral("1234"));
 
     control("POST", QStringLiteral("fault"),
             {{QStringLiteral("path"), QStringLiteral("/bba01/getPlanList")},

@@ -294,6 +294,8 @@ struct VenueServer::Impl
         QSet<QString> topics;
         std::deque<std::string> items;
         bool open = true;
+        bool silent = false;   // passes no byte any more (a relay that stopped): events are lost
+        bool cut = false;      // ends at the next turn (a connection that closed)
         Clock::time_point lastWrite = Clock::now();
     };
 
@@ -596,6 +598,12 @@ void VenueServer::Impl::openStream(const httplib::Request &req, httplib::Respons
         std::lock_guard<std::mutex> lock(mutex);
         streams.erase(std::remove_if(streams.begin(), streams.end(), [](const auto &s) { return !s->open; }),
                       streams.end());
+        // A silenced stream never writes, so its reader leaving goes unnoticed: a new stream
+        // (the reader coming back) ends it and frees its worker.
+        for (const auto &s : streams) {
+            if (s->silent)
+                s->cut = true;
+        }
         streams.push_back(stream);
     }
     res.status = 200;
@@ -612,9 +620,13 @@ bool VenueServer::Impl::feed(const std::shared_ptr<Stream> &stream, httplib::Dat
 {
     std::unique_lock<std::mutex> lock(mutex);
     cv.wait_for(lock, std::chrono::milliseconds(qMin(500, keepAliveMs)),
-                [&] { return stopping || !stream->items.empty(); });
-    if (stopping)
+                [&] { return stopping || stream->cut || !stream->items.empty(); });
+    if (stopping || stream->cut)
         return false;
+    if (stream->silent) {
+        stream->items.clear();
+        return true;
+    }
     std::string out;
     while (!stream->items.empty()) {
         out += stream->items.front();
@@ -707,7 +719,8 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
         } else {
             Fault f;
             f.delayMs = args.value(QStringLiteral("delayMs")).toVariant().toInt();
-            f.code = args.value(QStringLiteral("code")).toString();
+            // a number is the code's text: `scripts/venue fail CALL 1234` sends 1234
+            f.code = args.value(QStringLiteral("code")).toVariant().toString();
             f.msg = args.value(QStringLiteral("msg")).toString();
             f.drop = args.value(QStringLiteral("drop")).toVariant().toBool();
             f.count = args.contains(QStringLiteral("count"))
@@ -716,6 +729,26 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             faults.insert(path, f);
         }
         replyJson(res, QJsonObject{{QStringLiteral("ok"), true}});
+    } else if (what == QLatin1String("stream") && req.method == "POST") {
+        // what the push streams open now suffer; streams opened later are sound
+        const QString action = args.value(QStringLiteral("action")).toString();
+        if (action != QLatin1String("silence") && action != QLatin1String("close")) {
+            replyJson(res, QJsonObject{{QStringLiteral("error"), QStringLiteral("action is silence or close")}},
+                      400);
+            return;
+        }
+        int affected = 0;
+        for (const auto &st : streams) {
+            if (!st->open)
+                continue;
+            ++affected;
+            if (action == QLatin1String("silence"))
+                st->silent = true;
+            else
+                st->cut = true;
+        }
+        cv.notify_all();
+        replyJson(res, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("streams"), affected}});
     } else if (what == QLatin1String("auth") && req.method == "POST") {
         const QString path = args.value(QStringLiteral("path")).toString();
         if (args.value(QStringLiteral("off")).toVariant().toBool())

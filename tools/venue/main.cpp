@@ -22,10 +22,11 @@ namespace {
 void usage()
 {
     std::fputs("usage: orvane-venue [--seed FILE] [--port N] [--sse-port N|none] [--port-file FILE]\n"
-               "                    [--rooms N] [--tick-ms N] [--session-minutes N]\n"
+               "                    [--rooms N] [--tick-ms N] [--session-minutes N] [--keepalive-ms N]\n"
                "  --port        API port (0, the default, picks a free one)\n"
                "  --sse-port    push stream port (default 16668; 0 picks a free one; none: API port only)\n"
-               "  --port-file   write {\"apiPort\",\"ssePort\",\"appid\"} there once listening\n",
+               "  --port-file   write {\"apiPort\",\"ssePort\",\"appid\"} there once listening\n"
+               "  --keepalive-ms  how often an idle push stream gets a comment line (default 15000)\n",
                stderr);
 }
 
@@ -41,6 +42,7 @@ int main(int argc, char **argv)
     int rooms = 0;
     int tickMs = 60000;
     int sessionMinutes = 240;
+    int keepAliveMs = 15000;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString a = args.at(i);
@@ -60,6 +62,9 @@ int main(int argc, char **argv)
             tickMs = v.toInt(&ok);
         } else if (a == QLatin1String("--session-minutes")) {
             sessionMinutes = v.toInt(&ok);
+        } else if (a == QLatin1String("--keepalive-ms")) {
+            keepAliveMs = v.toInt(&ok);
+            ok = ok && keepAliveMs > 0;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             usage();
             return 0;
@@ -93,6 +98,7 @@ int main(int argc, char **argv)
     server.setTickInterval(tickMs);
     server.setVerbose(true);
     server.setSessionMinutes(sessionMinutes);
+    server.setKeepAliveInterval(keepAliveMs);
     if (!server.start(port, ssePort, &error)) {
         std::fprintf(stderr, "orvane-venue: %s\n", qPrintable(error));
         return 1;

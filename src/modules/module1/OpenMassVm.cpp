@@ -2,6 +2,8 @@
 
 #include "services/Bba01Service.h"
 
+#include <QPointer>
+
 OpenMassVm::OpenMassVm(QObject *parent)
     : RoomPageVm(parent)
 {
@@ -30,7 +32,8 @@ void OpenMassVm::deleteCard(int index)
 // No card is required here: the venue decides whether a room opens empty.
 bool OpenMassVm::save()
 {
-    return submit(
+    QPointer<OpenMassVm> self(this);
+    const bool saved = submit(
         &Bba01Service::openMassRoom,
         [this](QJsonObject &request) {
             request = {{QStringLiteral("roomNo"), roomId()},
@@ -44,4 +47,8 @@ bool OpenMassVm::save()
             roompage::printOpenRoom(m_roomNo, QStringLiteral("按摩房"),
                                     cards.isEmpty() ? QString() : cards.first().cardNo, hours(), 0.0);
         });
+    // Sent without an answer: the room may be open already; look before anything is sent again.
+    if (!saved && self && saveOutcomeUnknown())
+        return recheckUnknownOpening(roomId(), m_roomNo);
+    return saved;
 }

@@ -2,6 +2,8 @@
 
 #include "services/Bba01Service.h"
 
+#include <QPointer>
+
 OpenRestVm::OpenRestVm(QObject *parent)
     : RoomPageVm(parent)
 {
@@ -44,7 +46,8 @@ bool OpenRestVm::save()
 {
     plan_struct plan;
     QString mainCard;
-    return submit(
+    QPointer<OpenRestVm> self(this);
+    const bool saved = submit(
         &Bba01Service::openRestRoom,
         [&](QJsonObject &request) {
             const QJsonArray cards = roompage::cardNumbers(*pCardListModel());
@@ -65,4 +68,8 @@ bool OpenRestVm::save()
             roompage::printOpenRoom(m_roomNo, plan.planName, mainCard, plan.planHours,
                                     double(qint64(plan.planFee)));
         });
+    // Sent without an answer: the room may be open already; look before anything is sent again.
+    if (!saved && self && saveOutcomeUnknown())
+        return recheckUnknownOpening(m_roomId, m_roomNo);
+    return saved;
 }

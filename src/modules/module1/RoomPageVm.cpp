@@ -10,6 +10,7 @@
 #include "services/Bba01Service.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QSet>
 #include <QVariant>
 
@@ -58,6 +59,27 @@ bool RoomPageVm::loadPlans(const QString &roomNo, PlanListModel *plans)
             rows << plan_struct{plan->code(), plan->name(), 0, 0.0, false};
         plans->upate(rows);
     });
+}
+
+bool RoomPageVm::recheckUnknownOpening(const QString &roomId, const QString &roomNo)
+{
+    const QJsonObject query{{QStringLiteral("roomNo"), roomId}};
+    QPointer<RoomPageVm> self(this);
+    auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->getRoomDetailNew1(query); });
+    if (!self)
+        return false;
+    if (!res || !res->data()) {
+        MyMessage::getInstance()->ShowError(
+            QStringLiteral("开房结果未知，开房单未打印，请核对房间%1的状态").arg(roomNo));
+        return false;
+    }
+    if (res->data()->status() == QLatin1String("0")) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("房间%1仍为空闲房，未开房，可重新开房").arg(roomNo));
+        return false;
+    }
+    qWarning().noquote() << "room" << roomNo << "open after an opening without an answer: no receipt printed";
+    MyMessage::getInstance()->ShowError(QStringLiteral("房间%1已开房，开房单未打印").arg(roomNo));
+    return true;
 }
 
 namespace roompage {

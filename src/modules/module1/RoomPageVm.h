@@ -38,6 +38,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -104,7 +105,15 @@ protected:
         return runSave(
             rule, checks,
             [&](const QJsonObject &request) {
-                auto res = orv::ask(this, [&] { return (Service::getInstance()->*call)(request); });
+                bool unknown = false;
+                QPointer<RoomPageVm> self(this);
+                auto res = orv::ask(this, [&] {
+                    Result *sent = (Service::getInstance()->*call)(request);
+                    unknown = sent->isOutcomeUnknown();
+                    return sent;
+                });
+                if (self)
+                    m_saveUnknown = unknown;
                 if (!res)
                     return false;
                 if (hook && !rule.hookAfterToast)
@@ -133,6 +142,16 @@ protected:
     // The room's fee plans ("planType" 1) into `plans`, unchecked, in the server's order; a
     // failure leaves `plans` as it was.
     bool loadPlans(const QString &roomNo, PlanListModel *plans);
+
+    // The last submit() was sent and got no answer: the server may have done it.
+    bool saveOutcomeUnknown() const { return m_saveUnknown; }
+    // After an opening whose outcome is unknown: the room's state is read again. True when the
+    // room is open now (the page is done, its receipt was not printed); false when it is still
+    // vacant (nothing happened, the opening may be sent again) or could not be read.
+    bool recheckUnknownOpening(const QString &roomId, const QString &roomNo);
+
+private:
+    bool m_saveUnknown = false;
 };
 
 // Reading the pick lists the way the pages send them.

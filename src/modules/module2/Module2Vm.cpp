@@ -539,12 +539,18 @@ bool Module2Vm::save(const QString &deskNo)
         body.insert(QStringLiteral("mode"), 1);
         body.insert(QStringLiteral("roomUid"), m_roomDto->orderId());
     }
+    bool outcomeUnknown = false;
     auto res = orv::ask(this, [&] {
-        return onCard ? Bca01Service::getInstance()->batchUpdateOrder(body)
-                      : Bca01Service::getInstance()->batchUpdateRoomOrder(body);
+        BatchUpdateOrder *sent = onCard ? Bca01Service::getInstance()->batchUpdateOrder(body)
+                                        : Bca01Service::getInstance()->batchUpdateRoomOrder(body);
+        outcomeUnknown = sent->isOutcomeUnknown();
+        return sent;
     });
-    if (!self || !res)
+    if (!self || !res) {
+        if (self && outcomeUnknown)
+            recheckAfterUnknownSave(onCard);
         return false;
+    }
     MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
     // The server booked the lines: they leave the screen whether or not the reply says more,
     // or a second save would book them again.
@@ -555,6 +561,32 @@ bool Module2Vm::save(const QString &deskNo)
                  qPrintable(onCard ? orv::maskCardNo(cardDto()->cardNo()) : m_roomDto->roomNo()));
     cleanData();
     return true;
+}
+
+// The save may have been booked: the entered lines leave the screen and the order loads again, so
+// booked lines show among the ordered ones and are not offered for a second save; lines that were
+// not booked are entered again. When the order cannot be loaded the screen is cleared (its lock
+// released): the card or room is read again before anything more is sent.
+void Module2Vm::recheckAfterUnknownSave(bool onCard)
+{
+    QPointer<Module2Vm> self(this);
+    const QString key = onCard ? cardDto()->cardNo() : m_roomDto->roomNo();
+    newItemList()->clear();
+    refreshAmounts();
+    const QJsonObject query{{QStringLiteral("lockMode"), 1},
+                            {onCard ? QStringLiteral("cardNo") : QStringLiteral("roomNo"), key}};
+    const bool loaded = onCard ? loadCard(query) : loadRoom(query);
+    if (!self)
+        return;
+    if (!loaded) {
+        cleanData();
+        if (self)
+            MyMessage::getInstance()->ShowError(
+                QStringLiteral("保存结果未知，请重新读取订单核对后再操作"));
+        return;
+    }
+    MyMessage::getInstance()->ShowError(
+        QStringLiteral("保存结果未知，已重新读取订单：已保存的项目在已点列表中，未列出的请重新录入"));
 }
 
 void Module2Vm::printSaved(const BatchUpdateOrder &res, const QString &deskNo)

@@ -110,6 +110,9 @@ private:
     void unlock(const QStringList &cards, const QStringList &rooms);
     void refreshAmounts();
     void printSaved(const BatchUpdateOrder &res, const QString &deskNo);
+    // After a save that ended without an answer: the entered lines leave and the order loads again.
+    void recheckAfterUnknownSave(bool onCard);
+    QJsonArray departList() const;
 
     HandCardInfoDto *m_cardDto = nullptr;   // no parent; released with deleteLater
     RoomInfoDto *m_roomDto = nullptr;       // no parent; released with deleteLater

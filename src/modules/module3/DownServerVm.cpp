@@ -8,6 +8,7 @@
 #include "services/Bda02Service.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 namespace {
 const QString kRightAdd = QStringLiteral("990406");
@@ -194,19 +195,52 @@ end_server_print_struct DownServerVm::voucher(const EndServerDto &summary)
     return record;
 }
 
+// The stop was sent and got no answer: the clock may be stopped. The technician is loaded again:
+// no longer serving means stopped (the screen closes, the voucher was not printed); still serving
+// means the stop did not happen and the page shows the clock as it runs.
+bool DownServerVm::recheckUnknownStop()
+{
+    QPointer<DownServerVm> self(this);
+    auto res = orv::ask(this, [&] {
+        return Bda02Service::getInstance()->getStaffInfo({{QStringLiteral("staffNo"), staffNo()}});
+    });
+    if (!self)
+        return false;
+    const StaffDetailInfoDto *info = res ? res->data() : nullptr;
+    if (!info || !info->staffInfo()) {
+        MyMessage::getInstance()->ShowError(
+            QStringLiteral("停钟结果未知，工单未打印，请核对技师%1的状态").arg(staffNo()));
+        return false;
+    }
+    if (Module3Vm::isServing(info->staffInfo()->workStatus())) {
+        init(info->staffInfo(), info->serverItem(), info->itemList());
+        MyMessage::getInstance()->ShowError(QStringLiteral("技师%1仍在上钟，未停钟，可重新停钟").arg(staffNo()));
+        return false;
+    }
+    qWarning().noquote() << "clock of" << staffNo() << "stopped after a stop without an answer: no voucher printed";
+    MyMessage::getInstance()->ShowError(QStringLiteral("技师%1已停钟，工单未打印").arg(staffNo()));
+    return true;
+}
+
 bool DownServerVm::stopServer()
 {
     if (!hasRight(kRightStop))
         return false;
     end_server_print_struct record;
     bool hasVoucher = false;
+    QPointer<DownServerVm> self(this);
+    bool outcomeUnknown = false;
     {
         orv::BusyScope busy(this, &DownServerVm::isEnabled, &DownServerVm::setIsEnabled);
         if (!busy)
             return false;
         auto res = orv::ask(this, [&] {
-            return Bda02Service::getInstance()->endServer({{QStringLiteral("staffNo"), staffNo()}});
+            EndServer *sent = Bda02Service::getInstance()->endServer({{QStringLiteral("staffNo"), staffNo()}});
+            outcomeUnknown = sent->isOutcomeUnknown();
+            return sent;
         });
+        if (!res && self && outcomeUnknown)
+            return recheckUnknownStop();   // still busy meanwhile
         if (!res)
             return false;
         const EndServerDto *summary = res->data();

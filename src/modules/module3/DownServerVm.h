@@ -62,6 +62,7 @@ signals:
 
 private:
     void updateStaffInfo();
+    bool recheckUnknownStop();
     // The shape every change shares: busy, call, reload and success text on success.
     template<class Call>
     void change(const QString &right, const QString &okText, Call call);
