@@ -120,7 +120,9 @@ void TestModule4Scenario::initTestCase()
     QQmlComponent host(m_engine);
     // `root`, as main.qml names its window: the pages' one-shot timers hang on it.
     host.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
-                 "StackView { id: root; width: 1280; height: 800; initialItem: \"qrc:/qml/Module4/Module4.qml\" }\n",
+                 "StackView { id: root; width: 1280; height: 800; initialItem: \"qrc:/qml/Module4/Module4.qml\"\n"
+                 // the main page's push of the consumption screen, which the desk's hand-off finds above it
+                 "  function pushConsume(cardNo) { return push(\"qrc:/qml/Module2/Module2.qml\", { \"cardNo\": cardNo }); } }\n",
                  QUrl(QStringLiteral("qrc:/scenario/Host.qml")));
     m_stack.reset(qobject_cast<QQuickItem *>(host.create()));
     QVERIFY2(m_stack, qPrintable(host.errorString()));

@@ -104,7 +104,9 @@ void TestModule9Scenario::callsAtTheVenue()
     QQmlComponent component(&engine);
     component.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
                       "StackView { width: 1280; height: 800; initialItem: \"qrc:/qml/Module9/Module9.qml\"\n"
-                      "  pushEnter: null; pushExit: null; popEnter: null; popExit: null }",
+                      "  pushEnter: null; pushExit: null; popEnter: null; popExit: null\n"
+                      // the main page's push of the consumption screen, which the desk's hand-off finds
+                      "  function pushConsume(cardNo) { return push(\"qrc:/qml/Module2/Module2.qml\", { \"cardNo\": cardNo }); } }",
                       QUrl(QStringLiteral("qrc:/scenario/Stack.qml")));
     std::unique_ptr<QObject> stack(component.create(engine.rootContext()));
     QVERIFY2(stack, qPrintable(component.errorString()));
