@@ -625,6 +625,8 @@ bool TestModalWaits::writeQmlTree()
     const QString dir = m_qmlDir.path();
     QDir().mkpath(dir + "/dialogs");
     QDir().mkpath(dir + "/pages");
+    if (!QFile::copy(QStringLiteral(ORVANE_SOURCE_DIR "/src/qml/DlgOpen.js"), dir + "/DlgOpen.js"))
+        return false;
     if (!QFile::copy(QStringLiteral(ORVANE_SOURCE_DIR "/src/qml/DlgManager.js"), dir + "/DlgManager.js"))
         return false;
     if (!QFile::copy(QStringLiteral(ORVANE_SOURCE_DIR "/src/qml/dialogs/TestDialog.qml"),

@@ -1,5 +1,6 @@
 #include "net/FuncMenuModel.h"
 
+#include "MessageCapture.h"
 #include "ServiceTestKit.h"
 
 #include <QtTest>
@@ -96,15 +97,15 @@ void TestFuncMenuModel::outOfRange()
     FuncMenuModel model(list);
     orv::deleteElements(list);
 
-    // checkIndex() names the two bad indexes in the log.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not valid")));
+    // Bad indexes read as nothing, and quietly: a view reads past the end while a list shrinks.
+    orvtest::MessageCapture log;
     QVERIFY(!model.data(QModelIndex(), 1).isValid());
     QVERIFY(!model.data(model.index(0, 0), 7).isValid());
     QVERIFY(!model.data(model.index(0, 0), 0).isValid());
     QCOMPARE(model.rowCount(model.index(0, 0)), 0);
     FuncMenuModel other;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is for model")));
     QVERIFY(!other.data(model.index(0, 0), 1).isValid());   // an index of another model
+    QCOMPARE(log.lines(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestFuncMenuModel)
