@@ -14,7 +14,7 @@ ClockPage {
     property alias endVm: endVm
     property bool searchOpen: false
     property alias searchText: searchField.text
-    readonly property color chosenBorderColor: "#FF9800"
+    readonly property color chosenBorderColor: "#FF8C00"
     closeScreen: function () {
         module6Screen.close();
     }

@@ -257,7 +257,7 @@ Item {
             tryVerify(function () { return strip.itemAtIndex(1) !== null && strip.itemAtIndex(0).checked; }, 5000);
             var first = strip.itemAtIndex(0);
             var second = strip.itemAtIndex(1);
-            compare(String(first.border.color), "#ff9800");
+            compare(String(first.border.color), "#ff8c00");
             verify(first.border.width > 0);
             compare(second.border.width, 0);
             compare(String(first.color), String(second.color));   // no fill marks the choice
@@ -265,7 +265,7 @@ Item {
             mouseClick(second);
             compare(JSON.parse(testKit.lastData("/bca01/getItemList")).typeId, "T2");
             tryVerify(function () { return second.checked; }, 5000);
-            compare(String(second.border.color), "#ff9800");
+            compare(String(second.border.color), "#ff8c00");
             compare(first.border.width, 0);
         }
 
