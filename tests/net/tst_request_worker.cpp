@@ -348,7 +348,8 @@ void TestRequestWorker::postFailsOnceWithoutRetry()
     peer.answers = {{timeout ? QByteArray() : QByteArray("x"), true}};
     Run run;
     QVERIFY(run.go(peer.url(), Post, "data=1"));
-    QCOMPARE(run.worker->getStatus(), 1);
+    // The request went out: the outcome is unknown, told apart from a POST that never left.
+    QCOMPARE(run.worker->getStatus(), timeout ? libcurl::kSentTimedOut : libcurl::kSentClosed);
     QCOMPARE(peer.connections, 1);
     // libcurl times on CLOCK_MONOTONIC_RAW, QElapsedTimer on CLOCK_MONOTONIC: allow for the
     // two drifting apart by a rounding step.
