@@ -54,7 +54,8 @@ class ResultPtr : public std::unique_ptr<T, DeleteLater>
 {
 public:
     using std::unique_ptr<T, DeleteLater>::unique_ptr;
-    T *data() const { return this->get(); }
+    // The reply itself; `reply()->data()` is its payload.
+    T *reply() const { return this->get(); }
 };
 
 enum class Input {

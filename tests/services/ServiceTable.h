@@ -114,7 +114,7 @@ inline void checkCall(orvtest::FakeCloudServer &server)
     QCOMPARE(res->metaObject(), result);
     QCOMPARE(res->code(), orv::ResultCode::Ok);
     if (!fixture.isEmpty())
-        QVERIFY(hasData(res.data()));
+        QVERIFY(hasData(res.reply()));
 
     QCOMPARE(server.requestCount(), 1);
     const orvtest::RecordedRequest req = server.lastRequest();
@@ -134,10 +134,10 @@ inline void checkCallUnreachable(const std::function<void(ApiRes *)> &checkData)
     orv::ResultPtr<ApiRes> res(call());
     QVERIFY(res);
     QCOMPARE(res->metaObject(), result);
-    orvtest::checkTransportFailure(res.data(), method);
+    orvtest::checkTransportFailure(res.reply(), method);
     if (QTest::currentTestFailed())
         return;
-    checkData(res.data());
+    checkData(res.reply());
 }
 
 }   // namespace servicetest

@@ -279,11 +279,11 @@ void TestBca01Service::unreachableServer()
     orvtest::UnreachableApi down;
 
     orv::ResultPtr<GetItemList> get(service->getItemList({{"ver", 1}}));
-    orvtest::checkTransportFailure(get.data(), "GET");
+    orvtest::checkTransportFailure(get.reply(), "GET");
     QVERIFY(get->data().isEmpty());
 
     orv::ResultPtr<BatchUpdateOrder> post(service->batchUpdateOrder({{"cardNo", "A1086"}}));
-    orvtest::checkTransportFailure(post.data(), "POST");
+    orvtest::checkTransportFailure(post.reply(), "POST");
     QVERIFY(!post->data());
 }
 

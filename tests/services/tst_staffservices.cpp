@@ -196,11 +196,11 @@ void TestStaffServices::unreachableServer()
     orvtest::UnreachableApi down;
 
     orv::ResultPtr<GetStaffInfo> get(Bda02Service::getInstance()->getStaffInfo({{"staffNo", "3012"}}));
-    orvtest::checkTransportFailure(get.data(), "GET");
+    orvtest::checkTransportFailure(get.reply(), "GET");
     QVERIFY(!get->data());
 
     orv::ResultPtr<EndServer> post(Bda02Service::getInstance()->endServer({{"staffNo", "3012"}}));
-    orvtest::checkTransportFailure(post.data(), "POST");
+    orvtest::checkTransportFailure(post.reply(), "POST");
     QVERIFY(!post->data());
 
     orv::ResultPtr<ApiRes> call(Caa04Service::getInstance()->callStaff({{"roomId", "R1"}}));
