@@ -7,21 +7,12 @@
 // idle until its first request: its own timer or refresh tick) and the rest: QML creation, reply
 // mapping, model fill and the frames. Three rounds; the table gives the medians.
 
-#include "AppQmlTypes.h"
+#include "ProgramQmlTypes.h"
 #include "LocalVenue.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
 
-#include "common/Fps.h"
 #include "net/GlobalConfig.h"
-#include "modules/module1/Module1Register.h"
-#include "modules/module3/Module3Register.h"
-#include "modules/module4/Module4Register.h"
-#include "modules/module5/Module5Register.h"
-#include "modules/module6/Module6Register.h"
-#include "modules/module7/Module7Register.h"
-#include "modules/module8/Module8Register.h"
-#include "modules/module9/Module9Register.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -143,16 +134,7 @@ private:
 void BenchScreens::initTestCase()
 {
     g_clock.start();
-    orvtest::registerAppQmlTypes();
-    qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
-    Module1Register().init();
-    Module3Register().init();
-    Module4Register().init();
-    Module5Register().init();
-    Module6Register().init();
-    Module7Register().init();
-    Module8Register().init();
-    Module9Register().init();
+    orvtest::registerProgramQmlTypes();
 
     QVERIFY2(m_venue.start(), orvtest::lastWait());
     orvtest::setWaitDiagnosis([this] { return m_venue.summary(); });

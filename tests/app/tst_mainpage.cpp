@@ -3,23 +3,14 @@
 #include "app/MainClass.h"
 #include "RecordingSpeech.h"
 #include "common/DlgManager.h"
-#include "common/Fps.h"
 #include "common/MyMessage.h"
 #include "common/QmlEventLoop.h"
 #include "common/Sqlite.h"
 #include "common/fontawesome/QtFontAwesomePlugin.h"
-#include "modules/module1/Module1Register.h"
 #include "modules/module2/Module2Register.h"
-#include "modules/module3/Module3Register.h"
-#include "modules/module4/Module4Register.h"
-#include "modules/module5/Module5Register.h"
-#include "modules/module6/Module6Register.h"
-#include "modules/module7/Module7Register.h"
-#include "modules/module8/Module8Register.h"
-#include "modules/module9/Module9Register.h"
 #include "net/GlobalConfig.h"
 
-#include "AppQmlTypes.h"
+#include "ProgramQmlTypes.h"
 
 #include <QFontDatabase>
 #include <QQmlContext>
@@ -86,21 +77,11 @@ class MainPageSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        orvtest::registerAppQmlTypes();
+        orvtest::registerProgramQmlTypes();
         // An engine that stays busy: queued speech waits until the menu empties the queue.
         auto speech = std::make_shared<SpeechRecord>();
         speech->ready = false;
         MainClass::getInstance()->initTts(std::make_unique<RecordingSpeech>(speech));
-        qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
-        // The screens' types, as main registers them: every pushed screen must load.
-        Module1Register().init();
-        Module3Register().init();
-        Module4Register().init();
-        Module5Register().init();
-        Module6Register().init();
-        Module7Register().init();
-        Module8Register().init();
-        Module9Register().init();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

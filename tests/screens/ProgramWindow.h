@@ -23,10 +23,6 @@ class QQuickWindow;
 
 namespace orvtest {
 
-// What main registers for the QML (singletons, dialogs, every screen group, the frame counter),
-// once per process.
-void registerProgramQmlTypes();
-
 class ProgramWindow
 {
 public:
