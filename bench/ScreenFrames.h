@@ -30,7 +30,7 @@ public:
     ScreenWindow(QQmlEngine *engine, const QString &url, const QVariantMap &props = {})
     {
         QQmlComponent host(engine);
-        // `root`, as main.qml names its window: the pages' one-shot timers hang on it
+        // `root`, as main.qml names its window
         host.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
                      "StackView { id: root; width: 1280; height: 800; initialItem: Item {}\n"
                      "  function open(url, props) { return push(url, props, StackView.Immediate) }\n"

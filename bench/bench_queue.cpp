@@ -119,21 +119,7 @@ private slots:
         const auto base = makeEntries(-1);
         const auto oneChanged = makeEntries(150);
         QueneWaitModel *model = vm->pNormalQueue();
-        model->update(view(base));
-        QTest::qWait(100);
-        QCOMPARE(list->property("count").toInt(), Entries);
-        {   // the refresh tells the view about the changed row alone
-            QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
-            QSignalSpy resets(model, &QAbstractItemModel::modelReset);
-            model->update(view(oneChanged));
-            QCOMPARE(changed.count(), 1);
-            QCOMPARE(resets.count(), 0);
-            model->update(view(base));
-        }
-        const auto t = bench::compareToFrame(
-            screen.window(), Runs, [&](int run) { model->update(view(run % 2 ? base : oneChanged)); },
-            [&](int) { model->resetRows(model->rows()); });
-        QVERIFY2(report("bath-assistance list", list, t), "one changed entry over its bound");
+        measure("bath-assistance list", screen, list, model, base, oneChanged);
     }
 
     void techniciansInPlaceAgainstReset()
@@ -154,10 +140,20 @@ private slots:
         const auto base = makeTechnicians(-1);
         const auto oneChanged = makeTechnicians(150);
         QueneStaffModel *model = vm->pStaffQueue();
+        measure("RuvaZ5 technicians", screen, list, model, base, oneChanged);
+    }
+
+private:
+    // The screen's own model filled with `base`; then one entry changed in place against a reset of
+    // the same rows, each to the next rendered frame.
+    template<class Model, class Rows>
+    void measure(const char *what, bench::ScreenWindow &screen, QQuickItem *list, Model *model,
+                 const Rows &base, const Rows &oneChanged)
+    {
         model->update(view(base));
         QTest::qWait(100);
         QCOMPARE(list->property("count").toInt(), Entries);
-        {
+        {   // the refresh tells the view about the changed row alone
             QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
             QSignalSpy resets(model, &QAbstractItemModel::modelReset);
             model->update(view(oneChanged));
@@ -168,10 +164,9 @@ private slots:
         const auto t = bench::compareToFrame(
             screen.window(), Runs, [&](int run) { model->update(view(run % 2 ? base : oneChanged)); },
             [&](int) { model->resetRows(model->rows()); });
-        QVERIFY2(report("RuvaZ5 technicians", list, t), "one changed technician over its bound");
+        QVERIFY2(report(what, list, t), "one changed entry over its bound");
     }
 
-private:
     orvtest::LocalVenue m_venue;
     std::unique_ptr<orvtest::VenueTerminal> m_terminal;
     QQmlEngine *m_engine = nullptr;

@@ -147,7 +147,7 @@ void BenchScreens::initTestCase()
     m_engine = new QQmlEngine(this);
     orvtest::prepareAppEngine(m_engine);
     QQmlComponent host(m_engine);
-    // `root`, as main.qml names its window: the pages' one-shot timers hang on it. Pushed at once,
+    // `root`, as main.qml names its window. Pushed at once,
     // with no transition, so that the figures are the screen's own.
     host.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
                  "StackView { id: root; width: 1280; height: 800; initialItem: Item {}\n"

@@ -118,7 +118,7 @@ void TestModule4Scenario::initTestCase()
     m_engine = new QQmlEngine(this);
     orvtest::prepareAppEngine(m_engine);
     QQmlComponent host(m_engine);
-    // `root`, as main.qml names its window: the pages' one-shot timers hang on it.
+    // `root`, as main.qml names its window.
     host.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
                  "StackView { id: root; width: 1280; height: 800; initialItem: \"qrc:/qml/Module4/Module4.qml\"\n"
                  // the main page's push of the consumption screen, which the desk's hand-off finds above it
