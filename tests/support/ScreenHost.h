@@ -1,8 +1,7 @@
 #pragma once
 
 // A function screen loaded from the program's resources the way the program holds it: under an
-// item whose id is `root`, as main.qml names its window (js/Func.js hangs the pages' one-shot
-// timers on it). Header only.
+// item whose id is `root`, as main.qml names its window. Header only.
 //
 //   QQmlEngine engine;  orvtest::prepareAppEngine(&engine);
 //   orvtest::ScreenHost host(&engine, "qrc:/qml/Module7/Module7.qml");
