@@ -12,7 +12,10 @@
 #include "VenueTerminal.h"
 #include "Waits.h"
 
+#include "net/ApiCall.h"
+#include "net/ApiRes.h"
 #include "net/GlobalConfig.h"
+#include "services/Baa01Service.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -143,6 +146,16 @@ void BenchScreens::initTestCase()
     // The screens wait GlobalConfig.initDelyTime before their first load, on purpose; the bench
     // times the work, not that pause.
     GlobalConfig::getInstance()->setInitDelyTime(0);
+    // The self-service screen lists this terminal's entries: record one (card 0041, checked in), so
+    // that its first load changes what it shows; an empty list draws no new frame, and the next
+    // one would be its clock's, a second later.
+    {
+        QVERIFY2(m_terminal->loginByCard(QStringLiteral("0002"), QStringLiteral("ROOMINFO_CTRL")),
+                 qPrintable(m_terminal->failure()));
+        const orv::ResultPtr<ApiRes> entry(
+            Baa01Service::getInstance()->selfInput(QJsonObject{{QStringLiteral("id"), QStringLiteral("SF3A100029")}}));
+        QVERIFY2(entry && entry->code() == QLatin1String("200"), entry ? qPrintable(entry->code() + entry->msg()) : "no reply");
+    }
 
     m_engine = new QQmlEngine(this);
     orvtest::prepareAppEngine(m_engine);
