@@ -53,6 +53,11 @@ orv::AppFontSet orv::loadAppFonts(const QString &dir)
         {"AlibabaPuHuiTi-2-65-Medium", "alibabaRegular"},
         {"AlibabaPuHuiTi-2-85-Bold", "alibabaBold"},
     };
+    // The database is filled with the system's fonts first: a font added to a database not yet
+    // filled is read again, with every other added font, at the first text laid out (on the GUI
+    // thread, where start-up waits for it).
+    QFontDatabase filled;
+    Q_UNUSED(filled)
     AppFontSet set;
     for (const auto &font : fonts) {
         const QString path = fontPath(dir, QString::fromLatin1(font.stem));
