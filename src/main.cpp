@@ -212,16 +212,21 @@ int main(int argc, char *argv[])
     if (!instanceGuard.acquire())
         return -1;
     mark("single instance");
+    // fontconfig reads the program's font folder (from its cache after the first start) while the
+    // application object is made; nothing uses a font before that.
+    orv::AppFontFolder fontFolder;
 
 #ifdef Q_OS_WIN
     QCoreApplication::setAttribute(Qt::AA_UseOpenGLES);
 #endif
     QGuiApplication app(argc, argv);
     mark("application");
+    fontFolder.wait();
+    mark("font folder");
     app.setFont(QFont(QStringLiteral("Alibaba PuHuiTi 2.0 55 Regular")));
 
     QtConcurrent::run(prepareLog);
-    // The fonts are large files: they are read on a worker while the rest starts, and published
+    // The fonts are found in the font database on a worker while the rest starts, and published
     // before the QML loads (a font that fails still ends the start before any window).
     QFuture<orv::AppFontSet> fonts =
         QtConcurrent::run(orv::loadAppFonts, QCoreApplication::applicationDirPath());

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include <thread>
+
 class QQmlEngine;
 
 namespace orv {
@@ -12,9 +14,31 @@ namespace orv {
 // file cannot be loaded.
 bool registerFont(QQmlEngine *engine, const QString &dir, const QString &stem, const QString &property);
 
-// The program's four fonts added to the application's fonts, not yet published: on any thread
-// (the font database is thread-safe), so that main can read the large files while it does the
-// rest of its start. Stops at the first font that fails.
+// Hands "<dir>/res/fonts" to the system's font configuration where there is one (fontconfig):
+// it keeps what it reads of the files in its cache, so that later starts do not read the large
+// files again. Only before the font database is first used, which lists the fonts known then.
+// Any thread; does nothing on systems without fontconfig.
+void addAppFontFolder(const QString &dir);
+
+// addAppFontFolder() for the folder beside the running program, on a thread of its own from
+// construction: main starts it first and waits for it before anything uses a font.
+class AppFontFolder
+{
+public:
+    AppFontFolder();
+    ~AppFontFolder();
+    AppFontFolder(const AppFontFolder &) = delete;
+    AppFontFolder &operator=(const AppFontFolder &) = delete;
+    void wait();
+
+private:
+    std::thread m_thread;
+};
+
+// The program's four fonts in the font database, not yet published: the folder's when
+// addAppFontFolder() came first, else each file added to the application's fonts. On any thread
+// (the font database is thread-safe), so that main can do the rest of its start meanwhile. Stops
+// at the first font that fails.
 struct AppFontSet
 {
     QString failedPath;                             // empty when every font was added

@@ -21,6 +21,9 @@ namespace {
 const QString kDejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
 const QString kNotoRegular = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
 const QString kNotoBold = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc");
+// The program's own fonts: their families are in the font database only when the test puts them.
+const QString kIconFont = QStringLiteral(ORVANE_PROGRAM_FONTS "/iconfont.ttf");
+const QString kProgramBold = QStringLiteral(ORVANE_PROGRAM_FONTS "/AlibabaPuHuiTi-2-85-Bold.ttf");
 
 bool placeFont(const QTemporaryDir &dir, const QString &source, const QString &stem)
 {
@@ -35,6 +38,53 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
+    // First, while the font database is not filled yet, as in the program: fontconfig reads the
+    // folder, and no file is added to the application's fonts one by one. A folder that lacks a
+    // file names it, as adding it would.
+    void fontsFromTheFolder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(placeFont(dir, kIconFont, "iconfont"));
+        QVERIFY(placeFont(dir, kDejaVu, "AlibabaPuHuiTi-2-55-Regular"));
+        QVERIFY(placeFont(dir, kNotoRegular, "AlibabaPuHuiTi-2-65-Medium"));
+        QVERIFY(placeFont(dir, kNotoBold, "AlibabaPuHuiTi-2-85-Bold"));
+        QTemporaryDir lacking;
+        QVERIFY(placeFont(lacking, kDejaVu, "iconfont"));
+        QVERIFY(placeFont(lacking, kDejaVu, "AlibabaPuHuiTi-2-55-Regular"));
+
+        orv::addAppFontFolder(dir.path());
+        orv::addAppFontFolder(lacking.path());
+        const orv::AppFontSet set = orv::loadAppFonts(dir.path());
+        QVERIFY2(set.failedPath.isEmpty(), qPrintable(set.failedPath));
+        QCOMPARE(set.properties.size(), 4);
+        QCOMPARE(set.properties.at(0), qMakePair(QStringLiteral("iconfont"), QStringLiteral("iconfont")));
+        QCOMPARE(set.properties.at(1).second, QStringLiteral("DejaVu Sans"));
+        QVERIFY2(set.properties.at(2).second.startsWith("Noto Sans CJK"), qPrintable(set.properties.at(2).second));
+        QVERIFY(QFontDatabase().hasFamily(QStringLiteral("iconfont")));
+        QVERIFY(QFontDatabase::applicationFontFamilies(0).isEmpty());
+
+        const orv::AppFontSet partial = orv::loadAppFonts(lacking.path());
+        QCOMPARE(partial.properties.size(), 2);
+        QCOMPARE(partial.failedPath, lacking.filePath("res/fonts/AlibabaPuHuiTi-2-65-Medium.ttf"));
+    }
+
+    // A folder handed over after the database was filled: each file is added, the same families.
+    void folderAfterTheDatabaseFilled()
+    {
+        QTemporaryDir dir;
+        QVERIFY(placeFont(dir, kProgramBold, "iconfont"));
+        QVERIFY(placeFont(dir, kDejaVu, "AlibabaPuHuiTi-2-55-Regular"));
+        QVERIFY(placeFont(dir, kDejaVu, "AlibabaPuHuiTi-2-65-Medium"));
+        QVERIFY(placeFont(dir, kNotoRegular, "AlibabaPuHuiTi-2-85-Bold"));
+        QVERIFY(!QFontDatabase().families().isEmpty());
+        orv::addAppFontFolder(dir.path());
+        const orv::AppFontSet set = orv::loadAppFonts(dir.path());
+        QVERIFY2(set.failedPath.isEmpty(), qPrintable(set.failedPath));
+        QCOMPARE(set.properties.at(0).second, QStringLiteral("Alibaba PuHuiTi 2.0 85 Bold"));
+        QCOMPARE(set.properties.at(2).second, QStringLiteral("DejaVu Sans"));
+        QCOMPARE(QFontDatabase::applicationFontFamilies(0), QStringList{QStringLiteral("Alibaba PuHuiTi 2.0 85 Bold")});
+    }
+
     void fontsPublished()
     {
         QTemporaryDir dir;
