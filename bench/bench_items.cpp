@@ -1,7 +1,8 @@
 // The item grid as the operator sees it: the consumption screen, logged in at the local venue,
 // with 1,000 tiles in its real grid; one tile changed, refreshed in place, against a reset of the
 // same rows, each to the next rendered frame, with an idle frame for scale (bounds: at most 4 ms
-// over an idle frame and under a fifth of the reset). Then one name-code search keystroke through
+// over an idle frame and under a fifth of the reset). Each of the three starts from a window with
+// no frame pending, so each waits the same for its frame and the costs over idle compare. Then one name-code search keystroke through
 // Module2Vm against the venue (request, reply mapping and the grid update).
 
 #include "modules/module2/ItemModels.h"
@@ -22,6 +23,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -31,6 +33,7 @@ namespace {
 constexpr int Items = 1000;
 constexpr int Runs = 15;
 constexpr double OverIdleMs = 4;
+constexpr int ChangedTile = 40;   // in view on the first screenful
 
 // `changed`: the one tile whose price differs (-1: none).
 std::vector<std::unique_ptr<ItemDto>> makeItems(int count, int variant, int changed = -1)
@@ -49,6 +52,19 @@ std::vector<std::unique_ptr<ItemDto>> makeItems(int count, int variant, int chan
         out.push_back(std::move(item));
     }
     return out;
+}
+
+// Lets the window draw what it still has to (a reset's new tiles load their pictures after the
+// frame and ask for more frames) until no frame comes for a while. Each timed step then starts
+// from a quiet window and waits, as the others do, for the platform's delay before a requested
+// frame (5 ms offscreen); an idle frame that rides on a frame already asked for times nothing.
+void settle(QQuickWindow *window)
+{
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    QElapsedTimer waited;
+    waited.start();
+    while (swapped.wait(60) && waited.elapsed() < 5000) {
+    }
 }
 
 QList<ItemDto *> view(const std::vector<std::unique_ptr<ItemDto>> &items)
@@ -91,12 +107,18 @@ void BenchItems::gridToFrame()
     QVERIFY(grid);
 
     const auto base = makeItems(Items, 1);
-    const auto oneChanged = makeItems(Items, 1, 40);
+    const auto oneChanged = makeItems(Items, 1, ChangedTile);
     const QList<ItemDto *> listBase = view(base), listChanged = view(oneChanged);
     ItemModel *model = vm->itemList();
     model->update(listBase);
     QTest::qWait(100);
     QCOMPARE(grid->property("count").toInt(), Items);
+    {   // the changed tile is one the operator sees
+        QQuickItem *tile = bench::findItem(grid, QStringLiteral("itemTile_%1").arg(ChangedTile));
+        QVERIFY(tile);
+        const QRectF shown = tile->mapRectToItem(grid, QRectF(0, 0, tile->width(), tile->height()));
+        QVERIFY(QRectF(0, 0, grid->width(), grid->height()).contains(shown));
+    }
     {   // the refresh tells the grid about the changed tile alone
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
         QSignalSpy resets(model, &QAbstractItemModel::modelReset);
@@ -105,9 +127,20 @@ void BenchItems::gridToFrame()
         QCOMPARE(resets.count(), 0);
         model->update(listBase);
     }
-    const auto t = bench::compareToFrame(
-        screen.window(), Runs, [&](int run) { model->update(run % 2 ? listBase : listChanged); },
-        [&](int) { model->resetRows(model->rows()); });
+    // idle, one tile changed in place and a reset of the same rows, each from a quiet window
+    QQuickWindow *window = screen.window();
+    std::vector<double> idle, inPlace, reset;
+    for (int run = 0; run < Runs; ++run) {
+        settle(window);
+        idle.push_back(bench::toFrame(window, [] {}));
+        settle(window);
+        inPlace.push_back(bench::toFrame(window, [&] { model->update(run % 2 ? listBase : listChanged); }));
+        settle(window);
+        reset.push_back(bench::toFrame(window, [&] { model->resetRows(model->rows()); }));
+    }
+    for (const auto *times : {&idle, &inPlace, &reset})
+        QVERIFY2(*std::min_element(times->begin(), times->end()) >= 0, "a frame did not come");
+    const bench::InPlaceVsReset t{bench::median(idle), bench::median(inPlace), bench::median(reset)};
     // the model's own share: the same in-place update without a frame
     int flip = 0;
     const double modelOnly = bench::medianMicros(Runs, [&] { model->update(++flip % 2 ? listChanged : listBase); }) / 1000.0;

@@ -89,6 +89,8 @@ private slots:
     void itemTypes();
     void itemTypeChecks();
     void itemUpdates();
+    void itemFieldChanges_data();
+    void itemFieldChanges();
     void itemRecords();
     void quantities_data();
     void quantities();
@@ -191,6 +193,99 @@ void TestModule2Models::itemUpdates()
     model.update({});
     QCOMPARE(spies.resets.count(), 2);
     QCOMPARE(model.rowCount(), 0);
+}
+
+void TestModule2Models::itemFieldChanges_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVector<int>>("roles");   // of the one dataChanged; empty: none at all
+
+    QTest::newRow("code") << "code" << QVector<int>{ItemModel::ItemIdRole};
+    QTest::newRow("name") << "name" << QVector<int>{ItemModel::ItemNameRole};
+    QTest::newRow("price") << "price" << QVector<int>{ItemModel::PriceRole};
+    QTest::newRow("price by a hair") << "price by a hair" << QVector<int>{};
+    QTest::newRow("unit") << "unit" << QVector<int>{ItemModel::UnitRole};
+    QTest::newRow("itemType") << "itemType" << QVector<int>{ItemModel::ItemTypeRole};
+    QTest::newRow("img") << "img" << QVector<int>{ItemModel::ImgRole};
+    QTest::newRow("kind") << "kind" << QVector<int>{ItemModel::WorkKindRole};
+    QTest::newRow("isTemp") << "isTemp" << QVector<int>{ItemModel::IsTempRole};
+    QTest::newRow("isJsxm") << "isJsxm" << QVector<int>{ItemModel::IsJsxmRole};
+    QTest::newRow("isMethod") << "isMethod" << QVector<int>{ItemModel::IsMethodRole};
+    QTest::newRow("isWeighed") << "isWeighed" << QVector<int>{ItemModel::IsWeighedRole};
+    QTest::newRow("departments") << "departments" << QVector<int>{ItemModel::DepartsRole};
+    QTest::newRow("one more department") << "one more department" << QVector<int>{ItemModel::DepartsRole};
+    // kept for the order line, shown by no role
+    QTest::newRow("isDeskNo") << "isDeskNo" << QVector<int>{};
+    QTest::newRow("nothing") << "" << QVector<int>{};
+}
+
+// One member of the middle tile differs in a refresh of the same count: that tile alone signals,
+// with that member's role alone, and the model holds the new value.
+void TestModule2Models::itemFieldChanges()
+{
+    QFETCH(QString, field);
+    QFETCH(QVector<int>, roles);
+    ItemModel model;
+    orvtest::checkModel(&model);
+    Records<ItemDto> store;
+    auto tiles = [&store] {
+        QList<ItemDto *> list = items(store, {"1", "2", "3"});
+        for (ItemDto *i : list)
+            i->setDepartments(Array<QString>{QStringLiteral("D02")});
+        return list;
+    };
+    model.update(tiles());
+    ModelSpies spies(&model);
+
+    QList<ItemDto *> next = tiles();
+    ItemDto *tile = next[1];
+    const QString one = QStringLiteral("1");
+    if (field == "code")
+        tile->setCode(QStringLiteral("2b"));
+    else if (field == "name")
+        tile->setName(QStringLiteral("品2b"));
+    else if (field == "price")
+        tile->setPrice(10.5);
+    else if (field == "price by a hair")
+        tile->setPrice(10 + 1e-13);
+    else if (field == "unit")
+        tile->setUnit(QStringLiteral("杯"));
+    else if (field == "itemType")
+        tile->setItemType(QStringLiteral("T2"));
+    else if (field == "img")
+        tile->setImg(QStringLiteral("http://venue/img/2.png"));
+    else if (field == "kind")
+        tile->setKind(QStringLiteral("3"));
+    else if (field == "isTemp")
+        tile->setIsTemp(one);
+    else if (field == "isJsxm")
+        tile->setIsJsxm(one);
+    else if (field == "isMethod")
+        tile->setIsMethod(one);
+    else if (field == "isWeighed")
+        tile->setIsWeighed(one);
+    else if (field == "departments")
+        tile->setDepartments(Array<QString>{QStringLiteral("D04")});
+    else if (field == "one more department")
+        tile->setDepartments(Array<QString>{QStringLiteral("D02"), QStringLiteral("D04")});
+    else if (field == "isDeskNo")
+        tile->setIsDeskNo(one);
+    model.update(next);
+
+    QCOMPARE(spies.resets.count(), 0);
+    if (roles.isEmpty()) {
+        QCOMPARE(spies.changes.count(), 0);
+    } else {
+        QCOMPARE(spies.changes.count(), 1);
+        QCOMPARE(spies.range(0), qMakePair(1, 1));
+        QCOMPARE(spies.roles(0), roles);
+    }
+    const item_struct now = model.getOne(1);
+    QCOMPARE(now.itemId, tile->code());
+    QCOMPARE(now.price, tile->price());
+    QCOMPARE(now.isDeskNo, tile->isDeskNo());
+    QCOMPARE(now.workKind, tile->kind());
+    QCOMPARE(now.departs, QStringList(tile->departments()));
 }
 
 void TestModule2Models::itemRecords()
