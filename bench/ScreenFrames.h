@@ -125,8 +125,21 @@ inline int delegatesShown(QQuickItem *view)
     return n;
 }
 
-// One change in place against a reset of the same rows, each to the next frame, with an idle
-// frame between them for scale; `runs` times, medians in ms.
+// Lets the window draw what it still has to (a reset's new delegates load their pictures after
+// the frame and ask for more frames) until no frame comes for a while. Each timed step then starts
+// from a quiet window and waits, as the others do, for the platform's delay before a requested
+// frame (5 ms offscreen); an idle frame that rides on a frame already asked for times nothing.
+inline void settle(QQuickWindow *window)
+{
+    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
+    QElapsedTimer waited;
+    waited.start();
+    while (swapped.wait(60) && waited.elapsed() < 5000) {
+    }
+}
+
+// One change in place against a reset of the same rows, each to the next frame from a quiet
+// window, with an idle frame for scale; `runs` times, medians in ms (-1: a step got no frame).
 struct InPlaceVsReset
 {
     double idle = 0;
@@ -139,9 +152,16 @@ inline InPlaceVsReset compareToFrame(QQuickWindow *window, int runs, const std::
 {
     std::vector<double> idle, changed, rebuilt;
     for (int run = 0; run < runs; ++run) {
+        settle(window);
         idle.push_back(toFrame(window, [] {}));
+        settle(window);
         changed.push_back(toFrame(window, [&] { inPlace(run); }));
+        settle(window);
         rebuilt.push_back(toFrame(window, [&] { reset(run); }));
+    }
+    for (const auto *times : {&idle, &changed, &rebuilt}) {
+        if (*std::min_element(times->begin(), times->end()) < 0)
+            return {-1, -1, -1};
     }
     return {median(idle), median(changed), median(rebuilt)};
 }

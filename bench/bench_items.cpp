@@ -54,19 +54,6 @@ std::vector<std::unique_ptr<ItemDto>> makeItems(int count, int variant, int chan
     return out;
 }
 
-// Lets the window draw what it still has to (a reset's new tiles load their pictures after the
-// frame and ask for more frames) until no frame comes for a while. Each timed step then starts
-// from a quiet window and waits, as the others do, for the platform's delay before a requested
-// frame (5 ms offscreen); an idle frame that rides on a frame already asked for times nothing.
-void settle(QQuickWindow *window)
-{
-    QSignalSpy swapped(window, &QQuickWindow::frameSwapped);
-    QElapsedTimer waited;
-    waited.start();
-    while (swapped.wait(60) && waited.elapsed() < 5000) {
-    }
-}
-
 QList<ItemDto *> view(const std::vector<std::unique_ptr<ItemDto>> &items)
 {
     QList<ItemDto *> out;
@@ -128,19 +115,10 @@ void BenchItems::gridToFrame()
         model->update(listBase);
     }
     // idle, one tile changed in place and a reset of the same rows, each from a quiet window
-    QQuickWindow *window = screen.window();
-    std::vector<double> idle, inPlace, reset;
-    for (int run = 0; run < Runs; ++run) {
-        settle(window);
-        idle.push_back(bench::toFrame(window, [] {}));
-        settle(window);
-        inPlace.push_back(bench::toFrame(window, [&] { model->update(run % 2 ? listBase : listChanged); }));
-        settle(window);
-        reset.push_back(bench::toFrame(window, [&] { model->resetRows(model->rows()); }));
-    }
-    for (const auto *times : {&idle, &inPlace, &reset})
-        QVERIFY2(*std::min_element(times->begin(), times->end()) >= 0, "a frame did not come");
-    const bench::InPlaceVsReset t{bench::median(idle), bench::median(inPlace), bench::median(reset)};
+    const bench::InPlaceVsReset t = bench::compareToFrame(
+        screen.window(), Runs, [&](int run) { model->update(run % 2 ? listBase : listChanged); },
+        [&](int) { model->resetRows(model->rows()); });
+    QVERIFY2(t.idle >= 0, "a frame did not come");
     // the model's own share: the same in-place update without a frame
     int flip = 0;
     const double modelOnly = bench::medianMicros(Runs, [&] { model->update(++flip % 2 ? listChanged : listBase); }) / 1000.0;

@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int Entries = 300;
+// the entry that changes: one the operator sees
+constexpr int Changed = 3;
 constexpr int Runs = 15;
 constexpr double OverIdleMs = 4;
 
@@ -117,7 +119,7 @@ private slots:
         QVERIFY(list);
 
         const auto base = makeEntries(-1);
-        const auto oneChanged = makeEntries(150);
+        const auto oneChanged = makeEntries(Changed);
         QueneWaitModel *model = vm->pNormalQueue();
         measure("bath-assistance list", screen, list, model, base, oneChanged);
     }
@@ -138,7 +140,7 @@ private slots:
         QVERIFY(list);
 
         const auto base = makeTechnicians(-1);
-        const auto oneChanged = makeTechnicians(150);
+        const auto oneChanged = makeTechnicians(Changed);
         QueneStaffModel *model = vm->pStaffQueue();
         measure("RuvaZ5 technicians", screen, list, model, base, oneChanged);
     }
@@ -153,6 +155,13 @@ private:
         model->update(view(base));
         QTest::qWait(100);
         QCOMPARE(list->property("count").toInt(), Entries);
+        {   // the changed entry is one the operator sees
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, Changed));
+            QVERIFY(row);
+            const QRectF shown = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+            QVERIFY(QRectF(0, 0, list->width(), list->height()).contains(shown));
+        }
         {   // the refresh tells the view about the changed row alone
             QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
             QSignalSpy resets(model, &QAbstractItemModel::modelReset);
@@ -164,6 +173,7 @@ private:
         const auto t = bench::compareToFrame(
             screen.window(), Runs, [&](int run) { model->update(view(run % 2 ? base : oneChanged)); },
             [&](int) { model->resetRows(model->rows()); });
+        QVERIFY2(t.idle >= 0, "a frame did not come");
         QVERIFY2(report(what, list, t), "one changed entry over its bound");
     }
 

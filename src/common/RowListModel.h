@@ -32,9 +32,21 @@
 #include <QVector>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace orv {
+
+namespace detail {
+template<class T, class = void>
+struct HasEqual : std::false_type
+{
+};
+template<class T>
+struct HasEqual<T, std::void_t<decltype(std::declval<const T &>() == std::declval<const T &>())>> : std::true_type
+{
+};
+}   // namespace detail
 
 template<class Row>
 struct RowRole
@@ -94,6 +106,12 @@ public:
 
     QVector<int> changed(const Row &before, const Row &after) const
     {
+        // A refresh mostly brings rows back as they were: a row type that compares its members
+        // passes over an equal row without making a variant of each role value.
+        if constexpr (detail::HasEqual<Row>::value) {
+            if (before == after)
+                return {};
+        }
         return detail::changedRoles(snapshot(before), snapshot(after), m_numbers);
     }
 

@@ -72,18 +72,6 @@ item_struct ItemModel::fromDto(const ItemDto &item)
     return row;
 }
 
-namespace {
-// Equal members give equal role values; a tile that differs in any is left to the role table,
-// which compares as the views do (a price off by a rounding hair is the same price).
-bool sameTile(const item_struct &a, const item_struct &b)
-{
-    return a.price == b.price && a.itemId == b.itemId && a.itemName == b.itemName && a.itemType == b.itemType
-           && a.unit == b.unit && a.img == b.img && a.isDeskNo == b.isDeskNo && a.workKind == b.workKind
-           && a.isTemp == b.isTemp && a.isJsxm == b.isJsxm && a.isMethod == b.isMethod
-           && a.isWeighed == b.isWeighed && a.departs == b.departs;
-}
-} // namespace
-
 void ItemModel::update(const QList<ItemDto *> &list)
 {
     QVector<item_struct> next;
@@ -92,24 +80,7 @@ void ItemModel::update(const QList<ItemDto *> &list)
         if (item)
             next.append(fromDto(*item));
     }
-    QMutexLocker lock(&updateMutex());
-    if (next.isEmpty() || next.size() != m_rows.size()) {
-        lock.unlock();
-        refreshRows(std::move(next), orv::EmptyToEmpty::Nothing);
-        return;
-    }
-    // In place. A refresh mostly brings the tiles back as they were: a tile equal member by member
-    // is passed over, and only the others have their role values compared (a thousand tiles' role
-    // values, each made into a variant, cost more than the rest of the refresh).
-    QVector<QVector<int>> changed(next.size());
-    for (int i = 0; i < next.size(); ++i) {
-        if (!sameTile(m_rows.at(i), next.at(i)))
-            changed[i] = m_table.changed(m_rows.at(i), next.at(i));
-    }
-    m_rows = std::move(next);
-    if (lockSpan() == orv::LockSpan::ChangeOnly)
-        lock.unlock();
-    emitChanged(changed);
+    refreshRows(std::move(next), orv::EmptyToEmpty::Nothing);
 }
 
 int ItemModel::indexOf(const QString &itemId) const

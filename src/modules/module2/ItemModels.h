@@ -35,6 +35,17 @@ struct item_struct
     QString isMethod = QStringLiteral("0");
     QString isWeighed = QStringLiteral("0");
     QStringList departs;
+
+    // Equal members give equal role values: a refresh passes over such a tile (one that differs
+    // is left to the role table, which compares as the views do: a price off by a rounding hair
+    // is the same price).
+    bool operator==(const item_struct &o) const
+    {
+        return price == o.price && itemId == o.itemId && itemName == o.itemName && itemType == o.itemType
+               && unit == o.unit && img == o.img && isDeskNo == o.isDeskNo && workKind == o.workKind
+               && isTemp == o.isTemp && isJsxm == o.isJsxm && isMethod == o.isMethod && isWeighed == o.isWeighed
+               && departs == o.departs;
+    }
 };
 
 class ItemTypeModel : public orv::RowListModel<Item_Type_struct>

@@ -18,6 +18,13 @@ struct bath_queue_struct
     int callCount = 0;
     QString lastTime;
     bool isChild = false;
+
+    // equal members give equal role values (a refresh passes over such a row)
+    bool operator==(const bath_queue_struct &o) const
+    {
+        return orderId == o.orderId && cardNo == o.cardNo && createTime == o.createTime && waitTime == o.waitTime
+               && isHeigh == o.isHeigh && callCount == o.callCount && lastTime == o.lastTime && isChild == o.isChild;
+    }
 };
 
 // One list of the bath-assistance queue. A load with the same number of entries is written in

@@ -62,6 +62,15 @@ struct call_v5_staff_struct
     QString eTime;
     QString preStatus;
     QString preStatusVal;
+
+    // equal members give equal role values (a refresh passes over such a row)
+    bool operator==(const call_v5_staff_struct &o) const
+    {
+        return staffNo == o.staffNo && pzMode == o.pzMode && pzModeVal == o.pzModeVal && status == o.status
+               && statusVal == o.statusVal && itemNo == o.itemNo && itemName == o.itemName
+               && leftMins == o.leftMins && waitMins == o.waitMins && cardNo == o.cardNo && roomNo == o.roomNo
+               && sex == o.sex && eTime == o.eTime && preStatus == o.preStatus && preStatusVal == o.preStatusVal;
+    }
 };
 
 // The technicians of the RuvaZ5 screen and of the add-to-queue dialog.
