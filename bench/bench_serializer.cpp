@@ -5,14 +5,12 @@
 #include "serializer/QJsonSerializer.h"
 #include "serializer/SerializerBase.h"
 
-#include "MedianTime.h"
-
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -134,8 +132,9 @@ void mapByHand(const QJsonObject &reply, RoomList &list)
         room->setAmount(o.value(QStringLiteral("amount")).toDouble());
         room->setDiscount(o.value(QStringLiteral("discount")).toDouble());
         room->setIsLock(o.value(QStringLiteral("isLock")).toBool());
-        if (o.value(QStringLiteral("staff")).isObject()) {
-            const QJsonObject s = o.value(QStringLiteral("staff")).toObject();
+        const QJsonValue staffValue = o.value(QStringLiteral("staff"));
+        if (staffValue.isObject()) {
+            const QJsonObject s = staffValue.toObject();
             auto *staff = new StaffDto;
             staff->setStaffId(s.value(QStringLiteral("staffId")).toString());
             staff->setStaffNo(s.value(QStringLiteral("staffNo")).toString());
@@ -234,21 +233,43 @@ void BenchSerializer::road()
     }
 }
 
+// The roads are timed in turns (the order swapped each round), so a change of load or clock
+// touches all alike; each figure is the median of its rounds. What ran just before shapes the
+// heap a road allocates from (after 5,000 records were freed, allocation is slower than after
+// a parse alone), so every timed run follows an untimed run of the same road.
 void BenchSerializer::ratios()
 {
+    constexpr double kBound = 1.1;   // mapper over hand, on both sizes
     std::printf("\n%8s %12s %12s %12s %14s %14s\n", "records", "parse us", "hand us", "mapper us",
                 "mapper/hand", "mapper/parse");
+    QStringList over;
     for (int count : recordCounts) {
         const QByteArray text = makeReply(count);
-        const int runs = count > 1000 ? 7 : 21;
+        const int rounds = count > 1000 ? 15 : 41;
+        std::vector<double> times[std::size(roads)];
+        for (int round = 0; round < rounds; ++round) {
+            for (size_t i = 0; i < std::size(roads); ++i) {
+                const size_t r = round % 2 ? std::size(roads) - 1 - i : i;
+                roads[r].run(text);
+                QElapsedTimer timer;
+                timer.start();
+                roads[r].run(text);
+                times[r].push_back(timer.nsecsElapsed() / 1000.0);
+            }
+        }
         double micros[std::size(roads)];
-        for (size_t r = 0; r < std::size(roads); ++r)
-            micros[r] = medianMicros(runs, [&] { roads[r].run(text); });
+        for (size_t r = 0; r < std::size(roads); ++r) {
+            std::sort(times[r].begin(), times[r].end());
+            micros[r] = times[r][times[r].size() / 2];
+        }
         const double parse = micros[0], hand = micros[1], mapped = micros[2];
         std::printf("%8d %12.0f %12.0f %12.0f %14.2f %14.2f\n", count, parse, hand, mapped, mapped / hand,
                     mapped / parse);
+        if (mapped / hand > kBound)
+            over << QStringLiteral("%1 records: %2").arg(count).arg(mapped / hand, 0, 'f', 2);
     }
     std::fflush(stdout);
+    QVERIFY2(over.isEmpty(), qPrintable(QStringLiteral("mapper/hand above %1 at %2").arg(kBound).arg(over.join(", "))));
 }
 
 QTEST_GUILESS_MAIN(BenchSerializer)

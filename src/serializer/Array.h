@@ -179,6 +179,13 @@ ValueAccess arrayValueAccess()
     ValueAccess access;
     access.serializable = [](void *value) -> ISerializable * { return static_cast<A *>(value); };
     access.array = [](void *value) -> IArray * { return static_cast<A *>(value); };
+    access.withValue = [](void (*use)(void *value, void *context), void *context) {
+        A value;
+        use(&value, context);
+    };
+    access.reserve = [](void *value, int size) {
+        static_cast<A *>(value)->target()->QList<typename A::value_type>::reserve(size);
+    };
     using T = typename A::value_type;
     if constexpr (std::is_pointer<T>::value) {
         using X = std::remove_pointer_t<T>;

@@ -33,17 +33,24 @@ void *DefaultObjectFactory::newInstance(const QMetaObject *metaObject) const
 {
     if (!metaObject)
         return nullptr;
-    // Constructor indexes never change for a class; look each class up once per thread.
+    // Constructor indexes never change for a class; look each class up once per thread. The
+    // elements of a list are all of one class: the last class answers them without the table.
     thread_local QHash<const QMetaObject *, int> constructors;
-    auto it = constructors.constFind(metaObject);
-    if (it == constructors.constEnd())
-        it = constructors.insert(metaObject, findDefaultConstructor(metaObject));
-    if (*it < 0)
+    thread_local const QMetaObject *lastClass = nullptr;
+    thread_local int lastConstructor = -1;
+    if (metaObject != lastClass) {
+        auto it = constructors.constFind(metaObject);
+        if (it == constructors.constEnd())
+            it = constructors.insert(metaObject, findDefaultConstructor(metaObject));
+        lastClass = metaObject;
+        lastConstructor = *it;
+    }
+    if (lastConstructor < 0)
         return nullptr;
 
     void *instance = nullptr;
     void *args[] = { &instance };
-    if (metaObject->static_metacall(QMetaObject::CreateInstance, *it, args) == 0)
+    if (metaObject->static_metacall(QMetaObject::CreateInstance, lastConstructor, args) == 0)
         return nullptr;   // no static meta-call
     return instance;
 }

@@ -12,41 +12,53 @@
 #include <QVariant>
 
 #include <memory>
+#include <unordered_map>
 
 namespace orv {
 namespace detail {
 
-std::shared_ptr<const ClassMap> classMap(const QMetaObject *metaObject)
+const ClassMap *classMap(const QMetaObject *metaObject, std::shared_ptr<const ClassMap> &transient)
 {
-    // Per thread, so the GUI-thread mapping never takes a lock.
-    thread_local QHash<const QMetaObject *, std::shared_ptr<const ClassMap>> cache;
-    auto it = cache.constFind(metaObject);
-    if (it != cache.constEnd())
-        return *it;
+    // Per thread, so the GUI-thread mapping never takes a lock; a kept map never moves.
+    thread_local std::unordered_map<const QMetaObject *, std::unique_ptr<const ClassMap>> cache;
+    const auto found = cache.find(metaObject);
+    if (found != cache.end())
+        return found->second.get();
 
-    auto map = std::make_shared<ClassMap>();
+    auto map = std::make_unique<ClassMap>();
+    map->isQObject = metaObject->inherits(&QObject::staticMetaObject);
+    map->staticMetacall = metaObject->d.static_metacall;
     bool complete = true;
+    const int offset = metaObject->propertyOffset();
     const int count = metaObject->propertyCount();
-    map->properties.reserve(count - metaObject->propertyOffset());
-    for (int i = metaObject->propertyOffset(); i < count; ++i) {
+    map->properties.reserve(count - offset);
+    for (int i = offset; i < count; ++i) {
         PropertyMap p;
         p.property = metaObject->property(i);
         p.key = QString::fromLatin1(p.property.name());
+        p.relativeIndex = i - offset;
+        p.writable = p.property.isWritable();
         p.userType = p.property.userType();   // registers the property's type on first use
         if (p.userType != QMetaType::UnknownType) {
             p.pointee = QMetaType::metaObjectForType(p.userType);
             p.isObjectPointer = (QMetaType::typeFlags(p.userType)
                                  & (QMetaType::PointerToQObject | QMetaType::PointerToGadget)) != 0;
             p.access = valueAccess(p.userType);
+            // QMetaProperty's own read and write find the type by its written name; only where
+            // that name gives this same type do both take exactly a value of it.
+            p.plainValue = !p.property.isEnumType() && p.userType != QMetaType::QVariant
+                           && QMetaType::type(p.property.typeName()) == p.userType;
         } else {
             complete = false;
         }
         map->properties.append(p);
     }
-    if (!complete)
-        return map;   // a type may still get registered later: look this class up again next time
-    cache.insert(metaObject, map);
-    return map;
+    if (!complete) {
+        // A type may still get registered later: look this class up again next time.
+        transient = std::move(map);
+        return transient.get();
+    }
+    return cache.emplace(metaObject, std::move(map)).first->second.get();
 }
 
 } // namespace detail
@@ -76,7 +88,8 @@ QJsonObject SerializerBase::serializeObject(const void *object, const QMetaObjec
     QJsonObject json;
     if (!object || !metaObject)
         return json;
-    const auto map = orv::detail::classMap(metaObject);
+    std::shared_ptr<const ClassMap> transient;
+    const ClassMap *map = orv::detail::classMap(metaObject, transient);
     for (const PropertyMap &p : map->properties) {
         QVariant value = p.property.readOnGadget(object);
         if (value.userType() >= QMetaType::User) {
@@ -125,15 +138,94 @@ QJsonValue IDictionary::serialize(const SerializerBase &serializer) const
     return json;
 }
 
+namespace {
+
+// The road QMetaProperty::write and read end on for an object of exactly the mapped class: its
+// meta-call with the property's own index and a value of the property's exact type. No variant
+// is built, copied or converted, and no type is looked up by name.
+void writeDirect(QObject *object, const ClassMap &map, const PropertyMap &p, void *value, QVariant *variant = nullptr)
+{
+    int status = -1;
+    int flags = 0;
+    void *argv[] = {value, variant, &status, &flags};
+    map.staticMetacall(object, QMetaObject::WriteProperty, p.relativeIndex, argv);
+}
+
+// A JSON scalar into a plain, writable property: the same conversion a property write of the
+// value's variant form makes, and the same refusals (the property then keeps its value).
+void writeScalarDirect(QObject *object, const ClassMap &map, const PropertyMap &p, const QJsonValue &value,
+                       QJsonValue::Type type)
+{
+    // Where the variant form already has the property's type, or converts exactly as these do.
+    switch (p.userType) {
+    case QMetaType::QString:
+        if (type == QJsonValue::String) {
+            QString text = value.toString();
+            writeDirect(object, map, p, &text);
+            return;
+        }
+        break;
+    case QMetaType::Double:
+        // A whole number's variant form is a qlonglong, whose conversion gives this same double.
+        if (type == QJsonValue::Double) {
+            double number = value.toDouble();
+            writeDirect(object, map, p, &number);
+            return;
+        }
+        break;
+    case QMetaType::Bool:
+        if (type == QJsonValue::Bool) {
+            bool flag = value.toBool();
+            writeDirect(object, map, p, &flag);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QVariant converted = value.toVariant();
+    if (converted.userType() != p.userType) {
+        if (!converted.isValid()) {   // not a form these JSON types take; Qt's road decides
+            p.property.write(object, converted);
+            return;
+        }
+        if (!converted.convert(p.userType))
+            return;
+    }
+    // Our own variant, never shared: its data needs no detach.
+    writeDirect(object, map, p, const_cast<void *>(converted.constData()), &converted);
+}
+
+struct ListFill
+{
+    const DeserializerBase *mapping;
+    QObject *object;
+    const ClassMap *map;
+    const PropertyMap *property;
+    const QJsonValue *json;
+};
+
+} // namespace
+
 void DeserializerBase::deserializeObject(const QJsonObject &json, void *object,
                                          const QMetaObject *metaObject) const
 {
     if (!object || !metaObject)
         return;
-    const auto map = orv::detail::classMap(metaObject);
+    std::shared_ptr<const ClassMap> transient;
+    const ClassMap *map = orv::detail::classMap(metaObject, transient);
+    // An object of exactly the mapped class without a meta-object of its own (QML can give an
+    // object one) goes the direct road; any other goes through QMetaProperty.
+    QObject *direct = nullptr;
+    if (map->isQObject && map->staticMetacall) {
+        auto *candidate = static_cast<QObject *>(object);
+        if (candidate->metaObject() == metaObject)
+            direct = candidate;
+    }
     for (const PropertyMap &p : map->properties) {
         const QJsonValue value = json.value(p.key);
-        switch (value.type()) {
+        const QJsonValue::Type type = value.type();
+        switch (type) {
         case QJsonValue::Undefined:
             break;
         case QJsonValue::Object: {
@@ -143,9 +235,14 @@ void DeserializerBase::deserializeObject(const QJsonObject &json, void *object,
             }
             if (p.pointee && p.isObjectPointer) {
                 void *instance = m_objectFactory.create(p.pointee);
-                const QVariant wrapped(p.userType, &instance);
-                deserializeObject(value.toObject(), instance, p.pointee);
-                p.property.writeOnGadget(object, wrapped);
+                if (direct && p.plainValue && p.writable) {
+                    deserializeObject(value.toObject(), instance, p.pointee);
+                    writeDirect(direct, *map, p, &instance);
+                } else {
+                    const QVariant wrapped(p.userType, &instance);
+                    deserializeObject(value.toObject(), instance, p.pointee);
+                    p.property.writeOnGadget(object, wrapped);
+                }
                 break;
             }
             // A gadget held by value is never created through the factory (that yields a pointer).
@@ -162,6 +259,11 @@ void DeserializerBase::deserializeObject(const QJsonObject &json, void *object,
             // holder's own list, so nothing is written back.
             if (!p.access.array)
                 break;
+            if (direct && p.plainValue && p.access.withValue) {
+                ListFill fill{this, direct, map, &p, &value};
+                p.access.withValue(fillListProperty, &fill);
+                break;
+            }
             QVariant current = p.property.readOnGadget(object);
             if (current.userType() == p.userType)
                 deserializeArray(value.toArray(), *p.access.array(current.data()));
@@ -171,16 +273,40 @@ void DeserializerBase::deserializeObject(const QJsonObject &json, void *object,
         case QJsonValue::Bool:
         case QJsonValue::Double:
         case QJsonValue::String:
-            p.property.writeOnGadget(object, value.toVariant());
+            if (direct && p.plainValue && p.writable)
+                writeScalarDirect(direct, *map, p, value, type);
+            else
+                p.property.writeOnGadget(object, value.toVariant());
             break;
         }
     }
 }
 
+// Reads a list property into a stack value of its type (a copy that acts on the holder's own
+// list) and fills it.
+void DeserializerBase::fillListProperty(void *value, void *context)
+{
+    const ListFill &fill = *static_cast<const ListFill *>(context);
+    int status = -1;
+    void *argv[] = {value, nullptr, &status};
+    fill.map->staticMetacall(fill.object, QMetaObject::ReadProperty, fill.property->relativeIndex, argv);
+    fill.mapping->fillArray(fill.json->toArray(), *fill.property->access.array(value),
+                            fill.property->access.reserve, value);
+}
+
 void DeserializerBase::deserializeArray(const QJsonArray &json, IArray &array) const
 {
+    fillArray(json, array, nullptr, nullptr);
+}
+
+void DeserializerBase::fillArray(const QJsonArray &json, IArray &array, void (*reserve)(void *, int),
+                                 void *list) const
+{
     array.initialize();
-    for (int i = 0; i < json.size(); ++i) {
+    const int size = json.size();
+    if (reserve && size > 0)
+        reserve(list, size);   // one element is appended per JSON element, whatever it holds
+    for (int i = 0; i < size; ++i) {
         const QJsonValue item = json.at(i);
         if (array.isScalar()) {
             array.addElement(item.toVariant());

@@ -30,5 +30,10 @@ public:
     void deserializeDictionary(const QJsonObject &json, IDictionary &dictionary) const;
 
 private:
+    // The list road of an object of exactly the mapped class (see deserializeObject).
+    static void fillListProperty(void *value, void *context);
+    // deserializeArray; `reserve`, when given, makes room for every element once the list is empty.
+    void fillArray(const QJsonArray &json, IArray &array, void (*reserve)(void *, int), void *list) const;
+
     const IObjectFactory &m_objectFactory;
 };

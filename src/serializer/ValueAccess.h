@@ -17,6 +17,11 @@ struct ValueAccess
     // source list's records, null elements skipped; delete every element of a list at once.
     void (*copyRecords)(const void *source, void *target) = nullptr;
     void (*deleteRecords)(const void *list) = nullptr;
+    // Lists only: runs `use` on a default-constructed value of the type, made on the stack, so a
+    // property can be read into it without a QVariant (and the heap) around it.
+    void (*withValue)(void (*use)(void *value, void *context), void *context) = nullptr;
+    // Lists only: makes room for `size` elements in the list the value's IArray fills.
+    void (*reserve)(void *value, int size) = nullptr;
 };
 
 void registerValueAccess(int typeId, const ValueAccess &access);

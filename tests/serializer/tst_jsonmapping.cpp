@@ -3,13 +3,17 @@
 #include "TestRecords.h"
 
 #include "MessageCapture.h"
+#include "SignalCounter.h"
 #include "serializer/DefaultObjectFactory.h"
 #include "serializer/QJsonSerializer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace fx;
 
@@ -58,6 +62,9 @@ private slots:
     void initTestCase();
     void scalarConversions_data();
     void scalarConversions();
+    void scalarsAsPropertyWrites_data();
+    void scalarsAsPropertyWrites();
+    void exactAndDerivedClassesMapAlike();
     void keysNotMatched_data();
     void keysNotMatched();
     void nestedRecords();
@@ -119,6 +126,111 @@ void TestJsonMapping::scalarConversions()
     QVERIFY(actual.convert(expected.userType()));
     QCOMPARE(actual, expected);
     QVERIFY(capture.lines().isEmpty());
+}
+
+namespace {
+
+void fillWorker(WorkerDto &worker)
+{
+    worker.setStaffNo("S1");
+    worker.setAmount(2.5);
+    worker.setCount(5);
+    worker.setSince(90);
+    worker.setActive(true);
+}
+
+// Same type and value; doubles bit for bit.
+bool sameVariant(const QVariant &a, const QVariant &b)
+{
+    if (a.userType() != b.userType())
+        return false;
+    if (a.userType() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    return a == b;
+}
+
+} // namespace
+
+// Whatever road the mapping takes to a scalar property, the outcome is that of a property write
+// of the JSON value's variant form: the same value, the same refusals, the same notifications.
+// A WorkerDto is mapped as itself; a SeniorWorkerDto as the WorkerDto it also is.
+void TestJsonMapping::scalarsAsPropertyWrites_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QByteArray>("value");
+    const QByteArrayList properties{"staffNo", "amount", "count", "since", "active"};
+    const QByteArrayList values{R"("A-12")", R"("")", R"("8")", R"(" 7 ")", R"("12.5")", R"("1e3")", R"("x")",
+                                R"("true")", R"("false")", "0", "-0", "-0.0", "2", "7", "-7", "7.5", "-7.5",
+                                "7.6", "0.1", "1e3", "2147483647", "2147483648", "-2147483649", "4294967297",
+                                "1234567890123", "9007199254740993", "9223372036854775807", "1e19", "1e300",
+                                "-1e300", "1e-300", "true", "false", "null"};
+    for (const QByteArray &property : properties)
+        for (const QByteArray &value : values)
+            QTest::addRow("%s = %s", property.constData(), value.constData()) << property << value;
+}
+
+void TestJsonMapping::scalarsAsPropertyWrites()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(QByteArray, value);
+    const QJsonObject json = parse("{\"" + property + "\":" + value + "}");
+    const QMetaProperty meta = WorkerDto::staticMetaObject.property(
+        WorkerDto::staticMetaObject.indexOfProperty(property.constData()));
+    QVERIFY(meta.isValid());
+    const QByteArray notify = "2" + meta.notifySignal().methodSignature();
+
+    WorkerDto written;
+    fillWorker(written);
+    QSignalSpy writtenSignals(&written, notify.constData());
+    meta.write(&written, json.value(QString::fromLatin1(property)).toVariant());
+
+    WorkerDto exact;
+    SeniorWorkerDto derived;
+    for (WorkerDto *mapped : {&exact, static_cast<WorkerDto *>(&derived)}) {
+        fillWorker(*mapped);
+        QSignalSpy mappedSignals(mapped, notify.constData());
+        QJsonSerializer().deserialize(json, mapped);
+        const QVariant actual = mapped->property(property.constData());
+        const QVariant expected = written.property(property.constData());
+        QVERIFY2(sameVariant(actual, expected),
+                 qPrintable(QStringLiteral("%1: %2, a property write gives %3")
+                                .arg(QString::fromLatin1(mapped->metaObject()->className()),
+                                     actual.toString(), expected.toString())));
+        QCOMPARE(mappedSignals.count(), writtenSignals.count());
+    }
+}
+
+// A record of exactly the mapped class and one of a derived class, mapped as the same class,
+// come out alike and notify alike, down to their nested records and lists.
+void TestJsonMapping::exactAndDerivedClassesMapAlike()
+{
+    const QJsonObject json = parse(R"({"staffNo":"007","amount":12,"count":"3","since":1234567890123,
+        "active":1,"hours":null,"title":"not own","item":{"name":"tea","skills":[{"code":"a","price":2},7]},
+        "skills":[{"code":"b"},null,{"price":"1.5"}],"codes":["x",2,true,{}]})");
+    {
+        WorkerDto exact;
+        SeniorWorkerDto derived;
+        fillWorker(exact);
+        fillWorker(derived);
+        orvtest::AllSignals exactSignals(&exact);
+        orvtest::AllSignals derivedSignals(&derived);
+        QJsonSerializer().deserialize(json, &exact);
+        QJsonSerializer().deserialize(json, static_cast<WorkerDto *>(&derived));
+
+        const SerializerBase writer;
+        const QJsonObject fromExact = writer.serializeObject(static_cast<QObject *>(&exact),
+                                                             &WorkerDto::staticMetaObject);
+        QCOMPARE(writer.serializeObject(static_cast<QObject *>(&derived), &WorkerDto::staticMetaObject), fromExact);
+        QCOMPARE(fromExact, parse(R"({"staffNo":"007","amount":12,"count":3,"since":1234567890123,"active":true,
+            "hours":1,"item":{"name":"tea","skills":[{"code":"a","price":2},{"code":"","price":0}]},
+            "skills":[{"code":"b","price":0},{"code":"","price":0},{"code":"","price":1.5}],
+            "codes":["x","2","true",""]})"));
+        QCOMPARE(derivedSignals.total(), exactSignals.total());
+        QVERIFY(derived.title().isEmpty());   // not an own property of the mapped class
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);   // the nested records
 }
 
 void TestJsonMapping::keysNotMatched_data()
