@@ -30,25 +30,18 @@ ApplicationWindow {
               : GlobalConfig.iSysStatus === 0 ? "qml/StartingPage.qml" : ""
     }
 
-    // The busy dialog and the toast are made on first use: neither shows at start-up.
+    // The busy dialog and the toast are made, and compiled, on first use: neither shows at
+    // start-up.
     Loader {
         id: busyLoader
         active: false
-        sourceComponent: Dialog {
-            id: busyDlg
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            modal: true
-            closePolicy: Popup.NoAutoClose
-            background: Item {}
-            contentItem: BusyIndicator { running: busyDlg.visible }
-        }
+        source: "qml/Components/BusyDialog.qml"
     }
 
     Loader {
         id: messageLoader
         active: false
-        sourceComponent: Message {}
+        source: "qml/Components/Message.qml"
     }
 
     function showMessage(msg, infoType) {

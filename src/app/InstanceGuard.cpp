@@ -6,7 +6,11 @@
 #ifdef Q_OS_WIN
 #include <QSharedMemory>
 #else
-#include <QLockFile>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 struct InstanceGuard::Impl
@@ -14,7 +18,15 @@ struct InstanceGuard::Impl
 #ifdef Q_OS_WIN
     QSharedMemory memory{QStringLiteral("Orvane_Pad")};
 #else
-    std::unique_ptr<QLockFile> lock;
+    // The file's lock is the kernel's: it goes with the process, also when the process is
+    // killed, so a later start takes it without asking whether the holder still lives. The file
+    // itself stays (removing it could let two starts lock two different files).
+    int fd = -1;
+    ~Impl()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 #endif
 };
 
@@ -42,11 +54,16 @@ bool InstanceGuard::acquire()
 #ifdef Q_OS_WIN
     return d->memory.create(1, QSharedMemory::ReadWrite);
 #else
-    if (d->lock && d->lock->isLocked())
+    if (d->fd >= 0)
         return true;
-    d->lock = std::make_unique<QLockFile>(lockFilePath());
-    // A lock is stale only when its process is gone, however old it is.
-    d->lock->setStaleLockTime(0);
-    return d->lock->tryLock(0);
+    const int fd = ::open(QFile::encodeName(lockFilePath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    d->fd = fd;
+    return true;
 #endif
 }

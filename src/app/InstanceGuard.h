@@ -6,9 +6,9 @@
 
 // Keeps a second copy of the program from starting. On Windows a named shared-memory segment
 // "Orvane_Pad" of one byte, as the venues' installations expect. Elsewhere Qt's shared memory is
-// System V and outlives a crashed process, which would block every later start; there a lock
-// file in the per-user runtime directory guards instead, and the lock of a dead process is
-// taken over.
+// System V and outlives a crashed process, which would block every later start; there the
+// kernel's lock on a file in the per-user runtime directory guards instead, which ends with its
+// process, however it ends.
 class InstanceGuard
 {
 public:

@@ -252,44 +252,61 @@ bool MainClass::initSysConfig()
 
 void MainClass::initDb()
 {
-    QString value = getSqlData(orv::keys::kJsItemCount);
+    // one opening of the store for all of them
+    const QHash<QString, QString> stored = orv::getSqlData(QStringList{
+        orv::keys::kJsItemCount,
+        orv::keys::kConsItemCount,
+        orv::keys::kRoomItemCount,
+        orv::keys::kJsAssignType,
+        orv::keys::kStopServerPrintCount,
+        orv::keys::kHandCardDevice,
+        orv::keys::kLeaveRoomPrintCount,
+        orv::keys::kZyTtsText,
+        orv::keys::kZyCount,
+        orv::keys::kIsNoMethod,
+        orv::keys::kIsZyNeedAuth,
+        orv::keys::kV5TtsText,
+        orv::keys::kV5Count,
+        orv::keys::kIsCommonPlay});
+    const auto read = [&stored](const QString &key) { return stored.value(key); };
+    QString value = read(orv::keys::kJsItemCount);
     if (!value.isEmpty())
         m_config->jsItemCount = toInt(value);
-    value = getSqlData(orv::keys::kConsItemCount);
+    value = read(orv::keys::kConsItemCount);
     if (!value.isEmpty())
         m_config->consItemCount = toInt(value);
-    value = getSqlData(orv::keys::kRoomItemCount);
+    value = read(orv::keys::kRoomItemCount);
     if (!value.isEmpty())
         m_config->roomItemCount = toInt(value);
-    value = getSqlData(orv::keys::kJsAssignType);
+    value = read(orv::keys::kJsAssignType);
     if (!value.isEmpty() && toInt(value) >= 0)
         m_config->jsAssignType = toInt(value);
-    value = getSqlData(orv::keys::kStopServerPrintCount);
+    value = read(orv::keys::kStopServerPrintCount);
     if (!value.isEmpty() && toInt(value) > 0)
         m_config->stopServerPrintCount = toInt(value);
-    if (orv::keys::isSet(getSqlData(orv::keys::kHandCardDevice)))
+    if (orv::keys::isSet(read(orv::keys::kHandCardDevice)))
         m_config->isHandCardDevice = 1;
-    value = getSqlData(orv::keys::kLeaveRoomPrintCount);
+    value = read(orv::keys::kLeaveRoomPrintCount);
     if (!value.isEmpty() && toInt(value) > 0)
         m_config->leaveRoomPrintCount = toInt(value);
 
-    value = getSqlData(orv::keys::kZyTtsText);
+    value = read(orv::keys::kZyTtsText);
     if (!value.isEmpty())
         m_config->setZyTtsText(value);
-    value = getSqlData(orv::keys::kZyCount);
+    value = read(orv::keys::kZyCount);
     if (!value.isEmpty())
         m_config->setZyCount(toInt(value));
-    if (orv::keys::isSet(getSqlData(orv::keys::kIsNoMethod)))
+    if (orv::keys::isSet(read(orv::keys::kIsNoMethod)))
         m_config->setIsNoMethod(true);
-    if (orv::keys::isSet(getSqlData(orv::keys::kIsZyNeedAuth)))
+    if (orv::keys::isSet(read(orv::keys::kIsZyNeedAuth)))
         m_config->setIsZyNeedAuth(true);
-    value = getSqlData(orv::keys::kV5TtsText);
+    value = read(orv::keys::kV5TtsText);
     if (!value.isEmpty())
         m_config->setJsTtsText(value);
-    value = getSqlData(orv::keys::kV5Count);
+    value = read(orv::keys::kV5Count);
     if (!value.isEmpty())
         m_config->setJsCount(toInt(value));
-    m_config->setIsCommonPlay(getSqlData(orv::keys::kIsCommonPlay));
+    m_config->setIsCommonPlay(read(orv::keys::kIsCommonPlay));
 }
 
 QString MainClass::getSqlData(const QString &key)

@@ -12,6 +12,18 @@ QString orv::getSqlData(const QString &key)
     return value;
 }
 
+QHash<QString, QString> orv::getSqlData(const QStringList &keys)
+{
+    QHash<QString, QString> values;
+    Sqlite store;
+    const bool opened = store.open();
+    for (const QString &key : keys)
+        values.insert(key, opened ? store.query(key) : QString());
+    if (opened)
+        store.close();
+    return values;
+}
+
 bool orv::setSqlData(const QString &key, const QString &value)
 {
     Sqlite store;
