@@ -6,9 +6,13 @@
 #include "common/Singleton.h"
 #include "dto/system/QtParamsDto.h"
 #include "net/GlobalConfig.h"
+#include "devices/VendorLibrary.h"
 #include "printing/PosDll.h"
 
-#include <QPrinterInfo>
+#include <QDebug>
+#include <QDir>
+#include <QLibrary>
+#include <QMutex>
 #include <QTextCodec>
 
 namespace {
@@ -92,9 +96,35 @@ void orv::registerPrintRecords()
     qRegisterMetaType<stock_print_struct>("stock_print_struct");
 }
 
+namespace {
+
+// The system's printers, through the printer module beside the program (found as the vendor
+// libraries are); none, with one log line, when it does not load.
+QStringList systemPrinterNames()
+{
+    using Entry = void (*)(QStringList *);
+    static QMutex mutex;
+    static Entry entry = nullptr;
+    static bool tried = false;
+    QMutexLocker lock(&mutex);
+    if (!tried) {
+        tried = true;
+        QLibrary module(QDir(orv::vendorLibraryDir()).filePath(QStringLiteral("orvane_printers")));
+        entry = reinterpret_cast<Entry>(module.resolve("orvane_printer_names"));   // stays loaded
+        if (!entry)
+            qWarning().noquote() << "打印机列表模块加载失败:" << module.errorString();
+    }
+    QStringList names;
+    if (entry)
+        entry(&names);
+    return names;
+}
+
+}   // namespace
+
 QStringList orv::installedPrinterNames()
 {
-    QStringList names = QPrinterInfo::availablePrinterNames();
+    QStringList names = systemPrinterNames();
 #ifndef Q_OS_WIN
     const QStringList extra =
         qEnvironmentVariable("ORVANE_PRINTERS").split(QLatin1Char(';'), Qt::SkipEmptyParts);

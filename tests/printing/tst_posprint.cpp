@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QLibrary>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -89,6 +90,7 @@ private slots:
     void everyKindToEveryTarget_data();
     void everyKindToEveryTarget();
     void networkPrinterUnreachable();
+    void printerModuleBesideProgram();
     void installedPrinterNames();
     void registeredNames();
     // Last: the singleton keeps the library binding for the rest of the process.
@@ -470,6 +472,17 @@ void TestPosPrint::networkPrinterUnreachable()
     printer->print(9999, QVariant(), QStringLiteral("127.0.0.1"), QStringLiteral("1"));
     printer->print(9999, QVariant(), QStringLiteral("127.0.0.1:0"), QStringLiteral("1"));
     QCOMPARE(errors(), QStringList({kNotConnected, kNotConnected}));
+}
+
+void TestPosPrint::printerModuleBesideProgram()
+{
+    // the system's printers come from the module the build puts beside the program
+    QLibrary module(QStringLiteral(ORVANE_POSDLL_DIR "/orvane_printers"));
+    const auto entry = reinterpret_cast<void (*)(QStringList *)>(module.resolve("orvane_printer_names"));
+    QVERIFY2(entry, qPrintable(module.errorString()));
+    QStringList names{QStringLiteral("stale")};
+    entry(&names);
+    QVERIFY(!names.contains(QStringLiteral("stale")));
 }
 
 void TestPosPrint::installedPrinterNames()
