@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include "common/CLibrary.h"
+
 #include <mosquitto.h>
 
 #include <atomic>
@@ -21,10 +23,58 @@ constexpr auto kDisconnectGrace = std::chrono::milliseconds(1000);
 // Longest wait for a worker in the destructor; past it the worker finishes on its own.
 constexpr auto kJoinWait = std::chrono::milliseconds(2000);
 
-void initLibrary()
+// libmosquitto's functions, the library loaded (and initialised) at the first connection:
+// start-up does without it and the TLS libraries it brings. Null when it is missing (logged).
+struct Mosquitto
 {
-    static std::once_flag once;
-    std::call_once(once, [] { mosquitto_lib_init(); });
+    decltype(&mosquitto_lib_init) libInit = nullptr;
+    decltype(&mosquitto_new) create = nullptr;
+    decltype(&mosquitto_destroy) destroy = nullptr;
+    decltype(&mosquitto_int_option) intOption = nullptr;
+    decltype(&mosquitto_threaded_set) threadedSet = nullptr;
+    decltype(&mosquitto_username_pw_set) usernamePwSet = nullptr;
+    decltype(&mosquitto_connect_callback_set) connectCallbackSet = nullptr;
+    decltype(&mosquitto_message_callback_set) messageCallbackSet = nullptr;
+    decltype(&mosquitto_connect) connect = nullptr;
+    decltype(&mosquitto_disconnect) disconnect = nullptr;
+    decltype(&mosquitto_loop) loop = nullptr;
+    decltype(&mosquitto_subscribe) subscribe = nullptr;
+    decltype(&mosquitto_unsubscribe) unsubscribe = nullptr;
+    decltype(&mosquitto_strerror) strerror = nullptr;
+    decltype(&mosquitto_connack_string) connackString = nullptr;
+};
+
+const Mosquitto *loadMosquitto()
+{
+    static const std::shared_ptr<const Mosquitto> table = [] {
+        auto t = orv::CLibrary::load<Mosquitto>({"mosquitto", 1, "mosquitto"}, [](orv::CLibrary &lib, Mosquitto &m) {
+            lib.resolve(m.libInit, "mosquitto_lib_init");
+            lib.resolve(m.create, "mosquitto_new");
+            lib.resolve(m.destroy, "mosquitto_destroy");
+            lib.resolve(m.intOption, "mosquitto_int_option");
+            lib.resolve(m.threadedSet, "mosquitto_threaded_set");
+            lib.resolve(m.usernamePwSet, "mosquitto_username_pw_set");
+            lib.resolve(m.connectCallbackSet, "mosquitto_connect_callback_set");
+            lib.resolve(m.messageCallbackSet, "mosquitto_message_callback_set");
+            lib.resolve(m.connect, "mosquitto_connect");
+            lib.resolve(m.disconnect, "mosquitto_disconnect");
+            lib.resolve(m.loop, "mosquitto_loop");
+            lib.resolve(m.subscribe, "mosquitto_subscribe");
+            lib.resolve(m.unsubscribe, "mosquitto_unsubscribe");
+            lib.resolve(m.strerror, "mosquitto_strerror");
+            lib.resolve(m.connackString, "mosquitto_connack_string");
+        });
+        if (t)
+            t->libInit();
+        return t;
+    }();
+    return table.get();
+}
+
+// The loaded library: only where a client exists, which needed it.
+const Mosquitto &lib()
+{
+    return *loadMosquitto();
 }
 
 } // namespace
@@ -45,7 +95,7 @@ struct MqttConnection::Session
     ~Session()
     {
         if (mosq)
-            mosquitto_destroy(mosq);
+            lib().destroy(mosq);
     }
 
     template<typename F>
@@ -78,7 +128,7 @@ struct MqttConnection::Session
 
     static void run(std::shared_ptr<Session> s, std::string host, int port, int keepAlive)
     {
-        int rc = mosquitto_connect(s->mosq, host.c_str(), port, keepAlive);
+        int rc = lib().connect(s->mosq, host.c_str(), port, keepAlive);
         if (rc == MOSQ_ERR_SUCCESS) {
             bool closing = false;
             auto deadline = std::chrono::steady_clock::now();
@@ -86,10 +136,10 @@ struct MqttConnection::Session
                 if (s->stop && !closing) {
                     closing = true;
                     deadline = std::chrono::steady_clock::now() + kDisconnectGrace;
-                    if (mosquitto_disconnect(s->mosq) != MOSQ_ERR_SUCCESS)
+                    if (lib().disconnect(s->mosq) != MOSQ_ERR_SUCCESS)
                         break;
                 }
-                rc = mosquitto_loop(s->mosq, kLoopTimeoutMs, 1);
+                rc = lib().loop(s->mosq, kLoopTimeoutMs, 1);
                 if (rc != MOSQ_ERR_SUCCESS)
                     break;
                 if (closing && std::chrono::steady_clock::now() >= deadline)
@@ -97,7 +147,7 @@ struct MqttConnection::Session
             }
         } else {
             qDebug() << "mqtt connect to" << QString::fromStdString(host) << port << "failed:"
-                     << mosquitto_strerror(rc);
+                     << lib().strerror(rc);
         }
         const quint64 id = s->id;
         s->post([id](MqttConnection *c) { c->handleFinished(id); });
@@ -142,13 +192,12 @@ void MqttConnection::connectToHost()
 {
     if (m_state != Disconnected)
         return;
-    initLibrary();
-
     auto s = std::make_shared<Session>();
     s->id = m_nextId++;
     s->owner = this;
     const QByteArray clientId = m_clientId.toUtf8();
-    s->mosq = mosquitto_new(clientId.isEmpty() ? nullptr : clientId.constData(), m_cleanSession, s.get());
+    if (loadMosquitto())
+        s->mosq = lib().create(clientId.isEmpty() ? nullptr : clientId.constData(), m_cleanSession, s.get());
 
     m_currentId = s->id;
     setState(Connecting);
@@ -160,14 +209,14 @@ void MqttConnection::connectToHost()
         return;
     }
 
-    mosquitto_int_option(s->mosq, MOSQ_OPT_PROTOCOL_VERSION, m_protocol);
-    mosquitto_threaded_set(s->mosq, true);
+    lib().intOption(s->mosq, MOSQ_OPT_PROTOCOL_VERSION, m_protocol);
+    lib().threadedSet(s->mosq, true);
     const QByteArray user = m_username.toUtf8();
     const QByteArray pwd = m_password.toUtf8();
     if (!user.isEmpty())
-        mosquitto_username_pw_set(s->mosq, user.constData(), pwd.isEmpty() ? nullptr : pwd.constData());
-    mosquitto_connect_callback_set(s->mosq, &Session::onConnect);
-    mosquitto_message_callback_set(s->mosq, &Session::onMessage);
+        lib().usernamePwSet(s->mosq, user.constData(), pwd.isEmpty() ? nullptr : pwd.constData());
+    lib().connectCallbackSet(s->mosq, &Session::onConnect);
+    lib().messageCallbackSet(s->mosq, &Session::onMessage);
 
     auto w = std::make_unique<Worker>();
     w->session = s;
@@ -191,7 +240,7 @@ bool MqttConnection::subscribe(const QString &topicFilter, quint8 qos)
     if (m_state != Connected)
         return false;
     auto s = currentSession();
-    return s && mosquitto_subscribe(s->mosq, nullptr, topicFilter.toUtf8().constData(), qos) == MOSQ_ERR_SUCCESS;
+    return s && lib().subscribe(s->mosq, nullptr, topicFilter.toUtf8().constData(), qos) == MOSQ_ERR_SUCCESS;
 }
 
 bool MqttConnection::unsubscribe(const QString &topicFilter)
@@ -199,7 +248,7 @@ bool MqttConnection::unsubscribe(const QString &topicFilter)
     if (m_state != Connected)
         return false;
     auto s = currentSession();
-    return s && mosquitto_unsubscribe(s->mosq, nullptr, topicFilter.toUtf8().constData()) == MOSQ_ERR_SUCCESS;
+    return s && lib().unsubscribe(s->mosq, nullptr, topicFilter.toUtf8().constData()) == MOSQ_ERR_SUCCESS;
 }
 
 void MqttConnection::setState(ClientState state)
@@ -216,7 +265,7 @@ void MqttConnection::handleConnack(quint64 id, int rc)
         return;
     if (rc != 0) {
         // The worker closes the session; its end reports the disconnection.
-        qWarning() << "mqtt: broker refused the connection:" << mosquitto_connack_string(rc);
+        qWarning() << "mqtt: broker refused the connection:" << lib().connackString(rc);
         return;
     }
     setState(Connected);
