@@ -24,7 +24,7 @@ using orvtest::FakeReply;
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 11;
 constexpr double kTarget = 1.3;
 
 qint64 steadyMicros()

@@ -221,6 +221,11 @@ int main(int argc, char *argv[])
 #endif
     QGuiApplication app(argc, argv);
     mark("application");
+    // libcurl and the twenty libraries it brings are loaded and initialised on a worker from here
+    // on; nothing calls it before the QML has loaded (the first request is the starting page's).
+    GlobalConfig *config = GlobalConfig::getInstance();   // made here: it lives on this thread
+    QFuture<bool> curlReady = QtConcurrent::run([config] { return config->initLibcurl(); });
+    const auto curlDone = qScopeGuard([&curlReady] { curlReady.waitForFinished(); });
     fontFolder.wait();
     mark("font folder");
     app.setFont(QFont(QStringLiteral("Alibaba PuHuiTi 2.0 55 Regular")));
@@ -234,35 +239,17 @@ int main(int argc, char *argv[])
     orv::chooseSceneGraph();
     mark("scene graph chosen");
 
+    // Every type is registered before any QML is compiled. The controller is registered as a
+    // singleton made on first use (it is made below, before the load, in any case), so that the
+    // pages can be compiled while it is.
     qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
-    MainClass *controller = MainClass::getInstance();
-    mark("controller");
-    qmlRegisterSingletonInstance("MainClass", 1, 0, "MainClass", controller);
-    qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", GlobalConfig::getInstance());
+    qmlRegisterSingletonType<MainClass>("MainClass", 1, 0, "MainClass", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        MainClass *controller = MainClass::getInstance();
+        QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+        return controller;
+    });
+    qmlRegisterSingletonInstance("GlobalConfig", 1, 0, "GlobalConfig", config);
     qmlRegisterSingletonInstance("DlgManager", 1, 0, "DlgManager", DlgManager::getInstance());
-    // libcurl and the libraries it brings are loaded and initialised on a worker as well; nothing
-    // calls it before the QML has loaded (the first request is the starting page's).
-    QFuture<bool> curlReady = QtConcurrent::run([] { return GlobalConfig::getInstance()->initLibcurl(); });
-    const auto curlDone = qScopeGuard([&curlReady] { curlReady.waitForFinished(); });
-
-    // The local venue and tests serve the push stream on a port of their own.
-    bool portOk = false;
-    const int ssePort = qEnvironmentVariableIntValue("ORVANE_SSE_PORT", &portOk);
-    if (portOk && ssePort > 0)
-        controller->setSsePort(ssePort);
-
-    if (orv::keys::isSet(controller->getSqlData(orv::keys::kIsUseTts)))
-        controller->initTts();
-
-    {
-        Sqlite store;
-        if (!store.open() || !store.createTable())
-            return -1;
-        store.close();
-    }
-
-    mark("settings store");
-
     DialogsRegister dialogsRegister;
     dialogsRegister.init();
     Module1Register module1Register;
@@ -283,7 +270,6 @@ int main(int argc, char *argv[])
     module8Register.init();
     Module9Register module9Register;
     module9Register.init();
-
     qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
     qmlRegisterType<Fps>("Fps", 1, 0, "Fps");
     registerQtFontAwesome();
@@ -291,16 +277,35 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     const QUrl url(QStringLiteral("qrc:/main.qml"));
-    // While the workers finish, the root window, the starting page and the main page are
-    // compiled (imports resolved, plugins loaded), not created: the load below finds them ready.
-    // No function screen is among them; each is compiled when its tile is touched.
+    // The root window, the starting page and the main page are compiled (imports resolved,
+    // plugins loaded) on the engine's loader thread while this one makes the controller and opens
+    // the settings store; the load below finds them ready, or waits for the rest. No function
+    // screen is among them: each is compiled when its tile is touched.
     std::vector<std::unique_ptr<QQmlComponent>> compiled;
-    for (const char *page : {"qrc:/main.qml", "qrc:/qml/StartingPage.qml", "qrc:/qml/MainPage.qml"}) {
-        if (fonts.isFinished() && curlReady.isFinished())
-            break;
-        compiled.push_back(std::make_unique<QQmlComponent>(&engine, QUrl(QString::fromLatin1(page))));
+    for (const char *page : {"qrc:/main.qml", "qrc:/qml/StartingPage.qml", "qrc:/qml/MainPage.qml"})
+        compiled.push_back(std::make_unique<QQmlComponent>(&engine, QUrl(QString::fromLatin1(page)),
+                                                           QQmlComponent::Asynchronous));
+    mark("pages compiling");
+
+    MainClass *controller = MainClass::getInstance();
+    mark("controller");
+    // The local venue and tests serve the push stream on a port of their own.
+    bool portOk = false;
+    const int ssePort = qEnvironmentVariableIntValue("ORVANE_SSE_PORT", &portOk);
+    if (portOk && ssePort > 0)
+        controller->setSsePort(ssePort);
+
+    if (orv::keys::isSet(controller->getSqlData(orv::keys::kIsUseTts)))
+        controller->initTts();
+
+    {
+        Sqlite store;
+        if (!store.open() || !store.createTable())
+            return -1;
+        store.close();
     }
-    mark("pages compiled");
+
+    mark("settings store");
     if (!orv::publishAppFonts(&engine, fonts.result()))
         return -1;
     mark("fonts");
