@@ -24,23 +24,40 @@
 
 namespace bench {
 
+// The page stack screens are pushed on, as the main page pushes them: `root`, as main.qml names
+// its window; open(url, props) gives the page (null: it did not open), at once, with no
+// transition, so that the figures are the screen's own; close() pops back to the empty page.
+inline std::unique_ptr<QQuickItem> makeStackHost(QQmlEngine *engine, QString *error)
+{
+    QQmlComponent host(engine);
+    host.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
+                 "StackView { id: root; width: 1280; height: 800; initialItem: Item {}\n"
+                 "  function open(url, props) { return push(url, props, StackView.Immediate) }\n"
+                 "  function close() { pop(null, StackView.Immediate) } }\n",
+                 QUrl(QStringLiteral("qrc:/bench/StackHost.qml")));
+    std::unique_ptr<QQuickItem> stack(qobject_cast<QQuickItem *>(host.create()));
+    if (!stack && error)
+        *error = host.errorString();
+    return stack;
+}
+
+// True when `item` lies wholly inside `view`'s visible area: one the operator sees.
+inline bool shownInView(QQuickItem *view, QQuickItem *item)
+{
+    if (!view || !item)
+        return false;
+    const QRectF shown = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+    return QRectF(0, 0, view->width(), view->height()).contains(shown);
+}
+
 class ScreenWindow
 {
 public:
     ScreenWindow(QQmlEngine *engine, const QString &url, const QVariantMap &props = {})
     {
-        QQmlComponent host(engine);
-        // `root`, as main.qml names its window
-        host.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
-                     "StackView { id: root; width: 1280; height: 800; initialItem: Item {}\n"
-                     "  function open(url, props) { return push(url, props, StackView.Immediate) }\n"
-                     "  function close() { pop(null, StackView.Immediate) } }\n",
-                     QUrl(QStringLiteral("qrc:/bench/ScreenWindow.qml")));
-        m_stack.reset(qobject_cast<QQuickItem *>(host.create()));
-        if (!m_stack) {
-            m_error = host.errorString();
+        m_stack = makeStackHost(engine, &m_error);
+        if (!m_stack)
             return;
-        }
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(1280, 800);
         m_stack->setParentItem(m_window->contentItem());

@@ -101,10 +101,7 @@ void BenchItems::gridToFrame()
     QTest::qWait(100);
     QCOMPARE(grid->property("count").toInt(), Items);
     {   // the changed tile is one the operator sees
-        QQuickItem *tile = bench::findItem(grid, QStringLiteral("itemTile_%1").arg(ChangedTile));
-        QVERIFY(tile);
-        const QRectF shown = tile->mapRectToItem(grid, QRectF(0, 0, tile->width(), tile->height()));
-        QVERIFY(QRectF(0, 0, grid->width(), grid->height()).contains(shown));
+        QVERIFY(bench::shownInView(grid, bench::findItem(grid, QStringLiteral("itemTile_%1").arg(ChangedTile))));
     }
     {   // the refresh tells the grid about the changed tile alone
         QSignalSpy changed(model, &QAbstractItemModel::dataChanged);

@@ -158,9 +158,7 @@ private:
         {   // the changed entry is one the operator sees
             QQuickItem *row = nullptr;
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, Changed));
-            QVERIFY(row);
-            const QRectF shown = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
-            QVERIFY(QRectF(0, 0, list->width(), list->height()).contains(shown));
+            QVERIFY(bench::shownInView(list, row));
         }
         {   // the refresh tells the view about the changed row alone
             QSignalSpy changed(model, &QAbstractItemModel::dataChanged);

@@ -8,6 +8,7 @@
 // mapping, model fill and the frames. Three rounds; the table gives the medians.
 
 #include "ProgramQmlTypes.h"
+#include "ScreenFrames.h"
 #include "LocalVenue.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
@@ -159,16 +160,9 @@ void BenchScreens::initTestCase()
 
     m_engine = new QQmlEngine(this);
     orvtest::prepareAppEngine(m_engine);
-    QQmlComponent host(m_engine);
-    // `root`, as main.qml names its window. Pushed at once,
-    // with no transition, so that the figures are the screen's own.
-    host.setData("import QtQuick 2.15\nimport QtQuick.Controls 2.15\n"
-                 "StackView { id: root; width: 1280; height: 800; initialItem: Item {}\n"
-                 "  function open(url, props) { return push(url, props, StackView.Immediate) !== null }\n"
-                 "  function close() { pop(null, StackView.Immediate) } }\n",
-                 QUrl(QStringLiteral("qrc:/bench/Host.qml")));
-    m_stack.reset(qobject_cast<QQuickItem *>(host.create()));
-    QVERIFY2(m_stack, qPrintable(host.errorString()));
+    QString error;
+    m_stack = bench::makeStackHost(m_engine, &error);
+    QVERIFY2(m_stack, qPrintable(error));
     m_window = std::make_unique<QQuickWindow>();
     m_window->resize(1280, 800);
     m_stack->setParentItem(m_window->contentItem());
@@ -212,7 +206,7 @@ bool BenchScreens::open(const Screen &screen, Figures *figures)
                               Q_ARG(QVariant, QStringLiteral("qrc:/qml/%1").arg(QLatin1String(screen.url))),
                               Q_ARG(QVariant, props));
     const double pushed = nowMs();
-    if (!opened.toBool()) {
+    if (!opened.value<QQuickItem *>()) {
         qWarning("%s: the screen did not open", screen.function);
         return false;
     }

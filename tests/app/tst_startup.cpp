@@ -31,6 +31,18 @@ bool placeFont(const QTemporaryDir &dir, const QString &source, const QString &s
     return QFile::link(source, dir.filePath("res/fonts/" + stem + ".ttf"));
 }
 
+// The program's four font files, in its order, each a link to `sources` (an empty one is left out).
+bool placeFonts(const QTemporaryDir &dir, const QStringList &sources)
+{
+    static const QStringList stems{"iconfont", "AlibabaPuHuiTi-2-55-Regular", "AlibabaPuHuiTi-2-65-Medium",
+                                   "AlibabaPuHuiTi-2-85-Bold"};
+    for (int i = 0; i < stems.size(); ++i) {
+        if (!sources.value(i).isEmpty() && !placeFont(dir, sources.at(i), stems.at(i)))
+            return false;
+    }
+    return true;
+}
+
 }   // namespace
 
 class TestStartup : public QObject
@@ -44,13 +56,9 @@ private slots:
     void fontsFromTheFolder()
     {
         QTemporaryDir dir;
-        QVERIFY(placeFont(dir, kIconFont, "iconfont"));
-        QVERIFY(placeFont(dir, kDejaVu, "AlibabaPuHuiTi-2-55-Regular"));
-        QVERIFY(placeFont(dir, kNotoRegular, "AlibabaPuHuiTi-2-65-Medium"));
-        QVERIFY(placeFont(dir, kNotoBold, "AlibabaPuHuiTi-2-85-Bold"));
+        QVERIFY(placeFonts(dir, {kIconFont, kDejaVu, kNotoRegular, kNotoBold}));
         QTemporaryDir lacking;
-        QVERIFY(placeFont(lacking, kDejaVu, "iconfont"));
-        QVERIFY(placeFont(lacking, kDejaVu, "AlibabaPuHuiTi-2-55-Regular"));
+        QVERIFY(placeFonts(lacking, {kDejaVu, kDejaVu}));
 
         orv::addAppFontFolder(dir.path());
         orv::addAppFontFolder(lacking.path());
@@ -72,10 +80,7 @@ private slots:
     void folderAfterTheDatabaseFilled()
     {
         QTemporaryDir dir;
-        QVERIFY(placeFont(dir, kProgramBold, "iconfont"));
-        QVERIFY(placeFont(dir, kDejaVu, "AlibabaPuHuiTi-2-55-Regular"));
-        QVERIFY(placeFont(dir, kDejaVu, "AlibabaPuHuiTi-2-65-Medium"));
-        QVERIFY(placeFont(dir, kNotoRegular, "AlibabaPuHuiTi-2-85-Bold"));
+        QVERIFY(placeFonts(dir, {kProgramBold, kDejaVu, kDejaVu, kNotoRegular}));
         QVERIFY(!QFontDatabase().families().isEmpty());
         orv::addAppFontFolder(dir.path());
         const orv::AppFontSet set = orv::loadAppFonts(dir.path());
@@ -88,10 +93,7 @@ private slots:
     void fontsPublished()
     {
         QTemporaryDir dir;
-        QVERIFY(placeFont(dir, kDejaVu, "iconfont"));
-        QVERIFY(placeFont(dir, kDejaVu, "AlibabaPuHuiTi-2-55-Regular"));
-        QVERIFY(placeFont(dir, kNotoRegular, "AlibabaPuHuiTi-2-65-Medium"));
-        QVERIFY(placeFont(dir, kNotoBold, "AlibabaPuHuiTi-2-85-Bold"));
+        QVERIFY(placeFonts(dir, {kDejaVu, kDejaVu, kNotoRegular, kNotoBold}));
 
         QQmlEngine engine;
         QVERIFY(orv::registerAppFonts(&engine, dir.path()));
@@ -105,9 +107,7 @@ private slots:
     void missingFontStopsAndIsLogged()
     {
         QTemporaryDir dir;
-        QVERIFY(placeFont(dir, kDejaVu, "iconfont"));
-        QVERIFY(placeFont(dir, kDejaVu, "AlibabaPuHuiTi-2-55-Regular"));
-        QVERIFY(placeFont(dir, kDejaVu, "AlibabaPuHuiTi-2-85-Bold"));
+        QVERIFY(placeFonts(dir, {kDejaVu, kDejaVu, QString(), kDejaVu}));
 
         QTemporaryDir logs;
         LoggerThread::setLogDirectory(logs.path());
