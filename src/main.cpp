@@ -221,6 +221,7 @@ int main(int argc, char *argv[])
 #endif
     QGuiApplication app(argc, argv);
     mark("application");
+    QtConcurrent::run(prepareLog);
     // libcurl and the twenty libraries it brings are loaded and initialised on a worker from here
     // on; nothing calls it before the QML has loaded (the first request is the starting page's).
     GlobalConfig *config = GlobalConfig::getInstance();   // made here: it lives on this thread
@@ -230,7 +231,6 @@ int main(int argc, char *argv[])
     mark("font folder");
     app.setFont(QFont(QStringLiteral("Alibaba PuHuiTi 2.0 55 Regular")));
 
-    QtConcurrent::run(prepareLog);
     // The fonts are found in the font database on a worker while the rest starts, and published
     // before the QML loads (a font that fails still ends the start before any window).
     QFuture<orv::AppFontSet> fonts =
