@@ -34,12 +34,14 @@ ApplicationWindow {
     // start-up.
     Loader {
         id: busyLoader
+        objectName: "busyLoader"
         active: false
         source: "qml/Components/BusyDialog.qml"
     }
 
     Loader {
         id: messageLoader
+        objectName: "messageLoader"
         active: false
         source: "qml/Components/Message.qml"
     }

@@ -5,6 +5,8 @@
 #include "ItemWalk.h"
 #include "ScreenFixture.h"
 
+#include "common/MyMessage.h"
+
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -57,6 +59,7 @@ private slots:
     void initTestCase();
     void cleanup();
 
+    void busyDialogAndToast();
     void vacantRoomTile();
     void roomInUseTile();
     void bathQueueRow();
@@ -136,6 +139,32 @@ QQuickItem *TestWaitingDialogs::roomTile(int row)
     if (grid)
         QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, row));
     return tile;
+}
+
+// The program's busy dialog (with its own dots) and toast are made on first use, and come up then.
+void TestWaitingDialogs::busyDialogAndToast()
+{
+    QQuickWindow *window = m_fx.program->window();
+    auto *busy = window->findChild<QObject *>(QStringLiteral("busyLoader"));
+    auto *toast = window->findChild<QObject *>(QStringLiteral("messageLoader"));
+    QVERIFY(busy && toast);
+    QVERIFY(!busy->property("item").value<QObject *>());
+    QVERIFY(!toast->property("item").value<QObject *>());
+
+    emit MyMessage::getInstance()->openBusyDlgSignal();
+    auto *dialog = busy->property("item").value<QObject *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    auto *content = dialog->property("contentItem").value<QQuickItem *>();
+    QVERIFY(content && content->findChild<QQuickItem *>(QStringLiteral("rotor")));
+    emit MyMessage::getInstance()->closeBusyDlgSignal();
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+
+    MyMessage::getInstance()->showError(QStringLiteral("网络异常"));
+    auto *message = toast->property("item").value<QWindow *>();
+    QVERIFY(message);
+    QTRY_VERIFY(message->isVisible());
+    QCOMPARE(message->property("text").toString(), QStringLiteral("网络异常"));
 }
 
 void TestWaitingDialogs::vacantRoomTile()
