@@ -63,19 +63,6 @@ void reportFailure(const QString &path)
 
 }   // namespace
 
-bool orv::registerFont(QQmlEngine *engine, const QString &dir, const QString &stem, const QString &property)
-{
-    const QString path = fontPath(dir, stem);
-    const int id = QFontDatabase::addApplicationFont(path);
-    if (id < 0) {
-        reportFailure(path);
-        return false;
-    }
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    engine->rootContext()->setContextProperty(property, families.value(0));
-    return true;
-}
-
 void orv::addAppFontFolder(const QString &dir)
 {
 #ifdef ORVANE_HAVE_FONTCONFIG

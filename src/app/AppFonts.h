@@ -9,11 +9,6 @@ class QQmlEngine;
 
 namespace orv {
 
-// Adds "<dir>/res/fonts/<stem>.ttf" to the application's fonts and publishes its first family
-// as the root-context property `property`. False (and a log line naming the file) when the
-// file cannot be loaded.
-bool registerFont(QQmlEngine *engine, const QString &dir, const QString &stem, const QString &property);
-
 // Hands "<dir>/res/fonts" to the system's font configuration where there is one (fontconfig):
 // it keeps what it reads of the files in its cache, so that later starts do not read the large
 // files again. Only before the font database is first used, which lists the fonts known then.

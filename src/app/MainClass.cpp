@@ -252,22 +252,7 @@ bool MainClass::initSysConfig()
 
 void MainClass::initDb()
 {
-    // one opening of the store for all of them
-    const QHash<QString, QString> stored = orv::getSqlData(QStringList{
-        orv::keys::kJsItemCount,
-        orv::keys::kConsItemCount,
-        orv::keys::kRoomItemCount,
-        orv::keys::kJsAssignType,
-        orv::keys::kStopServerPrintCount,
-        orv::keys::kHandCardDevice,
-        orv::keys::kLeaveRoomPrintCount,
-        orv::keys::kZyTtsText,
-        orv::keys::kZyCount,
-        orv::keys::kIsNoMethod,
-        orv::keys::kIsZyNeedAuth,
-        orv::keys::kV5TtsText,
-        orv::keys::kV5Count,
-        orv::keys::kIsCommonPlay});
+    const QHash<QString, QString> stored = orv::allSqlData();   // one opening of the store
     const auto read = [&stored](const QString &key) { return stored.value(key); };
     QString value = read(orv::keys::kJsItemCount);
     if (!value.isEmpty())

@@ -12,15 +12,13 @@ QString orv::getSqlData(const QString &key)
     return value;
 }
 
-QHash<QString, QString> orv::getSqlData(const QStringList &keys)
+QHash<QString, QString> orv::allSqlData()
 {
-    QHash<QString, QString> values;
     Sqlite store;
-    const bool opened = store.open();
-    for (const QString &key : keys)
-        values.insert(key, opened ? store.query(key) : QString());
-    if (opened)
-        store.close();
+    if (!store.open())
+        return {};
+    const QHash<QString, QString> values = store.queryAll();
+    store.close();
     return values;
 }
 

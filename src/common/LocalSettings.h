@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QString>
-#include <QStringList>
 
 // The terminal's local settings (table sys_config of "orvane_pad.db"), one key at a time.
 // Each call opens the store, does its work and closes it again, so any layer may read a setting
@@ -14,8 +13,9 @@ namespace orv {
 // The stored value, or "" when the key has no row or the database cannot be opened.
 QString getSqlData(const QString &key);
 
-// Several keys with the store opened once (start-up reads a dozen): each key's value as above.
-QHash<QString, QString> getSqlData(const QStringList &keys);
+// Every stored key with its value, the store opened once (start-up reads a dozen): a key
+// without a row reads "" from it as above (QHash::value).
+QHash<QString, QString> allSqlData();
 
 // Stores the pair (an existing row of the key is replaced); false when the database could not be
 // opened.

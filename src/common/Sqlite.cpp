@@ -82,6 +82,19 @@ QString Sqlite::query(QString code)
     return empty;
 }
 
+QHash<QString, QString> Sqlite::queryAll()
+{
+    QHash<QString, QString> values;
+    QSqlQuery q;
+    if (!exec(q, QStringLiteral("SELECT * FROM sys_config"), {}, QStringLiteral("查询数据库出错[%1]")))
+        return values;
+    while (q.next()) {
+        if (q.value(0).toInt() > 0)
+            values.insert(q.value(1).toString(), q.value(2).isNull() ? QStringLiteral("") : q.value(2).toString());
+    }
+    return values;
+}
+
 void Sqlite::deleteData(QString code)
 {
     QSqlQuery q;

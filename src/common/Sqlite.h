@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -23,6 +24,8 @@ public:
     void close();
     bool createTable();
     QString query(QString code);
+    // Every stored pair (code to value), as query() reads each.
+    QHash<QString, QString> queryAll();
     void addData(QString code, QString value);
     void deleteData(QString code);
 

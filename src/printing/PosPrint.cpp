@@ -12,7 +12,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QLibrary>
-#include <QMutex>
 #include <QTextCodec>
 
 namespace {
@@ -103,17 +102,13 @@ namespace {
 QStringList systemPrinterNames()
 {
     using Entry = void (*)(QStringList *);
-    static QMutex mutex;
-    static Entry entry = nullptr;
-    static bool tried = false;
-    QMutexLocker lock(&mutex);
-    if (!tried) {
-        tried = true;
+    static const Entry entry = [] {
         QLibrary module(QDir(orv::vendorLibraryDir()).filePath(QStringLiteral("orvane_printers")));
-        entry = reinterpret_cast<Entry>(module.resolve("orvane_printer_names"));   // stays loaded
-        if (!entry)
+        const auto found = reinterpret_cast<Entry>(module.resolve("orvane_printer_names"));   // stays loaded
+        if (!found)
             qWarning().noquote() << "打印机列表模块加载失败:" << module.errorString();
-    }
+        return found;
+    }();
     QStringList names;
     if (entry)
         entry(&names);

@@ -174,6 +174,12 @@ void TestSqlite::valuesRoundTrip()
     QCOMPARE(read, value);
     QVERIFY(!read.isNull());
     QCOMPARE(store.query(QStringLiteral("neighbour")), QStringLiteral("kept"));
+    // the whole table, read at once, holds the same values
+    const QHash<QString, QString> all = store.queryAll();
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all.value(code), value);
+    QVERIFY(!all.value(code).isNull());
+    QCOMPARE(all.value(QStringLiteral("neighbour")), QStringLiteral("kept"));
     QCOMPARE(rowCount(code), 1);
     QVERIFY(errorToasts().isEmpty());
     store.close();
