@@ -7,6 +7,8 @@
 //   bench::ScreenWindow screen(venue-logged-in engine, "qrc:/qml/Module4/Module4.qml");
 //   double ms = bench::toFrame(screen.window(), [&] { model.update(rows); });
 
+#include "ItemFind.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -97,19 +99,7 @@ private:
     QString m_error;
 };
 
-// The visual descendant named `name` (also those a Repeater made, which findChild may miss).
-inline QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (!root)
-        return nullptr;
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
+using orvtest::findItem;
 
 // Milliseconds from the start of `work` to the window's next rendered frame (-1: none came).
 inline double toFrame(QQuickWindow *window, const std::function<void()> &work)

@@ -64,8 +64,8 @@ private slots:
     void roomInUseTile();
     void bathQueueRow();
     void v5QueueRow();
-    void clockStartPage();
-    void clockRunningPage();
+    void clockPageCardField_data();
+    void clockPageCardField();
 
 private:
     // `target` tapped; the dialog it opens is tapped on its close control and must end.
@@ -196,30 +196,28 @@ void TestWaitingDialogs::v5QueueRow()
                 QStringLiteral("a RuvaZ5 queue row's 删"));
 }
 
-// A waiting technician's start-clock page: the hand-card field asks for the card.
-void TestWaitingDialogs::clockStartPage()
+// A technician's clock page: the hand-card field asks for the card (a waiting technician's
+// start-clock page) or the new card (a serving technician's running-clock page).
+void TestWaitingDialogs::clockPageCardField_data()
 {
-    QQuickItem *screen = m_fx.open(QStringLiteral("STAFF_QTZ_CTRL"), QStringLiteral("806"));
-    QVERIFY2(screen, qPrintable(m_fx.error()));
-    tapAndClose(
-        [this] {
-            QQuickItem *field = shownNamed(m_fx.program->currentScreen(), QStringLiteral("cardField"));
-            return field ? shownNamed(field, QStringLiteral("fieldText")) : nullptr;
-        },
-        QStringLiteral("the start-clock page's card field"));
+    QTest::addColumn<QString>("staffNo");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("start") << QStringLiteral("806") << QStringLiteral("the start-clock page's card field");
+    QTest::newRow("running") << QStringLiteral("801") << QStringLiteral("the running-clock page's card field");
 }
 
-// A serving technician's running-clock page: the hand-card field asks for the new card.
-void TestWaitingDialogs::clockRunningPage()
+void TestWaitingDialogs::clockPageCardField()
 {
-    QQuickItem *screen = m_fx.open(QStringLiteral("STAFF_QTZ_CTRL"), QStringLiteral("801"));
+    QFETCH(QString, staffNo);
+    QFETCH(QString, what);
+    QQuickItem *screen = m_fx.open(QStringLiteral("STAFF_QTZ_CTRL"), staffNo);
     QVERIFY2(screen, qPrintable(m_fx.error()));
     tapAndClose(
         [this] {
             QQuickItem *field = shownNamed(m_fx.program->currentScreen(), QStringLiteral("cardField"));
             return field ? shownNamed(field, QStringLiteral("fieldText")) : nullptr;
         },
-        QStringLiteral("the running-clock page's card field"));
+        what);
 }
 
 QTEST_MAIN(TestWaitingDialogs)

@@ -13,6 +13,7 @@
 
 #include "BoardHost.h"
 #include "DialogScript.h"
+#include "ItemFind.h"
 #include "LocalVenue.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
@@ -79,18 +80,7 @@ inline QStringList codes(const QAbstractItemModel *menu)
     return out;
 }
 
-inline QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
+using orvtest::findItem;
 
 // The venue's record of a room ("/__venue/state/rooms").
 inline QJsonObject venueRoom(const orvtest::LocalVenue &venue, const QString &code)
