@@ -2,6 +2,8 @@
 
 #include "Waits.h"
 
+#include "common/ModalLevels.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
@@ -398,7 +400,10 @@ bool whileDialogOpen(QQuickWindow *main, const std::function<void()> &trigger,
             if (!popupsBefore.contains(popup))
                 dialog = popup;
         }
-        if (!dialog)
+        // Not from inside a request's wait (the dialog's first load): code run there holds the
+        // wait open until it returns, and the wait swallows every touch meanwhile. A person
+        // touches the dialog once its load has ended.
+        if (!dialog || ModalLevels::swallowsInput())
             return;
         poll.stop();   // the rest runs inside the dialog's wait
         seen = true;
