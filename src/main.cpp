@@ -3,6 +3,7 @@
 #include "app/AppFonts.h"
 #include "app/InstanceGuard.h"
 #include "app/MainClass.h"
+#include "app/QmlModules.h"
 #include "app/SceneGraph.h"
 #include "common/DlgManager.h"
 #include "common/Fps.h"
@@ -222,22 +223,17 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     mark("application");
     QtConcurrent::run(prepareLog);
-    // libcurl and the twenty libraries it brings are loaded and initialised on a worker from here
-    // on; nothing calls it before the QML has loaded (the first request is the starting page's).
     GlobalConfig *config = GlobalConfig::getInstance();   // made here: it lives on this thread
-    QFuture<bool> curlReady = QtConcurrent::run([config] { return config->initLibcurl(); });
-    const auto curlDone = qScopeGuard([&curlReady] { curlReady.waitForFinished(); });
-    fontFolder.wait();
-    mark("font folder");
-    app.setFont(QFont(QStringLiteral("Alibaba PuHuiTi 2.0 55 Regular")));
 
-    // The fonts are found in the font database on a worker while the rest starts, and published
-    // before the QML loads (a font that fails still ends the start before any window).
-    QFuture<orv::AppFontSet> fonts =
-        QtConcurrent::run(orv::loadAppFonts, QCoreApplication::applicationDirPath());
-    const auto fontsDone = qScopeGuard([&fonts] { fonts.waitForFinished(); });   // on every way out
-    orv::chooseSceneGraph();
-    mark("scene graph chosen");
+    // The engine first: its import paths say where the first pages' QML plugins are, which a
+    // worker loads while this thread registers the types.
+    QQmlApplicationEngine engine;
+    const QUrl url(QStringLiteral("qrc:/main.qml"));
+    mark("engine made");
+    auto plugins = std::make_unique<orv::QmlPluginPreload>(
+        engine.importPathList(),
+        QStringList{QStringLiteral("QtQuick.2"), QStringLiteral("QtQuick/Window.2"),
+                    QStringLiteral("QtQuick/Controls.2"), QStringLiteral("QtQuick/Templates.2")});
 
     // Every type is registered before any QML is compiled. The controller is registered as a
     // singleton made on first use (it is made below, before the load, in any case), so that the
@@ -275,17 +271,40 @@ int main(int argc, char *argv[])
     registerQtFontAwesome();
     mark("types registered");
 
-    QQmlApplicationEngine engine;
-    const QUrl url(QStringLiteral("qrc:/main.qml"));
-    // The root window, the starting page and the main page are compiled (imports resolved,
-    // plugins loaded) on the engine's loader thread while this one makes the controller and opens
-    // the settings store; the load below finds them ready, or waits for the rest. No function
-    // screen is among them: each is compiled when its tile is touched.
+    // fontconfig has the font folder by now in most starts; nothing has used a font yet. The
+    // application's font is set before the controls' style, imported below, reads it.
+    fontFolder.wait();
+    mark("font folder");
+    app.setFont(QFont(QStringLiteral("Alibaba PuHuiTi 2.0 55 Regular")));
+
+    // The fonts are found in the font database on a worker while the rest starts, and published
+    // before the QML loads (a font that fails still ends the start before any window).
+    QFuture<orv::AppFontSet> fonts =
+        QtConcurrent::run(orv::loadAppFonts, QCoreApplication::applicationDirPath());
+    const auto fontsDone = qScopeGuard([&fonts] { fonts.waitForFinished(); });   // on every way out
+
+    // The modules the first pages import (the controls bring their templates), here, so that
+    // the compilation below does not wait for this thread.
+    if (!orv::importQmlModules(&engine, "import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
+                                        "import QtQuick.Controls 2.15\n"))
+        return -1;
+    plugins.reset();
+    mark("modules imported");
+
+    // The root window, the starting page and the main page are compiled on the engine's loader
+    // thread while this one makes the controller and opens the settings store; the load below
+    // finds them ready, or waits for the rest. No function screen is among them: each is
+    // compiled when its tile is touched.
     std::vector<std::unique_ptr<QQmlComponent>> compiled;
+    const bool lateMain = qEnvironmentVariableIsSet("EXP_LATEMAIN");
     for (const char *page : {"qrc:/main.qml", "qrc:/qml/StartingPage.qml", "qrc:/qml/MainPage.qml"})
-        compiled.push_back(std::make_unique<QQmlComponent>(&engine, QUrl(QString::fromLatin1(page)),
+        if (!lateMain || QByteArray(page) != "qrc:/qml/MainPage.qml") compiled.push_back(std::make_unique<QQmlComponent>(&engine, QUrl(QString::fromLatin1(page)),
                                                            QQmlComponent::Asynchronous));
     mark("pages compiling");
+
+    // Before the first window; an OpenGL driver's probe takes as long as the compilation.
+    orv::chooseSceneGraph();
+    mark("scene graph chosen");
 
     MainClass *controller = MainClass::getInstance();
     mark("controller");
@@ -306,12 +325,15 @@ int main(int argc, char *argv[])
     }
 
     mark("settings store");
+    // libcurl and the twenty-nine libraries it brings are loaded and initialised on a worker while
+    // the pages load: after the controller and the settings store, which load libraries of their
+    // own, and after the QML plugins above. Nothing calls it before the load has ended (the first
+    // request is the starting page's).
+    QFuture<bool> curlReady = QtConcurrent::run([config] { return config->initLibcurl(); });
+    const auto curlDone = qScopeGuard([&curlReady] { curlReady.waitForFinished(); });
     if (!orv::publishAppFonts(&engine, fonts.result()))
         return -1;
     mark("fonts");
-    if (!curlReady.result())
-        return -1;
-    mark("libcurl");
 
     // The starting page waits this long before the controller initialises (tests shorten it).
     bool delayOk = false;
@@ -340,5 +362,9 @@ int main(int argc, char *argv[])
 
     engine.load(url);
     mark("loaded");
+    if (lateMain) compiled.push_back(std::make_unique<QQmlComponent>(&engine, QUrl(QStringLiteral("qrc:/qml/MainPage.qml")), QQmlComponent::Asynchronous));
+    if (!curlReady.result())
+        return -1;
+    mark("libcurl");
     return app.exec();
 }

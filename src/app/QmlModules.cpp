@@ -1,0 +1,77 @@
+#include "app/QmlModules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPluginLoader>
+#include <QQmlComponent>
+#include <QtConcurrent>
+#include <QtDebug>
+
+QString orv::qmlModulePlugin(const QStringList &importPaths, const QString &moduleFolder)
+{
+    for (const QString &path : importPaths) {
+        const QDir dir(path + QLatin1Char('/') + moduleFolder);
+        QFile qmldir(dir.filePath(QStringLiteral("qmldir")));
+        if (!qmldir.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        // the first folder with a qmldir is the one the engine takes, plugin or not
+        while (!qmldir.atEnd()) {
+            const QStringList words =
+                QString::fromUtf8(qmldir.readLine()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() < 2 || words.constFirst() != QLatin1String("plugin"))
+                continue;
+            const QString name = words.at(1).trimmed();
+#if defined(Q_OS_WIN)
+            const QString file = name + QStringLiteral(".dll");
+#elif defined(Q_OS_MACOS)
+            const QString file = QStringLiteral("lib") + name + QStringLiteral(".dylib");
+#else
+            const QString file = QStringLiteral("lib") + name + QStringLiteral(".so");
+#endif
+            const QDir pluginDir(words.size() > 2 ? dir.filePath(words.at(2).trimmed()) : dir.path());
+            const QFileInfo plugin(pluginDir.filePath(file));
+            return plugin.isFile() ? plugin.absoluteFilePath() : QString();
+        }
+        return QString();
+    }
+    return QString();
+}
+
+orv::QmlPluginPreload::QmlPluginPreload(const QStringList &importPaths, const QStringList &moduleFolders)
+    : m_loaded(QtConcurrent::run([importPaths, moduleFolders] {
+        QStringList loaded;
+        for (const QString &folder : moduleFolders) {
+            const QString file = qmlModulePlugin(importPaths, folder);
+            if (file.isEmpty())
+                continue;
+            QPluginLoader plugin(file);   // the record outlives the loader while loaded
+            if (plugin.load())
+                loaded << plugin.fileName();
+            else
+                qWarning().noquote() << "QML plugin not preloaded:" << plugin.errorString();
+        }
+        return loaded;
+    }))
+{
+}
+
+orv::QmlPluginPreload::~QmlPluginPreload()
+{
+    m_loaded.waitForFinished();
+}
+
+QStringList orv::QmlPluginPreload::loaded()
+{
+    return m_loaded.result();
+}
+
+bool orv::importQmlModules(QQmlEngine *engine, const QByteArray &imports)
+{
+    QQmlComponent component(engine);
+    component.setData(imports + "QtObject {}\n", QUrl());   // compiled, never created
+    if (component.isReady())
+        return true;
+    qWarning().noquote() << "QML modules not imported:" << component.errorString();
+    return false;
+}
