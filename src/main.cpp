@@ -3,7 +3,7 @@
 #include "app/AppFonts.h"
 #include "app/InstanceGuard.h"
 #include "app/MainClass.h"
-#include "app/QmlModules.h"
+#include "app/StartupPlugins.h"
 #include "app/SceneGraph.h"
 #include "common/DlgManager.h"
 #include "common/Fps.h"
@@ -225,15 +225,20 @@ int main(int argc, char *argv[])
     QtConcurrent::run(prepareLog);
     GlobalConfig *config = GlobalConfig::getInstance();   // made here: it lives on this thread
 
-    // The engine first: its import paths say where the first pages' QML plugins are, which a
-    // worker loads while this thread registers the types.
+    // The engine first: its import paths say where the first pages' QML plugins are. Those, and
+    // the image format plugins Qt's image reader asks about the main page's pictures, are loaded
+    // on a worker while this thread registers the types.
     QQmlApplicationEngine engine;
     const QUrl url(QStringLiteral("qrc:/main.qml"));
     mark("engine made");
-    auto plugins = std::make_unique<orv::QmlPluginPreload>(
-        engine.importPathList(),
-        QStringList{QStringLiteral("QtQuick.2"), QStringLiteral("QtQuick/Window.2"),
-                    QStringLiteral("QtQuick/Controls.2"), QStringLiteral("QtQuick/Templates.2")});
+    QStringList pluginFiles;
+    for (const char *module : {"QtQuick.2", "QtQuick/Window.2", "QtQuick/Controls.2", "QtQuick/Templates.2"}) {
+        const QString file = orv::qmlModulePlugin(engine.importPathList(), QLatin1String(module));
+        if (!file.isEmpty())
+            pluginFiles << file;
+    }
+    pluginFiles << orv::qtPluginFiles(QCoreApplication::libraryPaths(), QStringLiteral("imageformats"));
+    auto plugins = std::make_unique<orv::PluginPreload>(pluginFiles);
 
     // Every type is registered before any QML is compiled. The controller is registered as a
     // singleton made on first use (it is made below, before the load, in any case), so that the
@@ -288,7 +293,6 @@ int main(int argc, char *argv[])
     if (!orv::importQmlModules(&engine, "import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
                                         "import QtQuick.Controls 2.15\n"))
         return -1;
-    plugins.reset();
     mark("modules imported");
 
     // The root window, the starting page and the main page are compiled on the engine's loader
@@ -362,6 +366,7 @@ int main(int argc, char *argv[])
 
     engine.load(url);
     mark("loaded");
+    plugins.reset();
     if (lateMain) compiled.push_back(std::make_unique<QQmlComponent>(&engine, QUrl(QStringLiteral("qrc:/qml/MainPage.qml")), QQmlComponent::Asynchronous));
     if (!curlReady.result())
         return -1;

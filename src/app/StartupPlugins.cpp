@@ -1,8 +1,9 @@
-#include "app/QmlModules.h"
+#include "app/StartupPlugins.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QPluginLoader>
 #include <QQmlComponent>
 #include <QtConcurrent>
@@ -38,30 +39,40 @@ QString orv::qmlModulePlugin(const QStringList &importPaths, const QString &modu
     return QString();
 }
 
-orv::QmlPluginPreload::QmlPluginPreload(const QStringList &importPaths, const QStringList &moduleFolders)
-    : m_loaded(QtConcurrent::run([importPaths, moduleFolders] {
+QStringList orv::qtPluginFiles(const QStringList &libraryPaths, const QString &kind)
+{
+    QStringList files;
+    for (const QString &path : libraryPaths) {
+        const QDir dir(path + QLatin1Char('/') + kind);
+        for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+            if (QLibrary::isLibrary(name))
+                files << dir.filePath(name);
+        }
+    }
+    return files;
+}
+
+orv::PluginPreload::PluginPreload(const QStringList &files)
+    : m_loaded(QtConcurrent::run([files] {
         QStringList loaded;
-        for (const QString &folder : moduleFolders) {
-            const QString file = qmlModulePlugin(importPaths, folder);
-            if (file.isEmpty())
-                continue;
+        for (const QString &file : files) {
             QPluginLoader plugin(file);   // the record outlives the loader while loaded
             if (plugin.load())
                 loaded << plugin.fileName();
             else
-                qWarning().noquote() << "QML plugin not preloaded:" << plugin.errorString();
+                qWarning().noquote() << "plugin not preloaded:" << plugin.errorString();
         }
         return loaded;
     }))
 {
 }
 
-orv::QmlPluginPreload::~QmlPluginPreload()
+orv::PluginPreload::~PluginPreload()
 {
     m_loaded.waitForFinished();
 }
 
-QStringList orv::QmlPluginPreload::loaded()
+QStringList orv::PluginPreload::loaded()
 {
     return m_loaded.result();
 }

@@ -1,12 +1,15 @@
-// The first pages' QML modules made ready before their compilation: the plugin a module folder
-// names, its load ahead of the engine, and the import on the calling thread.
-#include "app/QmlModules.h"
+// The plugins start-up needs, made ready ahead: the plugin a QML module folder names, plugins
+// loaded on a worker before the engine or the image reader asks for them, the import of QML modules
+// on the calling thread.
+#include "app/StartupPlugins.h"
 
 #include "MessageCapture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -48,7 +51,7 @@ extern "C" void *dlopen(const char *file, int mode) noexcept
     return next(file, mode);
 }
 
-class TestQmlModules : public QObject
+class TestStartupPlugins : public QObject
 {
     Q_OBJECT
 
@@ -99,12 +102,12 @@ private slots:
     {
         QQmlEngine engine;
         const QString qmlDir = QLibraryInfo::location(QLibraryInfo::Qml2ImportsPath);
-        orv::QmlPluginPreload preload(engine.importPathList(),
-                                      {"QtQuick.2", "QtQuick/Window.2", "QtQuick/Controls.2",
-                                       "QtQuick/Templates.2", "No/Such.2"});
-        const QStringList loaded = preload.loaded();
-        QCOMPARE(loaded.size(), 4);
-        QVERIFY2(loaded.constFirst().startsWith(qmlDir), qPrintable(loaded.join(", ")));
+        QStringList files;
+        for (const char *folder : {"QtQuick.2", "QtQuick/Window.2", "QtQuick/Controls.2", "QtQuick/Templates.2"})
+            files << orv::qmlModulePlugin(engine.importPathList(), QLatin1String(folder));
+        QVERIFY2(!files.contains(QString()) && files.constFirst().startsWith(qmlDir), qPrintable(files.join(", ")));
+        orv::PluginPreload preload(files + QStringList{QStringLiteral("/no/such/libplugin.so")});
+        QCOMPARE(preload.loaded().size(), 4);
         takeOpened();
 
         QVERIFY(orv::importQmlModules(&engine, "import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
@@ -117,6 +120,29 @@ private slots:
         QVERIFY2(!layouts.isEmpty(), "the Layouts plugin should have been loaded by the import");
     }
 
+    // The main page's pictures: Qt's image reader asks every image format plugin about a picture
+    // it reads; preloaded, none of them goes to the dynamic loader then.
+    void imageReadFindsPreloadedPlugins()
+    {
+        const QStringList files =
+            orv::qtPluginFiles(QCoreApplication::libraryPaths(), QStringLiteral("imageformats"));
+        QVERIFY2(!files.isEmpty(), qPrintable(QCoreApplication::libraryPaths().join(", ")));
+        orv::PluginPreload preload(files);
+        QCOMPARE(preload.loaded().size(), files.size());
+        takeOpened();
+
+        QTemporaryDir dir;
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(dir.filePath("picture.png")));
+        QFile file(dir.filePath("picture.png"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QImageReader reader(&file);
+        QCOMPARE(reader.read().pixelColor(0, 0), QColor(Qt::red));
+        const QStringList again = takeOpened().filter(QStringLiteral("imageformats"));
+        QVERIFY2(again.isEmpty(), qPrintable(again.join(", ")));
+    }
+
     void failedImportLogged()
     {
         QQmlEngine engine;
@@ -126,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQmlModules)
-#include "tst_qmlmodules.moc"
+QTEST_MAIN(TestStartupPlugins)
+#include "tst_startupplugins.moc"
