@@ -231,9 +231,10 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     const QUrl url(QStringLiteral("qrc:/main.qml"));
     mark("engine made");
+    const QStringList importPaths = engine.importPathList();
     QStringList pluginFiles;
     for (const char *module : {"QtQuick.2", "QtQuick/Window.2", "QtQuick/Controls.2", "QtQuick/Templates.2"}) {
-        const QString file = orv::qmlModulePlugin(engine.importPathList(), QLatin1String(module));
+        const QString file = orv::qmlModulePlugin(importPaths, QLatin1String(module));
         if (!file.isEmpty())
             pluginFiles << file;
     }

@@ -22,6 +22,16 @@ const char kCreateTable[] =
     "code VARCHAR(128) NOT NULL UNIQUE,"
     "                            "
     "value VARCHAR(128) NOT NULL DEFAULT(''))";
+
+// A row of the query counts when its id is positive; its value reads as text, empty for NULL.
+bool rowValue(const QSqlQuery &q, QString *value)
+{
+    if (q.value(0).toInt() <= 0)
+        return false;
+    const QString text = q.value(2).toString();
+    *value = text.isNull() ? QStringLiteral("") : text;
+    return true;
+}
 } // namespace
 
 Sqlite::Sqlite(QObject *parent)
@@ -73,11 +83,10 @@ QString Sqlite::query(QString code)
     if (!exec(q, QStringLiteral("SELECT * FROM sys_config where code = :code"), {{kCode, code}},
               QStringLiteral("查询数据库出错[%1]")))
         return empty;
+    QString value;
     while (q.next()) {
-        if (q.value(0).toInt() > 0) {
-            const QString value = q.value(2).toString();
-            return value.isNull() ? empty : value;
-        }
+        if (rowValue(q, &value))
+            return value;
     }
     return empty;
 }
@@ -88,9 +97,10 @@ QHash<QString, QString> Sqlite::queryAll()
     QSqlQuery q;
     if (!exec(q, QStringLiteral("SELECT * FROM sys_config"), {}, QStringLiteral("查询数据库出错[%1]")))
         return values;
+    QString value;
     while (q.next()) {
-        if (q.value(0).toInt() > 0)
-            values.insert(q.value(1).toString(), q.value(2).isNull() ? QStringLiteral("") : q.value(2).toString());
+        if (rowValue(q, &value))
+            values.insert(q.value(1).toString(), value);
     }
     return values;
 }
