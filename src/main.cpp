@@ -301,9 +301,8 @@ int main(int argc, char *argv[])
     // finds them ready, or waits for the rest. No function screen is among them: each is
     // compiled when its tile is touched.
     std::vector<std::unique_ptr<QQmlComponent>> compiled;
-    const bool lateMain = qEnvironmentVariableIsSet("EXP_LATEMAIN");
     for (const char *page : {"qrc:/main.qml", "qrc:/qml/StartingPage.qml", "qrc:/qml/MainPage.qml"})
-        if (!lateMain || QByteArray(page) != "qrc:/qml/MainPage.qml") compiled.push_back(std::make_unique<QQmlComponent>(&engine, QUrl(QString::fromLatin1(page)),
+        compiled.push_back(std::make_unique<QQmlComponent>(&engine, QUrl(QString::fromLatin1(page)),
                                                            QQmlComponent::Asynchronous));
     mark("pages compiling");
 
@@ -368,7 +367,6 @@ int main(int argc, char *argv[])
     engine.load(url);
     mark("loaded");
     plugins.reset();
-    if (lateMain) compiled.push_back(std::make_unique<QQmlComponent>(&engine, QUrl(QStringLiteral("qrc:/qml/MainPage.qml")), QQmlComponent::Asynchronous));
     if (!curlReady.result())
         return -1;
     mark("libcurl");
