@@ -17,6 +17,11 @@ void QmlServerKit::route(const QString &method, const QString &callPath, const Q
     m_server.routeApi(method.toLatin1(), callPath, FakeReply::json(body.toUtf8()));
 }
 
+void QmlServerKit::routeDelayed(const QString &method, const QString &callPath, const QString &body, int ms)
+{
+    m_server.routeApi(method.toLatin1(), callPath, FakeReply::json(body.toUtf8()).delayed(ms));
+}
+
 QString QmlServerKit::lastData(const QString &callPath) const
 {
     const QJsonObject data = m_server.lastRequest(FakeCloudServer::api(callPath)).jsonData();

@@ -35,11 +35,6 @@ public:
         m4test::setTerminal();
         GlobalConfig::getInstance()->setIsZyNeedAuth(zyNeedAuth);
     }
-    // The reply to `method` on `callPath`, held back `ms` milliseconds.
-    Q_INVOKABLE void routeDelayed(const QString &method, const QString &callPath, const QString &body, int ms)
-    {
-        m_server.routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()).delayed(ms));
-    }
     // Requests that reached `path` of the test's own host (not the API): images a Text fetched.
     Q_INVOKABLE int fetches(const QString &path) const { return m_server.requestCount(path); }
     Q_INVOKABLE QString hostUrl() const { return m_server.baseUrl(); }
