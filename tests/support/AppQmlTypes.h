@@ -3,7 +3,8 @@
 // What main gives every page and dialog, for the tests that load the program's pages and dialogs
 // from its resources (header only: for tests linking orvane_app): the settings table, the four
 // singletons, the dialog loop type, the icon font, the dialogs' and the consumption screen's types
-// (other screens' pages push it). A test registers its own screen's types besides.
+// (other screens' pages push it), and the input probe the dialog runner asks. A test registers its
+// own screen's types besides.
 //
 //   orvtest::registerAppQmlTypes();        // once, before the first engine (applicationAvailable)
 //   orvtest::prepareAppEngine(&engine);    // each engine: what main.qml's context gives pages
@@ -17,6 +18,8 @@
 #include "dialogs/DialogsRegister.h"
 #include "modules/module2/Module2Register.h"
 #include "net/GlobalConfig.h"
+
+#include "InputProbe.h"
 
 #include <QFontDatabase>
 #include <QQmlContext>
@@ -48,6 +51,7 @@ inline void registerAppQmlTypes()
     registerQtFontAwesome();
     DialogsRegister::getInstance()->init();
     Module2Register().init();
+    registerInputProbe();
 }
 
 inline void prepareAppEngine(QQmlEngine *engine)

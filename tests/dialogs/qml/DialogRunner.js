@@ -2,6 +2,8 @@
 // library: the dialogs are created in the importing test's context, where `root` is the window
 // item, as they are in main.qml's.
 
+.import OrvTest 1.0 as Orv
+
 // A dialog created from the file the opener's table gives for `name`, with `props`.
 function open(testCase, parentItem, dlgMap, name, props) {
     var component = Qt.createComponent("qrc:/qml/" + dlgMap[name]);
@@ -13,8 +15,9 @@ function open(testCase, parentItem, dlgMap, name, props) {
 
 // Runs exec() of `dlg`; each step (a function of the dialog) runs on its own timer tick inside
 // the dialog's loop, in order. A step that returns false is not done yet and runs again on the
-// next tick (so the dialog's own timers can fire in between). A dialog still open about 3 s after
-// the steps (or a step still not done then) is closed, and the test fails.
+// next tick (so the dialog's own timers can fire in between). No step runs while a request waits:
+// its loop swallows touches, as it would a person's. A dialog still open about 3 s after the steps
+// (or a step still not done then) is closed, and the test fails.
 function run(testCase, parentItem, dlg, steps) {
     var i = 0;
     var ticks = 0;
@@ -24,6 +27,10 @@ function run(testCase, parentItem, dlg, steps) {
     timer.triggered.connect(function () {
         if (busy)
             return;
+        if (i < steps.length && Orv.InputProbe.swallowed()) {
+            ++ticks;
+            return;
+        }
         if (i < steps.length && ticks++ < 600) {
             busy = true;
             try {

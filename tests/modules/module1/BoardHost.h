@@ -14,6 +14,8 @@
 #include "modules/module1/Module1Vm.h"
 #include "net/GlobalConfig.h"
 
+#include "InputProbe.h"
+
 #include <QFontDatabase>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -38,6 +40,7 @@ inline void registerBoardTypes()
         qmlRegisterType<QmlEventLoop>("QmlEventLoop", 1, 0, "QmlEventLoop");
         DialogsRegister::getInstance()->init();
         Module1Register().init();
+        orvtest::registerInputProbe();
         return true;
     }();
     Q_UNUSED(registered)
