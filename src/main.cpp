@@ -10,7 +10,6 @@
 #include "common/LogHandler.h"
 #include "common/MyMessage.h"
 #include "common/QmlEventLoop.h"
-#include "common/SettingKeys.h"
 #include "common/Sqlite.h"
 #include "common/fontawesome/QtFontAwesomePlugin.h"
 #include "modules/module1/Module1Register.h"
@@ -225,9 +224,9 @@ int main(int argc, char *argv[])
     QtConcurrent::run(prepareLog);
     GlobalConfig *config = GlobalConfig::getInstance();   // made here: it lives on this thread
 
-    // The engine first: its import paths say where the first pages' QML plugins are. Those, and
-    // the image format plugins Qt's image reader asks about the main page's pictures, are loaded
-    // on a worker while this thread registers the types.
+    // The engine first: its import paths say where the first pages' QML plugins are. Those, the
+    // image format plugins Qt's image reader asks about the main page's pictures and the settings
+    // store's SQL driver are loaded on a worker while this thread registers the types.
     QQmlApplicationEngine engine;
     const QUrl url(QStringLiteral("qrc:/main.qml"));
     mark("engine made");
@@ -238,7 +237,8 @@ int main(int argc, char *argv[])
         if (!file.isEmpty())
             pluginFiles << file;
     }
-    pluginFiles << orv::qtPluginFiles(QCoreApplication::libraryPaths(), QStringLiteral("imageformats"));
+    pluginFiles << orv::qtPluginFiles(QCoreApplication::libraryPaths(), QStringLiteral("imageformats"))
+                << orv::qtPluginFiles(QCoreApplication::libraryPaths(), QStringLiteral("sqldrivers"));
     auto plugins = std::make_unique<orv::PluginPreload>(pluginFiles);
 
     // Every type is registered before any QML is compiled. The controller is registered as a
@@ -310,6 +310,15 @@ int main(int argc, char *argv[])
     orv::chooseSceneGraph();
     mark("scene graph chosen");
 
+    // The store and its table first: the controller reads its settings from it.
+    {
+        Sqlite store;
+        if (!store.open() || !store.createTable())
+            return -1;
+        store.close();
+    }
+    mark("settings store");
+
     MainClass *controller = MainClass::getInstance();
     mark("controller");
     // The local venue and tests serve the push stream on a port of their own.
@@ -318,17 +327,8 @@ int main(int argc, char *argv[])
     if (portOk && ssePort > 0)
         controller->setSsePort(ssePort);
 
-    if (orv::keys::isSet(controller->getSqlData(orv::keys::kIsUseTts)))
+    if (controller->speechWanted())
         controller->initTts();
-
-    {
-        Sqlite store;
-        if (!store.open() || !store.createTable())
-            return -1;
-        store.close();
-    }
-
-    mark("settings store");
     // libcurl and the twenty-nine libraries it brings are loaded and initialised on a worker while
     // the pages load: after the controller and the settings store, which load libraries of their
     // own, and after the QML plugins above. Nothing calls it before the load has ended (the first

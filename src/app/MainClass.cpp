@@ -199,8 +199,9 @@ bool MainClass::initSysConfig()
     m_config->setDeviceNo(deviceNo);
     m_config->setSseUrl(QStringLiteral("http://%1:%2/sse").arg(serviceIp).arg(m_ssePort));
 
-    m_zyPos = getSqlData(orv::keys::kZyPos);
-    m_jsPos = getSqlData(orv::keys::kJsPos);
+    const QHash<QString, QString> stored = orv::allSqlData();   // one opening of the store for both
+    m_zyPos = stored.value(orv::keys::kZyPos);
+    m_jsPos = stored.value(orv::keys::kJsPos);
 
     m_config->setDeviceSecret(deviceKey);
 
@@ -292,6 +293,7 @@ void MainClass::initDb()
     if (!value.isEmpty())
         m_config->setJsCount(toInt(value));
     m_config->setIsCommonPlay(read(orv::keys::kIsCommonPlay));
+    m_speechWanted = orv::keys::isSet(read(orv::keys::kIsUseTts));
 }
 
 QString MainClass::getSqlData(const QString &key)

@@ -58,6 +58,8 @@ public:
     Q_INVOKABLE void init();
     bool initSysConfig();
     void initDb();
+    // The local flag "is_use_tts" as the store held it when initDb() last read it.
+    bool speechWanted() const { return m_speechWanted; }
     Q_INVOKABLE QString getSqlData(const QString &key);
     Q_INVOKABLE bool setSqlData(const QString &key, const QString &value);
 
@@ -154,6 +156,7 @@ private:
     QTimer *m_ttsTimer = nullptr;
     std::unique_ptr<SpeechEngine> m_tts;
     bool m_ttsReady = false;   // initTts ran
+    bool m_speechWanted = false;
     Baa00Service *m_baa00Service = nullptr;
     mutable QMutex m_ttsMutex;
     QList<tts_data> m_ttsList;

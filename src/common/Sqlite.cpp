@@ -54,6 +54,10 @@ bool Sqlite::init()
 
 bool Sqlite::open()
 {
+    // Made with the connection already there, the constructor has opened it: opening it again
+    // would read the same file a second time.
+    if (m_database.isOpen())
+        return true;
     if (!m_database.open()) {
         m_myMessage->ShowError(QStringLiteral("初始化数据库失败"));
         return false;

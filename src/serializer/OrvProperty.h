@@ -69,8 +69,10 @@ struct MemberType<Array<T>>
 };
 // moc registers only the property types it saw in the same file, and looks the others up by the
 // name written in Q_PROPERTY (unqualified inside a namespace). Register each type, and that name.
+// A built-in type's id is a constant: its member is then initialised at compile time, and start-up
+// does not run one guarded initialiser per property in every file that includes the class.
 template<typename T>
-int registerPropertyType(const char *writtenName)
+constexpr int registerPropertyType(const char *writtenName)
 {
     if constexpr (QMetaTypeId2<T>::IsBuiltIn)
         return qMetaTypeId<T>();
