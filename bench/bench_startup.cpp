@@ -24,7 +24,7 @@ using orvtest::FakeReply;
 
 namespace {
 
-constexpr int kRuns = 11;
+constexpr int kRuns = 21;   // noise on a shared machine comes in bursts of seconds: more starts spread the sample
 constexpr double kTarget = 1.3;
 
 qint64 steadyMicros()
