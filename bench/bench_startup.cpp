@@ -24,7 +24,8 @@ using orvtest::FakeReply;
 
 namespace {
 
-constexpr int kRuns = 21;   // noise on a shared machine comes in bursts of seconds: more starts spread the sample
+// Noise on a shared machine comes in spells of seconds: more starts spread the sample over more.
+constexpr int kRuns = 21;
 constexpr double kTarget = 1.3;
 
 qint64 steadyMicros()
