@@ -22,7 +22,8 @@ public:
     // The reply (JSON text) to `method` on `callPath` ("/baa01/...").
     Q_INVOKABLE void route(const QString &method, const QString &callPath, const QString &body);
     // The same reply, held back `ms` milliseconds.
-    Q_INVOKABLE void routeDelayed(const QString &method, const QString &callPath, const QString &body, int ms);
+    Q_INVOKABLE void routeDelayed(const QString &method, const QString &callPath, const QString &body,
+                                  int ms);
     // The "data" of the last request to `callPath`, as compact JSON text.
     Q_INVOKABLE QString lastData(const QString &callPath) const;
     Q_INVOKABLE int count(const QString &callPath) const;
