@@ -5,7 +5,8 @@ set_target_properties(orvane_pad PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVANE_B
 
 # Text fonts: the simplified-Chinese face of Debian's Noto Sans CJK collections, one face per file
 # (registering a whole collection reads all ten faces and slows the start), named as the
-# venue's fonts are, so the program's default font family is found by name.
+# venue's fonts are, so the program's default font family is found by name. Their outlines are
+# written without subroutines (the same glyphs; the face opens and loads glyphs faster).
 # The icon font: built from Debian's Font Awesome with the code points the QML uses.
 set(ORVANE_FONT_DIR "${ORVANE_BIN_DIR}/res/fonts")
 set(ORVANE_NOTO_DIR "/usr/share/fonts/opentype/noto")
