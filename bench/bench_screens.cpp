@@ -139,6 +139,9 @@ void BenchScreens::initTestCase()
 {
     g_clock.start();
     orvtest::registerProgramQmlTypes();
+    // The screens load the vendor libraries and the printer-list module from beside the program,
+    // not from beside this benchmark.
+    qputenv("ORVANE_VENDOR_LIB_DIR", QByteArrayLiteral(ORVANE_PROGRAM_DIR));
 
     QVERIFY2(m_venue.start(), orvtest::lastWait());
     orvtest::setWaitDiagnosis([this] { return m_venue.summary(); });
