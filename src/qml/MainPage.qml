@@ -163,11 +163,12 @@ Item {
         }
 
         Text {
+            objectName: "fpsText"
             anchors.left: fps.left
             anchors.verticalCenter: parent.verticalCenter
             color: "white"
             font.pixelSize: 14
-            text: "FPS " + fps.fps
+            text: "FPS: " + fps.fps
         }
 
         Text {

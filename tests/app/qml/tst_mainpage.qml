@@ -243,6 +243,8 @@ Item {
             verify(!findChild(page, "operatorText").visible);
             var clock = findChild(page, "clockText").text;
             verify(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/.test(clock), clock);
+            var fps = findChild(page, "fpsText").text;
+            verify(/^FPS: \d+$/.test(fps), fps);
         }
     }
 }
