@@ -168,7 +168,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             color: "white"
             font.pixelSize: 14
-            text: "FPS: " + fps.fps
+            // the spaces are part of the label
+            text: "           FPS: " + fps.fps + "    "
         }
 
         Text {

@@ -244,7 +244,7 @@ Item {
             var clock = findChild(page, "clockText").text;
             verify(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/.test(clock), clock);
             var fps = findChild(page, "fpsText").text;
-            verify(/^FPS: \d+$/.test(fps), fps);
+            verify(/^ {11}FPS: \d+ {4}$/.test(fps), "[" + fps + "]");
         }
     }
 }
