@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import "../Components"
-import "Figures.js" as Figures
+import "../../js/Figures.js" as Figures
 
 // One item of the grid: picture (loaded asynchronously at tile size, cached, "no picture" when
 // it fails), name, unit and price. The grid never waits for a picture.

@@ -6,7 +6,7 @@ import Module2Vm 1.0
 import "../Components"
 import "../DlgManager.js" as Dlg
 import "../../js/Func.js" as Func
-import "Figures.js" as Figures
+import "../../js/Figures.js" as Figures
 
 // 消费录入: load a hand card's or a room's order, pick items into new lines, save and print.
 ScreenPage {
@@ -387,10 +387,11 @@ ScreenPage {
 
         LineListHeader {
             id: newHeader
+            objectName: "newHeader"
             anchors.top: buttons.bottom
             anchors.topMargin: 8
             width: parent.width
-            title: "新消费" + (module2Vm.newAmount > 0 ? " ¥ " + page.money(module2Vm.newAmount) : "")
+            title: "新消费" + (module2Vm.newAmount > 0 ? "¥ " + page.money(module2Vm.newAmount) : "")
         }
 
         ListView {
@@ -410,9 +411,10 @@ ScreenPage {
 
         LineListHeader {
             id: oldHeader
+            objectName: "oldHeader"
             anchors.top: newList.bottom
             width: parent.width
-            title: "历史消费" + (module2Vm.oldAmount > 0 ? " ¥ " + page.money(module2Vm.oldAmount) : "")
+            title: "历史消费" + (module2Vm.oldAmount > 0 ? "¥ " + page.money(module2Vm.oldAmount) : "")
         }
 
         ListView {

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import "../Components"
 import "../../js/Func.js" as Func
-import "Figures.js" as Figures
+import "../../js/Figures.js" as Figures
 
 // One new line: name (gift mark), department, quantity, price, subtotal, staff; swipe for actions.
 Item {

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import "../Components"
 import "../../js/Func.js" as Func
-import "Figures.js" as Figures
+import "../../js/Figures.js" as Figures
 
 // One ordered line: name, department and time, quantity, price, subtotal, staff; swipe for
 // refund ("退单", not on package-ticket lines) and reprint ("重印").

@@ -2,7 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import StockQryVm 1.0
 import "../Components"
-import "Figures.js" as Figures
+import "../../js/Figures.js" as Figures
 
 // 部门库存: departments chosen on the right, their stock in one list on the left, the stock report
 // printed from what is shown.

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import UpServerVm 1.0
 import "../Components"
 import "../../js/Func.js" as Func
+import "../../js/Figures.js" as Figures
 
 // Start-clock page: choose the service item and the clock type, name the hand card and the room,
 // start the clock.
@@ -161,11 +162,11 @@ ClockPage {
                 Column {
                     width: 80
                     PlainText { text: itemName; color: Theme.textColor; elide: Text.ElideRight; width: 80 }
-                    PlainText { text: areaName + " " + createTime; color: Theme.placeholderColor; font.pixelSize: 10 }
+                    PlainText { text: areaName + createTime; color: Theme.placeholderColor; font.pixelSize: 10 }
                 }
-                PlainText { width: 80; text: num; color: Theme.textColor }
-                PlainText { width: 80; text: Number(price).toFixed(2); color: Theme.textColor }
-                PlainText { width: 80; text: Number(num * price).toFixed(2); color: Theme.priceColor }
+                PlainText { width: 80; text: Figures.lineQty(num); color: Theme.textColor }
+                PlainText { width: 80; text: Figures.money(price); color: Theme.textColor }
+                PlainText { width: 80; text: Figures.money(num * price); color: Theme.priceColor }
             }
         }
     }

@@ -2,7 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import SellSumVm 1.0
 import "../../Components"
-import "../Figures.js" as Figures
+import "../../../js/Figures.js" as Figures
 import "../../DlgManager.js" as Dlg
 import "../../../js/Func.js" as Func
 

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15
 import MyMessage 1.0
 import SensorVm 1.0
 import "../../Components"
-import "../Figures.js" as Figures
+import "../../../js/Figures.js" as Figures
 
 // Weighing: the scale's live reading, zero and tare, and the weight taken as the line's quantity.
 DialogPopup {

@@ -146,6 +146,18 @@ Item {
             testKit.setNoMethod(false);
         }
 
+        // Each list's heading carries its sum after the sign and a blank, once there is one.
+        function test_listHeadings() {
+            var page = openPage();
+            var newHeader = findChild(page, "newHeader");
+            tryCompare(findChild(page, "oldHeader"), "title", "历史消费¥ 30.00");
+            compare(newHeader.title, "新消费");
+            dialogs.expect([["workAreaDlg", { "dlgResult": true, "areaId": "D2", "areaName": "餐厅" }]]);
+            var t = tile("P1");
+            page.tapItem(t.index, t.tile);
+            tryCompare(newHeader, "title", "新消费¥ 10.00");
+        }
+
         function test_cancelledDialogAddsNothing_data() {
             var rows = [];
             var names = ["workAreaDlg", "sensorDlg", "definePriceDlg", "tasteDlg", "setJsServiceDlg"];

@@ -230,6 +230,44 @@ Item {
             return found;
         }
 
+        // The texts drawn under `item`, in tree order.
+        function shownTexts(item) {
+            var found = [];
+            var visit = function (node) {
+                if (node.visible === false)
+                    return;
+                if (node.textFormat !== undefined && typeof node.text === "string")
+                    found.push(node.text);
+                var kids = node.children === undefined ? [] : node.children;
+                for (var i = 0; i < kids.length; ++i)
+                    visit(kids[i]);
+            };
+            visit(item);
+            return found;
+        }
+
+        // An ordered line of the card: the area straight before the time, the quantity, price and
+        // amount in two decimals, the amount rounded on the decimal value (0.35 x 39.90 = 13.965).
+        function test_orderLines() {
+            testKit.route("GET", "/bca01/getCardOrderInfo", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "cardInfo": { "cardNo": "A08", "status": "1" },
+                "orderList": [ { "itemName": "茶", "departName": "水吧", "createTime": "10:00", "qty": 0.35, "price": 39.9 },
+                               { "itemName": "果盘", "departName": "餐厅", "createTime": "10:05", "qty": 2, "price": 30 } ] } }));
+            var up = page(openScreen("1", {}, []), "upServerPage");
+            dialogs.expect([ [ "numKeyDlg", { "dlgResult": true, "isRead": false, "cardUid": "", "inputText": "A08" } ] ]);
+            up.askCard();
+            var list = findChild(up, "oldItemList");
+            tryCompare(list, "count", 2, 10000);
+            waitForRendering(list);
+            var texts = shownTexts(list.contentItem);
+            var rows = [ ["茶", "水吧10:00", "0.35", "39.90", "13.97"], ["果盘", "餐厅10:05", "2.00", "30.00", "60.00"] ];
+            for (var r = 0; r < rows.length; ++r) {
+                var at = texts.indexOf(rows[r][0]);
+                verify(at >= 0, "row " + rows[r][0] + " in " + JSON.stringify(texts));
+                compare(texts.slice(at, at + 5), rows[r]);
+            }
+        }
+
         // Names, items, clock types and cards from the server are drawn as the literal text.
         function test_serverTextsArePlain_data() {
             return [ { "tag": "start page", "state": "4", "page": "upServerPage", "least": 4 },
