@@ -82,10 +82,18 @@ Start startOnce(const QString &program, const QProcessEnvironment &env, const QS
     return start;
 }
 
-double median(QVector<double> v)
+// The value below which `share` of the values lie (nearest rank).
+double quantile(QVector<double> v, double share)
 {
+    if (v.isEmpty())
+        return -1;
     std::sort(v.begin(), v.end());
-    return v.isEmpty() ? -1 : v.at(v.size() / 2);
+    return v.at(std::min(v.size() - 1, int(share * v.size())));
+}
+
+double median(const QVector<double> &v)
+{
+    return quantile(v, 0.5);
 }
 
 // Medians of each step over the runs, in the order the first run printed them.
@@ -162,10 +170,11 @@ void BenchStartup::compare(const QString &sceneGraph, const QProcessEnvironment 
         pad.append(startOnce(ORVANE_PAD_BIN, env, m_work.path(), "orvane_pad: main page shown"));
         QVERIFY2(bare.last().total > 0 && pad.last().total > 0, "a program did not show its first frame");
     }
-    QVector<double> padTotals, bareTotals;
+    QVector<double> padTotals, bareTotals, pairRatios;
     for (int i = 0; i < kRuns; ++i) {
         padTotals.append(pad.at(i).total);
         bareTotals.append(bare.at(i).total);
+        pairRatios.append(pad.at(i).total / bare.at(i).total);
     }
     const double padMedian = median(padTotals);
     const double bareMedian = median(bareTotals);
@@ -173,6 +182,10 @@ void BenchStartup::compare(const QString &sceneGraph, const QProcessEnvironment 
     std::printf("\nstart-up to first frame, %s scene graph, median of %d: orvane_pad main page %.1f ms, "
                 "bare Quick Controls 2 window %.1f ms, ratio %.2f (target <= %.1f)\n",
                 qPrintable(sceneGraph), kRuns, padMedian, bareMedian, ratio, kTarget);
+    // The spread of the starts taken in pairs (each start of the program against the bare start
+    // just before it) shows how far the machine's noise moves the figure.
+    std::printf("  ratio of the starts in pairs: median %.2f, middle half %.2f-%.2f\n", median(pairRatios),
+                quantile(pairRatios, 0.25), quantile(pairRatios, 0.75));
     printBreakdown("orvane_pad", pad);
     printBreakdown("bare window", bare);
     std::fflush(stdout);
