@@ -9,7 +9,6 @@ set_target_properties(orvane_pad PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${ORVANE_B
 # written without subroutines (the same glyphs; the face opens and loads glyphs faster).
 # The icon font: built from Debian's Font Awesome with the code points the QML uses.
 set(ORVANE_FONT_DIR "${ORVANE_BIN_DIR}/res/fonts")
-set(ORVANE_NOTO_DIR "/usr/share/fonts/opentype/noto")
 set(ORVANE_AWESOME_TTF "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf")
 set(ORVANE_ICON_SCRIPT "${PROJECT_SOURCE_DIR}/tools/fonts/make_iconfont.py")
 set(ORVANE_FACE_SCRIPT "${PROJECT_SOURCE_DIR}/tools/fonts/extract_face.py")

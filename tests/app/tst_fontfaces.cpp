@@ -69,7 +69,7 @@ private slots:
         QTest::addColumn<QString>("stem");
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("collection");
-        const QString noto = QStringLiteral("/usr/share/fonts/opentype/noto/");
+        const QString noto = QStringLiteral(ORVANE_NOTO_DIR "/");
         QTest::newRow("regular") << "AlibabaPuHuiTi-2-55-Regular" << "Alibaba PuHuiTi 2.0 55 Regular"
                                  << noto + "NotoSansCJK-Regular.ttc";
         QTest::newRow("medium") << "AlibabaPuHuiTi-2-65-Medium" << "Alibaba PuHuiTi 2.0 65 Medium"
