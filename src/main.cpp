@@ -1,6 +1,7 @@
 // The program: start-up order, type registration, engine load. Everything else lives in the
 // layer libraries.
 #include "app/AppFonts.h"
+#include "app/HeapReserve.h"
 #include "app/InstanceGuard.h"
 #include "app/MainClass.h"
 #include "app/StartupPlugins.h"
@@ -34,6 +35,7 @@
 #include <QQuickItem>
 #include <QScopeGuard>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent>
@@ -212,6 +214,9 @@ int main(int argc, char *argv[])
     if (!instanceGuard.acquire())
         return -1;
     mark("single instance");
+    // The heap the start-up fills (about 2 MB), faulted in on another core before this thread
+    // reaches it.
+    orv::HeapReserve heap(3u << 20);
     // fontconfig reads the program's font folder (from its cache after the first start) while the
     // application object is made; nothing uses a font before that.
     orv::AppFontFolder fontFolder;
@@ -307,8 +312,15 @@ int main(int argc, char *argv[])
     mark("pages compiling");
 
     // Before the first window; an OpenGL driver's probe takes as long as the compilation.
-    orv::chooseSceneGraph();
+    const QString sceneGraph = orv::chooseSceneGraph();
     mark("scene graph chosen");
+    // The software scene graph draws the full-screen window into memory from this heap.
+    if (sceneGraph == QLatin1String("software")) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QSize pixels = screen->size() * screen->devicePixelRatio();
+            heap.grow(std::size_t(pixels.width()) * std::size_t(pixels.height()) * 4);
+        }
+    }
 
     // The store and its table first: the controller reads its settings from it.
     {

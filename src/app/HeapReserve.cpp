@@ -1,0 +1,90 @@
+#include "HeapReserve.h"
+
+#if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#endif
+
+namespace orv {
+
+#if defined(__linux__) && defined(__GLIBC__)
+
+namespace {
+
+#ifndef MADV_POPULATE_WRITE
+constexpr int MADV_POPULATE_WRITE = 23;   // Linux 5.14; older kernels answer EINVAL
+#endif
+
+constexpr int kDefaultMmapThreshold = 128 * 1024;   // glibc's own
+
+char *pageDown(char *p, std::uintptr_t page)
+{
+    return reinterpret_cast<char *>(reinterpret_cast<std::uintptr_t>(p) & ~(page - 1));
+}
+
+} // namespace
+
+HeapReserve::HeapReserve(std::size_t bytes)
+{
+    grow(bytes);
+}
+
+void HeapReserve::grow(std::size_t bytes)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t pad = m_pad + bytes;
+    if (bytes == 0 || page <= 0 || pad > (16u << 20))
+        return;
+    // A sanitizer's allocator takes no glibc settings and has no brk heap.
+    if (mallopt(M_TOP_PAD, int(pad)) != 1)
+        return;
+    m_pad = pad;
+    char *const before = static_cast<char *>(sbrk(0));
+    // One block of that size grows the heap now: from the heap, not from a mapping of its own
+    // (the threshold is compared with the block and its header). Freed at once, it stays as the
+    // heap's free top (the pad keeps it from being trimmed).
+    mallopt(M_MMAP_THRESHOLD, int(2 * pad));
+    void *volatile block = std::malloc(pad);
+    std::free(block);
+    mallopt(M_MMAP_THRESHOLD, kDefaultMmapThreshold);
+    char *const after = static_cast<char *>(sbrk(0));
+    if (before == reinterpret_cast<char *>(-1) || after <= before)
+        return;
+
+    // The whole pages above the old break are the new ones. Faulting in "as if written" writes
+    // nothing, so the main thread may allocate from them and fill them meanwhile.
+    char *const from = pageDown(before + page - 1, std::uintptr_t(page));
+    char *const to = pageDown(after, std::uintptr_t(page));
+    if (to <= from)
+        return;
+    wait();
+    m_reserved += std::size_t(to - from);
+    m_thread = std::thread([this, from, to] {
+        m_faultedIn = madvise(from, std::size_t(to - from), MADV_POPULATE_WRITE) == 0;
+    });
+}
+
+#else
+
+HeapReserve::HeapReserve(std::size_t) {}
+
+void HeapReserve::grow(std::size_t) {}
+
+#endif
+
+HeapReserve::~HeapReserve()
+{
+    wait();
+}
+
+void HeapReserve::wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+} // namespace orv
