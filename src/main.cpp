@@ -321,6 +321,7 @@ int main(int argc, char *argv[])
             heap.grow(std::size_t(pixels.width()) * std::size_t(pixels.height()) * 4);
         }
     }
+    heap.close();
 
     // The store and its table first: the controller reads its settings from it.
     {

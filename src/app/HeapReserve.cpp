@@ -35,6 +35,8 @@ HeapReserve::HeapReserve(std::size_t bytes)
 
 void HeapReserve::grow(std::size_t bytes)
 {
+    if (m_stop)
+        return;
     const long page = sysconf(_SC_PAGESIZE);
     const std::size_t pad = m_pad + bytes;
     if (bytes == 0 || page <= 0 || pad > (16u << 20))
@@ -61,11 +63,34 @@ void HeapReserve::grow(std::size_t bytes)
     char *const to = pageDown(after, std::uintptr_t(page));
     if (to <= from)
         return;
-    wait();
     m_reserved += std::size_t(to - from);
-    m_thread = std::thread([this, from, to] {
-        m_faultedIn = madvise(from, std::size_t(to - from), MADV_POPULATE_WRITE) == 0;
-    });
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ranges.emplace_back(from, to);
+    }
+    m_changed.notify_all();
+    if (!m_thread.joinable())
+        m_thread = std::thread(&HeapReserve::faultIn, this);
+}
+
+void HeapReserve::faultIn()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stop || !m_ranges.empty(); });
+        if (m_ranges.empty())
+            return;
+        const auto range = m_ranges.front();
+        m_ranges.pop_front();
+        m_busy = true;
+        lock.unlock();
+        const bool done =
+            madvise(range.first, std::size_t(range.second - range.first), MADV_POPULATE_WRITE) == 0;
+        lock.lock();
+        m_faultedIn = m_faultedIn && done;
+        m_busy = false;
+        m_changed.notify_all();
+    }
 }
 
 #else
@@ -78,13 +103,30 @@ void HeapReserve::grow(std::size_t) {}
 
 HeapReserve::~HeapReserve()
 {
-    wait();
+    close();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void HeapReserve::close()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
 }
 
 void HeapReserve::wait()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_ranges.empty() && !m_busy; });
+}
+
+bool HeapReserve::faultedIn() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_faultedIn;
 }
 
 } // namespace orv

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace orv {
 
@@ -23,20 +27,31 @@ public:
     HeapReserve(const HeapReserve &) = delete;
     HeapReserve &operator=(const HeapReserve &) = delete;
 
-    // Reserves `bytes` more (the window's backing store, once the screen is known).
+    // Reserves `bytes` more (the window's backing store, once the screen is known). The thread
+    // that faults the first reserve in takes this one too: starting a thread waits while
+    // another thread loads a library.
     void grow(std::size_t bytes);
+    // No more growing: the thread ends once it has faulted in what it has (without waiting).
+    void close();
     // Waits until the pages are in (tests).
     void wait();
     // The bytes reserved so far; 0 when nothing was.
     std::size_t reserved() const { return m_reserved; }
-    // After wait(): whether the kernel faulted them in.
-    bool faultedIn() const { return m_faultedIn; }
+    // After wait(): whether the kernel faulted them all in.
+    bool faultedIn() const;
 
 private:
-    std::thread m_thread;
+    void faultIn();   // the thread
+
     std::size_t m_pad = 0;
     std::size_t m_reserved = 0;
-    bool m_faultedIn = false;   // written by the thread, read after it is joined
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<char *, char *>> m_ranges;   // to fault in, guarded by m_mutex
+    bool m_busy = false;
+    bool m_stop = false;
+    bool m_faultedIn = true;
+    std::thread m_thread;
 };
 
 } // namespace orv
