@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
 #endif
 
 namespace orv {
@@ -69,8 +70,17 @@ void HeapReserve::grow(std::size_t bytes)
         m_ranges.emplace_back(from, to);
     }
     m_changed.notify_all();
-    if (!m_thread.joinable())
+    if (m_thread.joinable())
+        return;
+    try {
         m_thread = std::thread(&HeapReserve::faultIn, this);
+    } catch (const std::system_error &) {
+        // No thread to spare: the main thread takes the faults as it would have.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ranges.clear();
+        m_faultedIn = false;
+        m_stop = true;
+    }
 }
 
 void HeapReserve::faultIn()

@@ -47,7 +47,8 @@ private:
     std::size_t m_reserved = 0;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<std::pair<char *, char *>> m_ranges;   // to fault in, guarded by m_mutex
+    // Guarded by m_mutex; m_stop is written on the owner's thread only, which reads it freely.
+    std::deque<std::pair<char *, char *>> m_ranges;   // to fault in
     bool m_busy = false;
     bool m_stop = false;
     bool m_faultedIn = true;
