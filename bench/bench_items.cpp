@@ -21,6 +21,9 @@
 #include "dto/orders/ItemRecords.h"
 #include "net/GlobalConfig.h"
 
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -35,8 +38,19 @@ constexpr int Runs = 15;
 constexpr double OverIdleMs = 4;
 constexpr int ChangedTile = 40;   // in view on the first screenful
 
+// Every third tile has a picture: small files of their own in `pictures`, as the item images a
+// venue serves would be once fetched.
+void writePictures(const QDir &pictures, int count)
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    for (int i = 0; i < count; i += 3) {
+        picture.fill(QColor::fromHsv(i % 360, 120, 230));
+        picture.save(pictures.filePath(QStringLiteral("%1.png").arg(i)));
+    }
+}
+
 // `changed`: the one tile whose price differs (-1: none).
-std::vector<std::unique_ptr<ItemDto>> makeItems(int count, int variant, int changed = -1)
+std::vector<std::unique_ptr<ItemDto>> makeItems(const QDir &pictures, int count, int variant, int changed = -1)
 {
     std::vector<std::unique_ptr<ItemDto>> out;
     for (int i = 0; i < count; ++i) {
@@ -48,7 +62,7 @@ std::vector<std::unique_ptr<ItemDto>> makeItems(int count, int variant, int chan
         item->setItemType(QStringLiteral("T%1").arg(variant));
         item->setDepartments(Array<QString>{QStringLiteral("D02"), QStringLiteral("D04")});
         if (i % 3 == 0)
-            item->setImg(QStringLiteral("http://127.0.0.1/img/%1.png").arg(i));
+            item->setImg(QUrl::fromLocalFile(pictures.filePath(QStringLiteral("%1.png").arg(i))).toString());
         out.push_back(std::move(item));
     }
     return out;
@@ -93,8 +107,12 @@ void BenchItems::gridToFrame()
     auto *grid = bench::findItem(screen.page(), QStringLiteral("itemGrid"));
     QVERIFY(grid);
 
-    const auto base = makeItems(Items, 1);
-    const auto oneChanged = makeItems(Items, 1, ChangedTile);
+    QTemporaryDir pictureDir;
+    QVERIFY(pictureDir.isValid());
+    const QDir pictures(pictureDir.path());
+    writePictures(pictures, Items);
+    const auto base = makeItems(pictures, Items, 1);
+    const auto oneChanged = makeItems(pictures, Items, 1, ChangedTile);
     const QList<ItemDto *> listBase = view(base), listChanged = view(oneChanged);
     ItemModel *model = vm->itemList();
     model->update(listBase);
