@@ -144,6 +144,7 @@ Item {
             clip: true
 
             Column {
+                id: lines
                 width: parent.width
                 spacing: 1
 
@@ -175,27 +176,32 @@ Item {
                 TileLine { text: tile.finishStaff; pixelSize: tile.px(12) }
                 TileLine { text: tile.lastSvrTime; bold: true; pixelSize: tile.px(12) }
             }
+        }
 
-            Column {
-                anchors.centerIn: parent
-                PlainText {
-                    objectName: "statusValText"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: text !== ""
-                    text: tile.statusVal
-                    color: "white"
-                    style: Text.Outline
-                    styleColor: "#70000000"
-                    font.bold: true
-                    font.pixelSize: tile.px(7)
-                }
-                PlainText {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: text !== ""
-                    text: tile.roomCleaner
-                    color: "white"
-                    font.pixelSize: tile.px(8)
-                }
+        // The state word, centred in what the lines leave free below them: on a small screen the
+        // room's name comes down among the lines, where the centre would lie on it. Outside the
+        // lines' clip, so that below two lines it may reach into the times' row.
+        Column {
+            objectName: "stateBlock"
+            anchors.horizontalCenter: middle.horizontalCenter
+            y: middle.y + Math.max(lines.height > 0 ? lines.height + 1 : 0, (middle.height - height) / 2)
+            PlainText {
+                objectName: "statusValText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: text !== ""
+                text: tile.statusVal
+                color: "white"
+                style: Text.Outline
+                styleColor: "#70000000"
+                font.bold: true
+                font.pixelSize: tile.px(7)
+            }
+            PlainText {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: text !== ""
+                text: tile.roomCleaner
+                color: "white"
+                font.pixelSize: tile.px(8)
             }
         }
 

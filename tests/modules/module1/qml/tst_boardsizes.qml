@@ -3,8 +3,8 @@ import QtTest 1.15
 
 // The room board on the two common desk screens, less the main page's 45 px header: every state
 // tab and chip can be brought into view and touched, nothing touchable lies outside the board or
-// under a sibling, the tile texts stay readable and a room's name is not cut. Also: what the
-// server writes is drawn as its characters.
+// under a sibling, the tile texts stay readable, a room's name is not cut and its state word lies
+// on none of its lines. Also: what the server writes is drawn as its characters.
 Item {
     id: root
     width: 1920
@@ -25,7 +25,8 @@ Item {
             var code = String(101 + i);
             list.push({ "code": code, "name": typeNames[i % 6], "status": i % 3 === 0 ? "11" : "0",
                         "statusVal": i % 3 === 0 ? "" : "空闲", "isLock": "0", "screenName": "F" + (1 + i % 3),
-                        "remark": i === 0 ? remark : "", "cardList": i % 3 === 0 ? ["10000042"] : [] });
+                        "remark": i === 0 ? remark : i === 1 ? "预留贵宾" : "",
+                        "cardList": i % 3 === 0 ? ["10000042"] : [] });
         }
         return list;
     }
@@ -158,6 +159,17 @@ Item {
                 var name = head.opacity > 0 ? head : line;
                 compare(name.text, typeNames[t % 6]);
                 verify(name.visible && !name.truncated, "the name of tile " + t + " whole");
+                // The state word whole on the tile and clear of its lines: on a small screen the
+                // name comes down among them.
+                var state = findChild(tile, "statusValText");
+                if (state.visible) {
+                    verify(inside(state, findChild(tile, "tileFace")), "tile " + t + ": its state on the tile");
+                    for (var m = 0; m < shown.length; ++m) {
+                        if (shown[m] !== state)
+                            verify(!overlap(state, shown[m]),
+                                   "tile " + t + ": '" + state.text + "' clear of '" + shown[m].text + "'");
+                    }
+                }
             }
         }
 
