@@ -4,7 +4,7 @@ import "../Components"
 // One room of the board, flat or grouped. The texts come ready from the room model; every font
 // size follows the grouped cell width, in both views, so both grids look alike, but none goes
 // below a readable size on a small screen. A room name that does not fit beside the number
-// moves to a line of its own.
+// moves to a line of its own; the state word keeps below the lines.
 Item {
     id: tile
 
