@@ -11,11 +11,13 @@ WaitingRow {
     required property var waitTime
     required property var needWaitMins
     property bool chosenList: false   // a row of the chosen-technician list
-    property bool narrow: false
+    property bool narrow: false   // two lists side by side on a desk screen
 
     height: 84
-    buttonWidth: narrow ? 34 : 42
-    buttonLines: [["删", "叫", "过", "下", "上"]]
+    buttonWidth: 42
+    // Narrow, one line of five buttons leaves the card number no room at all (only its ellipsis
+    // showed at 1024x768): the buttons take two lines.
+    buttonLines: narrow ? [["删", "叫", "过"], ["下", "上"]] : [["删", "叫", "过", "下", "上"]]
 
     Column {
         width: parent.width

@@ -41,10 +41,10 @@ Item {
         readonly property string verified: JSON.stringify({ "code": "0", "msg": "ok", "data":
             { "staffNo": "0007", "staffName": "员工0007", "permissions": ["9902"] } })
 
-        function openPage(zyNeedAuth, settings) {
+        function openPage(zyNeedAuth, settings, width, height) {
             testKit.reset(zyNeedAuth, settings || {});
             testKit.route("POST", "/bea01/verifyStaff", verified);
-            var loader = createTemporaryObject(pageComponent, root, { "width": 1280, "height": 760 });
+            var loader = createTemporaryObject(pageComponent, root, { "width": width || 1280, "height": height || 760 });
             tryVerify(function () { return loader.status === Loader.Ready; });
             var page = loader.item;
             page.showDialog = dialogs.show;
@@ -212,6 +212,53 @@ Item {
     
         // Card numbers, items and technicians that look like markup are drawn as the literal text
         // in every list, and load nothing.
+        // A desk screen of 1024x768 (less the main page's header) with both waiting lists: each row
+        // shows its card and item whole beside its buttons, and a button works when touched.
+        function test_narrowRows() {
+            var page = openPage(false, {}, 1024, 723);
+            var entry = function (id) {
+                return { "orderId": id, "cardNo": "0031", "waitMins": 4, "needWaitMins": 15, "callCount": 0,
+                         "lastTime": "", "createTime": "", "itemNo": "S01", "itemName": "经典足疗",
+                         "staffNum": "", "type": "0" };
+            };
+            testKit.route("GET", "/baa01/getRuvaZ5QueueList", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "normalList": [entry("E1")], "heighList": [entry("E2")], "passList": [], "staffList": [] } }));
+            page.vm.init();
+            verify(page.narrow);
+            for (var name of ["normalList", "heighList"]) {
+                var list = findChild(page, name);
+                var card = null;
+                tryVerify(function () { card = findChild(list, "cardText"); return card !== null; });
+                wait(100);
+                compare(card.text, "0031");
+                verify(!card.truncated, name + ": the card number whole");
+                var row = card.parent;
+                for (var i = 0; i < row.children.length; ++i) {
+                    var line = row.children[i];
+                    if (line.text === "经典足疗")
+                        verify(!line.truncated, name + ": the item whole");
+                }
+            }
+            // 叫 on the first list's row, touched: the room is asked for and the call sent
+            var rowItem = findChild(findChild(page, "normalList"), "cardText");
+            while (rowItem !== null && rowItem.orderId === undefined)
+                rowItem = rowItem.parent;
+            verify(rowItem !== null);
+            var call = null;
+            (function walk(item) {
+                if (item.objectName === "caption" && item.text === "叫")
+                    call = item.parent;
+                for (var k = 0; k < item.children.length; ++k)
+                    walk(item.children[k]);
+            })(rowItem);
+            verify(call !== null);
+            dialogs.expect([room301]);
+            mouseClick(call);
+            compare(dialogs.script.length, 0);
+            tryVerify(function () { return testKit.count("/baa01/callNextRuvaZ5Queue") === 1; });
+            compare(JSON.parse(testKit.lastData("/baa01/callNextRuvaZ5Queue")).roomNo, "301");
+        }
+
         function test_rowsArePlainText() {
             var page = openPage(false);
             var markup = "<b>A1</b><img src=\"" + testKit.hostUrl() + "/row.png\">";
