@@ -105,6 +105,18 @@ DialogPopup {
                 radius: 6
                 color: picked ? Theme.chosenColor : "white"
                 border.color: picked ? Theme.chosenColor : Theme.fieldBorderColor
+                // A venue names its rooms by their kind ("足疗双人间"), so several tiles can read
+                // alike: the number tells them apart.
+                PlainText {
+                    objectName: "tileNumber"
+                    x: 8
+                    y: 6
+                    visible: tile.roomName !== ""
+                    text: tile.roomNo
+                    color: tile.picked ? "white" : Theme.textColor
+                    font.pixelSize: 14
+                    font.bold: true
+                }
                 Column {
                     anchors.centerIn: parent
                     spacing: 4

@@ -36,7 +36,12 @@ Item {
                     var confirm = findChild(d.contentItem, "confirmButton");
                     verify(!confirm.enabled);   // nothing chosen yet
                     compare(findChild(tile(d, 0), "tileText").text, "松风");
+                    // a named room shows its number too: names repeat ("足疗双人间")
+                    var number = findChild(tile(d, 0), "tileNumber");
+                    verify(number.visible);
+                    compare(number.text, "301");
                     compare(findChild(tile(d, 1), "tileText").text, "302");   // no name: its number
+                    verify(!findChild(tile(d, 1), "tileNumber").visible);
                     mouseClick(tile(d, 0));
                     mouseClick(tile(d, 1));   // a second tap moves the choice
                     compare(d.selectedRoomName, "302");
