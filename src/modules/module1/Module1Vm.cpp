@@ -21,6 +21,9 @@ int s_tickInterval = orv::PushRefresh::kInterval;
 // Up to this many columns the board keeps its own 8.
 constexpr int kMinColumns = 7;
 
+// A reply without its list leaves the board as it is and says so.
+const orv::AskOptions kLoad = orv::AskOptions().requireData();
+
 QJsonArray textArray(const QStringList &texts)
 {
     QJsonArray out;
@@ -135,11 +138,13 @@ void Module1Vm::updateRoomList()
     QJsonObject filter = roomFilter();
     if (isGroupMode()) {
         filter.insert(QStringLiteral("sortType"), 1);
-        auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->getRoomSortList(filter); });
+        auto res = orv::ask(
+            this, [&] { return Bba01Service::getInstance()->getRoomSortList(filter); }, kLoad);
         if (res)
             pRoomSortModel()->update(res->data());
     } else {
-        auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->getRoomList(filter); });
+        auto res = orv::ask(
+            this, [&] { return Bba01Service::getInstance()->getRoomList(filter); }, kLoad);
         if (res)
             pRoomModel()->update(res->data());
     }
@@ -147,21 +152,24 @@ void Module1Vm::updateRoomList()
 
 void Module1Vm::getRoomFloors()
 {
-    auto res = orv::ask(this, [] { return Bba01Service::getInstance()->getFloorSum(QJsonObject()); });
+    auto res = orv::ask(
+        this, [] { return Bba01Service::getInstance()->getFloorSum(QJsonObject()); }, kLoad);
     if (res)
         pRoomFloorModel()->update(res->data());
 }
 
 void Module1Vm::getRoomTypes()
 {
-    auto res = orv::ask(this, [] { return Bba01Service::getInstance()->getRoomTypeSum(QJsonObject()); });
+    auto res = orv::ask(
+        this, [] { return Bba01Service::getInstance()->getRoomTypeSum(QJsonObject()); }, kLoad);
     if (res)
         pRoomTypeModel()->upate(res->data());
 }
 
 void Module1Vm::getOverTime()
 {
-    auto res = orv::ask(this, [] { return Bba01Service::getInstance()->getOverTime(); });
+    auto res = orv::ask(
+        this, [] { return Bba01Service::getInstance()->getOverTime(); }, kLoad);
     if (res)
         pRoomOverTimeModel()->upate(res->data());
 }
