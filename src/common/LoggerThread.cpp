@@ -200,7 +200,7 @@ int LoggerThread::newestPart(const QDate &day) const
 
 void LoggerThread::removeOldParts(const QDate &day, int newest) const
 {
-    for (int part = newest - m_opts.partsPerDay; part >= 0; --part) {
+    for (int part = newest - qMax(1, m_opts.partsPerDay); part >= 0; --part) {
         const QString path = m_logDir + QLatin1Char('/') + partFileName(day, part);
         if (!QFile::exists(path))
             break;   // older parts went when this one did

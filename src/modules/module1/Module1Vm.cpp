@@ -21,9 +21,6 @@ int s_tickInterval = orv::PushRefresh::kInterval;
 // Up to this many columns the board keeps its own 8.
 constexpr int kMinColumns = 7;
 
-// A reply without its list leaves the board as it is and says so.
-const orv::AskOptions kLoad = orv::AskOptions().requireData();
-
 QJsonArray textArray(const QStringList &texts)
 {
     QJsonArray out;
@@ -139,12 +136,14 @@ void Module1Vm::updateRoomList()
     if (isGroupMode()) {
         filter.insert(QStringLiteral("sortType"), 1);
         auto res = orv::ask(
-            this, [&] { return Bba01Service::getInstance()->getRoomSortList(filter); }, kLoad);
+            this, [&] { return Bba01Service::getInstance()->getRoomSortList(filter); },
+            orv::AskOptions().requireData());
         if (res)
             pRoomSortModel()->update(res->data());
     } else {
         auto res = orv::ask(
-            this, [&] { return Bba01Service::getInstance()->getRoomList(filter); }, kLoad);
+            this, [&] { return Bba01Service::getInstance()->getRoomList(filter); },
+            orv::AskOptions().requireData());
         if (res)
             pRoomModel()->update(res->data());
     }
@@ -153,7 +152,8 @@ void Module1Vm::updateRoomList()
 void Module1Vm::getRoomFloors()
 {
     auto res = orv::ask(
-        this, [] { return Bba01Service::getInstance()->getFloorSum(QJsonObject()); }, kLoad);
+        this, [] { return Bba01Service::getInstance()->getFloorSum(QJsonObject()); },
+        orv::AskOptions().requireData());
     if (res)
         pRoomFloorModel()->update(res->data());
 }
@@ -161,7 +161,8 @@ void Module1Vm::getRoomFloors()
 void Module1Vm::getRoomTypes()
 {
     auto res = orv::ask(
-        this, [] { return Bba01Service::getInstance()->getRoomTypeSum(QJsonObject()); }, kLoad);
+        this, [] { return Bba01Service::getInstance()->getRoomTypeSum(QJsonObject()); },
+        orv::AskOptions().requireData());
     if (res)
         pRoomTypeModel()->upate(res->data());
 }
@@ -169,7 +170,7 @@ void Module1Vm::getRoomTypes()
 void Module1Vm::getOverTime()
 {
     auto res = orv::ask(
-        this, [] { return Bba01Service::getInstance()->getOverTime(); }, kLoad);
+        this, [] { return Bba01Service::getInstance()->getOverTime(); }, orv::AskOptions().requireData());
     if (res)
         pRoomOverTimeModel()->upate(res->data());
 }
