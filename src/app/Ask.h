@@ -12,6 +12,11 @@
 // ask() gives null when the view model is gone, and when the reply's code is not the success
 // code, after the reply's msg as an error toast unless told silent (and the failure callback, if
 // any). Otherwise the result, which the caller holds until its scope ends.
+//
+// A load of what a screen shows (a list, a queue, a card's order) asks with requireData(): a
+// success whose "data" is missing, null or of another JSON type (ApiRes::isSpoiled) is then a
+// failure too, with kSpoiledReply as its message, so the screen keeps what it shows and says so
+// (a background refresh once per failing streak, as any failed refresh).
 
 #include "common/MyMessage.h"
 #include "net/ApiCall.h"
@@ -26,12 +31,16 @@
 
 namespace orv {
 
+// What a load says of a spoiled reply.
+inline const QString kSpoiledReply = QStringLiteral("服务器应答缺少数据，显示的内容未更新");
+
 // How ask() treats a reply; chain what differs:
 //   orv::AskOptions().succeedOn("200").withoutMessage().orElse([this] { emit errorSignal(); })
 struct AskOptions
 {
     QString successCode = ResultCode::Ok;
     bool silent = false;               // a failure ends without a message
+    bool needsData = false;            // a spoiled success is a failure
     std::function<void()> onFailure;   // after the message, only while the view model lives
 
     AskOptions &succeedOn(const QString &code)
@@ -42,6 +51,11 @@ struct AskOptions
     AskOptions &withoutMessage()
     {
         silent = true;
+        return *this;
+    }
+    AskOptions &requireData()
+    {
+        needsData = true;
         return *this;
     }
     AskOptions &orElse(std::function<void()> then)
@@ -60,9 +74,10 @@ auto ask(QObject *vm, F &&call, const AskOptions &options = {})
     Result res(std::forward<F>(call)());
     if (!alive || !res)
         return Result();
-    if (res->code() != options.successCode) {
+    const bool spoiled = options.needsData && res->code() == options.successCode && res->isSpoiled();
+    if (res->code() != options.successCode || spoiled) {
         if (!options.silent)
-            MyMessage::getInstance()->ShowError(res->msg());
+            MyMessage::getInstance()->ShowError(spoiled ? kSpoiledReply : res->msg());
         if (options.onFailure)
             options.onFailure();
         return Result();

@@ -122,7 +122,8 @@ public:
 signals:
     void mqttSignal(QString topic, QString msg);
     // The push stream opened again after it had ended or fallen silent: pushes of the time between
-    // are lost, so the screens that follow pushes load once (PushRefresh listens).
+    // are lost, so the screens that follow pushes load once (PushRefresh listens). A stream that
+    // keeps opening and closing asks at most once per SseClient::Timing::reloadSpacingMs.
     void pushStreamReopened();
     void msgConfirmSignal(QString title, QString msg);
     void destructSignal(QString code);

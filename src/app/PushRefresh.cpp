@@ -1,12 +1,15 @@
 #include "app/PushRefresh.h"
 
 #include "app/MainClass.h"
+#include "common/CardMask.h"
 #include "common/MyMessage.h"
+#include "net/BackgroundCalls.h"
 
 #include <QMutexLocker>
 #include <QDebug>
 #include <QPointer>
 
+#include <optional>
 #include <utility>
 
 namespace orv {
@@ -44,7 +47,7 @@ bool PushRefresh::passError(const QString &msg)
         return true;
     reload->m_failed = true;
     if (reload->m_background && reload->m_failureShown) {
-        qDebug().noquote() << "background refresh failed again, not shown:" << msg;
+        qDebug().noquote() << "background refresh failed again, not shown:" << orv::maskCardsInText(msg);
         return false;
     }
     reload->m_failureShown = true;
@@ -118,7 +121,13 @@ void PushRefresh::runReload(bool background)
     m_failed = false;
     m_timer.stop();
     const QPointer<PushRefresh> outer = std::exchange(s_current, QPointer<PushRefresh>(this));
-    m_reload();   // the lock is not held across it
+    {
+        // The tick's reload is the program's own work: a server asking for a supervisor fails it.
+        std::optional<BackgroundCalls> ownWork;
+        if (background)
+            ownWork.emplace();
+        m_reload();   // the lock is not held across it
+    }
     s_current = outer;
     if (!alive)
         return;

@@ -22,6 +22,9 @@
 // shown once, and again only after a reload has succeeded in between (one without an error
 // message); a flood of pushes onto a failing call would otherwise show a toast every tick. A
 // first load through reloadNow() and the operator's own actions show every message.
+//
+// The tick's reload runs as background work (orv::BackgroundCalls): a server that answers "1021"
+// fails it like any other refresh; it opens no supervisor keypad nobody asked for.
 
 #include <QMutex>
 #include <QObject>

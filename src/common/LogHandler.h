@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
-// The program's Qt message handler: every message, whatever its type, becomes one bare line of
-// the daily log. A fatal message is on disk, after everything logged before it, when this returns.
+// The program's Qt message handler: every message, whatever its type, becomes one line of the
+// daily log, stamped with its time and level (stampedLine). A fatal message is on disk, after
+// everything logged before it, when this returns.
 void logerOutput(QtMsgType type, const QMessageLogContext &context, const QString &msg);
+
+// A message as the log writes it: "yyyy-MM-dd hh:mm:ss.zzz <level> <text>", the level being
+// debug, info, warning, critical or fatal. Line breaks inside the text stay as they are.
+QString stampedLine(QtMsgType type, const QString &msg, const QDateTime &at = QDateTime::currentDateTime());
 
 // Start-up housekeeping, run once on a pool thread: removes log files older than seven days,
 // then installs logerOutput.

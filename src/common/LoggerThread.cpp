@@ -86,10 +86,7 @@ void LoggerThread::stopWriter()
 void LoggerThread::log(QString line)
 {
     QMutexLocker lock(&m_linesMutex);
-    m_queuedChars += line.size();
     m_lines.append(std::move(line));
-    if (m_overCap.load(std::memory_order_relaxed))
-        trimQueueLocked();
 }
 
 void LoggerThread::logAndFlush(const QString &line)
@@ -97,7 +94,6 @@ void LoggerThread::logAndFlush(const QString &line)
     QMutexLocker fileLock(&m_fileMutex);
     {
         QMutexLocker lock(&m_linesMutex);
-        m_queuedChars += line.size();
         m_lines.append(line);
     }
     if (!m_file.isOpen()) {
@@ -119,10 +115,6 @@ void LoggerThread::run()
         int interval;
         {
             QMutexLocker lock(&m_fileMutex);
-            if (m_file.isOpen() && m_file.size() > m_opts.sizeCap) {
-                m_file.close();
-                setOverCap(true);
-            }
             if (m_file.isOpen()) {
                 writeQueueLocked(true);
                 interval = m_opts.passIntervalMs;
@@ -138,55 +130,108 @@ void LoggerThread::run()
     m_file.close();
 }
 
+QDate LoggerThread::today() const
+{
+    return m_opts.today ? m_opts.today() : QDate::currentDate();
+}
+
+QString LoggerThread::partFileName(const QDate &day, int part)
+{
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    return part == 0 ? QStringLiteral("%1.log").arg(date) : QStringLiteral("%1.%2.log").arg(date).arg(part);
+}
+
+// The day's newest part goes on (a restart the same day appends to it); a full one is followed by
+// the next.
 void LoggerThread::openFileLocked()
 {
-    // The name is fixed here: an open file keeps its day past midnight.
-    const QDate today = m_opts.today ? m_opts.today() : QDate::currentDate();
-    m_file.setFileName(QStringLiteral("%1/%2.log").arg(m_logDir, today.toString(QStringLiteral("yyyy-MM-dd"))));
+    const QDate day = today();
+    if (openPartLocked(day, newestPart(day)) && m_fileSize > m_opts.sizeCap)
+        startNextPartLocked();
+}
+
+bool LoggerThread::openPartLocked(const QDate &day, int part)
+{
+    m_file.close();
+    m_file.setFileName(m_logDir + QLatin1Char('/') + partFileName(day, part));
     // Unbuffered: every line is on disk once written, and a failed write is seen at that line.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         std::printf("#LogerThread# run() open log file fail! %s %s\n",
                     m_file.fileName().toLocal8Bit().constData(),
                     m_file.errorString().toUtf8().constData());
         std::fflush(stdout);
+        return false;
+    }
+    m_day = day;
+    m_part = part;
+    m_fileSize = m_file.size();
+    removeOldParts(day, part);
+    return true;
+}
+
+// The open part is full: the next part of the same day, or the first of a new day (continued if
+// an earlier run wrote it).
+void LoggerThread::startNextPartLocked()
+{
+    const QDate day = today();
+    if (day == m_day) {
+        openPartLocked(day, m_part + 1);
         return;
     }
-    if (m_file.size() <= m_opts.sizeCap)
-        setOverCap(false);
+    const int part = newestPart(day);
+    if (openPartLocked(day, part) && m_fileSize > m_opts.sizeCap)
+        openPartLocked(day, part + 1);
+}
+
+// The highest part number of the day on disk; 0 when there is none.
+int LoggerThread::newestPart(const QDate &day) const
+{
+    const QString prefix = day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('.');
+    const QStringList names = QDir(m_logDir).entryList({prefix + QStringLiteral("*log")}, QDir::Files);
+    int newest = 0;
+    for (const QString &name : names) {
+        bool ok = false;
+        const int part = name.midRef(prefix.size(), qMax(0, name.size() - prefix.size() - 4)).toInt(&ok);
+        if (ok && part > newest && name == partFileName(day, part))
+            newest = part;
+    }
+    return newest;
+}
+
+void LoggerThread::removeOldParts(const QDate &day, int newest) const
+{
+    for (int part = newest - qMax(1, m_opts.partsPerDay); part >= 0; --part) {
+        const QString path = m_logDir + QLatin1Char('/') + partFileName(day, part);
+        if (!QFile::exists(path))
+            break;   // older parts went when this one did
+        QFile::remove(path);
+    }
 }
 
 void LoggerThread::writeQueueLocked(bool stopWhenHalted)
 {
     QStringList batch;
-    qint64 dropped;
     {
         QMutexLocker lock(&m_linesMutex);
         batch.swap(m_lines);
-        m_queuedChars = 0;
-        dropped = std::exchange(m_dropped, 0);
     }
 
-    bool ok = true;
-    if (dropped > 0) {
-        ok = writeLine(QStringLiteral("#LogerThread# %1 lines dropped while the log file was over its size cap")
-                           .arg(dropped));
-        if (ok)
-            dropped = 0;
-    }
     int written = 0;
-    while (ok && written < batch.size() && (m_running || !stopWhenHalted)) {
-        ok = writeLine(batch.at(written));
-        if (ok)
-            ++written;
+    while (written < batch.size() && (m_running || !stopWhenHalted)) {
+        if (m_fileSize > m_opts.sizeCap) {
+            startNextPartLocked();
+            if (!m_file.isOpen())
+                break;   // the next pass opens again
+        }
+        if (!writeLine(batch.at(written)))
+            break;
+        ++written;
     }
 
-    if (written < batch.size() || dropped > 0) {
+    if (written < batch.size()) {
         // What was not written goes back to the head of the queue for the next pass.
         QMutexLocker lock(&m_linesMutex);
-        m_dropped += dropped;
         batch.erase(batch.begin(), batch.begin() + written);
-        for (const QString &l : qAsConst(batch))
-            m_queuedChars += l.size();
         batch.append(m_lines);
         m_lines.swap(batch);
     }
@@ -196,25 +241,10 @@ bool LoggerThread::writeLine(const QString &line)
 {
     QByteArray bytes = line.toLocal8Bit();
     bytes.append('\n');
-    return m_file.write(bytes) == bytes.size();
-}
-
-void LoggerThread::setOverCap(bool over)
-{
-    if (m_overCap.exchange(over) == over || !over)
-        return;
-    QMutexLocker lock(&m_linesMutex);
-    trimQueueLocked();
-}
-
-void LoggerThread::trimQueueLocked()
-{
-    while (m_lines.size() > m_opts.heldLinesCap
-           || (m_queuedChars > m_opts.heldCharsCap && m_lines.size() > 1)) {
-        m_queuedChars -= m_lines.first().size();
-        m_lines.removeFirst();
-        ++m_dropped;
-    }
+    if (m_file.write(bytes) != bytes.size())
+        return false;
+    m_fileSize += bytes.size();
+    return true;
 }
 
 void LoggerThread::pause(int ms)

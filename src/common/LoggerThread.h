@@ -11,10 +11,13 @@
 #include <atomic>
 #include <functional>
 
-// Writes the daily log file "<log dir>/yyyy-MM-dd.log" on a thread of its own. Callers only
-// append a line to a queue; the writer drains it in passes. The file name is fixed when the file
-// is (re)opened, so a running program keeps its start day's file until that file passes the
-// size cap; an over-cap file receives nothing more until the date changes.
+// Writes the daily log on a thread of its own. Callers only append a line to a queue; the writer
+// drains it in passes. A day's log is written in parts: "<log dir>/yyyy-MM-dd.log", and when a
+// part passes the size cap, "yyyy-MM-dd.1.log", "yyyy-MM-dd.2.log", ... Only the newest parts of
+// the day are kept (the oldest is deleted when a new one starts), so the newest lines, and every
+// error among them, are always on disk. A part's name is fixed when it is opened: a running
+// program keeps its part past midnight until the part passes the cap; the next part then belongs
+// to the day it is opened on.
 class LoggerThread : public QThread
 {
     Q_OBJECT
@@ -23,13 +26,10 @@ public:
     struct Options
     {
         std::function<QDate()> today;        // local date; empty = the system clock
-        qint64 sizeCap = 10485759;           // bytes; a larger file takes no more lines
+        qint64 sizeCap = 10485759;           // bytes of one part; a part over it takes no more lines
+        int partsPerDay = 5;                 // newest parts of a day kept on disk
         int passIntervalMs = 500;
         int reopenIntervalMs = 1000;
-        // While the file is over its cap the queue keeps only the newest lines within these
-        // bounds; the number dropped is written once writing resumes.
-        int heldLinesCap = 5000;
-        qint64 heldCharsCap = 8 * 1024 * 1024;
     };
 
     // The single writer of the process, made (and started) on first use.
@@ -40,6 +40,9 @@ public:
     // Redirects the log directory (tests). Affects writers built afterwards and the clean-up.
     static void setLogDirectory(const QString &dir);
 
+    // The file name of part `part` (0 for the day's first) of `day`'s log.
+    static QString partFileName(const QDate &day, int part);
+
     explicit LoggerThread(QObject *parent = nullptr);
     explicit LoggerThread(Options options, QObject *parent = nullptr);
     ~LoggerThread() override;
@@ -48,11 +51,8 @@ public:
     void log(QString line);
 
     // Queues one line behind all pending ones and writes the whole queue to the file before
-    // returning, whatever the pass timing or size cap: for the last words before a crash.
+    // returning, whatever the pass timing: for the last words before a crash.
     void logAndFlush(const QString &line);
-
-    // True while the file of the day is over its cap and lines are held back.
-    bool isHoldingBack() const { return m_overCap.load(); }
 
     QString logDir() const { return m_logDir; }
 
@@ -60,27 +60,30 @@ protected:
     void run() override;
 
 private:
+    QDate today() const;
     void openFileLocked();
+    bool openPartLocked(const QDate &day, int part);
+    void startNextPartLocked();
+    int newestPart(const QDate &day) const;
+    void removeOldParts(const QDate &day, int newest) const;
     void writeQueueLocked(bool stopWhenHalted);
     bool writeLine(const QString &line);
-    void setOverCap(bool over);
-    void trimQueueLocked();
     void pause(int ms);
     void stopWriter();
     static void stopInstanceAtExit();
 
     Options m_opts;
     std::atomic<bool> m_running{true};
-    std::atomic<bool> m_overCap{false};
     QString m_logDir;
 
-    QMutex m_fileMutex; // the file; held while writing, never while sleeping
+    QMutex m_fileMutex;   // the file and its part; held while writing, never while sleeping
     QFile m_file;
+    QDate m_day;   // of the open part
+    int m_part = 0;
+    qint64 m_fileSize = 0;
 
-    QMutex m_linesMutex; // m_lines, m_queuedChars, m_dropped
+    QMutex m_linesMutex;   // m_lines
     QStringList m_lines;
-    qint64 m_queuedChars = 0;
-    qint64 m_dropped = 0;
 
     QMutex m_sleepMutex;
     QWaitCondition m_wake;

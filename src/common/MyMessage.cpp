@@ -1,5 +1,6 @@
 #include "common/MyMessage.h"
 
+#include "common/CardMask.h"
 #include "common/Singleton.h"
 
 #include <QDebug>
@@ -33,7 +34,7 @@ void MyMessage::ShowError(QString msg)
 
 void MyMessage::showError(QString msg)
 {
-    qDebug().noquote() << msg;
+    qDebug().noquote() << orv::maskCardsInText(msg);
     emitMessage(msg, kError);
 }
 

@@ -4,6 +4,7 @@
 #include "common/DlgManager.h"
 #include "common/EventLoopFilter.h"
 #include "net/ApiCall.h"
+#include "net/BackgroundCalls.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 
@@ -12,8 +13,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QException>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QUrl>
 #include <QUuid>
 
@@ -36,6 +39,7 @@ enum class Shown {
     AsIs,
     Hidden,   // secrets and a guest's binding code: "***"
     Card,     // hand-card and staff-card numbers: the last four characters of each
+    Text,     // the server's message: card numbers named in it masked (orv::maskCardsInText)
 };
 
 Shown shownAs(const QStringRef &name)
@@ -59,6 +63,8 @@ Shown shownAs(const QStringRef &name)
         if (name == c)
             return Shown::Card;
     }
+    if (name == QLatin1String("msg"))
+        return Shown::Text;
     return Shown::AsIs;
 }
 
@@ -145,6 +151,33 @@ void appendMaskedCards(QString &out, const QStringRef &text)
 }
 
 void appendMasked(QString &out, const QString &text, int from, int to);
+
+// A text member's value: the card numbers its words name masked. A literal with escapes is read
+// and written again; anything but a text stays as it stands.
+void appendMaskedText(QString &out, const QStringRef &value)
+{
+    if (!value.startsWith(QLatin1Char('"'))) {
+        out.append(value);
+        return;
+    }
+    const bool closed = value.size() >= 2 && value.endsWith(QLatin1Char('"'));
+    const QStringRef inner = value.mid(1, closed ? value.size() - 2 : -1);
+    if (closed && inner.contains(QLatin1Char('\\'))) {
+        const QString read = QJsonDocument::fromJson("[" + value.toUtf8() + "]").array().at(0).toString();
+        const QString masked = orv::maskCardsInText(read);
+        if (masked == read) {
+            out.append(value);
+        } else {
+            const QByteArray written = QJsonDocument(QJsonArray{masked}).toJson(QJsonDocument::Compact);
+            out.append(QString::fromUtf8(written.mid(1, written.size() - 2)));
+        }
+        return;
+    }
+    out.append(QLatin1Char('"'));
+    out.append(orv::maskCardsInText(inner.toString()));
+    if (closed)
+        out.append(QLatin1Char('"'));
+}
 
 // A card member's value: a text or number masked, each entry of a list too (records in a list are
 // masked member by member); anything else as it stands.
@@ -233,20 +266,62 @@ QString maskUrl(const QString &url)
     return url.left(query + 1) + items.join(QLatin1Char('&'));
 }
 
-// One exchange in the daily log: time(elapsed), URL (a GET's with its JSON), request JSON, reply
-// up to its first zero byte, a large one in part (replyForLog). Secrets are masked, and the
-// line is filled in one pass so that a "%1" inside the JSON or the reply stays text.
+QString codeText(const QJsonValue &value);
+
+// The last reply logged for each GET path (its digest and size; whether it was a success, once an
+// identical one came): most reloads bring what the last one did, and the log needs it once.
+struct LoggedReply
+{
+    QByteArray digest;
+    int size = -1;
+    int success = -1;   // unknown until a repeat asks
+};
+QMutex s_loggedMutex;
+QHash<QString, LoggedReply> s_loggedReplies;
+
+bool isSuccessReply(const QByteArray &reply)
+{
+    const QJsonObject object = QJsonDocument::fromJson(reply).object();
+    return object.contains(QStringLiteral("code"))
+        && codeText(object.value(QStringLiteral("code"))) == orv::ResultCode::Ok;
+}
+
+// A successful GET reply byte for byte the one last logged for its path: true after one short line.
+bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &logUrl,
+                       const QByteArray &reply)
+{
+    const QByteArray digest = QCryptographicHash::hash(reply, QCryptographicHash::Sha1);
+    QMutexLocker lock(&s_loggedMutex);
+    LoggedReply &last = s_loggedReplies[baseUrl];
+    if (last.size != reply.size() || last.digest != digest) {
+        last = LoggedReply{digest, int(reply.size()), -1};
+        return false;
+    }
+    if (last.success < 0)
+        last.success = isSuccessReply(reply) ? 1 : 0;
+    if (last.success == 0)
+        return false;
+    qDebug().noquote() << QStringLiteral("(%1) %2 reply unchanged, %3 bytes")
+                              .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()));
+    return true;
+}
+
+// One exchange in the daily log: (elapsed), URL (a GET's with its JSON), request JSON, reply up to
+// its first zero byte, a large one in part (replyForLog); the log writer puts the time and level
+// in front. A successful GET reply that repeats the last one of its path is one short line.
+// Secrets are masked, and the line is filled in one pass so that a "%1" inside the JSON or the
+// reply stays text.
 void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
                  const QString &jsonText, const QByteArray &reply)
 {
-    const int zero = reply.indexOf('\0');
-    const QString replyText = replyForLog(zero < 0 ? reply : reply.left(zero));
     const QString json = maskSecrets(jsonText);
     const QString logUrl = method == Get ? baseUrl + QStringLiteral("&data=") + json : baseUrl;
-    qDebug().noquote() << QStringLiteral("%1(%2)\r\n%3\r\nparam:%4\r\n%5")
-                              .arg(QDateTime::currentDateTime().toString(
-                                       QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                   QString::number(elapsedMs), logUrl, json, replyText);
+    if (method == Get && loggedAsUnchanged(elapsedMs, baseUrl, logUrl, reply))
+        return;
+    const int zero = reply.indexOf('\0');
+    const QString replyText = replyForLog(zero < 0 ? reply : reply.left(zero));
+    qDebug().noquote() << QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
+                              .arg(QString::number(elapsedMs), logUrl, json, replyText);
 }
 
 // The envelope's code as text; a server that writes it as a number (0) means the same code ("0").
@@ -293,6 +368,8 @@ void appendMasked(QString &out, const QString &text, int from, int to)
         out.append(text.midRef(end, valueStart - end));
         if (shown == Shown::Hidden)
             out.append(QLatin1String("\"***\""));
+        else if (shown == Shown::Text)
+            appendMaskedText(out, text.midRef(valueStart, valueStop - valueStart));
         else
             appendCardValue(out, text, valueStart, valueStop);
         i = valueStop;
@@ -445,6 +522,8 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
     QElapsedTimer elapsed;
     elapsed.start();
     auth_struct saved;
+    const bool background = orv::BackgroundCalls::active();
+    const orv::BackgroundCalls::Wait waiting;   // calls made inside this one's waits are not it
 
     for (;;) {
         // Nonce and time stamp.
@@ -564,9 +643,16 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         }
         if (object.contains(QStringLiteral("msg")))
             result->setMsg(object.value(QStringLiteral("msg")).toString());
+        // A success without the data its kind of result carries is spoiled, not empty.
+        const QJsonValue::Type expected = result->expectedData();
+        result->setSpoiled(code == orv::ResultCode::Ok && expected != QJsonValue::Undefined
+                           && object.value(QStringLiteral("data")).type() != expected);
 
-        // Supervisor authorisation, as often as the server asks.
-        if (code == orv::ResultCode::NeedAuth) {
+        // Supervisor authorisation, as often as the server asks; work the program does by itself
+        // asks nobody, the answer is its failure.
+        if (code == orv::ResultCode::NeedAuth && background)
+            qInfo().noquote() << request.path << "needs a supervisor; not asked for background work";
+        if (code == orv::ResultCode::NeedAuth && !background) {
             const auth_struct granted = DlgManager::getInstance()->showAuthDlg();
             if (!granted.staffId.isEmpty()) {
                 saved = granted;

@@ -41,6 +41,9 @@ SseClient::SseClient(QObject *parent)
     m_silenceTimer = new QTimer(this);
     m_silenceTimer->setSingleShot(true);
     connect(m_silenceTimer, &QTimer::timeout, this, &SseClient::onSilence);
+    m_reloadTimer = new QTimer(this);
+    m_reloadTimer->setSingleShot(true);
+    connect(m_reloadTimer, &QTimer::timeout, this, &SseClient::askReload);
 }
 
 void SseClient::setSilenceLimit(int msec)
@@ -91,6 +94,7 @@ void SseClient::connectToServer(const QUrl &url)
 void SseClient::disconnectFromServer()
 {
     teardown();
+    m_nextDelay = 0;
 }
 
 void SseClient::teardown()
@@ -106,6 +110,7 @@ void SseClient::teardown()
     }
     m_reconnectTimer->stop();
     m_silenceTimer->stop();
+    m_reloadTimer->stop();
     // Nothing more of that stream is delivered, not even events already in the buffer.
     m_buffer.clear();
     m_offset = 0;
@@ -122,6 +127,7 @@ void SseClient::onReadyRead()
     if (m_reply)
         onStreamAnswered();
     m_silenceTimer->start(m_silenceLimit);
+    m_alive.start();
     while (m_reply && m_stream == stream && m_reply->bytesAvailable() > 0) {
         m_buffer.append(m_reply->read(kPiece));
         processBuffer();
@@ -212,12 +218,29 @@ void SseClient::onStreamAnswered()
     if (status != 200)
         return;
     m_answered = true;
+    m_lived.start();
     m_silenceTimer->start(m_silenceLimit);
-    const bool again = std::exchange(m_hadStream, true);
-    if (again) {
-        qInfo() << "SSE stream open again";
-        emit reopened();
+    // How long no stream said anything: the time whose events are lost.
+    const qint64 gap = m_alive.isValid() ? m_alive.elapsed() : 0;
+    m_alive.start();
+    if (!std::exchange(m_hadStream, true))
+        return;
+    const int spacing = m_timing.reloadSpacingMs;
+    if (gap > spacing || !m_lastReload.isValid() || m_lastReload.elapsed() >= spacing) {
+        qInfo() << "SSE stream open again after" << gap << "ms";
+        askReload();
+    } else if (!m_reloadTimer->isActive()) {
+        const int wait = int(spacing - m_lastReload.elapsed());
+        qInfo() << "SSE stream open again after" << gap << "ms; reload in" << wait << "ms";
+        m_reloadTimer->start(wait);
     }
+}
+
+void SseClient::askReload()
+{
+    m_reloadTimer->stop();
+    m_lastReload.start();
+    emit reopened();
 }
 
 void SseClient::onSilence()
@@ -237,7 +260,14 @@ void SseClient::onFinished()
     m_silenceTimer->stop();
     m_connected = false;
     emit disconnected();
-    m_reconnectTimer->start(m_reconnectInterval);
+    // A server or relay that answers and closes at once gets longer and longer waits; a stream
+    // that lived sets them back.
+    if (m_answered && m_lived.elapsed() >= m_timing.livedMs)
+        m_nextDelay = 0;
+    const int delay = nextReconnectDelay();
+    m_nextDelay = int(qMin(qint64(delay) * 2, qint64(qMax(m_timing.maxDelayMs, m_timing.firstDelayMs))));
+    qInfo() << "SSE stream ended; opening it again in" << delay << "ms";
+    m_reconnectTimer->start(delay);
     emit reconnecting();
 }
 

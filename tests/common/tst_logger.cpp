@@ -71,12 +71,14 @@ private slots:
 
     void writesAndAppends();
     void keepsItsDayPastMidnight();
-    void overCapHoldsBackThenDropsOldest();
-    void heldLinesAreBoundedByDefault();
+    void fullPartGoesOnInTheNextPart();
+    void partsAcrossRestartsAndDays();
     void unwritableDirectoryLosesNothing();
     void manyThreads();
     void fatalReachesDiskBeforeAbort();
     void removeExpiredLogs();
+    void stampedLines_data();
+    void stampedLines();
     void prepareLogInstallsHandler();
 
 private:
@@ -137,53 +139,69 @@ void TestLogger::keepsItsDayPastMidnight()
     QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-05-02.log")));
 }
 
-void TestLogger::overCapHoldsBackThenDropsOldest()
+// A day's log goes on in parts once a part passes the cap; the newest five parts of the day stay,
+// so the last lines (an error among them) are on disk however much the day logs.
+void TestLogger::fullPartGoesOnInTheNextPart()
 {
-    QVERIFY(QDir().mkpath(m_dir));
-    const QString full = m_dir + QStringLiteral("/2024-05-01.log");
-    const QByteArray fullContent(150, 'x');
-    writeFile(full, fullContent);
-
     LoggerThread::Options o = fastOptions();
     o.sizeCap = 100;
-    o.heldLinesCap = 3;
     LoggerThread writer(o);
-    QTRY_VERIFY(writer.isHoldingBack());
-    for (int i = 1; i <= 5; ++i)
-        writer.log(QStringLiteral("held %1").arg(i));
+    // 20 bytes a line: each part takes six lines (the sixth takes it over the cap).
+    for (int i = 1; i <= 60; ++i)
+        writer.log(QStringLiteral("line %1 ------------").arg(i, 2, 10, QLatin1Char('0')).left(19));
+    writer.log(QStringLiteral("error: CAPTEST"));
 
-    // Nothing more goes into the full file; the next day's file takes the backlog.
-    QCOMPARE(readAll(full), fullContent);
-    m_day->set(QDate(2024, 5, 2));
-    QTRY_COMPARE(readAll(m_dir + QStringLiteral("/2024-05-02.log")),
-                 QByteArray("#LogerThread# 2 lines dropped while the log file was over its size cap\n"
-                            "held 3\nheld 4\nheld 5\n"));
-    QVERIFY(!writer.isHoldingBack());
-    writer.log(QStringLiteral("resumed"));
-    QTRY_VERIFY(readAll(m_dir + QStringLiteral("/2024-05-02.log")).endsWith("held 5\nresumed\n"));
-    QCOMPARE(readAll(full), fullContent);
+    const QString newest = m_dir + QStringLiteral("/2024-05-01.10.log");
+    QTRY_VERIFY(readAll(newest).endsWith("error: CAPTEST\n"));
+    QStringList parts = QDir(m_dir).entryList(QDir::Files, QDir::Name);
+    parts.sort();
+    QCOMPARE(parts,
+             (QStringList{QStringLiteral("2024-05-01.10.log"), QStringLiteral("2024-05-01.6.log"),
+                          QStringLiteral("2024-05-01.7.log"), QStringLiteral("2024-05-01.8.log"),
+                          QStringLiteral("2024-05-01.9.log")}));
+    QCOMPARE(readAll(m_dir + QStringLiteral("/2024-05-01.6.log")).split('\n').first(),
+             QByteArray("line 37 -----------"));
+    QCOMPARE(readAll(m_dir + QStringLiteral("/2024-05-01.9.log")).size(), 6 * 20);
+    QCOMPARE(readAll(newest), QByteArray("error: CAPTEST\n"));
 }
 
-// A full day's file holds back at most the newest 5,000 lines (the only bound of the day: lines
-// kept in memory until the date changes), with one line for those dropped.
-void TestLogger::heldLinesAreBoundedByDefault()
+// A restart the same day continues the newest part, or starts the next when that one is full; a
+// full part written before midnight is followed by the new day's log.
+void TestLogger::partsAcrossRestartsAndDays()
 {
     QVERIFY(QDir().mkpath(m_dir));
     writeFile(m_dir + QStringLiteral("/2024-05-01.log"), QByteArray(150, 'x'));
+    writeFile(m_dir + QStringLiteral("/2024-05-01.1.log"), "earlier\n");
     LoggerThread::Options o = fastOptions();
     o.sizeCap = 100;
-    LoggerThread writer(o);
-    QTRY_VERIFY(writer.isHoldingBack());
-    for (int i = 1; i <= 6000; ++i)
-        writer.log(QStringLiteral("held %1").arg(i));
+    o.partsPerDay = 2;
+    {
+        LoggerThread writer(o);
+        writer.log(QStringLiteral("continued"));
+        QTRY_COMPARE(readAll(m_dir + QStringLiteral("/2024-05-01.1.log")),
+                     QByteArray("earlier\ncontinued\n"));
+        writer.log(QString(120, QLatin1Char('y')));
+        writer.log(QStringLiteral("next part"));
+        QTRY_COMPARE(readAll(m_dir + QStringLiteral("/2024-05-01.2.log")), QByteArray("next part\n"));
+        QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-05-01.log")));   // two parts kept
+        writer.log(QString(120, QLatin1Char('z')));
+        QTRY_VERIFY(readAll(m_dir + QStringLiteral("/2024-05-01.2.log")).endsWith("zz\n"));
+        m_day->set(QDate(2024, 5, 2));
+        writer.log(QStringLiteral("after midnight"));
+        QTRY_COMPARE(readAll(m_dir + QStringLiteral("/2024-05-02.log")), QByteArray("after midnight\n"));
+    }
+    QStringList left = QDir(m_dir).entryList(QDir::Files);
+    left.sort();
+    QCOMPARE(left,
+             (QStringList{QStringLiteral("2024-05-01.1.log"), QStringLiteral("2024-05-01.2.log"),
+                          QStringLiteral("2024-05-02.log")}));
 
-    m_day->set(QDate(2024, 5, 2));
-    const QString next = m_dir + QStringLiteral("/2024-05-02.log");
-    QTRY_VERIFY(readAll(next).endsWith("held 6000\n"));
-    const QList<QByteArray> lines = readAll(next).split('\n');
-    QCOMPARE(lines.first(), QByteArray("#LogerThread# 1000 lines dropped while the log file was over its size cap"));
-    QCOMPARE(lines.at(1), QByteArray("held 1001"));
-    QCOMPARE(lines.size(), 1 + 5000 + 1);   // the last is empty after the final newline
+    // The day's newest part over the cap at start: the next one.
+    m_day->set(QDate(2024, 5, 1));
+    LoggerThread writer(o);
+    writer.log(QStringLiteral("restarted"));
+    QTRY_COMPARE(readAll(m_dir + QStringLiteral("/2024-05-01.3.log")), QByteArray("restarted\n"));
+    QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-05-01.1.log")));
 }
 
 void TestLogger::unwritableDirectoryLosesNothing()
@@ -244,8 +262,10 @@ void TestLogger::fatalReachesDiskBeforeAbort()
     const QList<QByteArray> lines = readAll(m_dir + QLatin1Char('/') + files.first()).split('\n');
     QCOMPARE(lines.size(), kChildLines + 2); // the fatal line, then the final empty split
     for (int i = 0; i < kChildLines; ++i)
-        QCOMPARE(lines.at(i), QByteArray("line ") + QByteArray::number(i));
-    QCOMPARE(lines.at(kChildLines), QByteArray("fatal: the reason for the crash"));
+        QVERIFY2(lines.at(i).endsWith(QByteArray(" debug line ") + QByteArray::number(i)),
+                 lines.at(i).constData());
+    QVERIFY2(lines.at(kChildLines).endsWith(" fatal fatal: the reason for the crash"),
+             lines.at(kChildLines).constData());
 }
 
 void TestLogger::removeExpiredLogs()
@@ -278,6 +298,36 @@ void TestLogger::removeExpiredLogs()
     ::removeExpiredLogs(m_dir + QStringLiteral("/missing"), now); // nothing to do, no failure
 }
 
+void TestLogger::stampedLines_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("debug") << int(QtDebugMsg) << "sse topic \"ROOMSTATUS\""
+                           << "2024-05-01 09:08:07.006 debug sse topic \"ROOMSTATUS\"";
+    QTest::newRow("info") << int(QtInfoMsg) << "SSE stream open again"
+                          << "2024-05-01 09:08:07.006 info SSE stream open again";
+    QTest::newRow("warning") << int(QtWarningMsg) << "/bca01/save timed out"
+                             << "2024-05-01 09:08:07.006 warning /bca01/save timed out";
+    QTest::newRow("critical") << int(QtCriticalMsg) << "x"
+                              << "2024-05-01 09:08:07.006 critical x";
+    QTest::newRow("fatal") << int(QtFatalMsg) << "y"
+                           << "2024-05-01 09:08:07.006 fatal y";
+    QTest::newRow("exchange, line breaks kept")
+        << int(QtDebugMsg) << "(12)\r\nhttp://h/api/a\r\nparam:{}\r\n{}"
+        << "2024-05-01 09:08:07.006 debug (12)\r\nhttp://h/api/a\r\nparam:{}\r\n{}";
+    QTest::newRow("empty") << int(QtDebugMsg) << ""
+                           << "2024-05-01 09:08:07.006 debug ";
+}
+
+void TestLogger::stampedLines()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+    QCOMPARE(stampedLine(QtMsgType(type), text, QDateTime(QDate(2024, 5, 1), QTime(9, 8, 7, 6))), line);
+}
+
 void TestLogger::prepareLogInstallsHandler()
 {
     QVERIFY(QDir().mkpath(m_dir));
@@ -291,14 +341,21 @@ void TestLogger::prepareLogInstallsHandler()
     const QtMessageHandler testHandler = qInstallMessageHandler(nullptr);
     prepareLog();
     qDebug("through the handler");
-    qWarning("a warning, bare");
+    qWarning("a warning");
     qInstallMessageHandler(testHandler);
 
     QVERIFY(!QFileInfo::exists(stale));
     QCOMPARE(LoggerThread::instance()->logDir(), m_dir);
     const QString today = m_dir + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
                           + QStringLiteral(".log");
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(today), QByteArray("through the handler\na warning, bare\n"), 5000);
+    // Each line with its time and level.
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(today).count('\n'), 2, 5000);
+    const QList<QByteArray> lines = readAll(today).split('\n');
+    const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} "));
+    QVERIFY2(stamp.match(QString::fromLocal8Bit(lines.at(0))).hasMatch(), lines.at(0).constData());
+    QVERIFY2(lines.at(0).endsWith(" debug through the handler"), lines.at(0).constData());
+    QVERIFY2(stamp.match(QString::fromLocal8Bit(lines.at(1))).hasMatch(), lines.at(1).constData());
+    QVERIFY2(lines.at(1).endsWith(" warning a warning"), lines.at(1).constData());
 }
 
 int main(int argc, char **argv)

@@ -3,6 +3,7 @@
 #include "common/DlgManager.h"
 #include "net/ApiCall.h"
 #include "net/ApiRes.h"
+#include "net/BackgroundCalls.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 #include "net/NetServer.h"
@@ -37,6 +38,12 @@ class GetEcho : public ApiRes
 {
     Q_OBJECT
     ORV_RESULT_RECORD(GetEcho, EchoDto)
+};
+
+class GetEchoList : public ApiRes
+{
+    Q_OBJECT
+    ORV_RESULT_LIST(GetEchoList, EchoDto)
 };
 
 namespace {
@@ -92,11 +99,14 @@ private slots:
     void nonceRenewal();
     void replyEnvelopes_data();
     void replyEnvelopes();
+    void spoiledSuccess_data();
+    void spoiledSuccess();
     void secretsMaskedInLog();
     void maskSecrets_data();
     void maskSecrets();
     void supervisorRoad_data();
     void supervisorRoad();
+    void backgroundWorkAsksNoSupervisor();
     void transportFailures();
     void unknownOutcome_data();
     void unknownOutcome();
@@ -106,6 +116,7 @@ private slots:
     void lineBreakInTokenIsNotSent();
     void longReplyIsCutInLog();
     void cutReplyStaysMasked();
+    void unchangedReplyIsOneShortLine();
     void logHelpersMaskTheUrl();
 
 private:
@@ -193,7 +204,9 @@ void TestRequest::wireForms()
         m_config->setOperCode("0001");
     }
     const QString callPath = method == Get ? "/t01/get" : "/t01/post";
-    const QByteArray reply = R"({"code":"0","msg":"ok %1"})";
+    // each row's own reply, so none is logged as a repeat of the row before
+    const QByteArray reply =
+        R"({"code":"0","msg":"ok %1","row":")" + QByteArray(QTest::currentDataTag()) + R"("})";
     m_server.routeApi(method == Get ? "GET" : "POST", callPath, FakeReply::json(reply));
     QMap<QString, QString> paramMap;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
@@ -231,13 +244,13 @@ void TestRequest::wireForms()
         QCOMPARE(req.formValue("data"), json);
     }
 
-    // One log line: time(elapsed), URL (a GET's with its JSON), the JSON, the reply.
+    // One log line: (elapsed), URL (a GET's with its JSON), the JSON, the reply; the log writer
+    // stamps its time.
     const QStringList lines = exchangeLines(capture);
     QCOMPARE(lines.size(), 1);
     const QString logUrl = m_server.apiUrl() + callPath + (method == Get ? "&data=" + json : QString());
-    const QRegularExpression shape(
-        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\(\\d+\\)\\r\\n(.*)\\r\\nparam:(.*)\\r\\n(.*)$",
-        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression shape("^\\(\\d+\\)\\r\\n(.*)\\r\\nparam:(.*)\\r\\n(.*)$",
+                                   QRegularExpression::DotMatchesEverythingOption);
     const auto m = shape.match(lines.first());
     QVERIFY2(m.hasMatch(), qPrintable(lines.first()));
     QCOMPARE(m.captured(1), logUrl);
@@ -338,6 +351,36 @@ void TestRequest::replyEnvelopes()
     plain->deleteLater();
 }
 
+// A success must carry the data its kind of result carries: a list an array, a record an object.
+// Missing, null or another JSON type is spoiled (not an empty list); a failure never is.
+void TestRequest::spoiledSuccess_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("listSpoiled");
+    QTest::addColumn<bool>("recordSpoiled");
+    QTest::newRow("no data") << QByteArray(R"({"code":"0","msg":""})") << true << true;
+    QTest::newRow("null") << QByteArray(R"({"code":"0","data":null})") << true << true;
+    QTest::newRow("text") << QByteArray(R"({"code":"0","data":"x"})") << true << true;
+    QTest::newRow("number code, object") << QByteArray(R"({"code":0,"data":{}})") << true << false;
+    QTest::newRow("empty array") << QByteArray(R"({"code":"0","data":[]})") << false << true;
+    QTest::newRow("array of records") << QByteArray(R"({"code":"0","data":[{"name":"a"}]})") << false << true;
+    QTest::newRow("failure without data") << QByteArray(R"({"code":"500","msg":"busy"})") << false << false;
+}
+
+void TestRequest::spoiledSuccess()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, listSpoiled);
+    QFETCH(bool, recordSpoiled);
+    m_server.routeApi("GET", "/t01/echo", FakeReply::json(reply));
+    orv::ResultPtr<GetEchoList> list(call<GetEchoList>(Get, "/t01/echo"));
+    QCOMPARE(list->isSpoiled(), listSpoiled);
+    orv::ResultPtr<GetEcho> record(call<GetEcho>(Get, "/t01/echo"));
+    QCOMPARE(record->isSpoiled(), recordSpoiled);
+    orv::ResultPtr<ApiRes> plain(call(Get, "/t01/echo"));   // expects no data
+    QVERIFY(!plain->isSpoiled());
+}
+
 void TestRequest::secretsMaskedInLog()
 {
     m_server.routeApi("POST", "/t01/login",
@@ -406,6 +449,23 @@ void TestRequest::maskSecrets_data()
     QTest::newRow("binding code") << R"({"data":{"cardNo":"0A1B2C3D","qrcode":"https://wx.example.cn/b?t=7"}})"
                                   << R"({"data":{"cardNo":"****2C3D","qrcode":"***"}})";
     QTest::newRow("empty list, null card") << R"({"cards":[],"billCard":null})" << R"({"cards":[],"billCard":null})";
+    // Card and staff numbers the server names in its message.
+    QTest::newRow("card in a message") << R"({"code":"10174","msg":"手牌[0041]已在排队中"})"
+                                       << R"({"code":"10174","msg":"手牌[****]已在排队中"})";
+    QTest::newRow("long card in a message") << R"({"msg":"手牌[3A100029]正在其他终端操作","code":"1"})"
+                                            << R"({"msg":"手牌[****0029]正在其他终端操作","code":"1"})";
+    QTest::newRow("card not opened") << R"({"msg":"手牌[3A10002A]未开牌"})"
+                                     << R"({"msg":"手牌[****002A]未开牌"})";
+    QTest::newRow("card before its word, rooms kept") << R"({"msg":"[3A100029]手牌在【101,102,】"})"
+                                                      << R"({"msg":"[****0029]手牌在【101,102,】"})";
+    QTest::newRow("several cards, staff number") << R"({"msg":"卡号：3A100029,3A10002A 工号【801】"})"
+                                                 << R"({"msg":"卡号：****0029,****002A 工号【***】"})";
+    QTest::newRow("escaped message") << R"({"msg":"\u624b\u724c[3A100029]\"x\""})"
+                                     << R"({"msg":"手牌[****0029]\"x\""})";
+    QTest::newRow("message without a card") << R"({"msg":"房间101已开房","data":{"msg":"8号手牌"}})"
+                                            << R"({"msg":"房间101已开房","data":{"msg":"8号手牌"}})";
+    QTest::newRow("message cut short") << R"({"msg":"手牌[3A100029)"
+                                       << R"({"msg":"手牌[****0029)";
 }
 
 void TestRequest::maskSecrets()
@@ -487,6 +547,45 @@ void TestRequest::supervisorRoad()
     const int lastElapsed = elapsedRx.match(lines.last()).captured(1).toInt();
     QVERIFY2(lastElapsed >= 30 * (requests - 1), qPrintable(lines.last()));
     QVERIFY(lastElapsed <= total.elapsed());
+}
+
+// A refresh the program runs by itself asks nobody for a supervisor: "1021" is its failure. A
+// call made inside its wait (the operator answering a dialog there) asks as usual.
+void TestRequest::backgroundWorkAsksNoSupervisor()
+{
+    const QString refresh = FakeCloudServer::api("/t01/list");
+    const QString save = FakeCloudServer::api("/t01/save");
+    m_server.route("GET", refresh,
+                   FakeReply::json(R"({"code":"1021","msg":"服务器繁忙，请稍后再试"})").delayed(150));
+    m_server.enqueue("POST", save, FakeReply::json(R"({"code":"1021","msg":"需要授权"})"));
+    m_server.route("POST", save, FakeReply::json(R"({"code":"0","msg":"done"})"));
+    int asked = 0;
+    QObject context;
+    connect(DlgManager::getInstance(), &DlgManager::authSignal, &context, [&] {
+        if (++asked == 1)
+            DlgManager::getInstance()->authResult("S01", "S01-no", "S01-name");
+    });
+
+    QString inner;
+    {
+        orv::BackgroundCalls background;
+        QTimer::singleShot(20, &context, [&] {
+            orv::ResultPtr<ApiRes> saved(call(Post, "/t01/save"));
+            inner = saved->code() + QLatin1Char('|') + saved->authId();
+        });
+        orv::ResultPtr<ApiRes> res(call(Get, "/t01/list"));
+        QCOMPARE(res->code(), orv::ResultCode::NeedAuth);
+        QCOMPARE(res->msg(), QString("服务器繁忙，请稍后再试"));
+        QVERIFY(res->authId().isEmpty());
+    }
+    QCOMPARE(inner, QString("0|S01"));
+    QCOMPARE(asked, 1);
+    QCOMPARE(m_server.requestCount(refresh), 1);
+
+    // Outside the scope the same answer asks (and is cancelled).
+    orv::ResultPtr<ApiRes> own(call(Get, "/t01/list"));
+    QCOMPARE(own->code(), orv::ResultCode::NeedAuth);
+    QCOMPARE(asked, 2);
 }
 
 void TestRequest::transportFailures()
@@ -695,6 +794,58 @@ void TestRequest::cutReplyStaysMasked()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(!lines.first().contains(QStringLiteral("RD98")), qPrintable(lines.first().right(200)));
     QVERIFY(lines.first().contains(QStringLiteral("logged)")));
+}
+
+// A GET whose reply repeats the last one logged for its path is one short line with its size; a
+// changed reply, an error (however often it repeats) and a POST are logged whole.
+void TestRequest::unchangedReplyIsOneShortLine()
+{
+    const QByteArray rooms =
+        R"({"code":"0","msg":"","data":[{"code":"101","status":"0"},{"code":"102","status":"11"}]})";
+    const QByteArray changed =
+        R"({"code":"0","msg":"","data":[{"code":"101","status":"11"},{"code":"102","status":"11"}]})";
+    const QByteArray busy = R"({"code":"500","msg":"服务器繁忙"})";
+    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(rooms));
+    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(rooms));
+    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(changed));
+    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(busy));
+    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(busy));
+    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(changed));
+    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(changed));
+    m_server.routeApi("GET", "/t01/other", FakeReply::json(changed));
+    m_server.routeApi("POST", "/t01/save", FakeReply::json(changed));
+
+    orvtest::MessageCapture capture;
+    for (int i = 0; i < 7; ++i)
+        call(Get, "/t01/rooms", QJsonObject{{"floor", "1"}})->deleteLater();
+    call(Get, "/t01/other")->deleteLater();
+    call(Post, "/t01/save")->deleteLater();
+    call(Post, "/t01/save")->deleteLater();
+
+    QStringList shown;
+    for (const QString &line : capture.lines()) {
+        if (line.contains(QLatin1String("/t01/")))
+            shown << line;
+    }
+    QCOMPARE(shown.size(), 10);
+    const QString url = m_server.apiUrl()
+        + "/t01/rooms&data={\"appid\":\"APP01\",\"deviceNo\":\"D07\",\"floor\":\"1\",\"operCode\":\"\"}";
+    const QRegularExpression shortLine("^\\(\\d+\\) " + QRegularExpression::escape(url)
+                                       + QStringLiteral(" reply unchanged, %1 bytes$").arg(rooms.size()));
+    auto whole = [](const QString &line, const QByteArray &reply) {
+        return line.endsWith("\r\n" + QString::fromUtf8(reply));
+    };
+    QVERIFY(whole(shown.at(0), rooms));
+    QVERIFY2(shortLine.match(shown.at(1)).hasMatch(), qPrintable(shown.at(1)));
+    QVERIFY(whole(shown.at(2), changed));
+    QVERIFY(whole(shown.at(3), busy));
+    QVERIFY(whole(shown.at(4), busy));   // an error repeated
+    QVERIFY(whole(shown.at(5), changed));
+    QVERIFY2(shown.at(6).endsWith(QStringLiteral(" reply unchanged, %1 bytes").arg(changed.size())),
+             qPrintable(shown.at(6)));
+    QVERIFY(whole(shown.at(7), changed));   // another path
+    QVERIFY(whole(shown.at(8), changed));   // a POST
+    QVERIFY(whole(shown.at(9), changed));
 }
 
 // The two log helpers nothing calls yet show the URL as the exchange line does: no secret of the

@@ -72,7 +72,9 @@ private slots:
     void nothingDeliveredAfterDisconnectInHandler();
     void cardNumbersAreMaskedInTheLog();
     void silentStreamIsReopened();
-    void everyReopeningIsReported();
+    void reopeningsAskForSpacedReloads();
+    void reopeningAfterALongGapAsksAtOnce();
+    void reconnectWaitsGrowAndReset();
 };
 
 void TestSseClient::envelopeRules_data()
@@ -449,24 +451,112 @@ void TestSseClient::silentStreamIsReopened()
     h.client.disconnectFromServer();
 }
 
-// The first stream is no reopening; each later one that the server answers is, once.
-void TestSseClient::everyReopeningIsReported()
+// The first stream is no reopening. The first reopening asks for a reload at once; reopenings
+// closer than the spacing to the last reload ask for one more, once that time has passed.
+void TestSseClient::reopeningsAskForSpacedReloads()
 {
     Harness h;
+    SseClient::Timing timing;
+    timing.firstDelayMs = 50;
+    timing.maxDelayMs = 50;
+    timing.reloadSpacingMs = 1500;
+    h.client.setTiming(timing);
     QSignalSpy reopened(&h.client, &SseClient::reopened);
-    QVERIFY(h.open());
+    QVERIFY(h.open(50));
     h.srv.pushRaw(sseEvent(QStringLiteral("a"), QStringLiteral("1")));
     QTRY_COMPARE(h.messages.count(), 1);
     QCOMPARE(reopened.count(), 0);
-    for (int i = 2; i <= 3; ++i) {
+
+    h.srv.closeStream();
+    QVERIFY(h.srv.waitForStream(2));
+    QTRY_COMPARE(reopened.count(), 1);
+    QElapsedTimer sinceReload;
+    sinceReload.start();
+    for (int i = 3; i <= 5; ++i) {
         h.srv.closeStream();
         QVERIFY(h.srv.waitForStream(i));
-        QTRY_COMPARE(reopened.count(), i - 1);
     }
+    QTest::qWait(100);
+    if (sinceReload.elapsed() < 1400)
+        QCOMPARE(reopened.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 2, 5000);
+    QVERIFY2(sinceReload.elapsed() >= 1400, qPrintable(QString::number(sinceReload.elapsed())));
+    QTest::qWait(300);
+    QCOMPARE(reopened.count(), 2);
     h.srv.pushRaw(sseEvent(QStringLiteral("a"), QStringLiteral("2")));
     QTRY_COMPARE(h.messages.count(), 2);
-    QCOMPARE(reopened.count(), 2);
     h.client.disconnectFromServer();
+}
+
+// A stream silent (or gone) longer than the spacing lost events: its reopening asks at once, even
+// right after a held-back reload.
+void TestSseClient::reopeningAfterALongGapAsksAtOnce()
+{
+    Harness h;
+    SseClient::Timing timing;
+    timing.firstDelayMs = 50;
+    timing.maxDelayMs = 50;
+    timing.reloadSpacingMs = 3000;
+    h.client.setTiming(timing);
+    h.client.setSilenceLimit(4000);
+    QSignalSpy reopened(&h.client, &SseClient::reopened);
+    QVERIFY(h.open(50));
+    h.srv.closeStream();
+    QVERIFY(h.srv.waitForStream(2));
+    QTRY_COMPARE(reopened.count(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    h.srv.closeStream();   // the third stream opens at once and stays silent
+    QVERIFY(h.srv.waitForStream(3));
+    QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 2, 6000);   // held back to the spacing
+    QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(h.srv.waitForStream(4, 8000));   // silent for the limit, opened again
+    QTRY_COMPARE_WITH_TIMEOUT(reopened.count(), 3, 1000);
+    QVERIFY2(clock.elapsed() < 5500, qPrintable(QString::number(clock.elapsed())));
+    h.client.disconnectFromServer();
+}
+
+// A server that answers and closes at once: the waits double up to the most, and a stream that
+// lived long enough sets them back to the first.
+void TestSseClient::reconnectWaitsGrowAndReset()
+{
+    Harness h;
+    SseClient::Timing timing;
+    timing.firstDelayMs = 40;
+    timing.maxDelayMs = 200;
+    timing.livedMs = 600;
+    h.client.setTiming(timing);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 endedAt = 0;
+    QList<qint64> waits;
+    connect(&h.client, &SseClient::reconnecting, this, [&] { endedAt = clock.elapsed(); });
+    connect(&h.client, &SseClient::connected, this, [&] {
+        if (endedAt > 0)
+            waits << clock.elapsed() - endedAt;
+    });
+    QVERIFY(h.open(40));
+    for (int i = 1; i <= 6; ++i) {
+        QVERIFY(h.srv.waitForStream(i));
+        h.srv.closeStream();
+    }
+    QVERIFY(h.srv.waitForStream(7));
+    QCOMPARE(waits.size(), 6);
+    const QList<int> expected{40, 80, 160, 200, 200, 200};
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(waits.at(i) >= expected.at(i) * 9 / 10, qPrintable(QString::number(waits.at(i))));
+    QVERIFY2(waits.at(2) < 400, qPrintable(QString::number(waits.at(2))));
+    QCOMPARE(h.client.nextReconnectDelay(), 200);
+
+    // The seventh stream lives past livedMs, then ends: the first wait again.
+    QTest::qWait(700);
+    h.srv.closeStream();
+    QVERIFY(h.srv.waitForStream(8));
+    QCOMPARE(waits.size(), 7);
+    QVERIFY2(waits.last() < 150, qPrintable(QString::number(waits.last())));
+    QCOMPARE(h.client.nextReconnectDelay(), 80);
+    h.client.disconnectFromServer();
+    QCOMPARE(h.client.nextReconnectDelay(), 40);
 }
 
 QTEST_GUILESS_MAIN(TestSseClient)

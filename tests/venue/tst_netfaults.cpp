@@ -7,6 +7,8 @@
 #include "Waits.h"
 
 #include "app/MainClass.h"
+#include "common/DlgManager.h"
+#include "common/LogHandler.h"
 #include "common/MyMessage.h"
 #include "modules/module1/Module1Vm.h"
 #include "modules/module1/OpenMassVm.h"
@@ -17,6 +19,7 @@
 #include "net/Libcurl.h"
 #include "net/SseClient.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -99,6 +102,8 @@ private slots:
     void silentStreamIsReopenedAndCaughtUp_data();
     void silentStreamIsReopenedAndCaughtUp();
     void failingRefreshShowsItsMessageOnce();
+    void refreshAsksNoSupervisor();
+    void closingStreamReloadsBounded();
     void boardReloadLogsLittle();
 
 private:
@@ -107,6 +112,10 @@ private:
     // The board on the push stream, loaded.
     bool openBoard();
     int roomListRequests() const { return m_venue->requestsTo(QStringLiteral("/bba01/getRoomList")).size(); }
+    int openStreams() const { return m_venue->state().value(QStringLiteral("openStreams")).toInt(); }
+    // One "ROOMSTATUS" push, and the board's reload it causes has ended.
+    bool pushAndReload();
+    bool waitReloaded(const orvtest::MessageCapture &log);
 
     std::unique_ptr<orvtest::LocalVenue> m_venue;
     std::unique_ptr<orvtest::VenueTerminal> m_terminal;
@@ -198,6 +207,20 @@ void TestNetFaults::retriedSaveBooksOnce()
     QCOMPARE(vm.oldItemList()->rowCount(), before + 1);
     QCOMPARE(linesOf(*m_venue, card), before + 1);
     QCOMPARE(m_venue->rejections().size(), 0);
+}
+
+bool TestNetFaults::pushAndReload()
+{
+    orvtest::MessageCapture log;
+    m_venue->control("POST", QStringLiteral("push"),
+                     {{QStringLiteral("topic"), QStringLiteral("ROOMSTATUS")}});
+    return waitReloaded(log);
+}
+
+// The over-time list is the reload's last call: once its answer is logged the reload has ended.
+bool TestNetFaults::waitReloaded(const orvtest::MessageCapture &log)
+{
+    return waitFor("the board's reload", [&] { return log.contains(QStringLiteral("/bba01/getOverTime")); });
 }
 
 // Room 103 opened for card 0031 runs into the time limit while the venue opens it: the page looks
@@ -349,24 +372,131 @@ void TestNetFaults::failingRefreshShowsItsMessageOnce()
     QCOMPARE(toasts(shown).count(busy), 4);
 }
 
-// What a board reload writes to the day's log: every reply of a reload, a large room list in part.
+// A reload that a push runs, answered "1021", opens no keypad: it is a failed refresh, whose message
+// shows once; the board keeps its rooms. The operator's own choice asks a supervisor.
+void TestNetFaults::refreshAsksNoSupervisor()
+{
+    QVERIFY(start(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")));
+    QVERIFY(openBoard());
+    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    QSignalSpy asked(DlgManager::getInstance(), &DlgManager::authSignal);   // nobody answers: cancelled
+    const int rooms = m_board->pRoomModel()->rowCount();
+    m_venue->control("POST", QStringLiteral("auth"),
+                     {{QStringLiteral("path"), QStringLiteral("/bba01/getRoomList")}});
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(pushAndReload(), lastWait());
+    QCOMPARE(asked.count(), 0);
+    QCOMPARE(toasts(shown), QStringList{QStringLiteral("该操作需要主管授权")});
+    QCOMPARE(m_board->pRoomModel()->rowCount(), rooms);
+
+    m_board->onSelectStatus(QStringLiteral("0"));
+    QCOMPARE(asked.count(), 1);
+    QCOMPARE(toasts(shown).count(QStringLiteral("该操作需要主管授权")), 2);
+}
+
+// The venue closes the stream each time it opens: the terminal waits longer before each new
+// stream, and the board reloads at most once per spacing however often the stream comes back.
+// A stream silent longer than the spacing is caught up at once when it is open again.
+void TestNetFaults::closingStreamReloadsBounded()
+{
+    QVERIFY(start(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")));
+    QVERIFY(openBoard());
+    SseClient *client = MainClass::getInstance()->pushClient();
+    SseClient::Timing timing;
+    timing.firstDelayMs = 200;
+    timing.maxDelayMs = 1600;
+    timing.reloadSpacingMs = 3000;
+    client->setTiming(timing);
+    client->setSilenceLimit(4000);
+
+    const int before = roomListRequests();
+    QElapsedTimer storm;
+    storm.start();
+    QObject scope;   // the client outlives this test
+    QStringList trace;
+    int ends = 0;
+    connect(client, &SseClient::disconnected, &scope, [&] {
+        trace << QStringLiteral("end %1").arg(storm.elapsed());
+        ++ends;
+    });
+    connect(client, &SseClient::connected, &scope,
+            [&] { trace << QStringLiteral("get %1").arg(storm.elapsed()); });
+    const int closes = 9;
+    for (int i = 0; i < closes; ++i) {
+        QVERIFY2(waitFor("an open stream",
+                         [&] { return ends == i && client->isConnected() && openStreams() == 1; }),
+                 lastWait());
+        m_venue->control("POST", QStringLiteral("stream"),
+                         {{QStringLiteral("action"), QStringLiteral("close")}});
+        QVERIFY2(waitFor("the stream closed", [&] { return ends == i + 1; }), lastWait());
+    }
+    QVERIFY2(waitFor("the stream open again", [&] { return client->isConnected() && openStreams() == 1; }),
+             lastWait());
+    const qint64 lasted = storm.elapsed();
+    // 200, 400, 800, then 1600 ms between the streams
+    QVERIFY2(lasted >= (200 + 400 + 800 + 1600 * (closes - 3)) * 9 / 10, qPrintable(trace.join(',')));
+    QCOMPARE(client->nextReconnectDelay(), 1600);
+    const int reloads = roomListRequests() - before;
+    qInfo("%d board reloads while the stream closed %d times in %lld ms", reloads, closes, lasted);
+    QVERIFY2(reloads >= 1 && reloads <= 1 + (lasted + 2999) / 3000,
+             qPrintable(QStringLiteral("%1 reloads in %2 ms").arg(reloads).arg(lasted)));
+
+    // A change while the stream passes nothing: the reopening loads it at once.
+    m_venue->control("POST", QStringLiteral("stream"),
+                     {{QStringLiteral("action"), QStringLiteral("silence")}});
+    const QJsonObject set = m_venue->control(
+        "POST", QStringLiteral("set"),
+        {{"what", "room"}, {"id", "106"}, {"fields", QJsonObject{{"remark", QStringLiteral("静默期间")}}}});
+    QVERIFY2(!set.contains(QStringLiteral("error")), QJsonDocument(set).toJson().constData());
+    QSignalSpy reopened(client, &SseClient::reopened);
+    QVERIFY2(reopened.wait(15000), "no reopening");
+    QVERIFY2(
+        waitFor(
+            "room 106's remark on the board",
+            [&] { return roleText(m_board->pRoomModel(), "106", "remark") == QStringLiteral("静默期间"); },
+            3000),
+        lastWait());
+}
+
+// What a board reload of 600 rooms writes to the day's log, each line as the writer stamps it:
+// with nothing changed every reply is one short line; with one room changed, the room list in part.
 void TestNetFaults::boardReloadLogsLittle()
 {
-    // the board of a venue of 600 rooms
     m_venue = std::make_unique<orvtest::LocalVenue>();
     QVERIFY2(m_venue->start({}, kVenueArgs + QStringList{QStringLiteral("--rooms"), QStringLiteral("600")}), lastWait());
     QVERIFY(start(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")));
     QVERIFY(openBoard());
-    orvtest::MessageCapture capture;
-    const int before = roomListRequests();
-    m_venue->control("POST", QStringLiteral("push"), {{QStringLiteral("topic"), QStringLiteral("ROOMSTATUS")}});
-    QVERIFY2(waitFor("the board's reload", [&] { return roomListRequests() == before + 1; }), lastWait());
-    QTest::qWait(600);
-    qint64 bytes = 0;
-    for (const QString &line : capture.lines())
-        bytes += line.toUtf8().size() + 1;
-    qInfo("bytes logged per board reload of 600 rooms: %lld", bytes);
-    QVERIFY2(bytes < 16 * 1024, qPrintable(QString::number(bytes)));
+    auto bytesOf = [](const orvtest::MessageCapture &capture) {
+        qint64 bytes = 0;
+        for (const QString &line : capture.lines()) {
+            if (line.contains(QLatin1String("/bba01/")))
+                bytes += stampedLine(QtDebugMsg, line).toUtf8().size() + 1;
+        }
+        return bytes;
+    };
+
+    qint64 unchanged = 0;
+    {
+        orvtest::MessageCapture same;
+        QVERIFY2(pushAndReload(), lastWait());
+        unchanged = bytesOf(same);
+        QVERIFY2(same.count(QStringLiteral("reply unchanged")) == 4, qPrintable(same.lines().join('\n')));
+    }
+
+    // One room changed: the venue pushes, the board reloads.
+    orvtest::MessageCapture changed;
+    const QJsonObject set = m_venue->control(
+        "POST", QStringLiteral("set"),
+        {{"what", "room"}, {"id", "106"}, {"fields", QJsonObject{{"remark", QStringLiteral("一间")}}}});
+    QVERIFY2(!set.contains(QStringLiteral("error")), QJsonDocument(set).toJson().constData());
+    QVERIFY2(waitReloaded(changed), lastWait());
+    const qint64 oneRoom = bytesOf(changed);
+
+    qInfo("bytes logged per board reload of 600 rooms: %lld with nothing changed, %lld with one room changed",
+          unchanged, oneRoom);
+    QVERIFY2(unchanged < 1500, qPrintable(QString::number(unchanged)));
+    QVERIFY2(changed.count(QStringLiteral("reply unchanged")) >= 2, qPrintable(changed.lines().join('\n')));
+    QVERIFY2(oneRoom < 4500, qPrintable(QString::number(oneRoom)));
 }
 
 QTEST_MAIN(TestNetFaults)

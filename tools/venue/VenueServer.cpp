@@ -288,6 +288,8 @@ struct VenueServer::Impl
         QString msg;
         bool drop = false;
         int count = -1;   // requests left; -1 for every request
+        bool hasData = false;   // the answer carries this "data" (a spoiled success: null, "x", {})
+        QJsonValue data;
     };
     struct Stream
     {
@@ -520,11 +522,17 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
         return refuse(QStringLiteral("1006"), typeFault,
                       QStringLiteral("member of the wrong type: ") + typeFault);
 
-    // an injected failure answers a request that passed the checks, and changes nothing
-    if (injected)
-        return Reply::fail(injected->code,
-                           injected->msg.isEmpty() ? QStringLiteral("服务器繁忙，请稍后再试")
-                                                   : injected->msg);
+    // an injected answer (a failure, or a success without its data) answers a request that
+    // passed the checks, and changes nothing
+    if (injected) {
+        const bool success = injected->code == QLatin1String("0");
+        Reply r = Reply::fail(injected->code,
+                              injected->msg.isEmpty() && !success ? QStringLiteral("服务器繁忙，请稍后再试")
+                                                                  : injected->msg);
+        r.data = injected->data;
+        r.hasData = injected->hasData;
+        return r;
+    }
 
     // supervisor authorisation: a business answer, not a refusal of the request
     const QMap<QString, QString> auth = model.authCalls();
@@ -723,6 +731,8 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             f.code = args.value(QStringLiteral("code")).toVariant().toString();
             f.msg = args.value(QStringLiteral("msg")).toString();
             f.drop = args.value(QStringLiteral("drop")).toVariant().toBool();
+            f.hasData = args.contains(QStringLiteral("data"));
+            f.data = args.value(QStringLiteral("data"));
             f.count = args.contains(QStringLiteral("count"))
                 ? args.value(QStringLiteral("count")).toVariant().toInt()
                 : -1;

@@ -135,11 +135,15 @@ void Module1Vm::updateRoomList()
     QJsonObject filter = roomFilter();
     if (isGroupMode()) {
         filter.insert(QStringLiteral("sortType"), 1);
-        auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->getRoomSortList(filter); });
+        auto res = orv::ask(
+            this, [&] { return Bba01Service::getInstance()->getRoomSortList(filter); },
+            orv::AskOptions().requireData());
         if (res)
             pRoomSortModel()->update(res->data());
     } else {
-        auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->getRoomList(filter); });
+        auto res = orv::ask(
+            this, [&] { return Bba01Service::getInstance()->getRoomList(filter); },
+            orv::AskOptions().requireData());
         if (res)
             pRoomModel()->update(res->data());
     }
@@ -147,21 +151,26 @@ void Module1Vm::updateRoomList()
 
 void Module1Vm::getRoomFloors()
 {
-    auto res = orv::ask(this, [] { return Bba01Service::getInstance()->getFloorSum(QJsonObject()); });
+    auto res = orv::ask(
+        this, [] { return Bba01Service::getInstance()->getFloorSum(QJsonObject()); },
+        orv::AskOptions().requireData());
     if (res)
         pRoomFloorModel()->update(res->data());
 }
 
 void Module1Vm::getRoomTypes()
 {
-    auto res = orv::ask(this, [] { return Bba01Service::getInstance()->getRoomTypeSum(QJsonObject()); });
+    auto res = orv::ask(
+        this, [] { return Bba01Service::getInstance()->getRoomTypeSum(QJsonObject()); },
+        orv::AskOptions().requireData());
     if (res)
         pRoomTypeModel()->upate(res->data());
 }
 
 void Module1Vm::getOverTime()
 {
-    auto res = orv::ask(this, [] { return Bba01Service::getInstance()->getOverTime(); });
+    auto res = orv::ask(
+        this, [] { return Bba01Service::getInstance()->getOverTime(); }, orv::AskOptions().requireData());
     if (res)
         pRoomOverTimeModel()->upate(res->data());
 }

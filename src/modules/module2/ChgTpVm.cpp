@@ -46,7 +46,9 @@ void ChgTpVm::init(const QString &cardId, const QString &cardType, const QString
     m_orderId = orderId;
     m_operType = operType;
     const QJsonObject query{{QStringLiteral("cardType"), cardType}};
-    auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->getPkgTktsList(query); });
+    auto res = orv::ask(
+        this, [&] { return Baa01Service::getInstance()->getPkgTktsList(query); },
+        orv::AskOptions().requireData());
     if (res)
         pTpList()->update(res->data());
 }

@@ -153,7 +153,9 @@ bool Module2Vm::getOrderInfo(const QString &rfid, const QString &cardNo, const Q
 bool Module2Vm::loadCard(const QJsonObject &query)
 {
     QPointer<Module2Vm> self(this);
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getCardOrderInfo(query); });
+    auto res = orv::ask(
+        this, [&] { return Bca01Service::getInstance()->getCardOrderInfo(query); },
+        orv::AskOptions().requireData());
     if (!self || !res || !res->data())
         return false;
     clearLoaded();
@@ -189,7 +191,9 @@ void Module2Vm::showOrdered(double amount, const QList<OldOrderItemDto *> &lines
 bool Module2Vm::loadRoom(const QJsonObject &query)
 {
     QPointer<Module2Vm> self(this);
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getHisRoomOrderInfo(query); });
+    auto res = orv::ask(
+        this, [&] { return Bca01Service::getInstance()->getHisRoomOrderInfo(query); },
+        orv::AskOptions().requireData());
     if (!self || !res || !res->data())
         return false;
     clearLoaded();
@@ -272,9 +276,12 @@ QJsonObject Module2Vm::itemQuery(const QJsonObject &keys) const
 void Module2Vm::getItemTypeApi()
 {
     QPointer<Module2Vm> self(this);
-    auto res = orv::ask(this, [] {
-        return Bca01Service::getInstance()->getItemTypeList(QJsonObject{{QStringLiteral("ver"), 1}});
-    });
+    auto res = orv::ask(
+        this,
+        [] {
+            return Bca01Service::getInstance()->getItemTypeList(QJsonObject{{QStringLiteral("ver"), 1}});
+        },
+        orv::AskOptions().requireData());
     if (!self || !res || res->data().isEmpty())
         return;
     typeList()->update(res->data());
@@ -297,7 +304,9 @@ void Module2Vm::getItemListApi(const QString &typeId, const QString &firstCode, 
         keys.insert(QStringLiteral("barCode"), barCode);
     const QJsonObject query = itemQuery(keys);
     QPointer<Module2Vm> self(this);
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getItemList(query); });
+    auto res = orv::ask(
+        this, [&] { return Bca01Service::getInstance()->getItemList(query); },
+        orv::AskOptions().requireData());
     if (!self || !res)
         return;
     // Written over the grid rather than after emptying it, so a category of the same size keeps
@@ -318,7 +327,9 @@ void Module2Vm::queryPlu(const QString &plu)
         return;
     const QJsonObject query = itemQuery(QJsonObject{{QStringLiteral("plu"), plu}});
     QPointer<Module2Vm> self(this);
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getItemList(query); });
+    auto res = orv::ask(
+        this, [&] { return Bca01Service::getInstance()->getItemList(query); },
+        orv::AskOptions().requireData());
     if (!self || !res)
         return;
     itemList()->update(res->data());

@@ -77,7 +77,9 @@ void StockQryVm::query()
     const bool hide = hideZero();
     const QJsonObject request{{QStringLiteral("departs"), QJsonArray::fromStringList(ids)},
                               {QStringLiteral("type"), hide ? 0 : 1}};
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getDepartStocks(request); });
+    auto res = orv::ask(
+        this, [&] { return Bca01Service::getInstance()->getDepartStocks(request); },
+        orv::AskOptions().requireData());
     if (!res)
         return;   // a failure was shown (the rows stay), or the page is gone
     pStockModel()->update(res->data());

@@ -86,9 +86,20 @@ void DownServerVm::onChecked(int index)
 
 void DownServerVm::updateStaffInfo()
 {
-    auto res = orv::ask(this,
-                        [&] { return Bda02Service::getInstance()->getStaffInfo({{QStringLiteral("staffNo"), staffNo()}}); },
-                        orv::AskOptions().orElse([this] { emit onCloseSignal(); }));
+    // A spoiled reply keeps the page as it is (and says so); a refusal closes it.
+    bool spoiled = false;
+    auto res = orv::ask(
+        this,
+        [&] {
+            GetStaffInfo *got =
+                Bda02Service::getInstance()->getStaffInfo({{QStringLiteral("staffNo"), staffNo()}});
+            spoiled = got->isSpoiled();
+            return got;
+        },
+        orv::AskOptions().requireData().orElse([this, &spoiled] {
+            if (!spoiled)
+                emit onCloseSignal();
+        }));
     if (!res)
         return;
     const StaffDetailInfoDto *info = res->data();

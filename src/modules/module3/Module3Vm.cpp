@@ -55,9 +55,12 @@ QString Module3Vm::refusal(const StaffDetailInfoDto *info, const QString &staffN
 
 void Module3Vm::init(const QString &staffNo)
 {
-    auto res = orv::ask(this, [&] {
-        return Bda02Service::getInstance()->getStaffInfo({{QStringLiteral("staffNo"), staffNo}});
-    });
+    auto res = orv::ask(
+        this,
+        [&] {
+            return Bda02Service::getInstance()->getStaffInfo({{QStringLiteral("staffNo"), staffNo}});
+        },
+        orv::AskOptions().requireData());
     if (!res)
         return;   // the message is shown; the blank page stays
     const StaffDetailInfoDto *info = res->data();

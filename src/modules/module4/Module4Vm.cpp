@@ -48,7 +48,9 @@ void Module4Vm::readingHandExec(QString number)
 void Module4Vm::loadLists()
 {
     const QJsonObject query{{QStringLiteral("posNo"), posNo()}};
-    const auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->getBathQueueList(query); });
+    const auto res = orv::ask(
+        this, [&] { return Baa01Service::getInstance()->getBathQueueList(query); },
+        orv::AskOptions().requireData());
     if (!res || !res->data())
         return;
     const BathQueueList *lists = res->data();

@@ -50,7 +50,9 @@ void Module9Vm::readingHandExec(QString number)
 void Module9Vm::loadLists()
 {
     const QJsonObject query{{QStringLiteral("posNo"), posNo()}};
-    const auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->getRuvaZ5QueueList(query); });
+    const auto res = orv::ask(
+        this, [&] { return Baa01Service::getInstance()->getRuvaZ5QueueList(query); },
+        orv::AskOptions().requireData());
     if (!res || !res->data())
         return;
     const RuvaZ5QueueList *lists = res->data();

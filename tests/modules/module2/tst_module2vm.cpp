@@ -1,5 +1,6 @@
 // Consumption entry's view model against the fake cloud server: loading and locking, the item
 // choice, line edits, the save body, refunds, reprints and the unlock when the screen goes.
+#include "app/Ask.h"
 #include "modules/module2/ConsumeReceipt.h"
 #include "modules/module2/Module2Vm.h"
 
@@ -109,6 +110,8 @@ void TestModule2Vm::initTestCase()
 void TestModule2Vm::init()
 {
     orvtest::resetServer(m_server);
+    // a venue without categories (a success with no data at all would be a spoiled reply)
+    m_server.routeApi("GET", "/bca01/getTypeList", ok(QJsonArray()));
     setOperator(kTwoAreas);
 }
 
@@ -211,10 +214,11 @@ void TestModule2Vm::missingCard()
     QVERIFY(vm.cardNo().isEmpty());
     QVERIFY(vm.isEnabled());
 
-    // A refusal shows the server's text; a success without data fails without a message.
+    // A refusal shows the server's text; a success without data says the reply was spoiled.
     toasts.expect("手牌已被其他终端锁定", "error");
     m_server.routeApi("GET", kCardCall, failure("手牌已被其他终端锁定"));
     QVERIFY(!vm.getOrderInfo(QString(), "B2", QString()));
+    toasts.expect(orv::kSpoiledReply, "error");
     m_server.routeApi("GET", kCardCall, FakeReply::json(QByteArray(R"({"code":"0","msg":"ok"})")));
     QVERIFY(!vm.getOrderInfo(QString(), "B2", QString()));
     QVERIFY(toasts.done());

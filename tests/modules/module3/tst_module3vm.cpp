@@ -1,6 +1,7 @@
 // The service clock's view models against the fake cloud server: the entry's refusals and page
 // choice, the start-clock page's requests and lookups, the running-clock page's operations under
 // the operator's rights, the reload and the work voucher.
+#include "app/Ask.h"
 #include "modules/module3/DownServerVm.h"
 #include "modules/module3/Module3Vm.h"
 #include "modules/module3/UpServerVm.h"
@@ -118,7 +119,8 @@ void TestModule3Vm::refusals_data()
 {
     QTest::addColumn<QJsonValue>("data");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no data") << QJsonValue() << "未找到工号【T01】信息";
+    // A success without its data is the server's fault, not a refusal: said, and the page stays.
+    QTest::newRow("no data") << QJsonValue() << orv::kSpoiledReply;
     QTest::newRow("no staff record") << QJsonValue(QJsonObject{{"serverItem", QJsonArray()}})
                                      << "未找到工号【T01】信息";
     // The suspension is tested before the technician flag.
@@ -143,7 +145,7 @@ void TestModule3Vm::refusals()
     toasts.expect(message, "error");
     vm.init("T01");
     QVERIFY(toasts.done());
-    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.count(), message == orv::kSpoiledReply ? 0 : 1);
     QCOMPARE(loader.count(), 0);
     QCOMPARE(vm.operStatus(), 0);
     QVERIFY(!vm.pStaffDetail());

@@ -1,5 +1,6 @@
 // The bath-assistance view model against the fake cloud server: the entry operations, the add,
 // the staff check, the hand-off, the evaluation hand-off, push reloads and spoken calls.
+#include "app/Ask.h"
 #include "modules/module4/Module4Vm.h"
 #include "modules/module4/PassRecordVm.h"
 #include "modules/module4/ServiceEvalVm.h"
@@ -395,8 +396,11 @@ void TestModule4Vm::loadFailureKeepsLists()
     m_server.routeApi("GET", kList, failure("队列忙"));
     vm.init();
     QVERIFY(toasts.done());
+    // a success without its data is said, and changes nothing either
+    toasts.expect(orv::kSpoiledReply, "error");
     m_server.routeApi("GET", kList, okNoData());
     vm.init();
+    QVERIFY(toasts.done());
     QCOMPARE(vm.normalCount(), 2);
     QCOMPARE(vm.pNormalQueue()->rowCount(), 2);
     m_server.routeApi("GET", kList, queue({}));

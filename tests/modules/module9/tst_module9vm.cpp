@@ -1,6 +1,7 @@
 // The RuvaZ5 view models against the fake cloud server: the queue operations and their requests,
 // push reloads, spoken calls, swipes, the staff check and hand-off, the room choice and the
 // add-to-queue dialog's view model.
+#include "app/Ask.h"
 #include "modules/module9/AddQueueVm.h"
 #include "modules/module9/Module9Vm.h"
 #include "modules/module9/RoomSelectVm.h"
@@ -335,8 +336,11 @@ void TestModule9Vm::loadKeepsListsOnFailure()
     m_server.routeApi("GET", kList, failure("队列忙"));
     vm.init();
     QVERIFY(toasts.done());
+    // a success without its data is said, and changes nothing either
+    toasts.expect(orv::kSpoiledReply, "error");
     m_server.routeApi("GET", kList, okNoData());
     vm.init();
+    QVERIFY(toasts.done());
     QCOMPARE(vm.normalCount(), 2);
     QCOMPARE(vm.pNormalQueue()->rowCount(), 2);
     QCOMPARE(vm.pStaffQueue()->rowCount(), 1);
