@@ -46,7 +46,8 @@ Item {
         anchors.left: captionBox.right
         anchors.leftMargin: 4
         anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
+        // on the caption's line, also in a smaller font
+        y: captionText.y + captionText.baselineOffset - baselineOffset
         elide: Text.ElideNone
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 12
