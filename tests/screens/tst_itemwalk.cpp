@@ -1,7 +1,8 @@
 // The item walk of the cross-screen tests on small scenes: what it must flag (a button off the
-// window, under a sibling, beyond a list that cannot scroll, a value drawn as markup) and the
-// legitimate shapes it must leave alone (a mouse area filling its button, a background behind a
-// panel, the delegates of a scrolling list, plain text).
+// window, under a sibling, beyond a list that cannot scroll, a value drawn as markup, a text
+// elided, cut or drawn over another) and the legitimate shapes it must leave alone (a mouse area
+// filling its button, a background behind a panel, the delegates of a scrolling list, plain text,
+// a text wrapped in its box or under a see-through panel).
 #include "ItemWalk.h"
 
 #include <QQmlComponent>
@@ -20,6 +21,8 @@ private slots:
     void touchables_data();
     void touchables();
     void markup();
+    void texts_data();
+    void texts();
 
 private:
     std::unique_ptr<QQuickWindow> show(const QByteArray &qml);
@@ -99,6 +102,55 @@ void TestItemWalk::markup()
     const QList<orvtest::Finding> found = orvtest::markupDrawn(window->contentItem(), {QStringLiteral("<b>")});
     QCOMPARE(found.size(), 1);
     QVERIFY2(found.first().where.contains(QLatin1String("\"auto\"")), qPrintable(found.first().where));
+}
+
+void TestItemWalk::texts_data()
+{
+    QTest::addColumn<QByteArray>("qml");
+    QTest::addColumn<int>("findings");   // -1: some
+
+    QTest::newRow("text inside") << QByteArray("Text { x: 10; y: 10; text: \"2026-12-15 16:05:33\" }") << 0;
+    QTest::newRow("wrapped in its box")
+        << QByteArray("Text { width: 80; wrapMode: Text.Wrap; text: \"2026-12-15 16:05:33\" }") << 0;
+    QTest::newRow("elided") << QByteArray("Text { width: 40; elide: Text.ElideRight; text: \"2026-12-15 16:05:33\" }") << 1;
+    QTest::newRow("cut by its own clip") << QByteArray("Text { width: 40; clip: true; text: \"2026-12-15 16:05:33\" }") << 1;
+    QTest::newRow("cut by a clipping parent")
+        << QByteArray("Item { width: 40; height: 30; clip: true; Text { text: \"2026-12-15 16:05:33\" } }") << 1;
+    QTest::newRow("a line below what its panel shows")
+        << QByteArray("Item { width: 200; height: 30; clip: true; Column { Text { text: \"客:0001\" } Text { text: \"技:801\" } } }")
+        << 1;
+    QTest::newRow("past the window's edge") << QByteArray("Text { x: 360; text: \"2026-12-15\" }") << 1;
+    QTest::newRow("two texts drawn over each other")
+        << QByteArray("Column { spacing: -10; Text { text: \"柠檬红茶\" } Text { text: \"¥28.00\" } }") << 1;
+    QTest::newRow("under a panel drawn above it")
+        << QByteArray("Text { text: \"2026-12-15 16:05:33\" } Rectangle { x: 40; width: 40; height: 30; color: \"steelblue\" }")
+        << 1;
+    QTest::newRow("under a see-through panel")
+        << QByteArray("Text { text: \"2026-12-15 16:05:33\" } Rectangle { x: 40; width: 40; height: 30; color: \"#25000000\" }")
+        << 0;
+    QTest::newRow("on its own panel")
+        << QByteArray("Rectangle { width: 200; height: 30; color: \"steelblue\"; Text { text: \"2026-12-15\" } }") << 0;
+    QTest::newRow("in a list that scrolls it into view")
+        << QByteArray("ListView { width: 200; height: 100; clip: true; model: 20; delegate: Text { text: \"0\" + index } }")
+        << 0;
+}
+
+// Each row's scene through the walk of every text, and through the check of one text (TextCheck).
+void TestItemWalk::texts()
+{
+    QFETCH(QByteArray, qml);
+    QFETCH(int, findings);
+    const auto window = show(qml);
+    QVERIFY(window);
+    const QList<orvtest::Finding> found = orvtest::textFindings(window.get());
+    QVERIFY2(findings < 0 ? !found.isEmpty() : found.size() == findings, qPrintable(orvtest::report(found)));
+    const QList<QQuickItem *> texts = orvtest::shownTexts(window->contentItem(), [](const QString &) { return true; });
+    QVERIFY(!texts.isEmpty());
+    int cut = 0;
+    for (QQuickItem *text : texts)
+        cut += orvtest::textCut(text).isEmpty() ? 0 : 1;
+    // an overlap is one finding and two texts cut
+    QCOMPARE(cut > 0, findings != 0);
 }
 
 QTEST_MAIN(TestItemWalk)

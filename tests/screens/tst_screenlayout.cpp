@@ -1,19 +1,46 @@
 // Every screen at the two common desk sizes, 1024 by 768 and 1920 by 1080: each touchable control
 // shown (mouse area, button, text field, tap handler, …) lies inside the window, or inside a list
 // or Flickable that scrolls it into view, and no two touchable controls overlap unless one holds
-// the other or is the background under it. One test function per screen, one row per size:
+// the other or is the background under it; each text that shows a number, a name or a time is read
+// whole (not elided, not cut, not drawn over or under something else). Screens are looked at as
+// they open and in the states a desk day brings them to: the consumption search panel (typed on by
+// its keys), small-picture tiles, rooms with technicians, cards and a group on both boards, queue
+// rows with their times, a point-clock entry with its technician. One test function per screen,
+// one row per size:
 //   tst_screenlayout board:1024x768
-// A failure lists each control found, with its QML file, and what is wrong with it.
+// A failure lists each control or text found, with its QML file, and what is wrong with it.
+// ORVANE_LAYOUT_SHOTS=<folder> saves a picture of each window looked at.
 #include "DialogScript.h"
+#include "ItemFind.h"
 #include "ItemWalk.h"
 #include "ScreenFixture.h"
 
+#include "app/MainClass.h"
+#include "common/SettingKeys.h"
+
+#include <QDir>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QtTest>
 
 using orvtest::lastWait;
 using orvtest::waitFor;
+
+namespace {
+
+// A text that shows a value a person reads: a number or a time (both hold a digit), or a name (a
+// short text: a room, an item, a person, a caption). A longer text (a remark, a hint, a message)
+// may end in an ellipsis; an icon glyph is no text.
+bool showsValue(const QString &text)
+{
+    static const QRegularExpression digit(QStringLiteral("\\d"));
+    static const QRegularExpression icons(QStringLiteral("^[\\x{E000}-\\x{F8FF}\\s]*$"));
+    return text.contains(digit) || (text.trimmed().size() <= 12 && !icons.match(text).hasMatch());
+}
+
+}   // namespace
 
 class TestScreenLayout : public QObject
 {
@@ -34,6 +61,8 @@ private slots:
     void openRoom();
     void consumption_data() { sizes(); }
     void consumption();
+    void smallPictures_data() { sizes(); }
+    void smallPictures();
     void stock_data() { sizes(); }
     void stock();
     void clockStart_data() { sizes(); }
@@ -55,13 +84,20 @@ private slots:
 
 private:
     static void sizes();
-    // `code`'s screen for `staffNo`, its first load given time; then the window is checked.
-    void checkScreen(const QString &code, const QString &staffNo, const QString &login = QString(),
-                     const std::function<void(QQuickItem *)> &pushed = {});
+    // `code`'s screen for `staffNo`, its first load given time; then the window is checked (and
+    // named `what` in the findings, default `code`). Null after a failure.
+    QQuickItem *checkScreen(const QString &code, const QString &staffNo, const QString &login = QString(),
+                            const std::function<void(QQuickItem *)> &pushed = {}, const QString &what = QString());
     void checkWindow(QQuickWindow *window, const QString &what);
     void verdict(const QList<orvtest::Finding> &found, const QString &what);
+    // A picture of `window` into the folder ORVANE_LAYOUT_SHOTS names, when it names one.
+    static void shoot(QQuickWindow *window, const QString &what);
     // The room's tile touched on the board; the dialog it opens checked while it waits.
     void checkRoomDialog(int row);
+    // The texts under `root` matching `pattern`: at least one shown, and each read whole.
+    void expectWhole(QQuickItem *root, const QString &pattern, const QString &what);
+    // The consumption screen's grid with a card's order loaded, in the picture mode of the setting.
+    QQuickItem *openConsumption(const QString &what);
 
     orvtest::ScreenFixture m_fx;
 };
@@ -88,6 +124,7 @@ void TestScreenLayout::init()
 void TestScreenLayout::cleanup()
 {
     m_fx.program->backToMenu();
+    MainClass::getInstance()->setSqlData(orv::keys::kIsSmallImgMode, QString());
 }
 
 // Each finding on a line of its own, the files in the failure message.
@@ -99,26 +136,63 @@ void TestScreenLayout::verdict(const QList<orvtest::Finding> &found, const QStri
         if (!files.contains(f.file))
             files << f.file;
     }
-    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1: %2 touchable controls off the screen or under another (%3)")
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1: %2 controls or texts off the screen, cut or under another (%3)")
                                              .arg(what)
                                              .arg(found.size())
                                              .arg(files.join(QStringLiteral(", ")))));
 }
 
-void TestScreenLayout::checkWindow(QQuickWindow *window, const QString &what)
+void TestScreenLayout::shoot(QQuickWindow *window, const QString &what)
 {
-    qInfo("%s: %d touchable controls shown", qPrintable(what), int(orvtest::touchables(window).size()));
-    verdict(orvtest::touchableFindings(window), QStringLiteral("%1 at %2x%3").arg(what).arg(window->width()).arg(window->height()));
+    const QString shots = qEnvironmentVariable("ORVANE_LAYOUT_SHOTS");
+    if (shots.isEmpty())
+        return;
+    QString name = QStringLiteral("%1 %2x%3").arg(what).arg(window->width()).arg(window->height());
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_x-]+")), QStringLiteral("-"));
+    window->grabWindow().save(QDir(shots).filePath(name + QStringLiteral(".png")));
 }
 
-void TestScreenLayout::checkScreen(const QString &code, const QString &staffNo, const QString &login,
-                                   const std::function<void(QQuickItem *)> &pushed)
+void TestScreenLayout::checkWindow(QQuickWindow *window, const QString &what)
+{
+    const QString where = QStringLiteral("%1 at %2x%3").arg(what).arg(window->width()).arg(window->height());
+    shoot(window, what);
+    qInfo("%s: %d touchable controls shown", qPrintable(what), int(orvtest::touchables(window).size()));
+    verdict(orvtest::touchableFindings(window) + orvtest::textFindings(window, showsValue), where);
+}
+
+void TestScreenLayout::expectWhole(QQuickItem *root, const QString &pattern, const QString &what)
+{
+    const QRegularExpression re(pattern);
+    QStringList cut;
+    // once the views have taken what they were given: a person reads the settled screen
+    waitFor(what, [&] {
+        const QList<QQuickItem *> texts = orvtest::shownTexts(root, [&](const QString &t) { return re.match(t).hasMatch(); });
+        cut = texts.isEmpty() ? QStringList{QStringLiteral("no text shown matches %1").arg(pattern)} : QStringList();
+        for (QQuickItem *text : texts) {
+            const QString problem = orvtest::textCut(text);
+            if (!problem.isEmpty())
+                cut << orvtest::describe(text) + QStringLiteral(": ") + problem;
+        }
+        return cut.isEmpty();
+    }, 3000);
+    QVERIFY2(cut.isEmpty(), qPrintable(what + QStringLiteral(": ") + cut.join(QStringLiteral("; "))));
+}
+
+QQuickItem *TestScreenLayout::checkScreen(const QString &code, const QString &staffNo, const QString &login,
+                                          const std::function<void(QQuickItem *)> &pushed, const QString &what)
 {
     QQuickItem *screen = m_fx.open(code, staffNo, login, pushed);
-    QVERIFY2(screen, qPrintable(m_fx.error()));
+    if (!screen) {
+        QTest::qFail(qPrintable(m_fx.error()), __FILE__, __LINE__);
+        return nullptr;
+    }
     QTest::qWait(orvtest::scaledLimit(1500));   // the first load and its lists laid out
-    QVERIFY(m_fx.program->settle());
-    checkWindow(m_fx.program->window(), code);
+    if (!m_fx.program->settle()) {
+        QTest::qFail(qPrintable(m_fx.error()), __FILE__, __LINE__);
+        return nullptr;
+    }
+    checkWindow(m_fx.program->window(), what.isEmpty() ? code : what);
+    return QTest::currentTestFailed() ? nullptr : screen;
 }
 
 void TestScreenLayout::menu()
@@ -126,9 +200,35 @@ void TestScreenLayout::menu()
     checkWindow(m_fx.program->window(), QStringLiteral("the main page"));
 }
 
+// The board as it opens, then grouped by kind: room 101 with its two technicians, 113 and 114 in
+// a group with their cards.
 void TestScreenLayout::board()
 {
-    checkScreen(QStringLiteral("ROOMINFO_CTRL"), QStringLiteral("0001"));
+    QQuickItem *screen = checkScreen(QStringLiteral("ROOMINFO_CTRL"), QStringLiteral("0001"));
+    if (!screen)
+        return;
+    auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("roomGrid"));
+    QVERIFY(grid);
+    const auto checkRooms = [&](QQuickItem *view, const QString &what) {
+        expectWhole(view, QStringLiteral("^技:801,802,$"), what + QStringLiteral(": room 101's technicians"));
+        expectWhole(view, QStringLiteral("^客:0001,0002$"), what + QStringLiteral(": room 101's cards"));
+        expectWhole(view, QStringLiteral("^客:0016,A001$"), what + QStringLiteral(": grouped room 113's cards"));
+        expectWhole(view, QStringLiteral("^客:0017$"), what + QStringLiteral(": grouped room 114's card"));
+        expectWhole(view, QStringLiteral("^客:0201,0202,0203$"), what + QStringLiteral(": room 111's three cards"));
+        expectWhole(view, QStringLiteral("^团:"), what + QStringLiteral(": the group"));
+    };
+    checkRooms(grid, QStringLiteral("flat board"));
+
+    auto *groupSwitch = screen->findChild<QQuickItem *>(QStringLiteral("groupSwitch"));
+    QVERIFY(groupSwitch);
+    orvtest::tap(groupSwitch);
+    auto *bands = screen->findChild<QQuickItem *>(QStringLiteral("bandList"));
+    QVERIFY(bands);
+    QVERIFY2(waitFor(QStringLiteral("the grouped board"), [&] { return bands->isVisible() && bands->property("count").toInt() > 1; }),
+             lastWait());
+    QVERIFY(m_fx.program->settle());
+    checkWindow(m_fx.program->window(), QStringLiteral("ROOMINFO_CTRL grouped"));
+    checkRooms(bands, QStringLiteral("grouped board"));
 }
 
 void TestScreenLayout::checkRoomDialog(int row)
@@ -149,7 +249,8 @@ void TestScreenLayout::checkRoomDialog(int row)
     const bool opened = orvtest::whileDialogOpen(window, [&] { orvtest::tap(tile); }, [&](QQuickItem *dialog) {
         QTest::qWait(orvtest::scaledLimit(1000));   // the room's detail loaded
         where = orvtest::describe(dialog);
-        found = orvtest::touchableFindings(dialog->window());
+        shoot(dialog->window(), QStringLiteral("room %1 dialog").arg(row));
+        found = orvtest::touchableFindings(dialog->window()) + orvtest::textFindings(dialog->window(), showsValue);
         if (dialog->window() != window) {
             const QRect shown = dialog->window()->geometry();
             if (!window->geometry().contains(shown))
@@ -172,14 +273,59 @@ void TestScreenLayout::openRoom()
     checkRoomDialog(2);
 }
 
-// With a guest's card loaded: lines and item tiles.
-void TestScreenLayout::consumption()
+QQuickItem *TestScreenLayout::openConsumption(const QString &what)
 {
     orvtest::DialogScript script;
     script.expectDialog(QStringLiteral("numKeyDlg"), QVariantMap{{"dlgResult", true}, {"isRead", true},
                                                                  {"cardUid", "3A100003"}, {"inputText", ""}});
-    checkScreen(QStringLiteral("CONSUME_CTRL"), QStringLiteral("0001"), QString(),
-                [&](QQuickItem *page) { script.installOn(page); });
+    QQuickItem *screen = checkScreen(QStringLiteral("CONSUME_CTRL"), QStringLiteral("0001"), QString(),
+                                     [&](QQuickItem *page) { script.installOn(page); }, what);
+    if (screen && !script.done())
+        QTest::qFail(qPrintable(script.report()), __FILE__, __LINE__);
+    return QTest::currentTestFailed() ? nullptr : screen;
+}
+
+// With a guest's card loaded: lines and item tiles; then the search panel, where a person types
+// J and H on its keys and finds 菊花茶 (name code JHC).
+void TestScreenLayout::consumption()
+{
+    QQuickItem *screen = openConsumption(QStringLiteral("CONSUME_CTRL"));
+    if (!screen)
+        return;
+    auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("itemGrid"));
+    QVERIFY(grid);
+    orvtest::tap(screen->findChild<QQuickItem *>(QStringLiteral("searchButton")));
+    auto *panel = screen->findChild<QQuickItem *>(QStringLiteral("searchPanel"));
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->isVisible());
+    QTRY_COMPARE(grid->property("count").toInt(), 0);   // the search starts from an empty grid
+    checkWindow(m_fx.program->window(), QStringLiteral("CONSUME_CTRL search"));
+
+    for (const char *key : {"key_J", "key_H"}) {
+        QQuickItem *button = orvtest::findItem(panel, QLatin1String(key));
+        QVERIFY(button);
+        // the key's letter on the screen, where a finger finds it
+        const QString cut = orvtest::textCut(orvtest::findItem(button, QStringLiteral("caption")));
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(key), cut)));
+        orvtest::tap(button);
+    }
+    QCOMPARE(screen->property("searchText").toString(), QStringLiteral("JH"));
+    QTRY_COMPARE(grid->property("count").toInt(), 1);
+    expectWhole(grid, QStringLiteral("^菊花茶$"), QStringLiteral("the item found"));
+}
+
+// Tiles without pictures: each item's name and price under it, on its own tile.
+void TestScreenLayout::smallPictures()
+{
+    MainClass::getInstance()->setSqlData(orv::keys::kIsSmallImgMode, QStringLiteral("1"));
+    QQuickItem *screen = openConsumption(QStringLiteral("CONSUME_CTRL small pictures"));
+    if (!screen)
+        return;
+    auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("itemGrid"));
+    QVERIFY(grid);
+    QVERIFY(grid->property("count").toInt() > 1);
+    expectWhole(grid, QStringLiteral("^柠檬红茶$"), QStringLiteral("the first item's name"));
+    expectWhole(grid, QStringLiteral("^¥28\\.00$"), QStringLiteral("the first item's price"));
 }
 
 void TestScreenLayout::stock()
@@ -199,9 +345,18 @@ void TestScreenLayout::clockRunning()
     checkScreen(QStringLiteral("STAFF_QTZ_CTRL"), QStringLiteral("801"));
 }
 
+// Both waiting lists hold cards: each row's join time whole.
 void TestScreenLayout::bathQueue()
 {
-    checkScreen(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"));
+    QQuickItem *screen = checkScreen(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"));
+    if (!screen)
+        return;
+    for (const char *list : {"normalList", "heighList"}) {
+        QQuickItem *view = orvtest::findItem(screen, QLatin1String(list));
+        QVERIFY(view);
+        expectWhole(view, QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"),
+                    QLatin1String(list) + QStringLiteral(": the join time"));
+    }
 }
 
 void TestScreenLayout::settings()
@@ -224,9 +379,17 @@ void TestScreenLayout::binding()
     checkScreen(QStringLiteral("WX_CARD_BIND"), QStringLiteral("0001"));
 }
 
+// The point-clock list holds card 0204, who asked for technician 805.
 void TestScreenLayout::v5Queue()
 {
-    checkScreen(QStringLiteral("CALL_V5_QUEUE"), QStringLiteral("0001"));
+    QQuickItem *screen = checkScreen(QStringLiteral("CALL_V5_QUEUE"), QStringLiteral("0001"));
+    if (!screen)
+        return;
+    QQuickItem *chosen = orvtest::findItem(screen, QStringLiteral("heighList"));
+    QVERIFY(chosen);
+    expectWhole(chosen, QStringLiteral("^0204$"), QStringLiteral("the point-clock entry's card"));
+    expectWhole(chosen, QStringLiteral("^中式推拿"), QStringLiteral("the point-clock entry's item"));
+    expectWhole(chosen, QStringLiteral("(^|\\s)805$"), QStringLiteral("the point-clock entry's technician"));
 }
 
 QTEST_MAIN(TestScreenLayout)

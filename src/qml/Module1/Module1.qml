@@ -25,6 +25,23 @@ ScreenPage {
     property real roomHeight: 0
     property real gRoomWidth: 0
     property real gRoomHeight: 0
+    // A tile whose lines need more than that height (a small screen, many cards) makes every tile
+    // of its view that high: flat and grouped tiles apart, each the tallest need of the tiles made
+    // since its rooms were last loaded anew.
+    CellNeed {
+        id: roomNeed
+    }
+    CellNeed {
+        id: gRoomNeed
+    }
+    Connections {
+        target: vm.pRoomModel
+        function onModelAboutToBeReset() { roomNeed.reset(); }
+    }
+    Connections {
+        target: vm.pRoomSortModel
+        function onModelAboutToBeReset() { gRoomNeed.reset(); }
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -251,13 +268,16 @@ ScreenPage {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             cellWidth: page.roomWidth
-            cellHeight: page.roomHeight
+            cellHeight: Math.max(page.roomHeight, roomNeed.height)
             model: vm.pRoomModel
             delegate: RoomTile {
                 width: page.roomWidth
-                height: page.roomHeight
+                height: roomGrid.cellHeight
+                partHeight: page.roomHeight
                 fontBase: page.gRoomWidth
                 onTouched: page.tileTouched(roomNo, status, dirtyFlg, roomLock, cleanFlg)
+                onNeededHeightChanged: roomNeed.report(neededHeight)
+                Component.onCompleted: roomNeed.report(neededHeight)
             }
         }
 
@@ -274,7 +294,9 @@ ScreenPage {
             delegate: RoomBand {
                 width: bandList.width
                 cellWidth: page.gRoomWidth
-                cellHeight: page.gRoomHeight
+                cellHeight: Math.max(page.gRoomHeight, gRoomNeed.height)
+                partHeight: page.gRoomHeight
+                onTileNeed: gRoomNeed.report(needed)
                 onTileTouched: page.tileTouched(roomNo, status, dirtyFlg, roomLock, cleanFlg)
             }
         }

@@ -9,7 +9,10 @@ Item {
     required property var roomList
     property real cellWidth: 100
     property real cellHeight: 85
+    property real partHeight: cellHeight   // the board's height for a tile (RoomTile.partHeight)
     signal tileTouched(string roomNo, string status, string dirtyFlg, string roomLock, string cleanFlg)
+    // A tile's neededHeight, as it is made and as its texts change.
+    signal tileNeed(real needed)
 
     height: Math.max(grid.contentHeight, 40)
 
@@ -47,8 +50,11 @@ Item {
         delegate: RoomTile {
             width: band.cellWidth
             height: band.cellHeight
+            partHeight: band.partHeight
             fontBase: band.cellWidth
             onTouched: band.tileTouched(roomNo, status, dirtyFlg, roomLock, cleanFlg)
+            onNeededHeightChanged: band.tileNeed(neededHeight)
+            Component.onCompleted: band.tileNeed(neededHeight)
         }
     }
 }

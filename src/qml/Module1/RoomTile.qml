@@ -4,7 +4,9 @@ import "../Components"
 // One room of the board, flat or grouped. The texts come ready from the room model; every font
 // size follows the grouped cell width, in both views, so both grids look alike, but none goes
 // below a readable size on a small screen. A room name that does not fit beside the number
-// moves to a line of its own; the state word keeps below the lines.
+// moves to a line of its own; a line wider than the tile (cards, technicians, the group) wraps;
+// the state word keeps below the lines. neededHeight says how high the tile must be to show all
+// of it: the board makes its tiles that high where the board's own height is too low.
 Item {
     id: tile
 
@@ -29,11 +31,16 @@ Item {
     required property string cleanFlg
 
     property real fontBase: 100
+    // The board's height for the tile (0.85 of its width): the head row takes 22 % of it.
+    property real partHeight: height
     readonly property int minPixelSize: 12
     function px(divisor) {
         return Math.max(minPixelSize, fontBase / divisor);
     }
     readonly property bool nameInHead: nameText.implicitWidth <= nameText.width
+    readonly property real neededHeight: 4 + headRow.height + divider.height
+                                         + (lines.height > 0 ? lines.height + 1 : 0) + stateBlock.height
+                                         + bottomRow.height + bottomRow.anchors.bottomMargin + 2
     signal touched(string roomNo, string status, string dirtyFlg, string roomLock, string cleanFlg)
 
     Rectangle {
@@ -90,7 +97,7 @@ Item {
             id: headRow
             x: 6
             width: parent.width - 12
-            height: parent.height * 0.22
+            height: Math.max(noText.implicitHeight, (tile.partHeight - 4) * 0.22)
             spacing: 4
 
             PlainText {
@@ -150,11 +157,11 @@ Item {
 
                 TileLine {
                     objectName: "roomNameLine"
-                    text: tile.nameInHead ? "" : tile.roomName
+                    line: tile.nameInHead ? "" : tile.roomName
                     bold: true
                     pixelSize: tile.px(14)
                 }
-                TileLine { text: tile.payAmount; bold: true; pixelSize: tile.px(10) }
+                TileLine { line: tile.payAmount; bold: true; pixelSize: tile.px(10) }
                 Rectangle {
                     visible: tile.remark !== ""
                     width: parent.width
@@ -164,17 +171,18 @@ Item {
                     TileLine {
                         id: remarkText
                         width: parent.width
-                        text: tile.remark
+                        wrapMode: Text.NoWrap
+                        line: tile.remark
                         bold: true
                         textColor: "#FFE566"
                         pixelSize: tile.px(11)
                     }
                 }
-                TileLine { text: tile.groupRoom; pixelSize: tile.px(12) }
-                TileLine { text: tile.cardList; pixelSize: tile.px(12) }
-                TileLine { text: tile.staffList; pixelSize: tile.px(12) }
-                TileLine { text: tile.finishStaff; pixelSize: tile.px(12) }
-                TileLine { text: tile.lastSvrTime; bold: true; pixelSize: tile.px(12) }
+                TileLine { line: tile.groupRoom; pixelSize: tile.px(12) }
+                TileLine { line: tile.cardList; pixelSize: tile.px(12) }
+                TileLine { line: tile.staffList; pixelSize: tile.px(12) }
+                TileLine { line: tile.finishStaff; pixelSize: tile.px(12) }
+                TileLine { line: tile.lastSvrTime; bold: true; pixelSize: tile.px(12) }
             }
         }
 
@@ -182,6 +190,7 @@ Item {
         // room's name comes down among the lines, where the centre would lie on it. Outside the
         // lines' clip, so that below two lines it may reach into the times' row.
         Column {
+            id: stateBlock
             objectName: "stateBlock"
             anchors.horizontalCenter: middle.horizontalCenter
             y: middle.y + Math.max(lines.height > 0 ? lines.height + 1 : 0, (middle.height - height) / 2)
@@ -205,26 +214,30 @@ Item {
             }
         }
 
+        // The used and the left time side by side, or the left time on a line of its own below
+        // where both do not fit.
         Item {
             id: bottomRow
+            readonly property bool stacked: usedText.implicitWidth + leftText.implicitWidth + 4 > width
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 4
             x: 6
             width: parent.width - 12
-            height: usedText.implicitHeight
+            height: stacked ? usedText.implicitHeight + leftText.implicitHeight : usedText.implicitHeight
 
             PlainText {
                 id: usedText
-                width: parent.width / 2
+                width: parent.width
                 text: tile.usedTime
                 color: "white"
                 font.bold: true
                 font.pixelSize: tile.px(12)
             }
             PlainText {
+                id: leftText
                 objectName: "leftTimeText"
-                x: parent.width / 2
-                width: parent.width / 2
+                y: bottomRow.stacked ? usedText.implicitHeight : 0
+                width: parent.width
                 horizontalAlignment: Text.AlignRight
                 text: tile.leftTime
                 color: "white"

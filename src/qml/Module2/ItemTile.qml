@@ -3,7 +3,8 @@ import "../Components"
 import "../../js/Figures.js" as Figures
 
 // One item of the grid: picture (loaded asynchronously at tile size, cached, "no picture" when
-// it fails), name, unit and price. The grid never waits for a picture.
+// it fails), name, unit and price. The grid never waits for a picture. A long name takes a smaller
+// font, down to 12 px, before it is cut.
 Item {
     id: tile
     objectName: "itemTile_" + index
@@ -20,6 +21,8 @@ Item {
     required property string isMethod
     required property string isWeighed
     property bool smallImg: false
+    // The height the name and the price need: a tile without a picture is no lower.
+    readonly property real textHeight: info.implicitHeight + 2 * info.anchors.margins + 2 * 4
     readonly property var tile: ({ "itemId": itemId, "itemName": itemName, "price": price, "unit": unit,
                                    "workKind": workKind, "isTemp": isTemp, "isJsxm": isJsxm,
                                    "isMethod": isMethod, "isWeighed": isWeighed })
@@ -64,6 +67,8 @@ Item {
                 width: parent.width
                 text: tile.itemName
                 elide: Text.ElideRight
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 12
                 font.pixelSize: 16
                 font.bold: true
             }

@@ -522,7 +522,9 @@ ScreenPage {
             clip: true
             currentIndex: -1
             cellWidth: Math.max(100, width / module2Vm.itemColumns)
-            cellHeight: cellWidth * (module2Vm.isSmallImgMode ? 0.36 : 0.85)
+            // A tile without a picture is 0.36 of its width high, or as high as its name and price
+            // need where that is more (a narrow grid).
+            cellHeight: module2Vm.isSmallImgMode ? Math.max(cellWidth * 0.36, textNeed.height) : cellWidth * 0.85
             cacheBuffer: cellHeight * 2
             model: module2Vm.itemList
             delegate: ItemTile {
@@ -530,6 +532,12 @@ ScreenPage {
                 height: itemGrid.cellHeight
                 smallImg: module2Vm.isSmallImgMode
                 onTapped: page.touchItem(index, tile)
+                onTextHeightChanged: textNeed.report(textHeight)
+                Component.onCompleted: textNeed.report(textHeight)
+            }
+
+            CellNeed {
+                id: textNeed
             }
         }
 
@@ -540,7 +548,7 @@ ScreenPage {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            height: 260
+            height: keys.y + keys.height + 8
             color: "white"
             border.color: "#DDDDDD"
 
@@ -562,25 +570,29 @@ ScreenPage {
                 TextButton { objectName: "searchGo"; text: "搜索"; onClicked: module2Vm.queryPlu(searchField.text) }
             }
 
+            // Ten keys a line where they fit; on a narrow pane the keys keep their size and take
+            // more lines.
             Grid {
+                id: keys
+                readonly property int keyWidth: 56
                 anchors.top: searchRow.bottom
                 anchors.left: parent.left
-                anchors.right: parent.right
                 anchors.margins: 8
-                columns: 10
+                width: parent.width - 16
+                columns: Math.max(1, Math.min(10, Math.floor((width + spacing) / (keyWidth + spacing))))
                 spacing: 6
                 Repeater {
                     model: "ABCDEFGHIJKLMNOPQRSTUVWXYZ".split("")
                     delegate: TextButton {
                         objectName: "key_" + modelData
-                        width: 56
+                        width: keys.keyWidth
                         implicitHeight: 44
                         text: modelData
                         onClicked: page.typeKey(modelData)
                     }
                 }
-                TextButton { objectName: "backspaceKey"; width: 56; text: "←"; onClicked: page.backspaceKey() }
-                TextButton { objectName: "closeSearchKey"; width: 56; text: "关闭"; buttonColor: Theme.cancelColor; onClicked: page.closeSearch() }
+                TextButton { objectName: "backspaceKey"; width: keys.keyWidth; text: "←"; onClicked: page.backspaceKey() }
+                TextButton { objectName: "closeSearchKey"; width: keys.keyWidth; text: "关闭"; buttonColor: Theme.cancelColor; onClicked: page.closeSearch() }
             }
         }
     }

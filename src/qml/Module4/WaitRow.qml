@@ -2,7 +2,9 @@ import QtQuick 2.15
 import "../Components"
 import "../QueueDesk"
 
-// One entry of a waiting list: position, card, minutes waited and its buttons.
+// One entry of a waiting list: position, card, minutes waited and its buttons. Where the time the
+// card joined does not fit beside the buttons, its clock time takes a line of its own and the row
+// grows.
 WaitingRow {
     id: row
 
@@ -13,7 +15,7 @@ WaitingRow {
     property bool showPriority: true    // the terminal offers the priority list
     property bool narrow: false
 
-    height: showPriority ? 104 : 64
+    height: Math.max(showPriority ? 104 : 64, lines.implicitHeight + 8)
     detailsX: 66
     buttonWidth: narrow ? 36 : 44
     buttonLines: showPriority ? [["删", "叫", "过"], priorityList ? ["下", "上", "普"] : ["优", "下", "上"]]
@@ -27,6 +29,7 @@ WaitingRow {
         pixelSize: Theme.titlePixelSize
     }
     Column {
+        id: lines
         width: parent.width
         PlainText {
             objectName: "cardText"
@@ -37,7 +40,20 @@ WaitingRow {
             font.pixelSize: Theme.titlePixelSize
             font.bold: true
         }
-        PlainText { text: "已等: " + row.waitTime + "分"; color: "white"; font.pixelSize: Theme.inputPixelSize }
-        PlainText { text: row.createTime; color: "white"; font.pixelSize: 12 }
+        PlainText {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: "已等: " + row.waitTime + "分"
+            color: "white"
+            font.pixelSize: Theme.inputPixelSize
+        }
+        PlainText {
+            objectName: "joinTimeText"
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: row.createTime
+            color: "white"
+            font.pixelSize: 12
+        }
     }
 }

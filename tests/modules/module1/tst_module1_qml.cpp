@@ -3,6 +3,7 @@
 // scripted from QML through `boardKit`, and a short reload tick.
 #include "BoardHost.h"
 #include "FakeCloudServer.h"
+#include "ItemWalk.h"
 #include "ServiceTestKit.h"
 
 #include <QFontDatabase>
@@ -59,6 +60,7 @@ public slots:
     void applicationAvailable()
     {
         boardfx::registerBoardTypes();
+        orvtest::registerTextCheck();
         Module1Vm::setTickInterval(60);
     }
 

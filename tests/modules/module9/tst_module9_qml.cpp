@@ -10,6 +10,7 @@
 
 #include "AppQmlTypes.h"
 #include "FakeCloudServer.h"
+#include "ItemWalk.h"
 #include "QmlServerKit.h"
 #include "Module4Fixture.h"
 #include "ServiceTestKit.h"
@@ -67,6 +68,7 @@ public slots:
         orvtest::registerAppQmlTypes();
         Module4Register().init();
         Module9Register().init();
+        orvtest::registerTextCheck();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

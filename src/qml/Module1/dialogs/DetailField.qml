@@ -2,7 +2,8 @@ import QtQuick 2.15
 import "../../Components"
 
 // One labelled value of the room-detail panel: the caption in a box with a green underline, the
-// value in bold after it, clipped to its cell.
+// value in bold after it. A caption or value wider than its cell takes a smaller font, down to
+// 12 px; only what does not fit even then is clipped to the cell.
 Item {
     id: field
 
@@ -30,7 +31,10 @@ Item {
             id: captionText
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
+            width: parent.width
             horizontalAlignment: Text.AlignRight
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 12
             color: "#282828"
             font.pixelSize: 18
         }
@@ -42,8 +46,11 @@ Item {
         anchors.left: captionBox.right
         anchors.leftMargin: 4
         anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
+        // on the caption's line, also in a smaller font
+        y: captionText.y + captionText.baselineOffset - baselineOffset
         elide: Text.ElideNone
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 12
         clip: true
         font.bold: true
         font.pixelSize: field.valuePixelSize

@@ -1,10 +1,12 @@
 import QtQuick 2.15
 import QtTest 1.15
+import OrvTest 1.0
 
 // The room board on the two common desk screens, less the main page's 45 px header: every state
 // tab and chip can be brought into view and touched, nothing touchable lies outside the board or
-// under a sibling, the tile texts stay readable, a room's name is not cut and its state word lies
-// on none of its lines. Also: what the server writes is drawn as its characters.
+// under a sibling, the tile texts stay readable, every line of a tile (its name, cards,
+// technicians, group, times) is read whole and its state word lies on none of its lines. Also:
+// what the server writes is drawn as its characters.
 Item {
     id: root
     width: 1920
@@ -18,15 +20,21 @@ Item {
         return JSON.stringify({ "code": "0", "msg": "ok", "data": data });
     }
 
-    // The local venue's layout: 40 rooms of six kinds over three floors.
+    // The local venue's layout: 40 rooms of six kinds over three floors; every third room open,
+    // with three cards and two technicians, and in a group with two others.
     function rooms(remark) {
         var list = [];
         for (var i = 0; i < 40; ++i) {
             var code = String(101 + i);
-            list.push({ "code": code, "name": typeNames[i % 6], "status": i % 3 === 0 ? "11" : "0",
-                        "statusVal": i % 3 === 0 ? "" : "空闲", "isLock": "0", "screenName": "F" + (1 + i % 3),
+            var open = i % 3 === 0;
+            list.push({ "code": code, "name": typeNames[i % 6], "status": open ? "11" : "0",
+                        "statusVal": open ? "" : "空闲", "isLock": "0", "screenName": "F" + (1 + i % 3),
                         "remark": i === 0 ? remark : i === 1 ? "预留贵宾" : "",
-                        "cardList": i % 3 === 0 ? ["10000042"] : [] });
+                        "cardList": open ? ["10000042"] : [],
+                        "cardnos": open ? "0201,0202,0203" : "",
+                        "staffList": open ? [{ "staffNo": "801" }, { "staffNo": "802" }] : [],
+                        "groupRoom": open ? "101,104,107" : "", "openMins": open ? 75 : 0,
+                        "surplus": open ? -75 : 0 });
         }
         return list;
     }
@@ -143,7 +151,7 @@ Item {
                 return sent.kindType !== undefined && sent.kindType[0] === "K5";
             }, 5000);
 
-            // Tiles: every text at 12 px at least, and the room's name whole.
+            // Tiles: every text at 12 px at least and whole, the room's name too.
             var grid = findChild(page, "roomGrid");
             grid.positionViewAtBeginning();
             grid.forceLayout();
@@ -151,14 +159,21 @@ Item {
                 var tile = grid.itemAtIndex(t);
                 verify(tile !== null);
                 var shown = texts(tile);
-                for (var k = 0; k < shown.length; ++k)
+                for (var k = 0; k < shown.length; ++k) {
                     verify(shown[k].font.pixelSize >= 12, "tile " + t + " text '" + shown[k].text + "' at "
                            + shown[k].font.pixelSize + " px");
+                    compare(TextCheck.cut(shown[k]), "", "tile " + t + " text '" + shown[k].text + "'");
+                }
+                if (t % 3 === 0) {
+                    var lines = shown.map(function (text) { return text.text.replace(/\u200b/g, ""); });
+                    for (var want of ["客:0201,0202,0203", "技:801,802,", "团:101,104,107", "1:15", "超:>1:15"])
+                        verify(lines.indexOf(want) >= 0, "tile " + t + " shows " + want + ": " + lines);
+                }
                 var head = findChild(tile, "roomNameText");
                 var line = findChild(tile, "roomNameLine");
                 var name = head.opacity > 0 ? head : line;
                 compare(name.text, typeNames[t % 6]);
-                verify(name.visible && !name.truncated, "the name of tile " + t + " whole");
+                compare(TextCheck.cut(name), "", "the name of tile " + t);
                 // The state word whole on the tile and clear of its lines: on a small screen the
                 // name comes down among them.
                 var state = findChild(tile, "statusValText");

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtTest 1.15
+import OrvTest 1.0
 
 Item {
     id: root
@@ -213,16 +214,17 @@ Item {
         // Card numbers, items and technicians that look like markup are drawn as the literal text
         // in every list, and load nothing.
         // A desk screen of 1024x768 (less the main page's header) with both waiting lists: each row
-        // shows its card and item whole beside its buttons, and a button works when touched.
+        // shows its card and item whole beside its buttons, the point-clock row its requested
+        // technician too, and a button works when touched.
         function test_narrowRows() {
             var page = openPage(false, {}, 1024, 723);
-            var entry = function (id) {
+            var entry = function (id, staffNum) {
                 return { "orderId": id, "cardNo": "0031", "waitMins": 4, "needWaitMins": 15, "callCount": 0,
                          "lastTime": "", "createTime": "", "itemNo": "S01", "itemName": "经典足疗",
-                         "staffNum": "", "type": "0" };
+                         "staffNum": staffNum, "type": "0" };
             };
             testKit.route("GET", "/baa01/getRuvaZ5QueueList", JSON.stringify({ "code": "0", "msg": "ok", "data": {
-                "normalList": [entry("E1")], "heighList": [entry("E2")], "passList": [], "staffList": [] } }));
+                "normalList": [entry("E1", "")], "heighList": [entry("E2", "805")], "passList": [], "staffList": [] } }));
             page.vm.init();
             verify(page.narrow);
             for (var name of ["normalList", "heighList"]) {
@@ -231,14 +233,16 @@ Item {
                 tryVerify(function () { card = findChild(list, "cardText"); return card !== null; });
                 wait(100);
                 compare(card.text, "0031");
-                verify(!card.truncated, name + ": the card number whole");
-                var row = card.parent;
-                for (var i = 0; i < row.children.length; ++i) {
-                    var line = row.children[i];
-                    if (line.text === "经典足疗")
-                        verify(!line.truncated, name + ": the item whole");
-                }
+                compare(TextCheck.cut(card), "", name + ": the card number whole");
+                var item = findChild(list, "itemText");
+                compare(item.text, "经典足疗");
+                compare(TextCheck.cut(item), "", name + ": the item whole");
             }
+            // the point-clock entry's requested technician, beside or under the item
+            var staff = findChild(findChild(page, "heighList"), "staffText");
+            compare(staff.text, "805");
+            compare(TextCheck.cut(staff), "", "the requested technician whole");
+            verify(!findChild(findChild(page, "normalList"), "staffText").visible);
             // 叫 on the first list's row, touched: the room is asked for and the call sent
             var rowItem = findChild(findChild(page, "normalList"), "cardText");
             while (rowItem !== null && rowItem.orderId === undefined)

@@ -2,13 +2,16 @@
 
 // Walks the item trees of the program's windows as a person sees them: the texts drawn, the
 // places a touch reaches. Used by the cross-screen tests (texts never drawn as markup, touchable
-// controls on the screen and not under one another, dialogs that answer their own clicks).
+// controls on the screen and not under one another, texts read whole, dialogs that answer their
+// own clicks) and by the screens' QML tests (the singleton TextCheck).
 //
 //   for (const orvtest::Finding &f : orvtest::markupDrawn(window, "<img"))  ... f.where, f.what
 //   orvtest::touchableFindings(window)     // off-screen or overlapping touchable controls
+//   orvtest::textFindings(window)          // texts elided, cut, or drawn over one another
 //   orvtest::shownWindows()                // the program window and every dialog window shown
 
 #include <QList>
+#include <QObject>
 #include <functional>
 #include <QRectF>
 #include <QString>
@@ -56,6 +59,32 @@ QList<QQuickItem *> touchables(QQuickWindow *window);
 // neither holds the other (a background that fills the parent they share is no overlap: it takes
 // the touches that miss the controls above it).
 QList<Finding> touchableFindings(QQuickWindow *window);
+
+// What keeps a person from reading the text `text` (a Text item) whole, "" when nothing does: it is
+// elided, cut by its own clip, by a clipping parent, by the window or by the end of a list that
+// cannot scroll it into view; drawn over another text; or under an opaque panel or picture drawn
+// above it. A text a list can scroll into view counts as whole.
+QString textCut(QQuickItem *text);
+// The texts shown under `root` (the touch root of `window`: the topmost modal popup when one is
+// open) that textCut finds cut, each overlap once; `wanted` picks the texts that must read whole.
+QList<Finding> textFindings(QQuickItem *root, const std::function<bool(const QString &)> &wanted = {});
+QList<Finding> textFindings(QQuickWindow *window, const std::function<bool(const QString &)> &wanted = {});
+// The texts shown under `root` that `matches` as a person reads them (without the zero-width spaces
+// that mark where a line may break), for a test that expects a value on a screen.
+QList<QQuickItem *> shownTexts(QQuickItem *root, const std::function<bool(const QString &)> &matches);
+
+// textCut for QML tests: the singleton TextCheck of "OrvTest" 1.0.
+//   compare(TextCheck.cut(findChild(tile, "roomNameText")), "")
+class TextCheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QString cut(QQuickItem *text) const { return textCut(text); }
+};
+// Registers TextCheck (once per process).
+void registerTextCheck();
 
 // The findings as lines, for a failure message.
 QString report(const QList<Finding> &findings);

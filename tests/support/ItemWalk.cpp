@@ -4,7 +4,10 @@
 
 #include "common/ModalLevels.h"
 
+#include <QColor>
 #include <QGuiApplication>
+#include <QJSValue>
+#include <QQmlListReference>
 #include <QPointer>
 #include <QTimer>
 #include <QQmlContext>
@@ -71,10 +74,11 @@ bool scrolls(const QQuickItem *flickable, Qt::Orientation orientation)
     return direction != 1 && flickable->property("contentHeight").toReal() > flickable->height() + 0.5;
 }
 
-// What keeps a person from reaching `item`, "" when nothing does.
-QString placeProblem(const QQuickItem *item, const QQuickWindow *window)
+// What keeps a person from reaching or reading the part `local` of `item` (in its own
+// coordinates), "" when nothing does.
+QString placeProblem(const QQuickItem *item, const QRectF &local, const QQuickWindow *window)
 {
-    QRectF r = sceneRect(item);
+    QRectF r = item->mapRectToScene(local);
     for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
         if (a->inherits("QQuickFlickable")) {
             const auto *content = a->property("contentItem").value<QQuickItem *>();
@@ -89,7 +93,7 @@ QString placeProblem(const QQuickItem *item, const QQuickWindow *window)
                 if ((outH && r.width() > view.width() + kSlack) || (outV && r.height() > view.height() + kSlack))
                     return QStringLiteral("larger than its list %1").arg(describe(a));
                 // where the content can be moved to: from the origin over the content's size
-                const QRectF inContent = content->mapRectFromItem(item, QRectF(0, 0, item->width(), item->height()));
+                const QRectF inContent = content->mapRectFromItem(item, local);
                 const QRectF extent(a->property("originX").toReal(), a->property("originY").toReal(),
                                     a->property("contentWidth").toReal(), a->property("contentHeight").toReal());
                 if ((outH && !inside(QRectF(inContent.x(), extent.y(), inContent.width(), 0), QRectF(extent.x(), extent.y(), extent.width(), 0)))
@@ -109,15 +113,25 @@ QString placeProblem(const QQuickItem *item, const QQuickWindow *window)
     return QString();
 }
 
-// The part of `item` a person sees: cut by every clipping parent and the window.
-QRectF seenRect(const QQuickItem *item, const QQuickWindow *window)
+QString placeProblem(const QQuickItem *item, const QQuickWindow *window)
 {
-    QRectF r = sceneRect(item) & QRectF(0, 0, window->width(), window->height());
+    return placeProblem(item, QRectF(0, 0, item->width(), item->height()), window);
+}
+
+// The part `local` of `item` a person sees: cut by every clipping parent and the window.
+QRectF seenRect(const QQuickItem *item, const QRectF &local, const QQuickWindow *window)
+{
+    QRectF r = item->mapRectToScene(local) & QRectF(0, 0, window->width(), window->height());
     for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
         if (a->clip())
             r &= sceneRect(a);
     }
     return r;
+}
+
+QRectF seenRect(const QQuickItem *item, const QQuickWindow *window)
+{
+    return seenRect(item, QRectF(0, 0, item->width(), item->height()), window);
 }
 
 // The child of `ancestor` on the way down to `item`.
@@ -194,6 +208,116 @@ QQuickItem *touchRoot(QQuickWindow *window)
     }
     return modal ? modal : root;
 }
+
+// A Text item that shows something: icon glyphs and blanks aside.
+bool isShownText(const QQuickItem *item)
+{
+    return item->inherits("QQuickText") && !item->property("text").toString().trimmed().isEmpty();
+}
+
+// Where a text's glyphs lie in its own coordinates: its alignment applied, beyond its box where
+// the text does not fit.
+QRectF paintedRect(const QQuickItem *text)
+{
+    return text->boundingRect();
+}
+
+qreal shownOpacity(const QQuickItem *item)
+{
+    qreal opacity = 1.0;
+    for (const QQuickItem *a = item; a; a = a->parentItem())
+        opacity *= a->opacity();
+    return opacity;
+}
+
+// A panel or picture that hides what lies under it: a rectangle of a colour (or a gradient of
+// colours) at least half opaque, a loaded picture.
+bool hides(const QQuickItem *item)
+{
+    if (item->width() <= 0 || item->height() <= 0)
+        return false;
+    qreal alpha = 0.0;
+    if (item->inherits("QQuickImage")) {
+        alpha = item->property("status").toInt() == 1 ? 1.0 : 0.0;   // Image.Ready
+    } else if (item->inherits("QQuickRectangle")) {
+        alpha = item->property("color").value<QColor>().alphaF();
+        const QObject *gradient = item->property("gradient").value<QJSValue>().toQObject();
+        if (gradient) {
+            QQmlListReference stops(const_cast<QObject *>(gradient), "stops");
+            alpha = stops.count() > 0 ? 1.0 : 0.0;
+            for (int i = 0; i < stops.count(); ++i)
+                alpha = std::min(alpha, stops.at(i)->property("color").value<QColor>().alphaF());
+        }
+    }
+    return alpha * shownOpacity(item) >= 0.5;
+}
+
+bool crosses(const QRectF &a, const QRectF &b)
+{
+    const QRectF both = a & b;
+    return both.width() > kSlack && both.height() > kSlack;
+}
+
+// What keeps `text` itself from being read whole: elided, cut by its own clip or by what lies
+// around it.
+QString ownTextProblem(const QQuickItem *text, const QQuickWindow *window)
+{
+    if (text->property("truncated").toBool())
+        return QStringLiteral("elided");
+    const QRectF painted = paintedRect(text);
+    if (text->clip() && !inside(painted, QRectF(0, 0, text->width(), text->height())))
+        return QStringLiteral("cut by its own clip");
+    return placeProblem(text, painted, window);
+}
+
+// The texts and the panels that may hide them under one root, with where each is seen.
+struct TextScene
+{
+    struct Shown
+    {
+        QQuickItem *item;
+        QRectF seen;
+    };
+    QList<Shown> texts;
+    QList<Shown> panels;
+
+    TextScene(QQuickItem *root, const QQuickWindow *window)
+    {
+        for (QQuickItem *item : shownItems(root)) {
+            if (isShownText(item))
+                texts.append({item, seenRect(item, paintedRect(item), window)});
+            else if (hides(item))
+                panels.append({item, seenRect(item, window)});
+        }
+    }
+
+    // `text` drawn over another text (each pair once: only those after `text` in `texts` when
+    // `after`), or under a panel drawn above it.
+    QStringList clashes(const QQuickItem *text, bool after) const
+    {
+        QStringList found;
+        QRectF seen;
+        int at = -1;
+        for (int i = 0; i < texts.size(); ++i) {
+            if (texts.at(i).item == text) {
+                seen = texts.at(i).seen;
+                at = i;
+            }
+        }
+        if (at < 0)
+            return found;
+        for (int i = after ? at + 1 : 0; i < texts.size(); ++i) {
+            const Shown &other = texts.at(i);
+            if (i != at && !holds(other.item, text) && !holds(text, other.item) && crosses(seen, other.seen))
+                found << QStringLiteral("drawn over %1").arg(describe(other.item));
+        }
+        for (const Shown &panel : panels) {
+            if (!holds(panel.item, text) && !holds(text, panel.item) && crosses(seen, panel.seen) && above(panel.item, text))
+                found << QStringLiteral("under %1").arg(describe(panel.item));
+        }
+        return found;
+    }
+};
 
 }   // namespace
 
@@ -341,6 +465,69 @@ QList<Finding> touchableFindings(QQuickWindow *window)
         }
     }
     return found;
+}
+
+QString textCut(QQuickItem *text)
+{
+    QQuickWindow *window = text ? text->window() : nullptr;
+    if (!window || !text->isVisible() || shownOpacity(text) <= 0.0 || !window->isVisible())
+        return QStringLiteral("not shown");
+    const QString own = ownTextProblem(text, window);
+    if (!own.isEmpty())
+        return own;
+    QQuickItem *root = touchRoot(window);
+    if (!holds(root, text))
+        root = window->contentItem();
+    return TextScene(root, window).clashes(text, false).join(QStringLiteral("; "));
+}
+
+QList<Finding> textFindings(QQuickItem *root, const std::function<bool(const QString &)> &wanted)
+{
+    QList<Finding> found;
+    const QQuickWindow *window = root ? root->window() : nullptr;
+    if (!window)
+        return found;
+    const TextScene scene(root, window);
+    for (const TextScene::Shown &shown : scene.texts) {
+        QQuickItem *text = shown.item;
+        if (wanted && !wanted(text->property("text").toString()))
+            continue;
+        QStringList problems;
+        const QString own = ownTextProblem(text, window);
+        if (!own.isEmpty())
+            problems << own;
+        problems << scene.clashes(text, !wanted);
+        for (const QString &problem : qAsConst(problems))
+            found.append({fileOf(text), describe(text), problem});
+    }
+    return found;
+}
+
+QList<Finding> textFindings(QQuickWindow *window, const std::function<bool(const QString &)> &wanted)
+{
+    return textFindings(touchRoot(window), wanted);
+}
+
+QList<QQuickItem *> shownTexts(QQuickItem *root, const std::function<bool(const QString &)> &matches)
+{
+    QList<QQuickItem *> found;
+    for (QQuickItem *item : shownItems(root)) {
+        if (isShownText(item) && matches(item->property("text").toString().remove(QChar(0x200B))))
+            found.append(item);
+    }
+    return found;
+}
+
+void registerTextCheck()
+{
+    // One check for every engine (each QML test file has its own): the engines do not own it.
+    static const int registered = qmlRegisterSingletonType<TextCheck>(
+        "OrvTest", 1, 0, "TextCheck", [](QQmlEngine *, QJSEngine *) -> QObject * {
+            static TextCheck check;
+            QQmlEngine::setObjectOwnership(&check, QQmlEngine::CppOwnership);
+            return &check;
+        });
+    Q_UNUSED(registered)
 }
 
 QString report(const QList<Finding> &findings)
