@@ -174,13 +174,17 @@ int PosPrint::copies() const
     return params && params->bill_pages_xfd() > 0 ? params->bill_pages_xfd() : 0;
 }
 
+int PosPrint::cappedCopies(int configured, QLatin1String setting)
+{
+    if (configured <= kMaxCopies)
+        return qMax(0, configured);
+    qWarning("%s %d is more than a print makes: %d copies", setting.data(), configured, kMaxCopies);
+    return kMaxCopies;
+}
+
 int PosPrint::voucherCopies(int configured)
 {
-    if (configured <= kMaxVoucherCopies)
-        return qMax(0, configured);
-    qWarning("stop_server_print_count %d is more than a stop prints: %d copies", configured,
-             kMaxVoucherCopies);
-    return kMaxVoucherCopies;
+    return cappedCopies(configured, orv::keys::kStopServerPrintCount);
 }
 
 // ---- connection
@@ -277,11 +281,12 @@ void PosPrint::print(int kind, QVariant data, QString addr, QString net)
     case OpenRoom:
         printOpenRoom(data);
         break;
-    case LeaveRoom:
-        // The count is read again before each further copy.
-        for (int n = 0; n < m_config->leaveRoomPrintCount; ++n)
+    case LeaveRoom: {
+        const int count = cappedCopies(m_config->leaveRoomPrintCount, orv::keys::kLeaveRoomPrintCount);
+        for (int n = 0; n < count; ++n)
             printLeaveRoom(data);
         break;
+    }
     case EndService: {
         const int count = voucherCopies(m_config->stopServerPrintCount);
         for (int n = 0; n < count; ++n)

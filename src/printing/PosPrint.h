@@ -44,11 +44,14 @@ public:
     };
 
     static constexpr int kLineWidth = 42;
-    // The most copies of a technician's voucher or end-of-service receipt one stop prints.
-    static constexpr int kMaxVoucherCopies = 9;
+    // The most copies of one receipt a print makes (a technician's voucher, the end-of-service
+    // and the room-leaving receipt, whose counts are local settings).
+    static constexpr int kMaxCopies = 9;
 
-    // Copies to print for the configured "stop_server_print_count": at most kMaxVoucherCopies,
-    // with one warning line when the setting asks for more (each copy prints on the GUI thread).
+    // Copies to print for a count the local setting `setting` holds: at most kMaxCopies, with one
+    // warning line when the setting asks for more (each copy prints on the GUI thread).
+    static int cappedCopies(int configured, QLatin1String setting);
+    // The same for "stop_server_print_count".
     static int voucherCopies(int configured);
 
     static PosPrint *getInstance();
