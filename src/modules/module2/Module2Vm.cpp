@@ -639,6 +639,13 @@ void Module2Vm::refund(int index, double num, const QString &remark)
         MyMessage::getInstance()->ShowError(QStringLiteral("当前已无可退数量"));
         return;
     }
+    // A line booked in whole units (a can, a plate) is refunded in whole units; only a line whose
+    // booked quantity has a fraction (a weighed item) is refunded in fractions.
+    const auto whole = [](double value) { return refundQty(value) == std::floor(refundQty(value)); };
+    if (whole(ordered.num) && !whole(num)) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("该项目按整数数量退单，请输入整数"));
+        return;
+    }
     // A further refund of the same ordered line adds its exact quantity to the pending refund
     // line: weighed items are refunded in fractions, and none of them may be lost.
     const QVector<new_item_struct> &lines = newItemList()->rows();
