@@ -356,16 +356,24 @@ bool Module2Vm::checkDepart(int index)
     return true;
 }
 
+// Everything comes from the touched record in `data`, not from the grid: while the item's
+// dialogs waited, the grid may have been refreshed in place and `index` may show another item.
 void Module2Vm::addNewItem(int index, const QVariantMap &data)
 {
-    const item_struct item = itemList()->getOne(index);
-    if (item.itemId.isEmpty())
+    Q_UNUSED(index)
+    const QString itemId = text(data, "itemId");
+    if (itemId.isEmpty())
         return;
     orv::BusyScope busy(this, &Module2Vm::isEnabled, &Module2Vm::setIsEnabled);
     if (!busy)
         return;
+    // A flag the record does not carry is off, as on an item record.
+    const auto flag = [&data](const char *key) {
+        const QString value = text(data, key);
+        return value.isEmpty() ? QStringLiteral("0") : value;
+    };
     new_item_struct line;
-    line.itemId = item.itemId;
+    line.itemId = itemId;
     line.itemName = text(data, "itemName");
     line.num = data.value(QStringLiteral("num")).toDouble();
     line.price = data.value(QStringLiteral("price")).toDouble();
@@ -375,11 +383,11 @@ void Module2Vm::addNewItem(int index, const QVariantMap &data)
     line.remark = text(data, "remark");
     if (data.contains(QStringLiteral("tagIds")))
         line.tagIds = data.value(QStringLiteral("tagIds")).toList();
-    line.isDeskNo = item.isDeskNo;
-    line.isTemp = item.isTemp;
-    line.isJsxm = item.isJsxm;
-    line.isWeighed = item.isWeighed;
-    if (item.isJsxm == kOne) {
+    line.isDeskNo = flag("isDeskNo");
+    line.isTemp = flag("isTemp");
+    line.isJsxm = flag("isJsxm");
+    line.isWeighed = flag("isWeighed");
+    if (line.isJsxm == kOne) {
         line.overFlg = data.value(QStringLiteral("overFlg")).toInt();
         line.pushNo = text(data, "pushNo");
         line.serviceType = text(data, "serviceType");

@@ -123,10 +123,14 @@ std::unique_ptr<Module2Vm> TestModule2Vm::loadedVm()
     return vm;
 }
 
+// A line for the tile, with the tile's record as the screen reads it at the touch.
 void TestModule2Vm::addLine(Module2Vm &vm, int tile, const QVariantMap &extra)
 {
-    QVariantMap data{{"itemName", "品"}, {"num", 1}, {"price", vm.itemList()->getOne(tile).price},
-                     {"departNo", "D1"}, {"departName", "水吧"}, {"staffNo", "8001"}};
+    const item_struct item = vm.itemList()->getOne(tile);
+    QVariantMap data{{"itemId", item.itemId},     {"itemName", "品"},          {"num", 1},
+                     {"price", item.price},       {"departNo", "D1"},          {"departName", "水吧"},
+                     {"staffNo", "8001"},         {"isTemp", item.isTemp},     {"isJsxm", item.isJsxm},
+                     {"isWeighed", item.isWeighed}, {"isDeskNo", item.isDeskNo}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         data.insert(it.key(), it.value());
     vm.addNewItem(tile, data);
@@ -391,8 +395,8 @@ void TestModule2Vm::addedLines()
     QCOMPARE(vm->getNewItemIndex("I9"), -1);
     QVERIFY(!vm->isNeedDeskNo());
 
-    // Bad tiles and a busy view model add nothing.
-    vm->addNewItem(7, {{"num", 1}});
+    // A record without an item code and a busy view model add nothing.
+    vm->addNewItem(0, {{"num", 1}});
     vm->setIsEnabled(false);
     addLine(*vm, 0);
     vm->setIsEnabled(true);
