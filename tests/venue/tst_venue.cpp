@@ -27,6 +27,8 @@ const QString kDeviceKey = QStringLiteral("c41e8a7d2b9f4e06a5d3c8b17f2e9a40");
 const QString kPwdKey = QStringLiteral("7d2f9c4e1a6b0385f7e2c9d4a1b6e053");
 const QString kCashierCard = QStringLiteral("5A3C9E72");   // 0002, no supervisor
 const QString kSupervisorNo = QStringLiteral("0001");
+// The unit of the scale's readings, as the README and scripts/swipe feed the scale stand-in.
+const QString kScaleUnit = QStringLiteral("kg");
 
 QString code(const QJsonObject &reply)
 {
@@ -1217,6 +1219,19 @@ void TstVenue::seedForTheScreens()
         QCOMPARE(info.value(QStringLiteral("workStatus")).toString(), QLatin1String(t.workStatus));
         QCOMPARE(info.value(QStringLiteral("isStoped")).toInt(), t.stopped);
     }
+
+    // weighed items are priced in the unit the scale reports (its reading is the line's quantity)
+    int weighed = 0;
+    for (const QJsonValue &v : listOf(c.get(QStringLiteral("/bca01/getItemList"),
+                                            {{QStringLiteral("plu"), QString()}, {QStringLiteral("onType"), QStringLiteral("T2")}}))) {
+        const QJsonObject item = v.toObject();
+        if (item.value(QStringLiteral("isWeighed")).toString() != QLatin1String("1"))
+            continue;
+        ++weighed;
+        QVERIFY2(item.value(QStringLiteral("unit")).toString() == kScaleUnit,
+                 qPrintable(item.value(QStringLiteral("name")).toString()));
+    }
+    QVERIFY(weighed >= 2);
 
     // hand cards in four states; numbers with letters are found in any case
     QSet<QString> cardStates;
