@@ -78,6 +78,7 @@ private slots:
     void ordersAndStock();
     void queuesCallAndPush();
     void bathQueueRules();
+    void passLogOfBothDesks();
     void controlInterface();
     void memberTypes_data();
     void memberTypes();
@@ -1025,6 +1026,56 @@ void TstVenue::bathQueueRules()
     QCOMPARE(passLog(1).size(), 1);
     QCOMPARE(passLog(2).size(), 2);
     QCOMPARE(passLog(2).first().toObject().value(QStringLiteral("operNo")).toString(), QStringLiteral("0006"));
+    QVERIFY(m_server->rejections().isEmpty());
+}
+
+// Both queue desks read one pass log: a pass on the RuvaZ5 desk (a waiting guest, a technician's
+// call) is listed beside the bath queue's.
+void TstVenue::passLogOfBothDesks()
+{
+    VenueClient c = loggedIn();
+    auto today = [&] {
+        QStringList cards;
+        for (const QJsonValue &v : dataOf(c.get(QStringLiteral("/baa01/getBathQueuePassLog"),
+                                                {{QStringLiteral("dateType"), 1}, {QStringLiteral("page"), 1},
+                                                 {QStringLiteral("limit"), 150}}))
+                                       .value(QStringLiteral("list"))
+                                       .toArray()) {
+            const QJsonObject pass = v.toObject();
+            if (pass.value(QStringLiteral("ext")).toString() == QStringLiteral("过号")
+                && pass.value(QStringLiteral("operNo")).toString() == c.operCode)
+                cards << pass.value(QStringLiteral("cardNo")).toString();
+        }
+        return cards;
+    };
+    const QStringList before = today();
+    const auto firstWaiting = [&](const QString &path) {
+        return dataOf(c.get(path, {{QStringLiteral("posNo"), QStringLiteral("1")}}))
+            .value(QStringLiteral("normalList"))
+            .toArray()
+            .first()
+            .toObject();
+    };
+
+    const QJsonObject guest = firstWaiting(QStringLiteral("/baa01/getRuvaZ5QueueList"));
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/crossRuvaZ5Queue"),
+                         {{QStringLiteral("orderId"), guest.value(QStringLiteral("orderId"))},
+                          {QStringLiteral("operCode"), c.operCode}})),
+             QStringLiteral("0"));
+    // 804's call of card 0201 passed: the guest waits again, the pass is logged
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/crossRuvaZ5Queue"),
+                         {{QStringLiteral("staffNo"), QStringLiteral("804")}, {QStringLiteral("operCode"), c.operCode}})),
+             QStringLiteral("0"));
+    const QJsonObject bather = firstWaiting(QStringLiteral("/baa01/getBathQueueList"));
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/crossBathQueue"),
+                         {{QStringLiteral("posNo"), QStringLiteral("1")},
+                          {QStringLiteral("orderId"), bather.value(QStringLiteral("orderId"))},
+                          {QStringLiteral("operCode"), c.operCode}})),
+             QStringLiteral("0"));
+
+    const QStringList passed{guest.value(QStringLiteral("cardNo")).toString(), QStringLiteral("0201"),
+                             bather.value(QStringLiteral("cardNo")).toString()};
+    QCOMPARE(today(), before + passed);
     QVERIFY(m_server->rejections().isEmpty());
 }
 
