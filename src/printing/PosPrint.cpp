@@ -387,12 +387,12 @@ QStringList PosPrint::sliceByBytes(const QString &text, int width)
 QStringList PosPrint::layColumns(const QVector<Column> &columns)
 {
     QStringList lines;
-    QString current;          // the line so far, without trailing blanks
+    QString current;   // the line so far, without trailing blanks
     bool endsInFigure = false;
     int columnStart = 0;
     for (const Column &c : columns) {
-        const QString text =
-            !c.figure && getLength(c.text) > c.width ? subStringByByte(c.text, 0, c.width) : c.text;
+        const QString text = !c.figure && getLength(c.text) > c.width ? subStringByByte(c.text, 0, c.width)
+                                                                      : c.text;
         const int length = getLength(text);
         const int start = qMax(0, c.right ? columnStart + c.width - length : columnStart);
         columnStart += c.width;

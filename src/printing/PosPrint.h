@@ -83,11 +83,17 @@ public:
     {
         QString text;
         int width = 0;
-        bool right = false;    // right-aligned in its column
+        bool right = false;   // right-aligned in its column
         bool figure = false;
     };
-    static Column text(const QString &text, int width, bool right = false) { return {text, width, right, false}; }
-    static Column figure(const QString &text, int width, bool right = true) { return {text, width, right, true}; }
+    static Column text(const QString &text, int width, bool right = false)
+    {
+        return {text, width, right, false};
+    }
+    static Column figure(const QString &text, int width, bool right = true)
+    {
+        return {text, width, right, true};
+    }
     // The columns laid side by side, as the padded texts would be: one line while every figure
     // fits. A figure wider than its column reaches into the blank before it, one blank always
     // kept between it and what stands there; where that is not enough, it and the columns after

@@ -340,7 +340,8 @@ private:
     void seedBathPassLog(const QJsonArray &entries, const QDateTime &t0);
     // One pass of a card, by operator `operNo` at terminal `deviceName`, into the pass log that
     // both queue desks read.
-    void logPass(const QString &cardNo, const QString &operNo, const QString &deviceName, const QDateTime &at);
+    void logPass(const QString &cardNo, const QString &operNo, const QString &deviceName,
+                 const QDateTime &at);
     QVector<QueueEntry> &bathQueue(const QString &pos) { return m_bath[pos]; }
 
     QString m_appid;
