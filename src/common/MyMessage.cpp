@@ -47,7 +47,9 @@ void MyMessage::emitMessage(const QString &msg, const QString &type)
 {
     if (type == kError && !errorShown(msg))
         return;
-    // One toast: a new message replaces what it shows.
+    // One toast: a new message replaces what it shows, and a success held back for the toast it
+    // replaces has lost its moment (the new message may be another operation's error).
+    m_okAfterError.clear();
     m_errorOnScreen = type == kError;
     if (m_errorOnScreen)
         ++m_errors;

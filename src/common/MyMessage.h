@@ -27,7 +27,8 @@ public:
 
     // A success after a step that may have reported an error (a receipt that did not print):
     // when an error shown since `errorMark` is still on screen, the success waits until that
-    // toast has gone, so that the operator sees both.
+    // toast has gone, so that the operator sees both. A message that replaces the toast first
+    // drops the waiting success.
     quint64 errorMark() const { return m_errors; }
     void showOkAfterErrorsSince(quint64 errorMark, QString msg);
     // The toast tells when it has gone (its time ran out, or it was clicked away).

@@ -1,18 +1,46 @@
 // Timing helpers of the pages and dialogs. No shared state: each importing document gets its
 // own copy.
 
+// The items of owner's chain of visual parents that stand in a parent now (none for an owner
+// that is no item, such as a window).
+function placedLinks(owner) {
+    var links = [];
+    if (owner.parent === undefined)
+        return links;
+    for (var item = owner; item && item.parent; item = item.parent)
+        links.push(item);
+    return links;
+}
+
+// Whether one of those links has been cut since: the owner, or a page it lies on, was dropped
+// from its place (a dialog's loader emptied) and waits only for its deferred deletion, which a
+// nested wait (a confirmation) does not run.
+function dropped(links) {
+    try {
+        for (var i = 0; i < links.length; ++i) {
+            if (!links[i] || !links[i].parent)
+                return true;
+        }
+        return false;
+    } catch (e) {
+        return true;
+    }
+}
+
 // Runs functor once, msec from now, from a timer that is a child of owner (the page or dialog
-// the step belongs to): when the owner goes, the step goes with it and never runs. Returns the
-// timer at once; it is destroyed right after its one trigger. Read what the step acts on (the
-// tapped row's record) before calling this, not inside functor.
+// the step belongs to): when the owner goes, or is dropped from its place, the step goes with it
+// and never runs. Returns the timer at once; it is destroyed right after its one trigger. Read
+// what the step acts on (the tapped row's record) before calling this, not inside functor.
 function timerOnce(owner, msec, functor) {
     if (!owner)
         throw new Error("timerOnce: a delayed step needs the page or dialog that owns it");
+    var links = placedLinks(owner);
     var timer = Qt.createQmlObject("import QtQuick 2.0; Timer {}", owner, "DelayedStep");
     timer.interval = msec;
     timer.triggered.connect(function () {
         try {
-            functor();
+            if (!dropped(links))
+                functor();
         } finally {
             timer.destroy();
         }

@@ -1,5 +1,6 @@
 #include "printing/PosPrint.h"
 
+#include "common/Figures.h"
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"
@@ -65,21 +66,21 @@ QString noBreaks(QString text)
     return text.remove(QLatin1Char('\n'));
 }
 
-// Qt 5 reads precision -1 as six significant digits: 2 prints as "2", 1.5 as "1.5", and a sum such
-// as 0.1 + 0.2 as "0.3" rather than its last binary digits.
-QString qtyShortest(double value)
-{
-    return QString::number(value, 'g', -1);
-}
-
 QString qtyG6(double value)
 {
     return QString::number(value, 'g', 6);
 }
 
+// Figures as the screens show them (common/Figures.h): money with two decimals, quantities with at
+// most three, both rounded on their decimal value.
 QString money(double value)
 {
-    return QString::number(value, 'f', 2);
+    return orv::moneyText(value);
+}
+
+QString qty(double value)
+{
+    return orv::qtyText(value);
 }
 
 } // namespace
@@ -173,13 +174,17 @@ int PosPrint::copies() const
     return params && params->bill_pages_xfd() > 0 ? params->bill_pages_xfd() : 0;
 }
 
+int PosPrint::cappedCopies(int configured, QLatin1String setting)
+{
+    if (configured <= kMaxCopies)
+        return qMax(0, configured);
+    qWarning("%s %d is more than a print makes: %d copies", setting.data(), configured, kMaxCopies);
+    return kMaxCopies;
+}
+
 int PosPrint::voucherCopies(int configured)
 {
-    if (configured <= kMaxVoucherCopies)
-        return qMax(0, configured);
-    qWarning("stop_server_print_count %d is more than a stop prints: %d copies", configured,
-             kMaxVoucherCopies);
-    return kMaxVoucherCopies;
+    return cappedCopies(configured, orv::keys::kStopServerPrintCount);
 }
 
 // ---- connection
@@ -276,11 +281,12 @@ void PosPrint::print(int kind, QVariant data, QString addr, QString net)
     case OpenRoom:
         printOpenRoom(data);
         break;
-    case LeaveRoom:
-        // The count is read again before each further copy.
-        for (int n = 0; n < m_config->leaveRoomPrintCount; ++n)
+    case LeaveRoom: {
+        const int count = cappedCopies(m_config->leaveRoomPrintCount, orv::keys::kLeaveRoomPrintCount);
+        for (int n = 0; n < count; ++n)
             printLeaveRoom(data);
         break;
+    }
     case EndService: {
         const int count = voucherCopies(m_config->stopServerPrintCount);
         for (int n = 0; n < count; ++n)
@@ -378,7 +384,42 @@ QStringList PosPrint::sliceByBytes(const QString &text, int width)
     return slices;
 }
 
+QStringList PosPrint::layColumns(const QVector<Column> &columns)
+{
+    QStringList lines;
+    QString current;   // the line so far, without trailing blanks
+    bool endsInFigure = false;
+    int columnStart = 0;
+    for (const Column &c : columns) {
+        const QString text = !c.figure && getLength(c.text) > c.width ? subStringByByte(c.text, 0, c.width)
+                                                                      : c.text;
+        const int length = getLength(text);
+        const int start = qMax(0, c.right ? columnStart + c.width - length : columnStart);
+        columnStart += c.width;
+        if (text.trimmed().isEmpty())
+            continue;
+        const int end = getLength(current);
+        const bool gap = end > 0 && (c.figure || endsInFigure);
+        if (start < end + (gap ? 1 : 0)) {
+            lines << current;
+            current.clear();
+        }
+        current += QString(start - getLength(current), QLatin1Char(' ')) + text;
+        while (current.endsWith(QLatin1Char(' ')))
+            current.chop(1);
+        endsInFigure = c.figure;
+    }
+    lines << current;
+    return lines;
+}
+
 // ---- output
+
+void PosPrint::columns(const QVector<Column> &columns, unsigned heightTimes)
+{
+    for (const QString &text : layColumns(columns))
+        line(text, heightTimes);
+}
 
 void PosPrint::posTextOut(const QString &text, unsigned widthTimes, unsigned heightTimes)
 {
@@ -504,9 +545,9 @@ void PosPrint::printConsumer(const QVariant &data, int kind, int copyNo)
             if (item.isAdd == QLatin1String("1"))
                 mark += QStringLiteral("·加");
         }
-        line(padRight(mark + item.itemName, 20) + padRight(item.staffNo, 8)
-                 + padLeft(qtyShortest(item.qty), 4) + padLeft(money(item.amount), 10),
-             2);
+        columns({text(mark + item.itemName, 20), text(item.staffNo, 8), figure(qty(item.qty), 4),
+                 figure(money(item.amount), 10)},
+                2);
         if (!item.itemRemark.isEmpty())
             line(QStringLiteral("备注: ") + item.itemRemark, 2);
         if (item.status == 2) {
@@ -520,9 +561,9 @@ void PosPrint::printConsumer(const QVariant &data, int kind, int copyNo)
     }
 
     line(dashedRule());
-    line(QStringLiteral("  --   合      计       ") + padLeft(qtyG6(totalQty), 8)
-             + padLeft(money(totalAmount), 10),
-         2);
+    columns({text(QStringLiteral("  --   合      计       "), 24), figure(qty(totalQty), 8),
+             figure(money(totalAmount), 10)},
+            2);
     line(dashedRule());
 
     if (!r.deskNo.isEmpty() || !r.roomNo.isEmpty()) {
@@ -634,7 +675,7 @@ void PosPrint::printJsEndServer(const QVariant &data, int kind)
              2);
         if (totalQty > 0) {
             line(QStringLiteral("------------------=合计=-------------------"));
-            line(QStringLiteral("数量: %1, 金额: %2").arg(qtyShortest(totalQty), money(totalAmount)), 2);
+            line(QStringLiteral("数量: %1, 金额: %2").arg(qty(totalQty), money(totalAmount)), 2);
         }
     }
 
@@ -666,15 +707,15 @@ void PosPrint::printJsServer(const QVariant &data)
         double totalAmount = 0;
         for (const consumer_item_struct &item : qAsConst(r.items)) {
             line(QStringLiteral("项  目: ") + item.itemName);
-            line(padRight(QStringLiteral("数  量: ") + qtyShortest(item.qty), 21)
-                 + padRight(QStringLiteral("类  别: 轮钟"), 21));
-            line(padRight(QStringLiteral("单  价: ") + money(item.price), 21)
-                 + padRight(QStringLiteral("金  额: ") + money(item.amount), 21));
+            columns({figure(QStringLiteral("数  量: ") + qty(item.qty), 21, false),
+                     text(QStringLiteral("类  别: 轮钟"), 21)});
+            columns({figure(QStringLiteral("单  价: ") + money(item.price), 21, false),
+                     figure(QStringLiteral("金  额: ") + money(item.amount), 21, false)});
             line(doubleRule());
             totalQty += item.qty;
             totalAmount += item.amount;
         }
-        line(QStringLiteral("总数量: ") + qtyShortest(totalQty));
+        line(QStringLiteral("总数量: ") + qty(totalQty));
         line(QStringLiteral("总金额: ") + money(totalAmount));
         line(dashedRule());
     }
@@ -696,7 +737,6 @@ void PosPrint::printConsumerSum(const QVariant &data)
     line(QStringLiteral("开始时间: ") + r.startTime);
     line(QStringLiteral("结束时间: ") + r.endTime);
 
-    const QString blankName(22, QLatin1Char(' '));
     for (const sell_sum_area_print_struct &area : qAsConst(r.areas)) {
         line(area.areaName + QStringLiteral(" - <区域>"));
         line(dashedRule());
@@ -704,20 +744,18 @@ void PosPrint::printConsumerSum(const QVariant &data)
             if (order.framed)
                 line(dashedRule());
             const QString name = noBreaks(order.itemName);
-            QString nameColumn;
+            QString nameColumn = name;
             if (getLength(name) > 22) {
                 line(name);
-                nameColumn = blankName;
-            } else {
-                nameColumn = padRight(name, 22);
+                nameColumn.clear();
             }
-            line(nameColumn + padLeft(qtyG6(order.qty), 10) + padLeft(money(order.amount), 10));
+            columns({text(nameColumn, 22), figure(qty(order.qty), 10), figure(money(order.amount), 10)});
             if (order.framed)
                 line(doubleRule());
         }
         line(dashedRule());
-        line(QStringLiteral("  == 合计 ==          ") + padLeft(qtyG6(area.totalQty), 10)
-             + padLeft(money(area.totalAmount), 10));
+        columns({text(QStringLiteral("  == 合计 ==          "), 22), figure(qty(area.totalQty), 10),
+                 figure(money(area.totalAmount), 10)});
         line(dashedRule());
     }
 
@@ -744,14 +782,12 @@ void PosPrint::printStock(const QVariant &data)
             QString name = noBreaks(item.itemName);
             if (name.isEmpty())
                 name = QStringLiteral(" ");
-            const QString figures = padLeft(item.unit, 8) + padLeft(qtyG6(item.qty), 10);
-            if (getLength(name) <= 24) {
-                line(padRight(name, 24) + figures);
-            } else {
+            if (getLength(name) > 24) {
                 for (const QString &slice : sliceByBytes(name, kLineWidth))
                     line(slice);
-                line(QString(24, QLatin1Char(' ')) + figures);
+                name.clear();
             }
+            columns({text(name, 24), text(item.unit, 8, true), figure(qty(item.qty), 10)});
         }
         line(dashedRule());
         line(QStringLiteral("  == 合计 ==             %1 项").arg(depart.itemCount));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 
@@ -43,11 +44,14 @@ public:
     };
 
     static constexpr int kLineWidth = 42;
-    // The most copies of a technician's voucher or end-of-service receipt one stop prints.
-    static constexpr int kMaxVoucherCopies = 9;
+    // The most copies of one receipt a print makes (a technician's voucher, the end-of-service
+    // and the room-leaving receipt, whose counts are local settings).
+    static constexpr int kMaxCopies = 9;
 
-    // Copies to print for the configured "stop_server_print_count": at most kMaxVoucherCopies,
-    // with one warning line when the setting asks for more (each copy prints on the GUI thread).
+    // Copies to print for a count the local setting `setting` holds: at most kMaxCopies, with one
+    // warning line when the setting asks for more (each copy prints on the GUI thread).
+    static int cappedCopies(int configured, QLatin1String setting);
+    // The same for "stop_server_print_count".
     static int voucherCopies(int configured);
 
     static PosPrint *getInstance();
@@ -72,6 +76,29 @@ public:
     static QString padBoth(const QString &text, int width, const QString &fill = QStringLiteral(" "));
     // Consecutive slices of at most `width` bytes, each ending on a whole character.
     static QStringList sliceByBytes(const QString &text, int width);
+
+    // One column of a receipt line: a text, cut to its width as the layouts always cut, or a
+    // figure, which is never cut.
+    struct Column
+    {
+        QString text;
+        int width = 0;
+        bool right = false;   // right-aligned in its column
+        bool figure = false;
+    };
+    static Column text(const QString &text, int width, bool right = false)
+    {
+        return {text, width, right, false};
+    }
+    static Column figure(const QString &text, int width, bool right = true)
+    {
+        return {text, width, right, true};
+    }
+    // The columns laid side by side, as the padded texts would be: one line while every figure
+    // fits. A figure wider than its column reaches into the blank before it, one blank always
+    // kept between it and what stands there; where that is not enough, it and the columns after
+    // it go on to the next line, at their places, so a figure never runs into its neighbour.
+    static QStringList layColumns(const QVector<Column> &columns);
 
     void posTextOut(const QString &text, unsigned widthTimes, unsigned heightTimes);
     void cutPaper();
@@ -102,6 +129,7 @@ private:
     template <typename T>
     bool takeRecord(const QVariant &data, T *out);
     void line(const QString &text, unsigned heightTimes = 1) { posTextOut(text, 1, heightTimes); }
+    void columns(const QVector<Column> &columns, unsigned heightTimes = 1);
     void feedLine();
     void startDoc(bool standardMode);
     void endDoc();

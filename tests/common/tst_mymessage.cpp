@@ -63,6 +63,8 @@ private slots:
     void clickHidesAtOnce();
     void successAfterAnErrorWaitsForIt_data();
     void successAfterAnErrorWaitsForIt();
+    void heldSuccessDroppedByTheNextMessage_data();
+    void heldSuccessDroppedByTheNextMessage();
     void toastTextIsPlain();
 
     void busyIndicatorDots();
@@ -401,6 +403,31 @@ void TestMyMessage::successAfterAnErrorWaitsForIt()
     QTRY_VERIFY_WITH_TIMEOUT(!w->property("show").toBool(), 5000);
     QVERIFY2(sw.clock.elapsed() - shown >= 300 - 40, qPrintable(QString::number(sw.clock.elapsed() - shown)));
     disconnect(rootWindow);
+}
+
+// A success held behind a print error has lost its moment once another message replaces that
+// error (another operation's failure, say): when the toast then hides, nothing more comes.
+void TestMyMessage::heldSuccessDroppedByTheNextMessage_data()
+{
+    QTest::addColumn<int>("nextType");   // as showMessage takes it
+    QTest::newRow("another operation's error") << 2;
+    QTest::newRow("another success") << 1;
+    QTest::newRow("an information") << 0;
+}
+
+void TestMyMessage::heldSuccessDroppedByTheNextMessage()
+{
+    QFETCH(int, nextType);
+    MyMessage *m = MyMessage::getInstance();
+    QSignalSpy spy(m, &MyMessage::showMessageSignal);
+    const quint64 mark = m->errorMark();
+    m->ShowError(QStringLiteral("打印失败,未正确连接打印机"));
+    m->showOkAfterErrorsSince(mark, QStringLiteral("操作成功"));
+    m->showMessage(QStringLiteral("保存失败"), nextType);
+    m->toastHidden();
+    m->toastHidden();
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(spy.last().first().toString(), QStringLiteral("保存失败"));
 }
 
 // A message is drawn as its characters: the server's texts reach the toast.

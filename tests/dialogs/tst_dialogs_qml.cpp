@@ -32,13 +32,12 @@ public:
     // the server starts with the first route and the terminal is pointed at it.
     Q_INVOKABLE void route(const QString &method, const QString &callPath, const QString &body)
     {
-        if (!m_server) {
-            m_server.reset(new orvtest::FakeCloudServer);
-            QVERIFY(m_server->start());
-            orvtest::pointConfigAt(*m_server);
-        }
-        m_server->routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()));
+        server()->routeApi(method.toLatin1(), callPath, orvtest::FakeReply::json(body.toUtf8()));
     }
+    // The server's own address, for pictures a dialog must not fetch, and how often a path of it
+    // was asked for.
+    Q_INVOKABLE QString hostUrl() { return server()->baseUrl(); }
+    Q_INVOKABLE int fetches(const QString &path) { return server()->requestCount(path); }
     Q_INVOKABLE QString lastData(const QString &callPath) const
     {
         const QJsonObject data = m_server->lastRequest(orvtest::FakeCloudServer::api(callPath)).jsonData();
@@ -55,6 +54,18 @@ public:
     }
 
 private:
+    orvtest::FakeCloudServer *server()
+    {
+        if (!m_server) {
+            m_server.reset(new orvtest::FakeCloudServer);
+            if (m_server->start())
+                orvtest::pointConfigAt(*m_server);
+            else
+                qWarning("the fake cloud server did not start");
+        }
+        return m_server.get();
+    }
+
     std::unique_ptr<orvtest::FakeCloudServer> m_server;
 };
 

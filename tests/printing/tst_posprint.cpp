@@ -2,6 +2,7 @@
 #include "SampleRecords.h"
 
 #include "LocalPort.h"
+#include "MessageCapture.h"
 #include "common/MyMessage.h"
 #include "printing/PosDll.h"
 
@@ -244,6 +245,8 @@ void TestPosPrint::dispatch_data()
     QTest::newRow("38: two copies") << 38 << 0 << 2 << false << true << 2 << "[退房单]"
                                     << QStringList {"[退房单]", "[退房单]"};
     QTest::newRow("38: none") << 38 << 3 << 0 << false << true << 0 << "" << QStringList();
+    // The settings screen takes any count; one leave prints nine at most, on the GUI thread.
+    QTest::newRow("38: the largest count prints nine") << 38 << 0 << 2147483647 << false << true << 9 << "" << QStringList();
     QTest::newRow("50: three copies") << 50 << 0 << 3 << false << true << 3 << "结钟单"
                                       << QStringList {"结钟单", "结钟单", "结钟单"};
     QTest::newRow("50: none") << 50 << 3 << 0 << false << true << 0 << "" << QStringList();
@@ -269,9 +272,13 @@ void TestPosPrint::dispatch()
     c.stopCount = count;
     ConfigScope config(c);
     FilePrinter printer({{QStringLiteral("is_open_room_print"), openRoomOn ? "1" : "0"}});
+    orvtest::MessageCapture log;
     printer->print(kind, recordFor(kind), QString(), QString());
 
     QCOMPARE(errors(), QStringList());
+    // A count above nine is named in one warning line.
+    const QString setting = kind == 38 ? "leave_room_print_count" : "stop_server_print_count";
+    QCOMPARE(log.count(setting + QString(" %1 is more than").arg(count)), count > 9 ? 1 : 0);
     QCOMPARE(printer.fileExists(), opened);
     const QStringList lines = printer.lines();
     QCOMPARE(countOf(lines, "<cut>"), receipts);

@@ -15,6 +15,8 @@ private slots:
     void fitting();
     void slices_data();
     void slices();
+    void columns_data();
+    void columns();
     void currentTimeFormat();
 };
 
@@ -120,6 +122,67 @@ void TestPrintText::slices()
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
     QCOMPARE(PosPrint::sliceByBytes(text, 42), expected);
+}
+
+using Columns = QVector<PosPrint::Column>;
+Q_DECLARE_METATYPE(Columns)
+
+namespace {
+QString at(int column, const QString &text)
+{
+    return QString(column, QLatin1Char(' ')) + text;
+}
+}   // namespace
+
+// A figure is printed whole and never touches its neighbour: it reaches into the blank before
+// it, else it goes on to the next line at its place; texts are cut to their columns as before.
+void TestPrintText::columns_data()
+{
+    QTest::addColumn<Columns>("columns");
+    QTest::addColumn<QStringList>("expected");
+
+    const auto text = &PosPrint::text;
+    const auto figure = &PosPrint::figure;
+    const QString name = QStringLiteral("可乐");   // 4 bytes
+    QTest::newRow("every figure fits: the padded columns")
+        << Columns{text(name, 20, false), text("801", 8, false), figure("2", 4, true), figure("24.00", 10, true)}
+        << QStringList{name + at(16, "801") + at(8, "2") + at(5, "24.00")};
+    QTest::newRow("a weighed quantity reaches into the staff column's blank")
+        << Columns{text(name, 20, false), text("801", 8, false), figure("0.355", 4, true), figure("13.97", 10, true)}
+        << QStringList{name + at(16, "801") + at(4, "0.355") + at(5, "13.97")};
+    QTest::newRow("1 x 1e12: the amount goes on under its column")
+        << Columns{text(name, 20, false), text("", 8, false), figure("1", 4, true),
+                   figure("1000000000000.00", 10, true)}
+        << QStringList{name + at(27, "1"), at(26, "1000000000000.00")};
+    QTest::newRow("a figure filling its column after a full one")
+        << Columns{text("12345678", 8, false), figure("12.5", 4, true)}
+        << QStringList{"12345678", at(8, "12.5")};
+    QTest::newRow("a total beside its label")
+        << Columns{text(QStringLiteral("  --   合      计       "), 24, false), figure("3", 8, true),
+                   figure("12345678901234.00", 10, true)}
+        << QStringList{QStringLiteral("  --   合      计") + at(14, "3"), at(25, "12345678901234.00")};
+    QTest::newRow("figures with their labels, left-aligned")
+        << Columns{figure(QStringLiteral("单  价: 1000000000000.00"), 21, false),
+                   figure(QStringLiteral("金  额: 5.00"), 21, false)}
+        << QStringList{QStringLiteral("单  价: 1000000000000.00"), at(21, QStringLiteral("金  额: 5.00"))};
+    QTest::newRow("a text after a figure that runs over")
+        << Columns{figure(QStringLiteral("数  量: 123456789012345"), 21, false), text(QStringLiteral("类  别: 轮钟"), 21, false)}
+        << QStringList{QStringLiteral("数  量: 123456789012345"), at(21, QStringLiteral("类  别: 轮钟"))};
+    QTest::newRow("texts are cut to their columns")
+        << Columns{text(QStringLiteral("很长很长很长很长很长很长"), 20, false), text("J01234567", 8, false),
+                   figure("1", 4, true)}
+        << QStringList{QStringLiteral("很长很长很长很长很长J0123456") + at(3, "1")};
+    QTest::newRow("a right-aligned text and a figure")
+        << Columns{text(QStringLiteral("啤酒"), 24, false), text(QStringLiteral("瓶"), 8, true), figure("0.333", 10, true)}
+        << QStringList{QStringLiteral("啤酒") + at(26, QStringLiteral("瓶")) + at(5, "0.333")};
+    QTest::newRow("nothing but blanks") << Columns{text("", 22, false), text(" ", 8, true)} << QStringList{QString()};
+}
+
+void TestPrintText::columns()
+{
+    QFETCH(Columns, columns);
+    QFETCH(QStringList, expected);
+    QCOMPARE(PosPrint::layColumns(columns), expected);
 }
 
 void TestPrintText::currentTimeFormat()

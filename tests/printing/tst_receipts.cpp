@@ -16,6 +16,8 @@ private slots:
     void initTestCase() { QVERIFY(prepareSettingsStore()); }
     void golden_data();
     void golden();
+    void figuresAsOnScreen_data();
+    void figuresAsOnScreen();
 };
 
 void TestReceipts::golden_data()
@@ -86,6 +88,71 @@ void TestReceipts::golden()
         QVERIFY2(got.at(i) == expected.at(i),
                  qPrintable(QStringLiteral("line %1:\n  got      %2\n  expected %3").arg(i + 1).arg(got.at(i), expected.at(i))));
     QCOMPARE(got.size(), expected.size());
+}
+
+// Figures printed as the screens show them: money rounded on its decimal value to two decimals,
+// quantities to at most three, a total rounded once as a whole, and a figure wider than its
+// column printed whole, apart from its neighbour.
+void TestReceipts::figuresAsOnScreen_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariant>("data");
+    QTest::addColumn<QStringList>("shown");     // each printed on some line
+    QTest::addColumn<QStringList>("notShown");  // on none
+
+    consumer_print_struct weighed = emptyRoomOrder();
+    weighed.items << item(QStringLiteral("散装瓜子"), 0.35, 0.35 * 39.9) << item(QStringLiteral("散装瓜子"), 0.35, 0.35 * 39.9);
+    // the screen: each line 13.97, the sum 27.93 (13.965 + 13.965, rounded once)
+    QTest::newRow("two weighed lines and their total")
+        << 4 << QVariant::fromValue(weighed) << QStringList{"0.35     13.97", "0.7     27.93"}
+        << QStringList{"27.94", "13.96"};
+
+    consumer_print_struct wide = emptyRoomOrder();
+    wide.items << item(QStringLiteral("包场"), 1, 1e12);
+    QTest::newRow("1 x 1e12")
+        << 4 << QVariant::fromValue(wide)
+        << QStringList{QStringLiteral("|   包场                           1          |"),
+                       "|                             1000000000000.00|"}
+        << QStringList{"11000000000"};
+
+    sell_sum_print_struct sales = salesReport(false);
+    sell_sum_area_print_struct bar;
+    bar.areaName = QStringLiteral("水吧");
+    bar.totalQty = 1.0 / 3 + 0.35 * 2;
+    bar.totalAmount = 13.965;
+    bar.orders << order(QStringLiteral("散装瓜子"), 0.35 * 2, 13.965) << order(QStringLiteral("称重"), 1.0 / 3, 0)
+               << order(QStringLiteral("大单"), 1, 1e12);
+    sales.areas << bar;
+    QTest::newRow("sales summary")
+        << 16 << QVariant::fromValue(sales)
+        << QStringList{"0.7     13.97|", "0.333      0.00|", "1.033     13.97|", "1|", "1000000000000.00|"}
+        << QStringList{"13.96", "0.333333", "1.03333", "11000000000"};
+
+    stock_print_struct stock = stockReport(false);
+    stock_depart_print_struct shelf;
+    shelf.departName = QStringLiteral("吧台");
+    shelf.items << stockItem(QStringLiteral("散装瓜子"), QStringLiteral("kg"), 6.25 - 0.35 - 0.7)
+                << stockItem(QStringLiteral("茶叶"), QStringLiteral("kg"), 2.0 / 3);
+    stock.departs << shelf;
+    QTest::newRow("stock") << 17 << QVariant::fromValue(stock) << QStringList{"kg       5.2|", "kg     0.667|"}
+                           << QStringList{"5.19999", "0.666667"};
+}
+
+void TestReceipts::figuresAsOnScreen()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, data);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+
+    ConfigScope config;
+    FilePrinter printer;
+    printer->print(kind, data, QString(), QString());
+    const QString printed = printer.text();
+    for (const QString &part : shown)
+        QVERIFY2(printed.contains(part), qPrintable(part + QStringLiteral(" not printed:\n") + printed));
+    for (const QString &part : notShown)
+        QVERIFY2(!printed.contains(part), qPrintable(part + QStringLiteral(" printed:\n") + printed));
 }
 
 QTEST_MAIN(TestReceipts)

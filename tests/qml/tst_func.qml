@@ -69,6 +69,37 @@ Item {
             compare(probe.calls, 0);
         }
 
+        // A page dropped from its place (a loader emptied) waits for its deferred deletion; its
+        // steps, and those of the items on it, end at once. One placed later keeps its step.
+        function test_stepEndsWhenItsOwnerIsDropped_data() {
+            return [
+                { tag: "the page dropped", drop: "page", owner: "page", runs: false },
+                { tag: "an item on the dropped page", drop: "page", owner: "button", runs: false },
+                { tag: "an item taken off the page", drop: "button", owner: "button", runs: false },
+                { tag: "another item dropped", drop: "other", owner: "page", runs: true },
+                { tag: "placed after the step was made", drop: "", owner: "unplaced", runs: true }
+            ];
+        }
+
+        function test_stepEndsWhenItsOwnerIsDropped(data) {
+            var page = pageComponent.createObject(root);
+            var unplaced = ownerComponent.createObject(null);
+            var owners = { "page": page, "button": page.button, "unplaced": unplaced };
+            probe.timer = JsFunc.delay15(owners[data.owner], function () { probe.calls++; });
+            if (data.drop === "page")
+                page.parent = null;
+            else if (data.drop === "button")
+                page.button.parent = null;
+            else if (data.drop === "other")
+                page.other.parent = null;
+            else
+                unplaced.parent = page;
+            tryCompare(probe, "timer", null);
+            compare(probe.calls, data.runs ? 1 : 0);
+            page.destroy();
+            unplaced.destroy();
+        }
+
         function test_noOwnerIsRefused() {
             var refused = false;
             try {
@@ -85,5 +116,15 @@ Item {
     Component {
         id: ownerComponent
         Item {}
+    }
+
+    Component {
+        id: pageComponent
+        Item {
+            property alias button: button
+            property alias other: other
+            Item { id: button }
+            Item { id: other }
+        }
     }
 }

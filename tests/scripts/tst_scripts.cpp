@@ -102,6 +102,8 @@ private slots:
     void swipeHelp();
     void swipeWithNothingRunning_data();
     void swipeWithNothingRunning();
+    void receiptsFindTheDecoder_data();
+    void receiptsFindTheDecoder();
     void runChecksTheDisplayFirst();
     void secondRunIsRefused();
     void signalEndsTheRun();
@@ -142,6 +144,30 @@ void TestScripts::swipeWithNothingRunning()
     const Outcome o = runScript(QStringLiteral("swipe"), args, baseEnvironment());
     QCOMPARE(o.code, 1);
     QVERIFY2(o.err.contains("no terminal runs"), o.err.constData());
+}
+
+// scripts/receipts takes ORVANE_BUILD_DIR as scripts/run does: absolute or relative to the
+// repository.
+void TestScripts::receiptsFindTheDecoder_data()
+{
+    const QString build = QStringLiteral(ORVANE_BINARY_DIR);
+    QTest::addColumn<QString>("buildDir");
+    QTest::newRow("absolute") << build;
+    QTest::newRow("relative to the repository") << QDir(kSource).relativeFilePath(build);
+}
+
+void TestScripts::receiptsFindTheDecoder()
+{
+    QFETCH(QString, buildDir);
+    const QString run = m_tmp.filePath(QStringLiteral("receipts-run"));
+    QVERIFY(QDir().mkpath(run + QStringLiteral("/receipts")));
+    QVERIFY(writeFile(run + QStringLiteral("/receipts/one.escpos"), QByteArray("ABC\n\x1dV\x00", 6)));
+    QProcessEnvironment env = baseEnvironment();
+    env.insert(QStringLiteral("ORVANE_RUN_DIR"), run);
+    env.insert(QStringLiteral("ORVANE_BUILD_DIR"), buildDir);
+    const Outcome o = runScript(QStringLiteral("receipts"), {}, env);
+    QVERIFY2(o.code == 0, o.err.constData());
+    QCOMPARE(o.out, QByteArray("1x1|ABC|\n<cut>\n"));
 }
 
 void TestScripts::runChecksTheDisplayFirst()

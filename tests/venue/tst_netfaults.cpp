@@ -186,7 +186,7 @@ void TestNetFaults::retriedSaveBooksOnce()
     }
     QVERIFY(cola >= 0);
     const item_struct item = vm.itemList()->getOne(cola);
-    vm.addNewItem(cola, {{"itemName", item.itemName}, {"num", 1}, {"price", item.price},
+    vm.addNewItem(cola, {{"itemId", item.itemId}, {"itemName", item.itemName}, {"num", 1}, {"price", item.price},
                          {"departNo", item.departs.value(0)}, {"staffNo", QString()}});
     QCOMPARE(vm.newItemList()->rowCount(), 1);
     const int before = linesOf(*m_venue, card);

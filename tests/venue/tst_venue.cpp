@@ -27,6 +27,8 @@ const QString kDeviceKey = QStringLiteral("c41e8a7d2b9f4e06a5d3c8b17f2e9a40");
 const QString kPwdKey = QStringLiteral("7d2f9c4e1a6b0385f7e2c9d4a1b6e053");
 const QString kCashierCard = QStringLiteral("5A3C9E72");   // 0002, no supervisor
 const QString kSupervisorNo = QStringLiteral("0001");
+// The unit of the scale's readings, as the README and scripts/swipe feed the scale stand-in.
+const QString kScaleUnit = QStringLiteral("kg");
 
 QString code(const QJsonObject &reply)
 {
@@ -76,6 +78,7 @@ private slots:
     void ordersAndStock();
     void queuesCallAndPush();
     void bathQueueRules();
+    void passLogOfBothDesks();
     void controlInterface();
     void memberTypes_data();
     void memberTypes();
@@ -1026,6 +1029,56 @@ void TstVenue::bathQueueRules()
     QVERIFY(m_server->rejections().isEmpty());
 }
 
+// Both queue desks read one pass log: a pass on the RuvaZ5 desk (a waiting guest, a technician's
+// call) is listed beside the bath queue's.
+void TstVenue::passLogOfBothDesks()
+{
+    VenueClient c = loggedIn();
+    auto today = [&] {
+        QStringList cards;
+        for (const QJsonValue &v : dataOf(c.get(QStringLiteral("/baa01/getBathQueuePassLog"),
+                                                {{QStringLiteral("dateType"), 1}, {QStringLiteral("page"), 1},
+                                                 {QStringLiteral("limit"), 150}}))
+                                       .value(QStringLiteral("list"))
+                                       .toArray()) {
+            const QJsonObject pass = v.toObject();
+            if (pass.value(QStringLiteral("ext")).toString() == QStringLiteral("过号")
+                && pass.value(QStringLiteral("operNo")).toString() == c.operCode)
+                cards << pass.value(QStringLiteral("cardNo")).toString();
+        }
+        return cards;
+    };
+    const QStringList before = today();
+    const auto firstWaiting = [&](const QString &path) {
+        return dataOf(c.get(path, {{QStringLiteral("posNo"), QStringLiteral("1")}}))
+            .value(QStringLiteral("normalList"))
+            .toArray()
+            .first()
+            .toObject();
+    };
+
+    const QJsonObject guest = firstWaiting(QStringLiteral("/baa01/getRuvaZ5QueueList"));
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/crossRuvaZ5Queue"),
+                         {{QStringLiteral("orderId"), guest.value(QStringLiteral("orderId"))},
+                          {QStringLiteral("operCode"), c.operCode}})),
+             QStringLiteral("0"));
+    // 804's call of card 0201 passed: the guest waits again, the pass is logged
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/crossRuvaZ5Queue"),
+                         {{QStringLiteral("staffNo"), QStringLiteral("804")}, {QStringLiteral("operCode"), c.operCode}})),
+             QStringLiteral("0"));
+    const QJsonObject bather = firstWaiting(QStringLiteral("/baa01/getBathQueueList"));
+    QCOMPARE(code(c.post(QStringLiteral("/baa01/crossBathQueue"),
+                         {{QStringLiteral("posNo"), QStringLiteral("1")},
+                          {QStringLiteral("orderId"), bather.value(QStringLiteral("orderId"))},
+                          {QStringLiteral("operCode"), c.operCode}})),
+             QStringLiteral("0"));
+
+    const QStringList passed{guest.value(QStringLiteral("cardNo")).toString(), QStringLiteral("0201"),
+                             bather.value(QStringLiteral("cardNo")).toString()};
+    QCOMPARE(today(), before + passed);
+    QVERIFY(m_server->rejections().isEmpty());
+}
+
 void TstVenue::controlInterface()
 {
     VenueClient c = loggedIn();
@@ -1217,6 +1270,19 @@ void TstVenue::seedForTheScreens()
         QCOMPARE(info.value(QStringLiteral("workStatus")).toString(), QLatin1String(t.workStatus));
         QCOMPARE(info.value(QStringLiteral("isStoped")).toInt(), t.stopped);
     }
+
+    // weighed items are priced in the unit the scale reports (its reading is the line's quantity)
+    int weighed = 0;
+    for (const QJsonValue &v : listOf(c.get(QStringLiteral("/bca01/getItemList"),
+                                            {{QStringLiteral("plu"), QString()}, {QStringLiteral("onType"), QStringLiteral("T2")}}))) {
+        const QJsonObject item = v.toObject();
+        if (item.value(QStringLiteral("isWeighed")).toString() != QLatin1String("1"))
+            continue;
+        ++weighed;
+        QVERIFY2(item.value(QStringLiteral("unit")).toString() == kScaleUnit,
+                 qPrintable(item.value(QStringLiteral("name")).toString()));
+    }
+    QVERIFY(weighed >= 2);
 
     // hand cards in four states; numbers with letters are found in any case
     QSet<QString> cardStates;

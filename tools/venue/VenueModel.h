@@ -338,6 +338,10 @@ private:
     Reply callBathNext(const QJsonObject &data, const Terminal &t);
     void pushBathChanged(const QString &pos);
     void seedBathPassLog(const QJsonArray &entries, const QDateTime &t0);
+    // One pass of a card, by operator `operNo` at terminal `deviceName`, into the pass log that
+    // both queue desks read.
+    void logPass(const QString &cardNo, const QString &operNo, const QString &deviceName,
+                 const QDateTime &at);
     QVector<QueueEntry> &bathQueue(const QString &pos) { return m_bath[pos]; }
 
     QString m_appid;
@@ -372,7 +376,7 @@ private:
     QVector<OrderLine> m_orders;
     QMap<QString, QVector<QueueEntry>> m_bath;   // per station
     QVector<QueueEntry> m_ruva;
-    QJsonArray m_passLog;
+    QJsonArray m_passLog;   // passes of both queues, in order
     // How the bath-assistance queue answers: "10174" with a notice for a card already waiting
     // (else it is queued once more); "ZYCALL_QUEUE_<pos>" on a station's change besides
     // "ZYCALL_QUEUE_" (else that one alone).

@@ -127,18 +127,24 @@ void VenueModel::seedBathPassLog(const QJsonArray &entries, const QDateTime &t0)
 {
     for (const QJsonValue &v : entries) {
         const QJsonObject o = v.toObject();
-        const HandCard *c = card(str(o, "cardNo"));
-        const Staff *op = staffByNo(str(o, "operNo"));
         const QDateTime at(t0.date().addDays(-num(o, "daysAgo")),
                            QTime::fromString(str(o, "time"), QStringLiteral("hh:mm:ss")));
-        m_passLog.append(QJsonObject{{QStringLiteral("cardNo"), c ? c->cardNo : str(o, "cardNo")},
-                                     {QStringLiteral("cardName"), c ? c->kindName : QString()},
-                                     {QStringLiteral("ext"), QStringLiteral("过号")},
-                                     {QStringLiteral("operNo"), str(o, "operNo")},
-                                     {QStringLiteral("operName"), op ? op->name : QString()},
-                                     {QStringLiteral("deviceName"), m_terminals.first().terminalName},
-                                     {QStringLiteral("createTime"), text(at)}});
+        logPass(str(o, "cardNo"), str(o, "operNo"), m_terminals.first().terminalName, at);
     }
+}
+
+void VenueModel::logPass(const QString &cardNo, const QString &operNo, const QString &deviceName,
+                         const QDateTime &at)
+{
+    const HandCard *c = card(cardNo);
+    const Staff *op = staffByNo(operNo);
+    m_passLog.append(QJsonObject{{QStringLiteral("cardNo"), c ? c->cardNo : cardNo},
+                                 {QStringLiteral("cardName"), c ? c->kindName : QString()},
+                                 {QStringLiteral("ext"), QStringLiteral("过号")},
+                                 {QStringLiteral("operNo"), operNo},
+                                 {QStringLiteral("operName"), op ? op->name : QString()},
+                                 {QStringLiteral("deviceName"), deviceName},
+                                 {QStringLiteral("createTime"), text(at)}});
 }
 
 Reply VenueModel::callBathNext(const QJsonObject &data, const Terminal &t)
@@ -395,15 +401,7 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         } else if (call == QLatin1String("/crossBathQueue")) {
             q[i].state = QueueEntry::Passed;
             q[i].lastCall = now();
-            const Staff *op = staffByNo(str(data, "operCode"));
-            const HandCard *c = card(q[i].cardNo);
-            m_passLog.append(QJsonObject{{QStringLiteral("cardNo"), q[i].cardNo},
-                                         {QStringLiteral("cardName"), c ? c->kindName : QString()},
-                                         {QStringLiteral("ext"), QStringLiteral("过号")},
-                                         {QStringLiteral("operNo"), str(data, "operCode")},
-                                         {QStringLiteral("operName"), op ? op->name : QString()},
-                                         {QStringLiteral("deviceName"), t.terminalName},
-                                         {QStringLiteral("createTime"), text(now())}});
+            logPass(q[i].cardNo, str(data, "operCode"), t.terminalName, now());
         } else {
             const int type = num(data, "type");
             if (type == 3 || type == 4) {
@@ -552,8 +550,10 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         if (s->workStatus != QLatin1String("4"))
             return Reply::fail(QStringLiteral("1036"),
                                QStringLiteral("技师%1当前没有待上钟的派单").arg(s->staffNo));
-        // pass or remove a technician's call: the guest goes back to the head of the queue
+        // pass or remove a technician's call: the guest goes back to the head of the queue; a
+        // pass goes into the pass log
         if (num(data, "type") != 1 && !s->clockCard.isEmpty()) {
+            logPass(s->clockCard, str(data, "operCode"), t.terminalName, now());
             QueueEntry e;
             e.orderId = nextId(QStringLiteral("VQ"));
             e.cardNo = s->clockCard;
@@ -583,6 +583,7 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
             m_ruva[i].state = QueueEntry::Passed;
             m_ruva[i].lastCall = now();
             m_ruva[i].callCount += 1;
+            logPass(m_ruva[i].cardNo, str(data, "operCode"), t.terminalName, now());
         } else {
             const int type = num(data, "type");
             if (type != 1 && type != 2)

@@ -1,7 +1,6 @@
 #include "modules/module2/ConsumeReceipt.h"
 
 #include "dto/orders/OrderRecords.h"
-#include "modules/module2/Figures.h"
 
 QString tasteText(const QVariantList &tagIds)
 {
@@ -33,8 +32,9 @@ consumer_print_struct consumeReceipt(const ConsumeOrder &order, const BatchUpdat
         item.itemName = line.itemName;
         if (line.status == LineStatus::Gift)
             item.itemName += QStringLiteral("[赠送]");
-        item.qty = orv::roundQty(line.num);
-        item.amount = orv::roundMoney(line.num * line.price);
+        // Unrounded: the receipt rounds each figure and the total as the screen does.
+        item.qty = line.num;
+        item.amount = line.num * line.price;
         item.staffNo = line.staffNo;
         item.pzMode = line.serviceType;
         if (line.isAdd != 0)
@@ -66,8 +66,8 @@ consumer_print_struct reprintReceipt(const QList<ReprintDto *> &lines, const QSt
             record.cardNo = line->num();
         consumer_item_struct item;
         item.itemName = line->itemName();
-        item.qty = orv::roundQty(line->qty());
-        item.amount = orv::roundMoney(line->amount());
+        item.qty = line->qty();
+        item.amount = line->amount();
         item.staffNo = line->staffNo();
         item.pzMode = line->pzMode();
         item.isAdd = line->workMode();

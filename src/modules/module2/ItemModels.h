@@ -97,6 +97,9 @@ public:
     // The row of the tile with that code, -1 when none: a touch read at once and acted on a
     // moment later finds its tile again after the grid changed in between.
     Q_INVOKABLE int indexOf(const QString &itemId) const;
+    // The tile's desk-number flag, which has no role: read when the tile is touched, with the rest
+    // of its record ("0" outside the grid).
+    Q_INVOKABLE QString isDeskNo(int index) const { return row(index).isDeskNo; }
 
     static item_struct fromDto(const ItemDto &item);
 };

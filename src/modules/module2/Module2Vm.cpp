@@ -4,6 +4,7 @@
 #include "app/BusyScope.h"
 #include "app/MainClass.h"
 #include "common/CardMask.h"
+#include "common/Figures.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"
 #include "dto/orders/ItemRecords.h"
@@ -14,7 +15,6 @@
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"
 #include "modules/module2/ConsumeReceipt.h"
-#include "modules/module2/Figures.h"
 #include "net/GlobalConfig.h"
 #include "printing/PosPrint.h"
 #include "services/Bba01Service.h"
@@ -367,16 +367,24 @@ bool Module2Vm::checkDepart(int index)
     return true;
 }
 
+// Everything comes from the touched record in `data`, not from the grid: while the item's
+// dialogs waited, the grid may have been refreshed in place and `index` may show another item.
 void Module2Vm::addNewItem(int index, const QVariantMap &data)
 {
-    const item_struct item = itemList()->getOne(index);
-    if (item.itemId.isEmpty())
+    Q_UNUSED(index)
+    const QString itemId = text(data, "itemId");
+    if (itemId.isEmpty())
         return;
     orv::BusyScope busy(this, &Module2Vm::isEnabled, &Module2Vm::setIsEnabled);
     if (!busy)
         return;
+    // A flag the record does not carry is off, as on an item record.
+    const auto flag = [&data](const char *key) {
+        const QString value = text(data, key);
+        return value.isEmpty() ? QStringLiteral("0") : value;
+    };
     new_item_struct line;
-    line.itemId = item.itemId;
+    line.itemId = itemId;
     line.itemName = text(data, "itemName");
     line.num = data.value(QStringLiteral("num")).toDouble();
     line.price = data.value(QStringLiteral("price")).toDouble();
@@ -386,11 +394,11 @@ void Module2Vm::addNewItem(int index, const QVariantMap &data)
     line.remark = text(data, "remark");
     if (data.contains(QStringLiteral("tagIds")))
         line.tagIds = data.value(QStringLiteral("tagIds")).toList();
-    line.isDeskNo = item.isDeskNo;
-    line.isTemp = item.isTemp;
-    line.isJsxm = item.isJsxm;
-    line.isWeighed = item.isWeighed;
-    if (item.isJsxm == kOne) {
+    line.isDeskNo = flag("isDeskNo");
+    line.isTemp = flag("isTemp");
+    line.isJsxm = flag("isJsxm");
+    line.isWeighed = flag("isWeighed");
+    if (line.isJsxm == kOne) {
         line.overFlg = data.value(QStringLiteral("overFlg")).toInt();
         line.pushNo = text(data, "pushNo");
         line.serviceType = text(data, "serviceType");
@@ -648,6 +656,13 @@ void Module2Vm::refund(int index, double num, const QString &remark)
     const old_item_struct ordered = oldItemList()->getOne(index);
     if (checkRefundNum(index) < refundQty(num)) {
         MyMessage::getInstance()->ShowError(QStringLiteral("当前已无可退数量"));
+        return;
+    }
+    // A line booked in whole units (a can, a plate) is refunded in whole units; only a line whose
+    // booked quantity has a fraction (a weighed item) is refunded in fractions.
+    const auto whole = [](double value) { return refundQty(value) == std::floor(refundQty(value)); };
+    if (whole(ordered.num) && !whole(num)) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("该项目按整数数量退单，请输入整数"));
         return;
     }
     // A further refund of the same ordered line adds its exact quantity to the pending refund

@@ -97,9 +97,13 @@ ScreenPage {
         addNew(index, tile);
     }
 
+    // `index` is the tile's row now; the dialogs below may wait while the grid changes, so the
+    // line is made from the record alone (with the desk-number flag, which has no role, read now).
     function addNew(index, tile) {
         var data = { "itemId": tile.itemId, "itemName": tile.itemName, "remark": "", "num": 1,
-                     "isTemp": tile.isTemp, "price": tile.price, "status": 1 };
+                     "isTemp": tile.isTemp, "price": tile.price, "status": 1,
+                     "isJsxm": tile.isJsxm, "isWeighed": tile.isWeighed,
+                     "isDeskNo": module2Vm.itemList.isDeskNo(index) };
         if (!module2Vm.checkDepart(index))
             return;
         var area;

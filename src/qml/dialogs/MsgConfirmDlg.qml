@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import "../Components"
+import "../../js/Markup.js" as Markup
 
 // A title, a text and the choice "确  定" or "取  消". Returns a bare boolean.
 DialogWindow {
@@ -38,9 +39,9 @@ DialogWindow {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.margins: 20
-        // Callers escape every value they put into the markup; an image tag is dropped all the
-        // same, so this dialog never loads anything from outside the program.
-        text: dlg.contentText.replace(/<img\b[^>]*>/gi, "")
+        // Callers escape every value they put into the markup; only the program's own tags are
+        // kept all the same, so this dialog never loads anything from outside the program.
+        text: Markup.ownTagsOnly(dlg.contentText)
         textFormat: Text.StyledText
         color: "grey"
         font.bold: true

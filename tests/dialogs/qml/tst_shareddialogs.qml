@@ -3,6 +3,7 @@ import QtTest 1.15
 import MyMessage 1.0
 import "qrc:/qml/DlgManager.js" as Dlg
 import "DialogRunner.js" as Runner
+import "qrc:/js/Markup.js" as Markup
 
 Item {
     id: root
@@ -81,6 +82,60 @@ Item {
             compare(res, true);
             res = run(open("msgConfirmDlg", {}), [function (d) { d.answer(false); }]);
             compare(res, false);
+        }
+
+        // The one dialog that draws markup keeps only the program's own tags (bold, a coloured
+        // font, a line break); any other tag, however spelt, is dropped and nothing is fetched.
+        function test_msgConfirmDlgKeepsOnlyItsOwnTags_data() {
+            return [
+                { tag: "img", path: "/plain.png", markup: "<img src=\"%1\">" },
+                { tag: "a blank before img", path: "/blank.png", markup: "< img src=\"%1\">" },
+                { tag: "upper case", path: "/upper.png", markup: "<IMG SRC=\"%1\">" },
+                { tag: "a line break before img", path: "/split.png", markup: "<\nimg src=\"%1\">" },
+                { tag: "a line break inside", path: "/inside.png", markup: "<img\nsrc=\"%1\"\n>" }
+            ];
+        }
+
+        function test_msgConfirmDlgKeepsOnlyItsOwnTags(data) {
+            var host = testKit.hostUrl();
+            var sentinel = "/after" + data.path;
+            var content = "手牌【A1】" + data.markup.replace("%1", host + data.path)
+                        + "门票数量[ <font color='red'><b>2</b></font> ]</br>已录入数";
+            var picture = null;
+            var label = null;
+            var shown = "";
+            var res = run(open("msgConfirmDlg", { "titleText": "提示", "contentText": content }), [
+                function (d) {
+                    label = findChild(d.contentItem, "contentLabel");
+                    return d.visible && label.contentWidth > 0;
+                },
+                // A picture asked for after the dialog was drawn: once it has come, a fetch the
+                // dialog started would have reached the server before it.
+                function (d) {
+                    picture = Qt.createQmlObject("import QtQuick 2.15; Image {}", root);
+                    picture.source = host + sentinel;
+                },
+                function (d) { return picture.status === Image.Error || picture.status === Image.Ready; },
+                function (d) {
+                    shown = label.text;
+                    mouseClick(findChild(d.contentItem, "cancelButton"));
+                }
+            ]);
+            picture.destroy();
+            compare(res, false);
+            compare(testKit.fetches(sentinel), 1);
+            compare(testKit.fetches(data.path), 0);
+            compare(shown, "手牌【A1】门票数量[ <font color=\"red\"><b>2</b></font> ]<br>已录入数");
+        }
+
+        // A value put into the markup is escaped: it shows as its characters.
+        function test_markupEscaped() {
+            compare(Markup.escaped("<b>\"101\"</b> & <img src=x>"),
+                    "&lt;b&gt;&quot;101&quot;&lt;/b&gt; &amp; &lt;img src=x&gt;");
+            compare(Markup.ownTagsOnly(Markup.escaped("<img src=x>")), "&lt;img src=x&gt;");
+            compare(Markup.ownTagsOnly("a < b"), "a &lt; b");
+            compare(Markup.ownTagsOnly("<B>x</B ><BR/><font size=9 color=#F00>y</FONT><script>z</script>"),
+                    "<b>x</b><br><font color=\"#F00\">y</font>z");
         }
 
         function test_workAreaDlg() {

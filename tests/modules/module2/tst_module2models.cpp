@@ -1,7 +1,7 @@
 // The item, category, order-line and work-area models of consumption entry, each under the model
 // tester, with spies telling resets from in-place changes.
+#include "common/Figures.h"
 #include "modules/module2/AreaListModel.h"
-#include "modules/module2/Figures.h"
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/OrderLineModels.h"
 
@@ -11,6 +11,8 @@
 #include "dto/orders/ItemRecords.h"
 #include "dto/orders/OrderRecords.h"
 
+#include <QFile>
+#include <QJSEngine>
 #include <QtTest>
 
 #include <memory>
@@ -103,6 +105,8 @@ private slots:
     void workAreas();
     void decimalRounding_data();
     void decimalRounding();
+    void screenAndPaperTexts_data();
+    void screenAndPaperTexts();
 };
 
 void TestModule2Models::itemTypes()
@@ -592,6 +596,44 @@ void TestModule2Models::decimalRounding()
     const double rounded = orv::roundDecimal(value, places);
     QCOMPARE(QString::number(rounded, 'f', places), QString::number(expected, 'f', places));
     QCOMPARE(rounded, expected);
+}
+
+// The texts a receipt prints (common/Figures.h) are those the screen shows (js/Figures.js).
+void TestModule2Models::screenAndPaperTexts_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("money");
+    QTest::addColumn<QString>("qty");
+
+    QTest::newRow("0.35 x 39.90") << 0.35 * 39.9 << "13.97" << "13.965";
+    QTest::newRow("two of them") << 0.35 * 39.9 * 2 << "27.93" << "27.93";
+    QTest::newRow("a third") << 1.0 / 3 << "0.33" << "0.333";
+    QTest::newRow("0.35 + 0.7") << 0.35 + 0.7 << "1.05" << "1.05";
+    QTest::newRow("whole") << 2.0 << "2.00" << "2";
+    QTest::newRow("two and a half million") << 2.5e6 << "2500000.00" << "2500000";
+    QTest::newRow("1e12") << 1e12 << "1000000000000.00" << "1000000000000";
+    QTest::newRow("a refund") << -0.35 * 39.9 << "-13.97" << "-13.965";
+    QTest::newRow("rounds to nothing") << -0.0004 << "0.00" << "0";
+    QTest::newRow("zero") << 0.0 << "0.00" << "0";
+}
+
+void TestModule2Models::screenAndPaperTexts()
+{
+    QFETCH(double, value);
+    QFETCH(QString, money);
+    QFETCH(QString, qty);
+    QCOMPARE(orv::moneyText(value), money);
+    QCOMPARE(orv::qtyText(value), qty);
+
+    QFile file(QStringLiteral(ORVANE_SOURCE_DIR "/src/js/Figures.js"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QString script = QString::fromUtf8(file.readAll());
+    script.remove(QStringLiteral(".pragma library"));
+    QJSEngine engine;
+    const QJSValue loaded = engine.evaluate(script);
+    QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
+    QCOMPARE(engine.globalObject().property("money").call({value}).toString(), money);
+    QCOMPARE(engine.globalObject().property("qty").call({value}).toString(), qty);
 }
 
 #include "tst_module2models.moc"

@@ -8,6 +8,7 @@
 #include "printing/PrintFixture.h"
 
 #include "app/MainClass.h"
+#include "common/Figures.h"
 
 #include <QtTest>
 
@@ -78,10 +79,10 @@ QStringList TestModule2Receipts::printed() const
 }
 
 namespace {
-QVariantMap lineData(const QString &name, double price, const QVariantList &tags = {})
+QVariantMap lineData(const QString &code, const QString &name, double price, const QVariantList &tags = {})
 {
-    QVariantMap data{{"itemName", name}, {"num", 1}, {"price", price}, {"departNo", "D1"},
-                     {"departName", "水吧"}, {"staffNo", "8001"}};
+    QVariantMap data{{"itemId", code},  {"itemName", name}, {"num", 1},          {"price", price},
+                     {"departNo", "D1"}, {"departName", "水吧"}, {"staffNo", "8001"}};
     if (!tags.isEmpty())
         data.insert("tagIds", tags);
     return data;
@@ -106,8 +107,8 @@ void TestModule2Receipts::cardOrder()
     QVERIFY(vm->getOrderInfo(QString(), "A1B2C3D4", QString()));
     const QVariantList tags{QVariantMap{{"code", "G1"}, {"tags", QVariantList{QVariantMap{{"code", "a"}, {"name", "少冰"}},
                                                                           QVariantMap{{"code", "b"}, {"name", "少糖"}}}}}};
-    vm->addNewItem(0, lineData("柠檬红茶", 28, tags));
-    vm->addNewItem(1, lineData("果盘", 58));
+    vm->addNewItem(0, lineData("I1", "柠檬红茶", 28, tags));
+    vm->addNewItem(1, lineData("I2", "果盘", 58));
     vm->giveFree(0);
     m_server.routeApi("POST", "/bca01/saveHandCardOrder",
                       ok(QJsonObject{{"orderArea", "水吧"}, {"orderDate", "2026-12-14 10:00:00"}, {"roomNo", "V808"}}));
@@ -128,7 +129,7 @@ void TestModule2Receipts::roomOrder()
     auto vm = vmWithGrid();
     m_server.routeApi("GET", "/bca01/getHisRoomOrderInfo", m2test::roomOrder("V01"));
     QVERIFY(vm->getOrderInfo(QString(), QString(), "V01"));
-    vm->addNewItem(0, lineData("柠檬红茶", 28, {QVariantMap{{"tags", QVariantList{QVariantMap{{"name", "热"}}}}}}));
+    vm->addNewItem(0, lineData("I1", "柠檬红茶", 28, {QVariantMap{{"tags", QVariantList{QVariantMap{{"name", "热"}}}}}}));
     m_server.routeApi("POST", "/bca01/saveHisRoomOrder", ok(QJsonObject{{"orderDate", "2026-12-14 10:00:00"}}));
     QVERIFY(vm->save(QString()));
 
@@ -181,7 +182,8 @@ void TestModule2Receipts::reprintPrints()
 }
 
 // A weighed line of 0.35 at 39.90 is 13.965: printed 13.97, rounded on its decimal value (its
-// double lies just below 13.965 and printed 13.96).
+// double lies just below 13.965 and printed 13.96). Two such lines total what the screen shows,
+// 27.93 (the sum rounded once), not the sum of the printed lines.
 void TestModule2Receipts::weighedAmountRounded()
 {
     QJsonObject seeds = item("W1", 39.9);
@@ -191,14 +193,25 @@ void TestModule2Receipts::weighedAmountRounded()
     auto vm = vmWithGrid();
     m_server.routeApi("GET", "/bca01/getCardOrderInfo", m2test::cardOrder("A1B2C3D4"));
     QVERIFY(vm->getOrderInfo(QString(), "A1B2C3D4", QString()));
-    QVariantMap data = lineData("散装瓜子", 39.9);
+    QVariantMap data = lineData("W1", "散装瓜子", 39.9);
     data.insert("num", 0.35);
     vm->addNewItem(0, data);
+    vm->addNewItem(0, data);
+    const QString screenTotal = orv::moneyText(vm->newAmount());
+    QCOMPARE(screenTotal, QString("27.93"));
     m_server.routeApi("POST", "/bca01/saveHandCardOrder", ok(QJsonObject{{"orderDate", "2026-12-14 10:00:00"}}));
     QVERIFY(vm->save(QString()));
     const QStringList lines = printed();
-    QVERIFY2(count(lines, "13.97") >= kCopies, qPrintable(lines.join('\n')));
+    QVERIFY2(count(lines, "13.97") >= 2 * kCopies, qPrintable(lines.join('\n')));
     QCOMPARE(count(lines, "13.96"), 0);
+    QStringList totals;
+    for (const QString &l : lines) {
+        if (l.contains(QStringLiteral("合      计")))
+            totals << l.section(' ', -1).chopped(1);
+    }
+    // one receipt of both lines per copy, or one receipt for each line
+    const QStringList expected = ORVANE_SINGLE_PRINT ? QStringList{"13.97", "13.97"} : QStringList{screenTotal, screenTotal};
+    QCOMPARE(totals, expected);
 }
 
 QTEST_MAIN(TestModule2Receipts)

@@ -126,10 +126,14 @@ std::unique_ptr<Module2Vm> TestModule2Vm::loadedVm()
     return vm;
 }
 
+// A line for the tile, with the tile's record as the screen reads it at the touch.
 void TestModule2Vm::addLine(Module2Vm &vm, int tile, const QVariantMap &extra)
 {
-    QVariantMap data{{"itemName", "品"}, {"num", 1}, {"price", vm.itemList()->getOne(tile).price},
-                     {"departNo", "D1"}, {"departName", "水吧"}, {"staffNo", "8001"}};
+    const item_struct item = vm.itemList()->getOne(tile);
+    QVariantMap data{{"itemId", item.itemId},     {"itemName", "品"},          {"num", 1},
+                     {"price", item.price},       {"departNo", "D1"},          {"departName", "水吧"},
+                     {"staffNo", "8001"},         {"isTemp", item.isTemp},     {"isJsxm", item.isJsxm},
+                     {"isWeighed", item.isWeighed}, {"isDeskNo", item.isDeskNo}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
         data.insert(it.key(), it.value());
     vm.addNewItem(tile, data);
@@ -395,8 +399,8 @@ void TestModule2Vm::addedLines()
     QCOMPARE(vm->getNewItemIndex("I9"), -1);
     QVERIFY(!vm->isNeedDeskNo());
 
-    // Bad tiles and a busy view model add nothing.
-    vm->addNewItem(7, {{"num", 1}});
+    // A record without an item code and a busy view model add nothing.
+    vm->addNewItem(0, {{"num", 1}});
     vm->setIsEnabled(false);
     addLine(*vm, 0);
     vm->setIsEnabled(true);
@@ -663,23 +667,31 @@ void TestModule2Vm::failedRoomStillReleasesTheCard()
 }
 
 // A refund line carries the exact quantity chosen, so the fraction a weighed item is refunded in
-// is never lost, and what remains refundable is exactly what was not refunded.
+// is never lost, and what remains refundable is exactly what was not refunded. A line booked in
+// whole units is refunded in whole units: a fraction of it is refused with a message.
 void TestModule2Vm::fractionalRefunds_data()
 {
     QTest::addColumn<double>("ordered");
     QTest::addColumn<QList<double>>("refunds");
-    QTest::addColumn<QList<double>>("lines");   // the refund line after each refund
+    QTest::addColumn<QList<double>>("lines");   // the refund line after each (0: none)
     QTest::addColumn<QList<double>>("left");    // the refundable quantity after each
+    QTest::addColumn<QStringList>("messages");  // the error each refund shows ("" none)
 
-    QTest::newRow("1.5 then 1.5 of 3") << 3.0 << QList<double>{1.5, 1.5} << QList<double>{-1.5, -3} << QList<double>{1.5, 0};
-    QTest::newRow("1.5 then the rest of 2") << 2.0 << QList<double>{1.5, 0.5} << QList<double>{-1.5, -2}
-                                            << QList<double>{0.5, 0};
+    const QString none;
+    const QString used = QStringLiteral("当前已无可退数量");
+    const QString whole = QStringLiteral("该项目按整数数量退单，请输入整数");
+    QTest::newRow("1.5 then 1 of a weighed 2.5") << 2.5 << QList<double>{1.5, 1} << QList<double>{-1.5, -2.5}
+                                                 << QList<double>{1, 0} << QStringList{none, none};
     QTest::newRow("2 then the rest of 2.35") << 2.35 << QList<double>{2, 0.35} << QList<double>{-2, -2.35}
-                                             << QList<double>{0.35, 0};
+                                             << QList<double>{0.35, 0} << QStringList{none, none};
     QTest::newRow("tenths of 0.3") << 0.3 << QList<double>{0.1, 0.1, 0.1} << QList<double>{-0.1, -0.2, -0.3}
-                                   << QList<double>{0.2, 0.1, 0};
+                                   << QList<double>{0.2, 0.1, 0} << QStringList{none, none, none};
     // More than remains is refused; the line stays as it was.
-    QTest::newRow("beyond the rest") << 2.0 << QList<double>{1.5, 1} << QList<double>{-1.5, -1.5} << QList<double>{0.5, 0.5};
+    QTest::newRow("beyond the rest") << 2.5 << QList<double>{1.5, 1.5} << QList<double>{-1.5, -1.5}
+                                     << QList<double>{1, 1} << QStringList{none, used};
+    // 可乐 booked 3: half a can is refused, whole cans are refunded.
+    QTest::newRow("a half of whole units") << 3.0 << QList<double>{1.5, 1, 0.5, 2} << QList<double>{0, -1, -1, -3}
+                                           << QList<double>{3, 2, 2, 0} << QStringList{whole, none, whole, none};
 }
 
 void TestModule2Vm::fractionalRefunds()
@@ -688,18 +700,19 @@ void TestModule2Vm::fractionalRefunds()
     QFETCH(QList<double>, refunds);
     QFETCH(QList<double>, lines);
     QFETCH(QList<double>, left);
+    QFETCH(QStringList, messages);
     m_server.routeApi("GET", kCardCall, cardOrder("A1", {orderLine("O1", "I1", ordered)}, ordered * 10));
     Module2Vm vm;
     QVERIFY(vm.getOrderInfo(QString(), "A1", QString()));
     for (int i = 0; i < refunds.size(); ++i) {
-        const bool refused = i > 0 && lines.at(i) == lines.at(i - 1);
         orvtest::ScriptedToasts toasts;
-        if (refused)
-            toasts.expect("当前已无可退数量", "error");
+        if (!messages.at(i).isEmpty())
+            toasts.expect(messages.at(i), "error");
         vm.refund(0, refunds.at(i), QString());
-        QVERIFY(toasts.done());
-        QCOMPARE(vm.newItemList()->rowCount(), 1);
-        QCOMPARE(vm.newItemList()->rows().at(0).num, lines.at(i));
+        QVERIFY2(toasts.done(), qPrintable(QString::number(i)));
+        QCOMPARE(vm.newItemList()->rowCount(), lines.at(i) == 0 ? 0 : 1);
+        if (lines.at(i) != 0)
+            QCOMPARE(vm.newItemList()->rows().at(0).num, lines.at(i));
         QCOMPARE(vm.checkRefundNum(0), left.at(i));
         QCOMPARE(vm.newAmount(), lines.at(i) * 10);
     }

@@ -81,7 +81,7 @@ void TestStockScenario::stockAfterASale()
         QVERIFY(sale.getOrderInfo(QString(), kGuestCard, QString()));
         const int cola = tileOf(sale, QStringLiteral("1004"));
         QVERIFY(cola >= 0);
-        sale.addNewItem(cola, {{"itemName", "可乐"}, {"num", 2}, {"price", 12}, {"departNo", "D02"},
+        sale.addNewItem(cola, {{"itemId", "1004"}, {"itemName", "可乐"}, {"num", 2}, {"price", 12}, {"departNo", "D02"},
                                {"departName", "水吧"}, {"staffNo", kCashier}});
         QVERIFY(sale.save(QString()));
     }

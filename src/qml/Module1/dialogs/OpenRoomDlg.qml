@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import OpenRoomVm 1.0
 import "../../Components"
 import "../../../js/Func.js" as Func
+import "../../../js/Markup.js" as Markup
 
 // The open-room dialog of a vacant room: its number, type and floor, the actions the operator
 // may take, and below them the page of the chosen action. Returns nothing: the board follows
@@ -28,7 +29,8 @@ RoomPageHost {
             openPage("OpenOccupyPage.qml");
         } else if (code === "CLEAN_ROOM") {
             var ok = dlg.showDialog("msgConfirmDlg", { "titleText": "提示",
-                                                       "contentText": "确定要将当前房间【" + vm.roomNo + "】转成清扫房?" });
+                                                       "contentText": "确定要将当前房间【" + Markup.escaped(vm.roomNo)
+                                                                      + "】转成清扫房?" });
             if (ok === true && vm.cleanRoom())
                 dlg.save();
         }

@@ -154,6 +154,19 @@ Item {
             compare(toasts.count, data.refusal === undefined ? 0 : 1);
         }
 
+        // The confirmation draws markup: the server's room number goes into it escaped.
+        function test_cleanRoomNumberEscaped() {
+            answers["msgConfirmDlg"] = false;
+            var dlg = make("openRoomDlg", "<b>101</b>", "0");
+            Runner.run(tc, root, dlg, [
+                function (d) { return d.roomVm.pMenuModel.count === 4; },
+                function (d) { mouseClick(button(d, "CLEAN_ROOM")); },
+                function (d) { return dialogLog.length === 1; },
+                function (d) { d.visible = false; }
+            ]);
+            compare(dialogLog[0].properties.contentText, "确定要将当前房间【&lt;b&gt;101&lt;/b&gt;】转成清扫房?");
+        }
+
         function test_buttonsOnlyWhileFree() {
             var dlg = make("openRoomDlg", "101", "0");
             Runner.run(tc, root, dlg, [

@@ -2,11 +2,16 @@ import QtQuick 2.15
 import QtTest 1.15
 import MyMessage 1.0
 import RoomDetailVm 1.0
+import GlobalConfig 1.0
+import "qrc:/qml/DlgManager.js" as Dlg
+import "qrc:/qml/DlgOpen.js" as Open
+import "../../../dialogs/qml/DialogRunner.js" as Runner
 
 // The room operation pages in a stand-in dialog (`dlg`: a scripted showDialog answering the
 // number keypad, and save() that records the close) against the fake cloud server: taps reach
 // the right invokable with the right row, the hours controls, and the confirm button closes the
-// dialog only when save() returns true.
+// dialog only when save() returns true. One case opens the real room-detail dialog (this file's
+// engine is the one that serves GlobalConfig, which the add-time page reads).
 Item {
     id: root
     width: 960
@@ -66,6 +71,60 @@ Item {
             tryVerify(function () { return pageArea.status === Loader.Ready; }, 5000);
             tryCompare(pageArea.item, "ready", true, 5000);   // the confirm waits for the first load
             return pageArea.item;
+        }
+
+        // A button of a real dialog's menu, placed: the grid lays its buttons out on the next frame.
+        function menuButton(dialog, code) {
+            findChild(dialog.contentItem, "menuGrid").forceLayout();
+            var b = findChild(dialog.contentItem, "menu_" + code);
+            verify(b !== null, "button " + code);
+            return b;
+        }
+
+        // A page dropped from its dialog (another action chosen, whose confirmation then waits)
+        // takes its delayed first step along: the step does not run inside the confirmation's
+        // wait, although the page is deleted only after it. The real pages and confirmation.
+        function test_droppedPageEndsItsSteps() {
+            var delay = GlobalConfig.initDelyTime;
+            GlobalConfig.initDelyTime = 100;   // the add-time page's first step
+            roomKit.route("GET", "/bba01/getRoomDetail", reply({ "roomNo": "302", "roomName": "休息双人间",
+                                                                  "status": "12", "cardList": [{ "cardNo": "0003" }] }));
+            var asked = [];
+            var dlg = Runner.open(tc, root, Dlg.dlgMap, "roomDetailDlg", { "roomId": "302" });
+            dlg.showDialog = function (name, properties) {
+                asked.push(name);
+                return Dlg.showDialog(name, properties);
+            };
+            var dropped = null;
+            var openedAt = 0;
+            var stepRanInWait = null;
+            Runner.run(tc, root, dlg, [
+                function (d) { return d.roomVm.pMenuModel.count > 0; },
+                function (d) { mouseClick(menuButton(d, "ADD_TIME")); },
+                function (d) { return d.page !== null && d.page.objectName === "RoomAddTimePage"; },
+                function (d) {
+                    dropped = d.page;
+                    verify(!dropped.ready);
+                    mouseClick(menuButton(d, "CANCEL_ROOM"));
+                },
+                function (d) {
+                    if (Open.dialog("confirmDlg") === null)
+                        return false;
+                    openedAt = Date.now();
+                },
+                // well past the dropped page's first step, the confirmation still open
+                function (d) { return Date.now() - openedAt > 4 * GlobalConfig.initDelyTime; },
+                function (d) {
+                    stepRanInWait = dropped.ready;
+                    mouseClick(findChild(Open.dialog("confirmDlg").contentItem, "noButton"));
+                },
+                function (d) { return Open.dialog("confirmDlg") === null; },
+                function (d) { d.visible = false; }
+            ]);
+            GlobalConfig.initDelyTime = delay;
+            compare(asked, ["confirmDlg"]);
+            compare(stepRanInWait, false);
+            compare(roomKit.requestCount("/bba01/cancelRoom"), 0);
         }
 
         function tap(page, name) {

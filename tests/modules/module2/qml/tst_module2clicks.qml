@@ -31,7 +31,9 @@ Item {
                 unexpected.push(name);
                 return undefined;
             }
-            return script.shift()[1];
+            // an answer may be a function: it runs inside the dialog's wait
+            var answer = script.shift()[1];
+            return typeof answer === "function" ? answer(properties) : answer;
         }
         function done() {
             return script.length === 0 && unexpected.length === 0;
@@ -145,6 +147,33 @@ Item {
                 mouseClick(findChild(row, "action_close"));
                 verify(!row.actionsOpen);
             }
+        }
+
+        // The line is made from the tile touched, although the grid was refreshed in place while
+        // the item's dialog waited and the tile's row now shows another item.
+        function test_touchedRecordIsBooked() {
+            var page = openPage();
+            var seeds = { "code": "W1", "name": "瓜子", "price": 20, "unit": "kg", "isWeighed": "1" };
+            var cola = { "code": "P1", "name": "可乐", "price": 10, "unit": "瓶", "isDeskNo": "1" };
+            testKit.route("GET", "/bca01/getItemList", reply([seeds, cola]));
+            page.vm.getItemListApi("", "", "");
+            tryCompare(page.vm.itemList, "count", 2, 5000);
+            compare(page.vm.itemList.indexOf("W1"), 0);
+            var refreshed = false;
+            dialogs.expect([["sensorDlg", function () {
+                testKit.route("GET", "/bca01/getItemList", reply([cola, seeds]));
+                page.vm.getItemListApi("", "", "");
+                refreshed = page.vm.itemList.indexOf("P1") === 0;
+                return { "dlgResult": true, "num": 0.5 };
+            }]]);
+            mouseClick(tile(page, "W1"));
+            tryCompare(page.vm.newItemList, "count", 1, 5000);
+            verify(dialogs.done());
+            verify(refreshed, "the grid was refreshed in place during the wait");
+            compare(page.vm.getNewItemIndex("W1"), 0);
+            compare(page.vm.getNewItemIndex("P1"), -1);
+            verify(!page.vm.isNeedDeskNo());   // 可乐's flag is not the line's
+            compare(num(page, 0), 0.5);
         }
 
         // The quantity cell of a line asks for the quantity; not on a refund line.

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import GlobalConfig 1.0
+import MyMessage 1.0
 import "../../../dialogs/qml/DialogRunner.js" as Runner
 import "qrc:/qml/DlgManager.js" as Dlg
 
@@ -44,6 +45,8 @@ Item {
     }
 
     property var closed: 0
+
+    SignalSpy { id: toasts; target: MyMessage; signalName: "showMessageSignal" }
 
     TestCase {
         id: tc
@@ -211,6 +214,33 @@ Item {
             page.tapItem(seeds.index, seeds.tile);
             verify(dialogs.done());
             compare(page.vm.newItemList.count, 3);
+        }
+
+        // 可乐 was booked 3 (whole cans): a refund of 1.5 is refused with a message, 1 is taken.
+        function test_refundOfWholeUnits_data() {
+            return [
+                { tag: "half a can", num: "1.5", refunded: 0, toast: "该项目按整数数量退单，请输入整数" },
+                { tag: "a can", num: "1", refunded: -1, toast: "" }
+            ];
+        }
+
+        function test_refundOfWholeUnits(data) {
+            var page = openPage();
+            var old = findChild(page, "oldList");
+            tryVerify(function () { return findChild(old, "oldLine_0") !== null; }, 5000);
+            toasts.clear();
+            dialogs.expect([["numDlg", { "dlgResult": true, "num": data.num }]]);
+            findChild(old, "oldLine_0").act("退单");
+            tryVerify(dialogs.done, 5000);
+            if (data.refunded === 0) {
+                tryCompare(toasts, "count", 1, 5000);
+                compare(toasts.signalArguments[0][0], data.toast);
+                compare(page.vm.newItemList.count, 0);
+            } else {
+                tryCompare(page.vm.newItemList, "count", 1, 5000);
+                compare(line(page, 0).num, data.refunded);
+                compare(toasts.count, 0);
+            }
         }
 
         function test_rowActions() {

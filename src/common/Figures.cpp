@@ -1,4 +1,4 @@
-#include "modules/module2/Figures.h"
+#include "common/Figures.h"
 
 #include <QString>
 
@@ -17,4 +17,25 @@ double orv::roundDecimal(double value, int places)
     const double rounded = std::floor(scaled + 0.5);
     const double result = (QString::number(rounded, 'f', 0) + QStringLiteral("e-") + QString::number(places)).toDouble();
     return value < 0 ? -result : result;
+}
+
+// A value that rounds to nothing reads 0, not "-0.00".
+static double unsignedZero(double rounded)
+{
+    return rounded == 0 ? 0.0 : rounded;
+}
+
+QString orv::moneyText(double value)
+{
+    return QString::number(unsignedZero(roundMoney(value)), 'f', kMoneyPlaces);
+}
+
+QString orv::qtyText(double value)
+{
+    QString text = QString::number(unsignedZero(roundQty(value)), 'f', kQtyPlaces);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
