@@ -23,7 +23,7 @@ public:
     ~ApiRes() override;
 
     // A call that changes state was sent and ended without an answer: it may have been done.
-    // The screen re-checks what it may have changed before anything is sent again.
+    // The screen checks the server (orv::PendingOutcome) before anything is sent again.
     Q_INVOKABLE bool isOutcomeUnknown() const;
 };
 
