@@ -32,12 +32,14 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             vm: vm
         }
-        PageButton {
+        PendingButton {
             objectName: "confirmButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定开房"
-            enabled: vm.isEnabled && page.ready
+            enabled: vm.isEnabled && page.ready && !vm.pending.checking
+            pending: vm.pending
+            onCheckedDone: dlg.save()
             onClicked: {
                 if (vm.save())
                     dlg.save();

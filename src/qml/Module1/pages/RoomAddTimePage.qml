@@ -30,12 +30,14 @@ Item {
         width: parent.width - 10
         height: 50
 
-        PageButton {
+        PendingButton {
             objectName: "confirmButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定修改"
-            enabled: vm.isEnabled && page.ready
+            enabled: vm.isEnabled && page.ready && !vm.pending.checking
+            pending: vm.pending
+            onCheckedDone: dlg.save()
             onClicked: {
                 if (vm.save())
                     dlg.save();
