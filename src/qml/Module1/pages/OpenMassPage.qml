@@ -53,10 +53,10 @@ Item {
             enabled: vm.isEnabled && page.ready && !vm.pending.checking
             pending: vm.pending
             onCheckedDone: dlg.save()
-            onClicked: {
+            onClicked: send(function () {
                 if (vm.save())
                     dlg.save();
-            }
+            })
         }
     }
 
