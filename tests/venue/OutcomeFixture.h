@@ -132,7 +132,8 @@ public:
                       {{QStringLiteral("path"), call}, {QStringLiteral("delayMs"), kDroppedAfterMs},
                        {QStringLiteral("drop"), true}, {QStringLiteral("count"), 1}});
     }
-    // Requests of `call` that reached the venue, and those it carried out.
+    // Requests of `call` that reached the venue, and those it carried out. The venue logs a
+    // request once it has answered or dropped it: a call it holds back is counted afterwards.
     int sent(const QString &call) const { return venue.requestsTo(call).size(); }
     int applied(const QString &call) const
     {
