@@ -17,7 +17,14 @@
 // success whose "data" is missing, null or of another JSON type (ApiRes::isSpoiled) is then a
 // failure too, with kSpoiledReply as its message, so the screen keeps what it shows and says so
 // (a background refresh once per failing streak, as any failed refresh).
+//
+// A call that changes state names its pending-outcome check (app/PendingOutcome.h): the send is
+// admitted first (nothing is sent while a check of the same operation on the target runs), and an
+// unknown outcome starts the check instead of showing the transport's message:
+//   orv::ask(this, [&] { return rooms->leaveRoomNew(request); },
+//            orv::AskOptions().pending(m_pending, roomNo, [&] { return leaveCheck(cards); }));
 
+#include "app/PendingOutcome.h"
 #include "common/MyMessage.h"
 #include "net/ApiCall.h"
 
@@ -42,6 +49,8 @@ struct AskOptions
     bool silent = false;               // a failure ends without a message
     bool needsData = false;            // a spoiled success is a failure
     std::function<void()> onFailure;   // after the message, only while the view model lives
+    std::function<bool()> admit;       // before the call: false sends nothing
+    std::function<void()> onUnknown;   // the outcome is unknown (instead of message and onFailure)
 
     AskOptions &succeedOn(const QString &code)
     {
@@ -63,6 +72,15 @@ struct AskOptions
         onFailure = std::move(then);
         return *this;
     }
+    // The operation of `watch` on `target`: admitted first; an unknown outcome starts the check
+    // that `outcome` describes (called then, while the view model lives).
+    AskOptions &pending(PendingWatch &watch, const QString &target, std::function<Outcome()> outcome)
+    {
+        PendingWatch *w = &watch;
+        admit = [w, target] { return w->admit(target); };
+        onUnknown = [w, outcome = std::move(outcome)] { w->start(outcome()); };
+        return *this;
+    }
 };
 
 template<class F>
@@ -71,9 +89,15 @@ auto ask(QObject *vm, F &&call, const AskOptions &options = {})
 {
     using Result = ResultPtr<std::remove_pointer_t<std::invoke_result_t<F>>>;
     QPointer<QObject> alive(vm);
+    if (options.admit && (!options.admit() || !alive))
+        return Result();
     Result res(std::forward<F>(call)());
     if (!alive || !res)
         return Result();
+    if (options.onUnknown && res->isOutcomeUnknown()) {
+        options.onUnknown();
+        return Result();
+    }
     const bool spoiled = options.needsData && res->code() == options.successCode && res->isSpoiled();
     if (res->code() != options.successCode || spoiled) {
         if (!options.silent)

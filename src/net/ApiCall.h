@@ -33,8 +33,9 @@ inline const QString Ok = QStringLiteral("0");                    // success
 inline const QString NeedAuth = QStringLiteral("1021");           // a supervisor must authorise
 inline const QString ConnectError = QStringLiteral("CONNECT_ERR"); // no GET attempt reached the server
 inline const QString RequestFailed = QStringLiteral("-2");        // any other transport failure
-// A POST that was sent and then got no answer (time-out, connection closed while waiting): the
-// server may have done it. Check before sending it again.
+// A POST that was sent and then got no answer (time-out, connection closed while waiting, or a
+// gateway's error page: HTTP 502, 503 or 504 without the server's JSON): the server may have done
+// it. Check before sending it again (app/PendingOutcome.h).
 inline const QString OutcomeUnknown = QStringLiteral("OUTCOME_UNKNOWN");
 } // namespace ResultCode
 

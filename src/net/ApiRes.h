@@ -24,7 +24,7 @@ public:
     ~ApiRes() override;
 
     // A call that changes state was sent and ended without an answer: it may have been done.
-    // The screen re-checks what it may have changed before anything is sent again.
+    // The screen checks the server (orv::PendingOutcome) before anything is sent again.
     Q_INVOKABLE bool isOutcomeUnknown() const;
 
     // The JSON type of "data" that this kind of result carries: Array for a list wrapper, Object

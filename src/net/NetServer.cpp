@@ -335,6 +335,13 @@ QString codeText(const QJsonValue &value)
     return value.toString();
 }
 
+// The statuses a gateway or proxy answers with when the server behind it failed or did not answer
+// in time.
+bool isGatewayError(int httpStatus)
+{
+    return httpStatus == 502 || httpStatus == 503 || httpStatus == 504;
+}
+
 } // namespace
 
 namespace {
@@ -628,6 +635,14 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            // A gateway's error page to a POST that went out: the server behind it may have done it.
+            if (request.method == Post && isGatewayError(httpStatus)) {
+                result->setCode(orv::ResultCode::OutcomeUnknown);
+                result->setMsg(QStringLiteral("网关错误(HTTP %1)，结果未知，请核对后再操作").arg(httpStatus));
+                qWarning().noquote() << QStringLiteral("%1 answered by a gateway error (HTTP %2) after it was sent: outcome unknown")
+                                            .arg(request.path).arg(httpStatus);
+                return result;
+            }
             result->setMsg(QStringLiteral("服务器应答无法识别(HTTP %1)，收到的不是服务器的数据").arg(httpStatus));
             return result;
         }

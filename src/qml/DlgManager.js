@@ -63,7 +63,13 @@ function showDialog(dlgName, obj) {
         } finally {
             Open.closed(dlgName);
         }
-        dlg.destroy();
+        // A dialog destroys itself when it hides; when its deferred destruction has run already
+        // (the hiding touch came from a nested loop), destroy() throws, and the answer must not
+        // be lost with it.
+        try {
+            dlg.destroy();
+        } catch (gone) {
+        }
         component.destroy();
         return res;
     }

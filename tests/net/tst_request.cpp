@@ -638,6 +638,17 @@ void TestRequest::unknownOutcome_data()
     QTest::newRow("POST never left") << int(Post) << "refused" << orv::ResultCode::RequestFailed << "请求失败";
     QTest::newRow("POST refused by the server") << int(Post) << "refusal" << "500" << "服务器繁忙";
     QTest::newRow("GET timed out") << int(Get) << "stall" << orv::ResultCode::RequestFailed << "请求失败";
+    // A gateway's error page (the server behind it may have done it, or may still do it).
+    for (int status : {502, 503, 504})
+        QTest::addRow("POST, gateway's page %d", status)
+            << int(Post) << QStringLiteral("gateway %1").arg(status) << orv::ResultCode::OutcomeUnknown
+            << QStringLiteral("网关错误(HTTP %1)，结果未知，请核对后再操作").arg(status);
+    QTest::newRow("GET, gateway's page") << int(Get) << "gateway 502" << ""
+                                         << "服务器应答无法识别(HTTP 502)，收到的不是服务器的数据";
+    QTest::newRow("POST, other error page") << int(Post) << "gateway 500" << ""
+                                            << "服务器应答无法识别(HTTP 500)，收到的不是服务器的数据";
+    QTest::newRow("POST, the server's own answer with 503") << int(Post) << "server 503" << "503"
+                                                           << "服务维护中";
 }
 
 void TestRequest::unknownOutcome()
@@ -657,6 +668,12 @@ void TestRequest::unknownOutcome()
         m_server.routeApi(verb, path, FakeReply::dropped());
     else if (how == QLatin1String("refusal"))
         m_server.routeApi(verb, path, FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "服务器繁忙"}}));
+    else if (how.startsWith(QLatin1String("gateway ")))
+        m_server.routeApi(verb, path,
+                          FakeReply::text("<html><body><h1>Bad Gateway</h1></body></html>", how.mid(8).toInt(),
+                                          "text/html"));
+    else if (how == QLatin1String("server 503"))
+        m_server.routeApi(verb, path, FakeReply::json(QJsonObject{{"code", "503"}, {"msg", "服务维护中"}}, 503));
     else
         m_config->setApiUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(orvtest::unusedLocalPort()));
 

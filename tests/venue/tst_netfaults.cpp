@@ -1,6 +1,7 @@
 // The terminal under network faults, against the local venue: the terminal's own view models in
 // this process, logged in at the venue, with the venue stalling a call past the terminal's time
-// limit, silencing or closing the push stream, or failing a call while pushes come.
+// limit, silencing or closing the push stream, or failing a call while pushes come. Saves whose
+// answer never comes are tested through the window in tst_unknownoutcomes.
 #include "LocalVenue.h"
 #include "MessageCapture.h"
 #include "VenueTerminal.h"
@@ -11,10 +12,6 @@
 #include "common/LogHandler.h"
 #include "common/MyMessage.h"
 #include "modules/module1/Module1Vm.h"
-#include "modules/module1/OpenMassVm.h"
-#include "modules/module2/ItemModels.h"
-#include "modules/module2/Module2Vm.h"
-#include "modules/module2/OrderLineModels.h"
 #include "modules/module3/DownServerVm.h"
 #include "net/Libcurl.h"
 #include "net/SseClient.h"
@@ -32,36 +29,15 @@ using orvtest::waitFor;
 
 namespace {
 
-// The terminal gives up after this; the venue stalls a call longer, then does it. A re-check
-// that should see the stalled call done is itself held back (within the time limit) until then.
+// The terminal gives up after this; the venue stalls a call longer, then does it. The clock
+// stop's re-check is held back (within the time limit) until then; the calls that go through the
+// pending-outcome piece are tested without such help in tst_unknownoutcomes.
 constexpr int kTimeLimitMs = 2000;
 constexpr int kStallMs = 3000;
 constexpr int kRecheckHeldMs = 1500;
 // A keep-alive well within the terminal's silence limit (shortened with it).
 const QStringList kVenueArgs{QStringLiteral("--keepalive-ms"), QStringLiteral("300")};
 constexpr int kSilenceLimitMs = 1500;
-
-QJsonArray partOf(const orvtest::LocalVenue &venue, const QString &part)
-{
-    return venue.state(part).value(part).toArray();
-}
-
-QJsonObject recordOf(const orvtest::LocalVenue &venue, const QString &part, const char *key, const QString &id)
-{
-    for (const QJsonValue &v : partOf(venue, part)) {
-        if (v.toObject().value(QLatin1String(key)).toVariant().toString() == id)
-            return v.toObject();
-    }
-    return {};
-}
-
-int linesOf(const orvtest::LocalVenue &venue, const QString &cardNo)
-{
-    int n = 0;
-    for (const QJsonValue &v : partOf(venue, QStringLiteral("orders")))
-        n += v.toObject().value(QStringLiteral("cardNo")).toString() == cardNo ? 1 : 0;
-    return n;
-}
 
 void stall(const orvtest::LocalVenue &venue, const QString &call)
 {
@@ -96,8 +72,6 @@ class TestNetFaults : public QObject
 private slots:
     void init();
     void cleanup();
-    void retriedSaveBooksOnce();
-    void openingWithoutAnswer();
     void clockStopWithoutAnswer();
     void silentStreamIsReopenedAndCaughtUp_data();
     void silentStreamIsReopenedAndCaughtUp();
@@ -167,48 +141,6 @@ bool TestNetFaults::openBoard()
     return true;
 }
 
-// The save runs into the time limit and the venue books it later: the operator is told the
-// outcome is unknown, the entered lines leave the screen and the order is read again, so saving
-// again sends nothing; the venue holds the line once.
-void TestNetFaults::retriedSaveBooksOnce()
-{
-    const QString card = QStringLiteral("0042");
-    QVERIFY(start(QStringLiteral("0002"), QStringLiteral("CONSUME_CTRL")));
-    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
-    Module2Vm vm;
-    vm.init(QString());
-    QVERIFY(vm.getOrderInfo(QString(), card, QString()));
-    vm.getItemListApi(QString(), QString(), QString());
-    int cola = -1;
-    for (int i = 0; i < vm.itemList()->rowCount(); ++i) {
-        if (vm.itemList()->getOne(i).itemId == QLatin1String("1004"))
-            cola = i;
-    }
-    QVERIFY(cola >= 0);
-    const item_struct item = vm.itemList()->getOne(cola);
-    vm.addNewItem(cola, {{"itemId", item.itemId}, {"itemName", item.itemName}, {"num", 1}, {"price", item.price},
-                         {"departNo", item.departs.value(0)}, {"staffNo", QString()}});
-    QCOMPARE(vm.newItemList()->rowCount(), 1);
-    const int before = linesOf(*m_venue, card);
-
-    stall(*m_venue, QStringLiteral("/bca01/saveHandCardOrder"));
-    QVERIFY(!vm.save(QString()));
-    QVERIFY2(toasts(shown).contains(QStringLiteral("请求超时，结果未知，请核对后再操作")), qPrintable(toasts(shown).join('|')));
-    QCOMPARE(vm.newItemList()->rowCount(), 0);
-    QCOMPARE(vm.cardNo(), card);
-    QVERIFY(vm.isEnabled());
-    QVERIFY2(waitFor("the stalled save booked", [&] { return linesOf(*m_venue, card) == before + 1; }), lastWait());
-
-    // The operator saves again: nothing is offered for it.
-    QVERIFY(!vm.save(QString()));
-    QCOMPARE(m_venue->requestsTo(QStringLiteral("/bca01/saveHandCardOrder")).size(), 1);
-    // Read again, the booked line is among the ordered ones.
-    QVERIFY(vm.getOrderInfo(QString(), card, QString()));
-    QCOMPARE(vm.oldItemList()->rowCount(), before + 1);
-    QCOMPARE(linesOf(*m_venue, card), before + 1);
-    QCOMPARE(m_venue->rejections().size(), 0);
-}
-
 bool TestNetFaults::pushAndReload()
 {
     orvtest::MessageCapture log;
@@ -221,60 +153,6 @@ bool TestNetFaults::pushAndReload()
 bool TestNetFaults::waitReloaded(const orvtest::MessageCapture &log)
 {
     return waitFor("the board's reload", [&] { return log.contains(QStringLiteral("/bba01/getOverTime")); });
-}
-
-// Room 103 opened for card 0031 runs into the time limit while the venue opens it: the page looks
-// at the room, finds it open, says its receipt was not printed and is done; nothing is sent again
-// and nothing prints. Stalled once more and the venue refusing meanwhile, a vacant room is said
-// to be vacant and the page stays.
-void TestNetFaults::openingWithoutAnswer()
-{
-    m_terminal = std::make_unique<orvtest::VenueTerminal>(*m_venue);
-    QVERIFY(m_terminal->printToFile({{QStringLiteral("is_open_room_print"), QStringLiteral("1")}}));
-    QVERIFY(m_terminal->connect() && m_terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")));
-    libcurl::Limits limits;
-    limits.totalTimeoutMs = kTimeLimitMs;
-    libcurl::setLimits(limits);
-    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
-
-    {
-        OpenMassVm vm;
-        vm.init(QStringLiteral("103"), QStringLiteral("103"));
-        vm.getCardInfo(QStringLiteral("0031"), QString());
-        QCOMPARE(vm.pCardListModel()->rowCount(), 1);
-        // the venue opens the room only after the terminal has given up
-        m_venue->control("POST", QStringLiteral("fault"),
-                         {{QStringLiteral("path"), QStringLiteral("/bba01/getRoomDetail")},
-                          {QStringLiteral("delayMs"), kRecheckHeldMs},
-                          {QStringLiteral("count"), 1}});
-        stall(*m_venue, QStringLiteral("/bba01/openMassRoom"));
-        QVERIFY(vm.save());
-        QVERIFY(vm.isEnabled());
-    }
-    const QStringList seen = toasts(shown);
-    QVERIFY2(seen.contains(QStringLiteral("请求超时，结果未知，请核对后再操作")), qPrintable(seen.join('|')));
-    QVERIFY2(seen.contains(QStringLiteral("房间103已开房，开房单未打印")), qPrintable(seen.join('|')));
-    QCOMPARE(recordOf(*m_venue, QStringLiteral("rooms"), "code", QStringLiteral("103")).value(QStringLiteral("status")).toString(),
-             QStringLiteral("11"));
-    QCOMPARE(m_venue->requestsTo(QStringLiteral("/bba01/openMassRoom")).size(), 1);
-    QVERIFY(m_terminal->receipts().isEmpty());
-
-    // The same with a call the venue never does (it stalls, then refuses): still vacant.
-    shown.clear();
-    OpenMassVm vm;
-    vm.init(QStringLiteral("104"), QStringLiteral("104"));
-    vm.getCardInfo(QStringLiteral("0032"), QString());
-    m_venue->control("POST", QStringLiteral("fault"),
-                     {{QStringLiteral("path"), QStringLiteral("/bba01/openMassRoom")},
-                      {QStringLiteral("delayMs"), kStallMs},
-                      {QStringLiteral("code"), QStringLiteral("500")},
-                      {QStringLiteral("count"), 1}});
-    QVERIFY(!vm.save());
-    QVERIFY2(toasts(shown).contains(QStringLiteral("房间104仍为空闲房，未开房，可重新开房")), qPrintable(toasts(shown).join('|')));
-    QCOMPARE(vm.pCardListModel()->rowCount(), 1);   // the page stays as it was, for another try
-    QVERIFY(vm.save());
-    QCOMPARE(recordOf(*m_venue, QStringLiteral("rooms"), "code", QStringLiteral("104")).value(QStringLiteral("status")).toString(),
-             QStringLiteral("11"));
 }
 
 // Technician 801's stop runs into the time limit while the venue stops the clock: the clock is

@@ -10,6 +10,8 @@
 
 #include <QVariant>
 
+#include <algorithm>
+
 LeaveRoomVm::LeaveRoomVm(QObject *parent)
     : RoomPageVm(parent)
 {
@@ -23,6 +25,7 @@ bool LeaveRoomVm::init(RoomDetailDto *detail)
     if (!detail)
         return false;
     m_roomNo = detail->roomNo();
+    m_pending.setTarget(m_roomNo);
     setStatus(detail->status());
     m_receipt.roomNo = detail->roomNo();
     m_receipt.roomName = detail->roomName();
@@ -56,11 +59,15 @@ void LeaveRoomVm::selectConsumer(int index)
 
 // The checks come before the busy test. The receipt goes out once, after "操作成功" so that a
 // print error stays on screen; the printer repeats it as often as the leave-receipt count says.
+// Sent without an answer, the room is checked: once none of the leaving cards is in it, the leave
+// is done (its receipt, when every card left, not printed).
 bool LeaveRoomVm::save()
 {
+    QStringList leaving;
+    bool everyCard = false;
     return submit(
         &Bba01Service::leaveRoomNew,
-        [this](QJsonObject &request) {
+        [&](QJsonObject &request) {
             const QJsonArray cards = roompage::selectedCardNumbers(*pCardListModel());
             const QString billCard = roompage::checkedCardNo(*pCardListModel());
             if (cards.isEmpty() && pCardListModel()->rowCount() > 0)
@@ -72,9 +79,22 @@ bool LeaveRoomVm::save()
                        {QStringLiteral("cards"), cards}};
             if (!billCard.isEmpty())
                 request.insert(QStringLiteral("billCard"), billCard);
+            for (const QJsonValue &card : cards)
+                leaving << card.toString();
+            everyCard = leaving.size() == pCardListModel()->rowCount();
             return QString();
         },
-        SaveRule().checksFirst().toastFirst(),
+        SaveRule().checksFirst().toastFirst().pending(m_pending, m_roomNo, [&] {
+            const bool receipt = everyCard && GlobalConfig::getInstance()->leaveRoomPrintCount > 0;
+            return roompage::roomCheck(m_roomNo, m_roomNo,
+                                       [leaving](const RoomDetailDto &room) {
+                                           const QStringList in = roompage::roomCards(room);
+                                           return std::none_of(leaving.begin(), leaving.end(),
+                                                               [&](const QString &c) { return in.contains(c); });
+                                       })
+                .doneSays(QStringLiteral("房间%1已离房").arg(m_roomNo),
+                          receipt ? QStringLiteral("退房单未打印") : QString());
+        }),
         [this](LeaveRoomNew &res) {
             if (!res.data() || !res.data()->allleave()
                 || GlobalConfig::getInstance()->leaveRoomPrintCount <= 0)

@@ -12,6 +12,7 @@ class LeaveRoomVm : public RoomPageVm
     ORV_MODEL(CardListModel, pCardListModel)
     ORV_PROPERTY(QString, status, setStatus)
     ORV_PROPERTY(bool, usedRoomMod, setUsedRoomMod)
+    ORV_PENDING(pending, "leaveRoom", "离开房间")
 
 public:
     Q_INVOKABLE explicit LeaveRoomVm(QObject *parent = nullptr);

@@ -1,9 +1,12 @@
 #include "modules/module1/MergeRoomVm.h"
 
+#include "dto/rooms/RoomDetailRecords.h"
 #include "dto/rooms/RoomOperationRecords.h"
 #include "services/Bba01Service.h"
 
 #include <QMap>
+
+#include <algorithm>
 
 CanMergeRoomVm::CanMergeRoomVm(QObject *parent)
     : QObject(parent)
@@ -37,6 +40,7 @@ MergeRoomVm::MergeRoomVm(QObject *parent)
 bool MergeRoomVm::init(const QString &roomId, const QString &roomNo)
 {
     m_roomId = roomId;
+    m_pending.setTarget(roomId);
     m_roomNo = roomNo;
     getRoomList(QString());
     return true;
@@ -70,9 +74,10 @@ void MergeRoomVm::getRoomList(const QString &roomNo)
 // Nothing chosen is refused before the busy test; the open room goes last.
 bool MergeRoomVm::save()
 {
+    QStringList merged;
     return submit(
         &Bba01Service::mergeRoom,
-        [this](QJsonObject &request) -> QString {
+        [&](QJsonObject &request) -> QString {
             QJsonArray rooms;
             for (const CanMergeRoomVm *section : pRoomModel()->getAll()) {
                 for (const temp_struct &room : section->pRoomModel()->getAll()) {
@@ -84,7 +89,19 @@ bool MergeRoomVm::save()
                 return QStringLiteral("请选择需要合并的房间");
             rooms.append(m_roomId);
             request = {{QStringLiteral("roomList"), rooms}};
+            for (const QJsonValue &room : rooms)
+                merged << room.toString();
             return {};
         },
-        SaveRule().checksFirst());
+        // sent without an answer: the open room's group holds every room chosen
+        SaveRule().checksFirst().pending(m_pending, m_roomId, [&] {
+            return roompage::roomCheck(m_roomId, m_roomId,
+                                       [merged](const RoomDetailDto &room) {
+                                           const QStringList group = room.groupRoom().split(QLatin1Char(','));
+                                           return !room.groupId().isEmpty()
+                                               && std::all_of(merged.begin(), merged.end(),
+                                                              [&](const QString &r) { return group.contains(r); });
+                                       })
+                .doneSays(QStringLiteral("房间%1已组团").arg(m_roomId));
+        }));
 }

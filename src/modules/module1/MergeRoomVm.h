@@ -44,6 +44,7 @@ class MergeRoomVm : public RoomPageVm
 {
     Q_OBJECT
     ORV_MODEL(CanMergeRoomModel, pRoomModel)
+    ORV_PENDING(pending, "mergeRoom", "房间组团")
 
 public:
     Q_INVOKABLE explicit MergeRoomVm(QObject *parent = nullptr);

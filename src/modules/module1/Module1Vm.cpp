@@ -5,7 +5,9 @@
 #include "app/MainClass.h"
 #include "app/PushRefresh.h"
 #include "dto/queues/HandCardRecords.h"
+#include "dto/rooms/RoomDetailRecords.h"
 #include "dto/rooms/RoomSummaryRecords.h"
+#include "modules/module1/RoomPageVm.h"
 #include "net/GlobalConfig.h"
 #include "services/Baa01Service.h"
 #include "services/Bba01Service.h"
@@ -218,11 +220,18 @@ void Module1Vm::cleanRoom(const QString &id, bool dirtyFlg)
     orv::BusyScope busy(this, &Module1Vm::isEnabled, &Module1Vm::setIsEnabled);
     if (!busy)
         return;
-    auto res = orv::ask(this, [&] {
-        Bba01Service *rooms = Bba01Service::getInstance();
-        return dirtyFlg ? rooms->chgCleanRoom({{QStringLiteral("roomNo"), id}, {QStringLiteral("isClean"), 0}})
-                        : rooms->chgOccupyRoom({{QStringLiteral("roomNo"), id}, {QStringLiteral("isOccupy"), 0}});
-    });
+    auto res = orv::ask(
+        this,
+        [&] {
+            Bba01Service *rooms = Bba01Service::getInstance();
+            return dirtyFlg ? rooms->chgCleanRoom({{QStringLiteral("roomNo"), id}, {QStringLiteral("isClean"), 0}})
+                            : rooms->chgOccupyRoom({{QStringLiteral("roomNo"), id}, {QStringLiteral("isOccupy"), 0}});
+        },
+        // both end in a vacant room; a repeat is refused by the venue
+        orv::AskOptions().pending(m_pendingVacant, id, [id] {
+            return roompage::roomCheck(id, id, [](const RoomDetailDto &r) { return r.status() == QLatin1String("0"); })
+                .doneSays(QStringLiteral("房间%1已转空闲房").arg(id));
+        }));
     if (res)
         MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
 }

@@ -2,6 +2,7 @@
 
 #include "app/BaseObject.h"
 #include "app/CardListening.h"
+#include "app/PendingOutcome.h"
 #include "modules/module1/RoomFilterModels.h"
 #include "modules/module1/RoomListModel.h"
 #include "modules/module1/RoomSortListModel.h"
@@ -33,6 +34,8 @@ class Module1Vm : public BaseObject
     ORV_PROPERTY_INIT(int, itemColumns, setItemColumns, 8)
     ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
     ORV_PROPERTY(bool, usedRoomMod, setUsedRoomMod)   // true hides the hand-card search
+    // A room turned vacant from the board (cleaned, or its special occupancy ended).
+    ORV_PENDING(pendingVacant, "vacateRoom", "转空闲房")
     // --- named by the system, not called yet ----------------------------------------------
     ORV_PROPERTY(bool, isCleaning, setIsCleaning)
     // --- end of named, not called yet ------------------------------------------------------

@@ -2,7 +2,6 @@
 
 #include "services/Bba01Service.h"
 
-#include <QPointer>
 
 OpenMassVm::OpenMassVm(QObject *parent)
     : RoomPageVm(parent)
@@ -15,6 +14,7 @@ void OpenMassVm::init(const QString &roomId, const QString &roomNo)
 {
     m_roomId = roomId;
     m_roomNo = roomNo;
+    m_pending.setTarget(roomId);
     if (usedRoomMod())
         getCardInfo(roomNo, QString());
 }
@@ -29,26 +29,27 @@ void OpenMassVm::deleteCard(int index)
     pCardListModel()->deleteOne(index);
 }
 
-// No card is required here: the venue decides whether a room opens empty.
+// No card is required here: the venue decides whether a room opens empty. Sent without an
+// answer, the room is checked: open with the cards, the page is done without its receipt.
 bool OpenMassVm::save()
 {
-    QPointer<OpenMassVm> self(this);
-    const bool saved = submit(
+    QStringList cards;
+    return submit(
         &Bba01Service::openMassRoom,
-        [this](QJsonObject &request) {
+        [&](QJsonObject &request) {
+            const QJsonArray sent = roompage::cardNumbers(*pCardListModel());
+            for (const QJsonValue &card : sent)
+                cards << card.toString();
             request = {{QStringLiteral("roomNo"), roomId()},
-                       {QStringLiteral("cards"), roompage::cardNumbers(*pCardListModel())},
+                       {QStringLiteral("cards"), sent},
                        {QStringLiteral("hours"), hours()}};
             return QString();
         },
-        {},
+        SaveRule().pending(m_pending, roomId(),
+                           [&] { return roompage::openingCheck(roomId(), m_roomNo, QStringLiteral("11"), cards); }),
         [this](ApiRes &) {
-            const QList<card_struct> cards = pCardListModel()->getAll();
+            const QList<card_struct> rows = pCardListModel()->getAll();
             roompage::printOpenRoom(m_roomNo, QStringLiteral("按摩房"),
-                                    cards.isEmpty() ? QString() : cards.first().cardNo, hours(), 0.0);
+                                    rows.isEmpty() ? QString() : rows.first().cardNo, hours(), 0.0);
         });
-    // Sent without an answer: the room may be open already; look before anything is sent again.
-    if (!saved && self && saveOutcomeUnknown())
-        return recheckUnknownOpening(roomId(), m_roomNo);
-    return saved;
 }

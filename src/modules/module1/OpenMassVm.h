@@ -12,6 +12,7 @@ class OpenMassVm : public RoomPageVm
     ORV_PROPERTY_INIT(int, hours, setHours, roomOpenHours())
     ORV_PROPERTY(bool, usedRoomMod, setUsedRoomMod)
     ORV_PROPERTY(QString, roomId, setRoomId)
+    ORV_PENDING(pending, "openRoom", "开房")
 
 public:
     Q_INVOKABLE explicit OpenMassVm(QObject *parent = nullptr);

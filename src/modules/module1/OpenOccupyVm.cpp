@@ -1,5 +1,6 @@
 #include "modules/module1/OpenOccupyVm.h"
 
+#include "dto/rooms/RoomDetailRecords.h"
 #include "dto/staff/SysCodeRecords.h"
 #include "services/Bba01Service.h"
 #include "services/Bea01Service.h"
@@ -15,6 +16,7 @@ OpenOccupyVm::~OpenOccupyVm() = default;
 void OpenOccupyVm::init(const QString &roomId)
 {
     m_roomId = roomId;
+    m_pending.setTarget(roomId);
     load(&Bea01Service::getSysCode, {{QStringLiteral("code"), QStringLiteral("0049")}},
          [this](GetSysCode &res) {
              QList<occupy_struct> rows;
@@ -49,5 +51,9 @@ bool OpenOccupyVm::save()
                        {QStringLiteral("remark"), reason + remark()}};
             return QString();
         },
-        SaveRule().withoutToast());
+        SaveRule().withoutToast().pending(m_pending, m_roomId, [this] {
+            return roompage::roomCheck(m_roomId, m_roomId,
+                                       [](const RoomDetailDto &room) { return room.status() == QLatin1String("6"); })
+                .doneSays(QStringLiteral("房间%1已特殊占用").arg(m_roomId));
+        }));
 }

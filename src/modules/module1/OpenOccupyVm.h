@@ -9,6 +9,7 @@ class OpenOccupyVm : public RoomPageVm
     Q_OBJECT
     ORV_MODEL(OccupyListModel, pOccupyListModel)
     ORV_PROPERTY(QString, remark, setRemark)
+    ORV_PENDING(pending, "occupyRoom", "特殊占用")
 
 public:
     Q_INVOKABLE explicit OpenOccupyVm(QObject *parent = nullptr);

@@ -2,7 +2,6 @@
 
 #include "services/Bba01Service.h"
 
-#include <QPointer>
 
 OpenRestVm::OpenRestVm(QObject *parent)
     : RoomPageVm(parent)
@@ -15,6 +14,7 @@ void OpenRestVm::init(const QString &roomId, const QString &roomNo)
 {
     m_roomId = roomId;
     m_roomNo = roomNo;
+    m_pending.setTarget(roomId);
     if (usedRoomMod())
         getCardInfo(roomNo, QString());
     else
@@ -41,35 +41,35 @@ void OpenRestVm::checkPlan(int index)
     pPlanListModel()->onChecked(index);
 }
 
-// The plans carry neither hours nor a fee: the receipt shows 0 hours and no fee line.
+// The plans carry neither hours nor a fee: the receipt shows 0 hours and no fee line. Sent without
+// an answer, the room is checked as the massage room's opening is.
 bool OpenRestVm::save()
 {
     plan_struct plan;
     QString mainCard;
-    QPointer<OpenRestVm> self(this);
-    const bool saved = submit(
+    QStringList cards;
+    return submit(
         &Bba01Service::openRestRoom,
         [&](QJsonObject &request) {
-            const QJsonArray cards = roompage::cardNumbers(*pCardListModel());
-            if (cards.isEmpty())
+            const QJsonArray sent = roompage::cardNumbers(*pCardListModel());
+            if (sent.isEmpty())
                 return QStringLiteral("请先添加手牌");
             plan = roompage::checkedPlan(*pPlanListModel());
             if (plan.planId.isEmpty())
                 return QStringLiteral("请选择计费方案");
-            mainCard = cards.first().toString();
+            mainCard = sent.first().toString();
+            for (const QJsonValue &card : sent)
+                cards << card.toString();
             request = {{QStringLiteral("roomNo"), m_roomId},
-                       {QStringLiteral("cards"), cards},
+                       {QStringLiteral("cards"), sent},
                        {QStringLiteral("type"), 1},
                        {QStringLiteral("planNo"), plan.planId}};
             return QString();
         },
-        {},
+        SaveRule().pending(m_pending, m_roomId,
+                           [&] { return roompage::openingCheck(m_roomId, m_roomNo, QStringLiteral("12"), cards); }),
         [&](ApiRes &) {
             roompage::printOpenRoom(m_roomNo, plan.planName, mainCard, plan.planHours,
                                     double(qint64(plan.planFee)));
         });
-    // Sent without an answer: the room may be open already; look before anything is sent again.
-    if (!saved && self && saveOutcomeUnknown())
-        return recheckUnknownOpening(m_roomId, m_roomNo);
-    return saved;
 }

@@ -11,6 +11,7 @@ class OpenRestVm : public RoomPageVm
     ORV_MODEL(CardListModel, pCardListModel)
     ORV_PROPERTY(bool, usedRoomMod, setUsedRoomMod)
     ORV_MODEL(PlanListModel, pPlanListModel)
+    ORV_PENDING(pending, "openRoom", "开房")
 
 public:
     Q_INVOKABLE explicit OpenRestVm(QObject *parent = nullptr);

@@ -3,6 +3,7 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "dto/rooms/RoomDetailRecords.h"
+#include "modules/module1/RoomPageVm.h"
 #include "net/GlobalConfig.h"
 #include "services/Bba01Service.h"
 
@@ -50,6 +51,7 @@ bool OpenRoomVm::init(const QString &roomId)
     m_detail.reset(new RoomDetailDto(res->data()));
     setRoomId(m_detail->roomNo());
     setRoomNo(m_detail->roomNo());
+    m_pendingClean.setTarget(m_detail->roomNo());
     setFloorName(m_detail->screenName());
     setTypeName(m_detail->roomName());
     initMenu();
@@ -82,7 +84,13 @@ bool OpenRoomVm::cleanRoom()
     orv::BusyScope busy(this, &OpenRoomVm::isEnabled, &OpenRoomVm::setIsEnabled);
     if (!busy)
         return false;
-    const QJsonObject data{{QStringLiteral("roomNo"), roomId()}, {QStringLiteral("isClean"), 1}};
-    auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->chgCleanRoom(data); });
+    const QString room = roomId();
+    const QJsonObject data{{QStringLiteral("roomNo"), room}, {QStringLiteral("isClean"), 1}};
+    auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->chgCleanRoom(data); },
+                        orv::AskOptions().pending(m_pendingClean, room, [room] {
+                            return roompage::roomCheck(room, room,
+                                                       [](const RoomDetailDto &r) { return r.status() == QLatin1String("10"); })
+                                .doneSays(QStringLiteral("房间%1已转清扫房").arg(room));
+                        }));
     return bool(res);
 }

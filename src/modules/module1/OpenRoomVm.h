@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PendingOutcome.h"
 #include "modules/module1/MenuModel.h"
 #include "serializer/OrvProperty.h"
 
@@ -22,6 +23,7 @@ class OpenRoomVm : public QObject
     ORV_PROPERTY(QString, typeName, setTypeName)
     ORV_MODEL(MenuModel, pMenuModel)
     ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+    ORV_PENDING(pendingClean, "cleanRoom", "转清扫房")
 
 public:
     Q_INVOKABLE explicit OpenRoomVm(QObject *parent = nullptr);

@@ -1,6 +1,9 @@
 #include "modules/module1/RestTimePlanVm.h"
 
+#include "dto/rooms/RoomDetailRecords.h"
 #include "services/Bba01Service.h"
+
+#include <QPointer>
 
 RestAddTimeVm::RestAddTimeVm(QObject *parent)
     : RoomPageVm(parent)
@@ -12,14 +15,32 @@ RestAddTimeVm::~RestAddTimeVm() = default;
 void RestAddTimeVm::init(const QString &roomId)
 {
     m_roomNo = roomId;
+    m_pending.setTarget(roomId);
 }
 
 bool RestAddTimeVm::save()
 {
-    return submit(&Bba01Service::restRoomAddTime, [this](QJsonObject &request) {
-        request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("hours"), hours()}};
-        return QString();
-    });
+    if (!isEnabled() || !m_pending.admit(m_roomNo))
+        return false;
+    QPointer<RestAddTimeVm> self(this);
+    auto room = roompage::readRoom(this, m_roomNo);
+    if (!self || !room)
+        return false;
+    const qint64 before = room->data()->hours();
+    const int added = hours();
+    return submit(
+        &Bba01Service::restRoomAddTime,
+        [&](QJsonObject &request) {
+            request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("hours"), added}};
+            return QString();
+        },
+        SaveRule().pending(m_pending, m_roomNo, [&] {
+            return roompage::roomCheck(m_roomNo, m_roomNo,
+                                       [before, added](const RoomDetailDto &room) {
+                                           return room.hours() == before + added;
+                                       })
+                .doneSays(QStringLiteral("房间%1已加时%2小时").arg(m_roomNo).arg(added));
+        }));
 }
 
 RestChgPlanVm::RestChgPlanVm(QObject *parent)
@@ -32,6 +53,7 @@ RestChgPlanVm::~RestChgPlanVm() = default;
 void RestChgPlanVm::init(const QString &roomId)
 {
     m_roomNo = roomId;
+    m_pending.setTarget(roomId);
     loadPlans(m_roomNo, pPlanListModel());
 }
 
@@ -42,11 +64,19 @@ void RestChgPlanVm::selectPlan(int index)
 
 bool RestChgPlanVm::save()
 {
-    return submit(&Bba01Service::changeFeePlan, [this](QJsonObject &request) {
-        const QString plan = roompage::checkedPlan(*pPlanListModel()).planId;
-        if (plan.isEmpty())
-            return QStringLiteral("请选择计费方案");
-        request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("planNo"), plan}};
-        return QString();
-    });
+    QString plan;
+    return submit(
+        &Bba01Service::changeFeePlan,
+        [&](QJsonObject &request) {
+            plan = roompage::checkedPlan(*pPlanListModel()).planId;
+            if (plan.isEmpty())
+                return QStringLiteral("请选择计费方案");
+            request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("planNo"), plan}};
+            return QString();
+        },
+        SaveRule().pending(m_pending, m_roomNo, [&] {
+            return roompage::roomCheck(m_roomNo, m_roomNo,
+                                       [plan](const RoomDetailDto &room) { return room.planNo() == plan; })
+                .doneSays(QStringLiteral("房间%1已更改方案").arg(m_roomNo));
+        }));
 }

@@ -2,11 +2,13 @@
 
 #include "modules/module1/RoomPageVm.h"
 
-// Further hours for a rest room.
+// Further hours for a rest room. Added twice they are billed twice: the room's hours are read
+// before each send, and an unknown outcome is checked for exactly these hours more.
 class RestAddTimeVm : public RoomPageVm
 {
     Q_OBJECT
     ORV_PROPERTY_INIT(int, hours, setHours, 1)
+    ORV_PENDING(pending, "addTime", "房间加时")
 
 public:
     Q_INVOKABLE explicit RestAddTimeVm(QObject *parent = nullptr);
@@ -19,11 +21,12 @@ private:
     QString m_roomNo;
 };
 
-// Another fee plan for a rest room.
+// Another fee plan for a rest room (a repeat sets the same plan again).
 class RestChgPlanVm : public RoomPageVm
 {
     Q_OBJECT
     ORV_MODEL(PlanListModel, pPlanListModel)
+    ORV_PENDING(pending, "changePlan", "更改方案")
 
 public:
     Q_INVOKABLE explicit RestChgPlanVm(QObject *parent = nullptr);

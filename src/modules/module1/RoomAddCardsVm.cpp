@@ -4,6 +4,8 @@
 #include "dto/rooms/RoomOperationRecords.h"
 #include "services/Bba01Service.h"
 
+#include <algorithm>
+
 
 RoomAddCardsVm::RoomAddCardsVm(QObject *parent)
     : RoomPageVm(parent)
@@ -13,6 +15,7 @@ RoomAddCardsVm::RoomAddCardsVm(QObject *parent)
 bool RoomAddCardsVm::init(const QString &roomNo, RoomDetailDto *dto)
 {
     m_roomNo = roomNo;
+    m_pending.setTarget(roomNo);
     const QList<card_struct> rows = roompage::roomCardRows(dto, true);
     if (!rows.isEmpty())
         pOldCardModel()->upate(rows);
@@ -26,13 +29,28 @@ void RoomAddCardsVm::getCardInfo(const QString &cardNo, const QString &rfid)
     m_entry.enterUnlisted(cardNo, rfid, pNewCardModel(), {pOldCardModel(), pNewCardModel()});
 }
 
+// Sent without an answer, the room is checked for every card added.
 bool RoomAddCardsVm::save()
 {
-    return submit(&Bba01Service::roomAddCard, [this](QJsonObject &request) -> QString {
-        const QJsonArray cards = roompage::cardNumbers(*pNewCardModel());
-        if (cards.isEmpty())
-            return QStringLiteral("请先添加手牌");
-        request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("cards"), cards}};
-        return {};
-    });
+    QStringList added;
+    return submit(
+        &Bba01Service::roomAddCard,
+        [&](QJsonObject &request) -> QString {
+            const QJsonArray cards = roompage::cardNumbers(*pNewCardModel());
+            if (cards.isEmpty())
+                return QStringLiteral("请先添加手牌");
+            for (const QJsonValue &card : cards)
+                added << card.toString();
+            request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("cards"), cards}};
+            return {};
+        },
+        SaveRule().pending(m_pending, m_roomNo, [&] {
+            return roompage::roomCheck(m_roomNo, m_roomNo,
+                                       [added](const RoomDetailDto &room) {
+                                           const QStringList in = roompage::roomCards(room);
+                                           return std::all_of(added.begin(), added.end(),
+                                                              [&](const QString &c) { return in.contains(c); });
+                                       })
+                .doneSays(QStringLiteral("房间%1已新增手牌").arg(m_roomNo));
+        }));
 }

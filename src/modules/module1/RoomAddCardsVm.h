@@ -17,6 +17,7 @@ class RoomAddCardsVm : public RoomPageVm
     Q_OBJECT
     ORV_MODEL(CardListModel, pOldCardModel)
     ORV_MODEL(CardListModel, pNewCardModel)
+    ORV_PENDING(pending, "addCards", "新增手牌")
 
 public:
     Q_INVOKABLE explicit RoomAddCardsVm(QObject *parent = nullptr);

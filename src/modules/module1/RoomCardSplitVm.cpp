@@ -4,6 +4,8 @@
 #include "dto/rooms/RoomListRecords.h"
 #include "services/Bba01Service.h"
 
+#include <algorithm>
+
 RoomCardSplitVm::RoomCardSplitVm(QObject *parent)
     : RoomPageVm(parent)
 {
@@ -14,6 +16,7 @@ void RoomCardSplitVm::init(RoomDetailDto *dto)
     if (!dto)
         return;
     m_roomNo = dto->roomNo();
+    m_pending.setTarget(m_roomNo);
     const QList<card_struct> rows = roompage::roomCardRows(dto, false);
     if (!rows.isEmpty())
         pCardListModel()->upate(rows);
@@ -45,10 +48,12 @@ void RoomCardSplitVm::getRoomInfo(const QString &roomNo)
 // The target room is checked before the cards; a move closes the dialog without a toast.
 bool RoomCardSplitVm::save()
 {
+    QString target;
+    QStringList moving;
     return submit(
         &Bba01Service::unpackRoom,
-        [this](QJsonObject &request) -> QString {
-            const QString target = roompage::checkedTempId(*pEmptyRoomModel());
+        [&](QJsonObject &request) -> QString {
+            target = roompage::checkedTempId(*pEmptyRoomModel());
             if (target.isEmpty())
                 return QStringLiteral("请选择需要进入的房间");
             const QJsonArray cards = roompage::selectedCardNumbers(*pCardListModel());
@@ -57,7 +62,18 @@ bool RoomCardSplitVm::save()
             request = {{QStringLiteral("oldRoomNo"), m_roomNo},
                        {QStringLiteral("newRoomNo"), target},
                        {QStringLiteral("cards"), cards}};
+            for (const QJsonValue &card : cards)
+                moving << card.toString();
             return {};
         },
-        SaveRule().withoutToast());
+        // sent without an answer: the cards are in the room they went to
+        SaveRule().withoutToast().pending(m_pending, m_roomNo, [&] {
+            return roompage::roomCheck(target, target,
+                                       [moving](const RoomDetailDto &room) {
+                                           const QStringList in = roompage::roomCards(room);
+                                           return std::all_of(moving.begin(), moving.end(),
+                                                              [&](const QString &c) { return in.contains(c); });
+                                       })
+                .doneSays(QStringLiteral("手牌已拆到房间%1").arg(target));
+        }));
 }

@@ -15,6 +15,7 @@ class RoomCardSplitVm : public RoomPageVm
     Q_OBJECT
     ORV_MODEL(CardListModel, pCardListModel)
     ORV_MODEL(TempDataModel, pEmptyRoomModel)
+    ORV_PENDING(pending, "splitRoom", "手牌拆房")
 
 public:
     Q_INVOKABLE explicit RoomCardSplitVm(QObject *parent = nullptr);

@@ -3,10 +3,12 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "common/MyMessage.h"
+#include "modules/module1/RoomPageVm.h"
 #include "net/GlobalConfig.h"
 #include "services/Bba01Service.h"
 
 #include <QJsonObject>
+#include <QPointer>
 
 namespace {
 
@@ -62,6 +64,8 @@ bool RoomDetailVm::init(const QString &roomId)
     }
     m_detail.reset(new RoomDetailDto(detail));
     const RoomDetailDto &d = *m_detail;
+    for (orv::PendingWatch *watch : {pendingCancel(), pendingTeam(), pendingReset()})
+        watch->setTarget(d.roomNo());
     setRoomNo(d.roomNo());
     setRoomId(d.roomNo());
     setRoomType(d.roomName());
@@ -103,14 +107,19 @@ void RoomDetailVm::initMenu()
 }
 
 template<class Call>
-bool RoomDetailVm::operate(Call call)
+bool RoomDetailVm::operate(orv::PendingWatch &watch, Call call,
+                           const std::function<bool(const RoomDetailDto &)> &effect, const QString &done)
 {
     if (!m_detail)
         return false;
     orv::BusyScope busy(this, &RoomDetailVm::isEnabled, &RoomDetailVm::setIsEnabled);
     if (!busy)
         return false;
-    auto res = orv::ask(this, [&] { return call(Bba01Service::getInstance(), m_detail->roomNo()); });
+    const QString roomNo = m_detail->roomNo();
+    auto res = orv::ask(this, [&] { return call(Bba01Service::getInstance(), roomNo); },
+                        orv::AskOptions().pending(watch, roomNo, [&] {
+                            return roompage::roomCheck(roomNo, roomNo, effect).doneSays(done.arg(roomNo));
+                        }));
     if (!res)
         return false;
     MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
@@ -120,21 +129,37 @@ bool RoomDetailVm::operate(Call call)
 // A venue may ask for a supervisor ("1021"); the request road repeats the call on their behalf.
 bool RoomDetailVm::cancelRoom()
 {
-    return operate([](Bba01Service *rooms, const QString &roomNo) {
-        return rooms->cancelRoom({{QStringLiteral("roomNo"), roomNo}, {QStringLiteral("authType"), 2}});
-    });
+    return operate(
+        m_pendingCancel,
+        [](Bba01Service *rooms, const QString &roomNo) {
+            return rooms->cancelRoom({{QStringLiteral("roomNo"), roomNo}, {QStringLiteral("authType"), 2}});
+        },
+        [](const RoomDetailDto &room) {
+            return room.status() != QLatin1String("11") && room.status() != QLatin1String("12");
+        },
+        QStringLiteral("房间%1已取消开房"));
 }
 
 bool RoomDetailVm::cancelTeam()
 {
-    return operate([](Bba01Service *rooms, const QString &roomNo) {
-        return rooms->CancelGroup({{QStringLiteral("roomNo"), roomNo}});
-    });
+    return operate(
+        m_pendingTeam,
+        [](Bba01Service *rooms, const QString &roomNo) { return rooms->CancelGroup({{QStringLiteral("roomNo"), roomNo}}); },
+        [](const RoomDetailDto &room) { return room.groupId().isEmpty(); }, QStringLiteral("房间%1已取消团体"));
 }
 
+// Every call starts the room's time again: the start read just before it tells the effect apart.
 bool RoomDetailVm::resetTime()
 {
-    return operate([](Bba01Service *rooms, const QString &roomNo) {
-        return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}});
-    });
+    if (!m_detail || !isEnabled() || !m_pendingReset.admit(m_detail->roomNo()))
+        return false;
+    QPointer<RoomDetailVm> self(this);
+    auto room = roompage::readRoom(this, m_detail->roomNo());
+    if (!self || !room || !m_detail)
+        return false;
+    const QString started = room->data()->startTime();
+    return operate(
+        m_pendingReset,
+        [](Bba01Service *rooms, const QString &roomNo) { return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}}); },
+        [started](const RoomDetailDto &now) { return now.startTime() != started; }, QStringLiteral("房间%1已重置计时"));
 }

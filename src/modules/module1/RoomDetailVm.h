@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PendingOutcome.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "modules/module1/MenuModel.h"
 #include "serializer/OrvProperty.h"
@@ -7,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The room-detail dialog of a massage or rest room: the room's detail, the operations its state
@@ -33,6 +35,10 @@ class RoomDetailVm : public QObject
     ORV_PROPERTY(QString, groupRoom, setGroupRoom)
     ORV_PROPERTY(QString, statusStr, setStatusStr)
     ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+    // Its operations' unknown outcomes: each is checked on the room before it is sent again.
+    ORV_PENDING(pendingCancel, "cancelRoom", "取消开房")
+    ORV_PENDING(pendingTeam, "cancelGroup", "取消团体")
+    ORV_PENDING(pendingReset, "resetTime", "重置计时")
 
 public:
     Q_INVOKABLE explicit RoomDetailVm(QObject *parent = nullptr);
@@ -55,9 +61,11 @@ signals:
 
 private:
     void initMenu();
-    // One operation on the room: busy while it runs, "操作成功" on success.
+    // One operation on the room: busy while it runs, "操作成功" on success; without an answer, the
+    // room is checked for `effect`.
     template<class Call>
-    bool operate(Call call);
+    bool operate(orv::PendingWatch &watch, Call call, const std::function<bool(const RoomDetailDto &)> &effect,
+                 const QString &done);
 
     struct ReleaseLater
     {

@@ -17,6 +17,7 @@ void RoomKindVm::getCardInfo(const QString &cardNo, const QString &rfid)
 bool RoomKindVm::listRoom(const QString &roomId, const QString &roomNo, const RoomDetailDto *dto)
 {
     m_roomNo = roomId;
+    m_pending.setTarget(roomId);
     if (usedRoomMod()) {
         getCardInfo(roomNo, QString());
         return false;
@@ -27,7 +28,7 @@ bool RoomKindVm::listRoom(const QString &roomId, const QString &roomNo, const Ro
     return true;
 }
 
-bool RoomKindVm::convert(ApiRes *(Bba01Service::*call)(const QJsonObject &), const Checks &more)
+bool RoomKindVm::convert(ApiRes *(Bba01Service::*call)(const QJsonObject &), const Checks &more, const QString &to)
 {
     return submit(
         call,
@@ -38,7 +39,11 @@ bool RoomKindVm::convert(ApiRes *(Bba01Service::*call)(const QJsonObject &), con
             request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("cards"), cards}};
             return more(request);
         },
-        SaveRule().checksFirst());
+        SaveRule().checksFirst().pending(m_pending, m_roomNo, [this, to] {
+            return roompage::roomCheck(m_roomNo, m_roomNo, [to](const RoomDetailDto &room) { return room.status() == to; })
+                .doneSays(QStringLiteral("房间%1已%2").arg(m_roomNo, to == QLatin1String("12") ? QStringLiteral("改为休息房")
+                                                                                               : QStringLiteral("改为按摩房")));
+        }));
 }
 
 MassChgRestVm::MassChgRestVm(QObject *parent)
@@ -81,7 +86,7 @@ bool MassChgRestVm::save()
             return QStringLiteral("请选择计费方案");
         request.insert(QStringLiteral("planNo"), plan);
         return QString();
-    });
+    }, QStringLiteral("12"));
 }
 
 RestChgMassVm::RestChgMassVm(QObject *parent)
@@ -114,5 +119,5 @@ bool RestChgMassVm::save()
         request.insert(QStringLiteral("hours"), hours());
         request.insert(QStringLiteral("type"), 1);
         return QString();
-    });
+    }, QStringLiteral("11"));
 }

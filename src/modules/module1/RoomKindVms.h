@@ -17,6 +17,7 @@ class RoomKindVm : public RoomPageVm
     Q_OBJECT
     ORV_MODEL(CardListModel, pCardListModel)
     ORV_PROPERTY(bool, usedRoomMod, setUsedRoomMod)
+    ORV_PENDING(pending, "changeKind", "更改房型")
 
 public:
     explicit RoomKindVm(QObject *parent = nullptr);
@@ -30,7 +31,8 @@ protected:
     bool listRoom(const QString &roomId, const QString &roomNo, const RoomDetailDto *dto);
     // The change of kind through `call`: "roomNo" and every listed card, then what `more` adds
     // or refuses; checked before the busy test, "操作成功" on success.
-    bool convert(ApiRes *(Bba01Service::*call)(const QJsonObject &), const Checks &more);
+    // Sent without an answer, the room is checked for the status `to` ("11" or "12").
+    bool convert(ApiRes *(Bba01Service::*call)(const QJsonObject &), const Checks &more, const QString &to);
 
     QString m_roomNo;
     HandCardEntry m_entry{this};

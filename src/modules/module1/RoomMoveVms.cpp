@@ -1,6 +1,7 @@
 #include "modules/module1/RoomMoveVms.h"
 
 #include "dto/rooms/RoomOperationRecords.h"
+#include "dto/rooms/RoomDetailRecords.h"
 #include "services/Bba01Service.h"
 
 MassChgRoomVm::MassChgRoomVm(QObject *parent)
@@ -11,6 +12,7 @@ MassChgRoomVm::MassChgRoomVm(QObject *parent)
 void MassChgRoomVm::init(const QString &roomId)
 {
     m_roomId = roomId;   // kept quietly: the page already shows the room
+    m_pending.setTarget(roomId);
     getRoomInfo(QString());
 }
 
@@ -43,10 +45,11 @@ void MassChgRoomVm::selectRoom(int index)
 // A move closes the dialog without a toast.
 bool MassChgRoomVm::save()
 {
+    QString target;
     return submit(
         &Bba01Service::changeRoom,
-        [this](QJsonObject &request) {
-            const QString target = roompage::checkedTempId(*pEmptyRoomModel());
+        [&](QJsonObject &request) {
+            target = roompage::checkedTempId(*pEmptyRoomModel());
             if (target.isEmpty())
                 return QStringLiteral("请选择需要换入的房间");
             request = {{QStringLiteral("oldRoomNo"), roomId()},
@@ -55,7 +58,14 @@ bool MassChgRoomVm::save()
                        {QStringLiteral("isClean"), isNeedClean() ? 1 : 0}};
             return addToMove(request);
         },
-        SaveRule().withoutToast());
+        // sent without an answer: the room moved into is in use now
+        SaveRule().withoutToast().pending(m_pending, roomId(), [&] {
+            return roompage::roomCheck(target, target,
+                                       [](const RoomDetailDto &room) {
+                                           return room.status() == QLatin1String("11") || room.status() == QLatin1String("12");
+                                       })
+                .doneSays(QStringLiteral("房间%1已换到房间%2").arg(roomId(), target));
+        }));
 }
 
 RestChgRoomVm::RestChgRoomVm(QObject *parent)

@@ -14,6 +14,7 @@ class MassChgRoomVm : public RoomPageVm
     ORV_PROPERTY(bool, isNeedClean, setIsNeedClean)
     ORV_MODEL(TempDataModel, pEmptyRoomModel)
     ORV_PROPERTY(QString, roomId, setRoomId)
+    ORV_PENDING(pending, "changeRoom", "更换房间")
 
 public:
     Q_INVOKABLE explicit MassChgRoomVm(QObject *parent = nullptr);

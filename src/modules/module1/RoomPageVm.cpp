@@ -10,9 +10,10 @@
 #include "services/Bba01Service.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QSet>
 #include <QVariant>
+
+#include <algorithm>
 
 RoomPageVm::RoomPageVm(QObject *parent)
     : QObject(parent)
@@ -59,27 +60,6 @@ bool RoomPageVm::loadPlans(const QString &roomNo, PlanListModel *plans)
             rows << plan_struct{plan->code(), plan->name(), 0, 0.0, false};
         plans->upate(rows);
     });
-}
-
-bool RoomPageVm::recheckUnknownOpening(const QString &roomId, const QString &roomNo)
-{
-    const QJsonObject query{{QStringLiteral("roomNo"), roomId}};
-    QPointer<RoomPageVm> self(this);
-    auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->getRoomDetailNew1(query); });
-    if (!self)
-        return false;
-    if (!res || !res->data()) {
-        MyMessage::getInstance()->ShowError(
-            QStringLiteral("开房结果未知，开房单未打印，请核对房间%1的状态").arg(roomNo));
-        return false;
-    }
-    if (res->data()->status() == QLatin1String("0")) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("房间%1仍为空闲房，未开房，可重新开房").arg(roomNo));
-        return false;
-    }
-    qWarning().noquote() << "room" << roomNo << "open after an opening without an answer: no receipt printed";
-    MyMessage::getInstance()->ShowError(QStringLiteral("房间%1已开房，开房单未打印").arg(roomNo));
-    return true;
 }
 
 namespace roompage {
@@ -148,6 +128,53 @@ QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed)
         rows << row;
     }
     return rows;
+}
+
+orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomKey)
+{
+    QPointer<QObject> self(vm);
+    auto res = orv::ask(vm, [&] {
+        return Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), roomKey}});
+    });
+    if (!self || !res)
+        return {};
+    if (!res->data()) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("读取房间信息失败"));
+        return {};
+    }
+    return res;
+}
+
+orv::Outcome roomCheck(const QString &roomKey, const QString &roomNo,
+                       std::function<bool(const RoomDetailDto &room)> effect)
+{
+    return orv::Outcome(QStringLiteral("房间%1").arg(roomNo))
+        .probedBy(orv::probe(&Bba01Service::getRoomDetailNew1, {{QStringLiteral("roomNo"), roomKey}},
+                             [effect = std::move(effect)](GetRoomDetailNew &res) {
+                                 return res.data() && effect(*res.data());
+                             }))
+        .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")));
+}
+
+QStringList roomCards(const RoomDetailDto &room)
+{
+    QStringList cards;
+    for (const card_struct &row : roomCardRows(&room, false))
+        cards << row.cardNo;
+    return cards;
+}
+
+orv::Outcome openingCheck(const QString &roomKey, const QString &roomNo, const QString &status,
+                          const QStringList &cards)
+{
+    return roomCheck(roomKey, roomNo,
+                     [status, cards](const RoomDetailDto &room) {
+                         const QStringList in = roomCards(room);
+                         return room.status() == status
+                             && std::all_of(cards.begin(), cards.end(), [&](const QString &c) { return in.contains(c); });
+                     })
+        .doneSays(QStringLiteral("房间%1已开房").arg(roomNo),
+                  PosPrint::getInstance()->isOpenRoomPrint() ? QStringLiteral("开房单未打印") : QString());
 }
 
 QString nowText()

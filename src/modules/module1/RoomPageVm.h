@@ -30,8 +30,13 @@
 // every path. What differs between pages is chained on SaveRule:
 //   submit(call, checks, RoomPageVm::SaveRule().checksFirst().withoutToast(), [this](LeaveRoomNew &res) {...});
 // runSave() is the same frame around a sending step of the page's own (several calls in a row).
+// A page whose call may end without an answer names the check of its outcome on the rule
+// (app/PendingOutcome.h); the page's QML shows `vm.pending`:
+//   submit(&Bba01Service::restRoomAddTime, checks,
+//          SaveRule().pending(m_pending, m_roomNo, [&] { return roompage::roomCheck(...); }));
 
 #include "app/Ask.h"
+#include "app/PendingOutcome.h"
 #include "modules/module1/PickListModels.h"
 #include "serializer/OrvProperty.h"
 
@@ -43,6 +48,7 @@
 
 #include <functional>
 
+class GetRoomDetailNew;
 class RoomDetailDto;
 
 class RoomPageVm : public QObject
@@ -81,6 +87,15 @@ public:
             hookAfterToast = true;
             return *this;
         }
+        // The request is admitted by `watch` for `target`, and an unknown outcome starts the check
+        // `outcome` describes (orv::AskOptions::pending).
+        SaveRule &pending(orv::PendingWatch &watch, const QString &target, std::function<orv::Outcome()> outcome)
+        {
+            ask.pending(watch, target, std::move(outcome));
+            return *this;
+        }
+
+        orv::AskOptions ask;
     };
 
 protected:
@@ -105,15 +120,7 @@ protected:
         return runSave(
             rule, checks,
             [&](const QJsonObject &request) {
-                bool unknown = false;
-                QPointer<RoomPageVm> self(this);
-                auto res = orv::ask(this, [&] {
-                    Result *sent = (Service::getInstance()->*call)(request);
-                    unknown = sent->isOutcomeUnknown();
-                    return sent;
-                });
-                if (self)
-                    m_saveUnknown = unknown;
+                auto res = orv::ask(this, [&] { return (Service::getInstance()->*call)(request); }, rule.ask);
                 if (!res)
                     return false;
                 if (hook && !rule.hookAfterToast)
@@ -143,15 +150,6 @@ protected:
     // failure leaves `plans` as it was.
     bool loadPlans(const QString &roomNo, PlanListModel *plans);
 
-    // The last submit() was sent and got no answer: the server may have done it.
-    bool saveOutcomeUnknown() const { return m_saveUnknown; }
-    // After an opening whose outcome is unknown: the room's state is read again. True when the
-    // room is open now (the page is done, its receipt was not printed); false when it is still
-    // vacant (nothing happened, the opening may be sent again) or could not be read.
-    bool recheckUnknownOpening(const QString &roomId, const QString &roomNo);
-
-private:
-    bool m_saveUnknown = false;
 };
 
 // Reading the pick lists the way the pages send them.
@@ -168,6 +166,20 @@ QString checkedTempId(const TempDataModel &rooms);            // the first check
 QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed);
 
 QString nowText();   // local time as "yyyy-MM-dd HH:mm:ss"
+
+// The room's detail as it is now ("roomNo" `roomKey`); null after a failure (shown) or without
+// data ("读取房间信息失败").
+orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomKey);
+
+// The check of a room operation whose outcome is unknown: the room's detail ("roomNo" `roomKey`)
+// judged by `effect`; probed again on every room-status push. Messages name "房间<roomNo>".
+orv::Outcome roomCheck(const QString &roomKey, const QString &roomNo,
+                       std::function<bool(const RoomDetailDto &room)> effect);
+// The detail's card numbers, each once.
+QStringList roomCards(const RoomDetailDto &room);
+// An opening's effect: the room is in `status` ("11" massage, "12" rest) with every sent card.
+orv::Outcome openingCheck(const QString &roomKey, const QString &roomNo, const QString &status,
+                          const QStringList &cards);
 
 // The open-room receipt (kind 30): no estimated-fee line, the logged-in operator.
 void printOpenRoom(const QString &roomNo, const QString &planText, const QString &mainCard,

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -147,6 +148,9 @@ bool Module2Vm::getOrderInfo(const QString &rfid, const QString &cardNo, const Q
             releasedRooms.append(room);
     }
     unlock(released, releasedRooms);
+    m_pending.setTarget(orderTarget());
+    if (loaded)
+        restoreHeldLines();
     return loaded;
 }
 
@@ -558,18 +562,22 @@ bool Module2Vm::save(const QString &deskNo)
         body.insert(QStringLiteral("mode"), 1);
         body.insert(QStringLiteral("roomUid"), m_roomDto->orderId());
     }
-    bool outcomeUnknown = false;
-    auto res = orv::ask(this, [&] {
-        BatchUpdateOrder *sent = onCard ? Bca01Service::getInstance()->batchUpdateOrder(body)
-                                        : Bca01Service::getInstance()->batchUpdateRoomOrder(body);
-        outcomeUnknown = sent->isOutcomeUnknown();
-        return sent;
-    });
-    if (!self || !res) {
-        if (self && outcomeUnknown)
-            recheckAfterUnknownSave(onCard);
+    // What the save is checked against when it ends without an answer: the lines sent and the
+    // ordered lines before it (the card or room is locked for this terminal since its load).
+    const QString target = orderTarget();
+    const QVector<new_item_struct> sent = newItemList()->rows();
+    QHash<QString, double> before;
+    for (const old_item_struct &line : oldItemList()->rows())
+        before.insert(line.orderId, line.num);
+    auto res = orv::ask(
+        this,
+        [&] {
+            return onCard ? Bca01Service::getInstance()->batchUpdateOrder(body)
+                          : Bca01Service::getInstance()->batchUpdateRoomOrder(body);
+        },
+        orv::AskOptions().pending(m_pending, target, [&] { return saveCheck(target, sent, before); }));
+    if (!self || !res)
         return false;
-    }
     MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
     // The server booked the lines: they leave the screen whether or not the reply says more,
     // or a second save would book them again.
@@ -582,30 +590,63 @@ bool Module2Vm::save(const QString &deskNo)
     return true;
 }
 
-// The save may have been booked: the entered lines leave the screen and the order loads again, so
-// booked lines show among the ordered ones and are not offered for a second save; lines that were
-// not booked are entered again. When the order cannot be loaded the screen is cleared (its lock
-// released): the card or room is read again before anything more is sent.
-void Module2Vm::recheckAfterUnknownSave(bool onCard)
+QString Module2Vm::orderTarget() const
 {
-    QPointer<Module2Vm> self(this);
-    const QString key = onCard ? cardDto()->cardNo() : m_roomDto->roomNo();
+    if (cardDto())
+        return QStringLiteral("card:") + cardDto()->cardNo();
+    if (m_roomDto)
+        return QStringLiteral("room:") + m_roomDto->roomNo();
+    return QString();
+}
+
+// The sent lines leave the entry list at once: a second save cannot send them while the check
+// runs. Seen booked, the order loads again (they show among the ordered lines, where a receipt can
+// be reprinted); never seen, they come back marked for a save the operator confirms.
+orv::Outcome Module2Vm::saveCheck(const QString &target, const QVector<new_item_struct> &sent,
+                                  const QHash<QString, double> &before)
+{
+    m_heldLines.insert(target, sent);
     newItemList()->clear();
     refreshAmounts();
-    const QJsonObject query{{QStringLiteral("lockMode"), 1},
-                            {onCard ? QStringLiteral("cardNo") : QStringLiteral("roomNo"), key}};
-    const bool loaded = onCard ? loadCard(query) : loadRoom(query);
-    if (!self)
+    const bool onCard = target.startsWith(QLatin1String("card:"));
+    const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
+    const QString label = (onCard ? QStringLiteral("手牌%1") : QStringLiteral("房间%1")).arg(key);
+    orv::Probe probe = onCard
+        ? orv::probe(&Bca01Service::getCardOrderInfo, {{QStringLiteral("cardNo"), key}},
+                     [sent, before](GetCardOrderInfo &res) {
+                         return res.data() && orv::saveBooked(sent, before, res.data()->orderList());
+                     })
+        : orv::probe(&Bca01Service::getHisRoomOrderInfo, {{QStringLiteral("roomNo"), key}},
+                     [sent, before](GetRoomOrderInfo &res) {
+                         return res.data() && orv::saveBooked(sent, before, res.data()->orderList());
+                     });
+    return orv::Outcome(label)
+        .probedBy(std::move(probe))
+        .doneSays(QStringLiteral("%1的消费已保存").arg(label), QStringLiteral("消费单未打印，可在历史消费中重印"))
+        .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")))
+        .whenDone([this, target, onCard, key] {
+            m_heldLines.remove(target);
+            if (orderTarget() == target)
+                getOrderInfo(QString(), onCard ? key : QString(), onCard ? QString() : key);
+        })
+        .whenUnconfirmed([this] { restoreHeldLines(); });
+}
+
+void Module2Vm::restoreHeldLines()
+{
+    const QString target = orderTarget();
+    if (target.isEmpty() || !m_heldLines.contains(target))
         return;
-    if (!loaded) {
-        cleanData();
-        if (self)
-            MyMessage::getInstance()->ShowError(
-                QStringLiteral("保存结果未知，请重新读取订单核对后再操作"));
+    const orv::PendingOutcome *check = orv::PendingOutcome::find(m_pending.operation(), target);
+    if (check && check->state() == orv::PendingOutcome::Checking)
         return;
-    }
-    MyMessage::getInstance()->ShowError(
-        QStringLiteral("保存结果未知，已重新读取订单：已保存的项目在已点列表中，未列出的请重新录入"));
+    QVector<new_item_struct> lines = m_heldLines.take(target);
+    if (!check)   // repeated from elsewhere meanwhile: these are no longer this screen's to send
+        return;
+    for (new_item_struct &line : lines)
+        line.unconfirmed = true;
+    newItemList()->resetRows(newItemList()->rows() + lines);
+    refreshAmounts();
 }
 
 void Module2Vm::printSaved(const BatchUpdateOrder &res, const QString &deskNo)
@@ -725,6 +766,7 @@ void Module2Vm::cleanData()
     setRoomNo(QString());
     setAreaId(QString());
     setAreaName(QString());
+    m_pending.setTarget(QString());
     getItemTypeApi();
     if (self)
         setIsEnabled(true);
@@ -749,4 +791,41 @@ void Module2Vm::unlock(const QStringList &cards, const QStringList &rooms)
                            {QStringLiteral("cardList"), QJsonArray::fromStringList(cards)},
                            {QStringLiteral("roomList"), QJsonArray::fromStringList(rooms)}};
     orv::ResultPtr<ApiRes> res(Bea01Service::getInstance()->cancelLock(body));
+}
+
+// ---------------------------------------------------------------------------------------------
+// the check of a save without an answer
+
+bool orv::saveBooked(const QVector<new_item_struct> &sent, const QHash<QString, double> &before,
+                     const QList<OldOrderItemDto *> &lines)
+{
+    constexpr double kSame = 1e-6;
+    QHash<QString, double> now;
+    QList<const OldOrderItemDto *> fresh;   // lines that were not there before the save
+    for (const OldOrderItemDto *line : lines) {
+        if (!line)
+            continue;
+        now.insert(line->orderId(), line->qty());
+        if (!before.contains(line->orderId()))
+            fresh.append(line);
+    }
+    for (const new_item_struct &line : sent) {
+        if (line.status == LineStatus::Refund) {
+            const double left = before.value(line.orderId) + line.num;   // a refund's num is negative
+            if (left > kSame) {
+                if (!now.contains(line.orderId) || qAbs(now.value(line.orderId) - left) > kSame)
+                    return false;
+            } else if (now.contains(line.orderId)) {
+                return false;
+            }
+            continue;
+        }
+        const auto match = std::find_if(fresh.begin(), fresh.end(), [&](const OldOrderItemDto *booked) {
+            return booked->itemCode() == line.itemId && qAbs(booked->qty() - line.num) < kSame;
+        });
+        if (match == fresh.end())
+            return false;
+        fresh.erase(match);
+    }
+    return true;
 }

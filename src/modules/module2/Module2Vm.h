@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/BaseObject.h"
+#include "app/PendingOutcome.h"
 #include "dto/orders/OrderRecords.h"
 #include "modules/module2/AreaListModel.h"
 #include "modules/module2/ItemModels.h"
@@ -9,7 +10,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QHash>
 #include <QMap>
+#include <QVector>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -46,6 +49,8 @@ class Module2Vm : public BaseObject
     ORV_PROPERTY(bool, isSinglePerformance, setIsSinglePerformance)
     ORV_PROPERTY(bool, isDepartPerformance, setIsDepartPerformance)
     ORV_PROPERTY_INIT(bool, isSmallImgMode, setIsSmallImgMode, true)
+    // A save sent without an answer, checked at the server before the card or room is saved again.
+    ORV_PENDING(pending, "saveOrder", "消费保存")
 
 public:
     Q_INVOKABLE explicit Module2Vm(QObject *parent = nullptr);
@@ -110,11 +115,26 @@ private:
     void unlock(const QStringList &cards, const QStringList &rooms);
     void refreshAmounts();
     void printSaved(const BatchUpdateOrder &res, const QString &deskNo);
-    // After a save that ended without an answer: the entered lines leave and the order loads again.
-    void recheckAfterUnknownSave(bool onCard);
+    // The key of the loaded card's or room's order for the save's check ("card:0042", "room:301").
+    QString orderTarget() const;
+    // The check of a save whose outcome is unknown: the sent lines leave the entry list until it ends.
+    orv::Outcome saveCheck(const QString &target, const QVector<new_item_struct> &sent,
+                           const QHash<QString, double> &before);
+    // The lines of an unconfirmed save come back, marked, once their card or room is loaded.
+    void restoreHeldLines();
     QJsonArray departList() const;
 
     HandCardInfoDto *m_cardDto = nullptr;   // no parent; released with deleteLater
     RoomInfoDto *m_roomDto = nullptr;       // no parent; released with deleteLater
     QMap<QString, QString> m_departs;   // department code -> name
+    QHash<QString, QVector<new_item_struct>> m_heldLines;   // sent lines per order target, while unknown
 };
+
+namespace orv {
+// The save of `sent` shows in `lines` (the order read again) against `before` (ordered line id to
+// its quantity before the save): each normal or gift line is an ordered line that was not there
+// before, with the same item code and quantity, each matched once; each refund lowered its ordered
+// line by its quantity (a line refunded whole is gone).
+bool saveBooked(const QVector<new_item_struct> &sent, const QHash<QString, double> &before,
+                const QList<OldOrderItemDto *> &lines);
+} // namespace orv

@@ -381,7 +381,8 @@ ScreenPage {
             TextButton {
                 objectName: "saveButton"
                 visible: module2Vm.cardNo !== "" || module2Vm.roomNo !== ""
-                enabled: module2Vm.isEnabled
+                // no second save of this card or room while the last one's outcome is checked
+                enabled: module2Vm.isEnabled && !module2Vm.pending.checking
                 text: "保 存"
                 buttonColor: Theme.confirmColor
                 onClicked: Func.delay15(page, page.saveOrder)
@@ -396,6 +397,16 @@ ScreenPage {
             anchors.topMargin: 8
             width: parent.width
             title: "新消费" + (module2Vm.newAmount > 0 ? "¥ " + page.money(module2Vm.newAmount) : "")
+
+            // what the check of a save without an answer says about the loaded card or room
+            PendingNote {
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                y: 4
+                width: Math.min(implicitWidth, parent.width - 150)
+                font.pixelSize: 14
+                watch: module2Vm.pending
+            }
         }
 
         ListView {

@@ -16,6 +16,7 @@ Item {
     required property string staffNo
     required property int status
     required property string departName
+    required property bool unconfirmed
     property Item screen: null
     property alias actionsOpen: swipe.open
 
@@ -68,12 +69,23 @@ Item {
             font.bold: true
         }
     }
-    PlainText {
+    Row {
         x: 10
         y: 34
-        text: row.departName
-        font.pixelSize: 13
-        color: Theme.placeholderColor
+        spacing: 8
+        PlainText {
+            text: row.departName
+            font.pixelSize: 13
+            color: Theme.placeholderColor
+        }
+        // sent before in a save the server never confirmed
+        Text {
+            objectName: "unconfirmedMark"
+            visible: row.unconfirmed
+            text: "服务器未确认"
+            font.pixelSize: 13
+            color: Theme.warnColor
+        }
     }
 
     LineColumns {

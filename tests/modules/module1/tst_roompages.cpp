@@ -599,6 +599,9 @@ private slots:
         vm.init(QStringLiteral("302"));
         QCOMPARE(server.requestCount(), 0);
         vm.setHours(3);
+        // the room's hours are read before each send: an unknown outcome is checked against them
+        server.routeApi("GET", QStringLiteral("/bba01/getRoomDetail"),
+                        ok(QJsonObject{{"roomNo", "302"}, {"status", "12"}, {"hours", 2}}));
         orvtest::ScriptedToasts toasts;
         toasts.expect(QStringLiteral("请输入续钟时长"), QStringLiteral("error"));
         server.routeApi("POST", QStringLiteral("/bba01/restRoomAddTime"), failed("1071", "请输入续钟时长"));

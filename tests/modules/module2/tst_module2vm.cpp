@@ -84,6 +84,8 @@ private slots:
     void reprint();
     void cleanWithoutOrder();
     void destructionUnlocks();
+    void saveSeenBooked_data();
+    void saveSeenBooked();
 
 private:
     // A view model with card A1 loaded (ordered line O1 of 3) and the item grid I1..I3.
@@ -929,6 +931,74 @@ void TestModule2Vm::destructionUnlocks()
     { Module2Vm idle; }
     QCOMPARE(ended.count(), 2);
     QCOMPARE(count(kUnlock), 1);   // nothing loaded: nothing to release
+}
+
+// The test of a save whose answer never came: its lines among the order read again.
+void TestModule2Vm::saveSeenBooked_data()
+{
+    // lines: "item qty" for a normal line, "-orderId qty" for a refund; ordered: "id:item:qty"
+    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("now");
+    QTest::addColumn<bool>("booked");
+
+    QTest::newRow("a new line, same item and quantity")
+        << QStringList{"I1 2"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3", "O9:I1:2"} << true;
+    QTest::newRow("not booked yet") << QStringList{"I1 2"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << false;
+    QTest::newRow("an ordered line of the item from before does not count")
+        << QStringList{"I1 3"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << false;
+    QTest::newRow("another quantity") << QStringList{"I1 2"} << QStringList{} << QStringList{"O9:I1:1"} << false;
+    QTest::newRow("two lines of one item need two new lines")
+        << QStringList{"I1 1", "I1 1"} << QStringList{} << QStringList{"O9:I1:1"} << false;
+    QTest::newRow("two lines of one item, both booked")
+        << QStringList{"I1 1", "I1 1"} << QStringList{} << QStringList{"O9:I1:1", "O10:I1:1"} << true;
+    QTest::newRow("a refund lowered its line")
+        << QStringList{"-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:2"} << true;
+    QTest::newRow("a refund not yet") << QStringList{"-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << false;
+    QTest::newRow("a whole refund: the line is gone")
+        << QStringList{"-O1 3"} << QStringList{"O1:I1:3"} << QStringList{} << true;
+    QTest::newRow("a whole refund, the line still there")
+        << QStringList{"-O1 3"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << false;
+    QTest::newRow("lines and a refund, all there")
+        << QStringList{"I2 1", "-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:2", "O9:I2:1"} << true;
+    QTest::newRow("lines and a refund, the refund missing")
+        << QStringList{"I2 1", "-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3", "O9:I2:1"} << false;
+}
+
+void TestModule2Vm::saveSeenBooked()
+{
+    QFETCH(QStringList, sent);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, now);
+    QFETCH(bool, booked);
+
+    QVector<new_item_struct> lines;
+    for (const QString &text : sent) {
+        const QStringList parts = text.split(' ');
+        new_item_struct line;
+        if (parts.at(0).startsWith('-')) {
+            line.status = LineStatus::Refund;
+            line.orderId = parts.at(0).mid(1);
+            line.num = -parts.at(1).toDouble();
+        } else {
+            line.itemId = parts.at(0);
+            line.num = parts.at(1).toDouble();
+        }
+        lines << line;
+    }
+    QHash<QString, double> ordered;
+    for (const QString &text : before)
+        ordered.insert(text.section(':', 0, 0), text.section(':', 2).toDouble());
+    std::vector<std::unique_ptr<OldOrderItemDto>> owned;
+    QList<OldOrderItemDto *> order;
+    for (const QString &text : now) {
+        owned.push_back(std::make_unique<OldOrderItemDto>());
+        owned.back()->setOrderId(text.section(':', 0, 0));
+        owned.back()->setItemCode(text.section(':', 1, 1));
+        owned.back()->setQty(text.section(':', 2).toDouble());
+        order << owned.back().get();
+    }
+    QCOMPARE(orv::saveBooked(lines, ordered, order), booked);
 }
 
 QTEST_MAIN(TestModule2Vm)

@@ -28,9 +28,11 @@ RoomPageHost {
         } else if (code === "OCCUPY_ROOM") {
             openPage("OpenOccupyPage.qml");
         } else if (code === "CLEAN_ROOM") {
-            var ok = dlg.showDialog("msgConfirmDlg", { "titleText": "提示",
-                                                       "contentText": "确定要将当前房间【" + Markup.escaped(vm.roomNo)
-                                                                      + "】转成清扫房?" });
+            // while an earlier one is being checked, the view model says so and sends nothing
+            var ok = vm.pendingClean.checking
+                || dlg.showDialog("msgConfirmDlg", { "titleText": "提示",
+                                                     "contentText": "确定要将当前房间【" + Markup.escaped(vm.roomNo)
+                                                                    + "】转成清扫房?" });
             if (ok === true && vm.cleanRoom())
                 dlg.save();
         }
@@ -38,6 +40,13 @@ RoomPageHost {
 
     OpenRoomVm {
         id: vm
+    }
+
+    // Turned into a room being cleaned without an answer, and seen done: the dialog ends as after
+    // a success.
+    Connections {
+        target: vm.pendingClean
+        function onDone() { dlg.save(); }
     }
 
     component InfoText: Row {
@@ -73,6 +82,13 @@ RoomPageHost {
                 title: "包房操作"
                 font.pointSize: 15
                 onCloseClicked: dlg.visible = false
+            }
+
+            PendingNote {
+                x: 10
+                anchors.verticalCenter: header.verticalCenter
+                width: parent.width / 2 - 80
+                watch: vm.pendingClean
             }
 
             Row {

@@ -52,16 +52,32 @@ RoomPageHost {
         if (pageFiles.hasOwnProperty(code)) {
             openPage(pageFiles[code]);
         } else if (code === "LEAVE_TEAM") {
-            if (confirm("确定要离开团体") && vm.cancelTeam())
+            // while an earlier one is being checked, the view model says so and sends nothing
+            if ((vm.pendingTeam.checking || confirm("确定要离开团体")) && vm.cancelTeam())
                 dlg.save();
         } else if (code === "CANCEL_ROOM") {
-            if (confirm("确定要取消当前房间【" + vm.roomNo + "】?") && vm.cancelRoom())
+            if ((vm.pendingCancel.checking || confirm("确定要取消当前房间【" + vm.roomNo + "】?")) && vm.cancelRoom())
                 dlg.save();
         }
     }
 
     RoomDetailVm {
         id: vm
+    }
+
+    // An operation of the dialog whose outcome was unknown and is now seen done ends it as a
+    // success would.
+    Connections {
+        target: vm.pendingCancel
+        function onDone() { dlg.save(); }
+    }
+    Connections {
+        target: vm.pendingTeam
+        function onDone() { dlg.save(); }
+    }
+    Connections {
+        target: vm.pendingReset
+        function onDone() { dlg.save(); }
     }
 
     contentItem: Item {
@@ -77,6 +93,17 @@ RoomPageHost {
                 title: "包房详情"
                 font.pixelSize: 24
                 onCloseClicked: dlg.visible = false
+            }
+
+            // What the checks of the dialog's own operations say (left of the title).
+            Column {
+                objectName: "pendingNotes"
+                x: 10
+                anchors.verticalCenter: header.verticalCenter
+                width: parent.width / 2 - 80
+                PendingNote { width: parent.width; watch: vm.pendingCancel }
+                PendingNote { width: parent.width; watch: vm.pendingTeam }
+                PendingNote { width: parent.width; watch: vm.pendingReset }
             }
 
             Rectangle {

@@ -30,16 +30,18 @@ Item {
         width: parent.width - 10
         height: 50
 
-        PageButton {
+        PendingButton {
             objectName: "confirmButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定离房"
-            enabled: vm.isEnabled && page.ready
-            onClicked: {
+            enabled: vm.isEnabled && page.ready && !vm.pending.checking
+            pending: vm.pending
+            onCheckedDone: dlg.save()
+            onClicked: send(function () {
                 if (vm.save())
                     dlg.save();
-            }
+            })
         }
     }
 

@@ -34,16 +34,18 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             onEntered: vm.getRoomList(roomNo)
         }
-        PageButton {
+        PendingButton {
             objectName: "confirmButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定并房"
-            enabled: vm.isEnabled && page.ready
-            onClicked: {
+            enabled: vm.isEnabled && page.ready && !vm.pending.checking
+            pending: vm.pending
+            onCheckedDone: dlg.save()
+            onClicked: send(function () {
                 if (vm.save())
                     dlg.save();
-            }
+            })
         }
     }
 

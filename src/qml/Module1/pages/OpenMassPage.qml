@@ -45,16 +45,18 @@ Item {
             width: Math.max(0, bar.width - x - confirm.width)
             height: 1
         }
-        PageButton {
+        PendingButton {
             id: confirm
             objectName: "confirmButton"
             anchors.verticalCenter: parent.verticalCenter
             text: "确定开房"
-            enabled: vm.isEnabled && page.ready
-            onClicked: {
+            enabled: vm.isEnabled && page.ready && !vm.pending.checking
+            pending: vm.pending
+            onCheckedDone: dlg.save()
+            onClicked: send(function () {
                 if (vm.save())
                     dlg.save();
-            }
+            })
         }
     }
 

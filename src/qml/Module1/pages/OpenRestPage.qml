@@ -32,16 +32,18 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             vm: vm
         }
-        PageButton {
+        PendingButton {
             objectName: "confirmButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定开房"
-            enabled: vm.isEnabled && page.ready
-            onClicked: {
+            enabled: vm.isEnabled && page.ready && !vm.pending.checking
+            pending: vm.pending
+            onCheckedDone: dlg.save()
+            onClicked: send(function () {
                 if (vm.save())
                     dlg.save();
-            }
+            })
         }
     }
 

@@ -45,16 +45,18 @@ Item {
             value: vm.hours
             onEdited: vm.hours = value
         }
-        PageButton {
+        PendingButton {
             objectName: "confirmButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确定转房"
-            enabled: vm.isEnabled && page.ready
-            onClicked: {
+            enabled: vm.isEnabled && page.ready && !vm.pending.checking
+            pending: vm.pending
+            onCheckedDone: dlg.save()
+            onClicked: send(function () {
                 if (vm.save())
                     dlg.save();
-            }
+            })
         }
     }
 

@@ -35,16 +35,18 @@ Item {
             radius: 5
             vm: vm
         }
-        PageButton {
+        PendingButton {
             objectName: "confirmButton"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: "确  定"
-            enabled: vm.isEnabled && page.ready
-            onClicked: {
+            enabled: vm.isEnabled && page.ready && !vm.pending.checking
+            pending: vm.pending
+            onCheckedDone: dlg.save()
+            onClicked: send(function () {
                 if (vm.save())
                     dlg.save();
-            }
+            })
         }
     }
 

@@ -29,15 +29,17 @@ Item {
         onToggled: bar.pageVm.isNeedClean = !bar.pageVm.isNeedClean
     }
 
-    PageButton {
+    PendingButton {
         objectName: "confirmButton"
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
         text: "确定换房"
-        enabled: bar.pageVm.isEnabled && bar.ready
-        onClicked: {
+        enabled: bar.pageVm.isEnabled && bar.ready && !bar.pageVm.pending.checking
+        pending: bar.pageVm.pending
+        onCheckedDone: dlg.save()
+        onClicked: send(function () {
             if (bar.pageVm.save())
                 dlg.save();
-        }
+        })
     }
 }

@@ -267,6 +267,8 @@ Item {
             tap(page, "plusTile");
             tap(page, "plusTile");
             compare(page.vm.hours, 3);
+            // the room's hours are read before each send (the check of an unknown outcome needs them)
+            roomKit.route("GET", "/bba01/getRoomDetail", reply({ "roomNo": "301", "status": "12", "hours": 2 }));
             roomKit.route("POST", "/bba01/restRoomAddTime", JSON.stringify({ "code": "1071", "msg": "请输入续钟时长" }));
             tap(page, "confirmButton");
             compare(dlg.closed, 0);
@@ -288,6 +290,7 @@ Item {
         }
         function test_confirmWaitsForTheFirstLoad(data) {
             roomKit.route("GET", "/bba01/getPlanList", reply([{ "code": "P01", "name": "休息2小时" }]));
+            roomKit.route("GET", "/bba01/getRoomDetail", reply({ "roomNo": "301", "status": "12", "hours": 2 }));
             pageArea.setSource("qrc:/qml/Module1/pages/" + data.file, { "roomId": "301", "roomNo": "301" });
             tryCompare(pageArea, "status", Loader.Ready, 5000);
             var page = pageArea.item;

@@ -1,0 +1,270 @@
+#pragma once
+
+// An unknown outcome, held until the server shows it: a call that changes state was sent and got
+// no answer (orv::ResultCode::OutcomeUnknown), so the server may have done it. One shared piece for
+// every screen. A view model names the operation once, and per call the target, a probe that reads
+// the target from the server and the test that says whether the call's effect is there:
+//
+//   class OpenMassVm : public RoomPageVm {
+//       ORV_PENDING(pending, "openRoom", "开房")     // Q_PROPERTY orv::PendingWatch *pending
+//       ...
+//   };
+//   auto res = orv::ask(this, [&] { return rooms->openMassRoom(request); },
+//                       orv::AskOptions().pending(m_pending, roomNo, [&] {
+//                           return orv::Outcome(QStringLiteral("房间%1").arg(roomNo))
+//                               .probedBy(orv::probe(&Bba01Service::getRoomDetailNew1, {{"roomNo", roomNo}},
+//                                                    [](GetRoomDetailNew &r) { return r.data() && r.data()->status() == "11"; }))
+//                               .doneSays(QStringLiteral("房间%1已开房").arg(roomNo), QStringLiteral("开房单未打印"))
+//                               .probedOnPush(orv::topicIs("ROOMSTATUS"));
+//                       }));
+//
+// What the operator sees:
+// - at the time-out: "结果未知，正在核对…" (the watch's note, and a toast naming the target); the
+//   same operation on the same target sends nothing while the check runs (PendingWatch::admit
+//   answers with a message; QML disables the control through `pending.checking`); other targets
+//   stay usable, also from other screens and after the view model has gone;
+// - the effect seen: done, with the receipt that was not printed ("开房单未打印"); the view model's
+//   onEffect runs (it treats the call as done) and the watch emits done();
+// - no effect by the last probe: "服务器未确认该操作"; onNoEffect runs; the next send of the operation
+//   on that target asks first for a confirmation that a repeat may be booked twice.
+//
+// The check probes at once and then at the steps of the schedule after the time-out (3, 10, 30, 60
+// and 120 s), and after each push whose topic the outcome names; only the last step decides that
+// the effect never came. A probe that cannot read the target counts as no effect seen yet.
+// Everything runs on the GUI thread; probes wait like every other call.
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <type_traits>
+
+#include "net/ApiCall.h"
+
+class QTimer;
+
+namespace orv {
+
+// What one probe found.
+enum class Seen {
+    Effect,     // the call's effect is there: it was done
+    NoEffect,   // read, the effect is not there (yet)
+    Unread,     // the target could not be read
+};
+
+// Reads the target from the server and judges what it read.
+using Probe = std::function<Seen()>;
+using TopicTest = std::function<bool(const QString &topic)>;
+
+// The usual probe: one read call and a test on its result (a result that is not a success is
+// Unread; the test sees only successes, with or without data).
+template<class Service, class Result, class Test>
+Probe probe(Result *(Service::*call)(const QJsonObject &), QJsonObject query, Test test)
+{
+    return [call, query = std::move(query), test = std::move(test)]() {
+        ResultPtr<Result> res((Service::getInstance()->*call)(query));
+        if (!res || res->code() != ResultCode::Ok)
+            return Seen::Unread;
+        return test(*res) ? Seen::Effect : Seen::NoEffect;
+    };
+}
+
+// Topics for probedOnPush.
+TopicTest topicIs(const QString &topic);
+TopicTest topicStartsWith(const QString &prefix);
+
+// How a view model describes the check of one unknown outcome; chain what applies.
+struct Outcome
+{
+    QString label;                       // the target as messages name it: "房间103", "手牌0042"
+    Probe probe;                         // required
+    QString doneText;                    // "房间103已开房"; the label and "已完成" when empty
+    QString receipt;                     // the receipt not printed then: "开房单未打印"
+    TopicTest topics;                    // pushes after which the target is probed again
+    std::function<void()> onEffect;      // the effect showed (only while the view model lives)
+    std::function<void()> onNoEffect;    // it never showed (only while the view model lives)
+
+    explicit Outcome(QString targetLabel = QString()) : label(std::move(targetLabel)) {}
+
+    Outcome &probedBy(Probe p)
+    {
+        probe = std::move(p);
+        return *this;
+    }
+    Outcome &doneSays(QString text, QString receiptNotPrinted = QString())
+    {
+        doneText = std::move(text);
+        receipt = std::move(receiptNotPrinted);
+        return *this;
+    }
+    Outcome &probedOnPush(TopicTest test)
+    {
+        topics = std::move(test);
+        return *this;
+    }
+    Outcome &whenDone(std::function<void()> then)
+    {
+        onEffect = std::move(then);
+        return *this;
+    }
+    Outcome &whenUnconfirmed(std::function<void()> then)
+    {
+        onNoEffect = std::move(then);
+        return *this;
+    }
+};
+
+// The texts of the piece.
+namespace pending {
+inline const QString kChecking = QStringLiteral("结果未知，正在核对…");
+inline const QString kUnconfirmed = QStringLiteral("服务器未确认该操作");
+}   // namespace pending
+
+class PendingWatch;
+
+// One check in progress (or one outcome the server never confirmed), keyed by operation and
+// target. The registry owns every check; the view model that started one may go first.
+class PendingOutcome : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum State { Checking, Unconfirmed };
+
+    // The check of `operation` on `target`, null for none.
+    static PendingOutcome *find(const QString &operation, const QString &target);
+    static QList<PendingOutcome *> all();
+
+    // The probe times after the time-out, in ms, ascending; the last one decides. Tests shorten
+    // it; an empty vector restores the default.
+    static void setSchedule(QVector<int> msAfterTimeout);
+    static QVector<int> schedule();
+    static QVector<int> defaultSchedule();
+    // Drops every check without a word (tests).
+    static void clearAll();
+
+    QString operation() const { return m_operation; }
+    QString target() const { return m_target; }
+    State state() const { return m_state; }
+    // "开房（房间103）"
+    QString heading() const;
+
+    // Starts the check of an outcome that is unknown now (replacing any for the same key).
+    static PendingOutcome *begin(const QString &operation, const QString &title, const QString &target,
+                                 Outcome outcome, QObject *owner);
+
+    // Probes now, outside the schedule (a push does this); false while a probe runs.
+    bool probeNow();
+    // Drops the check without a word (an unconfirmed outcome the operator chose to repeat).
+    void dismiss() { remove(); }
+    // The target as the log shows it: its number masked to the last four characters.
+    QString logTarget() const;
+
+private:
+    PendingOutcome(const QString &operation, const QString &title, const QString &target, Outcome outcome,
+                   QObject *owner);
+    ~PendingOutcome() override;
+
+    void scheduleNext();
+    void onStep();
+    void runProbe(bool scheduled);
+    void effectSeen();
+    void neverSeen();
+    void remove();
+
+    QString m_operation;
+    QString m_title;
+    QString m_target;
+    Outcome m_outcome;
+    QPointer<QObject> m_owner;
+    State m_state = Checking;
+    QVector<int> m_steps;
+    int m_nextStep = 0;
+    qint64 m_startedMs = 0;
+    bool m_probing = false;
+    bool m_stepDue = false;      // a scheduled step came during a probe
+    bool m_pushDue = false;      // a push came during a probe
+    QTimer *m_stepTimer = nullptr;
+    QTimer *m_pushTimer = nullptr;
+
+    friend class PendingRegistry;
+};
+
+// The registry's changes, for the watches.
+class PendingRegistry : public QObject
+{
+    Q_OBJECT
+
+public:
+    static PendingRegistry *instance();
+
+signals:
+    void changed(const QString &operation, const QString &target);
+    void effectSeen(const QString &operation, const QString &target, const QString &note);
+};
+
+// A view model's side of one operation: admits or refuses a send on a target, starts the check
+// of an unknown outcome, and shows QML the state of the target it watches.
+//   QML: PageButton { enabled: vm.isEnabled && !vm.pending.checking }
+//        PendingNote { watch: vm.pending }
+class PendingWatch : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool checking READ checking NOTIFY changed)
+    Q_PROPERTY(bool unconfirmed READ unconfirmed NOTIFY changed)
+    Q_PROPERTY(QString note READ note NOTIFY changed)
+    Q_PROPERTY(QString target READ target NOTIFY changed)
+
+public:
+    // `operation` keys the checks ("openRoom"); `title` names it to the operator ("开房").
+    PendingWatch(QObject *vm, QString operation, QString title);
+
+    QString operation() const { return m_operation; }
+    QString title() const { return m_title; }
+    QString target() const { return m_target; }
+    // The target the screen shows now ("" for none).
+    void setTarget(const QString &target);
+
+    bool checking() const;      // a check of the watched target runs
+    bool unconfirmed() const;   // the last one ended without the effect
+    // "结果未知，正在核对…", "服务器未确认该操作", what the effect said ("房间103已开房，开房单未打印"), or "".
+    QString note() const;
+
+    // Before the operation is sent on `target` (which the watch then shows): false while its check
+    // runs (a message says so); after an unconfirmed outcome, true only when the operator confirms
+    // that a repeat may be booked twice.
+    bool admit(const QString &target);
+    // The operation on the watched target ended with an unknown outcome: the check starts and the
+    // operator is told.
+    void start(Outcome outcome);
+
+signals:
+    void changed();
+    // The check saw the effect on the watched target.
+    void done();
+
+private:
+    void onChanged(const QString &operation, const QString &target);
+    void onEffect(const QString &operation, const QString &target, const QString &note);
+
+    QString m_operation;
+    QString m_title;
+    QString m_target;
+    QString m_doneNote;   // what the effect of the watched target said, until the next send
+};
+
+}   // namespace orv
+
+// A view model's watch of one operation, for QML: `vm.name.checking`, `vm.name.note`.
+//   ORV_PENDING(pending, "openRoom", "开房")
+#define ORV_PENDING(name, operation, title)                                                       \
+    Q_PROPERTY(orv::PendingWatch *name READ name CONSTANT FINAL)                                  \
+public:                                                                                           \
+    orv::PendingWatch *name() { return &m_##name; }                                               \
+                                                                                                  \
+private:                                                                                          \
+    orv::PendingWatch m_##name{this, QStringLiteral(operation), QStringLiteral(title)};              \
+    static inline const int orv_typeId_##name = qRegisterMetaType<orv::PendingWatch *>("orv::PendingWatch*");

@@ -1,0 +1,18 @@
+import QtQuick 2.15
+
+// What a screen says about the target of an operation whose outcome was unknown: "结果未知，正在核对…"
+// while the check runs, "服务器未确认该操作" when the effect never showed, or what the effect said
+// ("房间103已开房，开房单未打印"). `watch` is the view model's orv::PendingWatch (`vm.pending`).
+Text {
+    property var watch: null
+
+    objectName: "pendingNote"
+    visible: text !== ""
+    textFormat: Text.PlainText
+    text: watch ? watch.note : ""
+    color: Theme.warnColor
+    font.pixelSize: 16
+    font.bold: true
+    elide: Text.ElideRight
+    verticalAlignment: Text.AlignVCenter
+}

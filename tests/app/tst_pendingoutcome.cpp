@@ -1,0 +1,309 @@
+// The pending-outcome piece: a call sent without an answer is checked at the server on a schedule
+// and on pushes; meanwhile the same operation on the same target sends nothing, other targets go
+// on; the effect seen ends it as done (with the receipt not printed), none by the last probe
+// leaves it unconfirmed, and the next send then needs the operator's confirmation.
+#include "app/Ask.h"
+#include "app/MainClass.h"
+#include "app/PendingOutcome.h"
+#include "dto/rooms/RoomDetailRecords.h"
+#include "net/ApiCall.h"
+#include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
+#include "net/ServerSettings.h"
+#include "serializer/OrvProperty.h"
+#include "services/Bba01Service.h"
+
+#include "DialogScript.h"
+#include "FakeCloudServer.h"
+#include "ServiceTestKit.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using orvtest::FakeCloudServer;
+using orvtest::FakeReply;
+
+namespace {
+
+const QString kSend = QStringLiteral("/t01/addTime");
+const QString kRead = QStringLiteral("/bba01/getRoomDetail");
+
+// A view model with one operation on rooms.
+class RoomVm : public QObject
+{
+    Q_OBJECT
+    ORV_PENDING(pending, "addTime", "房间加时")
+
+public:
+    using QObject::QObject;
+
+    // Sends the operation on `room`; the check reads the room's hours and looks for `expected`.
+    bool send(const QString &room, int expected)
+    {
+        const QJsonObject data{{QStringLiteral("roomNo"), room}};
+        auto res = orv::ask(this, [&] { return orv::call<ApiRes>(Post, kSend, data); },
+                            orv::AskOptions().pending(m_pending, room, [this, room, expected] {
+                                return orv::Outcome(QStringLiteral("房间%1").arg(room))
+                                    .probedBy(orv::probe(&Bba01Service::getRoomDetailNew1, {{QStringLiteral("roomNo"), room}},
+                                                         [expected](GetRoomDetailNew &r) {
+                                                             return r.data() && r.data()->hours() == expected;
+                                                         }))
+                                    .doneSays(QStringLiteral("房间%1已加时").arg(room), QStringLiteral("加时单未打印"))
+                                    .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")))
+                                    .whenDone([this] { ++effects; })
+                                    .whenUnconfirmed([this] { ++unconfirmed; });
+                            }));
+        return bool(res);
+    }
+
+    int effects = 0;
+    int unconfirmed = 0;
+};
+
+// The room's hours as the probe reads them.
+FakeReply hours(int h)
+{
+    return FakeReply::json(QJsonObject{{"code", "0"}, {"data", QJsonObject{{"roomNo", "301"}, {"hours", h}}}});
+}
+
+}   // namespace
+
+class TestPendingOutcome : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void effectSeenOnALaterProbe();
+    void effectNeverSeen_data();
+    void effectNeverSeen();
+    void pushProbesAtOnce();
+    void checkOutlivesItsViewModel();
+    void refusalsAndSuccessesStartNoCheck_data();
+    void refusalsAndSuccessesStartNoCheck();
+    void probeTable_data();
+    void probeTable();
+
+private:
+    int sends() const { return m_server.requestCount(FakeCloudServer::api(kSend)); }
+    int reads() const { return m_server.requestCount(FakeCloudServer::api(kRead)); }
+    // The operation on `room` runs into the time limit.
+    void stallSend() { m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "0"}}).delayed(1500)); }
+
+    QTemporaryDir m_dir;
+    FakeCloudServer m_server;
+};
+
+void TestPendingOutcome::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv(ServerSettings::kPathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
+    QVERIFY(m_server.start());
+    GlobalConfig::getInstance();
+    MainClass::getInstance();
+    libcurl::Limits limits = libcurl::limits();
+    limits.totalTimeoutMs = 400;
+    libcurl::setLimits(limits);
+}
+
+void TestPendingOutcome::init()
+{
+    orvtest::pointConfigAt(m_server);
+    m_server.clearRoutes();
+    m_server.clearRequests();
+    orv::PendingOutcome::setSchedule({0, 300, 600, 900});
+}
+
+void TestPendingOutcome::cleanup()
+{
+    orv::PendingOutcome::clearAll();
+    orv::PendingOutcome::setSchedule({});
+    QTest::qWait(10);   // dropped checks go
+}
+
+// Time-out: the screen says the outcome is being checked, the same room sends nothing (a message
+// says why), another room sends; the venue shows the hours on the third probe: done, the receipt
+// that was not printed is said, the same room sends again without a question.
+void TestPendingOutcome::effectSeenOnALaterProbe()
+{
+    stallSend();
+    m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2));
+    m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2));
+    m_server.routeApi("GET", kRead, hours(3));
+    RoomVm vm;
+    QSignalSpy done(vm.pending(), &orv::PendingWatch::done);
+    {
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
+        toasts.expect(QStringLiteral("房间加时（房间301）：正在核对上次操作的结果，请稍候"), "error");
+        QVERIFY(!vm.send("301", 3));
+        QVERIFY(vm.pending()->checking());
+        QCOMPARE(vm.pending()->note(), orv::pending::kChecking);
+        QVERIFY(!vm.send("301", 3));   // refused here, nothing sent
+        QCOMPARE(sends(), 1);
+        QVERIFY(toasts.done());
+    }
+    // another room goes on meanwhile (its call answered at once)
+    m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "0"}}));
+    RoomVm other;
+    QVERIFY(other.send("302", 1));
+    QCOMPARE(sends(), 2);
+
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
+    QTRY_COMPARE(vm.effects, 1);
+    QCOMPARE(reads(), 3);
+    QCOMPARE(done.count(), 1);
+    QVERIFY(!vm.pending()->checking());
+    QCOMPARE(vm.pending()->note(), QStringLiteral("房间301已加时，加时单未打印"));
+    QVERIFY(!orv::PendingOutcome::find("addTime", "301"));
+    QVERIFY(vm.send("301", 4));
+    QCOMPARE(sends(), 3);
+    QCOMPARE(vm.pending()->note(), QString());
+    QTest::qWait(1000);   // nothing more is probed
+    QCOMPARE(reads(), 3);
+    QCOMPARE(vm.unconfirmed, 0);
+    QVERIFY(toasts.done());
+}
+
+void TestPendingOutcome::effectNeverSeen_data()
+{
+    QTest::addColumn<bool>("readable");   // the probes read the room, or fail to
+    QTest::addColumn<int>("answer");      // the operator's answer to the repeat's confirmation
+    QTest::newRow("read, repeat confirmed") << true << 1;
+    QTest::newRow("read, repeat declined") << true << 0;
+    QTest::newRow("unreadable, repeat confirmed") << false << 1;
+}
+
+// No effect by the last probe: "服务器未确认该操作"; the next send asks first whether a repeat may be
+// booked twice; declined it sends nothing and asks again next time.
+void TestPendingOutcome::effectNeverSeen()
+{
+    QFETCH(bool, readable);
+    QFETCH(int, answer);
+    stallSend();
+    m_server.routeApi("GET", kRead, readable ? hours(2) : FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}}));
+    RoomVm vm;
+    QVERIFY(!vm.send("301", 3));
+    QTRY_COMPARE(vm.unconfirmed, 1);
+    QCOMPARE(reads(), 4);   // once per step
+    QVERIFY(vm.pending()->unconfirmed());
+    QVERIFY(!vm.pending()->checking());
+    QCOMPARE(vm.pending()->note(), orv::pending::kUnconfirmed);
+    QTest::qWait(700);
+    QCOMPARE(reads(), 4);   // the check has ended
+
+    orvtest::DialogScript script;
+    script.answerConfirmsOf(MainClass::getInstance());
+    script.expectConfirm(QStringLiteral("再次提交可能重复记账"), answer);
+    m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "0"}}));
+    QCOMPARE(vm.send("301", 3), answer == 1);
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QCOMPARE(sends(), answer == 1 ? 2 : 1);
+    QCOMPARE(vm.pending()->unconfirmed(), answer != 1);
+    if (answer != 1) {
+        script.expectConfirm(QStringLiteral("重复记账"), 1);
+        QVERIFY(vm.send("301", 3));
+        QVERIFY2(script.done(), qPrintable(script.report()));
+        QCOMPARE(sends(), 2);
+    }
+    QVERIFY(!orv::PendingOutcome::find("addTime", "301"));
+    QCOMPARE(vm.effects, 0);
+}
+
+// A push of the target's topic probes before the next step; other topics do not.
+void TestPendingOutcome::pushProbesAtOnce()
+{
+    orv::PendingOutcome::setSchedule({0, 60000});
+    stallSend();
+    m_server.routeApi("GET", kRead, hours(2));
+    RoomVm vm;
+    QVERIFY(!vm.send("301", 3));
+    QTRY_COMPARE(reads(), 1);   // at once
+    emit MainClass::getInstance()->mqttSignal(QStringLiteral("STAFFSTATUS"), QString());
+    QTest::qWait(400);
+    QCOMPARE(reads(), 1);
+    m_server.routeApi("GET", kRead, hours(3));
+    for (int i = 0; i < 3; ++i)   // a burst is one probe
+        emit MainClass::getInstance()->mqttSignal(QStringLiteral("ROOMSTATUS"), QString());
+    QTRY_COMPARE(vm.effects, 1);
+    QCOMPARE(reads(), 2);
+}
+
+// The screen goes while its check runs: the check goes on, keeps a new screen from sending the
+// same operation on the room, and says the effect; the gone view model is not called.
+void TestPendingOutcome::checkOutlivesItsViewModel()
+{
+    stallSend();
+    m_server.routeApi("GET", kRead, hours(2));
+    auto *gone = new RoomVm;
+    QVERIFY(!gone->send("301", 3));
+    delete gone;
+    RoomVm again;
+    QVERIFY(!again.send("301", 3));
+    QCOMPARE(sends(), 1);
+    QVERIFY(again.pending()->checking());
+    QSignalSpy done(again.pending(), &orv::PendingWatch::done);
+    m_server.routeApi("GET", kRead, hours(3));
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(again.effects, 0);   // the check was the gone one's
+    QCOMPARE(again.pending()->note(), QStringLiteral("房间301已加时，加时单未打印"));
+}
+
+void TestPendingOutcome::refusalsAndSuccessesStartNoCheck_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<bool>("pending");
+    QTest::newRow("success") << QByteArray(R"({"code":"0"})") << false << false;
+    QTest::newRow("refusal") << QByteArray(R"({"code":"1060","msg":"房间301不是休息房"})") << false << false;
+    QTest::newRow("connection closed while waiting") << QByteArray() << true << true;
+}
+
+// Only an unknown outcome starts a check; a refusal shows its message as before.
+void TestPendingOutcome::refusalsAndSuccessesStartNoCheck()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, drop);
+    QFETCH(bool, pending);
+    m_server.routeApi("POST", kSend, drop ? FakeReply::dropped() : FakeReply::json(reply));
+    m_server.routeApi("GET", kRead, hours(2));
+    RoomVm vm;
+    vm.send("301", 3);
+    QCOMPARE(vm.pending()->checking(), pending);
+    QCOMPARE(orv::PendingOutcome::all().size(), pending ? 1 : 0);
+    QTest::qWait(50);
+    QCOMPARE(reads(), pending ? 1 : 0);
+}
+
+void TestPendingOutcome::probeTable_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("seen");
+    QTest::newRow("effect") << QByteArray(R"({"code":"0","data":{"hours":3}})") << int(orv::Seen::Effect);
+    QTest::newRow("no effect") << QByteArray(R"({"code":"0","data":{"hours":2}})") << int(orv::Seen::NoEffect);
+    QTest::newRow("no data") << QByteArray(R"({"code":"0"})") << int(orv::Seen::NoEffect);
+    QTest::newRow("refused") << QByteArray(R"({"code":"500","data":{"hours":3}})") << int(orv::Seen::Unread);
+    QTest::newRow("not the server's") << QByteArray("<html>502</html>") << int(orv::Seen::Unread);
+}
+
+// orv::probe: the test sees only the reads that succeeded.
+void TestPendingOutcome::probeTable()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, seen);
+    m_server.routeApi("GET", kRead, FakeReply::json(reply));
+    const orv::Probe probe = orv::probe(&Bba01Service::getRoomDetailNew1, {{QStringLiteral("roomNo"), "301"}},
+                                        [](GetRoomDetailNew &r) { return r.data() && r.data()->hours() == 3; });
+    QCOMPARE(int(probe()), seen);
+    QCOMPARE(m_server.requests(FakeCloudServer::api(kRead)).value(0).jsonData().value("roomNo").toString(),
+             QStringLiteral("301"));
+}
+
+QTEST_MAIN(TestPendingOutcome)
+#include "tst_pendingoutcome.moc"

@@ -1,0 +1,264 @@
+#pragma once
+
+// Calls whose answer never comes, seen from the program's own window against the local venue:
+// the terminal gives up after a short time limit while the venue applies the call some seconds
+// later (applyLate) or drops it before it acts (neverApply); the pending-outcome checks run on a
+// short schedule. A test opens a function's screen, touches its controls as a person does and
+// compares what the screen says with what the venue did.
+//
+//   orvtest::OutcomeFixture fx;
+//   QVERIFY2(fx.start(), qPrintable(fx.error()));
+//   QQuickItem *screen = fx.open("CONSUME_CTRL", "0002", [&](QQuickItem *s) { script.installOn(s); });
+//   fx.applyLate("/bca01/saveHandCardOrder");
+//   fx.tap(fx.shown(screen, "saveButton"));
+//   QVERIFY2(fx.waitForText(screen, "pendingNote", orv::pending::kChecking), orvtest::lastWait());
+//   QCOMPARE(fx.applied("/bca01/saveHandCardOrder"), 1);
+//
+// Times: the venue applies a late call kAppliedAfterMs after it came, 2 s after the terminal gave
+// up; the checks see it from their third probe on (or at the push it causes), and their last
+// probe, 8 s after the time-out, decides that a dropped call never came.
+
+#include "ItemFind.h"
+#include "ItemWalk.h"
+#include "LocalVenue.h"
+#include "ProgramWindow.h"
+#include "VenueTerminal.h"
+#include "Waits.h"
+
+#include "app/MainClass.h"
+#include "app/PendingOutcome.h"
+#include "common/ModalLevels.h"
+#include "common/MyMessage.h"
+#include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+namespace orvtest {
+
+class OutcomeFixture
+{
+public:
+    // The terminal gives up on a call after this.
+    static constexpr int kTimeLimitMs = 2000;
+    // The venue applies a late call this long after it came: 2 s after the terminal gave up.
+    static constexpr int kAppliedAfterMs = 4000;
+    // A dropped call is dropped this long after it came, the terminal having given up.
+    static constexpr int kDroppedAfterMs = 2500;
+    // Probes after the time-out; the late call shows from the third on, the last decides.
+    static QVector<int> schedule() { return {0, 1000, 3000, 6000, 8000}; }
+    // Long enough for the whole schedule and the probes' own waits.
+    static constexpr int kCheckEndsWithinMs = 20000;
+
+    ~OutcomeFixture()
+    {
+        program.reset();
+        MainClass::getInstance()->cleanup();
+        orv::PendingOutcome::clearAll();
+        orv::PendingOutcome::setSchedule({});
+        libcurl::setLimits(libcurl::Limits());
+        terminal.reset();
+    }
+
+    // The venue with `overlay`, receipts to a file with the local `printer` settings, operator
+    // 0001 logged in, the push stream open, the short time limit and schedule, the window.
+    bool start(const QMap<QString, QString> &printer = {}, const QJsonObject &overlay = {},
+               const QSize &size = {1280, 800})
+    {
+        if (!venue.start(overlay, {QStringLiteral("--keepalive-ms"), QStringLiteral("500")}))
+            return fail(QString::fromUtf8(lastWait()));
+        setWaitDiagnosis([this] { return venue.summary(); });
+        terminal = std::make_unique<VenueTerminal>(venue);
+        if (!terminal->printToFile(printer))
+            return fail(QStringLiteral("receipts to a file: ") + terminal->failure());
+        if (!terminal->connect() || !terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")))
+            return fail(terminal->failure());
+        MainClass::getInstance()->initMqtt();
+        if (!waitFor(QStringLiteral("the venue's push stream"),
+                     [this] { return venue.state().value(QStringLiteral("openStreams")).toInt() > 0; }))
+            return fail(QString::fromUtf8(lastWait()));
+        libcurl::Limits limits;
+        limits.totalTimeoutMs = kTimeLimitMs;
+        libcurl::setLimits(limits);
+        orv::PendingOutcome::setSchedule(schedule());
+        program = std::make_unique<ProgramWindow>();
+        if (!program->load(size))
+            return fail(program->error());
+        m_toasts = std::make_unique<QSignalSpy>(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+        return true;
+    }
+
+    // `staffNo` logged in for `code`, its screen pushed; `pushed` runs on it before its first step.
+    QQuickItem *open(const QString &code, const QString &staffNo,
+                     const std::function<void(QQuickItem *)> &pushed = {})
+    {
+        if (!terminal->loginByCard(staffNo, code)) {
+            fail(QStringLiteral("login of %1 refused: %2").arg(staffNo, terminal->failure()));
+            return nullptr;
+        }
+        const QVariantMap login{{"dlgResult", true}, {"staffNo", staffNo}, {"userNo", staffNo}, {"pwd", QString()},
+                                {"staffUid", QString()}, {"staffId", staffNo}};
+        QQuickItem *screen = program->openScreen(code, login, pushed);
+        if (!screen)
+            fail(program->error());
+        return screen;
+    }
+
+    // -- the venue's side
+
+    // The next `call` ("/bba01/openMassRoom") is applied kAppliedAfterMs after it came.
+    void applyLate(const QString &call) const
+    {
+        venue.control("POST", QStringLiteral("fault"),
+                      {{QStringLiteral("path"), call}, {QStringLiteral("delayMs"), kAppliedAfterMs},
+                       {QStringLiteral("count"), 1}});
+    }
+    // The next `call` is dropped before it acts, kDroppedAfterMs after it came.
+    void neverApply(const QString &call) const
+    {
+        venue.control("POST", QStringLiteral("fault"),
+                      {{QStringLiteral("path"), call}, {QStringLiteral("delayMs"), kDroppedAfterMs},
+                       {QStringLiteral("drop"), true}, {QStringLiteral("count"), 1}});
+    }
+    // Requests of `call` that reached the venue, and those it carried out. The venue logs a
+    // request once it has answered or dropped it: a call it holds back is counted afterwards.
+    int sent(const QString &call) const { return venue.requestsTo(call).size(); }
+    int applied(const QString &call) const
+    {
+        int n = 0;
+        for (const QJsonValue &v : venue.requestsTo(call)) {
+            const QJsonObject r = v.toObject();
+            n += r.value(QStringLiteral("accepted")).toBool() && r.value(QStringLiteral("code")).toString() == QLatin1String("0");
+        }
+        return n;
+    }
+    // One record of the venue's state part ("rooms", "roomDetails") whose `key` is `id`.
+    QJsonObject record(const QString &part, const QString &key, const QString &id) const
+    {
+        for (const QJsonValue &v : venue.state(part).value(part).toArray()) {
+            if (v.toObject().value(key).toVariant().toString() == id)
+                return v.toObject();
+        }
+        return {};
+    }
+
+    // -- what the operator sees
+
+    QQuickWindow *window() const { return program->window(); }
+    // The toasts since start() or the last clearToasts().
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (const QList<QVariant> &args : *m_toasts)
+            out << args.at(0).toString();
+        return out;
+    }
+    void clearToasts() { m_toasts->clear(); }
+    bool waitForToast(const QString &text, int limitMs = kCheckEndsWithinMs)
+    {
+        return waitFor(QStringLiteral("the toast \"%1\"").arg(text), [&] { return toasts().contains(text); }, limitMs);
+    }
+    // The shown item named `name` under `root` (the first, in tree order), waited for.
+    QQuickItem *shown(QQuickItem *root, const QString &name, int limitMs = 20000)
+    {
+        QQuickItem *found = nullptr;
+        waitFor(QStringLiteral("the item %1").arg(name), [&] {
+            for (QQuickItem *item : shownItems(root)) {
+                if (item->objectName() == name)
+                    return (found = item) != nullptr;
+            }
+            return false;
+        }, limitMs);
+        return found;
+    }
+    // The texts of the shown items named `name` under `root`.
+    static QStringList texts(QQuickItem *root, const QString &name)
+    {
+        QStringList out;
+        for (QQuickItem *item : shownItems(root)) {
+            if (item->objectName() == name)
+                out << item->property("text").toString();
+        }
+        return out;
+    }
+    bool waitForText(QQuickItem *root, const QString &name, const QString &text, int limitMs = kCheckEndsWithinMs)
+    {
+        return waitFor(QStringLiteral("%1 to say \"%2\"").arg(name, text),
+                       [&] { return texts(root, name).contains(text); }, limitMs);
+    }
+    // A touch as a finger gives it, on the item's centre, once the item takes touches.
+    void tap(QQuickItem *item) const
+    {
+        if (item)
+            orvtest::tap(item);
+    }
+    // The QML object of the dialog named `name` open on the window now (its `showDialog` is where
+    // a DialogScript goes), null for none.
+    QObject *dialogObject(const QString &name) const
+    {
+        const QList<QObject *> found = window()->findChildren<QObject *>(name);
+        return found.isEmpty() ? nullptr : found.last();
+    }
+    // Runs `trigger`, which leads to a confirmation ("msgConfirmDlg", also a step later), and
+    // answers it with a touch on its confirm (`yes`) or cancel button once it takes touches; the
+    // question's text goes to `question`. The touch is given from inside the dialog's own wait.
+    bool answerConfirmation(const std::function<void()> &trigger, bool yes, QString *question = nullptr)
+    {
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (answered || ModalLevels::swallowsInput())
+                return;
+            for (QQuickWindow *w : shownWindows()) {
+                if ((w->flags() & Qt::WindowType_Mask) != Qt::Dialog)
+                    continue;
+                QQuickItem *label = findItem(w->contentItem(), QStringLiteral("contentLabel"));
+                QQuickItem *button =
+                    findItem(w->contentItem(), yes ? QStringLiteral("confirmButton") : QStringLiteral("cancelButton"));
+                if (!label || !button)
+                    continue;
+                answered = true;
+                poll.stop();
+                if (question)
+                    *question = label->property("text").toString();
+                QTest::qWait(200);   // its first frame
+                orvtest::tap(button);
+                return;
+            }
+        });
+        poll.start();
+        trigger();
+        return waitFor(QStringLiteral("the confirmation, answered"), [&] { return answered; });
+    }
+
+    QString error() const { return m_error; }
+
+    LocalVenue venue;
+    std::unique_ptr<VenueTerminal> terminal;
+    std::unique_ptr<ProgramWindow> program;
+
+private:
+    bool fail(const QString &why)
+    {
+        m_error = why;
+        return false;
+    }
+
+    std::unique_ptr<QSignalSpy> m_toasts;
+    QString m_error;
+};
+
+}   // namespace orvtest

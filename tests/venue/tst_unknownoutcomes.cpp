@@ -1,0 +1,369 @@
+// Calls that change state and get no answer, through the program's own window against the local
+// venue, touched as a person does: the terminal gives up after its (shortened) time limit, the
+// venue applies the call two seconds later or drops it before it acts, and nothing holds the
+// terminal's checks back.
+//
+// One row per call: what the screen says at the time-out (no invitation to send again), a second
+// touch while the check runs (nothing sent), what the screen shows once the venue has applied it
+// (done, and the receipt that was not printed), how often the venue applied it (once). A row per
+// class where the venue never applies it: after the last probe "服务器未确认该操作", one repeat
+// behind the confirmation that it may be booked twice, applied once.
+#include "DialogScript.h"
+#include "OutcomeFixture.h"
+
+#include "app/PendingOutcome.h"
+#include "modules/module1/Module1Vm.h"
+#include "modules/module2/ItemModels.h"
+#include "modules/module2/Module2Vm.h"
+#include "modules/module2/OrderLineModels.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QtTest>
+
+using orvtest::lastWait;
+using orvtest::OutcomeFixture;
+using orvtest::waitFor;
+
+namespace {
+
+// Where a row's call is sent from, reached as a person reaches it.
+struct Place
+{
+    QQuickItem *root = nullptr;        // the screen or dialog that shows the target
+    std::function<void()> send;        // the touch that sends the call
+    std::function<bool()> done;        // the screen shows the call as done (the check saw it)
+    std::function<bool()> repeated;    // the screen shows a confirmed repeat as done ("" : done)
+    QString heading;                   // how the check names operation and target
+};
+
+// Sentences that offer the call again or state an outcome the server has not shown.
+bool invitesRepeat(const QString &toast)
+{
+    return toast.contains(QStringLiteral("重新")) || toast.contains(QStringLiteral("请核对后再操作"))
+        || toast.contains(QStringLiteral("未开房"));
+}
+
+QVariantMap typed(const QString &text)
+{
+    return {{QStringLiteral("dlgResult"), true}, {QStringLiteral("isRead"), false}, {QStringLiteral("inputText"), text}};
+}
+
+}   // namespace
+
+class TestUnknownOutcomes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void appliedLate_data();
+    void appliedLate();
+    void neverApplied_data();
+    void neverApplied();
+
+private:
+    // Reaches the place of `row` and runs `body` there (inside the room dialog's wait for the room
+    // rows); false when the place was not reached.
+    bool at(const QString &row, const QString &target, const std::function<void(Place &)> &body);
+    bool atConsumption(const QString &card, const std::function<void(Place &)> &body);
+    bool atRoom(const QString &roomNo, const QString &dialog, const QString &action, const QString &pageName,
+                const std::function<void(QObject *dialog, QQuickItem *page, Place &)> &prepare,
+                const std::function<void(Place &)> &body);
+
+    std::unique_ptr<OutcomeFixture> m_fx;
+    std::unique_ptr<orvtest::DialogScript> m_script;
+};
+
+// One venue and one terminal for every row (the printer takes its settings once per process);
+// each row works on rooms and cards of its own.
+void TestUnknownOutcomes::initTestCase()
+{
+    m_fx = std::make_unique<OutcomeFixture>();
+    QVERIFY2(m_fx->start({{QStringLiteral("is_open_room_print"), QStringLiteral("1")}}), qPrintable(m_fx->error()));
+    GlobalConfig::getInstance()->leaveRoomPrintCount = 1;
+}
+
+void TestUnknownOutcomes::init()
+{
+    m_script = std::make_unique<orvtest::DialogScript>();
+    m_fx->clearToasts();
+    m_fx->terminal->clearReceipts();
+}
+
+void TestUnknownOutcomes::cleanup()
+{
+    m_fx->program->backToMenu();
+    orv::PendingOutcome::clearAll();
+    m_script.reset();
+}
+
+void TestUnknownOutcomes::cleanupTestCase()
+{
+    m_fx.reset();
+}
+
+void TestUnknownOutcomes::appliedLate_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("target");     // the card or room
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("doneNote");   // said once the venue's change shows
+
+    QTest::newRow("consumption save") << "save" << "0042" << "/bca01/saveHandCardOrder"
+                                      << "手牌0042的消费已保存，消费单未打印，可在历史消费中重印";
+    QTest::newRow("open massage room") << "openMass" << "103" << "/bba01/openMassRoom" << "房间103已开房，开房单未打印";
+    QTest::newRow("open rest room") << "openRest" << "303" << "/bba01/openRestRoom" << "房间303已开房，开房单未打印";
+    QTest::newRow("add rest time") << "addTime" << "301" << "/bba01/restRoomAddTime" << "房间301已加时1小时";
+    QTest::newRow("reset room time") << "resetTime" << "101" << "/bba01/reSetRoomTime" << "房间101已重置计时";
+    QTest::newRow("leave room") << "leave" << "102" << "/bba01/leaveRoom" << "房间102已离房，退房单未打印";
+}
+
+void TestUnknownOutcomes::appliedLate()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, target);
+    QFETCH(QString, call);
+    QFETCH(QString, doneNote);
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+
+    const bool reached = at(row, target, [&](Place &place) {
+        m_fx->applyLate(call);
+        m_fx->clearToasts();
+        place.send();
+
+        // at the time-out: the target says the outcome is being checked, nothing offers a repeat
+        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
+        QVERIFY2(m_fx->toasts().contains(place.heading + QStringLiteral("：") + orv::pending::kChecking),
+                 qPrintable(m_fx->toasts().join('|')));
+        for (const QString &toast : m_fx->toasts())
+            QVERIFY2(!invitesRepeat(toast), qPrintable(toast));
+        QCOMPARE(m_fx->applied(call), appliedBefore);
+
+        // a second touch while the check runs sends nothing (counted below: the venue logs the
+        // stalled call once it has applied it)
+        place.send();
+        QTest::qWait(300);
+
+        // the venue applies it: the screen shows it done and says which receipt was not printed
+        QVERIFY2(waitFor("the call done on the screen", place.done, OutcomeFixture::kCheckEndsWithinMs), lastWait());
+        QVERIFY2(m_fx->waitForToast(doneNote), qPrintable(m_fx->toasts().join('|')));
+    });
+    QVERIFY2(reached, qPrintable(lastWait()));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_fx->sent(call), sentBefore + 1);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QVERIFY2(m_fx->terminal->receipts().isEmpty(), qPrintable(m_fx->terminal->receiptText()));
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    if (row == QLatin1String("addTime"))
+        QCOMPARE(m_fx->record("roomDetails", "roomNo", target).value("hours").toInt(), 3);   // 2 and the 1 added, once
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+void TestUnknownOutcomes::neverApplied_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("consumption save (adds)") << "save" << "0043" << "/bca01/saveHandCardOrder";
+    QTest::newRow("add rest time (adds)") << "addTime" << "302" << "/bba01/restRoomAddTime";
+    QTest::newRow("open massage room (refused when repeated)") << "openMass" << "104" << "/bba01/openMassRoom";
+}
+
+void TestUnknownOutcomes::neverApplied()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, target);
+    QFETCH(QString, call);
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+
+    const bool reached = at(row, target, [&](Place &place) {
+        m_fx->neverApply(call);
+        place.send();
+        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
+
+        // the last probe: the server never confirmed it
+        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnconfirmed), lastWait());
+        QVERIFY2(m_fx->toasts().contains(place.heading + QStringLiteral("：") + orv::pending::kUnconfirmed),
+                 qPrintable(m_fx->toasts().join('|')));
+        QCOMPARE(m_fx->applied(call), appliedBefore);
+        if (row == QLatin1String("save")) {
+            // the lines sent come back to the entry list, marked
+            QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+            m_script->expectDialog("numKeyDlg", QVariantMap{{"dlgResult", false}});   // the next card, after the save
+        }
+
+        // sent again only through the confirmation that it may be booked twice
+        QString question;
+        QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
+        QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+        QVERIFY2(waitFor("the repeat done on the screen", place.repeated ? place.repeated : place.done,
+                         OutcomeFixture::kCheckEndsWithinMs),
+                 qPrintable(QStringLiteral("%1 toasts: %2").arg(QString::fromUtf8(lastWait()), m_fx->toasts().join('|'))));
+    });
+    QVERIFY2(reached, qPrintable(lastWait()));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_fx->sent(call), sentBefore + 2);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// the places
+
+bool TestUnknownOutcomes::at(const QString &row, const QString &target, const std::function<void(Place &)> &body)
+{
+    if (row == QLatin1String("save"))
+        return atConsumption(target, body);
+    // the room's hand card: one that is checked in and in no room
+    const QString card = target == QLatin1String("104") ? QStringLiteral("0033")
+                                                        : (target == QLatin1String("303") ? QStringLiteral("0032")
+                                                                                          : QStringLiteral("0031"));
+    auto addCard = [this, card](QObject *, QQuickItem *page, Place &) {
+        m_script->expectDialog("numKeyDlg", typed(card));
+        m_fx->tap(m_fx->shown(page, "cardEntryButton"));
+        QObject *vm = page->property("vm").value<QObject *>();
+        auto *cards = vm->property("pCardListModel").value<QAbstractItemModel *>();
+        waitFor("the card on the page", [&] { return cards->rowCount() == 1; });
+    };
+    if (row == QLatin1String("openMass"))
+        return atRoom(target, "openRoomDlg", "MASS_ROOM", "OpenMassPage", addCard, body);
+    if (row == QLatin1String("openRest"))
+        return atRoom(target, "openRoomDlg", "REST_ROOM", "OpenRestPage",
+                      [&](QObject *dialog, QQuickItem *page, Place &place) {
+                          addCard(dialog, page, place);
+                          QQuickItem *grid = m_fx->shown(page, "planGrid");
+                          QMetaObject::invokeMethod(grid, "forceLayout");
+                          m_fx->tap(m_fx->shown(grid, "plan_0"));
+                      },
+                      body);
+    if (row == QLatin1String("addTime"))
+        return atRoom(target, "roomDetailDlg", "ADD_TIME", "RoomAddTimePage", {}, body);
+    if (row == QLatin1String("leave"))
+        return atRoom(target, "roomDetailDlg", "OUT_ROOM", "LeaveRoomPage", {}, body);
+    if (row == QLatin1String("resetTime"))
+        // no control calls it: the dialog's view model is called as its control would
+        return atRoom(target, "roomDetailDlg", QString(), QString(),
+                      [](QObject *dialog, QQuickItem *, Place &place) {
+                          QObject *vm = dialog->property("roomVm").value<QObject *>();
+                          place.send = [vm] { QMetaObject::invokeMethod(vm, "resetTime"); };
+                      },
+                      body);
+    return false;
+}
+
+// Consumption entry: the card typed into the card dialog, one 矿泉水 touched, 保 存.
+bool TestUnknownOutcomes::atConsumption(const QString &card, const std::function<void(Place &)> &body)
+{
+    m_script->expectDialog("numKeyDlg", typed(card));
+    QQuickItem *screen = m_fx->open("CONSUME_CTRL", "0002", [this](QQuickItem *s) { m_script->installOn(s); });
+    if (!screen)
+        return false;
+    auto *vm = qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>());
+    if (!vm || !waitFor("the card and the items", [&] {
+            return vm->cardNo() == card && vm->itemList()->indexOf("1005") >= 0;
+        }))
+        return false;
+    const int ordered = vm->oldItemList()->rowCount();
+    const int water = vm->itemList()->indexOf("1005");
+    QQuickItem *grid = m_fx->shown(screen, "itemGrid");
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, water), Q_ARG(int, 0));
+    m_fx->tap(m_fx->shown(grid, QStringLiteral("itemTile_%1").arg(water)));
+    if (!waitFor("the line entered", [&] { return vm->newItemList()->rowCount() == 1; }))
+        return false;
+    QQuickItem *save = m_fx->shown(screen, "saveButton");
+    Place place;
+    place.root = screen;
+    place.heading = QStringLiteral("消费保存（手牌%1）").arg(card);
+    place.send = [this, save] { m_fx->tap(save); };
+    place.done = [vm, ordered] {
+        return vm->oldItemList()->rowCount() == ordered + 1 && vm->newItemList()->rowCount() == 0
+            && !vm->pending()->checking();
+    };
+    // a save that succeeds clears the screen for the next card
+    place.repeated = [vm] { return vm->cardNo().isEmpty() && vm->newItemList()->rowCount() == 0; };
+    body(place);
+    return true;
+}
+
+// The board, the room's tile touched, its dialog, the action's page (none for "") and what the
+// row does there before the send; the body runs inside the dialog's wait.
+bool TestUnknownOutcomes::atRoom(const QString &roomNo, const QString &dialogName, const QString &action,
+                                 const QString &pageName,
+                                 const std::function<void(QObject *, QQuickItem *, Place &)> &prepare,
+                                 const std::function<void(Place &)> &body)
+{
+    QQuickItem *board = m_fx->open("ROOMINFO_CTRL", "0001");
+    if (!board)
+        return false;
+    auto *vm = qobject_cast<Module1Vm *>(board->property("vm").value<QObject *>());
+    QQuickItem *grid = m_fx->shown(board, "roomGrid");
+    int row = -1;
+    if (!vm || !grid || !waitFor("the room on the board", [&] {
+            for (int i = 0; i < vm->pRoomModel()->rowCount(); ++i) {
+                const QModelIndex index = vm->pRoomModel()->index(i, 0);
+                if (index.data(vm->pRoomModel()->roleNames().key("roomNo")).toString() == roomNo)
+                    row = i;
+            }
+            return row >= 0;
+        }))
+        return false;
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
+    QQuickItem *tile = nullptr;
+    QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, row));
+    if (!tile)
+        return false;
+    bool ran = false;
+    const bool opened = orvtest::whileDialogOpen(
+        m_fx->window(), [&] { m_fx->tap(tile); },
+        [&](QQuickItem *dialogItem) {
+            QObject *dialog = m_fx->dialogObject(dialogName);
+            if (!dialog || !m_script->installOn(dialog))
+                return;
+            QObject *roomVm = dialog->property("roomVm").value<QObject *>();
+            if (!waitFor("the dialog's room", [&] { return roomVm->property("roomNo").toString() == roomNo; }))
+                return;
+            Place place;
+            place.root = dialogItem;
+            QQuickItem *page = nullptr;
+            if (!action.isEmpty()) {
+                if (QQuickItem *menu = m_fx->shown(dialogItem, "menuGrid"))
+                    QMetaObject::invokeMethod(menu, "forceLayout");
+                m_fx->tap(m_fx->shown(dialogItem, QStringLiteral("menu_") + action));
+                if (!waitFor(QStringLiteral("the page ") + pageName, [&] {
+                        page = dialog->property("page").value<QQuickItem *>();
+                        return page && page->objectName() == pageName && page->property("ready").toBool();
+                    }))
+                    return;
+                QQuickItem *confirm = m_fx->shown(page, "confirmButton");
+                place.root = page;
+                place.send = [this, confirm] { m_fx->tap(confirm); };
+            }
+            QPointer<QQuickItem> shownDialog(dialogItem);
+            place.done = [shownDialog] { return !shownDialog || !orvtest::dialogShown(shownDialog); };
+            if (prepare)
+                prepare(dialog, page, place);
+            const QString operation = action == QLatin1String("MASS_ROOM") || action == QLatin1String("REST_ROOM")
+                ? QStringLiteral("开房")
+                : action == QLatin1String("ADD_TIME") ? QStringLiteral("房间加时")
+                : action == QLatin1String("OUT_ROOM") ? QStringLiteral("离开房间")
+                                                      : QStringLiteral("重置计时");
+            place.heading = QStringLiteral("%1（房间%2）").arg(operation, roomNo);
+            ran = true;
+            body(place);
+        },
+        120000);
+    return opened && ran;
+}
+
+QTEST_MAIN(TestUnknownOutcomes)
+#include "tst_unknownoutcomes.moc"
