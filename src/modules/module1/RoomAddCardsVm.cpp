@@ -4,7 +4,6 @@
 #include "dto/rooms/RoomOperationRecords.h"
 #include "services/Bba01Service.h"
 
-#include <algorithm>
 
 
 RoomAddCardsVm::RoomAddCardsVm(QObject *parent)
@@ -46,11 +45,7 @@ bool RoomAddCardsVm::save()
         },
         SaveRule().pending(m_pending, m_roomNo, [&] {
             return roompage::roomCheck(m_roomNo, m_roomNo,
-                                       [added](const RoomDetailDto &room) {
-                                           const QStringList in = roompage::roomCards(room);
-                                           return std::all_of(added.begin(), added.end(),
-                                                              [&](const QString &c) { return in.contains(c); });
-                                       })
+                                       [added](const RoomDetailDto &room) { return roompage::holdsAll(room, added); })
                 .doneSays(QStringLiteral("房间%1已新增手牌").arg(m_roomNo));
         }));
 }

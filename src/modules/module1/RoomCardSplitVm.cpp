@@ -4,7 +4,6 @@
 #include "dto/rooms/RoomListRecords.h"
 #include "services/Bba01Service.h"
 
-#include <algorithm>
 
 RoomCardSplitVm::RoomCardSplitVm(QObject *parent)
     : RoomPageVm(parent)
@@ -69,11 +68,7 @@ bool RoomCardSplitVm::save()
         // sent without an answer: the cards are in the room they went to
         SaveRule().withoutToast().pending(m_pending, m_roomNo, [&] {
             return roompage::roomCheck(target, target,
-                                       [moving](const RoomDetailDto &room) {
-                                           const QStringList in = roompage::roomCards(room);
-                                           return std::all_of(moving.begin(), moving.end(),
-                                                              [&](const QString &c) { return in.contains(c); });
-                                       })
+                                       [moving](const RoomDetailDto &room) { return roompage::holdsAll(room, moving); })
                 .doneSays(QStringLiteral("手牌已拆到房间%1").arg(target));
         }));
 }

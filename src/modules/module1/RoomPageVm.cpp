@@ -164,14 +164,18 @@ QStringList roomCards(const RoomDetailDto &room)
     return cards;
 }
 
+bool holdsAll(const RoomDetailDto &room, const QStringList &cards)
+{
+    const QStringList in = roomCards(room);
+    return std::all_of(cards.begin(), cards.end(), [&](const QString &c) { return in.contains(c); });
+}
+
 orv::Outcome openingCheck(const QString &roomKey, const QString &roomNo, const QString &status,
                           const QStringList &cards)
 {
     return roomCheck(roomKey, roomNo,
                      [status, cards](const RoomDetailDto &room) {
-                         const QStringList in = roomCards(room);
-                         return room.status() == status
-                             && std::all_of(cards.begin(), cards.end(), [&](const QString &c) { return in.contains(c); });
+                         return room.status() == status && holdsAll(room, cards);
                      })
         .doneSays(QStringLiteral("房间%1已开房").arg(roomNo),
                   PosPrint::getInstance()->isOpenRoomPrint() ? QStringLiteral("开房单未打印") : QString());

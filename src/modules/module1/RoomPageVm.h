@@ -177,6 +177,8 @@ orv::Outcome roomCheck(const QString &roomKey, const QString &roomNo,
                        std::function<bool(const RoomDetailDto &room)> effect);
 // The detail's card numbers, each once.
 QStringList roomCards(const RoomDetailDto &room);
+// True when every one of `cards` is in the room.
+bool holdsAll(const RoomDetailDto &room, const QStringList &cards);
 // An opening's effect: the room is in `status` ("11" massage, "12" rest) with every sent card.
 orv::Outcome openingCheck(const QString &roomKey, const QString &roomNo, const QString &status,
                           const QStringList &cards);

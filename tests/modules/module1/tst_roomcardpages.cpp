@@ -47,17 +47,7 @@ FakeReply card(const QString &cardNo, const QString &status = QStringLiteral("1"
 // A massage room's detail with these cards.
 std::unique_ptr<RoomDetailDto> detail(const QStringList &cards, const QString &roomNo = QStringLiteral("101"))
 {
-    auto d = std::make_unique<RoomDetailDto>();
-    d->setRoomNo(roomNo);
-    d->setStatus(QStringLiteral("11"));
-    Array<RoomCardsDto *> list;
-    for (const QString &no : cards) {
-        auto *c = new RoomCardsDto;
-        c->setCardNo(no);
-        list.append(c);
-    }
-    d->setCardList(list);
-    return d;
+    return roomfx::roomDetail(roomNo, QStringLiteral("11"), cards);
 }
 
 QStringList cardNos(const CardListModel &cards)

@@ -33,22 +33,6 @@ using roomfx::ok;
 
 const QString kDetail = QStringLiteral("/bba01/getRoomDetail");
 
-// A room's detail as the dialogs hand it to their pages.
-std::unique_ptr<RoomDetailDto> detail(const QString &roomNo, const QString &status, const QStringList &cards)
-{
-    auto d = std::make_unique<RoomDetailDto>();
-    d->setRoomNo(roomNo);
-    d->setStatus(status);
-    Array<RoomCardsDto *> list;
-    for (const QString &no : cards) {
-        auto *c = new RoomCardsDto;
-        c->setCardNo(no);
-        list.append(c);
-    }
-    d->setCardList(list);
-    return d;
-}
-
 // The same as the server answers it.
 QJsonObject detailJson(const QString &roomNo, const QString &status, const QStringList &cards,
                        const QJsonObject &more = {})
@@ -79,8 +63,8 @@ class TestRoomOutcomes : public orvtest::ServiceFixture
     // The page or dialog of `row`, loaded and chosen as its operator would, ready to save.
     Ready ready(const QString &row)
     {
-        static const auto massage = detail("102", "11", {"0005", "0006"});
-        static const auto rest = detail("302", "12", {"0011"});
+        static const auto massage = roomfx::roomDetail("102", "11", {"0005", "0006"});
+        static const auto rest = roomfx::roomDetail("302", "12", {"0011"});
         Ready r;
         if (row == "occupy") {
             server.routeApi("GET", "/bea01/getSysCode", ok(QJsonArray{QJsonObject{{"code", "01"}, {"name", "维修"}}}));
