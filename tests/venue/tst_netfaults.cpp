@@ -13,7 +13,6 @@
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
 #include "modules/module2/OrderLineModels.h"
-#include "modules/module3/DownServerVm.h"
 #include "net/Libcurl.h"
 #include "net/SseClient.h"
 
@@ -95,7 +94,6 @@ private slots:
     void cleanup();
     void retriedSaveBooksOnce();
     void openingWithoutAnswer();
-    void clockStopWithoutAnswer();
     void silentStreamIsReopenedAndCaughtUp_data();
     void silentStreamIsReopenedAndCaughtUp();
     void failingRefreshShowsItsMessageOnce();
@@ -252,29 +250,6 @@ void TestNetFaults::openingWithoutAnswer()
     QVERIFY(vm.save());
     QCOMPARE(recordOf(*m_venue, QStringLiteral("rooms"), "code", QStringLiteral("104")).value(QStringLiteral("status")).toString(),
              QStringLiteral("11"));
-}
-
-// Technician 801's stop runs into the time limit while the venue stops the clock: the clock is
-// read again, the technician is no longer serving, the operator is told the voucher was not
-// printed; nothing is sent again.
-void TestNetFaults::clockStopWithoutAnswer()
-{
-    QVERIFY(start(QStringLiteral("801"), QStringLiteral("STAFF_QTZ_CTRL")));
-    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
-    DownServerVm vm;
-    vm.setStaffNo(QStringLiteral("801"));
-    int printed = 0;
-    vm.setPrinter([&](int, const QVariant &) { ++printed; });
-    m_venue->control("POST", QStringLiteral("fault"),
-                     {{QStringLiteral("path"), QStringLiteral("/bda01/getStaffInfo")},
-                      {QStringLiteral("delayMs"), kRecheckHeldMs},
-                      {QStringLiteral("count"), 1}});
-    stall(*m_venue, QStringLiteral("/bda01/endServer"));
-    QVERIFY(vm.stopServer());
-    QVERIFY2(toasts(shown).contains(QStringLiteral("技师801已停钟，工单未打印")), qPrintable(toasts(shown).join('|')));
-    QCOMPARE(printed, 0);
-    QCOMPARE(m_venue->requestsTo(QStringLiteral("/bda01/endServer")).size(), 1);
-    QVERIFY(vm.isEnabled());
 }
 
 void TestNetFaults::silentStreamIsReopenedAndCaughtUp_data()

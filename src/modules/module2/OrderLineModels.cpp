@@ -34,7 +34,8 @@ NewItemModel::NewItemModel(QObject *parent)
            {StaffNoRole, "staffNo", orv::field(&new_item_struct::staffNo)},
            {StatusRole, "status", orv::field(&new_item_struct::status)},
            {SellFlgRole, "sellFlg", orv::field(&new_item_struct::sellFlg)},
-           {DepartNameRole, "departName", orv::field(&new_item_struct::departName)}},
+           {DepartNameRole, "departName", orv::field(&new_item_struct::departName)},
+           {UnconfirmedRole, "unconfirmed", orv::field(&new_item_struct::unconfirmed)}},
           parent)
 {
 }

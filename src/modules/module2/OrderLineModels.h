@@ -45,6 +45,8 @@ struct new_item_struct
     QString isTemp = QStringLiteral("0");
     QString isJsxm = QStringLiteral("0");
     QString isWeighed = QStringLiteral("0");
+    // Sent in a save the server never confirmed: it comes back for a save the operator confirms.
+    bool unconfirmed = false;
 };
 
 struct old_item_struct
@@ -89,6 +91,7 @@ public:
         StatusRole,
         SellFlgRole,
         DepartNameRole,
+        UnconfirmedRole,
     };
 
     explicit NewItemModel(QObject *parent = nullptr);
