@@ -1,7 +1,7 @@
 // The terminal under network faults, against the local venue: the terminal's own view models in
-// this process, logged in at the venue, with the venue stalling a call past the terminal's time
-// limit, silencing or closing the push stream, or failing a call while pushes come. Saves whose
-// answer never comes are tested through the window in tst_unknownoutcomes.
+// this process, logged in at the venue, with the venue silencing or closing the push stream, or
+// failing a call while pushes come. Calls whose answer never comes are tested through the window
+// in tst_unknownoutcomes and tst_pendingdesks.
 #include "LocalVenue.h"
 #include "MessageCapture.h"
 #include "VenueTerminal.h"
@@ -12,7 +12,6 @@
 #include "common/LogHandler.h"
 #include "common/MyMessage.h"
 #include "modules/module1/Module1Vm.h"
-#include "modules/module3/DownServerVm.h"
 #include "net/Libcurl.h"
 #include "net/SseClient.h"
 
@@ -29,21 +28,11 @@ using orvtest::waitFor;
 
 namespace {
 
-// The terminal gives up after this; the venue stalls a call longer, then does it. The clock
-// stop's re-check is held back (within the time limit) until then; the calls that go through the
-// pending-outcome piece are tested without such help in tst_unknownoutcomes.
+// The terminal's time limit for every call, short for the test.
 constexpr int kTimeLimitMs = 2000;
-constexpr int kStallMs = 3000;
-constexpr int kRecheckHeldMs = 1500;
 // A keep-alive well within the terminal's silence limit (shortened with it).
 const QStringList kVenueArgs{QStringLiteral("--keepalive-ms"), QStringLiteral("300")};
 constexpr int kSilenceLimitMs = 1500;
-
-void stall(const orvtest::LocalVenue &venue, const QString &call)
-{
-    venue.control("POST", QStringLiteral("fault"),
-                  {{QStringLiteral("path"), call}, {QStringLiteral("delayMs"), kStallMs}, {QStringLiteral("count"), 1}});
-}
 
 QStringList toasts(const QSignalSpy &spy)
 {
@@ -72,7 +61,6 @@ class TestNetFaults : public QObject
 private slots:
     void init();
     void cleanup();
-    void clockStopWithoutAnswer();
     void silentStreamIsReopenedAndCaughtUp_data();
     void silentStreamIsReopenedAndCaughtUp();
     void failingRefreshShowsItsMessageOnce();
@@ -153,29 +141,6 @@ bool TestNetFaults::pushAndReload()
 bool TestNetFaults::waitReloaded(const orvtest::MessageCapture &log)
 {
     return waitFor("the board's reload", [&] { return log.contains(QStringLiteral("/bba01/getOverTime")); });
-}
-
-// Technician 801's stop runs into the time limit while the venue stops the clock: the clock is
-// read again, the technician is no longer serving, the operator is told the voucher was not
-// printed; nothing is sent again.
-void TestNetFaults::clockStopWithoutAnswer()
-{
-    QVERIFY(start(QStringLiteral("801"), QStringLiteral("STAFF_QTZ_CTRL")));
-    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
-    DownServerVm vm;
-    vm.setStaffNo(QStringLiteral("801"));
-    int printed = 0;
-    vm.setPrinter([&](int, const QVariant &) { ++printed; });
-    m_venue->control("POST", QStringLiteral("fault"),
-                     {{QStringLiteral("path"), QStringLiteral("/bda01/getStaffInfo")},
-                      {QStringLiteral("delayMs"), kRecheckHeldMs},
-                      {QStringLiteral("count"), 1}});
-    stall(*m_venue, QStringLiteral("/bda01/endServer"));
-    QVERIFY(vm.stopServer());
-    QVERIFY2(toasts(shown).contains(QStringLiteral("技师801已停钟，工单未打印")), qPrintable(toasts(shown).join('|')));
-    QCOMPARE(printed, 0);
-    QCOMPARE(m_venue->requestsTo(QStringLiteral("/bda01/endServer")).size(), 1);
-    QVERIFY(vm.isEnabled());
 }
 
 void TestNetFaults::silentStreamIsReopenedAndCaughtUp_data()

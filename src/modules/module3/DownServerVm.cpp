@@ -3,12 +3,15 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "common/MyMessage.h"
+#include "modules/module3/ClockCheck.h"
 #include "net/GlobalConfig.h"
 #include "printing/PosPrint.h"
 #include "services/Bda02Service.h"
 
-#include <QLoggingCategory>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 const QString kRightAdd = QStringLiteral("990406");
@@ -47,6 +50,8 @@ void DownServerVm::init(StaffDetailDto *staff, const QList<ServerItemDto *> &ite
     if (!staff)
         return;
     setStaffNo(staff->staffNo());
+    for (orv::PendingWatch *watch : watches())
+        watch->setTarget(staffNo());
     setStaffName(staff->name());
     setCardNo(staff->cardNo());
     setRoomNo(staff->roomNo());
@@ -116,27 +121,81 @@ void DownServerVm::updateStaffInfo()
     init(info->staffInfo(), info->serverItem(), info->itemList());
 }
 
+QList<orv::PendingWatch *> DownServerVm::watches()
+{
+    return {adding(), changing(), refunding(), carding(), typing(), stopping()};
+}
+
 template<class Call>
-void DownServerVm::change(const QString &right, const QString &okText, Call call)
+void DownServerVm::change(const QString &right, const QString &okText, Call call, orv::PendingWatch &watch,
+                          std::function<orv::Outcome()> check)
 {
     if (!hasRight(right))
         return;
     orv::BusyScope busy(this, &DownServerVm::isEnabled, &DownServerVm::setIsEnabled);
     if (!busy)
         return;
-    auto res = orv::ask(this, call);
+    auto res = orv::ask(this, call, orv::AskOptions().pending(watch, staffNo(), std::move(check)));
     if (!res)
         return;
     updateStaffInfo();
     MyMessage::getInstance()->showOk(okText);
 }
 
+orv::Outcome DownServerVm::changeCheck(const QString &doneText, std::function<bool(const StaffDetailInfoDto &)> effect)
+{
+    return orv::clock::clockCheck(staffNo(), std::move(effect))
+        .doneSays(doneText.arg(staffNo()))
+        .whenDone([this] {
+            // the page shows the clock as the server has it now
+            if (isEnabled())
+                updateStaffInfo();
+        });
+}
+
+// A repeat books more clocks: the running lines are read just before the send (the page's lines
+// when that read fails), and the check looks for `num` lines of the item that were not among them.
 void DownServerVm::addServer(const QString &itemId, int num)
 {
+    if (!hasRight(kRightAdd))
+        return;
+    orv::BusyScope busy(this, &DownServerVm::isEnabled, &DownServerVm::setIsEnabled);
+    if (!busy || !m_adding.admit(staffNo()))
+        return;
+    const int count = num > 0 ? num : 1;
+    QSet<QString> before;
+    for (const on_server_struct &line : pOnServerModel()->getAll())
+        before.insert(line.orderId);
+    QPointer<DownServerVm> self(this);
+    {
+        auto now = orv::ask(
+            this, [&] { return Bda02Service::getInstance()->getStaffInfo({{QStringLiteral("staffNo"), staffNo()}}); },
+            orv::AskOptions().withoutMessage());
+        if (!self)
+            return;
+        if (now && now->data()) {
+            before.clear();
+            for (const OnServerItemDto *line : now->data()->itemList())
+                before.insert(line->orderId());
+        }
+    }
     const QJsonObject body{{QStringLiteral("staffNo"), staffNo()},
                            {QStringLiteral("itemCode"), itemId},
-                           {QStringLiteral("num"), num > 0 ? num : 1}};
-    change(kRightAdd, QStringLiteral("加钟成功"), [&] { return Bda02Service::getInstance()->addServer(body); });
+                           {QStringLiteral("num"), count}};
+    auto res = orv::ask(
+        this, [&] { return Bda02Service::getInstance()->addServer(body); },
+        orv::AskOptions().pending(m_adding, staffNo(), [&] {
+            return changeCheck(QStringLiteral("技师%1已加钟"), [before, itemId, count](const StaffDetailInfoDto &info) {
+                int added = 0;
+                for (const OnServerItemDto *line : info.itemList())
+                    added += !before.contains(line->orderId()) && line->itemCode() == itemId ? 1 : 0;
+                return added >= count;
+            });
+        }));
+    if (!self || !res)
+        return;
+    updateStaffInfo();
+    MyMessage::getInstance()->showOk(QStringLiteral("加钟成功"));
 }
 
 void DownServerVm::changeServer(const QString &itemId)
@@ -157,19 +216,41 @@ void DownServerVm::changeServer(const QString &itemId)
     const QJsonObject body{{QStringLiteral("orderId"), orderId},
                            {QStringLiteral("itemCode"), itemId},
                            {QStringLiteral("staffNo"), staffNo()}};
-    change(kRightChange, QStringLiteral("换钟成功"), [&] { return Bda02Service::getInstance()->changeServer(body); });
+    change(kRightChange, QStringLiteral("换钟成功"), [&] { return Bda02Service::getInstance()->changeServer(body); },
+           m_changing, [&] {
+               return changeCheck(QStringLiteral("技师%1已换钟"), [orderId, itemId](const StaffDetailInfoDto &info) {
+                   for (const OnServerItemDto *line : info.itemList()) {
+                       if (line->orderId() == orderId)
+                           return line->itemCode() == itemId;
+                   }
+                   return false;
+               });
+           });
 }
 
 void DownServerVm::chargeBack(const QString &orderId)
 {
     const QJsonObject body{{QStringLiteral("staffNo"), staffNo()}, {QStringLiteral("orderId"), orderId}};
-    change(kRightRefund, QStringLiteral("退钟成功"), [&] { return Bda02Service::getInstance()->chargeBack(body); });
+    change(kRightRefund, QStringLiteral("退钟成功"), [&] { return Bda02Service::getInstance()->chargeBack(body); },
+           m_refunding, [&] {
+               return changeCheck(QStringLiteral("技师%1已退钟"), [orderId](const StaffDetailInfoDto &info) {
+                   const QList<OnServerItemDto *> lines = info.itemList();
+                   return std::none_of(lines.begin(), lines.end(),
+                                       [&](const OnServerItemDto *line) { return line->orderId() == orderId; });
+               });
+           });
 }
 
 void DownServerVm::chgHandCard(const QString &cardNo)
 {
     const QJsonObject body{{QStringLiteral("staffNo"), staffNo()}, {QStringLiteral("cardNo"), cardNo}};
-    change(kRightCard, QStringLiteral("操作成功"), [&] { return Bda02Service::getInstance()->changeCard(body); });
+    change(kRightCard, QStringLiteral("操作成功"), [&] { return Bda02Service::getInstance()->changeCard(body); },
+           m_carding, [&] {
+               return changeCheck(QStringLiteral("技师%1已更换手牌"), [cardNo](const StaffDetailInfoDto &info) {
+                   return orv::clock::serving(info)
+                       && info.staffInfo()->cardNo().compare(cardNo, Qt::CaseInsensitive) == 0;
+               });
+           });
 }
 
 void DownServerVm::chgAssignType(int index)
@@ -180,7 +261,12 @@ void DownServerVm::chgAssignType(int index)
     if (newType == m_pzMode)
         return;   // the type in force: nothing to change
     const QJsonObject body{{QStringLiteral("newType"), newType}, {QStringLiteral("staffNo"), staffNo()}};
-    change(kRightType, QStringLiteral("更换成功"), [&] { return Bda02Service::getInstance()->chgAssignType(body); });
+    change(kRightType, QStringLiteral("更换成功"), [&] { return Bda02Service::getInstance()->chgAssignType(body); },
+           m_typing, [&] {
+               return changeCheck(QStringLiteral("技师%1已更换钟类型"), [newType](const StaffDetailInfoDto &info) {
+                   return orv::clock::serving(info) && info.staffInfo()->pzMode() == newType;
+               });
+           });
 }
 
 end_server_print_struct DownServerVm::voucher(const EndServerDto &summary)
@@ -206,52 +292,27 @@ end_server_print_struct DownServerVm::voucher(const EndServerDto &summary)
     return record;
 }
 
-// The stop was sent and got no answer: the clock may be stopped. The technician is loaded again:
-// no longer serving means stopped (the screen closes, the voucher was not printed); still serving
-// means the stop did not happen and the page shows the clock as it runs.
-bool DownServerVm::recheckUnknownStop()
-{
-    QPointer<DownServerVm> self(this);
-    auto res = orv::ask(this, [&] {
-        return Bda02Service::getInstance()->getStaffInfo({{QStringLiteral("staffNo"), staffNo()}});
-    });
-    if (!self)
-        return false;
-    const StaffDetailInfoDto *info = res ? res->data() : nullptr;
-    if (!info || !info->staffInfo()) {
-        MyMessage::getInstance()->ShowError(
-            QStringLiteral("停钟结果未知，工单未打印，请核对技师%1的状态").arg(staffNo()));
-        return false;
-    }
-    if (Module3Vm::isServing(info->staffInfo()->workStatus())) {
-        init(info->staffInfo(), info->serverItem(), info->itemList());
-        MyMessage::getInstance()->ShowError(QStringLiteral("技师%1仍在上钟，未停钟，可重新停钟").arg(staffNo()));
-        return false;
-    }
-    qWarning().noquote() << "clock of" << staffNo() << "stopped after a stop without an answer: no voucher printed";
-    MyMessage::getInstance()->ShowError(QStringLiteral("技师%1已停钟，工单未打印").arg(staffNo()));
-    return true;
-}
-
 bool DownServerVm::stopServer()
 {
     if (!hasRight(kRightStop))
         return false;
     end_server_print_struct record;
     bool hasVoucher = false;
-    QPointer<DownServerVm> self(this);
-    bool outcomeUnknown = false;
+    const int copies = PosPrint::voucherCopies(GlobalConfig::getInstance()->stopServerPrintCount);
     {
         orv::BusyScope busy(this, &DownServerVm::isEnabled, &DownServerVm::setIsEnabled);
         if (!busy)
             return false;
-        auto res = orv::ask(this, [&] {
-            EndServer *sent = Bda02Service::getInstance()->endServer({{QStringLiteral("staffNo"), staffNo()}});
-            outcomeUnknown = sent->isOutcomeUnknown();
-            return sent;
-        });
-        if (!res && self && outcomeUnknown)
-            return recheckUnknownStop();   // still busy meanwhile
+        // Sent without an answer: the clock is read again until it shows stopped (the screen then
+        // closes; the voucher was not printed) or the last probe still finds it running.
+        auto res = orv::ask(
+            this, [&] { return Bda02Service::getInstance()->endServer({{QStringLiteral("staffNo"), staffNo()}}); },
+            orv::AskOptions().pending(m_stopping, staffNo(), [&] {
+                return orv::clock::clockCheck(staffNo(), [](const StaffDetailInfoDto &info) { return !orv::clock::serving(info); })
+                    .doneSays(QStringLiteral("技师%1已停钟").arg(staffNo()),
+                              copies > 0 ? QStringLiteral("工作凭证未打印") : QString())
+                    .whenDone([this] { emit onCloseSignal(); });
+            }));
         if (!res)
             return false;
         const EndServerDto *summary = res->data();
@@ -266,7 +327,6 @@ bool DownServerVm::stopServer()
         qWarning("stop of a service clock answered without a summary: no voucher printed");
         return true;
     }
-    const int copies = PosPrint::voucherCopies(GlobalConfig::getInstance()->stopServerPrintCount);
     for (int i = 0; i < copies; ++i)
         m_printer(13, QVariant::fromValue(record));
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PendingOutcome.h"
 #include "modules/module3/Module3Vm.h"
 #include "modules/module3/ServerModels.h"
 #include "printing/PrintRecords.h"
@@ -15,7 +16,8 @@ class ApiRes;
 
 // The running-clock page: the running lines, minutes left or over, and the operations on the
 // running service, each under the operator's right. Every successful change reloads the
-// technician; the stop prints the work voucher.
+// technician; the stop prints the work voucher. An operation sent without an answer is checked at
+// the server (app/PendingOutcome.h) on the technician's clock: each has its watch for QML.
 class DownServerVm : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,12 @@ class DownServerVm : public QObject
     ORV_PROPERTY(bool, isCardEnabled, setIsCardEnabled)
     ORV_PROPERTY(bool, isTypeEnabled, setIsTypeEnabled)
     ORV_PROPERTY(bool, isStopEnabled, setIsStopEnabled)
+    ORV_PENDING(adding, "clockAdd", "加钟")
+    ORV_PENDING(changing, "clockChange", "换钟")
+    ORV_PENDING(refunding, "clockRefund", "退钟")
+    ORV_PENDING(carding, "clockCard", "更换手牌")
+    ORV_PENDING(typing, "clockType", "更换钟类型")
+    ORV_PENDING(stopping, "clockStop", "停钟")
 
 public:
     Q_INVOKABLE explicit DownServerVm(QObject *parent = nullptr);
@@ -62,10 +70,14 @@ signals:
 
 private:
     void updateStaffInfo();
-    bool recheckUnknownStop();
-    // The shape every change shares: busy, call, reload and success text on success.
+    // The shape every change shares: busy, call, reload and success text on success; `watch`
+    // admits the call on this clock, and `check` describes the check of an unknown outcome.
     template<class Call>
-    void change(const QString &right, const QString &okText, Call call);
+    void change(const QString &right, const QString &okText, Call call, orv::PendingWatch &watch,
+                std::function<orv::Outcome()> check);
+    // A change's check: the clock read again, judged by `effect`; seen, the page reloads.
+    orv::Outcome changeCheck(const QString &doneText, std::function<bool(const StaffDetailInfoDto &)> effect);
+    QList<orv::PendingWatch *> watches();
 
     Printer m_printer;
     QString m_pzMode;   // the clock type in force, as the last load reported it

@@ -4,6 +4,7 @@
 #include "app/BusyScope.h"
 #include "common/MyMessage.h"
 #include "modules/module3/CardOrderLookup.h"
+#include "modules/module3/ClockCheck.h"
 #include "dto/orders/OrderRecords.h"
 #include "net/GlobalConfig.h"
 #include "services/Bda02Service.h"
@@ -27,6 +28,7 @@ void UpServerVm::init(StaffDetailDto *staff, const QList<ServerItemDto *> &items
     if (!staff)
         return;
     setStaffNo(staff->staffNo());
+    m_starting.setTarget(staffNo());
     setStaffName(staff->name());
     m_workStatus = staff->workStatus();
 
@@ -90,10 +92,22 @@ bool UpServerVm::save(const QString &pushNo)
         return false;
     const QJsonObject body = startBody(itemCode, pzMode, pushNo);
     const bool direct = m_workStatus == QLatin1String("1");
-    auto res = orv::ask(this, [&] {
-        Bda02Service *service = Bda02Service::getInstance();
-        return direct ? service->startServerWithoutOrder(body) : service->startServer(body);
-    });
+    auto res = orv::ask(
+        this,
+        [&] {
+            Bda02Service *service = Bda02Service::getInstance();
+            return direct ? service->startServerWithoutOrder(body) : service->startServer(body);
+        },
+        orv::AskOptions().pending(m_starting, staffNo(), [&] {
+            return orv::clock::clockCheck(staffNo(), [itemCode](const StaffDetailInfoDto &info) {
+                       if (!orv::clock::serving(info))
+                           return false;
+                       const QList<OnServerItemDto *> lines = info.itemList();
+                       return std::any_of(lines.begin(), lines.end(),
+                                          [&](const OnServerItemDto *line) { return line->itemCode() == itemCode; });
+                   })
+                .doneSays(QStringLiteral("技师%1已起钟").arg(staffNo()));
+        }));
     if (!res)
         return false;
     MyMessage::getInstance()->showOk(QStringLiteral("起钟成功"));

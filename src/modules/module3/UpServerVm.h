@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PendingOutcome.h"
 #include "modules/module2/OrderLineModels.h"
 #include "modules/module3/Module3Vm.h"
 #include "modules/module3/ServerModels.h"
@@ -9,7 +10,8 @@
 #include <QString>
 
 // The start-clock page: the technician picks the service item and the clock type, may name the
-// guest's hand card and a room, and starts the clock.
+// guest's hand card and a room, and starts the clock. A start sent without an answer is checked on
+// the technician's clock (`starting`); seen started, the watch's done() closes the page.
 class UpServerVm : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ class UpServerVm : public QObject
     ORV_PROPERTY(QString, cardNo, setCardNo)
     ORV_PROPERTY(QString, roomNo, setRoomNo)
     ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+    ORV_PENDING(starting, "clockStart", "起钟")
 
 public:
     Q_INVOKABLE explicit UpServerVm(QObject *parent = nullptr);

@@ -7,17 +7,28 @@
 #include "common/SettingKeys.h"
 #include "dto/orders/AssessRecords.h"
 #include "dto/queues/BathQueueRecords.h"
+#include "dto/queues/HandCardRecords.h"
 #include "dto/system/QtParamsDto.h"
 #include "net/GlobalConfig.h"
 #include "services/Baa01Service.h"
 #include "services/Bca01Service.h"
 
+#include <QPair>
 #include <QPointer>
+
+#include <memory>
 
 namespace {
 
 const QString kOk = QStringLiteral("操作成功");
 const QString kAlreadyWaiting = QStringLiteral("10174");
+
+// The number of a hand card read by its chip, as the server knows it; empty when unread.
+QString cardOfUid(const QString &uid)
+{
+    orv::ResultPtr<GetHardCardDetail> res(Baa01Service::getInstance()->getHardCardDetail({{QStringLiteral("cardUid"), uid}}));
+    return res && res->code() == orv::ResultCode::Ok && res->data() ? res->data()->cardNo() : QString();
+}
 
 }   // namespace
 
@@ -69,40 +80,115 @@ void Module4Vm::speakCalls(const QString &msg)
     controller()->speakBathCalls(msg);
 }
 
-void Module4Vm::entry(ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data)
+QString Module4Vm::queueLabel() const
+{
+    return QStringLiteral("助浴队列");
+}
+
+std::optional<orv::queue::QueueState> Module4Vm::readQueue(const QString &posNo)
+{
+    orv::ResultPtr<GetBathQueueList> res(Baa01Service::getInstance()->getBathQueueList({{QStringLiteral("posNo"), posNo}}));
+    if (!res || res->code() != orv::ResultCode::Ok || !res->data())
+        return std::nullopt;
+    orv::queue::QueueState state;
+    const BathQueueList *lists = res->data();
+    const QList<QList<BathQueueDto *>> parts{lists->normalList(), lists->heighList(), lists->passList(),
+                                             lists->callList()};
+    const int kinds[] = {orv::queue::Normal, orv::queue::Priority, orv::queue::Passed, orv::queue::Called};
+    for (int k = 0; k < parts.size(); ++k) {
+        for (int i = 0; i < parts.at(k).size(); ++i) {
+            const BathQueueDto *e = parts.at(k).at(i);
+            if (e)
+                state.entries.append({e->orderId(), e->cardNo(), kinds[k], i, e->callCount()});
+        }
+    }
+    return state;
+}
+
+orv::queue::QueueRead Module4Vm::queueReader() const
+{
+    return [posNo = posNo()] { return readQueue(posNo); };
+}
+
+orv::queue::QueueState Module4Vm::shownLists() const
+{
+    orv::queue::QueueState state;
+    const QList<QPair<const QueneWaitModel *, int>> parts{{pNormalQueue(), orv::queue::Normal},
+                                                          {pHeighQueue(), orv::queue::Priority},
+                                                          {pPassQueue(), orv::queue::Passed},
+                                                          {pCallQueue(), orv::queue::Called}};
+    for (const auto &part : parts) {
+        const QList<bath_queue_struct> rows = part.first->getAll();
+        for (int i = 0; i < rows.size(); ++i)
+            state.entries.append({rows.at(i).orderId, rows.at(i).cardNo, part.second, i, rows.at(i).callCount});
+    }
+    return state;
+}
+
+QString Module4Vm::entryName(const QString &orderId) const
+{
+    const orv::queue::EntryState *e = shownLists().find(orderId);
+    return e ? QStringLiteral("手牌%1").arg(e->cardNo) : queueLabel();
+}
+
+void Module4Vm::entry(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
+                      const QString &doneText, const EffectOf &effectOf, bool freshBefore)
 {
     data.insert(QStringLiteral("posNo"), posNo());
-    operate(call, data);
+    operate(watch, call, data, doneText, effectOf, freshBefore);
 }
 
 void Module4Vm::cancelWait(const QString &id)
 {
-    entry(&Baa01Service::cancelBathQueue, {{QStringLiteral("orderId"), id}});
+    entry(m_removing, &Baa01Service::cancelBathQueue, {{QStringLiteral("orderId"), id}},
+          QStringLiteral("%1已取消排队").arg(entryName(id)),
+          [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
 }
 
+// A repeated call calls the guest once more: the lists are read just before.
 void Module4Vm::repeat(const QString &id)
 {
-    entry(&Baa01Service::recallBathQueue, {{QStringLiteral("orderId"), id}});
+    entry(m_calling, &Baa01Service::recallBathQueue, {{QStringLiteral("orderId"), id}},
+          QStringLiteral("%1已重叫").arg(entryName(id)),
+          [id](const orv::queue::QueueState &before) { return orv::queue::calledAgain(before, id); }, true);
 }
 
 void Module4Vm::cross(const QString &id)
 {
-    entry(&Baa01Service::crossBathQueue, {{QStringLiteral("orderId"), id}});
+    entry(m_passing, &Baa01Service::crossBathQueue, {{QStringLiteral("orderId"), id}},
+          QStringLiteral("%1已过号").arg(entryName(id)),
+          [id](const orv::queue::QueueState &) { return orv::queue::inList(id, orv::queue::Passed); });
 }
 
 void Module4Vm::finish(const QString &id)
 {
-    entry(&Baa01Service::finishBathQueue, {{QStringLiteral("orderId"), id}});
+    entry(m_finishing, &Baa01Service::finishBathQueue, {{QStringLiteral("orderId"), id}},
+          QStringLiteral("%1已确认").arg(entryName(id)),
+          [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
 }
 
+// A repeat calls more guests: the lists are read just before, and the check looks for as many
+// guests called once more as were asked for (the waiting ones at most).
 void Module4Vm::callNext(int num, const QString &orderId)
 {
-    entry(&Baa01Service::callNextBathQueue, {{QStringLiteral("count"), num}, {QStringLiteral("orderId"), orderId}});
+    const QString done = orderId.isEmpty() ? QStringLiteral("%1已叫号").arg(queueLabel())
+                                           : QStringLiteral("%1已叫号").arg(entryName(orderId));
+    entry(m_calling, &Baa01Service::callNextBathQueue,
+          {{QStringLiteral("count"), num}, {QStringLiteral("orderId"), orderId}}, done,
+          [num, orderId](const orv::queue::QueueState &before) {
+              return orderId.isEmpty() ? orv::queue::callsMade(before, num) : orv::queue::calledAgain(before, orderId);
+          },
+          true);
 }
 
+// Up and down move again on a repeat: the lists are read just before. To the priority list and
+// back set the same state again.
 void Module4Vm::sort(const QString &id, int type)
 {
-    entry(&Baa01Service::sortBathQueue, {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}});
+    entry(m_sorting, &Baa01Service::sortBathQueue, {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
+          QStringLiteral("%1已调整").arg(entryName(id)),
+          [id, type](const orv::queue::QueueState &before) { return orv::queue::moved(before, id, type); },
+          type == 1 || type == 2);
 }
 
 void Module4Vm::startServer(const QString &user, const QString &pwd, const QString &rfid)
@@ -118,8 +204,12 @@ void Module4Vm::startServer(const QString &user, const QString &pwd, const QStri
         MyMessage::getInstance()->showOk(kOk);
 }
 
+// Not guarded by the busy flag (a swipe adds at any time), but by its check: a card added without
+// an answer is looked for among the entries the screen did not show before.
 void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
 {
+    if (!m_adding.admit(queueTarget()))
+        return;
     QJsonObject data{{QStringLiteral("posNo"), posNo()}};
     if (!rfid.isEmpty())
         data.insert(QStringLiteral("cardUid"), rfid);
@@ -131,9 +221,22 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
         data.insert(QStringLiteral("isSame"), 1);
 
     const QPointer<Module4Vm> alive(this);
+    const orv::queue::QueueState before = shownLists();
     orv::ResultPtr<ApiRes> res(Baa01Service::getInstance()->addBathQueue(data));
     if (!alive || !res)
         return;
+    if (res->isOutcomeUnknown()) {
+        // a card read by its chip is named by the server once, when the check first needs it
+        auto card = std::make_shared<QString>(cardNo);
+        m_adding.start(queueCheck(cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
+                                                   : QStringLiteral("手牌%1已加入排队").arg(cardNo),
+                                  [before, card, rfid](const orv::queue::QueueState &now) {
+                                      if (card->isEmpty())
+                                          *card = cardOfUid(rfid);
+                                      return !card->isEmpty() && orv::queue::added(before, *card)(now);
+                                  }));
+        return;
+    }
     if (res->code() == orv::ResultCode::Ok) {
         setIsSameCard(false);
         MyMessage::getInstance()->showOk(kOk);

@@ -11,7 +11,9 @@
 
 // The bath-assistance queue desk: the server's four lists of one station, reloaded when the
 // server pushes a change, the operations on entries, the calls spoken from the server's pushes,
-// and the hand-off of a card to consumption entry. Swipes on the screen add the card.
+// and the hand-off of a card to consumption entry. Swipes on the screen add the card. Each kind of
+// operation has its watch of the queue (app/PendingOutcome.h): sent without an answer, it is not
+// sent again while the lists are checked for its effect.
 class Module4Vm : public QueueDeskVm
 {
     Q_OBJECT
@@ -29,6 +31,13 @@ class Module4Vm : public QueueDeskVm
     ORV_PROPERTY(bool, isSameCard, setIsSameCard)
     ORV_PROPERTY(bool, isCallNextNeedAuth, setIsCallNextNeedAuth)
     ORV_PROPERTY(bool, isCallMoreNeedAuth, setIsCallMoreNeedAuth)
+    // every call: "叫下一位", "叫多位", a row's "叫", "叫号" and "重叫"
+    ORV_PENDING(calling, "bathCall", "叫号")
+    ORV_PENDING(sorting, "bathSort", "排序")
+    ORV_PENDING(passing, "bathPass", "过号")
+    ORV_PENDING(removing, "bathCancel", "取消排队")
+    ORV_PENDING(finishing, "bathFinish", "确认")
+    ORV_PENDING(adding, "bathAdd", "加入排队")
 
 public:
     Q_INVOKABLE explicit Module4Vm(QObject *parent = nullptr);
@@ -57,11 +66,21 @@ signals:
                       QList<assess_order_struct> orderList);
     void showMsgSignal(QString msg);
 
+public:
+    // The station's lists read from the server, for the checks; empty when unread.
+    static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
+
 protected:
     void loadLists() override;
     void speakCalls(const QString &msg) override;
+    QString queueLabel() const override;
+    orv::queue::QueueRead queueReader() const override;
+    orv::queue::QueueState shownLists() const override;
 
 private:
     // Every entry operation names the station.
-    void entry(ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data);
+    void entry(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
+               const QString &doneText, const EffectOf &effectOf, bool freshBefore = false);
+    // "手牌0020" for the entry as the screen shows it.
+    QString entryName(const QString &orderId) const;
 };

@@ -4,6 +4,7 @@
 #include "app/BusyScope.h"
 #include "common/MyMessage.h"
 #include "modules/module3/CardOrderLookup.h"
+#include "modules/module3/ClockCheck.h"
 #include "dto/orders/ItemRecords.h"
 #include "dto/orders/OrderRecords.h"
 #include "net/GlobalConfig.h"
@@ -13,6 +14,9 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -38,6 +42,26 @@ qint64 secondsSince(const QString &start, const QDateTime &now)
 {
     const QDateTime at = readStart(start);
     return at.isValid() ? at.secsTo(now) : 0;
+}
+
+// The booking of `sent` shows in `lines` (the card's order read again): each sent line is an
+// ordered line that was not among `before`, with the same item code and quantity, each matched once.
+bool booked(const QVector<new_item_struct> &sent, const QSet<QString> &before, const QList<OldOrderItemDto *> &lines)
+{
+    QList<const OldOrderItemDto *> fresh;
+    for (const OldOrderItemDto *line : lines) {
+        if (line && !before.contains(line->orderId()))
+            fresh.append(line);
+    }
+    for (const new_item_struct &line : sent) {
+        const auto match = std::find_if(fresh.begin(), fresh.end(), [&](const OldOrderItemDto *b) {
+            return b->itemCode() == line.itemId && qAbs(b->qty() - line.num) < 1e-6;
+        });
+        if (match == fresh.end())
+            return false;
+        fresh.erase(match);
+    }
+    return true;
 }
 } // namespace
 
@@ -69,6 +93,7 @@ void EndServerVm::init(StaffWorkInfoDto *info)
     }
     m_staffId = info->id();
     setStaffNo(info->code());
+    m_ending.setTarget(staffNo());
     setStaffName(info->name());
     setStartTime(info->serverStartTime());
     setTimeSpan(QStringLiteral("%1分钟").arg(secondsSince(startTime(), m_now()) / 60));
@@ -134,8 +159,18 @@ void EndServerVm::queryPlu(const QString &plu)
     emit typeListChanged();
 }
 
+bool EndServerVm::holdsBooking()
+{
+    if (m_heldLines.isEmpty() || !m_booking.checking())
+        return false;
+    m_booking.admit(m_booking.target());   // says that the check runs
+    return true;
+}
+
 bool EndServerVm::getOrderInfo(const QString &rfid, const QString &cardNo)
 {
+    if (holdsBooking())
+        return false;
     orv::BusyScope busy(this, &EndServerVm::isEnabled, &EndServerVm::setIsEnabled);
     if (!busy)
         return false;
@@ -148,6 +183,7 @@ bool EndServerVm::getOrderInfo(const QString &rfid, const QString &cardNo)
         return false;
     }
     setCardNo(card->cardNo());
+    m_booking.setTarget(card->cardNo());
     return true;
 }
 
@@ -197,6 +233,8 @@ bool EndServerVm::stopServer(int sType)
         message->ShowError(QStringLiteral("未能获取到技师信息"));
         return false;
     }
+    if (holdsBooking())
+        return false;
     if (sType == 1 && m_ended) {
         message->showOk(QStringLiteral("操作成功"));
         return true;
@@ -224,10 +262,13 @@ bool EndServerVm::stopServer(int sType)
     if (!busy)
         return false;
     if (!m_ended) {
-        auto res = orv::ask(this, [&] {
-            return Bda02Service::getInstance()->updateStaffWorkStatus(
-                {{QStringLiteral("staffId"), m_staffId}, {QStringLiteral("serverStatus"), 0}});
-        });
+        auto res = orv::ask(
+            this,
+            [&] {
+                return Bda02Service::getInstance()->updateStaffWorkStatus(
+                    {{QStringLiteral("staffId"), m_staffId}, {QStringLiteral("serverStatus"), 0}});
+            },
+            orv::AskOptions().pending(m_ending, staffNo(), [&] { return endCheck(sType); }));
         if (!res)
             return false;
         m_ended = true;
@@ -236,6 +277,50 @@ bool EndServerVm::stopServer(int sType)
         return false;
     message->showOk(QStringLiteral("操作成功"));
     return true;
+}
+
+// Seen ended, the end is not sent again; a direct end closes the page, an end with items stays
+// for the booking, which was not sent.
+orv::Outcome EndServerVm::endCheck(int sType)
+{
+    return orv::clock::serviceCheck(m_staffId, staffNo(), 0)
+        .doneSays(sType == 2 ? QStringLiteral("技师%1已下钟，项目未录入").arg(staffNo())
+                             : QStringLiteral("技师%1已下钟").arg(staffNo()))
+        .whenDone([this, sType] {
+            m_ended = true;
+            if (sType != 2)
+                emit closeSignal();
+        });
+}
+
+// The sent lines leave the list while the check runs, so nothing can book them twice; seen
+// booked, the service is over (the page closes, its receipt was not printed); never seen, they
+// come back marked for a booking the operator confirms.
+orv::Outcome EndServerVm::bookingCheck(const QString &card, const QVector<new_item_struct> &sent,
+                                       const QSet<QString> &before)
+{
+    m_heldLines = sent;
+    newItemList()->resetRows({});
+    return orv::Outcome(QStringLiteral("手牌%1").arg(card))
+        .probedBy(orv::probe(&Bca01Service::getCardOrderInfo, {{QStringLiteral("cardno"), card}},
+                             [sent, before](GetCardOrderInfo &res) {
+                                 return res.data() && booked(sent, before, res.data()->orderList());
+                             }))
+        .doneSays(QStringLiteral("手牌%1的项目已录入，技师%2已下钟").arg(card, staffNo()),
+                  GlobalConfig::getInstance()->stopServerPrintCount > 0 ? QStringLiteral("结钟单未打印") : QString())
+        .whenDone([this] {
+            m_heldLines.clear();
+            emit closeSignal();
+        })
+        .whenUnconfirmed([this] {
+            QVector<new_item_struct> lines = newItemList()->rows();
+            for (new_item_struct line : qAsConst(m_heldLines)) {
+                line.unconfirmed = true;
+                lines.append(line);
+            }
+            m_heldLines.clear();
+            newItemList()->resetRows(lines);
+        });
 }
 
 QJsonObject EndServerVm::bookingBody() const
@@ -285,12 +370,28 @@ bool EndServerVm::saveBatch()
         MyMessage::getInstance()->ShowError(QStringLiteral("手牌号不能为空"));
         return false;
     }
+    const QString card = cardNo();
+    if (!m_booking.admit(card))
+        return false;
     const QVector<new_item_struct> lines = newItemList()->rows();
     qint64 dueMinutes = 0;
     for (const new_item_struct &line : lines)
         dueMinutes = static_cast<qint64>(dueMinutes + line.num * line.unitMins);
+    // The card's order before the booking: what its check compares with.
+    QSet<QString> before;
+    {
+        QPointer<EndServerVm> self(this);
+        auto order = askCardOrder(this, QString(), card, QStringLiteral("cardno"));
+        if (!self || !order)
+            return false;
+        if (order->data()) {
+            for (const OldOrderItemDto *line : order->data()->orderList())
+                before.insert(line->orderId());
+        }
+    }
     const QJsonObject body = bookingBody();
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->batchUpdateOrder(body); });
+    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->batchUpdateOrder(body); },
+                        orv::AskOptions().pending(m_booking, card, [&] { return bookingCheck(card, lines, before); }));
     if (!res)
         return false;
 

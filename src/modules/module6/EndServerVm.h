@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PendingOutcome.h"
 #include "dto/staff/StaffRecords.h"
 #include "modules/module2/AreaListModel.h"
 #include "modules/module2/ItemModels.h"
@@ -8,15 +9,21 @@
 #include "serializer/OrvProperty.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QJsonObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <QVector>
 
 #include <functional>
 
 // The end page of a service without items: ends it directly (shortly after the start) or ends
-// it and books the items served on the guest's hand card, then prints the end receipt.
+// it and books the items served on the guest's hand card, then prints the end receipt. The end
+// (`ending`, on the technician) and the booking (`booking`, on the hand card's order) sent without
+// an answer are checked at the server; while the booking is checked its lines are held off the
+// list, and they come back marked when the server never shows them. closeSignal() ends the page
+// when a check finds the service over.
 class EndServerVm : public QObject
 {
     Q_OBJECT
@@ -35,6 +42,8 @@ class EndServerVm : public QObject
     ORV_PROPERTY(QString, startTime, setStartTime)
     ORV_PROPERTY(QString, timeSpan, setTimeSpan)
     ORV_PROPERTY_INIT(int, itemColumns, setItemColumns, 8)
+    ORV_PENDING(ending, "serviceEnd", "下钟")
+    ORV_PENDING(booking, "serviceBook", "下钟录单")
 
 public:
     Q_INVOKABLE explicit EndServerVm(QObject *parent = nullptr);
@@ -65,12 +74,22 @@ public:
     // "45分钟 -15", "1小时5分钟 0": served time, then minutes past the due stop (negative: early).
     static QString durationText(const QDateTime &start, const QDateTime &due, const QDateTime &now);
 
+signals:
+    void closeSignal();
+
 private:
     void initArea();
     bool saveBatch();
+    // A booking of this page is being checked: its card and lines stay until the check ends (a
+    // message says so).
+    bool holdsBooking();
+    // The checks of the end and of the booking sent without an answer.
+    orv::Outcome endCheck(int sType);
+    orv::Outcome bookingCheck(const QString &card, const QVector<new_item_struct> &sent, const QSet<QString> &before);
 
     QString m_staffId;
     bool m_ended = false;   // the end went through on this page: never sent again
+    QVector<new_item_struct> m_heldLines;   // the booking's lines while its outcome is checked
     Clock m_now;
     Printer m_printer;
 };

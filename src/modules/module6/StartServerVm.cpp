@@ -3,6 +3,7 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "common/MyMessage.h"
+#include "modules/module3/ClockCheck.h"
 #include "services/Bda02Service.h"
 
 StartServerVm::StartServerVm(QObject *parent)
@@ -19,6 +20,7 @@ void StartServerVm::init(StaffWorkInfoDto *info)
     m_staffId = info->id();
     setStaffNo(info->code());
     setStaffName(info->name());
+    m_starting.setTarget(staffNo());
 }
 
 bool StartServerVm::startServer()
@@ -30,10 +32,16 @@ bool StartServerVm::startServer()
     orv::BusyScope busy(this, &StartServerVm::isEnabled, &StartServerVm::setIsEnabled);
     if (!busy)
         return false;
-    auto res = orv::ask(this, [&] {
-        return Bda02Service::getInstance()->updateStaffWorkStatus(
-            {{QStringLiteral("staffId"), m_staffId}, {QStringLiteral("serverStatus"), 1}});
-    });
+    auto res = orv::ask(
+        this,
+        [&] {
+            return Bda02Service::getInstance()->updateStaffWorkStatus(
+                {{QStringLiteral("staffId"), m_staffId}, {QStringLiteral("serverStatus"), 1}});
+        },
+        orv::AskOptions().pending(m_starting, staffNo(), [&] {
+            return orv::clock::serviceCheck(m_staffId, staffNo(), 1)
+                .doneSays(QStringLiteral("技师%1已开始服务").arg(staffNo()));
+        }));
     if (!res)
         return false;
     MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));

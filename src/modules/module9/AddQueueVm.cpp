@@ -6,6 +6,7 @@
 #include "dto/queues/HandCardRecords.h"
 #include "dto/queues/RuvaZ5QueueRecords.h"
 #include "dto/staff/StaffRecords.h"
+#include "modules/module9/Module9Vm.h"
 #include "modules/queuedesk/QueueDesk.h"
 #include "net/GlobalConfig.h"
 #include "services/Baa01Service.h"
@@ -22,6 +23,7 @@ const QLatin1String kRequested("1");
 AddQueueVm::AddQueueVm(QObject *parent)
     : QObject(parent)
 {
+    m_adding.setTarget(orv::queue::stationNo());
 }
 
 void AddQueueVm::setQueueType(const QString &type)
@@ -147,6 +149,9 @@ void AddQueueVm::submit()
     bool added = false;
     {
         orv::BusyScope busy(this, &AddQueueVm::isEnabled, &AddQueueVm::setIsEnabled);
+        const QString queue = orv::queue::stationNo();
+        if (!m_adding.admit(queue))
+            return;
         QJsonObject data{{QStringLiteral("cardNo"), cardNo()},
                          {QStringLiteral("type"), m_queueType},
                          {QStringLiteral("itemNo"), selectedItemNo()},
@@ -154,7 +159,20 @@ void AddQueueVm::submit()
         if (m_queueType == kRequested)
             data.insert(QStringLiteral("staffNo"), selectedStaffNo());
         const QPointer<AddQueueVm> alive(this);
-        const auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->addRuvaZ5Queue(data); });
+        // A repeat adds the guest twice: the queue is read just before, and the check looks for
+        // an entry of the card that was not among its entries.
+        const orv::queue::QueueState before = Module9Vm::readQueue(queue).value_or(orv::queue::QueueState());
+        if (!alive)
+            return;
+        const QString card = cardNo();
+        const auto res = orv::ask(
+            this, [&] { return Baa01Service::getInstance()->addRuvaZ5Queue(data); },
+            orv::AskOptions().pending(m_adding, queue, [&] {
+                return orv::queue::queueCheck(Module9Vm::queueName(), [queue] { return Module9Vm::readQueue(queue); },
+                                              orv::queue::added(before, card), QStringLiteral("CALL_V5_QUEUE"))
+                    .doneSays(QStringLiteral("手牌%1已加入排队").arg(card))
+                    .whenDone([this] { emit submitResult(true); });
+            }));
         if (!alive)
             return;
         added = static_cast<bool>(res);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PendingOutcome.h"
 #include "modules/module9/QueueV5Models.h"
 #include "serializer/OrvProperty.h"
 
@@ -8,7 +9,9 @@
 
 // The add-to-queue dialog of the RuvaZ5 desk: a guest's hand card, a service item and either a
 // place in the rotation (type "0") or a requested technician (type "1"), sent as one add. The
-// dialog asks in that order; the view model takes any order and checks everything on submit.
+// dialog asks in that order; the view model takes any order and checks everything on submit. An add
+// sent without an answer is not sent again while the queue is checked for the card's new entry
+// (`adding`); seen, submitResult(true) ends the dialog as a success does.
 class AddQueueVm : public QObject
 {
     Q_OBJECT
@@ -22,6 +25,7 @@ class AddQueueVm : public QObject
     ORV_PROPERTY(QString, selectedStaffNo, setSelectedStaffNo)
     // The chosen row's state text: the rows carry no name.
     ORV_PROPERTY(QString, selectedStaffName, setSelectedStaffName)
+    ORV_PENDING(adding, "v5Add", "加入排队")
 
 public:
     Q_INVOKABLE explicit AddQueueVm(QObject *parent = nullptr);

@@ -9,6 +9,8 @@
 #include "net/GlobalConfig.h"
 #include "services/Baa01Service.h"
 
+#include <QPair>
+
 namespace {
 
 const QString kOk = QStringLiteral("操作成功");
@@ -70,43 +72,124 @@ void Module9Vm::speakCalls(const QString &msg)
     controller()->speakV5Calls(msg, m_ttsText, m_ttsCount);
 }
 
-void Module9Vm::operation(ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data)
+QString Module9Vm::queueName()
+{
+    return QStringLiteral("服务叫号队列");
+}
+
+std::optional<orv::queue::QueueState> Module9Vm::readQueue(const QString &posNo)
+{
+    orv::ResultPtr<GetRuvaZ5QueueList> res(
+        Baa01Service::getInstance()->getRuvaZ5QueueList({{QStringLiteral("posNo"), posNo}}));
+    if (!res || res->code() != orv::ResultCode::Ok || !res->data())
+        return std::nullopt;
+    orv::queue::QueueState state;
+    const RuvaZ5QueueList *lists = res->data();
+    const QList<QList<RuvaZ5QueueDto *>> parts{lists->normalList(), lists->heighList(), lists->passList()};
+    const int kinds[] = {orv::queue::Normal, orv::queue::Priority, orv::queue::Passed};
+    for (int k = 0; k < parts.size(); ++k) {
+        for (int i = 0; i < parts.at(k).size(); ++i) {
+            const RuvaZ5QueueDto *e = parts.at(k).at(i);
+            if (e)
+                state.entries.append({e->orderId(), e->cardNo(), kinds[k], i, e->callCount()});
+        }
+    }
+    for (const RuvaZ5StaffDto *staff : lists->staffList()) {
+        if (staff)
+            state.staffCards.insert(staff->staffNo(), staff->cardNo());
+    }
+    return state;
+}
+
+orv::queue::QueueRead Module9Vm::queueReader() const
+{
+    return [posNo = posNo()] { return readQueue(posNo); };
+}
+
+orv::queue::QueueState Module9Vm::shownLists() const
+{
+    orv::queue::QueueState state;
+    const QList<QPair<const QueneWaitV5Model *, int>> parts{{pNormalQueue(), orv::queue::Normal},
+                                                            {pHeighQueue(), orv::queue::Priority},
+                                                            {pPassQueue(), orv::queue::Passed}};
+    for (const auto &part : parts) {
+        const QList<call_v5_queue_struct> rows = part.first->getAll();
+        for (int i = 0; i < rows.size(); ++i)
+            state.entries.append({rows.at(i).orderId, rows.at(i).cardNo, part.second, i, rows.at(i).callCount});
+    }
+    for (const call_v5_staff_struct &staff : pStaffQueue()->getAll())
+        state.staffCards.insert(staff.staffNo, staff.cardNo);
+    return state;
+}
+
+QString Module9Vm::entryName(const QString &orderId) const
+{
+    const orv::queue::EntryState *e = shownLists().find(orderId);
+    return e ? QStringLiteral("手牌%1").arg(e->cardNo) : queueLabel();
+}
+
+QString Module9Vm::staffCard(const QString &staffNo) const
+{
+    return shownLists().staffCards.value(staffNo);
+}
+
+void Module9Vm::operation(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
+                          const QString &doneText, const EffectOf &effectOf, bool freshBefore)
 {
     data.insert(QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode());
-    operate(call, data);
+    operate(watch, call, data, doneText, effectOf, freshBefore);
 }
 
 void Module9Vm::cancelWait(const QString &id)
 {
-    operation(&Baa01Service::cancelRuvaZ5Queue, {{QStringLiteral("orderId"), id}});
+    operation(m_removing, &Baa01Service::cancelRuvaZ5Queue, {{QStringLiteral("orderId"), id}},
+              QStringLiteral("%1已取消").arg(entryName(id)),
+              [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
 }
 
 void Module9Vm::cross(const QString &id)
 {
-    operation(&Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("orderId"), id}});
+    operation(m_passing, &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("orderId"), id}},
+              QStringLiteral("%1已过号").arg(entryName(id)),
+              [id](const orv::queue::QueueState &) { return orv::queue::inList(id, orv::queue::Passed); });
 }
 
+// A repeat calls another guest: the lists are read just before, and the check looks for a guest
+// of them called (called once more, or gone from the lists with a technician now on his card).
 void Module9Vm::callNext(const QString &orderId, const QString &roomNo)
 {
-    operation(&Baa01Service::callNextRuvaZ5Queue,
-              {{QStringLiteral("orderId"), orderId}, {QStringLiteral("roomNo"), roomNo}});
+    const QString done = orderId.isEmpty() ? QStringLiteral("%1已叫号").arg(queueLabel())
+                                           : QStringLiteral("%1已叫号").arg(entryName(orderId));
+    operation(m_calling, &Baa01Service::callNextRuvaZ5Queue,
+              {{QStringLiteral("orderId"), orderId}, {QStringLiteral("roomNo"), roomNo}}, done,
+              [orderId](const orv::queue::QueueState &before) { return orv::queue::calledIntoRoom(before, orderId); },
+              true);
 }
 
 void Module9Vm::sort(const QString &id, int type)
 {
-    operation(&Baa01Service::sortRuvaZ5Queue, {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}});
+    operation(m_sorting, &Baa01Service::sortRuvaZ5Queue, {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
+              QStringLiteral("%1已调整").arg(entryName(id)),
+              [id, type](const orv::queue::QueueState &before) { return orv::queue::moved(before, id, type); }, true);
 }
 
 void Module9Vm::staffCross(const QString &staffNo)
 {
-    operation(&Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}});
+    const QString card = staffCard(staffNo);
+    operation(m_passing, &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}},
+              QStringLiteral("技师%1的叫号已过号").arg(staffNo),
+              [staffNo, card](const orv::queue::QueueState &) { return orv::queue::released(staffNo, card); });
 }
 
 void Module9Vm::staffCanncel(const QString &staffNo)
 {
-    operation(&Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("type"), 1}});
+    const QString card = staffCard(staffNo);
+    operation(m_removing, &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("type"), 1}},
+              QStringLiteral("技师%1的叫号已取消").arg(staffNo),
+              [staffNo, card](const orv::queue::QueueState &) { return orv::queue::released(staffNo, card); });
 }
 
+// Not called by the screen: the add-to-queue dialog sends its own add.
 void Module9Vm::addQuene(const QString &cardNo, const QString &rfid, const QString &type, const QString &itemNo,
                          const QString &staffNo)
 {
@@ -116,9 +199,13 @@ void Module9Vm::addQuene(const QString &cardNo, const QString &rfid, const QStri
         data.insert(QStringLiteral("cardUid"), rfid);
     if (type == QLatin1String("1") && !staffNo.isEmpty())
         data.insert(QStringLiteral("staffNo"), staffNo);
-    operation(&Baa01Service::addRuvaZ5Queue, data);
+    data.insert(QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode());
+    if (orv::ask(this, [&] { return Baa01Service::getInstance()->addRuvaZ5Queue(data); }))
+        MyMessage::getInstance()->showOk(kOk);
 }
 
+// Repeats the call of a technician row. It changes no list: sent without an answer, only the
+// call's push can show it was done, so the check waits for a call of the row's card.
 void Module9Vm::recall(int index)
 {
     const QList<call_v5_staff_struct> rows = pStaffQueue()->getAll();
@@ -129,6 +216,17 @@ void Module9Vm::recall(int index)
                            {QStringLiteral("cardNo"), row.cardNo},
                            {QStringLiteral("roomNo"), row.roomNo},
                            {QStringLiteral("itemName"), row.itemName}};
-    if (orv::ask(this, [&] { return Baa01Service::getInstance()->reruvaZ5Queue(data); }))
+    const int mark = orv::queue::heardCallsMark();
+    const QString card = row.cardNo;
+    const QString staffNo = row.staffNo;
+    if (orv::ask(this, [&] { return Baa01Service::getInstance()->reruvaZ5Queue(data); },
+                 orv::AskOptions().pending(m_calling, queueTarget(), [&] {
+                     return orv::Outcome(queueLabel())
+                         .probedBy([mark, card] {
+                             return orv::queue::callHeardSince(mark, card) ? orv::Seen::Effect : orv::Seen::NoEffect;
+                         })
+                         .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
+                         .doneSays(QStringLiteral("技师%1的叫号已重叫").arg(staffNo));
+                 })))
         MyMessage::getInstance()->showOk(kOk);
 }

@@ -11,6 +11,8 @@
 // technicians, reloaded when the server pushes a change; the operations on entries and
 // technicians, the calls spoken from the server's pushes, and the hand-off of a card to
 // consumption entry. Swipes on the screen do nothing: it only keeps them from the screen below.
+// Each kind of operation has its watch of the queue (app/PendingOutcome.h): sent without an
+// answer, it is not sent again while the lists are checked for its effect.
 class Module9Vm : public QueueDeskVm
 {
     Q_OBJECT
@@ -28,6 +30,11 @@ class Module9Vm : public QueueDeskVm
     ORV_PROPERTY(bool, isDelNeedAuth, setIsDelNeedAuth)
     ORV_PROPERTY(bool, isCallNeedAuth, setIsCallNeedAuth)
     ORV_PROPERTY(bool, isCallNextNeedAuth, setIsCallNextNeedAuth)
+    // every call: "叫下一位", a waiting row's "叫", a passed row's "叫号", a technician's "叫"
+    ORV_PENDING(calling, "v5Call", "叫号")
+    ORV_PENDING(sorting, "v5Sort", "排序")
+    ORV_PENDING(passing, "v5Pass", "过号")
+    ORV_PENDING(removing, "v5Cancel", "取消")
 
 public:
     Q_INVOKABLE explicit Module9Vm(QObject *parent = nullptr);
@@ -52,13 +59,24 @@ public:
                               const QString &staffNo);
     // end of named, not called yet
 
+    // The lists read from the server, for the checks; empty when unread.
+    static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
+    static QString queueName();
+
 protected:
     void loadLists() override;
     void speakCalls(const QString &msg) override;
+    QString queueLabel() const override { return queueName(); }
+    orv::queue::QueueRead queueReader() const override;
+    orv::queue::QueueState shownLists() const override;
 
 private:
     // Every operation names the operator.
-    void operation(ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data);
+    void operation(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
+                   const QString &doneText, const EffectOf &effectOf, bool freshBefore = false);
+    // "手牌0020" for the entry as the screen shows it.
+    QString entryName(const QString &orderId) const;
+    QString staffCard(const QString &staffNo) const;
 
     QString m_ttsText;
     int m_ttsCount = 0;

@@ -1,6 +1,7 @@
 #include "modules/queuedesk/QueueDesk.h"
 
 #include "app/Ask.h"
+#include "app/MainClass.h"
 #include "common/MyMessage.h"
 #include "dialogs/StaffCredentials.h"
 #include "dto/queues/HandCardRecords.h"
@@ -11,6 +12,10 @@
 #include "net/GlobalConfig.h"
 #include "services/Baa00Service.h"
 #include "services/Baa01Service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPair>
 
 namespace orv::queue {
 
@@ -94,6 +99,189 @@ void setOperator(const QString &code, const QString &name)
         user->setStaffNo(code);
         user->setStaffName(name);
     }
+}
+
+}   // namespace orv::queue
+
+// ---------------------------------------------------------------------------------------------
+// the check of a desk operation sent without an answer
+
+namespace orv::queue {
+
+namespace {
+
+bool waiting(const EntryState &e)
+{
+    return e.list == Normal || e.list == Priority;
+}
+
+int callsOf(const QueueState &state, const QString &orderId)
+{
+    const EntryState *e = state.find(orderId);
+    return e ? e->callCount : 0;
+}
+
+// The last calls heard, each with its number in the order heard.
+struct HeardCalls
+{
+    static constexpr int kKept = 200;
+    int total = 0;
+    QVector<QPair<int, QString>> recent;
+};
+
+HeardCalls &heard()
+{
+    static HeardCalls *calls = [] {
+        auto *c = new HeardCalls;
+        QObject::connect(MainClass::getInstance(), &MainClass::mqttSignal, MainClass::getInstance(),
+                         [c](const QString &topic, const QString &payload) {
+                             if (!topic.contains(QLatin1String("CALL_V5_DATA"))
+                                 && !topic.contains(QLatin1String("ZYCALL_DATA")))
+                                 return;
+                             const QJsonArray calls = QJsonDocument::fromJson(payload.toUtf8()).array();
+                             for (const QJsonValue &call : calls) {
+                                 c->recent.append({c->total++, call.toObject().value(QStringLiteral("cardNo")).toString()});
+                                 if (c->recent.size() > HeardCalls::kKept)
+                                     c->recent.removeFirst();
+                             }
+                         });
+        return c;
+    }();
+    return *calls;
+}
+
+}   // namespace
+
+const EntryState *QueueState::find(const QString &orderId) const
+{
+    for (const EntryState &e : entries) {
+        if (e.orderId == orderId)
+            return &e;
+    }
+    return nullptr;
+}
+
+Outcome queueCheck(const QString &label, QueueRead read, QueueEffect effect, const QString &topic)
+{
+    return Outcome(label)
+        .probedBy([read = std::move(read), effect = std::move(effect)] {
+            const std::optional<QueueState> now = read();
+            if (!now)
+                return Seen::Unread;
+            return effect(*now) ? Seen::Effect : Seen::NoEffect;
+        })
+        .probedOnPush([topic](const QString &t) { return t.contains(topic); });
+}
+
+QueueEffect callsMade(const QueueState &before, int count)
+{
+    int waitingBefore = 0;
+    for (const EntryState &e : before.entries)
+        waitingBefore += waiting(e) ? 1 : 0;
+    const int needed = qMax(1, qMin(count, waitingBefore));
+    return [before, needed](const QueueState &now) {
+        int called = 0;
+        for (const EntryState &e : now.entries)
+            called += e.callCount > callsOf(before, e.orderId) ? 1 : 0;
+        return called >= needed;
+    };
+}
+
+QueueEffect calledAgain(const QueueState &before, const QString &orderId)
+{
+    const int calls = callsOf(before, orderId);
+    return [orderId, calls](const QueueState &now) {
+        const EntryState *e = now.find(orderId);
+        return e && e->callCount > calls;
+    };
+}
+
+QueueEffect moved(const QueueState &before, const QString &orderId, int type)
+{
+    const EntryState *was = before.find(orderId);
+    const EntryState at = was ? *was : EntryState();
+    return [orderId, type, at](const QueueState &now) {
+        const EntryState *e = now.find(orderId);
+        if (!e)
+            return false;
+        switch (type) {
+        case 1:
+            return e->list == at.list && e->index < at.index;
+        case 2:
+            return e->list == at.list && e->index > at.index;
+        case 3:
+            return e->list == Priority;
+        case 4:
+            return e->list == Normal;
+        }
+        return false;
+    };
+}
+
+QueueEffect gone(const QString &orderId)
+{
+    return [orderId](const QueueState &now) { return now.find(orderId) == nullptr; };
+}
+
+QueueEffect inList(const QString &orderId, int list)
+{
+    return [orderId, list](const QueueState &now) {
+        const EntryState *e = now.find(orderId);
+        return e && e->list == list;
+    };
+}
+
+QueueEffect added(const QueueState &before, const QString &cardNo)
+{
+    return [before, cardNo](const QueueState &now) {
+        for (const EntryState &e : now.entries) {
+            if (!before.find(e.orderId) && e.cardNo.compare(cardNo, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+}
+
+QueueEffect calledIntoRoom(const QueueState &before, const QString &orderId)
+{
+    QVector<EntryState> candidates;
+    for (const EntryState &e : before.entries) {
+        if (orderId.isEmpty() ? waiting(e) : e.orderId == orderId)
+            candidates << e;
+    }
+    return [before, candidates](const QueueState &now) {
+        for (const EntryState &c : candidates) {
+            const EntryState *e = now.find(c.orderId);
+            if (e && e->callCount > c.callCount)
+                return true;
+            if (e)
+                continue;
+            for (auto it = now.staffCards.begin(); it != now.staffCards.end(); ++it) {
+                if (!c.cardNo.isEmpty() && it.value() == c.cardNo && before.staffCards.value(it.key()) != c.cardNo)
+                    return true;
+            }
+        }
+        return false;
+    };
+}
+
+QueueEffect released(const QString &staffNo, const QString &cardBefore)
+{
+    return [staffNo, cardBefore](const QueueState &now) { return now.staffCards.value(staffNo) != cardBefore; };
+}
+
+int heardCallsMark()
+{
+    return heard().total;
+}
+
+bool callHeardSince(int mark, const QString &cardNo)
+{
+    for (const auto &call : qAsConst(heard().recent)) {
+        if (call.first >= mark && call.second.compare(cardNo, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 }   // namespace orv::queue

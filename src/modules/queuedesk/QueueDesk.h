@@ -5,12 +5,16 @@
 // consumption entry, the station number and the operator. QueueDeskVm builds the desks on them;
 // the screens' side is qml/QueueDesk.
 
+#include "app/PendingOutcome.h"
 #include "dto/system/VerifyStaff.h"
 #include "net/ApiCall.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace orv::queue {
@@ -44,5 +48,64 @@ QString stationNo();
 // staff member the operator for the time of the consumption entry.
 QString operName();
 void setOperator(const QString &code, const QString &name);
+
+// -- the check of a desk operation sent without an answer (app/PendingOutcome.h)
+
+enum ListKind { Normal, Priority, Passed, Called };
+
+// Where one entry of a desk's lists stands at one reading.
+struct EntryState
+{
+    QString orderId;
+    QString cardNo;
+    int list = Normal;   // ListKind
+    int index = 0;        // its place in that list
+    int callCount = 0;
+};
+
+// A desk's lists at one reading; on the RuvaZ5 desk also the technicians, each with the card of
+// the call given to him ("" for none).
+struct QueueState
+{
+    QVector<EntryState> entries;
+    QHash<QString, QString> staffCards;
+
+    const EntryState *find(const QString &orderId) const;
+};
+
+// Reads a desk's lists from the server without a word; empty when they could not be read.
+using QueueRead = std::function<std::optional<QueueState>()>;
+// What an operation's effect looks like in the lists read again.
+using QueueEffect = std::function<bool(const QueueState &now)>;
+
+// The check: the lists read again by `read` and judged by `effect`; a push whose topic contains
+// `topic` probes again. Messages name the queue `label`.
+Outcome queueCheck(const QString &label, QueueRead read, QueueEffect effect, const QString &topic);
+
+// Effects, against the lists read just before the send (`before`):
+// at least min(count, entries waiting before) entries (one at least) were called once more;
+QueueEffect callsMade(const QueueState &before, int count);
+// the entry was called once more;
+QueueEffect calledAgain(const QueueState &before, const QString &orderId);
+// the entry moved up (type 1) or down (2) in its list, or into the priority (3) or the normal (4)
+// list;
+QueueEffect moved(const QueueState &before, const QString &orderId, int type);
+// the entry is gone, or it is in the list `list`;
+QueueEffect gone(const QString &orderId);
+QueueEffect inList(const QString &orderId, int list);
+// an entry of the card that was not there before;
+QueueEffect added(const QueueState &before, const QString &cardNo);
+// on the RuvaZ5 desk: the entry (any entry waiting before, when `orderId` is empty) was called: it
+// was called once more, or it left the lists and a technician now carries its card;
+QueueEffect calledIntoRoom(const QueueState &before, const QString &orderId);
+// the technician's call was passed or removed: he no longer carries the card he carried before.
+QueueEffect released(const QString &staffNo, const QString &cardBefore);
+
+// The calls this process heard pushed (topics with "CALL_V5_DATA" or "ZYCALL_DATA"): a repeated
+// call of the RuvaZ5 desk changes no list, only its push shows it. heardCallsMark() is where the
+// record stands now (the record starts with the first mark); callHeardSince() tells whether a call
+// of the card came after it.
+int heardCallsMark();
+bool callHeardSince(int mark, const QString &cardNo);
 
 }   // namespace orv::queue

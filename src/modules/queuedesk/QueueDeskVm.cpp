@@ -10,11 +10,14 @@
 #include "net/GlobalConfig.h"
 #include "services/Baa01Service.h"
 
+#include <QPointer>
+
 #include <optional>
 
 QueueDeskVm::QueueDeskVm(const QString &changeTopic, const QString &callTopic, QObject *parent)
     : BaseObject(parent)
     , m_main(MainClass::getInstance())
+    , m_changeTopic(changeTopic)
     , m_callTopic(callTopic)
     , m_commonPlay(m_main->getSqlData(orv::keys::kIsCommonPlay))
     , m_cards(this)
@@ -52,13 +55,37 @@ void QueueDeskVm::mqttEvent(QString topic, QString msg)
         speakCalls(msg);
 }
 
-void QueueDeskVm::operate(ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data)
+void QueueDeskVm::operate(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &),
+                          const QJsonObject &data, const QString &doneText, const EffectOf &effectOf, bool freshBefore)
 {
     orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
-    if (!busy)
+    if (!busy || !watch.admit(queueTarget()))
         return;
-    if (orv::ask(this, [&] { return (Baa01Service::getInstance()->*call)(data); }))
+    const QPointer<QueueDeskVm> self(this);
+    const orv::queue::QueueState before = freshBefore ? listsNow() : shownLists();
+    if (!self)
+        return;
+    const orv::queue::QueueEffect effect = effectOf(before);
+    if (orv::ask(this, [&] { return (Baa01Service::getInstance()->*call)(data); },
+                 orv::AskOptions().pending(watch, queueTarget(), [&] { return queueCheck(doneText, effect); })))
         MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
+}
+
+orv::Outcome QueueDeskVm::queueCheck(const QString &doneText, orv::queue::QueueEffect effect)
+{
+    return orv::queue::queueCheck(queueLabel(), queueReader(), std::move(effect), m_changeTopic)
+        .doneSays(doneText)
+        .whenDone([this] { m_push->markPending(); });
+}
+
+orv::queue::QueueState QueueDeskVm::listsNow()
+{
+    const orv::queue::QueueRead read = queueReader();
+    const QPointer<QueueDeskVm> self(this);
+    const std::optional<orv::queue::QueueState> now = read();
+    if (!self)
+        return {};
+    return now ? *now : shownLists();
 }
 
 bool QueueDeskVm::checkStaff(const QString &user, const QString &pwd, const QString &staffUid)

@@ -2,10 +2,13 @@
 
 #include "app/BaseObject.h"
 #include "app/CardListening.h"
+#include "modules/queuedesk/QueueDesk.h"
 #include "serializer/OrvProperty.h"
 
 #include <QJsonObject>
 #include <QString>
+
+#include <functional>
 
 class ApiRes;
 class Baa01Service;
@@ -18,8 +21,9 @@ class PushRefresh;
 // What the two queue desks (bath assistance and RuvaZ5) do alike: the busy flag of their
 // operations, the lists reloaded on the server's change push (first load included, one at a time),
 // the calls spoken from the server's call push while the controller does not speak them, the staff
-// check, the hand-off of a card to consumption entry and the operator it swaps. A desk names its
-// two push topics, loads its lists and speaks its calls.
+// check, the hand-off of a card to consumption entry and the operator it swaps, and the check of an
+// operation sent without an answer (app/PendingOutcome.h) on the desk's queue. A desk names its
+// two push topics, loads and reads its lists and speaks its calls.
 class QueueDeskVm : public BaseObject
 {
     Q_OBJECT
@@ -61,8 +65,29 @@ protected:
     virtual void loadLists() = 0;
     virtual void speakCalls(const QString &msg) = 0;
 
-    // One entry operation under the busy flag: the call with `data`, "操作成功" on success.
-    void operate(ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data);
+    // What an operation's effect looks like in the lists, given the lists before the send.
+    using EffectOf = std::function<orv::queue::QueueEffect(const orv::queue::QueueState &before)>;
+
+    // One entry operation under the busy flag, admitted by `watch` on this desk's queue: the call
+    // with `data`, "操作成功" on success. Sent without an answer, the lists are checked for the
+    // effect `effectOf` makes of the lists before the send: read from the server just before
+    // (`freshBefore`, for a repeat-add) or as the screen shows them.
+    void operate(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data,
+                 const QString &doneText, const EffectOf &effectOf, bool freshBefore = false);
+    // The check of an operation on this desk's queue: its lists read again and judged by `effect`;
+    // seen done, the lists reload.
+    orv::Outcome queueCheck(const QString &doneText, orv::queue::QueueEffect effect);
+    // The lists just before a send: from the server, as the screen shows them when they cannot be
+    // read. The view model may be gone afterwards (a QPointer tells).
+    orv::queue::QueueState listsNow();
+
+    // This desk's queue as the checks key it (the station) and name it.
+    QString queueTarget() const { return posNo(); }
+    virtual QString queueLabel() const = 0;
+    // The lists read from the server without a word (for the checks, which outlive the view model).
+    virtual orv::queue::QueueRead queueReader() const = 0;
+    // The lists as the screen shows them.
+    virtual orv::queue::QueueState shownLists() const = 0;
 
     MainClass *controller() const { return m_main; }
     orv::PushRefresh *pushRefresh() const { return m_push; }
@@ -70,6 +95,7 @@ protected:
 
 private:
     MainClass *m_main;
+    QString m_changeTopic;
     QString m_callTopic;
     QString m_commonPlay;
     orv::PushRefresh *m_push = nullptr;

@@ -18,6 +18,12 @@ ClockPage {
 
     DownServerVm { id: downVm }
 
+    // A stop sent without an answer and seen done at the server ends the screen as a stop does.
+    Connections {
+        target: downVm.stopping
+        function onDone() { downPage.closeScreen(); }
+    }
+
     function addMany(itemId) {
         var res = showDialog("numDlg", { "strText": "请输入数量" });
         if (!accepted(res))
@@ -97,6 +103,8 @@ ClockPage {
                         width: (tiles.cellWidth - 12) / 2
                         height: 34
                         text: "加钟"
+                        // no second add on this clock while the last one's outcome is checked
+                        enabled: !downVm.adding.checking
                         MouseArea {
                             anchors.fill: parent
                             onClicked: if (downVm.isEnabled) downVm.addServer(cell.itemId, 1)
@@ -114,6 +122,7 @@ ClockPage {
                         height: 34
                         text: "换钟"
                         visible: downVm.isChgEnabled && downVm.isSelectedItem
+                        enabled: !downVm.changing.checking
                         onClicked: if (downVm.isEnabled) downVm.changeServer(cell.itemId)
                     }
                 }
@@ -163,8 +172,14 @@ ClockPage {
             objectName: "stopButton"
             width: 320
             text: "停  钟"
-            enabled: downVm.isEnabled
+            enabled: downVm.isEnabled && !downVm.stopping.checking
             onClicked: downPage.stop()
+        }
+        // What the checks of operations sent without an answer say about this clock.
+        PendingNotes {
+            width: parent.width
+            watches: [downVm.stopping, downVm.adding, downVm.changing, downVm.refunding, downVm.carding,
+                      downVm.typing]
         }
         ListView {
             id: lines
@@ -218,6 +233,7 @@ ClockPage {
                     clip: true
                     text: "退  钟"
                     buttonColor: Theme.warnColor
+                    enabled: !downVm.refunding.checking
                     onClicked: if (downVm.isEnabled) downVm.chargeBack(line.orderId)
                 }
             }

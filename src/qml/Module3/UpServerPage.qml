@@ -17,6 +17,12 @@ ClockPage {
 
     UpServerVm { id: upVm }
 
+    // A start sent without an answer and seen done at the server ends the page as a start does.
+    Connections {
+        target: upVm.starting
+        function onDone() { upPage.closeScreen(); }
+    }
+
     function askCard() {
         askHandCard(upVm.getOrderInfo);
     }
@@ -130,8 +136,13 @@ ClockPage {
             objectName: "startButton"
             width: 320
             text: "起  钟"
-            enabled: upVm.isEnabled
+            // no second start while the last one's outcome is checked
+            enabled: upVm.isEnabled && !upVm.starting.checking
             onClicked: Func.delay15(upPage, upPage.start)
+        }
+        PendingNote {
+            width: 320
+            watch: upVm.starting
         }
         Row {
             spacing: 4

@@ -169,7 +169,8 @@ QueueDeskPage {
                 objectName: "callNextButton"
                 width: mainButtons.buttonWidth
                 text: "叫下一位"
-                enabled: module4Vm.isEnabled
+                // no other call while the last one's outcome is checked
+                enabled: module4Vm.isEnabled && !module4Vm.calling.checking
                 onClicked: page.later(page.callNextOne)
             }
             TextButton {
@@ -177,7 +178,7 @@ QueueDeskPage {
                 width: mainButtons.buttonWidth
                 visible: module4Vm.isMultiCall
                 text: "叫多位"
-                enabled: module4Vm.isEnabled
+                enabled: module4Vm.isEnabled && !module4Vm.calling.checking
                 onClicked: page.later(page.callMore)
             }
             TextButton {
@@ -227,10 +228,18 @@ QueueDeskPage {
             }
         }
 
+        PendingNotes {
+            id: pendingNotes
+            width: parent.width
+            watches: [module4Vm.calling, module4Vm.adding, module4Vm.sorting, module4Vm.passing,
+                      module4Vm.removing, module4Vm.finishing]
+        }
+
         Item {
             id: listsArea
             width: parent.width
             height: rightColumn.height - mainButtons.height - 56 - 2 * rightColumn.spacing
+                    - pendingNotes.room(rightColumn.spacing)
 
             Column {
                 id: calledBlock

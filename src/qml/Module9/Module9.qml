@@ -154,7 +154,8 @@ QueueDeskPage {
                     objectName: modelData[0]
                     width: mainButtons.buttonWidth
                     text: modelData[1]
-                    enabled: module9Vm.isEnabled
+                    // no other call while the last one's outcome is checked
+                    enabled: module9Vm.isEnabled && (modelData[0] !== "callNextButton" || !module9Vm.calling.checking)
                     onClicked: page.later(function () {
                         switch (modelData[0]) {
                         case "callNextButton": page.callNextOne(); break;
@@ -167,10 +168,17 @@ QueueDeskPage {
             }
         }
 
+        PendingNotes {
+            id: pendingNotes
+            width: parent.width
+            watches: [module9Vm.calling, module9Vm.sorting, module9Vm.passing, module9Vm.removing]
+        }
+
         Item {
             id: listsArea
             width: parent.width
             height: rightColumn.height - mainButtons.height - rightColumn.spacing
+                    - pendingNotes.room(rightColumn.spacing)
 
             Column {
                 id: staffBlock

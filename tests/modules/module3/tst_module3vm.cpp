@@ -11,8 +11,10 @@
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
+#include "app/PendingOutcome.h"
 #include "common/MyMessage.h"
 #include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -21,6 +23,8 @@
 
 using namespace clocktest;
 using orvtest::FakeCloudServer;
+
+Q_DECLARE_METATYPE(orvtest::FakeReply)
 
 namespace {
 
@@ -88,6 +92,8 @@ private slots:
     void voucher_data();
     void voucher();
     void stopWithoutSummary();
+    void unknownOutcomes_data();
+    void unknownOutcomes();
 
 private:
     QJsonObject lastData(const QString &call) const { return sent(m_server, call); }
@@ -105,6 +111,9 @@ void TestModule3Vm::initTestCase()
 
 void TestModule3Vm::init()
 {
+    orv::PendingOutcome::clearAll();
+    orv::PendingOutcome::setSchedule({});
+    libcurl::setLimits(libcurl::Limits());
     orvtest::resetServer(m_server);
     GlobalConfig *config = GlobalConfig::getInstance();
     config->jsAssignType = 0;
@@ -458,14 +467,16 @@ void TestModule3Vm::addNumbers()
         QCOMPARE(lastData(kAdd).value("itemCode").toString(), QString("S1"));
     }
     QVERIFY(toasts.done());
-    QCOMPARE(count(kStaffInfo), 3);
+    // each add reads the clock just before (what the check of an add without an answer compares
+    // with) and again after its success
+    QCOMPARE(count(kStaffInfo), 6);
 
     // A refusal reloads nothing.
     toasts.expect("加钟失败", "error");
     m_server.routeApi("POST", kAdd, failure("加钟失败"));
     vm->addServer("S1", 1);
     QVERIFY(toasts.done());
-    QCOMPARE(count(kStaffInfo), 3);
+    QCOMPARE(count(kStaffInfo), 7);   // the read before the send only
     QVERIFY(vm->isEnabled());
 }
 
@@ -619,6 +630,100 @@ void TestModule3Vm::stopWithoutSummary()
     m_server.routeApi("POST", kEnd, failure("技师未上钟"));
     QVERIFY(!vm->stopServer());
     QVERIFY(toasts.done());
+}
+
+void TestModule3Vm::unknownOutcomes_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("state");      // the technician's work state when the page opens
+    QTest::addColumn<QJsonArray>("running");
+    QTest::addColumn<orvtest::FakeReply>("after");   // the technician once the server has done it
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("doneNote");
+    const QJsonArray items{serverItem("S1"), serverItem("S2")};
+    const QJsonArray one{runningLine("O1", "S1")};
+    const QJsonArray two{runningLine("O1", "S1"), runningLine("O2", "S1")};
+    QTest::newRow("加钟") << "add" << kAdd << "5" << one << staffInfo(staffRecord("5"), items, two) << "加钟（技师T01）"
+                        << "技师T01已加钟";
+    QTest::newRow("换钟") << "change" << kChange << "5" << one
+                        << staffInfo(staffRecord("5"), items, {runningLine("O1", "S2")}) << "换钟（技师T01）"
+                        << "技师T01已换钟";
+    QTest::newRow("退钟") << "refund" << kRefund << "5" << two << staffInfo(staffRecord("5"), items, one)
+                        << "退钟（技师T01）" << "技师T01已退钟";
+    QTest::newRow("手牌") << "card" << kCard << "5" << one
+                        << staffInfo(staffRecord("5", {{"cardNo", "A09"}}), items, one) << "更换手牌（技师T01）"
+                        << "技师T01已更换手牌";
+    QTest::newRow("类型") << "type" << kType << "5" << one
+                        << staffInfo(staffRecord("5", {{"pzMode", "2"}}), items, one) << "更换钟类型（技师T01）"
+                        << "技师T01已更换钟类型";
+    QTest::newRow("停钟") << "stop" << kEnd << "5" << one << staffInfo(staffRecord("1"), items) << "停钟（技师T01）"
+                        << "技师T01已停钟";
+    QTest::newRow("起钟") << "start" << kDirStart << "1" << QJsonArray() << staffInfo(staffRecord("5"), items, one)
+                        << "起钟（技师T01）" << "技师T01已起钟";
+}
+
+// An operation on the clock that gets no answer: the check starts (the transport's "请核对后再操作"
+// is not shown), a second one sends nothing while it runs, the technician as he was counts as not
+// done and the technician with the operation's effect ends it as done.
+void TestModule3Vm::unknownOutcomes()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, call);
+    QFETCH(QString, state);
+    QFETCH(QJsonArray, running);
+    QFETCH(orvtest::FakeReply, after);
+    QFETCH(QString, heading);
+    QFETCH(QString, doneNote);
+    Loaded loaded;
+    loaded.load(m_server, staffInfo(staffRecord(state), {serverItem("S1"), serverItem("S2")}, running));
+    DownServerVm down;
+    UpServerVm up;
+    if (op == "start") {
+        up.init(loaded.entry.pStaffDetail(), loaded.entry.pServerList(), loaded.entry.pOnServerList());
+        up.pServerModel()->onChecked(0);
+    } else {
+        down.init(loaded.entry.pStaffDetail(), loaded.entry.pServerList(), loaded.entry.pOnServerList());
+        down.onChecked(0);
+    }
+    QSignalSpy closed(&down, &DownServerVm::onCloseSignal);
+    libcurl::Limits limits;
+    limits.totalTimeoutMs = 300;
+    libcurl::setLimits(limits);
+    orv::PendingOutcome::setSchedule({0, 300, 600, 5000});
+    m_server.routeApi("POST", call, ok().delayed(600));
+    auto run = [&] {
+        if (op == "add") down.addServer("S1", 1);
+        if (op == "change") down.changeServer("S2");
+        if (op == "refund") down.chargeBack("O2");
+        if (op == "card") down.chgHandCard("A09");
+        if (op == "type") down.chgAssignType(2);
+        if (op == "stop") QVERIFY(!down.stopServer());
+        if (op == "start") QVERIFY(!up.save(QString()));
+    };
+    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    auto toasts = [&] {
+        QStringList out;
+        for (const QList<QVariant> &args : shown)
+            out << args.at(0).toString();
+        return out;
+    };
+    run();
+    QVERIFY(down.isEnabled() && up.isEnabled());
+    QVERIFY2(toasts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(toasts().join('|')));
+    run();
+    QCOMPARE(count(call), 1);
+    QVERIFY2(toasts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(toasts().join('|')));
+    QTest::qWait(700);   // probes of the technician as he was: not done
+    QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    m_server.routeApi("GET", kStaffInfo, after);
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts().contains(doneNote), qPrintable(toasts().join('|')), 10000);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QCOMPARE(count(call), 1);
+    if (op == "stop")
+        QCOMPARE(closed.count(), 1);   // the screen closes as after a stop
+    if (op == "add")
+        QTRY_COMPARE(down.pOnServerModel()->rowCount(), 2);   // the page shows the clock as the server has it
 }
 
 QTEST_MAIN(TestModule3Vm)

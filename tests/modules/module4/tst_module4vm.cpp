@@ -11,8 +11,11 @@
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
+#include "app/PendingOutcome.h"
+#include "common/MyMessage.h"
 #include "common/Sqlite.h"
 #include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -45,6 +48,8 @@ private slots:
     void entryRequests_data();
     void entryRequests();
     void busyGuard();
+    void unknownOutcomes_data();
+    void unknownOutcomes();
     void addRequests_data();
     void addRequests();
     void addNotice();
@@ -83,6 +88,9 @@ void TestModule4Vm::initTestCase()
 
 void TestModule4Vm::init()
 {
+    orv::PendingOutcome::clearAll();
+    orv::PendingOutcome::setSchedule({});
+    libcurl::setLimits(libcurl::Limits());
     orvtest::resetServer(m_server);
     setTerminal();
     MainClass *main = MainClass::getInstance();
@@ -136,7 +144,10 @@ void TestModule4Vm::entryRequests()
     const QJsonObject data = ownKeys(call);
     QCOMPARE(data, sent);
     QVERIFY(vm.isEnabled());
-    QCOMPARE(count(kList), 0);   // the server's push reloads, not the operation
+    // The server's push reloads, not the operation; a call reads the lists once before it sends
+    // (what the check of a call without an answer compares with).
+    const bool readsFirst = op == "repeat" || op == "next" || op == "row";
+    QCOMPARE(count(kList), readsFirst ? 1 : 0);
 
     m_server.routeApi("POST", call, failure("拒绝"));
     orvtest::ScriptedToasts refused;
@@ -159,6 +170,111 @@ void TestModule4Vm::busyGuard()
     QCOMPARE(count("/baa01/cancelBathQueue"), 1);
     QCOMPARE(count("/baa01/callNextBathQueue"), 0);
     QVERIFY(vm.isEnabled());
+}
+
+// The station's four lists: {orderId, card, callCount} entries.
+FakeReply lists(const QJsonArray &normal, const QJsonArray &heigh = {}, const QJsonArray &pass = {},
+                const QJsonArray &call = {})
+{
+    return ok(QJsonObject{{"normalList", normal}, {"heighList", heigh}, {"passList", pass}, {"callList", call}});
+}
+
+QJsonObject called(const QString &id, const QString &card, int calls)
+{
+    QJsonObject e = entry(id, card);
+    e.insert("callCount", calls);
+    return e;
+}
+
+void TestModule4Vm::unknownOutcomes_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<FakeReply>("before");   // the lists until the venue has done it
+    QTest::addColumn<FakeReply>("after");    // the lists once it has
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("doneNote");
+    const QJsonArray two{entry("E1", "0020"), entry("E2", "0021")};
+    const FakeReply waiting = lists(two);
+    const QString calls = "叫号（助浴队列）";
+    QTest::newRow("叫下一位") << "next" << "/baa01/callNextBathQueue" << waiting
+                             << lists({entry("E2", "0021")}, {}, {}, {called("E1", "0020", 1)}) << calls
+                             << "助浴队列已叫号";
+    QTest::newRow("叫多位 (2)") << "many" << "/baa01/callNextBathQueue" << waiting
+                               << lists({}, {}, {}, {called("E1", "0020", 1), called("E2", "0021", 1)}) << calls
+                               << "助浴队列已叫号";
+    QTest::newRow("叫 on a row") << "row" << "/baa01/callNextBathQueue" << waiting
+                                << lists({entry("E1", "0020")}, {}, {}, {called("E2", "0021", 1)}) << calls
+                                << "手牌0021已叫号";
+    QTest::newRow("重叫") << "repeat" << "/baa01/recallBathQueue" << lists({}, {}, {}, {called("E1", "0020", 1)})
+                        << lists({}, {}, {}, {called("E1", "0020", 2)}) << calls << "手牌0020已重叫";
+    QTest::newRow("过") << "cross" << "/baa01/crossBathQueue" << waiting
+                       << lists({entry("E2", "0021")}, {}, {called("E1", "0020", 0)}) << "过号（助浴队列）"
+                       << "手牌0020已过号";
+    QTest::newRow("删") << "cancel" << "/baa01/cancelBathQueue" << waiting << lists({entry("E2", "0021")})
+                       << "取消排队（助浴队列）" << "手牌0020已取消排队";
+    QTest::newRow("确认") << "finish" << "/baa01/finishBathQueue" << lists({}, {}, {}, {called("E1", "0020", 1)})
+                        << lists({}) << "确认（助浴队列）" << "手牌0020已确认";
+    QTest::newRow("上") << "up" << "/baa01/sortBathQueue" << waiting
+                       << lists({entry("E2", "0021"), entry("E1", "0020")}) << "排序（助浴队列）" << "手牌0021已调整";
+    QTest::newRow("优") << "priority" << "/baa01/sortBathQueue" << waiting
+                       << lists({entry("E2", "0021")}, {entry("E1", "0020")}) << "排序（助浴队列）" << "手牌0020已调整";
+    QTest::newRow("加入排队") << "add" << "/baa01/addBathQueue" << waiting
+                             << lists({entry("E1", "0020"), entry("E2", "0021"), entry("E3", "0025")})
+                             << "加入排队（助浴队列）" << "手牌0025已加入排队";
+}
+
+// An operation that gets no answer: the check starts (the transport's "请核对后再操作" is not
+// shown), a second one sends nothing while it runs, the lists as they were count as not done and
+// the lists with the operation's effect end it as done. A list that changed otherwise is no effect.
+void TestModule4Vm::unknownOutcomes()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, call);
+    QFETCH(FakeReply, before);
+    QFETCH(FakeReply, after);
+    QFETCH(QString, heading);
+    QFETCH(QString, doneNote);
+    libcurl::Limits limits;
+    limits.totalTimeoutMs = 300;
+    libcurl::setLimits(limits);
+    orv::PendingOutcome::setSchedule({0, 300, 600, 5000});
+    m_server.routeApi("GET", kList, before);
+    m_server.routeApi("POST", call, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    Module4Vm vm;
+    vm.init();   // the rows the operations name
+    auto run = [&] {
+        if (op == "next") vm.callNext(1);
+        if (op == "many") vm.callNext(2);
+        if (op == "row") vm.callNext(0, "E2");
+        if (op == "repeat") vm.repeat("E1");
+        if (op == "cross") vm.cross("E1");
+        if (op == "cancel") vm.cancelWait("E1");
+        if (op == "finish") vm.finish("E1");
+        if (op == "up") vm.sort("E2", 1);
+        if (op == "priority") vm.sort("E1", 3);
+        if (op == "add") vm.addQuene("0025", "");
+    };
+    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    auto toasts = [&] {
+        QStringList out;
+        for (const QList<QVariant> &args : shown)
+            out << args.at(0).toString();
+        return out;
+    };
+    run();
+    QVERIFY(vm.isEnabled());
+    QVERIFY2(toasts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(toasts().join('|')));
+    QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    run();
+    QCOMPARE(count(call), 1);
+    QVERIFY2(toasts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(toasts().join('|')));
+    QTest::qWait(700);   // probes of the lists as they were: not done
+    QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    m_server.routeApi("GET", kList, after);
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts().contains(doneNote), qPrintable(toasts().join('|')), 10000);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QCOMPARE(count(call), 1);
 }
 
 void TestModule4Vm::addRequests_data()

@@ -9,7 +9,10 @@
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
+#include "app/PendingOutcome.h"
+#include "common/MyMessage.h"
 #include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -18,6 +21,8 @@
 
 using namespace clocktest;
 using orvtest::FakeCloudServer;
+
+Q_DECLARE_METATYPE(orvtest::FakeReply)
 
 namespace {
 
@@ -52,6 +57,8 @@ private slots:
     void booking_data();
     void booking();
     void bookingFailureThenRetry();
+    void unknownOutcomes_data();
+    void unknownOutcomes();
     void durationTexts_data();
     void durationTexts();
 
@@ -81,6 +88,9 @@ void TestModule6Vm::initTestCase()
 
 void TestModule6Vm::init()
 {
+    orv::PendingOutcome::clearAll();
+    orv::PendingOutcome::setSchedule({});
+    libcurl::setLimits(libcurl::Limits());
     orvtest::resetServer(m_server);
     GlobalConfig *config = GlobalConfig::getInstance();
     config->stopServerPrintCount = 0;
@@ -418,6 +428,97 @@ void TestModule6Vm::bookingFailureThenRetry()
     QVERIFY(vm->stopServer(1));
     QVERIFY(toasts.done());
     QCOMPARE(count(kStatus), 1);
+}
+
+void TestModule6Vm::unknownOutcomes_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("read");                 // what the check reads
+    QTest::addColumn<orvtest::FakeReply>("before");    // until the server has done it
+    QTest::addColumn<orvtest::FakeReply>("after");     // once it has
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("doneNote");
+    const QJsonObject card{{"cardNo", "A08"}, {"status", "1"}};
+    QTest::newRow("开始服务") << "start" << kStatus << kWorkInfo << ok(workInfo(0, kStart)) << ok(workInfo(1, kStart))
+                            << "开始服务（技师T01）" << "技师T01已开始服务";
+    QTest::newRow("直接下钟") << "end" << kStatus << kWorkInfo << ok(workInfo(1, kStart)) << ok(workInfo(0, kStart))
+                            << "下钟（技师T01）" << "技师T01已下钟";
+    QTest::newRow("下钟并录单: the end") << "endBook" << kStatus << kWorkInfo << ok(workInfo(1, kStart))
+                                     << ok(workInfo(0, kStart)) << "下钟（技师T01）" << "技师T01已下钟，项目未录入";
+    QTest::newRow("下钟并录单: the booking")
+        << "book" << kBook << kCard << ok(QJsonObject{{"cardInfo", card}, {"orderList", QJsonArray()}})
+        << ok(QJsonObject{{"cardInfo", card},
+                          {"orderList", QJsonArray{QJsonObject{{"orderId", "OL1"}, {"itemCode", "I1"}, {"qty", 1}}}}})
+        << "下钟录单（手牌A08）" << "手牌A08的项目已录入，技师T01已下钟，结钟单未打印";
+}
+
+// An end, a start or a booking that gets no answer: the check starts (the transport's
+// "请核对后再操作" is not shown), a second press sends nothing while it runs (the booking's lines
+// are off the list meanwhile), the server as it was counts as not done and the server with the
+// effect ends it as done: a direct end or a booking closes the page, an end with items leaves
+// the booking to the next press, which sends only the booking.
+void TestModule6Vm::unknownOutcomes()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, call);
+    QFETCH(QString, read);
+    QFETCH(orvtest::FakeReply, before);
+    QFETCH(orvtest::FakeReply, after);
+    QFETCH(QString, heading);
+    QFETCH(QString, doneNote);
+    GlobalConfig::getInstance()->stopServerPrintCount = 1;
+    StartServerVm start;
+    start.init(&m_info);
+    auto end = endVm(60);
+    QSignalSpy closed(end.get(), &EndServerVm::closeSignal);
+    m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "A08"}, {"status", "1"}}}}));
+    QVERIFY(end->getOrderInfo("", "A08"));
+    end->addNewItem(0, {{"itemId", "I1"}, {"itemName", "可乐"}, {"price", 5}, {"num", 1}});
+    if (op == "book")
+        m_server.routeApi("POST", kStatus, ok());   // the end goes through, the booking does not answer
+    libcurl::Limits limits;
+    limits.totalTimeoutMs = 300;
+    libcurl::setLimits(limits);
+    orv::PendingOutcome::setSchedule({0, 300, 600, 5000});
+    m_server.routeApi("GET", read, before);
+    m_server.routeApi("POST", call, ok().delayed(600));
+    auto run = [&] {
+        if (op == "start")
+            QVERIFY(!start.startServer());
+        if (op == "end")
+            QVERIFY(!end->stopServer(1));
+        if (op == "endBook" || op == "book")
+            QVERIFY(!end->stopServer(2));
+    };
+    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    auto toasts = [&] {
+        QStringList out;
+        for (const QList<QVariant> &args : shown)
+            out << args.at(0).toString();
+        return out;
+    };
+    run();
+    QVERIFY(start.isEnabled() && end->isEnabled());
+    QVERIFY2(toasts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(toasts().join('|')));
+    QCOMPARE(end->newItemList()->rowCount(), op == "book" ? 0 : 1);
+    run();
+    QCOMPARE(count(call), 1);
+    QVERIFY2(toasts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(toasts().join('|')));
+    QTest::qWait(700);   // probes of the server as it was: not done
+    QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    m_server.routeApi("GET", read, after);
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts().contains(doneNote), qPrintable(toasts().join('|')), 10000);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QCOMPARE(count(call), 1);
+    QCOMPARE(closed.count(), op == "end" || op == "book" ? 1 : 0);
+    if (op == "endBook") {
+        // the next press books only
+        m_server.routeApi("POST", kBook, ok());
+        QVERIFY(end->stopServer(2));
+        QCOMPARE(count(kStatus), 1);
+        QCOMPARE(count(kBook), 1);
+    }
 }
 
 void TestModule6Vm::durationTexts_data()

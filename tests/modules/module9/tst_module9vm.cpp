@@ -13,8 +13,11 @@
 
 #include "app/BaseObject.h"
 #include "app/MainClass.h"
+#include "app/PendingOutcome.h"
+#include "common/MyMessage.h"
 #include "common/Sqlite.h"
 #include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -85,6 +88,8 @@ private slots:
     void operationRequests_data();
     void operationRequests();
     void busyGuard();
+    void unknownOutcomes_data();
+    void unknownOutcomes();
     void recall();
     void addQueneStaffRules_data();
     void addQueneStaffRules();
@@ -103,6 +108,7 @@ private slots:
     void addDialogCards();
     void addDialogTypeAndItem();
     void addDialogSubmit();
+    void addDialogUnknownOutcome();
     void addDialogLoads();
 
 private:
@@ -126,6 +132,9 @@ void TestModule9Vm::initTestCase()
 
 void TestModule9Vm::init()
 {
+    orv::PendingOutcome::clearAll();
+    orv::PendingOutcome::setSchedule({});
+    libcurl::setLimits(libcurl::Limits());
     orvtest::resetServer(m_server);
     setTerminal({"CALL_V5_QUEUE", "CONSUME_CTRL"});
     setLocal({{"is_common_play", ""}, {"v5_tts_text", ""}, {"v5_count", ""}, {"hand_card_device", ""},
@@ -180,7 +189,10 @@ void TestModule9Vm::operationRequests()
     QCOMPARE(count(call), 1);
     QCOMPARE(ownKeys(call), sent);   // no "posNo": the operations name no station
     QVERIFY(vm.isEnabled());
-    QCOMPARE(count(kList), 0);   // the server's push reloads, not the operation
+    // The server's push reloads, not the operation; a call or a move reads the lists once before
+    // it sends (what the check of a call without an answer compares with).
+    const bool readsFirst = op == "call" || op == "next" || op == "passed" || op == "up" || op == "down";
+    QCOMPARE(count(kList), readsFirst ? 1 : 0);
 
     m_server.routeApi("POST", call, failure("拒绝"));
     orvtest::ScriptedToasts refused;
@@ -207,6 +219,142 @@ void TestModule9Vm::busyGuard()
     QCOMPARE(count(kCallNext), 0);
     QCOMPARE(count(kRecall), 1);
     QVERIFY(vm.isEnabled());
+}
+
+QJsonObject calledV5(const QString &id, const QString &card, int calls)
+{
+    QJsonObject e = v5Entry(id, card);
+    e.insert("callCount", calls);
+    return e;
+}
+
+void TestModule9Vm::unknownOutcomes_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<FakeReply>("before");   // the lists until the venue has done it
+    QTest::addColumn<FakeReply>("after");    // the lists once it has (nothing: a call's push shows it)
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("doneNote");
+    const QJsonArray staff{v5Staff("804", "4", "0201", "111"), v5Staff("805", "1")};
+    const FakeReply waiting = v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")}, staff);
+    const QString calls = "叫号（服务叫号队列）";
+    QTest::newRow("叫下一位") << "next" << kCallNext << waiting
+                             << v5Queue({v5Entry("E2", "0031")}, {v5Staff("804", "4", "0201", "111"), v5Staff("805", "4", "0030", "101")})
+                             << calls << "服务叫号队列已叫号";
+    QTest::newRow("叫 on a row") << "row" << kCallNext << waiting
+                                << v5Queue({v5Entry("E1", "0030")}, {v5Staff("804", "4", "0201", "111"), v5Staff("805", "4", "0031", "101")})
+                                << calls << "手牌0031已叫号";
+    QTest::newRow("叫号 on a passed row") << "passed" << kCallNext
+                                         << v5Queue({}, staff, {}, {calledV5("E1", "0030", 1)})
+                                         << v5Queue({}, {}, {}, {calledV5("E1", "0030", 2)}) << calls << "手牌0030已叫号";
+    QTest::newRow("technician 叫 (recall)") << "recall" << kRecall << waiting << FakeReply() << calls
+                                           << "技师804的叫号已重叫";
+    QTest::newRow("下") << "down" << "/baa01/sortRuvaZ5Queue" << waiting
+                       << v5Queue({v5Entry("E2", "0031"), v5Entry("E1", "0030")}, staff) << "排序（服务叫号队列）"
+                       << "手牌0030已调整";
+    QTest::newRow("过") << "cross" << kCross << waiting
+                       << v5Queue({v5Entry("E2", "0031")}, staff, {}, {calledV5("E1", "0030", 1)})
+                       << "过号（服务叫号队列）" << "手牌0030已过号";
+    QTest::newRow("删") << "cancel" << kCancel << waiting << v5Queue({v5Entry("E2", "0031")}, staff)
+                       << "取消（服务叫号队列）" << "手牌0030已取消";
+    QTest::newRow("technician 过") << "staffCross" << kCross << waiting
+                                  << v5Queue({v5Entry("E3", "0201"), v5Entry("E1", "0030"), v5Entry("E2", "0031")},
+                                             {v5Staff("804", "1"), v5Staff("805", "1")})
+                                  << "过号（服务叫号队列）" << "技师804的叫号已过号";
+    QTest::newRow("technician 删") << "staffCancel" << kCross << waiting
+                                  << v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")}, {v5Staff("804", "1"), v5Staff("805", "1")})
+                                  << "取消（服务叫号队列）" << "技师804的叫号已取消";
+}
+
+// An operation that gets no answer: the check starts (the transport's "请核对后再操作" is not
+// shown), a second one sends nothing while it runs, the lists as they were count as not done and
+// the lists with the operation's effect end it as done. A repeated technician call changes no
+// list: the push that announces it ends the check.
+void TestModule9Vm::unknownOutcomes()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, call);
+    QFETCH(FakeReply, before);
+    QFETCH(FakeReply, after);
+    QFETCH(QString, heading);
+    QFETCH(QString, doneNote);
+    libcurl::Limits limits;
+    limits.totalTimeoutMs = 300;
+    libcurl::setLimits(limits);
+    orv::PendingOutcome::setSchedule({0, 300, 600, 5000});
+    m_server.routeApi("GET", kList, before);
+    m_server.routeApi("POST", call, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    Module9Vm vm;
+    vm.init();   // the rows the operations name
+    auto run = [&] {
+        if (op == "next") vm.callNext("", "101");
+        if (op == "row") vm.callNext("E2", "101");
+        if (op == "passed") vm.callNext("E1", "");
+        if (op == "recall") vm.recall(0);
+        if (op == "down") vm.sort("E1", 2);
+        if (op == "cross") vm.cross("E1");
+        if (op == "cancel") vm.cancelWait("E1");
+        if (op == "staffCross") vm.staffCross("804");
+        if (op == "staffCancel") vm.staffCanncel("804");
+    };
+    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    auto toasts = [&] {
+        QStringList out;
+        for (const QList<QVariant> &args : shown)
+            out << args.at(0).toString();
+        return out;
+    };
+    run();
+    QVERIFY(vm.isEnabled());
+    QVERIFY2(toasts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(toasts().join('|')));
+    run();
+    QCOMPARE(count(call), 1);
+    QVERIFY2(toasts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(toasts().join('|')));
+    // a call of another card is not this one
+    emit MainClass::getInstance()->mqttSignal("CALL_V5_DATA_3", R"([{"cardNo":"0030","roomNo":"101"}])");
+    QTest::qWait(700);   // probes of the lists as they were: not done
+    QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    if (op == "recall")
+        emit MainClass::getInstance()->mqttSignal("CALL_V5_DATA_3", R"([{"cardNo":"0201","roomNo":"111"}])");
+    else
+        m_server.routeApi("GET", kList, after);
+    QTRY_VERIFY2_WITH_TIMEOUT(toasts().contains(doneNote), qPrintable(toasts().join('|')), 10000);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QCOMPARE(count(call), 1);
+}
+
+// The add-to-queue dialog's add that gets no answer: nothing is sent again while the queue is
+// checked; the card's new entry ends it as a success ends the dialog.
+void TestModule9Vm::addDialogUnknownOutcome()
+{
+    libcurl::Limits limits;
+    limits.totalTimeoutMs = 300;
+    libcurl::setLimits(limits);
+    orv::PendingOutcome::setSchedule({0, 300, 600, 5000});
+    m_server.routeApi("GET", kItems, ok(QJsonArray{QJsonObject{{"id", "S01"}, {"name", "经典足疗"}}}));
+    m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardNo", "0032"}, {"status", "1"}}));
+    // 0032 waits already: an entry the add did not make
+    m_server.routeApi("GET", kList, v5Queue({v5Entry("E1", "0032")}));
+    m_server.routeApi("POST", kAdd, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    AddQueueVm vm;
+    QSignalSpy results(&vm, &AddQueueVm::submitResult);
+    vm.init();
+    vm.validateCardNo("32", "");
+    vm.onSelectItem(0);
+    vm.submit();
+    QVERIFY(vm.adding()->checking());
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.at(0).at(0).toBool(), false);   // the dialog stays
+    vm.submit();
+    QCOMPARE(count(kAdd), 1);
+    QTest::qWait(700);
+    QVERIFY(vm.adding()->checking());
+    m_server.routeApi("GET", kList, v5Queue({v5Entry("E1", "0032"), v5Entry("E7", "0032")}));
+    QTRY_COMPARE_WITH_TIMEOUT(results.count(), 2, 10000);
+    QCOMPARE(results.at(1).at(0).toBool(), true);
+    QCOMPARE(vm.adding()->note(), QStringLiteral("手牌0032已加入排队"));
+    QCOMPARE(count(kAdd), 1);
 }
 
 void TestModule9Vm::recall()

@@ -21,6 +21,12 @@ ClockPage {
 
     EndServerVm { id: endVm }
 
+    // An end or a booking sent without an answer and seen done at the server ends the page.
+    Connections {
+        target: endVm
+        function onCloseSignal() { endPage.closeScreen(); }
+    }
+
     Component.onCompleted: endVm.init(vm.pStaffWorkInfo)
 
     function money(value) {
@@ -360,6 +366,7 @@ ClockPage {
                 required property string itemName
                 required property double num
                 required property double price
+                required property bool unconfirmed
                 property bool open: false
                 width: lines.width
                 height: 44
@@ -371,6 +378,14 @@ ClockPage {
                     PlainText { width: 30; text: line.num; horizontalAlignment: Text.AlignHCenter; color: Theme.textColor }
                     TextButton { width: 36; height: 32; text: "+"; onClicked: endVm.addNum(line.index, 1) }
                     PlainText { text: endPage.money(line.num * line.price); color: Theme.priceColor }
+                    // sent before in a booking the server never confirmed
+                    Text {
+                        objectName: "unconfirmedMark"
+                        visible: line.unconfirmed
+                        text: "服务器未确认"
+                        font.pixelSize: 13
+                        color: Theme.warnColor
+                    }
                 }
                 MouseArea {
                     anchors.right: parent.right
@@ -392,12 +407,19 @@ ClockPage {
             }
         }
 
+        // What the checks of an end or a booking sent without an answer say.
+        PendingNotes {
+            width: parent.width
+            watches: [endVm.ending, endVm.booking]
+        }
         Row {
             spacing: 20
+            readonly property bool checking: endVm.ending.checking || endVm.booking.checking
             TextButton {
                 objectName: "directEnd"
                 width: 160
                 text: "直接下钟"
+                enabled: !parent.checking
                 opacity: endVm.isEnabled ? 1 : 0.6
                 onClicked: endPage.end(1)
             }
@@ -405,6 +427,7 @@ ClockPage {
                 objectName: "bookEnd"
                 width: 160
                 text: "下钟并录单"
+                enabled: !parent.checking
                 opacity: endVm.isEnabled ? 1 : 0.6
                 onClicked: endPage.end(2)
             }

@@ -14,6 +14,12 @@ Item {
 
     StartServerVm { id: startVm }
 
+    // A start sent without an answer and seen done at the server ends the page as a start does.
+    Connections {
+        target: startVm.starting
+        function onDone() { startPage.closeScreen(); }
+    }
+
     Component.onCompleted: startVm.init(vm.pStaffWorkInfo)
 
     Row {
@@ -41,10 +47,16 @@ Item {
         height: 80
         text: "开始服务"
         pixelSize: Theme.titlePixelSize
-        enabled: startVm.isEnabled
+        enabled: startVm.isEnabled && !startVm.starting.checking
         onClicked: {
             if (startVm.startServer())
                 startPage.closeScreen();
         }
+    }
+    PendingNote {
+        anchors.top: parent.verticalCenter
+        anchors.topMargin: 60
+        anchors.horizontalCenter: parent.horizontalCenter
+        watch: startVm.starting
     }
 }

@@ -349,6 +349,13 @@ DialogPopup {
             }
         }
 
+        PendingNote {
+            anchors.bottom: buttons.top
+            anchors.bottomMargin: 6
+            anchors.horizontalCenter: parent.horizontalCenter
+            watch: addQueueVm.adding
+        }
+
         Row {
             id: buttons
             anchors.bottom: parent.bottom
@@ -359,7 +366,8 @@ DialogPopup {
                 objectName: "confirmButton"
                 text: "确认加入"
                 buttonColor: Theme.confirmColor
-                enabled: dlg.canConfirm && addQueueVm.isEnabled
+                // no second add while the last one's outcome is checked
+                enabled: dlg.canConfirm && addQueueVm.isEnabled && !addQueueVm.adding.checking
                 onClicked: Func.timerOnce(dlg, GlobalConfig.dlgDeplyTime, function () { addQueueVm.submit(); })
             }
             TextButton {

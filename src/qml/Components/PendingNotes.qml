@@ -1,0 +1,32 @@
+import QtQuick 2.15
+
+// What the checks of a screen's operations sent without an answer say, one line (a PendingNote)
+// per watch that has something to say; hidden when none has:
+//   PendingNotes { width: parent.width; watches: [vm.stopping, vm.adding] }
+Column {
+    id: notes
+
+    property var watches: []
+
+    // the room it takes in its column, spacing included (`spacing` of that column)
+    function room(spacing) {
+        return visible ? height + spacing : 0;
+    }
+
+    objectName: "pendingNotes"
+    visible: {
+        for (var i = 0; i < watches.length; ++i) {
+            if (watches[i] && watches[i].note !== "")
+                return true;
+        }
+        return false;
+    }
+    Repeater {
+        model: notes.watches
+        PendingNote {
+            required property var modelData
+            width: notes.width
+            watch: modelData
+        }
+    }
+}

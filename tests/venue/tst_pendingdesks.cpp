@@ -1,0 +1,625 @@
+// The clock screens and the two queue desks when a call that changes state gets no answer, through
+// the program's own window against the local venue, touched as a person does: the terminal gives
+// up after its (shortened) time limit, the venue applies the call some seconds later or drops it
+// before it acts, and nothing holds the terminal's checks back.
+//
+// One row per call: what the screen says at the time-out (no invitation to send again), a second
+// touch while the check runs (nothing sent), what the screen shows once the venue has applied it
+// (done, and the receipt that was not printed), how often the venue applied it (once). A row per
+// class where the venue never applies it: after the last probe "服务器未确认该操作", one repeat
+// behind the confirmation that it may be booked twice, applied once.
+#include "DialogScript.h"
+#include "ItemFind.h"
+#include "ItemWalk.h"
+#include "LocalVenue.h"
+#include "ProgramWindow.h"
+#include "VenueTerminal.h"
+#include "Waits.h"
+
+#include "app/MainClass.h"
+#include "app/PendingOutcome.h"
+#include "common/MyMessage.h"
+#include "net/Libcurl.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using orvtest::lastWait;
+using orvtest::waitFor;
+
+namespace {
+
+// The terminal gives up after kTimeLimitMs; the venue applies a late call kAppliedAfterMs after it
+// came (two seconds after the terminal gave up) or drops a call kDroppedAfterMs after it came.
+// The checks probe on a short schedule, whose third probe sees a late call and whose last decides.
+constexpr int kTimeLimitMs = 2000;
+constexpr int kAppliedAfterMs = 4000;
+constexpr int kDroppedAfterMs = 2500;
+const QVector<int> kSchedule{0, 1000, 3000, 6000, 8000};
+constexpr int kCheckEndsWithinMs = 20000;
+
+// The venue, the terminal logged in with its push stream, the short limits, the program's window.
+class DeskFixture
+{
+public:
+    ~DeskFixture()
+    {
+        program.reset();
+        MainClass::getInstance()->cleanup();
+        orv::PendingOutcome::clearAll();
+        orv::PendingOutcome::setSchedule({});
+        libcurl::setLimits(libcurl::Limits());
+        terminal.reset();
+    }
+
+    bool start()
+    {
+        if (!venue.start({}, {QStringLiteral("--keepalive-ms"), QStringLiteral("500")}))
+            return fail(QString::fromUtf8(lastWait()));
+        orvtest::setWaitDiagnosis([this] { return venue.summary(); });
+        terminal = std::make_unique<orvtest::VenueTerminal>(venue);
+        // one copy of each technician receipt: the screens say when one was not printed
+        if (!terminal->printToFile({{QStringLiteral("stop_server_print_count"), QStringLiteral("1")}}))
+            return fail(terminal->failure());
+        if (!terminal->connect() || !terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")))
+            return fail(terminal->failure());
+        MainClass::getInstance()->initMqtt();
+        if (!waitFor(QStringLiteral("the venue's push stream"),
+                     [this] { return venue.state().value(QStringLiteral("openStreams")).toInt() > 0; }))
+            return fail(QString::fromUtf8(lastWait()));
+        libcurl::Limits limits;
+        limits.totalTimeoutMs = kTimeLimitMs;
+        libcurl::setLimits(limits);
+        orv::PendingOutcome::setSchedule(kSchedule);
+        program = std::make_unique<orvtest::ProgramWindow>();
+        if (!program->load({1280, 800}))
+            return fail(program->error());
+        m_toasts = std::make_unique<QSignalSpy>(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+        return true;
+    }
+
+    // `staffNo` logs in (for `loginCode`) and the screen of `code` is pushed as the menu pushes it.
+    QQuickItem *open(const QString &code, const QString &staffNo, const QString &loginCode,
+                     const std::function<void(QQuickItem *)> &pushed = {})
+    {
+        if (!terminal->loginByCard(staffNo, loginCode)) {
+            fail(QStringLiteral("login of %1 refused: %2").arg(staffNo, terminal->failure()));
+            return nullptr;
+        }
+        const QVariantMap login{{"dlgResult", true}, {"staffNo", staffNo}, {"userNo", staffNo}, {"pwd", QString()},
+                                {"staffUid", QString()}, {"staffId", staffNo}};
+        QQuickItem *screen = program->openScreen(code, login, pushed);
+        if (!screen)
+            fail(program->error());
+        return screen;
+    }
+
+    void applyLate(const QString &call) const
+    {
+        venue.control("POST", QStringLiteral("fault"),
+                      {{QStringLiteral("path"), call}, {QStringLiteral("delayMs"), kAppliedAfterMs},
+                       {QStringLiteral("count"), 1}});
+    }
+    void neverApply(const QString &call) const
+    {
+        venue.control("POST", QStringLiteral("fault"),
+                      {{QStringLiteral("path"), call}, {QStringLiteral("delayMs"), kDroppedAfterMs},
+                       {QStringLiteral("drop"), true}, {QStringLiteral("count"), 1}});
+    }
+    // Requests of `call` that reached the venue, and those it carried out.
+    int sent(const QString &call) const { return venue.requestsTo(call).size(); }
+    int applied(const QString &call) const
+    {
+        int n = 0;
+        for (const QJsonValue &v : venue.requestsTo(call)) {
+            const QJsonObject r = v.toObject();
+            n += r.value(QStringLiteral("accepted")).toBool() && r.value(QStringLiteral("code")).toString() == QLatin1String("0");
+        }
+        return n;
+    }
+    QJsonArray part(const QString &name) const { return venue.state(name).value(name).toArray(); }
+    QJsonObject staff(const QString &staffNo) const
+    {
+        for (const QJsonValue &v : part(QStringLiteral("staff"))) {
+            if (v.toObject().value(QStringLiteral("staffNo")).toString() == staffNo)
+                return v.toObject();
+        }
+        return {};
+    }
+
+    QStringList toasts() const
+    {
+        QStringList out;
+        for (const QList<QVariant> &args : *m_toasts)
+            out << args.at(0).toString();
+        return out;
+    }
+    void clearToasts() { m_toasts->clear(); }
+
+    QString error() const { return m_error; }
+
+    orvtest::LocalVenue venue;
+    std::unique_ptr<orvtest::VenueTerminal> terminal;
+    std::unique_ptr<orvtest::ProgramWindow> program;
+
+private:
+    bool fail(const QString &why)
+    {
+        m_error = why;
+        return false;
+    }
+
+    std::unique_ptr<QSignalSpy> m_toasts;
+    QString m_error;
+};
+
+// -- the screen as a person sees it
+
+// The first shown item named `name` under `root`, waited for.
+QQuickItem *shown(QQuickItem *root, const QString &name)
+{
+    QQuickItem *found = nullptr;
+    waitFor(QStringLiteral("the item %1").arg(name), [&] {
+        if (!root)
+            return false;
+        for (QQuickItem *item : orvtest::shownItems(root)) {
+            if (item->objectName() == name)
+                return (found = item) != nullptr;
+        }
+        return false;
+    });
+    return found;
+}
+
+QStringList notes(QQuickItem *root)
+{
+    QStringList out;
+    if (!root)
+        return out;
+    for (QQuickItem *item : orvtest::shownItems(root)) {
+        if (item->objectName() == QLatin1String("pendingNote"))
+            out << item->property("text").toString();
+    }
+    return out;
+}
+
+// The shown button captioned `caption` under `root`.
+QQuickItem *button(QQuickItem *root, const QString &caption)
+{
+    if (!root)
+        return nullptr;
+    for (QQuickItem *item : orvtest::shownItems(root)) {
+        if (item->property("text").toString() == caption && item->metaObject()->indexOfSignal("clicked()") >= 0)
+            return item;
+    }
+    return nullptr;
+}
+
+// The delegate of list view `list` whose property `key` is `value`.
+QQuickItem *rowOf(QQuickItem *list, const char *key, const QString &value)
+{
+    if (!list)
+        return nullptr;
+    const int count = list->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+        if (row && row->property(key).toString() == value)
+            return row;
+    }
+    return nullptr;
+}
+
+// A touch on `item` from inside the wait of the dialog it belongs to: the press and release go to
+// its window at once, as the dialog's own loop would hand them over, without the extra round of
+// events a test click runs (in which the dialog, hidden by the touch, would already be destroyed
+// when its caller takes its result).
+void touchInDialog(QQuickItem *item)
+{
+    const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = item->window()->mapToGlobal(at.toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(item->window(), &press);
+    QGuiApplication::sendEvent(item->window(), &release);
+}
+
+int countOf(QQuickItem *list)
+{
+    return list ? list->property("count").toInt() : -1;
+}
+
+// Sentences that offer the call again or state an outcome the server has not shown.
+bool invitesRepeat(const QString &toast)
+{
+    return toast.contains(QStringLiteral("重新")) || toast.contains(QStringLiteral("请核对后再操作"))
+        || toast.contains(QStringLiteral("未停钟")) || toast.contains(QStringLiteral("可再次"));
+}
+
+// Where a row's call is sent from, reached as a person reaches it.
+struct Place
+{
+    QPointer<QQuickItem> root;          // the screen that shows the target
+    std::function<void()> send;         // the touch that sends the call
+    std::function<bool()> done;         // the screen shows the call as done
+    std::function<bool()> once;         // the venue's state shows the call applied once
+};
+
+}   // namespace
+
+class TestPendingDesks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void appliedLate_data();
+    void appliedLate();
+    void neverApplied_data();
+    void neverApplied();
+
+private:
+    // Reaches the place of `row`; false (with the reason in lastWait or the fixture) when not.
+    bool reach(const QString &row, Place &place);
+    bool atClock(Place &place, const QString &row);
+    bool atEndWithItems(Place &place);
+    bool atBathDesk(Place &place, const QString &row);
+    bool atServiceDesk(Place &place, const QString &row);
+    bool screenGone(const QPointer<QQuickItem> &screen) const
+    {
+        return !screen || m_fx->program->currentScreen() != screen;
+    }
+
+    std::unique_ptr<DeskFixture> m_fx;
+    std::unique_ptr<orvtest::DialogScript> m_script;
+};
+
+void TestPendingDesks::init()
+{
+    m_fx = std::make_unique<DeskFixture>();
+    QVERIFY2(m_fx->start(), qPrintable(m_fx->error()));
+    m_script = std::make_unique<orvtest::DialogScript>();
+}
+
+void TestPendingDesks::cleanup()
+{
+    m_fx.reset();
+    m_script.reset();
+}
+
+bool TestPendingDesks::reach(const QString &row, Place &place)
+{
+    if (row.startsWith(QLatin1String("clock")))
+        return atClock(place, row);
+    if (row == QLatin1String("endWithItems"))
+        return atEndWithItems(place);
+    if (row.startsWith(QLatin1String("bath")))
+        return atBathDesk(place, row);
+    return atServiceDesk(place, row);
+}
+
+// Technician 801's running clock (item S01, one line).
+bool TestPendingDesks::atClock(Place &place, const QString &row)
+{
+    const QString tech = QStringLiteral("801");
+    QQuickItem *screen = m_fx->open(QStringLiteral("STAFF_QTZ_CTRL"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
+    QQuickItem *page = shown(screen, QStringLiteral("downServerPage"));
+    QQuickItem *lines = shown(page, QStringLiteral("runningLines"));
+    if (!page || !waitFor("the running line", [&] { return countOf(lines) == 1; }))
+        return false;
+    place.root = screen;
+    const QPointer<QQuickItem> screenAlive(screen);
+    if (row == QLatin1String("clockStop")) {
+        place.send = [page = QPointer<QQuickItem>(page)] {
+            if (page)
+                orvtest::tap(shown(page, QStringLiteral("stopButton")));
+        };
+        place.done = [this, screenAlive] { return screenGone(screenAlive); };
+        place.once = [this, tech] {
+            return m_fx->staff(tech).value(QStringLiteral("workStatus")).toString() == QLatin1String("1");
+        };
+        return true;
+    }
+    // "加钟" under the tile of S01
+    place.send = [grid = QPointer<QQuickItem>(shown(page, QStringLiteral("serverGrid")))] {
+        QQuickItem *tile = rowOf(grid, "itemId", QStringLiteral("S01"));
+        if (QQuickItem *add = tile ? button(tile, QStringLiteral("加钟")) : nullptr)
+            orvtest::tap(add);
+    };
+    place.done = [lines = QPointer<QQuickItem>(lines)] { return countOf(lines) == 2; };
+    place.once = [lines = QPointer<QQuickItem>(lines)] { return countOf(lines) == 2; };   // read from the venue
+    return true;
+}
+
+// Technician 809 started a service without items; its end page with one item and card 0043.
+bool TestPendingDesks::atEndWithItems(Place &place)
+{
+    const QString tech = QStringLiteral("809");
+    const QString card = QStringLiteral("0043");
+    QPointer<QQuickItem> start =
+        m_fx->open(QStringLiteral("NO_ITEM_SERVER"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
+    if (QQuickItem *startButton = shown(start, QStringLiteral("startButton")))
+        orvtest::tap(startButton);
+    if (!waitFor("the start page to close", [&] { return screenGone(start); }) || !m_fx->program->settle())
+        return false;
+    QQuickItem *screen = m_fx->open(QStringLiteral("NO_ITEM_SERVER"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
+    QQuickItem *page = shown(screen, QStringLiteral("endServerPage"));
+    if (!page || !m_script->installOn(page))
+        return false;
+    // the category of technician items (its first is shown first)
+    QQuickItem *grid = shown(page, QStringLiteral("itemGrid"));
+    QQuickItem *chip = nullptr;
+    waitFor("the category 技师项目", [&] {
+        for (QQuickItem *item : orvtest::shownItems(page)) {
+            if (item->objectName().startsWith(QLatin1String("chip_")) && item->property("typeId") == QStringLiteral("T5"))
+                return (chip = item) != nullptr;
+        }
+        return false;
+    });
+    if (!chip)
+        return false;
+    orvtest::tap(chip);
+    if (!waitFor("the technician items", [&] { return countOf(grid) == 2; }))
+        return false;
+    QQuickItem *tile = nullptr;
+    QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0));
+    QQuickItem *lines = shown(page, QStringLiteral("newLines"));
+    orvtest::tap(tile);
+    if (!waitFor("the chosen line", [&] { return countOf(lines) == 1; }))
+        return false;
+    m_script->expectDialog(QStringLiteral("numKeyDlg"),
+                           QVariantMap{{"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", card}});
+    orvtest::tap(shown(page, QStringLiteral("cardField")));
+    if (!waitFor("the card looked up", [&] { return page->property("endVm").value<QObject *>()->property("cardNo") == card; }))
+        return false;
+
+    const int ordered = [this, card] {
+        int n = 0;
+        for (const QJsonValue &v : m_fx->part(QStringLiteral("orders")))
+            n += v.toObject().value(QStringLiteral("cardNo")).toString() == card ? 1 : 0;
+        return n;
+    }();
+    place.root = screen;
+    place.send = [page = QPointer<QQuickItem>(page)] {
+        if (page)
+            orvtest::tap(shown(page, QStringLiteral("bookEnd")));
+    };
+    const QPointer<QQuickItem> screenAlive(screen);
+    place.done = [this, screenAlive] { return screenGone(screenAlive); };
+    place.once = [this, card, ordered] {
+        int n = 0;
+        for (const QJsonValue &v : m_fx->part(QStringLiteral("orders")))
+            n += v.toObject().value(QStringLiteral("cardNo")).toString() == card ? 1 : 0;
+        return n == ordered + 1;
+    };
+    return true;
+}
+
+// Station 1's bath-assistance queue: 0020, 0021, 0022, 0322 waiting, 0023 waiting first.
+bool TestPendingDesks::atBathDesk(Place &place, const QString &row)
+{
+    QQuickItem *screen = m_fx->open(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"), QStringLiteral("HELP_BASH_WAIT"),
+                                    [this](QQuickItem *s) { m_script->installOn(s); });
+    QQuickItem *normal = shown(screen, QStringLiteral("normalList"));
+    QQuickItem *called = shown(screen, QStringLiteral("callList"));
+    if (!waitFor("the waiting guests", [&] { return countOf(normal) == 4 && countOf(called) == 0; }))
+        return false;
+    place.root = screen;
+    const int calls = row == QLatin1String("bathCallMany") ? 2 : 1;
+    if (calls == 2)
+        m_script->expectDialog(QStringLiteral("numDlg"), QVariantMap{{"dlgResult", true}, {"num", "2"}});
+    const QString name = calls == 2 ? QStringLiteral("callMoreButton") : QStringLiteral("callNextButton");
+    place.send = [screen = QPointer<QQuickItem>(screen), name] {
+        if (screen)
+            orvtest::tap(shown(screen, name));
+    };
+    place.done = [called = QPointer<QQuickItem>(called), calls] { return countOf(called) == calls; };
+    place.once = [this, calls] {
+        int n = 0;
+        for (const QJsonValue &v : m_fx->part(QStringLiteral("queues"))) {
+            const QJsonObject e = v.toObject();
+            n += e.value(QStringLiteral("queue")).toString() == QLatin1String("bath_1")
+                && e.value(QStringLiteral("callCount")).toInt() > 0;
+        }
+        return n == calls;
+    };
+    return true;
+}
+
+// The RuvaZ5 desk: 0030 and 0031 in the rotation, 0204 waiting for technician 805, technician 804
+// called to 0201.
+bool TestPendingDesks::atServiceDesk(Place &place, const QString &row)
+{
+    QQuickItem *screen = m_fx->open(QStringLiteral("CALL_V5_QUEUE"), QStringLiteral("0001"), QStringLiteral("CALL_V5_QUEUE"),
+                                    [this](QQuickItem *s) { m_script->installOn(s); });
+    QQuickItem *normal = shown(screen, QStringLiteral("normalList"));
+    QQuickItem *chosen = shown(screen, QStringLiteral("heighList"));
+    QQuickItem *staff = shown(screen, QStringLiteral("staffList"));
+    if (!waitFor("the waiting guests", [&] { return countOf(normal) == 2 && countOf(chosen) == 1; }))
+        return false;
+    place.root = screen;
+    if (row == QLatin1String("serviceCallNext")) {
+        m_script->expectDialog(QStringLiteral("roomSelectDlg"), QVariantMap{{"dlgResult", true}, {"roomNo", "101"}});
+        place.send = [screen = QPointer<QQuickItem>(screen)] {
+            if (screen)
+                orvtest::tap(shown(screen, QStringLiteral("callNextButton")));
+        };
+        place.done = [chosen = QPointer<QQuickItem>(chosen)] { return countOf(chosen) == 0; };
+        place.once = [this] {
+            return m_fx->staff(QStringLiteral("805")).value(QStringLiteral("workStatus")).toString() == QLatin1String("4")
+                && m_fx->staff(QStringLiteral("805")).value(QStringLiteral("cardNo")).toString() == QLatin1String("0204");
+        };
+        return true;
+    }
+    if (row == QLatin1String("serviceSort")) {
+        // "上" on 0031, second in the rotation
+        place.send = [normal = QPointer<QQuickItem>(normal)] {
+            if (QQuickItem *up = button(rowOf(normal, "cardNo", QStringLiteral("0031")), QStringLiteral("上")))
+                orvtest::tap(up);
+        };
+        place.done = [normal = QPointer<QQuickItem>(normal)] {
+            QQuickItem *first = nullptr;
+            if (normal)
+                QMetaObject::invokeMethod(normal, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+            return first && first->property("cardNo").toString() == QLatin1String("0031");
+        };
+        place.once = [] { return true; };   // the order shows it; applied() counts it
+        return true;
+    }
+    // "叫" on technician 804's row: the call is repeated, no list changes
+    place.send = [staff = QPointer<QQuickItem>(staff)] {
+        if (QQuickItem *call = button(rowOf(staff, "staffNo", QStringLiteral("804")), QStringLiteral("叫")))
+            orvtest::tap(call);
+    };
+    place.done = [screen = QPointer<QQuickItem>(screen)] {
+        return notes(screen).contains(QStringLiteral("技师804的叫号已重叫"));
+    };
+    place.once = [] { return true; };
+    return true;
+}
+
+void TestPendingDesks::appliedLate_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("heading");    // how the check names operation and target
+    QTest::addColumn<QString>("doneNote");   // said once the venue's change shows
+    QTest::addColumn<bool>("repeatRefused"); // a second touch is answered with a message (the
+                                             // control stays enabled); else the control is disabled
+
+    QTest::newRow("clock stop") << "clockStop" << "/bda01/endServer" << "停钟（技师801）"
+                                << "技师801已停钟，工作凭证未打印" << false;
+    QTest::newRow("add clock item") << "clockAdd" << "/bda01/addServer" << "加钟（技师801）" << "技师801已加钟" << false;
+    QTest::newRow("end with items (saveBatch)") << "endWithItems" << "/bca01/saveHandCardOrder" << "下钟录单（手牌0043）"
+                                                << "手牌0043的项目已录入，技师809已下钟，结钟单未打印" << false;
+    QTest::newRow("bath call next") << "bathCallNext" << "/baa01/callNextBathQueue" << "叫号（助浴队列）"
+                                    << "助浴队列已叫号" << false;
+    QTest::newRow("bath call many") << "bathCallMany" << "/baa01/callNextBathQueue" << "叫号（助浴队列）"
+                                    << "助浴队列已叫号" << false;
+    QTest::newRow("RuvaZ5 call next") << "serviceCallNext" << "/baa01/callNextRuvaZ5Queue" << "叫号（服务叫号队列）"
+                                      << "服务叫号队列已叫号" << false;
+    QTest::newRow("RuvaZ5 sort") << "serviceSort" << "/baa01/sortRuvaZ5Queue" << "排序（服务叫号队列）"
+                                 << "手牌0031已调整" << true;
+    QTest::newRow("RuvaZ5 recall") << "serviceRecall" << "/baa01/reruvaZ5Queue" << "叫号（服务叫号队列）"
+                                   << "技师804的叫号已重叫" << true;
+}
+
+void TestPendingDesks::appliedLate()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, call);
+    QFETCH(QString, heading);
+    QFETCH(QString, doneNote);
+    QFETCH(bool, repeatRefused);
+
+    Place place;
+    QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    m_fx->applyLate(call);
+    m_fx->clearToasts();
+    place.send();
+
+    // at the time-out: the target says the outcome is being checked, nothing offers a repeat
+    QVERIFY2(waitFor("the note of the check", [&] { return notes(place.root).contains(orv::pending::kChecking); },
+                     kCheckEndsWithinMs),
+             lastWait());
+    QVERIFY2(m_fx->toasts().contains(heading + QStringLiteral("：") + orv::pending::kChecking),
+             qPrintable(m_fx->toasts().join('|')));
+    for (const QString &toast : m_fx->toasts())
+        QVERIFY2(!invitesRepeat(toast), qPrintable(toast));
+    QCOMPARE(m_fx->applied(call), 0);
+
+    // a second touch while the check runs sends nothing (counted below: the venue logs the
+    // stalled call once it has applied it)
+    m_fx->clearToasts();
+    place.send();
+    QTest::qWait(300);
+    if (repeatRefused)
+        QVERIFY2(m_fx->toasts().contains(heading + QStringLiteral("：正在核对上次操作的结果，请稍候")),
+                 qPrintable(m_fx->toasts().join('|')));
+
+    // the venue applies it: the screen shows it done and says which receipt was not printed
+    QVERIFY2(waitFor("the call done on the screen", place.done, kCheckEndsWithinMs), lastWait());
+    QVERIFY2(waitFor(QStringLiteral("the toast \"%1\"").arg(doneNote), [&] { return m_fx->toasts().contains(doneNote); },
+                     kCheckEndsWithinMs),
+             qPrintable(m_fx->toasts().join('|')));
+    QCOMPARE(m_fx->sent(call), 1);
+    QCOMPARE(m_fx->applied(call), 1);
+    QVERIFY(place.once());
+    QVERIFY2(m_fx->terminal->receipts().isEmpty(), qPrintable(m_fx->terminal->receiptText()));
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+void TestPendingDesks::neverApplied_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("heading");
+
+    // repeat-adds
+    QTest::newRow("add clock item") << "clockAdd" << "/bda01/addServer" << "加钟（技师801）";
+    QTest::newRow("bath call next") << "bathCallNext" << "/baa01/callNextBathQueue" << "叫号（助浴队列）";
+    QTest::newRow("end with items (saveBatch)") << "endWithItems" << "/bca01/saveHandCardOrder" << "下钟录单（手牌0043）";
+    // a repeat the server refuses
+    QTest::newRow("clock stop") << "clockStop" << "/bda01/endServer" << "停钟（技师801）";
+}
+
+void TestPendingDesks::neverApplied()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, call);
+    QFETCH(QString, heading);
+
+    Place place;
+    QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    m_fx->neverApply(call);
+    m_fx->clearToasts();
+    place.send();
+
+    // after the last probe: unconfirmed, said on the target and in a toast
+    QVERIFY2(waitFor("the note of an unconfirmed call",
+                     [&] { return notes(place.root).contains(orv::pending::kUnconfirmed); }, kCheckEndsWithinMs),
+             lastWait());
+    QVERIFY2(m_fx->toasts().contains(heading + QStringLiteral("：") + orv::pending::kUnconfirmed),
+             qPrintable(m_fx->toasts().join('|')));
+    QCOMPARE(m_fx->applied(call), 0);
+    if (row == QLatin1String("endWithItems")) {
+        // the line sent comes back, marked, for the confirmed repeat
+        QQuickItem *mark = shown(place.root, QStringLiteral("unconfirmedMark"));
+        QVERIFY2(mark, lastWait());
+    }
+
+    // one repeat, behind the confirmation that it may be booked twice
+    QString question;
+    // (a touch on its confirm button ends its wait)
+    QVERIFY2(orvtest::whileDialogOpen(m_fx->program->window(), place.send,
+                                      [&](QQuickItem *dialog) {
+                                          if (QQuickItem *text = orvtest::findItem(dialog, QStringLiteral("contentLabel")))
+                                              question = text->property("text").toString();
+                                          if (QQuickItem *yes = orvtest::findItem(dialog, QStringLiteral("confirmButton")))
+                                              touchInDialog(yes);
+                                      }),
+             lastWait());
+    QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
+    QVERIFY2(waitFor("the repeat done on the screen", place.done, kCheckEndsWithinMs), lastWait());
+    QVERIFY2(waitFor("the repeat applied", [&] { return m_fx->applied(call) == 1; }), lastWait());
+    QCOMPARE(m_fx->sent(call), 2);   // the dropped one and the repeat
+    QCOMPARE(m_fx->applied(call), 1);
+    QVERIFY(place.once());
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+QTEST_MAIN(TestPendingDesks)
+#include "tst_pendingdesks.moc"
