@@ -83,7 +83,8 @@ public:
         terminal = std::make_unique<VenueTerminal>(venue);
         if (!terminal->printToFile(printer))
             return fail(QStringLiteral("receipts to a file: ") + terminal->failure());
-        if (!terminal->connect() || !terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")))
+        if (!terminal->connect()
+            || !terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")))
             return fail(terminal->failure());
         MainClass::getInstance()->initMqtt();
         if (!waitFor(QStringLiteral("the venue's push stream"),
@@ -104,12 +105,19 @@ public:
     QQuickItem *open(const QString &code, const QString &staffNo,
                      const std::function<void(QQuickItem *)> &pushed = {})
     {
-        if (!terminal->loginByCard(staffNo, code)) {
+        return openAs(code, staffNo, code, pushed);
+    }
+    // The same with the login made for `loginCode` (a screen the menu does not offer is opened
+    // by a login for another function).
+    QQuickItem *openAs(const QString &code, const QString &staffNo, const QString &loginCode,
+                       const std::function<void(QQuickItem *)> &pushed = {})
+    {
+        if (!terminal->loginByCard(staffNo, loginCode)) {
             fail(QStringLiteral("login of %1 refused: %2").arg(staffNo, terminal->failure()));
             return nullptr;
         }
-        const QVariantMap login{{"dlgResult", true}, {"staffNo", staffNo}, {"userNo", staffNo}, {"pwd", QString()},
-                                {"staffUid", QString()}, {"staffId", staffNo}};
+        const QVariantMap login{{"dlgResult", true}, {"staffNo", staffNo},    {"userNo", staffNo},
+                                {"pwd", QString()},  {"staffUid", QString()}, {"staffId", staffNo}};
         QQuickItem *screen = program->openScreen(code, login, pushed);
         if (!screen)
             fail(program->error());
@@ -122,15 +130,18 @@ public:
     void applyLate(const QString &call) const
     {
         venue.control("POST", QStringLiteral("fault"),
-                      {{QStringLiteral("path"), call}, {QStringLiteral("delayMs"), kAppliedAfterMs},
+                      {{QStringLiteral("path"), call},
+                       {QStringLiteral("delayMs"), kAppliedAfterMs},
                        {QStringLiteral("count"), 1}});
     }
     // The next `call` is dropped before it acts, kDroppedAfterMs after it came.
     void neverApply(const QString &call) const
     {
         venue.control("POST", QStringLiteral("fault"),
-                      {{QStringLiteral("path"), call}, {QStringLiteral("delayMs"), kDroppedAfterMs},
-                       {QStringLiteral("drop"), true}, {QStringLiteral("count"), 1}});
+                      {{QStringLiteral("path"), call},
+                       {QStringLiteral("delayMs"), kDroppedAfterMs},
+                       {QStringLiteral("drop"), true},
+                       {QStringLiteral("count"), 1}});
     }
     // Requests of `call` that reached the venue, and those it carried out. The venue logs a
     // request once it has answered or dropped it: a call it holds back is counted afterwards.
@@ -140,14 +151,17 @@ public:
         int n = 0;
         for (const QJsonValue &v : venue.requestsTo(call)) {
             const QJsonObject r = v.toObject();
-            n += r.value(QStringLiteral("accepted")).toBool() && r.value(QStringLiteral("code")).toString() == QLatin1String("0");
+            n += r.value(QStringLiteral("accepted")).toBool()
+                && r.value(QStringLiteral("code")).toString() == QLatin1String("0");
         }
         return n;
     }
+    // The venue's state part ("orders", "queues").
+    QJsonArray part(const QString &name) const { return venue.state(name).value(name).toArray(); }
     // One record of the venue's state part ("rooms", "roomDetails") whose `key` is `id`.
-    QJsonObject record(const QString &part, const QString &key, const QString &id) const
+    QJsonObject record(const QString &name, const QString &key, const QString &id) const
     {
-        for (const QJsonValue &v : venue.state(part).value(part).toArray()) {
+        for (const QJsonValue &v : part(name)) {
             if (v.toObject().value(key).toVariant().toString() == id)
                 return v.toObject();
         }
@@ -168,35 +182,45 @@ public:
     void clearToasts() { m_toasts->clear(); }
     bool waitForToast(const QString &text, int limitMs = kCheckEndsWithinMs)
     {
-        return waitFor(QStringLiteral("the toast \"%1\"").arg(text), [&] { return toasts().contains(text); }, limitMs);
+        return waitFor(
+            QStringLiteral("the toast \"%1\"").arg(text), [&] { return toasts().contains(text); }, limitMs);
     }
     // The shown item named `name` under `root` (the first, in tree order), waited for.
-    QQuickItem *shown(QQuickItem *root, const QString &name, int limitMs = 20000)
+    static QQuickItem *shown(QQuickItem *root, const QString &name, int limitMs = 20000)
     {
         QQuickItem *found = nullptr;
-        waitFor(QStringLiteral("the item %1").arg(name), [&] {
-            for (QQuickItem *item : shownItems(root)) {
-                if (item->objectName() == name)
-                    return (found = item) != nullptr;
-            }
-            return false;
-        }, limitMs);
+        waitFor(
+            QStringLiteral("the item %1").arg(name),
+            [&] {
+                if (!root)
+                    return false;
+                for (QQuickItem *item : shownItems(root)) {
+                    if (item->objectName() == name)
+                        return (found = item) != nullptr;
+                }
+                return false;
+            },
+            limitMs);
         return found;
     }
     // The texts of the shown items named `name` under `root`.
     static QStringList texts(QQuickItem *root, const QString &name)
     {
         QStringList out;
+        if (!root)
+            return out;
         for (QQuickItem *item : shownItems(root)) {
             if (item->objectName() == name)
                 out << item->property("text").toString();
         }
         return out;
     }
-    bool waitForText(QQuickItem *root, const QString &name, const QString &text, int limitMs = kCheckEndsWithinMs)
+    bool waitForText(QQuickItem *root, const QString &name, const QString &text,
+                     int limitMs = kCheckEndsWithinMs)
     {
-        return waitFor(QStringLiteral("%1 to say \"%2\"").arg(name, text),
-                       [&] { return texts(root, name).contains(text); }, limitMs);
+        return waitFor(
+            QStringLiteral("%1 to say \"%2\"").arg(name, text),
+            [&] { return texts(root, name).contains(text); }, limitMs);
     }
     // A touch as a finger gives it, on the item's centre, once the item takes touches.
     void tap(QQuickItem *item) const
@@ -226,8 +250,8 @@ public:
                 if ((w->flags() & Qt::WindowType_Mask) != Qt::Dialog)
                     continue;
                 QQuickItem *label = findItem(w->contentItem(), QStringLiteral("contentLabel"));
-                QQuickItem *button =
-                    findItem(w->contentItem(), yes ? QStringLiteral("confirmButton") : QStringLiteral("cancelButton"));
+                QQuickItem *button = findItem(
+                    w->contentItem(), yes ? QStringLiteral("confirmButton") : QStringLiteral("cancelButton"));
                 if (!label || !button)
                     continue;
                 answered = true;

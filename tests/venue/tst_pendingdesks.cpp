@@ -12,6 +12,7 @@
 #include "ItemFind.h"
 #include "ItemWalk.h"
 #include "LocalVenue.h"
+#include "OutcomeFixture.h"
 #include "ProgramWindow.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
@@ -39,158 +40,20 @@ using orvtest::waitFor;
 
 namespace {
 
-// The terminal gives up after kTimeLimitMs; the venue applies a late call kAppliedAfterMs after it
-// came (two seconds after the terminal gave up) or drops a call kDroppedAfterMs after it came.
-// The checks probe on a short schedule, whose third probe sees a late call and whose last decides.
-constexpr int kTimeLimitMs = 2000;
-constexpr int kAppliedAfterMs = 4000;
-constexpr int kDroppedAfterMs = 2500;
-const QVector<int> kSchedule{0, 1000, 3000, 6000, 8000};
-constexpr int kCheckEndsWithinMs = 20000;
-
-// The venue, the terminal logged in with its push stream, the short limits, the program's window.
-class DeskFixture
-{
-public:
-    ~DeskFixture()
-    {
-        program.reset();
-        MainClass::getInstance()->cleanup();
-        orv::PendingOutcome::clearAll();
-        orv::PendingOutcome::setSchedule({});
-        libcurl::setLimits(libcurl::Limits());
-        terminal.reset();
-    }
-
-    bool start()
-    {
-        if (!venue.start({}, {QStringLiteral("--keepalive-ms"), QStringLiteral("500")}))
-            return fail(QString::fromUtf8(lastWait()));
-        orvtest::setWaitDiagnosis([this] { return venue.summary(); });
-        terminal = std::make_unique<orvtest::VenueTerminal>(venue);
-        // one copy of each technician receipt: the screens say when one was not printed
-        if (!terminal->printToFile({{QStringLiteral("stop_server_print_count"), QStringLiteral("1")}}))
-            return fail(terminal->failure());
-        if (!terminal->connect() || !terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")))
-            return fail(terminal->failure());
-        MainClass::getInstance()->initMqtt();
-        if (!waitFor(QStringLiteral("the venue's push stream"),
-                     [this] { return venue.state().value(QStringLiteral("openStreams")).toInt() > 0; }))
-            return fail(QString::fromUtf8(lastWait()));
-        libcurl::Limits limits;
-        limits.totalTimeoutMs = kTimeLimitMs;
-        libcurl::setLimits(limits);
-        orv::PendingOutcome::setSchedule(kSchedule);
-        program = std::make_unique<orvtest::ProgramWindow>();
-        if (!program->load({1280, 800}))
-            return fail(program->error());
-        m_toasts = std::make_unique<QSignalSpy>(MyMessage::getInstance(), &MyMessage::showMessageSignal);
-        return true;
-    }
-
-    // `staffNo` logs in (for `loginCode`) and the screen of `code` is pushed as the menu pushes it.
-    QQuickItem *open(const QString &code, const QString &staffNo, const QString &loginCode,
-                     const std::function<void(QQuickItem *)> &pushed = {})
-    {
-        if (!terminal->loginByCard(staffNo, loginCode)) {
-            fail(QStringLiteral("login of %1 refused: %2").arg(staffNo, terminal->failure()));
-            return nullptr;
-        }
-        const QVariantMap login{{"dlgResult", true}, {"staffNo", staffNo}, {"userNo", staffNo}, {"pwd", QString()},
-                                {"staffUid", QString()}, {"staffId", staffNo}};
-        QQuickItem *screen = program->openScreen(code, login, pushed);
-        if (!screen)
-            fail(program->error());
-        return screen;
-    }
-
-    void applyLate(const QString &call) const
-    {
-        venue.control("POST", QStringLiteral("fault"),
-                      {{QStringLiteral("path"), call}, {QStringLiteral("delayMs"), kAppliedAfterMs},
-                       {QStringLiteral("count"), 1}});
-    }
-    void neverApply(const QString &call) const
-    {
-        venue.control("POST", QStringLiteral("fault"),
-                      {{QStringLiteral("path"), call}, {QStringLiteral("delayMs"), kDroppedAfterMs},
-                       {QStringLiteral("drop"), true}, {QStringLiteral("count"), 1}});
-    }
-    // Requests of `call` that reached the venue, and those it carried out.
-    int sent(const QString &call) const { return venue.requestsTo(call).size(); }
-    int applied(const QString &call) const
-    {
-        int n = 0;
-        for (const QJsonValue &v : venue.requestsTo(call)) {
-            const QJsonObject r = v.toObject();
-            n += r.value(QStringLiteral("accepted")).toBool() && r.value(QStringLiteral("code")).toString() == QLatin1String("0");
-        }
-        return n;
-    }
-    QJsonArray part(const QString &name) const { return venue.state(name).value(name).toArray(); }
-    QJsonObject staff(const QString &staffNo) const
-    {
-        for (const QJsonValue &v : part(QStringLiteral("staff"))) {
-            if (v.toObject().value(QStringLiteral("staffNo")).toString() == staffNo)
-                return v.toObject();
-        }
-        return {};
-    }
-
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (const QList<QVariant> &args : *m_toasts)
-            out << args.at(0).toString();
-        return out;
-    }
-    void clearToasts() { m_toasts->clear(); }
-
-    QString error() const { return m_error; }
-
-    orvtest::LocalVenue venue;
-    std::unique_ptr<orvtest::VenueTerminal> terminal;
-    std::unique_ptr<orvtest::ProgramWindow> program;
-
-private:
-    bool fail(const QString &why)
-    {
-        m_error = why;
-        return false;
-    }
-
-    std::unique_ptr<QSignalSpy> m_toasts;
-    QString m_error;
-};
+using Fixture = orvtest::OutcomeFixture;
+constexpr int kCheckEndsWithinMs = Fixture::kCheckEndsWithinMs;
 
 // -- the screen as a person sees it
 
-// The first shown item named `name` under `root`, waited for.
 QQuickItem *shown(QQuickItem *root, const QString &name)
 {
-    QQuickItem *found = nullptr;
-    waitFor(QStringLiteral("the item %1").arg(name), [&] {
-        if (!root)
-            return false;
-        for (QQuickItem *item : orvtest::shownItems(root)) {
-            if (item->objectName() == name)
-                return (found = item) != nullptr;
-        }
-        return false;
-    });
-    return found;
+    return Fixture::shown(root, name);
 }
 
+// What the pending notes under `root` say.
 QStringList notes(QQuickItem *root)
 {
-    QStringList out;
-    if (!root)
-        return out;
-    for (QQuickItem *item : orvtest::shownItems(root)) {
-        if (item->objectName() == QLatin1String("pendingNote"))
-            out << item->property("text").toString();
-    }
-    return out;
+    return Fixture::texts(root, QStringLiteral("pendingNote"));
 }
 
 // The shown button captioned `caption` under `root`.
@@ -199,7 +62,8 @@ QQuickItem *button(QQuickItem *root, const QString &caption)
     if (!root)
         return nullptr;
     for (QQuickItem *item : orvtest::shownItems(root)) {
-        if (item->property("text").toString() == caption && item->metaObject()->indexOfSignal("clicked()") >= 0)
+        if (item->property("text").toString() == caption
+            && item->metaObject()->indexOfSignal("clicked()") >= 0)
             return item;
     }
     return nullptr;
@@ -228,8 +92,10 @@ void touchInDialog(QQuickItem *item)
 {
     const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     const QPointF global = item->window()->mapToGlobal(at.toPoint());
-    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QGuiApplication::sendEvent(item->window(), &press);
     QGuiApplication::sendEvent(item->window(), &release);
 }
@@ -249,10 +115,10 @@ bool invitesRepeat(const QString &toast)
 // Where a row's call is sent from, reached as a person reaches it.
 struct Place
 {
-    QPointer<QQuickItem> root;          // the screen that shows the target
-    std::function<void()> send;         // the touch that sends the call
-    std::function<bool()> done;         // the screen shows the call as done
-    std::function<bool()> once;         // the venue's state shows the call applied once
+    QPointer<QQuickItem> root;    // the screen that shows the target
+    std::function<void()> send;   // the touch that sends the call
+    std::function<bool()> done;   // the screen shows the call as done
+    std::function<bool()> once;   // the venue's state shows the call applied once
 };
 
 }   // namespace
@@ -282,14 +148,16 @@ private:
         return !screen || m_fx->program->currentScreen() != screen;
     }
 
-    std::unique_ptr<DeskFixture> m_fx;
+    std::unique_ptr<Fixture> m_fx;
     std::unique_ptr<orvtest::DialogScript> m_script;
 };
 
 void TestPendingDesks::init()
 {
-    m_fx = std::make_unique<DeskFixture>();
-    QVERIFY2(m_fx->start(), qPrintable(m_fx->error()));
+    m_fx = std::make_unique<Fixture>();
+    // one copy of each technician receipt: the screens say when one was not printed
+    QVERIFY2(m_fx->start({{QStringLiteral("stop_server_print_count"), QStringLiteral("1")}}),
+             qPrintable(m_fx->error()));
     m_script = std::make_unique<orvtest::DialogScript>();
 }
 
@@ -314,7 +182,7 @@ bool TestPendingDesks::reach(const QString &row, Place &place)
 bool TestPendingDesks::atClock(Place &place, const QString &row)
 {
     const QString tech = QStringLiteral("801");
-    QQuickItem *screen = m_fx->open(QStringLiteral("STAFF_QTZ_CTRL"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
+    QQuickItem *screen = m_fx->open(QStringLiteral("STAFF_QTZ_CTRL"), tech);
     QQuickItem *page = shown(screen, QStringLiteral("downServerPage"));
     QQuickItem *lines = shown(page, QStringLiteral("runningLines"));
     if (!page || !waitFor("the running line", [&] { return countOf(lines) == 1; }))
@@ -328,7 +196,10 @@ bool TestPendingDesks::atClock(Place &place, const QString &row)
         };
         place.done = [this, screenAlive] { return screenGone(screenAlive); };
         place.once = [this, tech] {
-            return m_fx->staff(tech).value(QStringLiteral("workStatus")).toString() == QLatin1String("1");
+            return m_fx->record(QStringLiteral("staff"), QStringLiteral("staffNo"), tech)
+                       .value(QStringLiteral("workStatus"))
+                       .toString()
+                == QLatin1String("1");
         };
         return true;
     }
@@ -339,7 +210,9 @@ bool TestPendingDesks::atClock(Place &place, const QString &row)
             orvtest::tap(add);
     };
     place.done = [lines = QPointer<QQuickItem>(lines)] { return countOf(lines) == 2; };
-    place.once = [lines = QPointer<QQuickItem>(lines)] { return countOf(lines) == 2; };   // read from the venue
+    place.once = [lines = QPointer<QQuickItem>(lines)] {
+        return countOf(lines) == 2;
+    };   // read from the venue
     return true;
 }
 
@@ -349,12 +222,13 @@ bool TestPendingDesks::atEndWithItems(Place &place)
     const QString tech = QStringLiteral("809");
     const QString card = QStringLiteral("0043");
     QPointer<QQuickItem> start =
-        m_fx->open(QStringLiteral("NO_ITEM_SERVER"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
+        m_fx->openAs(QStringLiteral("NO_ITEM_SERVER"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
     if (QQuickItem *startButton = shown(start, QStringLiteral("startButton")))
         orvtest::tap(startButton);
     if (!waitFor("the start page to close", [&] { return screenGone(start); }) || !m_fx->program->settle())
         return false;
-    QQuickItem *screen = m_fx->open(QStringLiteral("NO_ITEM_SERVER"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
+    QQuickItem *screen =
+        m_fx->openAs(QStringLiteral("NO_ITEM_SERVER"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
     QQuickItem *page = shown(screen, QStringLiteral("endServerPage"));
     if (!page || !m_script->installOn(page))
         return false;
@@ -363,7 +237,8 @@ bool TestPendingDesks::atEndWithItems(Place &place)
     QQuickItem *chip = nullptr;
     waitFor("the category 技师项目", [&] {
         for (QQuickItem *item : orvtest::shownItems(page)) {
-            if (item->objectName().startsWith(QLatin1String("chip_")) && item->property("typeId") == QStringLiteral("T5"))
+            if (item->objectName().startsWith(QLatin1String("chip_"))
+                && item->property("typeId") == QStringLiteral("T5"))
                 return (chip = item) != nullptr;
         }
         return false;
@@ -379,10 +254,12 @@ bool TestPendingDesks::atEndWithItems(Place &place)
     orvtest::tap(tile);
     if (!waitFor("the chosen line", [&] { return countOf(lines) == 1; }))
         return false;
-    m_script->expectDialog(QStringLiteral("numKeyDlg"),
-                           QVariantMap{{"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", card}});
+    m_script->expectDialog(
+        QStringLiteral("numKeyDlg"),
+        QVariantMap{{"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", card}});
     orvtest::tap(shown(page, QStringLiteral("cardField")));
-    if (!waitFor("the card looked up", [&] { return page->property("endVm").value<QObject *>()->property("cardNo") == card; }))
+    if (!waitFor("the card looked up",
+                 [&] { return page->property("endVm").value<QObject *>()->property("cardNo") == card; }))
         return false;
 
     const int ordered = [this, card] {
@@ -410,7 +287,7 @@ bool TestPendingDesks::atEndWithItems(Place &place)
 // Station 1's bath-assistance queue: 0020, 0021, 0022, 0322 waiting, 0023 waiting first.
 bool TestPendingDesks::atBathDesk(Place &place, const QString &row)
 {
-    QQuickItem *screen = m_fx->open(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"), QStringLiteral("HELP_BASH_WAIT"),
+    QQuickItem *screen = m_fx->open(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"),
                                     [this](QQuickItem *s) { m_script->installOn(s); });
     QQuickItem *normal = shown(screen, QStringLiteral("normalList"));
     QQuickItem *called = shown(screen, QStringLiteral("callList"));
@@ -442,7 +319,7 @@ bool TestPendingDesks::atBathDesk(Place &place, const QString &row)
 // called to 0201.
 bool TestPendingDesks::atServiceDesk(Place &place, const QString &row)
 {
-    QQuickItem *screen = m_fx->open(QStringLiteral("CALL_V5_QUEUE"), QStringLiteral("0001"), QStringLiteral("CALL_V5_QUEUE"),
+    QQuickItem *screen = m_fx->open(QStringLiteral("CALL_V5_QUEUE"), QStringLiteral("0001"),
                                     [this](QQuickItem *s) { m_script->installOn(s); });
     QQuickItem *normal = shown(screen, QStringLiteral("normalList"));
     QQuickItem *chosen = shown(screen, QStringLiteral("heighList"));
@@ -451,28 +328,37 @@ bool TestPendingDesks::atServiceDesk(Place &place, const QString &row)
         return false;
     place.root = screen;
     if (row == QLatin1String("serviceCallNext")) {
-        m_script->expectDialog(QStringLiteral("roomSelectDlg"), QVariantMap{{"dlgResult", true}, {"roomNo", "101"}});
+        m_script->expectDialog(QStringLiteral("roomSelectDlg"),
+                               QVariantMap{{"dlgResult", true}, {"roomNo", "101"}});
         place.send = [screen = QPointer<QQuickItem>(screen)] {
             if (screen)
                 orvtest::tap(shown(screen, QStringLiteral("callNextButton")));
         };
         place.done = [chosen = QPointer<QQuickItem>(chosen)] { return countOf(chosen) == 0; };
         place.once = [this] {
-            return m_fx->staff(QStringLiteral("805")).value(QStringLiteral("workStatus")).toString() == QLatin1String("4")
-                && m_fx->staff(QStringLiteral("805")).value(QStringLiteral("cardNo")).toString() == QLatin1String("0204");
+            return m_fx->record(QStringLiteral("staff"), QStringLiteral("staffNo"), QStringLiteral("805"))
+                       .value(QStringLiteral("workStatus"))
+                       .toString()
+                == QLatin1String("4")
+                && m_fx->record(QStringLiteral("staff"), QStringLiteral("staffNo"), QStringLiteral("805"))
+                       .value(QStringLiteral("cardNo"))
+                       .toString()
+                == QLatin1String("0204");
         };
         return true;
     }
     if (row == QLatin1String("serviceSort")) {
         // "上" on 0031, second in the rotation
         place.send = [normal = QPointer<QQuickItem>(normal)] {
-            if (QQuickItem *up = button(rowOf(normal, "cardNo", QStringLiteral("0031")), QStringLiteral("上")))
+            if (QQuickItem *up =
+                    button(rowOf(normal, "cardNo", QStringLiteral("0031")), QStringLiteral("上")))
                 orvtest::tap(up);
         };
         place.done = [normal = QPointer<QQuickItem>(normal)] {
             QQuickItem *first = nullptr;
             if (normal)
-                QMetaObject::invokeMethod(normal, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0));
+                QMetaObject::invokeMethod(normal, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, first),
+                                          Q_ARG(int, 0));
             return first && first->property("cardNo").toString() == QLatin1String("0031");
         };
         place.once = [] { return true; };   // the order shows it; applied() counts it
@@ -494,25 +380,43 @@ void TestPendingDesks::appliedLate_data()
 {
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("call");
-    QTest::addColumn<QString>("heading");    // how the check names operation and target
-    QTest::addColumn<QString>("doneNote");   // said once the venue's change shows
-    QTest::addColumn<bool>("repeatRefused"); // a second touch is answered with a message (the
-                                             // control stays enabled); else the control is disabled
+    QTest::addColumn<QString>("heading");      // how the check names operation and target
+    QTest::addColumn<QString>("doneNote");     // said once the venue's change shows
+    QTest::addColumn<bool>("repeatRefused");   // a second touch is answered with a message (the
+                                               // control stays enabled); else the control is disabled
 
-    QTest::newRow("clock stop") << "clockStop" << "/bda01/endServer" << "停钟（技师801）"
+    QTest::newRow("clock stop") << "clockStop"
+                                << "/bda01/endServer"
+                                << "停钟（技师801）"
                                 << "技师801已停钟，工作凭证未打印" << false;
-    QTest::newRow("add clock item") << "clockAdd" << "/bda01/addServer" << "加钟（技师801）" << "技师801已加钟" << false;
-    QTest::newRow("end with items (saveBatch)") << "endWithItems" << "/bca01/saveHandCardOrder" << "下钟录单（手牌0043）"
-                                                << "手牌0043的项目已录入，技师809已下钟，结钟单未打印" << false;
-    QTest::newRow("bath call next") << "bathCallNext" << "/baa01/callNextBathQueue" << "叫号（助浴队列）"
+    QTest::newRow("add clock item") << "clockAdd"
+                                    << "/bda01/addServer"
+                                    << "加钟（技师801）"
+                                    << "技师801已加钟" << false;
+    QTest::newRow("end with items (saveBatch)")
+        << "endWithItems"
+        << "/bca01/saveHandCardOrder"
+        << "下钟录单（手牌0043）"
+        << "手牌0043的项目已录入，技师809已下钟，结钟单未打印" << false;
+    QTest::newRow("bath call next") << "bathCallNext"
+                                    << "/baa01/callNextBathQueue"
+                                    << "叫号（助浴队列）"
                                     << "助浴队列已叫号" << false;
-    QTest::newRow("bath call many") << "bathCallMany" << "/baa01/callNextBathQueue" << "叫号（助浴队列）"
+    QTest::newRow("bath call many") << "bathCallMany"
+                                    << "/baa01/callNextBathQueue"
+                                    << "叫号（助浴队列）"
                                     << "助浴队列已叫号" << false;
-    QTest::newRow("RuvaZ5 call next") << "serviceCallNext" << "/baa01/callNextRuvaZ5Queue" << "叫号（服务叫号队列）"
+    QTest::newRow("RuvaZ5 call next") << "serviceCallNext"
+                                      << "/baa01/callNextRuvaZ5Queue"
+                                      << "叫号（服务叫号队列）"
                                       << "服务叫号队列已叫号" << false;
-    QTest::newRow("RuvaZ5 sort") << "serviceSort" << "/baa01/sortRuvaZ5Queue" << "排序（服务叫号队列）"
+    QTest::newRow("RuvaZ5 sort") << "serviceSort"
+                                 << "/baa01/sortRuvaZ5Queue"
+                                 << "排序（服务叫号队列）"
                                  << "手牌0031已调整" << true;
-    QTest::newRow("RuvaZ5 recall") << "serviceRecall" << "/baa01/reruvaZ5Queue" << "叫号（服务叫号队列）"
+    QTest::newRow("RuvaZ5 recall") << "serviceRecall"
+                                   << "/baa01/reruvaZ5Queue"
+                                   << "叫号（服务叫号队列）"
                                    << "技师804的叫号已重叫" << true;
 }
 
@@ -531,8 +435,9 @@ void TestPendingDesks::appliedLate()
     place.send();
 
     // at the time-out: the target says the outcome is being checked, nothing offers a repeat
-    QVERIFY2(waitFor("the note of the check", [&] { return notes(place.root).contains(orv::pending::kChecking); },
-                     kCheckEndsWithinMs),
+    QVERIFY2(waitFor(
+                 "the note of the check", [&] { return notes(place.root).contains(orv::pending::kChecking); },
+                 kCheckEndsWithinMs),
              lastWait());
     QVERIFY2(m_fx->toasts().contains(heading + QStringLiteral("：") + orv::pending::kChecking),
              qPrintable(m_fx->toasts().join('|')));
@@ -551,8 +456,9 @@ void TestPendingDesks::appliedLate()
 
     // the venue applies it: the screen shows it done and says which receipt was not printed
     QVERIFY2(waitFor("the call done on the screen", place.done, kCheckEndsWithinMs), lastWait());
-    QVERIFY2(waitFor(QStringLiteral("the toast \"%1\"").arg(doneNote), [&] { return m_fx->toasts().contains(doneNote); },
-                     kCheckEndsWithinMs),
+    QVERIFY2(waitFor(
+                 QStringLiteral("the toast \"%1\"").arg(doneNote),
+                 [&] { return m_fx->toasts().contains(doneNote); }, kCheckEndsWithinMs),
              qPrintable(m_fx->toasts().join('|')));
     QCOMPARE(m_fx->sent(call), 1);
     QCOMPARE(m_fx->applied(call), 1);
@@ -569,11 +475,19 @@ void TestPendingDesks::neverApplied_data()
     QTest::addColumn<QString>("heading");
 
     // repeat-adds
-    QTest::newRow("add clock item") << "clockAdd" << "/bda01/addServer" << "加钟（技师801）";
-    QTest::newRow("bath call next") << "bathCallNext" << "/baa01/callNextBathQueue" << "叫号（助浴队列）";
-    QTest::newRow("end with items (saveBatch)") << "endWithItems" << "/bca01/saveHandCardOrder" << "下钟录单（手牌0043）";
+    QTest::newRow("add clock item") << "clockAdd"
+                                    << "/bda01/addServer"
+                                    << "加钟（技师801）";
+    QTest::newRow("bath call next") << "bathCallNext"
+                                    << "/baa01/callNextBathQueue"
+                                    << "叫号（助浴队列）";
+    QTest::newRow("end with items (saveBatch)") << "endWithItems"
+                                                << "/bca01/saveHandCardOrder"
+                                                << "下钟录单（手牌0043）";
     // a repeat the server refuses
-    QTest::newRow("clock stop") << "clockStop" << "/bda01/endServer" << "停钟（技师801）";
+    QTest::newRow("clock stop") << "clockStop"
+                                << "/bda01/endServer"
+                                << "停钟（技师801）";
 }
 
 void TestPendingDesks::neverApplied()
@@ -589,8 +503,9 @@ void TestPendingDesks::neverApplied()
     place.send();
 
     // after the last probe: unconfirmed, said on the target and in a toast
-    QVERIFY2(waitFor("the note of an unconfirmed call",
-                     [&] { return notes(place.root).contains(orv::pending::kUnconfirmed); }, kCheckEndsWithinMs),
+    QVERIFY2(waitFor(
+                 "the note of an unconfirmed call",
+                 [&] { return notes(place.root).contains(orv::pending::kUnconfirmed); }, kCheckEndsWithinMs),
              lastWait());
     QVERIFY2(m_fx->toasts().contains(heading + QStringLiteral("：") + orv::pending::kUnconfirmed),
              qPrintable(m_fx->toasts().join('|')));
@@ -604,13 +519,14 @@ void TestPendingDesks::neverApplied()
     // one repeat, behind the confirmation that it may be booked twice
     QString question;
     // (a touch on its confirm button ends its wait)
-    QVERIFY2(orvtest::whileDialogOpen(m_fx->program->window(), place.send,
-                                      [&](QQuickItem *dialog) {
-                                          if (QQuickItem *text = orvtest::findItem(dialog, QStringLiteral("contentLabel")))
-                                              question = text->property("text").toString();
-                                          if (QQuickItem *yes = orvtest::findItem(dialog, QStringLiteral("confirmButton")))
-                                              touchInDialog(yes);
-                                      }),
+    QVERIFY2(orvtest::whileDialogOpen(
+                 m_fx->program->window(), place.send,
+                 [&](QQuickItem *dialog) {
+                     if (QQuickItem *text = orvtest::findItem(dialog, QStringLiteral("contentLabel")))
+                         question = text->property("text").toString();
+                     if (QQuickItem *yes = orvtest::findItem(dialog, QStringLiteral("confirmButton")))
+                         touchInDialog(yes);
+                 }),
              lastWait());
     QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
     QVERIFY2(waitFor("the repeat done on the screen", place.done, kCheckEndsWithinMs), lastWait());
