@@ -4,6 +4,7 @@
 #include "app/BusyScope.h"
 #include "common/MyMessage.h"
 #include "modules/module3/CardOrderLookup.h"
+#include "modules/module2/Module2Vm.h"
 #include "modules/module3/ClockCheck.h"
 #include "dto/orders/ItemRecords.h"
 #include "dto/orders/OrderRecords.h"
@@ -14,9 +15,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
-#include <QSet>
 
-#include <algorithm>
 
 namespace {
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -44,25 +43,6 @@ qint64 secondsSince(const QString &start, const QDateTime &now)
     return at.isValid() ? at.secsTo(now) : 0;
 }
 
-// The booking of `sent` shows in `lines` (the card's order read again): each sent line is an
-// ordered line that was not among `before`, with the same item code and quantity, each matched once.
-bool booked(const QVector<new_item_struct> &sent, const QSet<QString> &before, const QList<OldOrderItemDto *> &lines)
-{
-    QList<const OldOrderItemDto *> fresh;
-    for (const OldOrderItemDto *line : lines) {
-        if (line && !before.contains(line->orderId()))
-            fresh.append(line);
-    }
-    for (const new_item_struct &line : sent) {
-        const auto match = std::find_if(fresh.begin(), fresh.end(), [&](const OldOrderItemDto *b) {
-            return b->itemCode() == line.itemId && qAbs(b->qty() - line.num) < 1e-6;
-        });
-        if (match == fresh.end())
-            return false;
-        fresh.erase(match);
-    }
-    return true;
-}
 } // namespace
 
 EndServerVm::EndServerVm(QObject *parent)
@@ -297,14 +277,14 @@ orv::Outcome EndServerVm::endCheck(int sType)
 // booked, the service is over (the page closes, its receipt was not printed); never seen, they
 // come back marked for a booking the operator confirms.
 orv::Outcome EndServerVm::bookingCheck(const QString &card, const QVector<new_item_struct> &sent,
-                                       const QSet<QString> &before)
+                                       const QHash<QString, double> &before)
 {
     m_heldLines = sent;
     newItemList()->resetRows({});
     return orv::Outcome(QStringLiteral("手牌%1").arg(card))
         .probedBy(orv::probe(&Bca01Service::getCardOrderInfo, {{QStringLiteral("cardno"), card}},
                              [sent, before](GetCardOrderInfo &res) {
-                                 return res.data() && booked(sent, before, res.data()->orderList());
+                                 return res.data() && orv::saveBooked(sent, before, res.data()->orderList());
                              }))
         .doneSays(QStringLiteral("手牌%1的项目已录入，技师%2已下钟").arg(card, staffNo()),
                   GlobalConfig::getInstance()->stopServerPrintCount > 0 ? QStringLiteral("结钟单未打印") : QString())
@@ -378,7 +358,7 @@ bool EndServerVm::saveBatch()
     for (const new_item_struct &line : lines)
         dueMinutes = static_cast<qint64>(dueMinutes + line.num * line.unitMins);
     // The card's order before the booking: what its check compares with.
-    QSet<QString> before;
+    QHash<QString, double> before;
     {
         QPointer<EndServerVm> self(this);
         auto order = askCardOrder(this, QString(), card, QStringLiteral("cardno"));
@@ -386,7 +366,7 @@ bool EndServerVm::saveBatch()
             return false;
         if (order->data()) {
             for (const OldOrderItemDto *line : order->data()->orderList())
-                before.insert(line->orderId());
+                before.insert(line->orderId(), line->qty());
         }
     }
     const QJsonObject body = bookingBody();

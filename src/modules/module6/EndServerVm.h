@@ -9,7 +9,7 @@
 #include "serializer/OrvProperty.h"
 
 #include <QDateTime>
-#include <QSet>
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QVariant>
@@ -85,7 +85,8 @@ private:
     bool holdsBooking();
     // The checks of the end and of the booking sent without an answer.
     orv::Outcome endCheck(int sType);
-    orv::Outcome bookingCheck(const QString &card, const QVector<new_item_struct> &sent, const QSet<QString> &before);
+    orv::Outcome bookingCheck(const QString &card, const QVector<new_item_struct> &sent,
+                              const QHash<QString, double> &before);
 
     QString m_staffId;
     bool m_ended = false;   // the end went through on this page: never sent again
