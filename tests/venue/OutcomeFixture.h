@@ -22,6 +22,7 @@
 #include "ItemWalk.h"
 #include "LocalVenue.h"
 #include "ProgramWindow.h"
+#include "ToastSpy.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
 
@@ -97,7 +98,7 @@ public:
         program = std::make_unique<ProgramWindow>();
         if (!program->load(size))
             return fail(program->error());
-        m_toasts = std::make_unique<QSignalSpy>(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+        m_toasts = std::make_unique<ToastSpy>();
         return true;
     }
 
@@ -172,13 +173,7 @@ public:
 
     QQuickWindow *window() const { return program->window(); }
     // The toasts since start() or the last clearToasts().
-    QStringList toasts() const
-    {
-        QStringList out;
-        for (const QList<QVariant> &args : *m_toasts)
-            out << args.at(0).toString();
-        return out;
-    }
+    QStringList toasts() const { return m_toasts->texts(); }
     void clearToasts() { m_toasts->clear(); }
     bool waitForToast(const QString &text, int limitMs = kCheckEndsWithinMs)
     {
@@ -281,7 +276,7 @@ private:
         return false;
     }
 
-    std::unique_ptr<QSignalSpy> m_toasts;
+    std::unique_ptr<ToastSpy> m_toasts;
     QString m_error;
 };
 

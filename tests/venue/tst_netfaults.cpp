@@ -4,6 +4,7 @@
 // in tst_unknownoutcomes and tst_pendingdesks.
 #include "LocalVenue.h"
 #include "MessageCapture.h"
+#include "ToastSpy.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
 
@@ -33,14 +34,6 @@ constexpr int kTimeLimitMs = 2000;
 // A keep-alive well within the terminal's silence limit (shortened with it).
 const QStringList kVenueArgs{QStringLiteral("--keepalive-ms"), QStringLiteral("300")};
 constexpr int kSilenceLimitMs = 1500;
-
-QStringList toasts(const QSignalSpy &spy)
-{
-    QStringList out;
-    for (const QList<QVariant> &args : spy)
-        out << args.at(0).toString();
-    return out;
-}
 
 QString roleText(const QAbstractItemModel *model, const QString &roomNo, const QByteArray &role)
 {
@@ -181,7 +174,7 @@ void TestNetFaults::failingRefreshShowsItsMessageOnce()
 {
     QVERIFY(start(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")));
     QVERIFY(openBoard());
-    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    orvtest::ToastSpy shown;
     const QString busy = QStringLiteral("服务器繁忙");
     auto failRooms = [&] {
         m_venue->control("POST", QStringLiteral("fault"),
@@ -201,18 +194,18 @@ void TestNetFaults::failingRefreshShowsItsMessageOnce()
 
     failRooms();
     pushes(6);
-    QCOMPARE(toasts(shown).count(busy), 1);
+    QCOMPARE(shown.texts().count(busy), 1);
 
     m_venue->control("POST", QStringLiteral("fault"),
                      {{QStringLiteral("path"), QStringLiteral("/bba01/getRoomList")}, {QStringLiteral("clear"), true}});
     pushes(1);
     failRooms();
     pushes(4);
-    QCOMPARE(toasts(shown).count(busy), 2);
+    QCOMPARE(shown.texts().count(busy), 2);
 
     m_board->onSelectStatus(QStringLiteral("0"));
     m_board->onSelectStatus(QString());
-    QCOMPARE(toasts(shown).count(busy), 4);
+    QCOMPARE(shown.texts().count(busy), 4);
 }
 
 // A reload that a push runs, answered "1021", opens no keypad: it is a failed refresh, whose message
@@ -221,7 +214,7 @@ void TestNetFaults::refreshAsksNoSupervisor()
 {
     QVERIFY(start(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")));
     QVERIFY(openBoard());
-    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
+    orvtest::ToastSpy shown;
     QSignalSpy asked(DlgManager::getInstance(), &DlgManager::authSignal);   // nobody answers: cancelled
     const int rooms = m_board->pRoomModel()->rowCount();
     m_venue->control("POST", QStringLiteral("auth"),
@@ -229,12 +222,12 @@ void TestNetFaults::refreshAsksNoSupervisor()
     for (int i = 0; i < 3; ++i)
         QVERIFY2(pushAndReload(), lastWait());
     QCOMPARE(asked.count(), 0);
-    QCOMPARE(toasts(shown), QStringList{QStringLiteral("该操作需要主管授权")});
+    QCOMPARE(shown.texts(), QStringList{QStringLiteral("该操作需要主管授权")});
     QCOMPARE(m_board->pRoomModel()->rowCount(), rooms);
 
     m_board->onSelectStatus(QStringLiteral("0"));
     QCOMPARE(asked.count(), 1);
-    QCOMPARE(toasts(shown).count(QStringLiteral("该操作需要主管授权")), 2);
+    QCOMPARE(shown.texts().count(QStringLiteral("该操作需要主管授权")), 2);
 }
 
 // The venue closes the stream each time it opens: the terminal waits longer before each new

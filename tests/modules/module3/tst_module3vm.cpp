@@ -1,6 +1,7 @@
 // The service clock's view models against the fake cloud server: the entry's refusals and page
 // choice, the start-clock page's requests and lookups, the running-clock page's operations under
 // the operator's rights, the reload and the work voucher.
+#include "ToastSpy.h"
 #include "app/Ask.h"
 #include "modules/module3/DownServerVm.h"
 #include "modules/module3/Module3Vm.h"
@@ -701,23 +702,17 @@ void TestModule3Vm::unknownOutcomes()
         if (op == "stop") QVERIFY(!down.stopServer());
         if (op == "start") QVERIFY(!up.save(QString()));
     };
-    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
-    auto toasts = [&] {
-        QStringList out;
-        for (const QList<QVariant> &args : shown)
-            out << args.at(0).toString();
-        return out;
-    };
+    orvtest::ToastSpy shown;
     run();
     QVERIFY(down.isEnabled() && up.isEnabled());
-    QVERIFY2(toasts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(toasts().join('|')));
+    QVERIFY2(shown.texts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(shown.texts().join('|')));
     run();
     QCOMPARE(count(call), 1);
-    QVERIFY2(toasts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(toasts().join('|')));
+    QVERIFY2(shown.texts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(shown.texts().join('|')));
     QTest::qWait(700);   // probes of the technician as he was: not done
     QCOMPARE(orv::PendingOutcome::all().size(), 1);
     m_server.routeApi("GET", kStaffInfo, after);
-    QTRY_VERIFY2_WITH_TIMEOUT(toasts().contains(doneNote), qPrintable(toasts().join('|')), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains(doneNote), qPrintable(shown.texts().join('|')), 10000);
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
     QCOMPARE(count(call), 1);
     if (op == "stop")

@@ -1,5 +1,6 @@
 // The bath-assistance view model against the fake cloud server: the entry operations, the add,
 // the staff check, the hand-off, the evaluation hand-off, push reloads and spoken calls.
+#include "ToastSpy.h"
 #include "app/Ask.h"
 #include "modules/module4/Module4Vm.h"
 #include "modules/module4/PassRecordVm.h"
@@ -255,24 +256,18 @@ void TestModule4Vm::unknownOutcomes()
         if (op == "priority") vm.sort("E1", 3);
         if (op == "add") vm.addQuene("0025", "");
     };
-    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
-    auto toasts = [&] {
-        QStringList out;
-        for (const QList<QVariant> &args : shown)
-            out << args.at(0).toString();
-        return out;
-    };
+    orvtest::ToastSpy shown;
     run();
     QVERIFY(vm.isEnabled());
-    QVERIFY2(toasts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(toasts().join('|')));
+    QVERIFY2(shown.texts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(shown.texts().join('|')));
     QCOMPARE(orv::PendingOutcome::all().size(), 1);
     run();
     QCOMPARE(count(call), 1);
-    QVERIFY2(toasts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(toasts().join('|')));
+    QVERIFY2(shown.texts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(shown.texts().join('|')));
     QTest::qWait(700);   // probes of the lists as they were: not done
     QCOMPARE(orv::PendingOutcome::all().size(), 1);
     m_server.routeApi("GET", kList, after);
-    QTRY_VERIFY2_WITH_TIMEOUT(toasts().contains(doneNote), qPrintable(toasts().join('|')), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains(doneNote), qPrintable(shown.texts().join('|')), 10000);
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
     QCOMPARE(count(call), 1);
 }

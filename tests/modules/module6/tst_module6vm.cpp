@@ -1,6 +1,7 @@
 // The service without items against the fake cloud server: the entry's page choice, the start,
 // the direct end's time rule, the card lookup, the item choice, and the end with a booking and
 // the end receipt.
+#include "ToastSpy.h"
 #include "modules/module6/EndServerVm.h"
 #include "modules/module6/Module6Vm.h"
 #include "modules/module6/StartServerVm.h"
@@ -491,24 +492,18 @@ void TestModule6Vm::unknownOutcomes()
         if (op == "endBook" || op == "book")
             QVERIFY(!end->stopServer(2));
     };
-    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
-    auto toasts = [&] {
-        QStringList out;
-        for (const QList<QVariant> &args : shown)
-            out << args.at(0).toString();
-        return out;
-    };
+    orvtest::ToastSpy shown;
     run();
     QVERIFY(start.isEnabled() && end->isEnabled());
-    QVERIFY2(toasts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(toasts().join('|')));
+    QVERIFY2(shown.texts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(shown.texts().join('|')));
     QCOMPARE(end->newItemList()->rowCount(), op == "book" ? 0 : 1);
     run();
     QCOMPARE(count(call), 1);
-    QVERIFY2(toasts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(toasts().join('|')));
+    QVERIFY2(shown.texts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(shown.texts().join('|')));
     QTest::qWait(700);   // probes of the server as it was: not done
     QCOMPARE(orv::PendingOutcome::all().size(), 1);
     m_server.routeApi("GET", read, after);
-    QTRY_VERIFY2_WITH_TIMEOUT(toasts().contains(doneNote), qPrintable(toasts().join('|')), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains(doneNote), qPrintable(shown.texts().join('|')), 10000);
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
     QCOMPARE(count(call), 1);
     QCOMPARE(closed.count(), op == "end" || op == "book" ? 1 : 0);

@@ -1,6 +1,7 @@
 // The RuvaZ5 view models against the fake cloud server: the queue operations and their requests,
 // push reloads, spoken calls, swipes, the staff check and hand-off, the room choice and the
 // add-to-queue dialog's view model.
+#include "ToastSpy.h"
 #include "app/Ask.h"
 #include "modules/module9/AddQueueVm.h"
 #include "modules/module9/Module9Vm.h"
@@ -298,19 +299,13 @@ void TestModule9Vm::unknownOutcomes()
         if (op == "staffCross") vm.staffCross("804");
         if (op == "staffCancel") vm.staffCanncel("804");
     };
-    QSignalSpy shown(MyMessage::getInstance(), &MyMessage::showMessageSignal);
-    auto toasts = [&] {
-        QStringList out;
-        for (const QList<QVariant> &args : shown)
-            out << args.at(0).toString();
-        return out;
-    };
+    orvtest::ToastSpy shown;
     run();
     QVERIFY(vm.isEnabled());
-    QVERIFY2(toasts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(toasts().join('|')));
+    QVERIFY2(shown.texts() == QStringList{heading + "：" + orv::pending::kChecking}, qPrintable(shown.texts().join('|')));
     run();
     QCOMPARE(count(call), 1);
-    QVERIFY2(toasts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(toasts().join('|')));
+    QVERIFY2(shown.texts().contains(heading + "：正在核对上次操作的结果，请稍候"), qPrintable(shown.texts().join('|')));
     // a call of another card is not this one
     emit MainClass::getInstance()->mqttSignal("CALL_V5_DATA_3", R"([{"cardNo":"0030","roomNo":"101"}])");
     QTest::qWait(700);   // probes of the lists as they were: not done
@@ -319,7 +314,7 @@ void TestModule9Vm::unknownOutcomes()
         emit MainClass::getInstance()->mqttSignal("CALL_V5_DATA_3", R"([{"cardNo":"0201","roomNo":"111"}])");
     else
         m_server.routeApi("GET", kList, after);
-    QTRY_VERIFY2_WITH_TIMEOUT(toasts().contains(doneNote), qPrintable(toasts().join('|')), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains(doneNote), qPrintable(shown.texts().join('|')), 10000);
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
     QCOMPARE(count(call), 1);
 }
