@@ -1,8 +1,9 @@
 // The item walk of the cross-screen tests on small scenes: what it must flag (a button off the
 // window, under a sibling, beyond a list that cannot scroll, a value drawn as markup, a text
-// elided, cut or drawn over another) and the legitimate shapes it must leave alone (a mouse area
-// filling its button, a background behind a panel, the delegates of a scrolling list, plain text,
-// a text wrapped in its box or under a see-through panel).
+// elided, cut or drawn over another, a note lying on a control) and the legitimate shapes it must
+// leave alone (a mouse area filling its button, a background behind a panel, the delegates of a
+// scrolling list, plain text, a text wrapped in its box or under a see-through panel, a caption
+// on its own button, a note in the blank part of its box).
 #include "ItemWalk.h"
 
 #include <QQmlComponent>
@@ -23,6 +24,8 @@ private slots:
     void markup();
     void texts_data();
     void texts();
+    void textOnControl_data();
+    void textOnControl();
 
 private:
     std::unique_ptr<QQuickWindow> show(const QByteArray &qml);
@@ -151,6 +154,46 @@ void TestItemWalk::texts()
         cut += orvtest::textCut(text).isEmpty() ? 0 : 1;
     // an overlap is one finding and two texts cut
     QCOMPARE(cut > 0, findings != 0);
+}
+
+void TestItemWalk::textOnControl_data()
+{
+    QTest::addColumn<QByteArray>("qml");
+    QTest::addColumn<int>("findings");
+
+    const QByteArray note("Text { objectName: \"note\"; x: 20; y: 10; text: \"服务器未确认该操作\" }");
+    QTest::newRow("note clear of the button") << note + " MouseArea { x: 20; y: 60; width: 80; height: 30 }" << 0;
+    QTest::newRow("note on a button") << note + " MouseArea { x: 60; y: 5; width: 80; height: 30 }" << 1;
+    QTest::newRow("note under a button drawn above it")
+        << "MouseArea { x: 60; y: 5; width: 80; height: 30 } " + note << 1;
+    QTest::newRow("caption on its own button")
+        << QByteArray("MouseArea { x: 10; y: 5; width: 200; height: 40;"
+                      " Text { objectName: \"note\"; x: 10; y: 10; text: \"服务器未确认该操作\" } }")
+        << 0;
+    QTest::newRow("background that takes the missed touches")
+        << QByteArray("MouseArea { anchors.fill: parent } Item { x: 10; y: 10; width: 300; height: 40; ") + note + " }" << 0;
+    QTest::newRow("blank part of a wide right-aligned note over a button")
+        << QByteArray("MouseArea { x: 10; y: 5; width: 80; height: 30 }"
+                      " Text { objectName: \"note\"; x: 0; y: 10; width: 380; horizontalAlignment: Text.AlignRight;"
+                      " text: \"服务器未确认该操作\" }")
+        << 0;
+}
+
+// A note a person reads lies on no control a person must touch.
+void TestItemWalk::textOnControl()
+{
+    QFETCH(QByteArray, qml);
+    QFETCH(int, findings);
+    const auto window = show(qml);
+    QVERIFY(window);
+    QQuickItem *note = nullptr;
+    for (QQuickItem *item : orvtest::shownItems(window->contentItem())) {
+        if (item->objectName() == QLatin1String("note"))
+            note = item;
+    }
+    QVERIFY(note);
+    const QList<orvtest::Finding> found = orvtest::controlsAtText(note);
+    QVERIFY2(found.size() == findings, qPrintable(orvtest::report(found)));
 }
 
 QTEST_MAIN(TestItemWalk)

@@ -5,25 +5,38 @@
 // whole (not elided, not cut, not drawn over or under something else). Screens are looked at as
 // they open and in the states a desk day brings them to: the consumption search panel (typed on by
 // its keys), small-picture tiles, rooms with technicians, cards and a group on both boards, queue
-// rows with their times, a point-clock entry with its technician. One test function per screen,
-// one row per size:
+// rows with their times, a point-clock entry with its technician, and a call that changes state
+// answered only after the terminal gave up: the note of its check ("结果未知，正在核对…", then the
+// done text with its receipt note or "服务器未确认该操作") read whole and on no control a person
+// must touch, the controls still reachable. One test function per screen, one row per size:
 //   tst_screenlayout board:1024x768
 // A failure lists each control or text found, with its QML file, and what is wrong with it.
-// ORVANE_LAYOUT_SHOTS=<folder> saves a picture of each window looked at.
+// ORVANE_LAYOUT_SHOTS=<folder> saves a picture of each window looked at (under Xvfb with
+// QT_QPA_PLATFORM=xcb: the offscreen platform grabs no picture).
 #include "DialogScript.h"
 #include "ItemFind.h"
 #include "ItemWalk.h"
 #include "ScreenFixture.h"
 
 #include "app/MainClass.h"
+#include "app/PendingOutcome.h"
 #include "common/SettingKeys.h"
+#include "modules/module2/ItemModels.h"
+#include "modules/module2/Module2Vm.h"
+#include "modules/module2/OrderLineModels.h"
+#include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
 
 using orvtest::lastWait;
 using orvtest::waitFor;
@@ -38,6 +51,44 @@ bool showsValue(const QString &text)
     static const QRegularExpression digit(QStringLiteral("\\d"));
     static const QRegularExpression icons(QStringLiteral("^[\\x{E000}-\\x{F8FF}\\s]*$"));
     return text.contains(digit) || (text.trimmed().size() <= 12 && !icons.match(text).hasMatch());
+}
+
+// A call that changes state and that the venue answers only after the terminal gave up: the
+// terminal's limit for it, and how long after that limit the venue carries it out or drops it.
+constexpr int kUnansweredLimitMs = 700;
+constexpr int kActsAfterLimitMs = 200;
+// The checks' probes after the time-out: a late call shows at the second, the third decides.
+const QVector<int> kCheckSchedule{0, 400, 800};
+
+QVariantMap typed(const QString &text)
+{
+    return {{"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", text}};
+}
+
+// The shown item named `name` under `root`, waited for.
+QQuickItem *shownNamed(QQuickItem *root, const QString &name)
+{
+    QQuickItem *found = nullptr;
+    waitFor(QStringLiteral("the item %1").arg(name), [&] {
+        const QList<QQuickItem *> items = orvtest::shownItems(root);
+        for (QQuickItem *item : items) {
+            if (item->objectName() == name)
+                return (found = item) != nullptr;
+        }
+        return false;
+    }, 10000);
+    return found;
+}
+
+// The notes of the checks shown under `root`.
+QList<QQuickItem *> notesUnder(QQuickItem *root)
+{
+    QList<QQuickItem *> notes;
+    for (QQuickItem *item : orvtest::shownItems(root)) {
+        if (item->objectName() == QLatin1String("pendingNote") && !item->property("text").toString().isEmpty())
+            notes << item;
+    }
+    return notes;
 }
 
 }   // namespace
@@ -88,16 +139,25 @@ private:
     // named `what` in the findings, default `code`). Null after a failure.
     QQuickItem *checkScreen(const QString &code, const QString &staffNo, const QString &login = QString(),
                             const std::function<void(QQuickItem *)> &pushed = {}, const QString &what = QString());
-    void checkWindow(QQuickWindow *window, const QString &what);
+    void checkWindow(QQuickWindow *window, const QString &what, const QList<orvtest::Finding> &also = {});
     void verdict(const QList<orvtest::Finding> &found, const QString &what);
     // A picture of `window` into the folder ORVANE_LAYOUT_SHOTS names, when it names one.
     static void shoot(QQuickWindow *window, const QString &what);
-    // The room's tile touched on the board; the dialog it opens checked while it waits.
-    void checkRoomDialog(int row);
+    // The room's tile touched on the board; the dialog it opens checked while it waits, then
+    // `then` run on it there.
+    void checkRoomDialog(int row, const std::function<void(QQuickItem *dialog)> &then = {});
     // The texts under `root` matching `pattern`: at least one shown, and each read whole.
     void expectWhole(QQuickItem *root, const QString &pattern, const QString &what);
     // The consumption screen's grid with a card's order loaded, in the picture mode of the setting.
     QQuickItem *openConsumption(const QString &what);
+    // Sends the call to `path` with `send` (a touch) while the venue holds it past the terminal's
+    // short limit and then carries it out (`late`) or drops it; the window is checked while the
+    // check of the unknown outcome runs and once `root` shows its end, `last` (named `what`).
+    void checkPending(QQuickItem *root, const QString &path, bool late, const std::function<void()> &send,
+                      const QString &last, const QString &what);
+    // Once a note under `root` says `note`: each note read whole and on no control, then the
+    // window checked.
+    void checkNotes(QQuickItem *root, const QString &note, const QString &what);
 
     orvtest::ScreenFixture m_fx;
 };
@@ -112,6 +172,7 @@ void TestScreenLayout::sizes()
 void TestScreenLayout::initTestCase()
 {
     QVERIFY2(m_fx.start(), qPrintable(m_fx.error()));
+    orv::PendingOutcome::setSchedule(kCheckSchedule);
 }
 
 void TestScreenLayout::init()
@@ -123,7 +184,9 @@ void TestScreenLayout::init()
 
 void TestScreenLayout::cleanup()
 {
+    libcurl::setLimits(libcurl::Limits());
     m_fx.program->backToMenu();
+    orv::PendingOutcome::clearAll();
     MainClass::getInstance()->setSqlData(orv::keys::kIsSmallImgMode, QString());
 }
 
@@ -152,12 +215,56 @@ void TestScreenLayout::shoot(QQuickWindow *window, const QString &what)
     window->grabWindow().save(QDir(shots).filePath(name + QStringLiteral(".png")));
 }
 
-void TestScreenLayout::checkWindow(QQuickWindow *window, const QString &what)
+void TestScreenLayout::checkWindow(QQuickWindow *window, const QString &what, const QList<orvtest::Finding> &also)
 {
     const QString where = QStringLiteral("%1 at %2x%3").arg(what).arg(window->width()).arg(window->height());
     shoot(window, what);
     qInfo("%s: %d touchable controls shown", qPrintable(what), int(orvtest::touchables(window).size()));
-    verdict(orvtest::touchableFindings(window) + orvtest::textFindings(window, showsValue), where);
+    QList<orvtest::Finding> found = orvtest::touchableFindings(window) + orvtest::textFindings(window, showsValue);
+    for (const orvtest::Finding &f : also) {
+        if (std::none_of(found.begin(), found.end(), [&](const orvtest::Finding &g) { return g.where == f.where && g.what == f.what; }))
+            found << f;
+    }
+    verdict(found, where);
+}
+
+void TestScreenLayout::checkNotes(QQuickItem *root, const QString &note, const QString &what)
+{
+    QStringList said;
+    const bool shown = waitFor(QStringLiteral("a note saying \"%1\"").arg(note), [&] {
+        said.clear();
+        for (QQuickItem *item : notesUnder(root))
+            said << item->property("text").toString();
+        return said.contains(note);
+    }, 10000);
+    QVERIFY2(shown, qPrintable(QStringLiteral("%1: the notes say \"%2\"").arg(what, said.join(QStringLiteral("\", \"")))));
+    // the note's lines laid out and drawn
+    QSignalSpy frame(root->window(), &QQuickWindow::frameSwapped);
+    frame.wait(500);
+    QList<orvtest::Finding> found;
+    for (QQuickItem *item : notesUnder(root)) {
+        const QString cut = orvtest::textCut(item);
+        if (!cut.isEmpty())
+            found.append({orvtest::fileOf(item), orvtest::describe(item), cut});
+        found += orvtest::controlsAtText(item);
+    }
+    checkWindow(root->window(), what, found);
+}
+
+void TestScreenLayout::checkPending(QQuickItem *root, const QString &path, bool late, const std::function<void()> &send,
+                                    const QString &last, const QString &what)
+{
+    m_fx.venue.delayNext(path, kUnansweredLimitMs + kActsAfterLimitMs, !late);
+    libcurl::Limits limits;
+    limits.totalTimeoutMs = kUnansweredLimitMs;
+    libcurl::setLimits(limits);
+    send();
+    checkNotes(root, orv::pending::kChecking, what + QStringLiteral(" checked"));
+    libcurl::setLimits(libcurl::Limits());
+    if (!QTest::currentTestFailed())
+        checkNotes(root, last, what + (late ? QStringLiteral(" done") : QStringLiteral(" unconfirmed")));
+    // a call that never came leaves no fault behind for the next screen
+    m_fx.venue.control("POST", QStringLiteral("fault"), {{"path", path}, {"clear", true}});
 }
 
 void TestScreenLayout::expectWhole(QQuickItem *root, const QString &pattern, const QString &what)
@@ -231,7 +338,7 @@ void TestScreenLayout::board()
     checkRooms(bands, QStringLiteral("grouped board"));
 }
 
-void TestScreenLayout::checkRoomDialog(int row)
+void TestScreenLayout::checkRoomDialog(int row, const std::function<void(QQuickItem *dialog)> &then)
 {
     QQuickItem *screen = m_fx.open(QStringLiteral("ROOMINFO_CTRL"), QStringLiteral("0001"));
     QVERIFY2(screen, qPrintable(m_fx.error()));
@@ -256,9 +363,11 @@ void TestScreenLayout::checkRoomDialog(int row)
             if (!window->geometry().contains(shown))
                 found.append({orvtest::fileOf(dialog), where, QStringLiteral("the dialog's window is off the screen")});
         }
+        verdict(found, where);
+        if (then && !QTest::currentTestFailed())
+            then(dialog);
     });
     QVERIFY2(opened, "no dialog opened from the tile");
-    verdict(found, where);
 }
 
 // Room 101 is open: its detail dialog.
@@ -267,10 +376,36 @@ void TestScreenLayout::roomDetail()
     checkRoomDialog(0);
 }
 
-// Room 103 is vacant: the open-room dialog.
+// Room 103 is vacant: the open-room dialog; then its massage-room page, where the opening with
+// card 0031 gets no answer and the venue drops it: the note beside the confirm button.
 void TestScreenLayout::openRoom()
 {
-    checkRoomDialog(2);
+    checkRoomDialog(2, [this](QQuickItem *dialogItem) {
+        const QList<QObject *> dialogs = dialogItem->window()->findChildren<QObject *>(QStringLiteral("openRoomDlg"));
+        QVERIFY(!dialogs.isEmpty());
+        QObject *dialog = dialogs.last();
+        orvtest::DialogScript script;
+        QVERIFY(script.installOn(dialog));
+        script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0031")));
+        QQuickItem *menu = shownNamed(dialogItem, QStringLiteral("menuGrid"));
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(menu, "forceLayout");
+        orvtest::tap(shownNamed(dialogItem, QStringLiteral("menu_MASS_ROOM")));
+        QQuickItem *page = nullptr;
+        QVERIFY2(waitFor(QStringLiteral("the massage-room page"), [&] {
+                     page = dialog->property("page").value<QQuickItem *>();
+                     return page && page->objectName() == QLatin1String("OpenMassPage") && page->property("ready").toBool();
+                 }),
+                 lastWait());
+        orvtest::tap(shownNamed(page, QStringLiteral("cardEntryButton")));
+        auto *cards = page->property("vm").value<QObject *>()->property("pCardListModel").value<QAbstractItemModel *>();
+        QVERIFY2(waitFor(QStringLiteral("the card on the page"), [&] { return cards->rowCount() == 1; }), lastWait());
+        QQuickItem *confirm = shownNamed(page, QStringLiteral("confirmButton"));
+        QVERIFY(confirm);
+        checkPending(dialogItem, QStringLiteral("/bba01/openMassRoom"), false, [confirm] { orvtest::tap(confirm); },
+                     orv::pending::kUnconfirmed, QStringLiteral("room 103 opened without an answer"));
+        QVERIFY2(script.done(), qPrintable(script.report()));
+    });
 }
 
 QQuickItem *TestScreenLayout::openConsumption(const QString &what)
@@ -285,8 +420,9 @@ QQuickItem *TestScreenLayout::openConsumption(const QString &what)
     return QTest::currentTestFailed() ? nullptr : screen;
 }
 
-// With a guest's card loaded: lines and item tiles; then the search panel, where a person types
-// J and H on its keys and finds 菊花茶 (name code JHC).
+// With a guest's card loaded: lines and item tiles; then a 矿泉水 saved without an answer, which
+// the venue books a moment later: the note at the new lines, with the receipt not printed; then
+// the search panel, where a person types J and H on its keys and finds 菊花茶 (name code JHC).
 void TestScreenLayout::consumption()
 {
     QQuickItem *screen = openConsumption(QStringLiteral("CONSUME_CTRL"));
@@ -294,6 +430,28 @@ void TestScreenLayout::consumption()
         return;
     auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("itemGrid"));
     QVERIFY(grid);
+
+    auto *vm = qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>());
+    QVERIFY(vm);
+    const int water = vm->itemList()->indexOf(QStringLiteral("1005"));
+    QVERIFY(water >= 0);
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, water), Q_ARG(int, 0));
+    orvtest::tap(shownNamed(grid, QStringLiteral("itemTile_%1").arg(water)));
+    QTRY_COMPARE(vm->newItemList()->rowCount(), 1);
+    QQuickItem *save = shownNamed(screen, QStringLiteral("saveButton"));
+    QVERIFY(save);
+    checkPending(screen, QStringLiteral("/bca01/saveHandCardOrder"), true, [save] { orvtest::tap(save); },
+                 QStringLiteral("手牌0003的消费已保存，消费单未打印，可在历史消费中重印"),
+                 QStringLiteral("CONSUME_CTRL saved without an answer"));
+    if (QTest::currentTestFailed())
+        return;
+    // the next line entered while the note stays: the title takes its amount, the note less room
+    orvtest::tap(shownNamed(grid, QStringLiteral("itemTile_%1").arg(water)));
+    QTRY_COMPARE(vm->newItemList()->rowCount(), 1);
+    checkNotes(screen, QStringLiteral("手牌0003的消费已保存，消费单未打印，可在历史消费中重印"),
+               QStringLiteral("CONSUME_CTRL saved without an answer, a new line"));
+    if (QTest::currentTestFailed())
+        return;
     orvtest::tap(screen->findChild<QQuickItem *>(QStringLiteral("searchButton")));
     auto *panel = screen->findChild<QQuickItem *>(QStringLiteral("searchPanel"));
     QVERIFY(panel);
@@ -333,19 +491,51 @@ void TestScreenLayout::stock()
     checkScreen(QStringLiteral("DEPART_STOCK"), QStringLiteral("0001"));
 }
 
-// A waiting technician: the start-clock page.
+// A waiting technician: the start-clock page; then a start of 经典足疗 for card 0031 that the
+// venue drops: the note under 起钟.
 void TestScreenLayout::clockStart()
 {
-    checkScreen(QStringLiteral("STAFF_QTZ_CTRL"), QStringLiteral("806"));
+    QQuickItem *screen = checkScreen(QStringLiteral("STAFF_QTZ_CTRL"), QStringLiteral("806"));
+    if (!screen)
+        return;
+    QQuickItem *page = shownNamed(screen, QStringLiteral("upServerPage"));
+    QVERIFY(page);
+    orvtest::DialogScript script;
+    QVERIFY(script.installOn(page));
+    script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0031")));
+    orvtest::tap(shownNamed(page, QStringLiteral("cardField")));
+    QTRY_COMPARE(page->property("upVm").value<QObject *>()->property("cardNo").toString(), QStringLiteral("0031"));
+    QQuickItem *grid = shownNamed(page, QStringLiteral("serverGrid"));
+    QQuickItem *tile = orvtest::viewRow(grid, "itemName", QStringLiteral("经典足疗"));
+    QVERIFY(tile);
+    orvtest::tap(tile);
+    QTRY_VERIFY(tile->property("isChecked").toBool());
+    QQuickItem *start = shownNamed(page, QStringLiteral("startButton"));
+    QVERIFY(start);
+    // a waiting technician starts directly
+    checkPending(screen, QStringLiteral("/bda01/dirStartServer"), false, [start] { orvtest::tap(start); },
+                 orv::pending::kUnconfirmed, QStringLiteral("STAFF_QTZ_CTRL started without an answer"));
+    QVERIFY2(script.done(), qPrintable(script.report()));
 }
 
-// A serving technician: the running-clock page.
+// A serving technician: the running-clock page; then a 加钟 of 经典足疗 that the venue drops:
+// the notes under 停钟.
 void TestScreenLayout::clockRunning()
 {
-    checkScreen(QStringLiteral("STAFF_QTZ_CTRL"), QStringLiteral("801"));
+    QQuickItem *screen = checkScreen(QStringLiteral("STAFF_QTZ_CTRL"), QStringLiteral("801"));
+    if (!screen)
+        return;
+    QQuickItem *page = shownNamed(screen, QStringLiteral("downServerPage"));
+    QQuickItem *add = orvtest::shownButton(
+        orvtest::viewRow(shownNamed(page, QStringLiteral("serverGrid")), "itemId", QStringLiteral("S01")),
+        QStringLiteral("加钟"));
+    QVERIFY(add);
+    checkPending(screen, QStringLiteral("/bda01/addServer"), false, [add] { orvtest::tap(add); },
+                 orv::pending::kUnconfirmed, QStringLiteral("STAFF_QTZ_CTRL added without an answer"));
 }
 
-// Both waiting lists hold cards: each row's join time whole.
+// Both waiting lists hold cards: each row's join time whole; then a 叫下一位 that the venue
+// drops: the note above the lists.
 void TestScreenLayout::bathQueue()
 {
     QQuickItem *screen = checkScreen(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"));
@@ -357,6 +547,10 @@ void TestScreenLayout::bathQueue()
         expectWhole(view, QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"),
                     QLatin1String(list) + QStringLiteral(": the join time"));
     }
+    QQuickItem *callNext = shownNamed(screen, QStringLiteral("callNextButton"));
+    QVERIFY(callNext);
+    checkPending(screen, QStringLiteral("/baa01/callNextBathQueue"), false, [callNext] { orvtest::tap(callNext); },
+                 orv::pending::kUnconfirmed, QStringLiteral("HELP_BASH_WAIT called without an answer"));
 }
 
 void TestScreenLayout::settings()
@@ -364,9 +558,51 @@ void TestScreenLayout::settings()
     checkScreen(QStringLiteral("SYS_CTRL"), QStringLiteral("0001"));
 }
 
+// The start page; then a start that the venue drops: the note under 开始服务. Then technician
+// 809's service (started here when it is not yet) and its end page, where 直接下钟 gets no
+// answer and the venue drops it: the note between the lines and the end buttons.
 void TestScreenLayout::serviceWithoutItems()
 {
-    checkScreen(QStringLiteral("NO_ITEM_SERVER"), QStringLiteral("806"), QStringLiteral("STAFF_QTZ_CTRL"));
+    QQuickItem *screen = checkScreen(QStringLiteral("NO_ITEM_SERVER"), QStringLiteral("806"), QStringLiteral("STAFF_QTZ_CTRL"));
+    if (!screen)
+        return;
+    QQuickItem *start = shownNamed(screen, QStringLiteral("startButton"));
+    QVERIFY(start);
+    checkPending(screen, QStringLiteral("/bda01/updateStaffWorkStatus"), false, [start] { orvtest::tap(start); },
+                 orv::pending::kUnconfirmed, QStringLiteral("NO_ITEM_SERVER started without an answer"));
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(m_fx.program->backToMenu());
+    const QString tech = QStringLiteral("809");
+    const QString login = QStringLiteral("STAFF_QTZ_CTRL");
+    screen = m_fx.open(QStringLiteral("NO_ITEM_SERVER"), tech, login);
+    QVERIFY2(screen, qPrintable(m_fx.error()));
+    QQuickItem *page = nullptr;
+    QVERIFY2(waitFor(QStringLiteral("the start or the end page"), [&] {
+                 for (QQuickItem *item : orvtest::shownItems(screen)) {
+                     const QString name = item->objectName();
+                     if (name == QLatin1String("startButton") || name == QLatin1String("endServerPage"))
+                         return (page = item) != nullptr;
+                 }
+                 return false;
+             }),
+             lastWait());
+    if (page->objectName() == QLatin1String("startButton")) {
+        QPointer<QQuickItem> started(screen);
+        orvtest::tap(page);
+        QVERIFY2(waitFor(QStringLiteral("the start page closed"),
+                         [&] { return !started || m_fx.program->currentScreen() != started; }),
+                 lastWait());
+        QVERIFY(m_fx.program->settle());
+        screen = m_fx.open(QStringLiteral("NO_ITEM_SERVER"), tech, login);
+        QVERIFY2(screen, qPrintable(m_fx.error()));
+    }
+    QVERIFY(shownNamed(screen, QStringLiteral("endServerPage")));
+    QQuickItem *end = shownNamed(screen, QStringLiteral("directEnd"));
+    QVERIFY(end);
+    checkPending(screen, QStringLiteral("/bda01/updateStaffWorkStatus"), false, [end] { orvtest::tap(end); },
+                 orv::pending::kUnconfirmed, QStringLiteral("NO_ITEM_SERVER ended without an answer"));
 }
 
 void TestScreenLayout::selfService()
@@ -390,6 +626,54 @@ void TestScreenLayout::v5Queue()
     expectWhole(chosen, QStringLiteral("^0204$"), QStringLiteral("the point-clock entry's card"));
     expectWhole(chosen, QStringLiteral("^中式推拿"), QStringLiteral("the point-clock entry's item"));
     expectWhole(chosen, QStringLiteral("(^|\\s)805$"), QStringLiteral("the point-clock entry's technician"));
+
+    // technician 804's call repeated ("叫"), which the venue drops after the terminal gave up
+    QQuickItem *recall = orvtest::shownButton(
+        orvtest::viewRow(shownNamed(screen, QStringLiteral("staffList")), "staffNo", QStringLiteral("804")),
+        QStringLiteral("叫"));
+    QVERIFY(recall);
+    checkPending(screen, QStringLiteral("/baa01/reruvaZ5Queue"), false, [recall] { orvtest::tap(recall); },
+                 orv::pending::kUnconfirmed, QStringLiteral("CALL_V5_QUEUE recalled without an answer"));
+    if (QTest::currentTestFailed())
+        return;
+
+    // 加入排队: card 0033 for 经典足疗 with technician 801 (点钟), an add the venue drops: the
+    // note above the dialog's buttons. The card is typed through 输入手牌, not asked at the start.
+    GlobalConfig *config = GlobalConfig::getInstance();
+    const int askDelay = config->initDelyTime();
+    config->setInitDelyTime(600000);
+    bool ran = false;
+    const bool opened = orvtest::whileDialogOpen(
+        m_fx.program->window(), [&] { orvtest::tap(shownNamed(screen, QStringLiteral("addButton"))); },
+        [&](QQuickItem *dialogItem) {
+            const QList<QObject *> dialogs =
+                dialogItem->window()->findChildren<QObject *>(QStringLiteral("addQueueV5Dlg"));
+            QVERIFY(!dialogs.isEmpty());
+            QObject *vm = dialogs.last()->property("vm").value<QObject *>();
+            orvtest::DialogScript script;
+            QVERIFY(script.installOn(dialogs.last()));
+            script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0033")));
+            orvtest::tap(shownNamed(dialogItem, QStringLiteral("cardButton")));
+            QTRY_COMPARE(vm->property("cardNo").toString(), QStringLiteral("0033"));
+            orvtest::tap(shownNamed(dialogItem, QStringLiteral("itemCell_0")));
+            QTRY_VERIFY(!vm->property("selectedItemNo").toString().isEmpty());
+            orvtest::tap(shownNamed(dialogItem, QStringLiteral("type1")));
+            QQuickItem *staff = shownNamed(dialogItem, QStringLiteral("staffCell_0"));
+            QVERIFY(staff);
+            QSignalSpy frame(dialogItem->window(), &QQuickWindow::frameSwapped);   // the panels split
+            frame.wait(500);
+            orvtest::tap(staff);
+            QTRY_VERIFY(!vm->property("selectedStaffNo").toString().isEmpty());
+            QQuickItem *confirm = shownNamed(dialogItem, QStringLiteral("confirmButton"));
+            QVERIFY(confirm);
+            QTRY_VERIFY(confirm->isEnabled());
+            checkPending(dialogItem, QStringLiteral("/baa01/addRuvaZ5Queue"), false, [confirm] { orvtest::tap(confirm); },
+                         orv::pending::kUnconfirmed, QStringLiteral("CALL_V5_QUEUE added without an answer"));
+            QVERIFY2(script.done(), qPrintable(script.report()));
+            ran = true;
+        });
+    config->setInitDelyTime(askDelay);
+    QVERIFY2(opened && ran, "the add dialog was not looked at");
 }
 
 QTEST_MAIN(TestScreenLayout)

@@ -508,6 +508,28 @@ QList<Finding> textFindings(QQuickWindow *window, const std::function<bool(const
     return textFindings(touchRoot(window), wanted);
 }
 
+QList<Finding> controlsAtText(QQuickItem *text)
+{
+    QList<Finding> found;
+    QQuickWindow *window = text ? text->window() : nullptr;
+    if (!window || !text->isVisible())
+        return found;
+    const QRectF glyphs = seenRect(text, paintedRect(text), window);
+    const QQuickItem *parent = text->parentItem();
+    const QRectF home = parent ? seenRect(parent, window) : glyphs;
+    for (QQuickItem *control : touchables(window)) {
+        if (holds(control, text))
+            continue;
+        const QRectF area = seenRect(control, window);
+        if (!crosses(glyphs, area) || inside(home, area))
+            continue;
+        found.append({fileOf(text), describe(text),
+                      QStringLiteral("%1 %2").arg(above(control, text) ? QStringLiteral("under") : QStringLiteral("on"),
+                                                  describe(control))});
+    }
+    return found;
+}
+
 QList<QQuickItem *> shownTexts(QQuickItem *root, const std::function<bool(const QString &)> &matches)
 {
     QList<QQuickItem *> found;
@@ -516,6 +538,27 @@ QList<QQuickItem *> shownTexts(QQuickItem *root, const std::function<bool(const 
             found.append(item);
     }
     return found;
+}
+
+QQuickItem *shownButton(QQuickItem *root, const QString &caption)
+{
+    for (QQuickItem *item : shownItems(root)) {
+        if (item->property("text").toString() == caption && item->metaObject()->indexOfSignal("clicked()") >= 0)
+            return item;
+    }
+    return nullptr;
+}
+
+QQuickItem *viewRow(QQuickItem *view, const char *key, const QString &value)
+{
+    const int count = view ? view->property("count").toInt() : 0;
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+        if (row && row->property(key).toString() == value)
+            return row;
+    }
+    return nullptr;
 }
 
 void registerTextCheck()

@@ -69,9 +69,18 @@ QString textCut(QQuickItem *text);
 // open) that textCut finds cut, each overlap once; `wanted` picks the texts that must read whole.
 QList<Finding> textFindings(QQuickItem *root, const std::function<bool(const QString &)> &wanted = {});
 QList<Finding> textFindings(QQuickWindow *window, const std::function<bool(const QString &)> &wanted = {});
+// The touchable controls that the glyphs of `text` lie on or under, where a person reads the one
+// and must touch the other: a control that holds the text (a button's caption) and a background
+// control that holds the text's whole parent in its area are none.
+QList<Finding> controlsAtText(QQuickItem *text);
 // The texts shown under `root` that `matches` as a person reads them (without the zero-width spaces
 // that mark where a line may break), for a test that expects a value on a screen.
 QList<QQuickItem *> shownTexts(QQuickItem *root, const std::function<bool(const QString &)> &matches);
+
+// The shown button (an item with a clicked() signal) under `root` captioned `caption`, null for none.
+QQuickItem *shownButton(QQuickItem *root, const QString &caption);
+// The delegate the list or grid view `view` made whose property `key` is `value`, null for none.
+QQuickItem *viewRow(QQuickItem *view, const char *key, const QString &value);
 
 // textCut for QML tests: the singleton TextCheck of "OrvTest" 1.0.
 //   compare(TextCheck.cut(findChild(tile, "roomNameText")), "")

@@ -158,6 +158,14 @@ QJsonObject LocalVenue::advanceClock(int minutes) const
     return control("POST", QStringLiteral("clock"), {{QStringLiteral("advanceMinutes"), minutes}});
 }
 
+QJsonObject LocalVenue::delayNext(const QString &path, int delayMs, bool drop) const
+{
+    QJsonObject fault{{QStringLiteral("path"), path}, {QStringLiteral("delayMs"), delayMs}, {QStringLiteral("count"), 1}};
+    if (drop)
+        fault.insert(QStringLiteral("drop"), true);
+    return control("POST", QStringLiteral("fault"), fault);
+}
+
 QJsonObject LocalVenue::control(const char *method, const QString &what, const QJsonObject &args) const
 {
     if (m_apiPort <= 0)

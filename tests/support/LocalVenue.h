@@ -52,6 +52,10 @@ public:
     bool writeServerSettings(const QString &path, int index = 0) const;
     // Moves the venue's clock forward (its clock is real time plus an offset).
     QJsonObject advanceClock(int minutes) const;
+    // The next call to `path` ("/bba01/openMassRoom") is held `delayMs` and then carried out, or
+    // dropped before it acts (`drop`): held past the terminal's time limit, its outcome is unknown
+    // there.
+    QJsonObject delayNext(const QString &path, int delayMs, bool drop = false) const;
 
     // One control call; an empty object when the venue did not answer.
     QJsonObject control(const char *method, const QString &what, const QJsonObject &args = {}) const;

@@ -128,22 +128,9 @@ public:
     // -- the venue's side
 
     // The next `call` ("/bba01/openMassRoom") is applied kAppliedAfterMs after it came.
-    void applyLate(const QString &call) const
-    {
-        venue.control("POST", QStringLiteral("fault"),
-                      {{QStringLiteral("path"), call},
-                       {QStringLiteral("delayMs"), kAppliedAfterMs},
-                       {QStringLiteral("count"), 1}});
-    }
+    void applyLate(const QString &call) const { venue.delayNext(call, kAppliedAfterMs); }
     // The next `call` is dropped before it acts, kDroppedAfterMs after it came.
-    void neverApply(const QString &call) const
-    {
-        venue.control("POST", QStringLiteral("fault"),
-                      {{QStringLiteral("path"), call},
-                       {QStringLiteral("delayMs"), kDroppedAfterMs},
-                       {QStringLiteral("drop"), true},
-                       {QStringLiteral("count"), 1}});
-    }
+    void neverApply(const QString &call) const { venue.delayNext(call, kDroppedAfterMs, true); }
     // Requests of `call` that reached the venue, and those it carried out. The venue logs a
     // request once it has answered or dropped it: a call it holds back is counted afterwards.
     int sent(const QString &call) const { return venue.requestsTo(call).size(); }

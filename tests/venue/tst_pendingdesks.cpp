@@ -56,34 +56,6 @@ QStringList notes(QQuickItem *root)
     return Fixture::texts(root, QStringLiteral("pendingNote"));
 }
 
-// The shown button captioned `caption` under `root`.
-QQuickItem *button(QQuickItem *root, const QString &caption)
-{
-    if (!root)
-        return nullptr;
-    for (QQuickItem *item : orvtest::shownItems(root)) {
-        if (item->property("text").toString() == caption
-            && item->metaObject()->indexOfSignal("clicked()") >= 0)
-            return item;
-    }
-    return nullptr;
-}
-
-// The delegate of list view `list` whose property `key` is `value`.
-QQuickItem *rowOf(QQuickItem *list, const char *key, const QString &value)
-{
-    if (!list)
-        return nullptr;
-    const int count = list->property("count").toInt();
-    for (int i = 0; i < count; ++i) {
-        QQuickItem *row = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
-        if (row && row->property(key).toString() == value)
-            return row;
-    }
-    return nullptr;
-}
-
 // A touch on `item` from inside the wait of the dialog it belongs to: the press and release go to
 // its window at once, as the dialog's own loop would hand them over, without the extra round of
 // events a test click runs (in which the dialog, hidden by the touch, would already be destroyed
@@ -205,8 +177,8 @@ bool TestPendingDesks::atClock(Place &place, const QString &row)
     }
     // "加钟" under the tile of S01
     place.send = [grid = QPointer<QQuickItem>(shown(page, QStringLiteral("serverGrid")))] {
-        QQuickItem *tile = rowOf(grid, "itemId", QStringLiteral("S01"));
-        if (QQuickItem *add = tile ? button(tile, QStringLiteral("加钟")) : nullptr)
+        QQuickItem *tile = orvtest::viewRow(grid, "itemId", QStringLiteral("S01"));
+        if (QQuickItem *add = tile ? orvtest::shownButton(tile, QStringLiteral("加钟")) : nullptr)
             orvtest::tap(add);
     };
     place.done = [lines = QPointer<QQuickItem>(lines)] { return countOf(lines) == 2; };
@@ -351,7 +323,7 @@ bool TestPendingDesks::atServiceDesk(Place &place, const QString &row)
         // "上" on 0031, second in the rotation
         place.send = [normal = QPointer<QQuickItem>(normal)] {
             if (QQuickItem *up =
-                    button(rowOf(normal, "cardNo", QStringLiteral("0031")), QStringLiteral("上")))
+                    orvtest::shownButton(orvtest::viewRow(normal, "cardNo", QStringLiteral("0031")), QStringLiteral("上")))
                 orvtest::tap(up);
         };
         place.done = [normal = QPointer<QQuickItem>(normal)] {
@@ -366,7 +338,7 @@ bool TestPendingDesks::atServiceDesk(Place &place, const QString &row)
     }
     // "叫" on technician 804's row: the call is repeated, no list changes
     place.send = [staff = QPointer<QQuickItem>(staff)] {
-        if (QQuickItem *call = button(rowOf(staff, "staffNo", QStringLiteral("804")), QStringLiteral("叫")))
+        if (QQuickItem *call = orvtest::shownButton(orvtest::viewRow(staff, "staffNo", QStringLiteral("804")), QStringLiteral("叫")))
             orvtest::tap(call);
     };
     place.done = [screen = QPointer<QQuickItem>(screen)] {

@@ -3,6 +3,7 @@ import QtQuick 2.15
 // What a screen says about the target of an operation whose outcome was unknown: "结果未知，正在核对…"
 // while the check runs, "服务器未确认该操作" when the effect never showed, or what the effect said
 // ("房间103已开房，开房单未打印"). `watch` is the view model's orv::PendingWatch (`vm.pending`).
+// The note is never cut: where its width is too small it takes more lines, and its height follows.
 Text {
     property var watch: null
 
@@ -13,6 +14,6 @@ Text {
     color: Theme.warnColor
     font.pixelSize: 16
     font.bold: true
-    elide: Text.ElideRight
+    wrapMode: Text.Wrap
     verticalAlignment: Text.AlignVCenter
 }

@@ -397,16 +397,8 @@ ScreenPage {
             anchors.topMargin: 8
             width: parent.width
             title: "新消费" + (module2Vm.newAmount > 0 ? "¥ " + page.money(module2Vm.newAmount) : "")
-
             // what the check of a save without an answer says about the loaded card or room
-            PendingNote {
-                anchors.right: parent.right
-                anchors.rightMargin: 10
-                y: 4
-                width: Math.min(implicitWidth, parent.width - 150)
-                font.pixelSize: 14
-                watch: module2Vm.pending
-            }
+            watch: module2Vm.pending
         }
 
         ListView {

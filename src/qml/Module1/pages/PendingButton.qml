@@ -26,7 +26,8 @@ PageButton {
         anchors.right: parent.left
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, 420)
+        width: 420
+        horizontalAlignment: Text.AlignRight
     }
 
     Connections {

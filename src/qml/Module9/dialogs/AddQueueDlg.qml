@@ -10,6 +10,7 @@ import "../../../js/Func.js" as Func
 // technician (点钟), sent as one add to the RuvaZ5 queue.
 DialogPopup {
     id: dlg
+    objectName: "addQueueV5Dlg"
 
     property alias vm: addQueueVm
     property bool dlgResult: false
@@ -191,7 +192,8 @@ DialogPopup {
         Row {
             id: panels
             anchors.top: topRow.bottom
-            anchors.bottom: buttons.top
+            // the note of an add without an answer takes a line of its own above the buttons
+            anchors.bottom: addNote.visible ? addNote.top : buttons.top
             anchors.margins: 12
             x: 16
             spacing: 16
@@ -350,6 +352,7 @@ DialogPopup {
         }
 
         PendingNote {
+            id: addNote
             anchors.bottom: buttons.top
             anchors.bottomMargin: 6
             anchors.horizontalCenter: parent.horizontalCenter
