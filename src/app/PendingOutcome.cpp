@@ -195,7 +195,7 @@ void PendingOutcome::runProbe(bool scheduled)
     if (!self)
         return;
     m_probing = false;
-    if (m_state != Checking || !s_checks.values().contains(this))
+    if (m_state != Checking || find(m_operation, m_target) != this)
         return;
     if (seen == Seen::Effect) {
         effectSeen();

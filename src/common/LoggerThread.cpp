@@ -141,13 +141,18 @@ QString LoggerThread::partFileName(const QDate &day, int part)
     return part == 0 ? QStringLiteral("%1.log").arg(date) : QStringLiteral("%1.%2.log").arg(date).arg(part);
 }
 
-// The day's newest part goes on (a restart the same day appends to it); a full one is followed by
-// the next.
 void LoggerThread::openFileLocked()
 {
-    const QDate day = today();
-    if (openPartLocked(day, newestPart(day)) && m_fileSize > m_opts.sizeCap)
-        startNextPartLocked();
+    openNewestPartLocked(today());
+}
+
+// The day's newest part goes on (a restart the same day appends to it); a full one is followed by
+// the next.
+void LoggerThread::openNewestPartLocked(const QDate &day)
+{
+    const int part = newestPart(day);
+    if (openPartLocked(day, part) && m_fileSize > m_opts.sizeCap)
+        openPartLocked(day, part + 1);
 }
 
 bool LoggerThread::openPartLocked(const QDate &day, int part)
@@ -169,18 +174,14 @@ bool LoggerThread::openPartLocked(const QDate &day, int part)
     return true;
 }
 
-// The open part is full: the next part of the same day, or the first of a new day (continued if
-// an earlier run wrote it).
+// The open part is full: the next part of the same day, or the newest of a new day.
 void LoggerThread::startNextPartLocked()
 {
     const QDate day = today();
-    if (day == m_day) {
+    if (day == m_day)
         openPartLocked(day, m_part + 1);
-        return;
-    }
-    const int part = newestPart(day);
-    if (openPartLocked(day, part) && m_fileSize > m_opts.sizeCap)
-        openPartLocked(day, part + 1);
+    else
+        openNewestPartLocked(day);
 }
 
 // The highest part number of the day on disk; 0 when there is none.

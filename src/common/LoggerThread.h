@@ -62,6 +62,7 @@ protected:
 private:
     QDate today() const;
     void openFileLocked();
+    void openNewestPartLocked(const QDate &day);
     bool openPartLocked(const QDate &day, int part);
     void startNextPartLocked();
     int newestPart(const QDate &day) const;

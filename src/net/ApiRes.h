@@ -42,33 +42,26 @@ private:
 
 // The part both wrapper shapes share: the invokable constructor, a destructor that releases
 // `data` with the given helper, and the JSON type the server sends as "data".
-#define ORV_RESULT_BODY(Wrapper, release, jsonType)                                                          \
-public:                                                                                                      \
-    Q_INVOKABLE explicit Wrapper(QObject *parent = nullptr)                                                  \
-        : ApiRes(parent)                                                                                     \
-    {                                                                                                        \
-    }                                                                                                        \
-    ~Wrapper() override                                                                                      \
-    {                                                                                                        \
-        release(m_data);                                                                                     \
-    }                                                                                                        \
-    QJsonValue::Type expectedData() const override                                                           \
-    {                                                                                                        \
-        return QJsonValue::jsonType;                                                                         \
-    }                                                                                                        \
-                                                                                                             \
+// clang-format off
+#define ORV_RESULT_BODY(Wrapper, release, jsonType)                                               \
+public:                                                                                           \
+    Q_INVOKABLE explicit Wrapper(QObject *parent = nullptr) : ApiRes(parent) {}                   \
+    ~Wrapper() override { release(m_data); }                                                      \
+    QJsonValue::Type expectedData() const override { return QJsonValue::jsonType; }               \
+                                                                                                  \
 private:
 
 // Body of a result wrapper whose `data` is one record X*. The record is released later with the
 // wrapper (deleteLater, so a reader inside the same event-loop pass keeps a valid record):
 //   class GetSysInitConfig : public ApiRes { Q_OBJECT ORV_RESULT_RECORD(GetSysInitConfig, SysInitDto) };
-#define ORV_RESULT_RECORD(Wrapper, X)                                                                        \
-    ORV_PROPERTY(X *, data, setData)                                                                         \
+#define ORV_RESULT_RECORD(Wrapper, X)                                                             \
+    ORV_PROPERTY(X *, data, setData)                                                              \
     ORV_RESULT_BODY(Wrapper, orv::releaseLater, Object)
 
 // Body of a result wrapper whose `data` is a record list Array<X*>; the elements go at once with
 // the wrapper:
 //   class GetRoomListDto : public ApiRes { Q_OBJECT ORV_RESULT_LIST(GetRoomListDto, RoomDto) };
-#define ORV_RESULT_LIST(Wrapper, X)                                                                          \
-    ORV_LIST_PROPERTY(X *, data, setData)                                                                    \
+#define ORV_RESULT_LIST(Wrapper, X)                                                               \
+    ORV_LIST_PROPERTY(X *, data, setData)                                                         \
     ORV_RESULT_BODY(Wrapper, orv::deleteElements, Array)
+// clang-format on

@@ -665,15 +665,17 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
 
         // Supervisor authorisation, as often as the server asks; work the program does by itself
         // asks nobody, the answer is its failure.
-        if (code == orv::ResultCode::NeedAuth && background)
-            qInfo().noquote() << request.path << "needs a supervisor; not asked for background work";
-        if (code == orv::ResultCode::NeedAuth && !background) {
-            const auth_struct granted = DlgManager::getInstance()->showAuthDlg();
-            if (!granted.staffId.isEmpty()) {
-                saved = granted;
-                request.data.insert(QStringLiteral("authOperater"), granted.staffId);
-                result->deleteLater();
-                continue;
+        if (code == orv::ResultCode::NeedAuth) {
+            if (background) {
+                qInfo().noquote() << request.path << "needs a supervisor; not asked for background work";
+            } else {
+                const auth_struct granted = DlgManager::getInstance()->showAuthDlg();
+                if (!granted.staffId.isEmpty()) {
+                    saved = granted;
+                    request.data.insert(QStringLiteral("authOperater"), granted.staffId);
+                    result->deleteLater();
+                    continue;
+                }
             }
         }
         result->setAuthId(saved.staffId);

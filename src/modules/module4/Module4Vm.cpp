@@ -13,7 +13,6 @@
 #include "services/Baa01Service.h"
 #include "services/Bca01Service.h"
 
-#include <QPair>
 #include <QPointer>
 
 #include <memory>
@@ -92,16 +91,10 @@ std::optional<orv::queue::QueueState> Module4Vm::readQueue(const QString &posNo)
         return std::nullopt;
     orv::queue::QueueState state;
     const BathQueueList *lists = res->data();
-    const QList<QList<BathQueueDto *>> parts{lists->normalList(), lists->heighList(), lists->passList(),
-                                             lists->callList()};
-    const int kinds[] = {orv::queue::Normal, orv::queue::Priority, orv::queue::Passed, orv::queue::Called};
-    for (int k = 0; k < parts.size(); ++k) {
-        for (int i = 0; i < parts.at(k).size(); ++i) {
-            const BathQueueDto *e = parts.at(k).at(i);
-            if (e)
-                state.entries.append({e->orderId(), e->cardNo(), kinds[k], i, e->callCount()});
-        }
-    }
+    orv::queue::addRecords(state, lists->normalList(), orv::queue::Normal);
+    orv::queue::addRecords(state, lists->heighList(), orv::queue::Priority);
+    orv::queue::addRecords(state, lists->passList(), orv::queue::Passed);
+    orv::queue::addRecords(state, lists->callList(), orv::queue::Called);
     return state;
 }
 
@@ -113,15 +106,10 @@ orv::queue::QueueRead Module4Vm::queueReader() const
 orv::queue::QueueState Module4Vm::shownLists() const
 {
     orv::queue::QueueState state;
-    const QList<QPair<const QueneWaitModel *, int>> parts{{pNormalQueue(), orv::queue::Normal},
-                                                          {pHeighQueue(), orv::queue::Priority},
-                                                          {pPassQueue(), orv::queue::Passed},
-                                                          {pCallQueue(), orv::queue::Called}};
-    for (const auto &part : parts) {
-        const QList<bath_queue_struct> rows = part.first->getAll();
-        for (int i = 0; i < rows.size(); ++i)
-            state.entries.append({rows.at(i).orderId, rows.at(i).cardNo, part.second, i, rows.at(i).callCount});
-    }
+    orv::queue::addRows(state, pNormalQueue()->getAll(), orv::queue::Normal);
+    orv::queue::addRows(state, pHeighQueue()->getAll(), orv::queue::Priority);
+    orv::queue::addRows(state, pPassQueue()->getAll(), orv::queue::Passed);
+    orv::queue::addRows(state, pCallQueue()->getAll(), orv::queue::Called);
     return state;
 }
 

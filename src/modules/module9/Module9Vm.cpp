@@ -9,7 +9,6 @@
 #include "net/GlobalConfig.h"
 #include "services/Baa01Service.h"
 
-#include <QPair>
 
 namespace {
 
@@ -85,15 +84,9 @@ std::optional<orv::queue::QueueState> Module9Vm::readQueue(const QString &posNo)
         return std::nullopt;
     orv::queue::QueueState state;
     const RuvaZ5QueueList *lists = res->data();
-    const QList<QList<RuvaZ5QueueDto *>> parts{lists->normalList(), lists->heighList(), lists->passList()};
-    const int kinds[] = {orv::queue::Normal, orv::queue::Priority, orv::queue::Passed};
-    for (int k = 0; k < parts.size(); ++k) {
-        for (int i = 0; i < parts.at(k).size(); ++i) {
-            const RuvaZ5QueueDto *e = parts.at(k).at(i);
-            if (e)
-                state.entries.append({e->orderId(), e->cardNo(), kinds[k], i, e->callCount()});
-        }
-    }
+    orv::queue::addRecords(state, lists->normalList(), orv::queue::Normal);
+    orv::queue::addRecords(state, lists->heighList(), orv::queue::Priority);
+    orv::queue::addRecords(state, lists->passList(), orv::queue::Passed);
     for (const RuvaZ5StaffDto *staff : lists->staffList()) {
         if (staff)
             state.staffCards.insert(staff->staffNo(), staff->cardNo());
@@ -109,14 +102,9 @@ orv::queue::QueueRead Module9Vm::queueReader() const
 orv::queue::QueueState Module9Vm::shownLists() const
 {
     orv::queue::QueueState state;
-    const QList<QPair<const QueneWaitV5Model *, int>> parts{{pNormalQueue(), orv::queue::Normal},
-                                                            {pHeighQueue(), orv::queue::Priority},
-                                                            {pPassQueue(), orv::queue::Passed}};
-    for (const auto &part : parts) {
-        const QList<call_v5_queue_struct> rows = part.first->getAll();
-        for (int i = 0; i < rows.size(); ++i)
-            state.entries.append({rows.at(i).orderId, rows.at(i).cardNo, part.second, i, rows.at(i).callCount});
-    }
+    orv::queue::addRows(state, pNormalQueue()->getAll(), orv::queue::Normal);
+    orv::queue::addRows(state, pHeighQueue()->getAll(), orv::queue::Priority);
+    orv::queue::addRows(state, pPassQueue()->getAll(), orv::queue::Passed);
     for (const call_v5_staff_struct &staff : pStaffQueue()->getAll())
         state.staffCards.insert(staff.staffNo, staff.cardNo);
     return state;

@@ -73,6 +73,23 @@ struct QueueState
     const EntryState *find(const QString &orderId) const;
 };
 
+// Adds one list's entries, in its order, as list `kind`: the server's records, or the rows a
+// screen shows.
+template<class Record>
+void addRecords(QueueState &state, const QList<Record *> &records, int kind)
+{
+    for (int i = 0; i < records.size(); ++i) {
+        if (const Record *e = records.at(i))
+            state.entries.append({e->orderId(), e->cardNo(), kind, i, e->callCount()});
+    }
+}
+template<class Row>
+void addRows(QueueState &state, const QList<Row> &rows, int kind)
+{
+    for (int i = 0; i < rows.size(); ++i)
+        state.entries.append({rows.at(i).orderId, rows.at(i).cardNo, kind, i, rows.at(i).callCount});
+}
+
 // Reads a desk's lists from the server without a word; empty when they could not be read.
 using QueueRead = std::function<std::optional<QueueState>()>;
 // What an operation's effect looks like in the lists read again.

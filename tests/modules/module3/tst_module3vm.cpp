@@ -1,6 +1,7 @@
 // The service clock's view models against the fake cloud server: the entry's refusals and page
 // choice, the start-clock page's requests and lookups, the running-clock page's operations under
 // the operator's rights, the reload and the work voucher.
+#include "ShortOutcomes.h"
 #include "ToastSpy.h"
 #include "app/Ask.h"
 #include "modules/module3/DownServerVm.h"
@@ -688,10 +689,7 @@ void TestModule3Vm::unknownOutcomes()
         down.onChecked(0);
     }
     QSignalSpy closed(&down, &DownServerVm::onCloseSignal);
-    libcurl::Limits limits;
-    limits.totalTimeoutMs = 300;
-    libcurl::setLimits(limits);
-    orv::PendingOutcome::setSchedule({0, 300, 600, 5000});
+    orvtest::shortenOutcomes();
     m_server.routeApi("POST", call, ok().delayed(600));
     auto run = [&] {
         if (op == "add") down.addServer("S1", 1);

@@ -1,5 +1,6 @@
 // The bath-assistance view model against the fake cloud server: the entry operations, the add,
 // the staff check, the hand-off, the evaluation hand-off, push reloads and spoken calls.
+#include "ShortOutcomes.h"
 #include "ToastSpy.h"
 #include "app/Ask.h"
 #include "modules/module4/Module4Vm.h"
@@ -236,10 +237,7 @@ void TestModule4Vm::unknownOutcomes()
     QFETCH(FakeReply, after);
     QFETCH(QString, heading);
     QFETCH(QString, doneNote);
-    libcurl::Limits limits;
-    limits.totalTimeoutMs = 300;
-    libcurl::setLimits(limits);
-    orv::PendingOutcome::setSchedule({0, 300, 600, 5000});
+    orvtest::shortenOutcomes();
     m_server.routeApi("GET", kList, before);
     m_server.routeApi("POST", call, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
     Module4Vm vm;

@@ -1,6 +1,7 @@
 // The service without items against the fake cloud server: the entry's page choice, the start,
 // the direct end's time rule, the card lookup, the item choice, and the end with a booking and
 // the end receipt.
+#include "ShortOutcomes.h"
 #include "ToastSpy.h"
 #include "modules/module6/EndServerVm.h"
 #include "modules/module6/Module6Vm.h"
@@ -478,10 +479,7 @@ void TestModule6Vm::unknownOutcomes()
     end->addNewItem(0, {{"itemId", "I1"}, {"itemName", "可乐"}, {"price", 5}, {"num", 1}});
     if (op == "book")
         m_server.routeApi("POST", kStatus, ok());   // the end goes through, the booking does not answer
-    libcurl::Limits limits;
-    limits.totalTimeoutMs = 300;
-    libcurl::setLimits(limits);
-    orv::PendingOutcome::setSchedule({0, 300, 600, 5000});
+    orvtest::shortenOutcomes();
     m_server.routeApi("GET", read, before);
     m_server.routeApi("POST", call, ok().delayed(600));
     auto run = [&] {

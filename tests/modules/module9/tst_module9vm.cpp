@@ -1,6 +1,7 @@
 // The RuvaZ5 view models against the fake cloud server: the queue operations and their requests,
 // push reloads, spoken calls, swipes, the staff check and hand-off, the room choice and the
 // add-to-queue dialog's view model.
+#include "ShortOutcomes.h"
 #include "ToastSpy.h"
 #include "app/Ask.h"
 #include "modules/module9/AddQueueVm.h"
@@ -280,10 +281,7 @@ void TestModule9Vm::unknownOutcomes()
     QFETCH(FakeReply, after);
     QFETCH(QString, heading);
     QFETCH(QString, doneNote);
-    libcurl::Limits limits;
-    limits.totalTimeoutMs = 300;
-    libcurl::setLimits(limits);
-    orv::PendingOutcome::setSchedule({0, 300, 600, 5000});
+    orvtest::shortenOutcomes();
     m_server.routeApi("GET", kList, before);
     m_server.routeApi("POST", call, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
     Module9Vm vm;
@@ -323,10 +321,7 @@ void TestModule9Vm::unknownOutcomes()
 // checked; the card's new entry ends it as a success ends the dialog.
 void TestModule9Vm::addDialogUnknownOutcome()
 {
-    libcurl::Limits limits;
-    limits.totalTimeoutMs = 300;
-    libcurl::setLimits(limits);
-    orv::PendingOutcome::setSchedule({0, 300, 600, 5000});
+    orvtest::shortenOutcomes();
     m_server.routeApi("GET", kItems, ok(QJsonArray{QJsonObject{{"id", "S01"}, {"name", "经典足疗"}}}));
     m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardNo", "0032"}, {"status", "1"}}));
     // 0032 waits already: an entry the add did not make
