@@ -113,12 +113,6 @@ orv::queue::QueueState Module4Vm::shownLists() const
     return state;
 }
 
-QString Module4Vm::entryName(const QString &orderId) const
-{
-    const orv::queue::EntryState *e = shownLists().find(orderId);
-    return e ? QStringLiteral("手牌%1").arg(e->cardNo) : queueLabel();
-}
-
 void Module4Vm::entry(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
                       const QString &doneText, const EffectOf &effectOf, bool freshBefore)
 {

@@ -81,6 +81,4 @@ private:
     // Every entry operation names the station.
     void entry(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
                const QString &doneText, const EffectOf &effectOf, bool freshBefore = false);
-    // "手牌0020" for the entry as the screen shows it.
-    QString entryName(const QString &orderId) const;
 };

@@ -110,12 +110,6 @@ orv::queue::QueueState Module9Vm::shownLists() const
     return state;
 }
 
-QString Module9Vm::entryName(const QString &orderId) const
-{
-    const orv::queue::EntryState *e = shownLists().find(orderId);
-    return e ? QStringLiteral("手牌%1").arg(e->cardNo) : queueLabel();
-}
-
 QString Module9Vm::staffCard(const QString &staffNo) const
 {
     return shownLists().staffCards.value(staffNo);

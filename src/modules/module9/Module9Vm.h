@@ -74,8 +74,6 @@ private:
     // Every operation names the operator.
     void operation(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
                    const QString &doneText, const EffectOf &effectOf, bool freshBefore = false);
-    // "手牌0020" for the entry as the screen shows it.
-    QString entryName(const QString &orderId) const;
     QString staffCard(const QString &staffNo) const;
 
     QString m_ttsText;

@@ -78,6 +78,12 @@ orv::Outcome QueueDeskVm::queueCheck(const QString &doneText, orv::queue::QueueE
         .whenDone([this] { m_push->markPending(); });
 }
 
+QString QueueDeskVm::entryName(const QString &orderId) const
+{
+    const orv::queue::EntryState *e = shownLists().find(orderId);
+    return e ? QStringLiteral("手牌%1").arg(e->cardNo) : queueLabel();
+}
+
 orv::queue::QueueState QueueDeskVm::listsNow()
 {
     const orv::queue::QueueRead read = queueReader();

@@ -88,6 +88,8 @@ protected:
     virtual orv::queue::QueueRead queueReader() const = 0;
     // The lists as the screen shows them.
     virtual orv::queue::QueueState shownLists() const = 0;
+    // "手牌0020" for the entry as the screen shows it; the queue's name for none.
+    QString entryName(const QString &orderId) const;
 
     MainClass *controller() const { return m_main; }
     orv::PushRefresh *pushRefresh() const { return m_push; }
