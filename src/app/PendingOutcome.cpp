@@ -41,6 +41,11 @@ constexpr int kPushProbeDelayMs = 200;
 
 }   // namespace
 
+QString pending::elsewhereDefault(const QString &label)
+{
+    return QStringLiteral("%1已被其他操作改变，请核对后再操作").arg(label);
+}
+
 TopicTest topicIs(const QString &topic)
 {
     return [topic](const QString &t) { return t == topic; };
@@ -201,6 +206,10 @@ void PendingOutcome::runProbe(bool scheduled)
         effectSeen();
         return;
     }
+    if (seen == Seen::Elsewhere) {
+        changedElsewhere();
+        return;
+    }
     if (last) {
         neverSeen();
         return;
@@ -257,6 +266,21 @@ void PendingOutcome::neverSeen()
     emit PendingRegistry::instance()->changed(operation, target);
 }
 
+// Neither done nor surely undone: the check ends without guarding a repeat, and says why.
+void PendingOutcome::changedElsewhere()
+{
+    const QString label = m_outcome.label.isEmpty() ? heading() : m_outcome.label;
+    const QString note =
+        m_outcome.elsewhereText.isEmpty() ? pending::elsewhereDefault(label) : m_outcome.elsewhereText;
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << "the target was changed by another operation: left to the operator";
+    MyMessage::getInstance()->ShowError(note);
+    const QString operation = m_operation;
+    const QString target = m_target;
+    remove();
+    emit PendingRegistry::instance()->settled(operation, target, note);
+}
+
 void PendingOutcome::remove()
 {
     const QString key = keyOf(m_operation, m_target);
@@ -280,6 +304,7 @@ PendingWatch::PendingWatch(QObject *vm, QString operation, QString title)
     PendingRegistry *registry = PendingRegistry::instance();
     connect(registry, &PendingRegistry::changed, this, &PendingWatch::onChanged);
     connect(registry, &PendingRegistry::effectSeen, this, &PendingWatch::onEffect);
+    connect(registry, &PendingRegistry::settled, this, &PendingWatch::onSettled);
 }
 
 void PendingWatch::setTarget(const QString &target)
@@ -358,6 +383,14 @@ void PendingWatch::onChanged(const QString &operation, const QString &target)
 {
     if (operation == m_operation && target == m_target)
         emit changed();
+}
+
+void PendingWatch::onSettled(const QString &operation, const QString &target, const QString &note)
+{
+    if (operation != m_operation || target != m_target)
+        return;
+    m_doneNote = note;
+    emit changed();
 }
 
 void PendingWatch::onEffect(const QString &operation, const QString &target, const QString &note)

@@ -53,6 +53,7 @@ enum class Seen {
     Effect,     // the call's effect is there: it was done
     NoEffect,   // read, the effect is not there (yet)
     Unread,     // the target could not be read
+    Elsewhere,  // the target changed, but not as this call would change it: someone else changed it
 };
 
 // Reads the target from the server and judges what it read.
@@ -83,6 +84,7 @@ struct Outcome
     Probe probe;                         // required
     QString doneText;                    // "房间103已开房"; the label and "已完成" when empty
     QString receipt;                     // the receipt not printed then: "开房单未打印"
+    QString elsewhereText;               // what a change made elsewhere says; a default when empty
     TopicTest topics;                    // pushes after which the target is probed again
     std::function<void()> onEffect;      // the effect showed (only while the view model lives)
     std::function<void()> onNoEffect;    // it never showed (only while the view model lives)
@@ -98,6 +100,13 @@ struct Outcome
     {
         doneText = std::move(text);
         receipt = std::move(receiptNotPrinted);
+        return *this;
+    }
+    // The probe answered Seen::Elsewhere: the check ends with this text and guards nothing, since a
+    // repeat is the operator's decision after reading the target.
+    Outcome &elsewhereSays(QString text)
+    {
+        elsewhereText = std::move(text);
         return *this;
     }
     Outcome &probedOnPush(TopicTest test)
@@ -121,6 +130,8 @@ struct Outcome
 namespace pending {
 inline const QString kChecking = QStringLiteral("结果未知，正在核对…");
 inline const QString kUnconfirmed = QStringLiteral("服务器未确认该操作");
+// "房间301" -> "房间301已被其他操作改变，请核对后再操作"
+QString elsewhereDefault(const QString &label);
 }   // namespace pending
 
 class PendingWatch;
@@ -173,6 +184,7 @@ private:
     void runProbe(bool scheduled);
     void effectSeen();
     void neverSeen();
+    void changedElsewhere();
     void remove();
 
     QString m_operation;
@@ -204,6 +216,8 @@ public:
 signals:
     void changed(const QString &operation, const QString &target);
     void effectSeen(const QString &operation, const QString &target, const QString &note);
+    // The check ended neither done nor unconfirmed (the target was changed elsewhere).
+    void settled(const QString &operation, const QString &target, const QString &note);
 };
 
 // A view model's side of one operation: admits or refuses a send on a target, starts the check
@@ -230,7 +244,8 @@ public:
 
     bool checking() const;      // a check of the watched target runs
     bool unconfirmed() const;   // the last one ended without the effect
-    // "结果未知，正在核对…", "服务器未确认该操作", what the effect said ("房间103已开房，开房单未打印"), or "".
+    // "结果未知，正在核对…", "服务器未确认该操作", what the effect or a change made elsewhere said
+    // ("房间103已开房，开房单未打印"), or "".
     QString note() const;
 
     // Before the operation is sent on `target` (which the watch then shows): false while its check
@@ -249,6 +264,7 @@ signals:
 private:
     void onChanged(const QString &operation, const QString &target);
     void onEffect(const QString &operation, const QString &target, const QString &note);
+    void onSettled(const QString &operation, const QString &target, const QString &note);
 
     QString m_operation;
     QString m_title;
