@@ -1,5 +1,6 @@
 #include "app/AppFonts.h"
 
+#include "common/LogHandler.h"
 #include "common/LoggerThread.h"
 
 #include <QFile>
@@ -58,7 +59,7 @@ void reportFailure(const QString &path)
 {
     const QString line = QStringLiteral("字体加载失败: %1").arg(path);
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    LoggerThread::instance()->logAndFlush(line);
+    LoggerThread::instance()->logAndFlush(stampedLine(QtCriticalMsg, line));
 }
 
 }   // namespace

@@ -308,7 +308,6 @@ bool MainClass::setSqlData(const QString &key, const QString &value)
 
 void MainClass::cleanup()
 {
-    qDebug() << "1231231231231232";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -346,12 +345,14 @@ void MainClass::stopReadHand(BaseObject *vm)
 
 void MainClass::readStaffCard(const QString &number)
 {
+    orv::noteCardNumber(number);
     if (!m_staffReaders.isEmpty() && m_staffReaders.last())
         m_staffReaders.last()->readingExec(number);
 }
 
 void MainClass::readHandCard(const QString &number)
 {
+    orv::noteCardNumber(number);
     if (!m_handReaders.isEmpty() && m_handReaders.last())
         m_handReaders.last()->readingHandExec(number);
 }

@@ -47,7 +47,7 @@ bool PushRefresh::passError(const QString &msg)
         return true;
     reload->m_failed = true;
     if (reload->m_background && reload->m_failureShown) {
-        qDebug().noquote() << "background refresh failed again, not shown:" << orv::maskCardsInText(msg);
+        qDebug().noquote() << "background refresh failed again, not shown:" << orv::messageForLog(msg);
         return false;
     }
     reload->m_failureShown = true;

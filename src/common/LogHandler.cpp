@@ -1,11 +1,13 @@
 #include "common/LogHandler.h"
 
+#include "common/CardMask.h"
 #include "common/LoggerThread.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 constexpr qint64 kLogKeepSeconds = 604800;
@@ -30,16 +32,32 @@ QString stampedLine(QtMsgType type, const QString &msg, const QDateTime &at)
         level = QLatin1String("fatal");
         break;
     }
-    return at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + level + QLatin1Char(' ') + msg;
+    const QString stamp = at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + level + QLatin1Char(' ');
+    // Each line of a message gets the stamp: a reader (or grep) sees the time of every line.
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
+    if (!msg.contains(QLatin1Char('\n')) && !msg.contains(QLatin1Char('\r')))
+        return stamp + msg;
+    return stamp + msg.split(breaks).join(QLatin1Char('\n') + stamp);
+}
+
+namespace {
+thread_local QDateTime t_lastStamp;
+}
+
+QDateTime lastLogStamp()
+{
+    return t_lastStamp;
 }
 
 void logerOutput(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
     Q_UNUSED(context)
+    t_lastStamp = QDateTime::currentDateTime();
+    const QString line = stampedLine(type, orv::maskCardsInText(msg), t_lastStamp);
     if (type == QtFatalMsg)
-        LoggerThread::instance()->logAndFlush(stampedLine(type, msg));
+        LoggerThread::instance()->logAndFlush(line);
     else
-        LoggerThread::instance()->log(stampedLine(type, msg));
+        LoggerThread::instance()->log(line);
 }
 
 void removeExpiredLogs(const QString &logDir, qint64 nowSecs)

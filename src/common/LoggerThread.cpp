@@ -1,9 +1,11 @@
 #include "common/LoggerThread.h"
 
+#include "common/LogHandler.h"
 #include "common/Singleton.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QTextCodec>
 
@@ -14,7 +16,19 @@
 namespace {
 QBasicMutex g_dirMutex;
 QString *g_dirOverride = nullptr; // set only by tests, kept for the life of the process
+std::atomic<int> g_generation{0};
+constexpr int kWarnEveryMs = 60000;
+
+qint64 queuedSize(const QString &line)
+{
+    return qint64(line.size()) * qint64(sizeof(QChar));
+}
 } // namespace
+
+int LoggerThread::fileGeneration()
+{
+    return g_generation.load();
+}
 
 LoggerThread *LoggerThread::instance()
 {
@@ -86,16 +100,34 @@ void LoggerThread::stopWriter()
 void LoggerThread::log(QString line)
 {
     QMutexLocker lock(&m_linesMutex);
+    m_queuedBytes += queuedSize(line);
     m_lines.append(std::move(line));
+    dropOverCapLocked();
+}
+
+qint64 LoggerThread::queuedBytes() const
+{
+    QMutexLocker lock(&m_linesMutex);
+    return m_queuedBytes;
+}
+
+// Holds m_linesMutex. The newest line always stays.
+void LoggerThread::dropOverCapLocked()
+{
+    if (m_queuedBytes <= m_opts.queueCap || m_lines.size() <= 1)
+        return;
+    while (m_queuedBytes > m_opts.queueCap && m_lines.size() > 1) {
+        m_queuedBytes -= queuedSize(m_lines.first());
+        m_lines.removeFirst();
+        ++m_dropped;
+    }
+    ++g_generation;
 }
 
 void LoggerThread::logAndFlush(const QString &line)
 {
     QMutexLocker fileLock(&m_fileMutex);
-    {
-        QMutexLocker lock(&m_linesMutex);
-        m_lines.append(line);
-    }
+    log(line);
     if (!m_file.isOpen()) {
         QDir().mkpath(m_logDir);
         openFileLocked();
@@ -115,13 +147,13 @@ void LoggerThread::run()
         int interval;
         {
             QMutexLocker lock(&m_fileMutex);
-            if (m_file.isOpen()) {
-                writeQueueLocked(true);
-                interval = m_opts.passIntervalMs;
-            } else {
+            if (!m_file.isOpen()) {
+                QDir().mkpath(m_logDir);
                 openFileLocked();
-                interval = m_opts.reopenIntervalMs;
             }
+            if (m_file.isOpen())
+                writeQueueLocked(true);
+            interval = m_retryMs > 0 ? m_retryMs : m_opts.passIntervalMs;
         }
         pause(interval);
     }
@@ -161,15 +193,13 @@ bool LoggerThread::openPartLocked(const QDate &day, int part)
     m_file.setFileName(m_logDir + QLatin1Char('/') + partFileName(day, part));
     // Unbuffered: every line is on disk once written, and a failed write is seen at that line.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        std::printf("#LogerThread# run() open log file fail! %s %s\n",
-                    m_file.fileName().toLocal8Bit().constData(),
-                    m_file.errorString().toUtf8().constData());
-        std::fflush(stdout);
+        failedLocked(QStringLiteral("cannot open %1: %2").arg(m_file.fileName(), m_file.errorString()));
         return false;
     }
     m_day = day;
     m_part = part;
     m_fileSize = m_file.size();
+    ++g_generation;
     removeOldParts(day, part);
     return true;
 }
@@ -212,9 +242,18 @@ void LoggerThread::removeOldParts(const QDate &day, int newest) const
 void LoggerThread::writeQueueLocked(bool stopWhenHalted)
 {
     QStringList batch;
+    qint64 dropped;
     {
         QMutexLocker lock(&m_linesMutex);
         batch.swap(m_lines);
+        dropped = m_dropped;
+        m_dropped = 0;
+        m_queuedBytes = 0;
+    }
+    if (dropped > 0) {
+        batch.prepend(stampedLine(QtWarningMsg,
+                                  QStringLiteral("log writer: %1 lines dropped while the log could not be written")
+                                      .arg(dropped)));
     }
 
     int written = 0;
@@ -228,13 +267,26 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
             break;
         ++written;
     }
+    if (written > 0 || batch.isEmpty())
+        m_retryMs = 0;
 
     if (written < batch.size()) {
-        // What was not written goes back to the head of the queue for the next pass.
+        // What was not written goes back to the head of the queue for the next pass; the drop line
+        // is made again from the count.
+        int from = written;
+        qint64 dropLine = 0;
+        if (dropped > 0 && written == 0) {
+            from = 1;
+            dropLine = dropped;
+        }
         QMutexLocker lock(&m_linesMutex);
-        batch.erase(batch.begin(), batch.begin() + written);
-        batch.append(m_lines);
-        m_lines.swap(batch);
+        QStringList rest = batch.mid(from);
+        for (const QString &line : qAsConst(rest))
+            m_queuedBytes += queuedSize(line);
+        rest.append(m_lines);
+        m_lines.swap(rest);
+        m_dropped += dropLine;
+        dropOverCapLocked();
     }
 }
 
@@ -242,10 +294,71 @@ bool LoggerThread::writeLine(const QString &line)
 {
     QByteArray bytes = line.toLocal8Bit();
     bytes.append('\n');
-    if (m_file.write(bytes) != bytes.size())
-        return false;
-    m_fileSize += bytes.size();
-    return true;
+    if (writeBytes(bytes))
+        return true;
+    // Most often the disk is full: room made by the oldest other log file may take the line.
+    if (removeOldestOtherFile() && writeBytes(bytes))
+        return true;
+    failedLocked(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+    return false;
+}
+
+// The whole line or nothing: what a short write left is cut off again.
+bool LoggerThread::writeBytes(const QByteArray &bytes)
+{
+    const qint64 done = m_opts.write ? m_opts.write(m_file, bytes) : m_file.write(bytes);
+    if (done == bytes.size()) {
+        m_fileSize += bytes.size();
+        return true;
+    }
+    if (done > 0 && !m_file.resize(m_fileSize))
+        m_fileSize = m_file.size();
+    return false;
+}
+
+// The day's oldest part but the open one, else the oldest log file of another day.
+bool LoggerThread::removeOldestOtherFile() const
+{
+    const QString open = QFileInfo(m_file.fileName()).fileName();
+    const QString dayPrefix = m_day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('.');
+    QString oldestOfDay;
+    int oldestPart = -1;
+    QString oldestOther;
+    const QStringList names = QDir(m_logDir).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        if (name == open)
+            continue;
+        if (name.startsWith(dayPrefix)) {
+            const QStringRef number = name.midRef(dayPrefix.size(), name.size() - dayPrefix.size() - 4);
+            const int part = number.isEmpty() ? 0 : number.toInt();
+            if (oldestPart < 0 || part < oldestPart) {
+                oldestPart = part;
+                oldestOfDay = name;
+            }
+        } else if (oldestOther.isEmpty() && name < dayPrefix) {
+            oldestOther = name;   // names sort by date
+        }
+    }
+    const QString victim = oldestOfDay.isEmpty() ? oldestOther : oldestOfDay;
+    return !victim.isEmpty() && QFile::remove(m_logDir + QLatin1Char('/') + victim);
+}
+
+// Waits longer after each failure in a row and says so once a minute at most.
+void LoggerThread::failedLocked(const QString &what)
+{
+    m_retryMs = m_retryMs > 0 ? qMin(m_retryMs * 2, m_opts.retryMaxMs) : qMax(1, m_opts.reopenIntervalMs);
+    if (m_warned.isValid() && m_warned.elapsed() < kWarnEveryMs)
+        return;
+    m_warned.start();
+    const QString message = QStringLiteral("log writer: %1; retrying, queued lines kept up to %2 bytes")
+                                .arg(what)
+                                .arg(m_opts.queueCap);
+    if (m_opts.warn) {
+        m_opts.warn(message);
+    } else {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
 }
 
 void LoggerThread::pause(int ms)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QString>
@@ -18,6 +19,10 @@
 // error among them, are always on disk. A part's name is fixed when it is opened: a running
 // program keeps its part past midnight until the part passes the cap; the next part then belongs
 // to the day it is opened on.
+// The queue is bounded: past its cap the oldest lines go, and one line says how many once writing
+// works again. A write that fails deletes the oldest other log file and tries once more; when that
+// fails too the writer waits ever longer before trying again (a full disk, a read-only folder), and
+// a line is written whole or not at all.
 class LoggerThread : public QThread
 {
     Q_OBJECT
@@ -29,7 +34,14 @@ public:
         qint64 sizeCap = 10485759;           // bytes of one part; a part over it takes no more lines
         int partsPerDay = 5;                 // newest parts of a day kept on disk
         int passIntervalMs = 500;
-        int reopenIntervalMs = 1000;
+        int reopenIntervalMs = 1000;         // the first pause after a failed open or write
+        int retryMaxMs = 60000;              // the pause doubles up to this while failures go on
+        qint64 queueCap = 4 * 1024 * 1024;   // bytes of queued text (UTF-16); the oldest lines go past it
+        // Writes the bytes of one line to the open part and returns how many went (tests make the disk
+        // fill up); empty = QFile::write.
+        std::function<qint64(QFile &file, const QByteArray &bytes)> write;
+        // Where a failure is reported, one message a minute at most; empty = standard error.
+        std::function<void(const QString &message)> warn;
     };
 
     // The single writer of the process, made (and started) on first use.
@@ -56,6 +68,13 @@ public:
 
     QString logDir() const { return m_logDir; }
 
+    // Bytes of text waiting in the queue (UTF-16), never much above Options::queueCap.
+    qint64 queuedBytes() const;
+
+    // Changes whenever any writer starts a new file or part, or drops queued lines: a line logged
+    // under an earlier value may not be in the file being written now.
+    static int fileGeneration();
+
 protected:
     void run() override;
 
@@ -69,6 +88,10 @@ private:
     void removeOldParts(const QDate &day, int newest) const;
     void writeQueueLocked(bool stopWhenHalted);
     bool writeLine(const QString &line);
+    bool writeBytes(const QByteArray &bytes);
+    bool removeOldestOtherFile() const;
+    void failedLocked(const QString &what);
+    void dropOverCapLocked();
     void pause(int ms);
     void stopWriter();
     static void stopInstanceAtExit();
@@ -82,9 +105,13 @@ private:
     QDate m_day;   // of the open part
     int m_part = 0;
     qint64 m_fileSize = 0;
+    int m_retryMs = 0;       // 0 while writing works; else the pause before the next try
+    QElapsedTimer m_warned;   // since the last failure report
 
-    QMutex m_linesMutex;   // m_lines
+    mutable QMutex m_linesMutex;   // m_lines, m_queuedBytes, m_dropped
     QStringList m_lines;
+    qint64 m_queuedBytes = 0;
+    qint64 m_dropped = 0;   // lines dropped since the last one that says so
 
     QMutex m_sleepMutex;
     QWaitCondition m_wake;

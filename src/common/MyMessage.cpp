@@ -34,7 +34,7 @@ void MyMessage::ShowError(QString msg)
 
 void MyMessage::showError(QString msg)
 {
-    qDebug().noquote() << orv::maskCardsInText(msg);
+    qDebug().noquote() << orv::messageForLog(msg);
     emitMessage(msg, kError);
 }
 

@@ -3,6 +3,8 @@
 #include "common/CardMask.h"
 #include "common/DlgManager.h"
 #include "common/EventLoopFilter.h"
+#include "common/LogHandler.h"
+#include "common/LoggerThread.h"
 #include "net/ApiCall.h"
 #include "net/BackgroundCalls.h"
 #include "net/GlobalConfig.h"
@@ -141,6 +143,7 @@ void appendMaskedCards(QString &out, const QStringRef &text)
     for (;;) {
         const int comma = text.indexOf(QLatin1Char(','), from);
         const QStringRef part = text.mid(from, comma < 0 ? -1 : comma - from);
+        orv::noteCardNumber(part.toString());   // masked in every text from now on
         orv::appendMaskedCardNo(out, part);
         if (comma < 0)
             break;
@@ -229,7 +232,7 @@ QString percentEncode(const QString &text)
 // A large reply is logged in part, its first characters and its size, so that a day of board
 // reloads fits the day's log and the errors among them stay. The text is masked before it is cut
 // (a cut never splits a value that is masked), at most kMaskedReplyChars of it.
-constexpr int kMaxLoggedReplyChars = 2048;
+constexpr int kMaxLoggedReplyChars = orv::kMaxLoggedChars;
 constexpr int kMaskedReplyChars = 64 * 1024;
 
 QString replyForLog(const QByteArray &reply)
@@ -269,12 +272,15 @@ QString maskUrl(const QString &url)
 QString codeText(const QJsonValue &value);
 
 // The last reply logged for each GET path (its digest and size; whether it was a success, once an
-// identical one came): most reloads bring what the last one did, and the log needs it once.
+// identical one came; when it was logged and into which log file): most reloads bring what the last
+// one did, and the log needs it once per file.
 struct LoggedReply
 {
     QByteArray digest;
     int size = -1;
     int success = -1;   // unknown until a repeat asks
+    QDateTime loggedAt;
+    int generation = -1;   // LoggerThread::fileGeneration() when it was logged
 };
 QMutex s_loggedMutex;
 QHash<QString, LoggedReply> s_loggedReplies;
@@ -286,42 +292,71 @@ bool isSuccessReply(const QByteArray &reply)
         && codeText(object.value(QStringLiteral("code"))) == orv::ResultCode::Ok;
 }
 
-// A successful GET reply byte for byte the one last logged for its path: true after one short line.
+// A successful GET reply byte for byte the one last logged for its path, in the file the log is
+// writing now: true after one short line that names the time of the line it repeats.
 bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &logUrl,
                        const QByteArray &reply)
 {
     const QByteArray digest = QCryptographicHash::hash(reply, QCryptographicHash::Sha1);
     QMutexLocker lock(&s_loggedMutex);
     LoggedReply &last = s_loggedReplies[baseUrl];
-    if (last.size != reply.size() || last.digest != digest) {
-        last = LoggedReply{digest, int(reply.size()), -1};
+    if (last.size != reply.size() || last.digest != digest || last.generation != LoggerThread::fileGeneration()
+        || !last.loggedAt.isValid()) {
+        last = LoggedReply{digest, int(reply.size()), -1, QDateTime(), -1};
         return false;
     }
     if (last.success < 0)
         last.success = isSuccessReply(reply) ? 1 : 0;
     if (last.success == 0)
         return false;
-    qDebug().noquote() << QStringLiteral("(%1) %2 reply unchanged, %3 bytes")
-                              .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()));
+    const QString at = last.loggedAt.toString(QStringLiteral("hh:mm:ss.zzz"));
+    lock.unlock();
+    qDebug().noquote() << orv::maskCardsInText(QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
+                                                   .arg(QString::number(elapsedMs), logUrl,
+                                                        QString::number(reply.size()), at));
     return true;
+}
+
+// The reply of a GET was logged whole just now: later repeats name this line.
+void noteLoggedWhole(const QString &baseUrl, int generation)
+{
+    const QDateTime stamp = lastLogStamp();
+    QMutexLocker lock(&s_loggedMutex);
+    LoggedReply &last = s_loggedReplies[baseUrl];
+    last.loggedAt = stamp.isValid() ? stamp : QDateTime::currentDateTime();
+    last.generation = generation;
+}
+
+// The staff numbers a request names (the operator's, a technician's): masked in every text from now on.
+void noteStaffNumbers(const QString &jsonText)
+{
+    if (!jsonText.contains(QLatin1String("operCode")) && !jsonText.contains(QLatin1String("staffNo")))
+        return;
+    const QJsonObject request = QJsonDocument::fromJson(jsonText.toUtf8()).object();
+    for (const QLatin1String key : {QLatin1String("operCode"), QLatin1String("staffNo")})
+        orv::noteCardNumber(request.value(key).toString());
 }
 
 // One exchange in the daily log: (elapsed), URL (a GET's with its JSON), request JSON, reply up to
 // its first zero byte, a large one in part (replyForLog); the log writer puts the time and level
-// in front. A successful GET reply that repeats the last one of its path is one short line.
-// Secrets are masked, and the line is filled in one pass so that a "%1" inside the JSON or the
-// reply stays text.
+// in front of each line. A successful GET reply that repeats the last one of its path is one short
+// line. Secrets are masked, card and staff numbers wherever they stand (orv::maskCardsInText), and
+// the line is filled in one pass so that a "%1" inside the JSON or the reply stays text.
 void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
                  const QString &jsonText, const QByteArray &reply)
 {
+    noteStaffNumbers(jsonText);
     const QString json = maskSecrets(jsonText);
     const QString logUrl = method == Get ? baseUrl + QStringLiteral("&data=") + json : baseUrl;
     if (method == Get && loggedAsUnchanged(elapsedMs, baseUrl, logUrl, reply))
         return;
     const int zero = reply.indexOf('\0');
     const QString replyText = replyForLog(zero < 0 ? reply : reply.left(zero));
-    qDebug().noquote() << QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
-                              .arg(QString::number(elapsedMs), logUrl, json, replyText);
+    const int generation = LoggerThread::fileGeneration();
+    qDebug().noquote() << orv::maskCardsInText(
+        QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4").arg(QString::number(elapsedMs), logUrl, json, replyText));
+    if (method == Get)
+        noteLoggedWhole(baseUrl, generation);
 }
 
 // The envelope's code as text; a server that writes it as a number (0) means the same code ("0").

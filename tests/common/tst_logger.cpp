@@ -313,9 +313,15 @@ void TestLogger::stampedLines_data()
                               << "2024-05-01 09:08:07.006 critical x";
     QTest::newRow("fatal") << int(QtFatalMsg) << "y"
                            << "2024-05-01 09:08:07.006 fatal y";
-    QTest::newRow("exchange, line breaks kept")
+    QTest::newRow("exchange, each line stamped")
         << int(QtDebugMsg) << "(12)\r\nhttp://h/api/a\r\nparam:{}\r\n{}"
-        << "2024-05-01 09:08:07.006 debug (12)\r\nhttp://h/api/a\r\nparam:{}\r\n{}";
+        << "2024-05-01 09:08:07.006 debug (12)\n2024-05-01 09:08:07.006 debug http://h/api/a\n"
+           "2024-05-01 09:08:07.006 debug param:{}\n2024-05-01 09:08:07.006 debug {}";
+    QTest::newRow("bare breaks, an empty line") << int(QtWarningMsg) << "a\n\rb\n"
+                                                << "2024-05-01 09:08:07.006 warning a\n"
+                                                   "2024-05-01 09:08:07.006 warning \n"
+                                                   "2024-05-01 09:08:07.006 warning b\n"
+                                                   "2024-05-01 09:08:07.006 warning ";
     QTest::newRow("empty") << int(QtDebugMsg) << ""
                            << "2024-05-01 09:08:07.006 debug ";
 }

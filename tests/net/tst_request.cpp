@@ -245,16 +245,17 @@ void TestRequest::wireForms()
     }
 
     // One log line: (elapsed), URL (a GET's with its JSON), the JSON, the reply; the log writer
-    // stamps its time.
+    // stamps its time. The operator's staff number shows its last four characters.
     const QStringList lines = exchangeLines(capture);
     QCOMPARE(lines.size(), 1);
-    const QString logUrl = m_server.apiUrl() + callPath + (method == Get ? "&data=" + json : QString());
+    const QString loggedJson = QString(json).replace(R"("operCode":"0001")", R"("operCode":"****")");
+    const QString logUrl = m_server.apiUrl() + callPath + (method == Get ? "&data=" + loggedJson : QString());
     const QRegularExpression shape("^\\(\\d+\\)\\r\\n(.*)\\r\\nparam:(.*)\\r\\n(.*)$",
                                    QRegularExpression::DotMatchesEverythingOption);
     const auto m = shape.match(lines.first());
     QVERIFY2(m.hasMatch(), qPrintable(lines.first()));
     QCOMPARE(m.captured(1), logUrl);
-    QCOMPARE(m.captured(2), json);
+    QCOMPARE(m.captured(2), loggedJson);
     QCOMPARE(m.captured(3), QString::fromUtf8(reply));
     QVERIFY(!lines.first().contains("tok-1"));
 }
@@ -396,7 +397,8 @@ void TestRequest::secretsMaskedInLog()
     for (const char *secret : {"T-SECRET", "S-SECRET", "c1ph3r", "AB12CD34", "OLD-TOKEN", "OLD-SECRET", "dk-9"})
         QVERIFY2(!line.contains(secret), secret);
     QVERIFY(line.contains(R"("passwd":"***")"));
-    QVERIFY(line.contains(R"("token":"***","secret":"***","staffNo":"0001")"));
+    // The operator's staff number, sent with every call, is masked wherever it stands.
+    QVERIFY(line.contains(R"("token":"***","secret":"***","staffNo":"****")"));
     // What was sent is untouched.
     QCOMPARE(m_server.lastRequest(FakeCloudServer::api("/t01/login")).jsonData().value("passwd").toString(),
              QString("c1ph3r"));
@@ -848,7 +850,9 @@ void TestRequest::unchangedReplyIsOneShortLine()
     const QString url = m_server.apiUrl()
         + "/t01/rooms&data={\"appid\":\"APP01\",\"deviceNo\":\"D07\",\"floor\":\"1\",\"operCode\":\"\"}";
     const QRegularExpression shortLine("^\\(\\d+\\) " + QRegularExpression::escape(url)
-                                       + QStringLiteral(" reply unchanged, %1 bytes$").arg(rooms.size()));
+                                       + QStringLiteral(" reply unchanged, %1 bytes, as logged at "
+                                                        "\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")
+                                             .arg(rooms.size()));
     auto whole = [](const QString &line, const QByteArray &reply) {
         return line.endsWith("\r\n" + QString::fromUtf8(reply));
     };
@@ -858,7 +862,7 @@ void TestRequest::unchangedReplyIsOneShortLine()
     QVERIFY(whole(shown.at(3), busy));
     QVERIFY(whole(shown.at(4), busy));   // an error repeated
     QVERIFY(whole(shown.at(5), changed));
-    QVERIFY2(shown.at(6).endsWith(QStringLiteral(" reply unchanged, %1 bytes").arg(changed.size())),
+    QVERIFY2(shown.at(6).contains(QStringLiteral(" reply unchanged, %1 bytes, as logged at ").arg(changed.size())),
              qPrintable(shown.at(6)));
     QVERIFY(whole(shown.at(7), changed));   // another path
     QVERIFY(whole(shown.at(8), changed));   // a POST
