@@ -74,6 +74,8 @@ private slots:
     void fullPartGoesOnInTheNextPart();
     void partsAcrossRestartsAndDays();
     void unwritableDirectoryLosesNothing();
+    void boundedWhileTheDiskFails_data();
+    void boundedWhileTheDiskFails();
     void manyThreads();
     void fatalReachesDiskBeforeAbort();
     void removeExpiredLogs();
@@ -102,6 +104,7 @@ LoggerThread::Options TestLogger::fastOptions()
     o.today = [day] { return day->get(); };
     o.passIntervalMs = 5;
     o.reopenIntervalMs = 10;
+    o.retryMaxMs = 40;
     return o;
 }
 
@@ -218,6 +221,127 @@ void TestLogger::unwritableDirectoryLosesNothing()
     QVERIFY(QFile::remove(m_dir));
     QVERIFY(QDir().mkpath(m_dir));
     QTRY_COMPARE(readAll(m_dir + QStringLiteral("/2024-05-01.log")), QByteArray("a\nb\n"));
+}
+
+// A disk of a fixed size under the log folder: a write takes what still fits (a short write when
+// the line does not), deleting a file makes room, and the room comes back when the test says so.
+struct FakeDisk
+{
+    QString dir;
+    std::atomic<qint64> capacity{0};
+
+    qint64 used() const
+    {
+        qint64 sum = 0;
+        for (const QFileInfo &f : QDir(dir).entryInfoList(QDir::Files))
+            sum += f.size();
+        return sum;
+    }
+    qint64 write(QFile &file, const QByteArray &bytes) const
+    {
+        const qint64 room = qMax<qint64>(0, capacity - used());
+        if (room >= bytes.size())
+            return file.write(bytes);
+        return room > 0 ? file.write(bytes.left(int(room))) : -1;
+    }
+};
+
+// A disk that fills up mid-day and a folder that cannot be written: the queue stays bounded, the
+// day's oldest part and then older days make room, no line is torn or written twice, and once
+// the disk takes lines again the newest ones are there after a line saying how many went.
+void TestLogger::boundedWhileTheDiskFails_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("disk fills up mid-day") << false;
+    QTest::newRow("folder not writable") << true;
+}
+
+void TestLogger::boundedWhileTheDiskFails()
+{
+    QFETCH(bool, readOnly);
+    const QString parent = QFileInfo(m_dir).absolutePath();
+    QVERIFY(QDir().mkpath(parent));
+    auto disk = std::make_shared<FakeDisk>();
+    disk->dir = m_dir;
+    const QByteArray old(3000, 'o');
+    if (readOnly) {
+        writeFile(m_dir, "not a directory");   // every open fails, as in a folder the program may not write
+        disk->capacity = 1 << 30;
+    } else {
+        QVERIFY(QDir().mkpath(m_dir));
+        writeFile(m_dir + QStringLiteral("/2024-04-30.log"), old + '\n');
+        writeFile(m_dir + QStringLiteral("/2024-05-01.log"), old + '\n');
+        writeFile(m_dir + QStringLiteral("/2024-05-01.1.log"), "earlier\n");
+        disk->capacity = 3 * 3001 + 8 + 2000;
+    }
+    QStringList warnings;
+    QMutex warnMutex;
+    LoggerThread::Options o = fastOptions();
+    o.queueCap = 16 * 1024;
+    o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
+    o.warn = [&](const QString &w) {
+        QMutexLocker lock(&warnMutex);
+        warnings << w;
+    };
+    const auto line = [](int i) { return QStringLiteral("line %1 ").arg(i, 5, 10, QLatin1Char('0')).leftJustified(99, 'x'); };
+    const int lines = 3000;   // 600 KB of text against a 16 KiB queue
+    qint64 most = 0;
+    {
+        LoggerThread writer(o);
+        for (int i = 0; i < lines; ++i) {
+            writer.log(line(i));
+            most = qMax(most, writer.queuedBytes());
+            if (i % 500 == 0)
+                QTest::qWait(20);   // passes fail meanwhile
+        }
+        writer.log(QStringLiteral("error: NEWEST"));
+        QVERIFY2(most <= o.queueCap + 200 * 2, qPrintable(QString::number(most)));
+        QTest::qWait(100);
+        QVERIFY(writer.queuedBytes() <= o.queueCap + 200 * 2);
+
+        // Room again.
+        if (readOnly) {
+            QVERIFY(QFile::remove(m_dir));
+            QVERIFY(QDir().mkpath(m_dir));
+        } else {
+            disk->capacity = 1 << 30;
+        }
+        QTRY_VERIFY(readAll(m_dir + QStringLiteral("/2024-05-01.1.log")).endsWith("error: NEWEST\n")
+                    || readAll(m_dir + QStringLiteral("/2024-05-01.log")).endsWith("error: NEWEST\n"));
+        QTRY_COMPARE(writer.queuedBytes(), qint64(0));
+    }
+    if (!readOnly) {
+        QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-05-01.log")));   // the day's oldest part
+        QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-04-30.log")));   // then an older day
+    }
+
+    // Every line whole and once; the lines kept are the newest, after the count of those dropped.
+    QByteArray text;
+    for (const QString &name : QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name))
+        text += readAll(m_dir + QLatin1Char('/') + name);
+    const QRegularExpression dropLine(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} warning log writer: (\\d+) lines dropped"));
+    QSet<int> seen;
+    int dropped = 0;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QString l = QString::fromLocal8Bit(raw);
+        if (l.isEmpty() || l == QLatin1String("earlier") || l == QLatin1String("error: NEWEST"))
+            continue;
+        const QRegularExpressionMatch drop = dropLine.match(l);
+        if (drop.hasMatch()) {
+            dropped += drop.captured(1).toInt();
+            continue;
+        }
+        const int i = l.mid(5, 5).toInt();
+        QVERIFY2(l == line(i), qPrintable(l));
+        QVERIFY2(!seen.contains(i), qPrintable(l));
+        seen.insert(i);
+    }
+    QVERIFY(dropped > 0);
+    QVERIFY(seen.contains(lines - 1));
+    QCOMPARE(seen.size() + dropped, lines);
+    QMutexLocker lock(&warnMutex);
+    QCOMPARE(warnings.size(), 1);   // once a minute at most
 }
 
 void TestLogger::manyThreads()
