@@ -128,13 +128,13 @@ bool isDigit(const QString &text, int i)
 }
 
 // A token masked for its shape or because it is known; a token joined to a decimal point (an
-// amount) or a hyphen (a date, a UUID) is kept.
+// amount) or a hyphen is kept.
 bool maskedToken(const QString &text, int from, int to, const QString &spelling)
 {
     const QChar before = from > 0 ? text.at(from - 1) : QChar();
     const QChar after = to < text.size() ? text.at(to) : QChar();
-    if (before == QLatin1Char('-') || after == QLatin1Char('-'))
-        return false;
+    if (before == QLatin1Char('-') || after == QLatin1Char('-') || before == QLatin1Char('*'))
+        return false;   // a date, a UUID; a number masked already
     if ((before == QLatin1Char('.') && isDigit(text, from - 2)) || (after == QLatin1Char('.') && isDigit(text, to + 1)))
         return false;
     if (isUidShaped(spelling))

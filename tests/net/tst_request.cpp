@@ -1,6 +1,9 @@
 // The request template end to end: NetServer::api<T> -> libcurl worker -> fake cloud server on
 // 127.0.0.1 and back, with a fixed clock and counted m_nonces so every URL and body is exact.
+#include "common/CardMask.h"
 #include "common/DlgManager.h"
+#include "common/LogHandler.h"
+#include "common/LoggerThread.h"
 #include "net/ApiCall.h"
 #include "net/ApiRes.h"
 #include "net/BackgroundCalls.h"
@@ -104,6 +107,8 @@ private slots:
     void secretsMaskedInLog();
     void maskSecrets_data();
     void maskSecrets();
+    void cardsMaskedWhereverTheyStand_data();
+    void cardsMaskedWhereverTheyStand();
     void supervisorRoad_data();
     void supervisorRoad();
     void backgroundWorkAsksNoSupervisor();
@@ -117,6 +122,7 @@ private slots:
     void longReplyIsCutInLog();
     void cutReplyStaysMasked();
     void unchangedReplyIsOneShortLine();
+    void unchangedReplyNamesItsLineInTheFile();
     void logHelpersMaskTheUrl();
 
 private:
@@ -143,6 +149,7 @@ void TestRequest::cleanupTestCase()
 
 void TestRequest::init()
 {
+    orv::forgetCardNumbers();
     m_clockMs = kFixedClockMs;
     m_nonces = 0;
     m_config->setApiUrl(m_server.apiUrl());
@@ -397,8 +404,7 @@ void TestRequest::secretsMaskedInLog()
     for (const char *secret : {"T-SECRET", "S-SECRET", "c1ph3r", "AB12CD34", "OLD-TOKEN", "OLD-SECRET", "dk-9"})
         QVERIFY2(!line.contains(secret), secret);
     QVERIFY(line.contains(R"("passwd":"***")"));
-    // The operator's staff number, sent with every call, is masked wherever it stands.
-    QVERIFY(line.contains(R"("token":"***","secret":"***","staffNo":"****")"));
+    QVERIFY(line.contains(R"("token":"***","secret":"***","staffNo":"0001")"));
     // What was sent is untouched.
     QCOMPARE(m_server.lastRequest(FakeCloudServer::api("/t01/login")).jsonData().value("passwd").toString(),
              QString("c1ph3r"));
@@ -475,6 +481,62 @@ void TestRequest::maskSecrets()
     QFETCH(QString, text);
     QFETCH(QString, masked);
     QCOMPARE(NetWorkUtls::maskSecrets(text), masked);
+}
+
+// A server's message as the exchange record shows it: a card or staff number masked wherever it
+// stands (a number the terminal sent is known from then on); amounts, times, dates and order
+// numbers left alone.
+void TestRequest::cardsMaskedWhereverTheyStand_data()
+{
+    QTest::addColumn<QString>("sentCard");    // "cardNo" of the request
+    QTest::addColumn<QString>("sentStaff");   // "staffNo" of the request
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<QString>("logged");
+    const QString none;
+    QTest::newRow("bracketed before the words") << none << none << "[3A100029]已在排队中" << "[****0029]已在排队中";
+    QTest::newRow("right before its word") << none << none << "3A100029手牌已结账" << "****0029手牌已结账";
+    QTest::newRow("word, then 为") << none << none << "手牌为1234567的客人" << "手牌为****4567的客人";
+    QTest::newRow("second of a list") << none << none << "手牌1100041、1100042未结账"
+                                      << "手牌****0041、****0042未结账";
+    QTest::newRow("手牌号码") << none << none << "手牌号码:100123" << "手牌号码:****0123";
+    QTest::newRow("牌号") << none << none << "牌号 200456 不存在" << "牌号 ****0456 不存在";
+    QTest::newRow("房卡") << none << none << "房卡300789已挂失" << "房卡****0789已挂失";
+    QTest::newRow("手环") << none << none << "手环A00321无效" << "手环****0321无效";
+    QTest::newRow("技师号") << none << none << "技师号 80812 正在上钟" << "技师号 ****0812 正在上钟";
+    QTest::newRow("员工") << none << none << "员工90001不存在" << "员工****0001不存在";
+    QTest::newRow("quoted") << none << none << "手牌「7654321」不存在" << "手牌「****4321」不存在";
+    QTest::newRow("full-width digits") << none << none << "手牌１２３４５６未开牌" << "手牌****３４５６未开牌";
+    QTest::newRow("uid shape, no word") << none << none << "卡3a10002b余额不足" << "卡****002b余额不足";
+    QTest::newRow("full-width uid") << none << none << "３Ａ１０００２９已停用" << "****００２９已停用";
+    QTest::newRow("a card sent before") << "5566778" << none << "5566778不能结账，请到前台"
+                                        << "****6778不能结账，请到前台";
+    QTest::newRow("a staff number sent before") << none << "8012" << "8012不是技师" << "****不是技师";
+    const QString kept = "消费20261215.00元，订单号XF202612150001，2026-12-15 10:08:01，日期20261215，余额 12345678 元";
+    QTest::newRow("amounts, times, dates, orders kept") << none << none << kept << kept;
+    QTest::newRow("uuid kept") << none << none << "流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427"
+                               << "流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427";
+}
+
+void TestRequest::cardsMaskedWhereverTheyStand()
+{
+    QFETCH(QString, sentCard);
+    QFETCH(QString, sentStaff);
+    QFETCH(QString, msg);
+    QFETCH(QString, logged);
+    m_server.routeApi("POST", "/t01/mask",
+                      FakeReply::json(QJsonObject{{"code", "1"}, {"msg", msg}, {"data", QJsonValue()}}));
+    QJsonObject request{{"n", 1}};
+    if (!sentCard.isEmpty())
+        request.insert("cardNo", sentCard);
+    if (!sentStaff.isEmpty())
+        request.insert("staffNo", sentStaff);
+    orvtest::MessageCapture capture;
+    orv::ResultPtr<ApiRes> res(call(Post, "/t01/mask", request));
+    QCOMPARE(res->msg(), msg);   // the caller still reads the server's words
+    const QStringList lines = exchangeLines(capture);
+    QCOMPARE(lines.size(), 1);
+    const QString reply = lines.first().section(QStringLiteral("\r\n"), 3);
+    QCOMPARE(reply, QStringLiteral(R"({"code":"1","data":null,"msg":"%1"})").arg(logged));
 }
 
 void TestRequest::supervisorRoad_data()
@@ -867,6 +929,50 @@ void TestRequest::unchangedReplyIsOneShortLine()
     QVERIFY(whole(shown.at(7), changed));   // another path
     QVERIFY(whole(shown.at(8), changed));   // a POST
     QVERIFY(whole(shown.at(9), changed));
+}
+
+// Through the program's log handler: the short line names the stamp of the whole one it repeats,
+// and a new file or part (another writer's open here) gets the whole reply again.
+void TestRequest::unchangedReplyNamesItsLineInTheFile()
+{
+    QTemporaryDir dir;
+    LoggerThread::setLogDirectory(dir.path());
+    const QByteArray rooms = R"({"code":"0","msg":"","data":[{"code":"301","status":"0"}]})";
+    m_server.routeApi("GET", "/t01/named", FakeReply::json(rooms));
+    QStringList shown;
+    const QtMessageHandler before = qInstallMessageHandler(logerOutput);
+    {
+        orvtest::MessageCapture capture;   // sees each message too
+        qInstallMessageHandler(logerOutput);
+        const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+        qDebug("the writer opens its file");
+        QTRY_VERIFY(QFileInfo::exists(dir.filePath(day + ".log")));
+        call(Get, "/t01/named")->deleteLater();
+        const QString wholeAt = lastLogStamp().toString("hh:mm:ss.zzz");
+        call(Get, "/t01/named")->deleteLater();
+        {
+            QTemporaryDir elsewhere;
+            LoggerThread::setLogDirectory(elsewhere.path());
+            LoggerThread another;   // opens a file: lines logged before may be in another one
+            LoggerThread::setLogDirectory(dir.path());
+            QTRY_VERIFY(!QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
+        }
+        call(Get, "/t01/named")->deleteLater();
+        qInstallMessageHandler(before);
+        const auto text = [&] {
+            QFile file(dir.filePath(day + ".log"));
+            return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+        };
+        QTRY_VERIFY(text().count("/t01/named") >= 3);
+        for (const QString &line : text().split('\n'))
+            if (line.contains("/t01/named") || line.contains("reply unchanged"))
+                shown << line;
+        QCOMPARE(shown.size(), 3);
+        QVERIFY2(shown.at(0).contains(wholeAt + " debug http://"), qPrintable(shown.at(0)));
+        QVERIFY2(shown.at(1).endsWith(QStringLiteral("reply unchanged, %1 bytes, as logged at %2").arg(rooms.size()).arg(wholeAt)),
+                 qPrintable(shown.at(1)));
+        QVERIFY2(!shown.at(2).contains("reply unchanged"), qPrintable(shown.at(2)));
+    }
 }
 
 // The two log helpers nothing calls yet show the URL as the exchange line does: no secret of the
