@@ -7,7 +7,10 @@
 #include "PadProcess.h"
 #include "Waits.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,18 +37,56 @@ private slots:
     void operatorReachesAFunction();
     void screensTheMenuNeverOffers_data();
     void screensTheMenuNeverOffers();
+    void cleanupTestCase();
 
 private:
     // Every request so far passed the venue's checks.
     void checkAllAccepted();
 
     LocalVenue m_venue;
+    QMap<QString, qint64> m_logSizes;   // the program's log files before the test
 };
+
+namespace {
+
+QFileInfoList programLogs()
+{
+    const QDir dir(QFileInfo(QStringLiteral(ORVANE_PAD_BIN)).absolutePath() + QStringLiteral("/log"));
+    return dir.entryInfoList({QStringLiteral("*.log")}, QDir::Files);
+}
+
+}   // namespace
 
 void TstEndToEnd::initTestCase()
 {
     QVERIFY2(m_venue.start(), lastWait());
     orvtest::setWaitDiagnosis([this] { return m_venue.summary(); });
+    for (const QFileInfo &log : programLogs())
+        m_logSizes.insert(log.fileName(), log.size());
+}
+
+// What the program logged during the test: every line starts with its time and level, and no
+// staff card of the venue shows whole.
+void TstEndToEnd::cleanupTestCase()
+{
+    const QRegularExpression stamped(QStringLiteral(
+        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (debug|info|warning|critical|fatal) "));
+    int lines = 0;
+    for (const QFileInfo &log : programLogs()) {
+        QFile file(log.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        file.seek(m_logSizes.value(log.fileName(), 0));
+        for (const QByteArray &raw : file.readAll().split('\n')) {
+            if (raw.isEmpty())
+                continue;
+            ++lines;
+            const QString line = QString::fromLocal8Bit(raw);
+            QVERIFY2(stamped.match(line).hasMatch(), qPrintable(line));
+            for (int card = 1; card <= 9; ++card)
+                QVERIFY2(!line.contains(QStringLiteral("5A3C9E7%1").arg(card)), qPrintable(line));
+        }
+    }
+    QVERIFY(lines > 0);
 }
 
 void TstEndToEnd::checkAllAccepted()
