@@ -57,6 +57,7 @@ private slots:
     void silentStreamIsReopenedAndCaughtUp_data();
     void silentStreamIsReopenedAndCaughtUp();
     void failingRefreshShowsItsMessageOnce();
+    void longFailureMessageIsCutInTheLog();
     void refreshAsksNoSupervisor();
     void closingStreamReloadsBounded();
     void boardReloadLogsLittle();
@@ -206,6 +207,33 @@ void TestNetFaults::failingRefreshShowsItsMessageOnce()
     m_board->onSelectStatus(QStringLiteral("0"));
     m_board->onSelectStatus(QString());
     QCOMPARE(shown.texts().count(busy), 4);
+}
+
+// A background refresh that keeps failing with a huge message: every line it logs (the exchange
+// record, the toast, the failure not shown again) quotes at most the first 2048 characters.
+void TestNetFaults::longFailureMessageIsCutInTheLog()
+{
+    QVERIFY(start(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")));
+    QVERIFY(openBoard());
+    const QString huge = QStringLiteral("服务器繁忙") + QString(20000 - 5, QLatin1Char('m'));
+    m_venue->control("POST", QStringLiteral("fault"),
+                     {{QStringLiteral("path"), QStringLiteral("/bba01/getRoomList")},
+                      {QStringLiteral("code"), 500},
+                      {QStringLiteral("msg"), huge}});
+    orvtest::MessageCapture capture;
+    const int before = roomListRequests();
+    for (int i = 0; i < 3; ++i) {
+        m_venue->control("POST", QStringLiteral("push"), {{QStringLiteral("topic"), QStringLiteral("ROOMSTATUS")}});
+        QVERIFY2(waitFor("the board's reload", [&] { return roomListRequests() >= before + i + 1; }), lastWait());
+        QTest::qWait(50);
+    }
+    QVERIFY2(capture.count(QStringLiteral("background refresh failed again, not shown:")) >= 1,
+             qPrintable(capture.lines().join('\n').left(3000)));
+    QVERIFY(capture.count(QStringLiteral("(message of 20000 characters, the first 2048 logged)")) >= 1);
+    for (const QString &message : capture.lines()) {
+        for (const QString &line : stampedLine(QtDebugMsg, message).split('\n'))
+            QVERIFY2(line.size() < 2048 + 400, qPrintable(line.left(300)));
+    }
 }
 
 // A reload that a push runs, answered "1021", opens no keypad: it is a failed refresh, whose message
