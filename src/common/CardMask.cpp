@@ -97,13 +97,15 @@ void appendMaskedList(QString &out, const QStringRef &numbers)
 // or a number right before a marker ("[0012]手牌", "3A100029手牌"); a list joined by ",", "，", "、".
 QString maskNamed(const QString &text)
 {
-    static const QString number = QStringLiteral("[0-9A-Za-z\\x{FF10}-\\x{FF19}\\x{FF21}-\\x{FF3A}\\x{FF41}-\\x{FF5A}]+");
+    static const QString number =
+        QStringLiteral("[0-9A-Za-z\\x{FF10}-\\x{FF19}\\x{FF21}-\\x{FF3A}\\x{FF41}-\\x{FF5A}]+");
     static const QString list = QStringLiteral("(%1(?:\\s*[,，、]\\s*%1)*)").arg(number);
     static const QRegularExpression named(
-        QStringLiteral("(?:手牌号码|手牌号|手牌|牌号|卡号|房卡|手环|技师号|工号|员工|技师)\\s*(?:[:：]|为|是)?\\s*"
-                       "[\\[【(（「『“]?\\s*%1"
-                       "|(?<![0-9A-Za-z*\\x{FF10}-\\x{FF19}])[\\[【(（「『“]?%1[\\]】)）」』”]?\\s*"
-                       "(?=手牌|卡号|工号|技师|房卡|手环)")
+        QStringLiteral(
+            "(?:手牌号码|手牌号|手牌|牌号|卡号|房卡|手环|技师号|工号|员工|技师)\\s*(?:[:：]|为|是)?\\s*"
+            "[\\[【(（「『“]?\\s*%1"
+            "|(?<![0-9A-Za-z*\\x{FF10}-\\x{FF19}])[\\[【(（「『“]?%1[\\]】)）」』”]?\\s*"
+            "(?=手牌|卡号|工号|技师|房卡|手环)")
             .arg(list));
     QRegularExpressionMatchIterator it = named.globalMatch(text);
     if (!it.hasNext())
@@ -135,7 +137,8 @@ bool maskedToken(const QString &text, int from, int to, const QString &spelling)
     const QChar after = to < text.size() ? text.at(to) : QChar();
     if (before == QLatin1Char('-') || after == QLatin1Char('-') || before == QLatin1Char('*'))
         return false;   // a date, a UUID; a number masked already
-    if ((before == QLatin1Char('.') && isDigit(text, from - 2)) || (after == QLatin1Char('.') && isDigit(text, to + 1)))
+    if ((before == QLatin1Char('.') && isDigit(text, from - 2))
+        || (after == QLatin1Char('.') && isDigit(text, to + 1)))
         return false;
     if (isUidShaped(spelling))
         return true;
@@ -214,5 +217,7 @@ QString orv::messageForLog(const QString &message)
     if (message.size() <= kMaxLoggedChars)
         return masked;
     return masked.left(kMaxLoggedChars)
-           + QStringLiteral("...(message of %1 characters, the first %2 logged)").arg(message.size()).arg(kMaxLoggedChars);
+        + QStringLiteral("...(message of %1 characters, the first %2 logged)")
+              .arg(message.size())
+              .arg(kMaxLoggedChars);
 }

@@ -251,9 +251,9 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
         m_queuedBytes = 0;
     }
     if (dropped > 0) {
-        batch.prepend(stampedLine(QtWarningMsg,
-                                  QStringLiteral("log writer: %1 lines dropped while the log could not be written")
-                                      .arg(dropped)));
+        batch.prepend(stampedLine(
+            QtWarningMsg,
+            QStringLiteral("log writer: %1 lines dropped while the log could not be written").arg(dropped)));
     }
 
     int written = 0;

@@ -105,7 +105,7 @@ private:
     QDate m_day;   // of the open part
     int m_part = 0;
     qint64 m_fileSize = 0;
-    int m_retryMs = 0;       // 0 while writing works; else the pause before the next try
+    int m_retryMs = 0;        // 0 while writing works; else the pause before the next try
     QElapsedTimer m_warned;   // since the last failure report
 
     mutable QMutex m_linesMutex;   // m_lines, m_queuedBytes, m_dropped

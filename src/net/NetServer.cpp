@@ -300,8 +300,8 @@ bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &
     const QByteArray digest = QCryptographicHash::hash(reply, QCryptographicHash::Sha1);
     QMutexLocker lock(&s_loggedMutex);
     LoggedReply &last = s_loggedReplies[baseUrl];
-    if (last.size != reply.size() || last.digest != digest || last.generation != LoggerThread::fileGeneration()
-        || !last.loggedAt.isValid()) {
+    if (last.size != reply.size() || last.digest != digest
+        || last.generation != LoggerThread::fileGeneration() || !last.loggedAt.isValid()) {
         last = LoggedReply{digest, int(reply.size()), -1, QDateTime(), -1};
         return false;
     }
@@ -311,9 +311,9 @@ bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &
         return false;
     const QString at = last.loggedAt.toString(QStringLiteral("hh:mm:ss.zzz"));
     lock.unlock();
-    qDebug().noquote() << orv::maskCardsInText(QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
-                                                   .arg(QString::number(elapsedMs), logUrl,
-                                                        QString::number(reply.size()), at));
+    qDebug().noquote() << orv::maskCardsInText(
+        QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
+            .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()), at));
     return true;
 }
 
@@ -353,8 +353,8 @@ void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
     const int zero = reply.indexOf('\0');
     const QString replyText = replyForLog(zero < 0 ? reply : reply.left(zero));
     const int generation = LoggerThread::fileGeneration();
-    qDebug().noquote() << orv::maskCardsInText(
-        QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4").arg(QString::number(elapsedMs), logUrl, json, replyText));
+    qDebug().noquote() << orv::maskCardsInText(QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
+                                                   .arg(QString::number(elapsedMs), logUrl, json, replyText));
     if (method == Get)
         noteLoggedWhole(baseUrl, generation);
 }

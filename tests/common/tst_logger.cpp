@@ -283,7 +283,9 @@ void TestLogger::boundedWhileTheDiskFails()
         QMutexLocker lock(&warnMutex);
         warnings << w;
     };
-    const auto line = [](int i) { return QStringLiteral("line %1 ").arg(i, 5, 10, QLatin1Char('0')).leftJustified(99, 'x'); };
+    const auto line = [](int i) {
+        return QStringLiteral("line %1 ").arg(i, 5, 10, QLatin1Char('0')).leftJustified(99, 'x');
+    };
     const int lines = 3000;   // 600 KB of text against a 16 KiB queue
     qint64 most = 0;
     {

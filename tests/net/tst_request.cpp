@@ -493,25 +493,41 @@ void TestRequest::cardsMaskedWhereverTheyStand_data()
     QTest::addColumn<QString>("msg");
     QTest::addColumn<QString>("logged");
     const QString none;
-    QTest::newRow("bracketed before the words") << none << none << "[3A100029]已在排队中" << "[****0029]已在排队中";
-    QTest::newRow("right before its word") << none << none << "3A100029手牌已结账" << "****0029手牌已结账";
-    QTest::newRow("word, then 为") << none << none << "手牌为1234567的客人" << "手牌为****4567的客人";
+    QTest::newRow("bracketed before the words") << none << none << "[3A100029]已在排队中"
+                                                << "[****0029]已在排队中";
+    QTest::newRow("right before its word") << none << none << "3A100029手牌已结账"
+                                           << "****0029手牌已结账";
+    QTest::newRow("word, then 为") << none << none << "手牌为1234567的客人"
+                                   << "手牌为****4567的客人";
     QTest::newRow("second of a list") << none << none << "手牌1100041、1100042未结账"
                                       << "手牌****0041、****0042未结账";
-    QTest::newRow("手牌号码") << none << none << "手牌号码:100123" << "手牌号码:****0123";
-    QTest::newRow("牌号") << none << none << "牌号 200456 不存在" << "牌号 ****0456 不存在";
-    QTest::newRow("房卡") << none << none << "房卡300789已挂失" << "房卡****0789已挂失";
-    QTest::newRow("手环") << none << none << "手环A00321无效" << "手环****0321无效";
-    QTest::newRow("技师号") << none << none << "技师号 80812 正在上钟" << "技师号 ****0812 正在上钟";
-    QTest::newRow("员工") << none << none << "员工90001不存在" << "员工****0001不存在";
-    QTest::newRow("quoted") << none << none << "手牌「7654321」不存在" << "手牌「****4321」不存在";
-    QTest::newRow("full-width digits") << none << none << "手牌１２３４５６未开牌" << "手牌****３４５６未开牌";
-    QTest::newRow("uid shape, no word") << none << none << "卡3a10002b余额不足" << "卡****002b余额不足";
-    QTest::newRow("full-width uid") << none << none << "３Ａ１０００２９已停用" << "****００２９已停用";
+    QTest::newRow("手牌号码") << none << none << "手牌号码:100123"
+                              << "手牌号码:****0123";
+    QTest::newRow("牌号") << none << none << "牌号 200456 不存在"
+                          << "牌号 ****0456 不存在";
+    QTest::newRow("房卡") << none << none << "房卡300789已挂失"
+                          << "房卡****0789已挂失";
+    QTest::newRow("手环") << none << none << "手环A00321无效"
+                          << "手环****0321无效";
+    QTest::newRow("技师号") << none << none << "技师号 80812 正在上钟"
+                            << "技师号 ****0812 正在上钟";
+    QTest::newRow("员工") << none << none << "员工90001不存在"
+                          << "员工****0001不存在";
+    QTest::newRow("quoted") << none << none << "手牌「7654321」不存在"
+                            << "手牌「****4321」不存在";
+    QTest::newRow("full-width digits") << none << none << "手牌１２３４５６未开牌"
+                                       << "手牌****３４５６未开牌";
+    QTest::newRow("uid shape, no word") << none << none << "卡3a10002b余额不足"
+                                        << "卡****002b余额不足";
+    QTest::newRow("full-width uid") << none << none << "３Ａ１０００２９已停用"
+                                    << "****００２９已停用";
     QTest::newRow("a card sent before") << "5566778" << none << "5566778不能结账，请到前台"
                                         << "****6778不能结账，请到前台";
-    QTest::newRow("a staff number sent before") << none << "8012" << "8012不是技师" << "****不是技师";
-    const QString kept = "消费20261215.00元，订单号XF202612150001，2026-12-15 10:08:01，日期20261215，余额 12345678 元";
+    QTest::newRow("a staff number sent before") << none << "8012"
+                                                << "8012不是技师"
+                                                << "****不是技师";
+    const QString kept =
+        "消费20261215.00元，订单号XF202612150001，2026-12-15 10:08:01，日期20261215，余额 12345678 元";
     QTest::newRow("amounts, times, dates, orders kept") << none << none << kept << kept;
     QTest::newRow("uuid kept") << none << none << "流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427"
                                << "流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427";
@@ -924,8 +940,9 @@ void TestRequest::unchangedReplyIsOneShortLine()
     QVERIFY(whole(shown.at(3), busy));
     QVERIFY(whole(shown.at(4), busy));   // an error repeated
     QVERIFY(whole(shown.at(5), changed));
-    QVERIFY2(shown.at(6).contains(QStringLiteral(" reply unchanged, %1 bytes, as logged at ").arg(changed.size())),
-             qPrintable(shown.at(6)));
+    QVERIFY2(
+        shown.at(6).contains(QStringLiteral(" reply unchanged, %1 bytes, as logged at ").arg(changed.size())),
+        qPrintable(shown.at(6)));
     QVERIFY(whole(shown.at(7), changed));   // another path
     QVERIFY(whole(shown.at(8), changed));   // a POST
     QVERIFY(whole(shown.at(9), changed));
@@ -969,8 +986,10 @@ void TestRequest::unchangedReplyNamesItsLineInTheFile()
                 shown << line;
         QCOMPARE(shown.size(), 3);
         QVERIFY2(shown.at(0).contains(wholeAt + " debug http://"), qPrintable(shown.at(0)));
-        QVERIFY2(shown.at(1).endsWith(QStringLiteral("reply unchanged, %1 bytes, as logged at %2").arg(rooms.size()).arg(wholeAt)),
-                 qPrintable(shown.at(1)));
+        QVERIFY2(
+            shown.at(1).endsWith(
+                QStringLiteral("reply unchanged, %1 bytes, as logged at %2").arg(rooms.size()).arg(wholeAt)),
+            qPrintable(shown.at(1)));
         QVERIFY2(!shown.at(2).contains("reply unchanged"), qPrintable(shown.at(2)));
     }
 }

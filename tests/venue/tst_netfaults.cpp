@@ -223,8 +223,10 @@ void TestNetFaults::longFailureMessageIsCutInTheLog()
     orvtest::MessageCapture capture;
     const int before = roomListRequests();
     for (int i = 0; i < 3; ++i) {
-        m_venue->control("POST", QStringLiteral("push"), {{QStringLiteral("topic"), QStringLiteral("ROOMSTATUS")}});
-        QVERIFY2(waitFor("the board's reload", [&] { return roomListRequests() >= before + i + 1; }), lastWait());
+        m_venue->control("POST", QStringLiteral("push"),
+                         {{QStringLiteral("topic"), QStringLiteral("ROOMSTATUS")}});
+        QVERIFY2(waitFor("the board's reload", [&] { return roomListRequests() >= before + i + 1; }),
+                 lastWait());
         QTest::qWait(50);
     }
     QVERIFY2(capture.count(QStringLiteral("background refresh failed again, not shown:")) >= 1,
