@@ -1,7 +1,8 @@
 // Spoiled successes over the screens' loads, against the local venue. A load the venue answers
 // "0" whose data is missing, null or of another JSON type is no empty list: the screen keeps what
 // it shows and says so, once per failing streak where pushes run the refresh, at every try where
-// the operator does; an empty list still empties the screen without a word.
+// the operator does; an empty list still empties the screen without a word. The sales summary
+// kept so prints what it shows, never an empty report.
 #include "LocalVenue.h"
 #include "MessageCapture.h"
 #include "VenueTerminal.h"
@@ -12,20 +13,30 @@
 #include "common/MyMessage.h"
 #include "common/Sqlite.h"
 #include "dto/staff/ServiceItemRecords.h"
+#include "modules/module1/MergeRoomVm.h"
 #include "modules/module1/Module1Vm.h"
+#include "modules/module1/RestTimePlanVm.h"
+#include "modules/module1/RoomCardSplitVm.h"
 #include "modules/module1/RoomFilterModels.h"
 #include "modules/module1/RoomListModel.h"
+#include "modules/module1/RoomMoveVms.h"
 #include "modules/module2/ChgTpVm.h"
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
 #include "modules/module2/OrderLineModels.h"
+#include "modules/module2/SellSumVm.h"
 #include "modules/module2/StockModels.h"
 #include "modules/module2/StockQryVm.h"
 #include "modules/module3/DownServerVm.h"
 #include "modules/module3/Module3Vm.h"
 #include "modules/module3/ServerModels.h"
 #include "modules/module4/Module4Vm.h"
+#include "modules/module4/PassRecordVm.h"
+#include "modules/module6/EndServerVm.h"
+#include "modules/module7/Module7Vm.h"
+#include "modules/module9/AddQueueVm.h"
 #include "modules/module9/Module9Vm.h"
+#include "modules/module9/RoomSelectVm.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -57,6 +68,35 @@ QString rows(const QAbstractItemModel *model)
     return QString::number(model->rowCount());
 }
 
+// The sales summary's period: an hour either side of now, so a sale made meanwhile is in it.
+void setPeriod(SellSumVm &vm)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    vm.setStartTime(now.addSecs(-3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    vm.setEndTime(now.addSecs(3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+// Two colas booked on a guest's card by the logged-in cashier.
+void sellTwoColas()
+{
+    Module2Vm sale;
+    sale.getItemListApi(QString(), QString(), QString());
+    QVERIFY(sale.getOrderInfo(QString(), QStringLiteral("0041"), QString()));
+    int cola = -1;
+    for (int i = 0; i < sale.itemList()->rowCount() && cola < 0; ++i)
+        cola = sale.itemList()->getOne(i).itemId == QLatin1String("1004") ? i : -1;
+    QVERIFY(cola >= 0);
+    sale.addNewItem(cola,
+                    {{"itemId", "1004"},
+                     {"itemName", "可乐"},
+                     {"num", 2},
+                     {"price", 12},
+                     {"departNo", "D02"},
+                     {"departName", "水吧"},
+                     {"staffNo", "0002"}});
+    QVERIFY(sale.save(QString()));
+}
+
 }   // namespace
 
 class TestSpoiledReplies : public QObject
@@ -68,6 +108,7 @@ private slots:
     void cleanup();
     void screensKeepWhatTheyShow_data();
     void screensKeepWhatTheyShow();
+    void salesSummaryPrintsWhatItShows();
 
 private:
     Screen screen(const QString &name);
@@ -76,6 +117,7 @@ private:
     orvtest::LocalVenue m_venue;
     std::unique_ptr<orvtest::VenueTerminal> m_terminal;
     QString m_path;
+    bool m_sold = false;   // the sale the sales summary shows is made
 };
 
 void TestSpoiledReplies::initTestCase()
@@ -87,6 +129,7 @@ void TestSpoiledReplies::initTestCase()
     QVERIFY2(m_venue.start(), lastWait());
     orvtest::setWaitDiagnosis([this] { return m_venue.summary(); });
     m_terminal = std::make_unique<orvtest::VenueTerminal>(m_venue);
+    QVERIFY2(m_terminal->printToFile(), qPrintable(m_terminal->failure()));
     QVERIFY2(m_terminal->connect(), qPrintable(m_terminal->failure()));
 }
 
@@ -108,6 +151,15 @@ Screen TestSpoiledReplies::screen(const QString &name)
         {QStringLiteral("stock"), {QStringLiteral("0002"), QStringLiteral("DEPART_STOCK")}},
         {QStringLiteral("start clock"), {QStringLiteral("801"), QStringLiteral("STAFF_QTZ_CTRL")}},
         {QStringLiteral("running clock"), {QStringLiteral("801"), QStringLiteral("STAFF_QTZ_CTRL")}},
+        {QStringLiteral("pass log"), {QStringLiteral("0002"), QStringLiteral("HELP_BASH_WAIT")}},
+        {QStringLiteral("self-service entries"), {QStringLiteral("0002"), QStringLiteral("ROOMINFO_CTRL")}},
+        {QStringLiteral("plans"), {QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")}},
+        {QStringLiteral("free rooms"), {QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")}},
+        {QStringLiteral("split rooms"), {QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")}},
+        {QStringLiteral("merge groups"), {QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")}},
+        {QStringLiteral("RuvaZ5 items"), {QStringLiteral("0001"), QStringLiteral("CALL_V5_QUEUE")}},
+        {QStringLiteral("RuvaZ5 technicians"), {QStringLiteral("0001"), QStringLiteral("CALL_V5_QUEUE")}},
+        {QStringLiteral("RuvaZ5 rooms"), {QStringLiteral("0001"), QStringLiteral("CALL_V5_QUEUE")}},
     };
     const QStringList login = logins.value(name, {QStringLiteral("0002"), QStringLiteral("CONSUME_CTRL")});
     Screen s;
@@ -208,6 +260,97 @@ Screen TestSpoiledReplies::screen(const QString &name)
         // a clock added at the venue, then the page reads the technician again
         s.refresh = [start, vm] { vm->addServer(start->pServerList().first()->itemCode(), 1); };
         s.closed = [closes] { return !closes->isEmpty(); };
+    } else if (name == QLatin1String("sales summary")) {
+        if (!m_sold) {
+            sellTwoColas();
+            m_sold = true;
+        }
+        auto vm = std::make_shared<SellSumVm>();
+        s.vm = vm;
+        s.open = [vm] {
+            setPeriod(*vm);
+            vm->query();
+        };
+        s.shown = [vm] {
+            const QList<SellSumAreaVm *> areas = vm->pSellSumModel()->getAll();
+            return QStringLiteral("%1/%2")
+                .arg(areas.size())
+                .arg(areas.isEmpty() ? 0.0 : areas.first()->totalAmount());
+        };
+        s.refresh = [vm] { vm->query(); };
+    } else if (name == QLatin1String("pass log")) {
+        auto vm = std::make_shared<PassRecordVm>();
+        s.vm = vm;
+        s.open = s.refresh = [vm] { vm->getRecords(); };
+        s.shown = [vm] { return rows(vm->pCallPass()); };
+    } else if (name == QLatin1String("self-service entries")) {
+        auto vm = std::make_shared<Module7Vm>();
+        s.vm = vm;
+        vm->init();
+        if (vm->pOrderModel()->rowCount() == 0)
+            vm->doConsume(QStringLiteral("0042"), QString());   // the day's first entry
+        s.open = [vm] { vm->init(); };
+        s.shown = [vm] {
+            return QStringLiteral("%1/%2/%3")
+                .arg(vm->totalCount())
+                .arg(rows(vm->pOrderModel()), rows(vm->pCardTypeModel()));
+        };
+        s.refresh = [vm] { vm->init(); };
+    } else if (name == QLatin1String("plans")) {
+        auto vm = std::make_shared<RestChgPlanVm>();
+        s.vm = vm;
+        s.open = s.refresh = [vm] { vm->init(QStringLiteral("301")); };
+        s.shown = [vm] { return rows(vm->pPlanListModel()); };
+    } else if (name == QLatin1String("free rooms")) {
+        auto vm = std::make_shared<MassChgRoomVm>();
+        s.vm = vm;
+        s.open = [vm] { vm->init(QStringLiteral("101")); };
+        s.shown = [vm] { return rows(vm->pEmptyRoomModel()); };
+        s.refresh = [vm] { vm->getRoomInfo(QString()); };
+    } else if (name == QLatin1String("split rooms")) {
+        auto vm = std::make_shared<RoomCardSplitVm>();
+        s.vm = vm;
+        s.open = s.refresh = [vm] { vm->getRoomInfo(QString()); };
+        s.shown = [vm] { return rows(vm->pEmptyRoomModel()); };
+    } else if (name == QLatin1String("merge groups")) {
+        auto vm = std::make_shared<MergeRoomVm>();
+        s.vm = vm;
+        s.open = [vm] { vm->init(QStringLiteral("101"), QStringLiteral("101")); };
+        s.shown = [vm] { return rows(vm->pRoomModel()); };
+        s.refresh = [vm] { vm->getRoomList(QString()); };
+    } else if (name == QLatin1String("RuvaZ5 items")) {
+        auto vm = std::make_shared<AddQueueVm>();
+        s.vm = vm;
+        s.open = [vm] { vm->init(); };
+        s.shown = [vm] { return rows(vm->itemList()); };
+        s.refresh = [vm] { vm->getItemListApi(); };
+    } else if (name == QLatin1String("RuvaZ5 technicians")) {
+        auto vm = std::make_shared<AddQueueVm>();
+        s.vm = vm;
+        s.open = [vm] {
+            vm->init();
+            vm->setQueueType(QStringLiteral("1"));
+            for (int i = 0; i < vm->itemList()->rowCount(); ++i) {
+                if (vm->itemList()->getOne(i).itemId == QLatin1String("S02"))
+                    vm->onSelectItem(i);
+            }
+        };
+        s.shown = [vm] { return rows(vm->staffList()); };
+        s.refresh = [vm] { vm->getCanAssignStaffListApi(); };
+    } else if (name == QLatin1String("RuvaZ5 rooms")) {
+        auto vm = std::make_shared<RoomSelectVm>();
+        s.vm = vm;
+        s.open = s.refresh = [vm] { vm->init(); };
+        s.shown = [vm] { return rows(vm->roomList()); };
+    } else if (name == QLatin1String("item search")) {
+        auto vm = std::make_shared<EndServerVm>();
+        s.vm = vm;
+        s.open = [vm] {
+            vm->selectArea(QStringLiteral("D02"), QStringLiteral("水吧"));
+            vm->queryPlu(QStringLiteral("10"));
+        };
+        s.shown = [vm] { return rows(vm->itemList()); };
+        s.refresh = [vm] { vm->queryPlu(QStringLiteral("10")); };
     }
     return s;
 }
@@ -279,6 +422,60 @@ void TestSpoiledReplies::screensKeepWhatTheyShow_data()
     QTest::newRow("card, a list") << "card"
                                   << "/bca01/getCardOrderInfo"
                                   << "[]" << true;
+    QTest::newRow("sales summary, no data") << "sales summary"
+                                            << "/bca01/getSellSumList"
+                                            << "-" << true;
+    QTest::newRow("sales summary, an object") << "sales summary"
+                                              << "/bca01/getSellSumList"
+                                              << "{}" << true;
+    QTest::newRow("sales summary, empty list") << "sales summary"
+                                               << "/bca01/getSellSumList"
+                                               << "[]" << false;
+    QTest::newRow("pass log, null") << "pass log"
+                                    << "/baa01/getBathQueuePassLog"
+                                    << "null" << true;
+    QTest::newRow("pass log, a list") << "pass log"
+                                      << "/baa01/getBathQueuePassLog"
+                                      << "[]" << true;
+    QTest::newRow("self-service entries, no data") << "self-service entries"
+                                                   << "/baa01/getTrmSelfOdrDetail"
+                                                   << "-" << true;
+    QTest::newRow("self-service counts, a list") << "self-service entries"
+                                                 << "/baa01/getTrmSelfOdrSum"
+                                                 << "[]" << true;
+    QTest::newRow("plans, null") << "plans"
+                                 << "/bba01/getPlanList"
+                                 << "null" << true;
+    QTest::newRow("free rooms, no data") << "free rooms"
+                                         << "/bba01/getEmptyRoomList"
+                                         << "-" << true;
+    QTest::newRow("free rooms, empty list") << "free rooms"
+                                            << "/bba01/getEmptyRoomList"
+                                            << "[]" << false;
+    QTest::newRow("split rooms, an object") << "split rooms"
+                                            << "/bba01/getRoomList"
+                                            << "{}" << true;
+    QTest::newRow("merge groups, no data") << "merge groups"
+                                           << "/bba01/getCanMergeRoomList"
+                                           << "-" << true;
+    QTest::newRow("merge groups, a text") << "merge groups"
+                                          << "/bba01/getCanMergeRoomList"
+                                          << "\"x\"" << true;
+    QTest::newRow("RuvaZ5 items, null") << "RuvaZ5 items"
+                                        << "/baa01/getRuvaZ5ItemList"
+                                        << "null" << true;
+    QTest::newRow("RuvaZ5 technicians, no data") << "RuvaZ5 technicians"
+                                                 << "/bda01/getCanAssignStaffList"
+                                                 << "-" << true;
+    QTest::newRow("RuvaZ5 rooms, null") << "RuvaZ5 rooms"
+                                        << "/bba01/getRoomList"
+                                        << "null" << true;
+    QTest::newRow("item search, no data") << "item search"
+                                          << "/bca01/getItemList"
+                                          << "-" << true;
+    QTest::newRow("item search, empty list") << "item search"
+                                             << "/bca01/getItemList"
+                                             << "[]" << false;
 }
 
 void TestSpoiledReplies::screensKeepWhatTheyShow()
@@ -340,6 +537,37 @@ void TestSpoiledReplies::screensKeepWhatTheyShow()
     QVERIFY(!s.closed());
     QCOMPARE(errors.size(), s.pushTopic.isEmpty() ? tries : 1);
     QCOMPARE(errors.count(orv::kSpoiledReply), errors.size());
+}
+
+// 打印 after a spoiled query prints the summary the dialog still shows; a dialog that has
+// shown nothing prints nothing, not an empty report.
+void TestSpoiledReplies::salesSummaryPrintsWhatItShows()
+{
+    Screen s = screen(QStringLiteral("sales summary"));
+    QVERIFY2(s.vm, qPrintable(m_terminal->failure()));
+    s.open();
+    auto *shown = static_cast<SellSumVm *>(s.vm.get());
+    QCOMPARE(shown->pSellSumModel()->count(), 1);
+
+    m_path = QStringLiteral("/bca01/getSellSumList");
+    m_venue.control("POST", QStringLiteral("fault"),
+                    {{QStringLiteral("path"), m_path}, {QStringLiteral("code"), QStringLiteral("0")}});
+    m_terminal->clearReceipts();
+    SellSumVm fresh;
+    setPeriod(fresh);
+    fresh.query();
+    fresh.print();
+    shown->query();
+    QCOMPARE(shown->pSellSumModel()->count(), 1);
+    shown->print();
+
+    const QString report = QStringLiteral("区域统计报表");
+    QVERIFY2(waitFor("the summary's receipt", [&] { return m_terminal->receiptText().contains(report); }),
+             lastWait());
+    const QString text = m_terminal->receiptText();
+    QCOMPARE(text.count(report), 1);
+    for (const char *part : {"水吧 - <区域>", "可乐", "24.00"})
+        QVERIFY2(text.contains(QString::fromUtf8(part)), qPrintable(text));
 }
 
 QTEST_MAIN(TestSpoiledReplies)

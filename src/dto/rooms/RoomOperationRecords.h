@@ -119,6 +119,7 @@ class GetCanMergeRoomList : public ApiRes
 public:
     explicit GetCanMergeRoomList(QObject *parent = nullptr) : ApiRes(parent) {}
     ~GetCanMergeRoomList() override { orv::deleteElements(m_data); }
+    QJsonValue::Type expectedData() const override { return QJsonValue::Array; }
 };
 
 // Built only by the request road, so its constructor is not invokable.

@@ -134,12 +134,14 @@ protected:
             });
     }
 
-    // A list load: no busy test; a failure is shown and `fill` is not called.
+    // A list load: no busy test; a failure, or a success without its list, is shown and `fill`
+    // is not called, so the pick list keeps what it shows.
     template<class Service, class Result>
     bool load(Result *(Service::*call)(const QJsonObject &), const QJsonObject &query,
               const typename NoDeduce<std::function<void(Result &)>>::type &fill)
     {
-        auto res = orv::ask(this, [&] { return (Service::getInstance()->*call)(query); });
+        auto res = orv::ask(
+            this, [&] { return (Service::getInstance()->*call)(query); }, orv::AskOptions().requireData());
         if (!res)
             return false;
         fill(*res);

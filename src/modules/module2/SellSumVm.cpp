@@ -110,7 +110,9 @@ void SellSumVm::query()
     const QJsonObject data = request();
     if (data.isEmpty())
         return;
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getSumList(data); });
+    // a spoiled reply keeps the rows shown, so 打印 never prints an empty summary for it
+    auto res = orv::ask(
+        this, [&] { return Bca01Service::getInstance()->getSumList(data); }, orv::AskOptions().requireData());
     if (res)
         pSellSumModel()->update(res->data());
 }

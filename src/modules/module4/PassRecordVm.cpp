@@ -25,7 +25,9 @@ bool PassRecordVm::getRecords()
     const QJsonObject query{{QStringLiteral("dateType"), dateType()},
                             {QStringLiteral("page"), 1},
                             {QStringLiteral("limit"), 150}};
-    const auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->getBathQueuePassLog(query); });
+    const auto res = orv::ask(
+        this, [&] { return Baa01Service::getInstance()->getBathQueuePassLog(query); },
+        orv::AskOptions().requireData());
     if (!res)
         return false;
     QList<call_pass_struct> rows;

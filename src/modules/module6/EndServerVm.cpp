@@ -112,7 +112,9 @@ void EndServerVm::getItemListApi(const QString &typeId, const QString &firstCode
     if (!barCode.isEmpty())
         query.insert(QStringLiteral("barCode"), barCode);
     QPointer<EndServerVm> self(this);
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getItemList(query); });
+    auto res = orv::ask(
+        this, [&] { return Bca01Service::getInstance()->getItemList(query); },
+        orv::AskOptions().requireData());
     if (!self)
         return;
     if (res && !res->data().isEmpty())
@@ -126,10 +128,13 @@ void EndServerVm::queryPlu(const QString &plu)
         itemList()->clear();
         return;
     }
-    auto res = orv::ask(this, [&] {
-        return Bca01Service::getInstance()->getItemList(
-            {{QStringLiteral("selAreaId"), areaId()}, {QStringLiteral("plucode"), plu}});
-    });
+    auto res = orv::ask(
+        this,
+        [&] {
+            return Bca01Service::getInstance()->getItemList(
+                {{QStringLiteral("selAreaId"), areaId()}, {QStringLiteral("plucode"), plu}});
+        },
+        orv::AskOptions().requireData());
     if (!res)
         return;
     if (res->data().isEmpty())

@@ -35,7 +35,9 @@ void Module7Vm::init()
 
 void Module7Vm::getSum()
 {
-    const auto res = orv::ask(this, [] { return Baa01Service::getInstance()->getTrmSelfOrderSum(QJsonObject()); });
+    const auto res = orv::ask(
+        this, [] { return Baa01Service::getInstance()->getTrmSelfOrderSum(QJsonObject()); },
+        orv::AskOptions().requireData());
     if (!res || !res->data() || !res->data()->sumInfo())
         return;
     setTotalCount(res->data()->sumInfo()->sumNum());
@@ -49,7 +51,9 @@ void Module7Vm::getSum()
 
 void Module7Vm::getDetail()
 {
-    const auto res = orv::ask(this, [] { return Baa01Service::getInstance()->getTrmSelfOrderDetail(QJsonObject()); });
+    const auto res = orv::ask(
+        this, [] { return Baa01Service::getInstance()->getTrmSelfOrderDetail(QJsonObject()); },
+        orv::AskOptions().requireData());
     if (!res)
         return;
     QList<card_order_struct> rows;

@@ -52,7 +52,9 @@ void AddQueueVm::init()
 
 void AddQueueVm::getItemListApi()
 {
-    const auto res = orv::ask(this, [] { return Baa01Service::getInstance()->getRuvaZ5ItemList(QJsonObject()); });
+    const auto res = orv::ask(
+        this, [] { return Baa01Service::getInstance()->getRuvaZ5ItemList(QJsonObject()); },
+        orv::AskOptions().requireData());
     if (!res)
         return;
     itemList()->update(res->data());
@@ -114,7 +116,10 @@ void AddQueueVm::getCanAssignStaffListApi()
     if (!alive || !res)
         return;
     if (res->code() == orv::ResultCode::Ok) {
-        staffList()->updateByCanAssign(res->data());
+        if (res->isSpoiled())
+            MyMessage::getInstance()->ShowError(orv::kSpoiledReply);   // the panel keeps its rows
+        else
+            staffList()->updateByCanAssign(res->data());
         return;
     }
     staffList()->updateByCanAssign({});   // the panel empties before the message
@@ -124,7 +129,9 @@ void AddQueueVm::getCanAssignStaffListApi()
 void AddQueueVm::getStaffListApi()
 {
     const QJsonObject query{{QStringLiteral("posNo"), orv::queue::stationNo()}};
-    const auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->getRuvaZ5QueueList(query); });
+    const auto res = orv::ask(
+        this, [&] { return Baa01Service::getInstance()->getRuvaZ5QueueList(query); },
+        orv::AskOptions().requireData());
     if (res && res->data())
         staffList()->update(res->data()->staffList());
 }

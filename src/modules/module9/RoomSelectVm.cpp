@@ -10,7 +10,9 @@ RoomSelectVm::RoomSelectVm(QObject *parent)
 
 void RoomSelectVm::init()
 {
-    const auto res = orv::ask(this, [] { return Bba01Service::getInstance()->getRoomList(QJsonObject()); });
+    const auto res = orv::ask(
+        this, [] { return Bba01Service::getInstance()->getRoomList(QJsonObject()); },
+        orv::AskOptions().requireData());
     if (res)
         roomList()->update(res->data());
 }

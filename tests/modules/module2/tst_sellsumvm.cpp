@@ -9,6 +9,7 @@
 #include "ServiceTestKit.h"
 #include "StockFixture.h"
 
+#include "app/Ask.h"
 #include "app/BaseObject.h"
 #include "app/MainClass.h"
 #include "dto/system/SysConfigDto.h"
@@ -77,6 +78,7 @@ void TestSellSumVm::initTestCase()
 void TestSellSumVm::init()
 {
     orvtest::resetServer(m_server);
+    m_server.routeApi("GET", kSums, m2test::ok(QJsonArray()));   // no sales unless a test says so
     m2test::setOperator(m2test::kTwoAreas);
     GlobalConfig::getInstance()->replacePermissions({});
     GlobalConfig::getInstance()->setSysConfig(nullptr);
@@ -246,6 +248,14 @@ void TestSellSumVm::failureKeepsRows()
     orvtest::ScriptedToasts toasts;
     toasts.expect("统计失败", "error");
     m_server.routeApi("GET", kSums, m2test::failure("统计失败"));
+    vm.query();
+    QVERIFY(toasts.done());
+    QCOMPARE(vm.pSellSumModel()->count(), 1);
+    QVERIFY(vm.isBtnEnabled());
+
+    // a success without its list is no "no sales"
+    toasts.expect(orv::kSpoiledReply, "error");
+    m_server.routeApi("GET", kSums, orvtest::FakeReply::json(R"({"code":"0","msg":""})"));
     vm.query();
     QVERIFY(toasts.done());
     QCOMPARE(vm.pSellSumModel()->count(), 1);

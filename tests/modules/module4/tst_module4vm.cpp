@@ -605,7 +605,14 @@ void TestModule4Vm::passLog()
     QVERIFY(!vm.getRecords());
     QCOMPARE(ownKeys(call).value("dateType").toInt(), 2);
     QCOMPARE(vm.pCallPass()->rowCount(), 1);   // a failure keeps the rows
+    // a success without its page is said, and keeps them too; an empty page empties the log
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(orv::kSpoiledReply, "error");
     m_server.routeApi("GET", call, okNoData());
+    QVERIFY(!vm.getRecords());
+    QVERIFY(toasts.done());
+    QCOMPARE(vm.pCallPass()->rowCount(), 1);
+    m_server.routeApi("GET", call, ok(QJsonObject{{"total", 0}, {"list", QJsonArray()}}));
     QVERIFY(vm.getRecords());
     QCOMPARE(vm.pCallPass()->rowCount(), 0);
 }

@@ -5,6 +5,7 @@
 #include "FakeCloudServer.h"
 #include "ServiceTestKit.h"
 
+#include "app/Ask.h"
 #include "app/MainClass.h"
 
 #include <QSignalSpy>
@@ -65,6 +66,8 @@ void TestModule7Vm::init()
 {
     orvtest::resetServer(m_server);
     m_server.routeApi("POST", kInput, reply("200"));
+    m_server.routeApi("GET", kSum, reply("0", QJsonObject()));   // nothing recorded yet
+    m_server.routeApi("GET", kDetail, reply("0", QJsonArray()));
     m_asked.clear();
     m_answer = 1;
     MainClass *main = MainClass::getInstance();
@@ -162,6 +165,17 @@ void TestModule7Vm::lists()
     QCOMPARE(vm.itemName(), QString("自助餐"));
     QCOMPARE(vm.pCardTypeModel()->rowCount(), 1);
     QCOMPARE(vm.pOrderModel()->rows().at(0).createTime, QString("10:00"));
+
+    // a success without its data is said, and changes neither
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(orv::kSpoiledReply, "error");
+    toasts.expect(orv::kSpoiledReply, "error");
+    m_server.routeApi("GET", kSum, reply("0", QJsonArray()));
+    m_server.routeApi("GET", kDetail, reply("0"));
+    vm.init();
+    QVERIFY(toasts.done());
+    QCOMPARE(vm.totalCount(), 7);
+    QCOMPARE(vm.pOrderModel()->rowCount(), 1);
 
     m_server.routeApi("GET", kSum, reply("0", QJsonObject{{"cardTypeSumInfo", QJsonArray()}}));
     m_server.routeApi("GET", kDetail, reply("0", QJsonArray()));
