@@ -113,8 +113,11 @@ void SellSumVm::query()
     // a spoiled reply keeps the rows shown, so 打印 never prints an empty summary for it
     auto res = orv::ask(
         this, [&] { return Bca01Service::getInstance()->getSumList(data); }, orv::AskOptions().requireData());
-    if (res)
-        pSellSumModel()->update(res->data());
+    if (!res)
+        return;
+    pSellSumModel()->update(res->data());
+    m_shownStart = data.value(QStringLiteral("startTime")).toString();
+    m_shownEnd = data.value(QStringLiteral("endTime")).toString();
 }
 
 void SellSumVm::print()
@@ -123,8 +126,9 @@ void SellSumVm::print()
     if (areas.isEmpty())
         return;
     sell_sum_print_struct record;
-    record.startTime = startTime();
-    record.endTime = endTime();
+    // the period the rows were read for, not what the fields hold since
+    record.startTime = m_shownStart;
+    record.endTime = m_shownEnd;
     record.operNo = operatorNo();
     for (const SellSumAreaVm *area : areas) {
         sell_sum_area_print_struct block;

@@ -51,4 +51,6 @@ private:
     QJsonObject request();
 
     orv::CardListening m_cards{this, orv::CardListening::Staff};
+    QString m_shownStart;   // the period of the rows shown
+    QString m_shownEnd;
 };

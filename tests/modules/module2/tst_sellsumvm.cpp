@@ -279,6 +279,7 @@ void TestSellSumVm::printsOperatorsNumber()
     vm.setAreaId("D2");
     vm.setStaffNo("9002");   // shown in the dialog, never printed
     vm.query();
+    vm.setStartTime("2026-12-01 00:00:00");   // changed after the query: the rows are still the 14th's
     vm.print();
     const QString text = m_receipts.text();
     for (const char *part : {"区域统计报表", "开始时间: 2026-12-14 00:00:00", "结束时间: 2026-12-14 10:30:00",
