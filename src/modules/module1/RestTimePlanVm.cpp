@@ -23,7 +23,7 @@ bool RestAddTimeVm::save()
     if (!isEnabled() || !m_pending.admit(m_roomNo))
         return false;
     QPointer<RestAddTimeVm> self(this);
-    auto room = roompage::readRoom(this, m_roomNo);
+    auto room = roompage::readRoom(this, m_roomNo, QStringLiteral("无法读取房间%1当前的时长，请稍后再试").arg(m_roomNo));
     if (!self || !room)
         return false;
     const qint64 before = room->data()->hours();
@@ -35,11 +35,17 @@ bool RestAddTimeVm::save()
             return QString();
         },
         SaveRule().pending(m_pending, m_roomNo, [&] {
-            return roompage::roomCheck(m_roomNo, m_roomNo,
-                                       [before, added](const RoomDetailDto &room) {
-                                           return room.hours() == before + added;
-                                       })
-                .doneSays(QStringLiteral("房间%1已加时%2小时").arg(m_roomNo).arg(added));
+            // hours neither as before nor as this add leaves them: something else changed the room
+            return roompage::roomJudged(m_roomNo, m_roomNo,
+                                        [before, added](const RoomDetailDto &room) {
+                                            if (room.hours() == before + added && roompage::occupied(room))
+                                                return orv::Seen::Effect;
+                                            if (room.hours() == before && roompage::occupied(room))
+                                                return orv::Seen::NoEffect;
+                                            return orv::Seen::Elsewhere;
+                                        })
+                .doneSays(QStringLiteral("房间%1已加时%2小时").arg(m_roomNo).arg(added))
+                .elsewhereSays(QStringLiteral("房间%1的时长已被其他操作改变，请核对后再操作").arg(m_roomNo));
         }));
 }
 

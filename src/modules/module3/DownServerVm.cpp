@@ -89,7 +89,7 @@ void DownServerVm::onChecked(int index)
     setIsSelectedItem(true);
 }
 
-void DownServerVm::updateStaffInfo()
+bool DownServerVm::updateStaffInfo()
 {
     // A spoiled reply keeps the page as it is (and says so); a refusal closes it.
     bool spoiled = false;
@@ -106,19 +106,34 @@ void DownServerVm::updateStaffInfo()
                 emit onCloseSignal();
         }));
     if (!res)
-        return;
+        return false;
     const StaffDetailInfoDto *info = res->data();
     if (!info || !info->staffInfo()) {
         MyMessage::getInstance()->ShowError(QStringLiteral("未找到工号【%1】信息").arg(staffNo()));
         emit onCloseSignal();
-        return;
+        return true;
     }
     if (!Module3Vm::isServing(info->staffInfo()->workStatus())) {
         MyMessage::getInstance()->ShowError(QStringLiteral("当前技师状态发生变化"));
         emit onCloseSignal();
-        return;
+        return true;
     }
     init(info->staffInfo(), info->serverItem(), info->itemList());
+    return true;
+}
+
+// After a change the server took: the page's lines are read again; when that read fails the
+// success is said with the warning, after the read's own message, never in its place.
+void DownServerVm::confirmChange(const QString &okText)
+{
+    const QPointer<DownServerVm> self(this);
+    const bool refreshed = updateStaffInfo();
+    if (!self)
+        return;
+    if (refreshed)
+        MyMessage::getInstance()->showOk(okText);
+    else
+        MyMessage::getInstance()->ShowError(QStringLiteral("%1，但列表未更新").arg(okText));
 }
 
 QList<orv::PendingWatch *> DownServerVm::watches()
@@ -138,8 +153,7 @@ void DownServerVm::change(const QString &right, const QString &okText, Call call
     auto res = orv::ask(this, call, orv::AskOptions().pending(watch, staffNo(), std::move(check)));
     if (!res)
         return;
-    updateStaffInfo();
-    MyMessage::getInstance()->showOk(okText);
+    confirmChange(okText);
 }
 
 orv::Outcome DownServerVm::changeCheck(const QString &doneText, std::function<bool(const StaffDetailInfoDto &)> effect)
@@ -153,8 +167,8 @@ orv::Outcome DownServerVm::changeCheck(const QString &doneText, std::function<bo
         });
 }
 
-// A repeat books more clocks: the running lines are read just before the send (the page's lines
-// when that read fails), and the check looks for `num` lines of the item that were not among them.
+// A repeat books more clocks: the running lines are read just before the send (nothing is sent
+// when they cannot be read), and the check looks for `num` lines of the item that were not among them.
 void DownServerVm::addServer(const QString &itemId, int num)
 {
     if (!hasRight(kRightAdd))
@@ -164,8 +178,6 @@ void DownServerVm::addServer(const QString &itemId, int num)
         return;
     const int count = num > 0 ? num : 1;
     QSet<QString> before;
-    for (const on_server_struct &line : pOnServerModel()->getAll())
-        before.insert(line.orderId);
     QPointer<DownServerVm> self(this);
     {
         auto now = orv::ask(
@@ -173,11 +185,12 @@ void DownServerVm::addServer(const QString &itemId, int num)
             orv::AskOptions().withoutMessage());
         if (!self)
             return;
-        if (now && now->data()) {
-            before.clear();
-            for (const OnServerItemDto *line : now->data()->itemList())
-                before.insert(line->orderId());
+        if (!now || !now->data() || !now->data()->staffInfo()) {
+            MyMessage::getInstance()->ShowError(QStringLiteral("无法读取技师%1当前的项目，请稍后再试").arg(staffNo()));
+            return;
         }
+        for (const OnServerItemDto *line : now->data()->itemList())
+            before.insert(line->orderId());
     }
     const QJsonObject body{{QStringLiteral("staffNo"), staffNo()},
                            {QStringLiteral("itemCode"), itemId},
@@ -194,8 +207,7 @@ void DownServerVm::addServer(const QString &itemId, int num)
         }));
     if (!self || !res)
         return;
-    updateStaffInfo();
-    MyMessage::getInstance()->showOk(QStringLiteral("加钟成功"));
+    confirmChange(QStringLiteral("加钟成功"));
 }
 
 void DownServerVm::changeServer(const QString &itemId)

@@ -113,16 +113,18 @@ orv::queue::QueueState Module4Vm::shownLists() const
     return state;
 }
 
-void Module4Vm::entry(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
-                      const QString &doneText, const EffectOf &effectOf, bool freshBefore)
+void Module4Vm::entry(orv::PendingWatch &watch, const QString &orderId,
+                      ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data, const QString &doneText,
+                      const EffectOf &effectOf, bool freshBefore)
 {
     data.insert(QStringLiteral("posNo"), posNo());
-    operate(watch, call, data, doneText, effectOf, freshBefore);
+    operate(watch, orderId.isEmpty() ? queueTarget() : guestOf(orderId), entryName(orderId), call, data, doneText,
+            effectOf, freshBefore);
 }
 
 void Module4Vm::cancelWait(const QString &id)
 {
-    entry(m_removing, &Baa01Service::cancelBathQueue, {{QStringLiteral("orderId"), id}},
+    entry(m_removing, id, &Baa01Service::cancelBathQueue, {{QStringLiteral("orderId"), id}},
           QStringLiteral("%1已取消排队").arg(entryName(id)),
           [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
 }
@@ -130,21 +132,21 @@ void Module4Vm::cancelWait(const QString &id)
 // A repeated call calls the guest once more: the lists are read just before.
 void Module4Vm::repeat(const QString &id)
 {
-    entry(m_calling, &Baa01Service::recallBathQueue, {{QStringLiteral("orderId"), id}},
+    entry(m_callingGuest, id, &Baa01Service::recallBathQueue, {{QStringLiteral("orderId"), id}},
           QStringLiteral("%1已重叫").arg(entryName(id)),
           [id](const orv::queue::QueueState &before) { return orv::queue::calledAgain(before, id); }, true);
 }
 
 void Module4Vm::cross(const QString &id)
 {
-    entry(m_passing, &Baa01Service::crossBathQueue, {{QStringLiteral("orderId"), id}},
+    entry(m_passing, id, &Baa01Service::crossBathQueue, {{QStringLiteral("orderId"), id}},
           QStringLiteral("%1已过号").arg(entryName(id)),
           [id](const orv::queue::QueueState &) { return orv::queue::inList(id, orv::queue::Passed); });
 }
 
 void Module4Vm::finish(const QString &id)
 {
-    entry(m_finishing, &Baa01Service::finishBathQueue, {{QStringLiteral("orderId"), id}},
+    entry(m_finishing, id, &Baa01Service::finishBathQueue, {{QStringLiteral("orderId"), id}},
           QStringLiteral("%1已确认").arg(entryName(id)),
           [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
 }
@@ -155,7 +157,7 @@ void Module4Vm::callNext(int num, const QString &orderId)
 {
     const QString done = orderId.isEmpty() ? QStringLiteral("%1已叫号").arg(queueLabel())
                                            : QStringLiteral("%1已叫号").arg(entryName(orderId));
-    entry(m_calling, &Baa01Service::callNextBathQueue,
+    entry(orderId.isEmpty() ? m_calling : m_callingGuest, orderId, &Baa01Service::callNextBathQueue,
           {{QStringLiteral("count"), num}, {QStringLiteral("orderId"), orderId}}, done,
           [num, orderId](const orv::queue::QueueState &before) {
               return orderId.isEmpty() ? orv::queue::callsMade(before, num) : orv::queue::calledAgain(before, orderId);
@@ -167,7 +169,7 @@ void Module4Vm::callNext(int num, const QString &orderId)
 // back set the same state again.
 void Module4Vm::sort(const QString &id, int type)
 {
-    entry(m_sorting, &Baa01Service::sortBathQueue, {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
+    entry(m_sorting, id, &Baa01Service::sortBathQueue, {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
           QStringLiteral("%1已调整").arg(entryName(id)),
           [id, type](const orv::queue::QueueState &before) { return orv::queue::moved(before, id, type); },
           type == 1 || type == 2);
@@ -186,11 +188,11 @@ void Module4Vm::startServer(const QString &user, const QString &pwd, const QStri
         MyMessage::getInstance()->showOk(kOk);
 }
 
-// Not guarded by the busy flag (a swipe adds at any time), but by its check: a card added without
-// an answer is looked for among the entries the screen did not show before.
+// Not guarded by the busy flag (a swipe adds at any time), but by its check on that card: a card
+// added without an answer is looked for among the entries the screen did not show before.
 void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
 {
-    if (!m_adding.admit(queueTarget()))
+    if (!m_adding.admit(orv::queue::guestTarget(queueTarget(), cardNo.isEmpty() ? rfid : cardNo)))
         return;
     QJsonObject data{{QStringLiteral("posNo"), posNo()}};
     if (!rfid.isEmpty())
@@ -210,7 +212,8 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
     if (res->isOutcomeUnknown()) {
         // a card read by its chip is named by the server once, when the check first needs it
         auto card = std::make_shared<QString>(cardNo);
-        m_adding.start(queueCheck(cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
+        m_adding.start(queueCheck(cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo),
+                                  cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
                                                    : QStringLiteral("手牌%1已加入排队").arg(cardNo),
                                   [before, card, rfid](const orv::queue::QueueState &now) {
                                       if (card->isEmpty())

@@ -12,10 +12,9 @@
 #include "net/GlobalConfig.h"
 #include "services/Baa00Service.h"
 #include "services/Baa01Service.h"
+#include "services/Bca01Service.h"
+#include "dto/orders/WaitCallRecords.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QPair>
 
 namespace orv::queue {
 
@@ -119,35 +118,6 @@ int callsOf(const QueueState &state, const QString &orderId)
 {
     const EntryState *e = state.find(orderId);
     return e ? e->callCount : 0;
-}
-
-// The last calls heard, each with its number in the order heard.
-struct HeardCalls
-{
-    static constexpr int kKept = 200;
-    int total = 0;
-    QVector<QPair<int, QString>> recent;
-};
-
-HeardCalls &heard()
-{
-    static HeardCalls *calls = [] {
-        auto *c = new HeardCalls;
-        QObject::connect(MainClass::getInstance(), &MainClass::mqttSignal, MainClass::getInstance(),
-                         [c](const QString &topic, const QString &payload) {
-                             if (!topic.contains(QLatin1String("CALL_V5_DATA"))
-                                 && !topic.contains(QLatin1String("ZYCALL_DATA")))
-                                 return;
-                             const QJsonArray calls = QJsonDocument::fromJson(payload.toUtf8()).array();
-                             for (const QJsonValue &call : calls) {
-                                 c->recent.append({c->total++, call.toObject().value(QStringLiteral("cardNo")).toString()});
-                                 if (c->recent.size() > HeardCalls::kKept)
-                                     c->recent.removeFirst();
-                             }
-                         });
-        return c;
-    }();
-    return *calls;
 }
 
 }   // namespace
@@ -270,18 +240,23 @@ QueueEffect released(const QString &staffNo, const QString &cardBefore)
     return [staffNo, cardBefore](const QueueState &now) { return now.staffCards.value(staffNo) != cardBefore; };
 }
 
-int heardCallsMark()
+std::optional<int> callsKept(const QString &posNo, const QString &cardNo)
 {
-    return heard().total;
+    ResultPtr<GetMqttCallInfoDataByKey> res(Bca01Service::getInstance()->getMqttCallInfoDataByKey(
+        {{QStringLiteral("key"), QStringLiteral("CALL_V5_DATA_") + posNo}}));
+    if (!res || res->code() != ResultCode::Ok || res->isSpoiled())
+        return std::nullopt;
+    for (const CallInfoDataDto *call : res->data()) {
+        if (call && call->cardNo().compare(cardNo, Qt::CaseInsensitive) == 0)
+            return call->callNum();
+    }
+    return 0;
 }
 
-bool callHeardSince(int mark, const QString &cardNo)
+QString guestTarget(const QString &queue, const QString &guest)
 {
-    for (const auto &call : qAsConst(heard().recent)) {
-        if (call.first >= mark && call.second.compare(cardNo, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    // the guest after the colon: the log masks it to its last four characters
+    return queue + QLatin1Char(':') + guest;
 }
 
 }   // namespace orv::queue
