@@ -75,13 +75,18 @@ void TestOutcomeVerdicts::droppedCall_data()
 
     // a room without cards: only its status can show a leave, and it stays open
     QTest::newRow("leave a room without cards")
-        << "213" << "OUT_ROOM" << "LeaveRoomPage" << "/bba01/leaveRoom"
-        << QJsonObject{{"cards", QJsonArray()}} << QJsonObject()
+        << "213"
+        << "OUT_ROOM"
+        << "LeaveRoomPage"
+        << "/bba01/leaveRoom" << QJsonObject{{"cards", QJsonArray()}} << QJsonObject()
         << QStringLiteral("离开房间（房间213）：") + orv::pending::kUnconfirmed << true;
     // hours neither as before nor one more: someone else changed them, a repeat is the operator's
     QTest::newRow("add time, hours changed elsewhere")
-        << "315" << "ADD_TIME" << "RoomAddTimePage" << "/bba01/restRoomAddTime" << QJsonObject()
-        << QJsonObject{{"hours", "9"}} << "房间315的时长已被其他操作改变，请核对后再操作" << false;
+        << "315"
+        << "ADD_TIME"
+        << "RoomAddTimePage"
+        << "/bba01/restRoomAddTime" << QJsonObject() << QJsonObject{{"hours", "9"}}
+        << "房间315的时长已被其他操作改变，请核对后再操作" << false;
 }
 
 void TestOutcomeVerdicts::droppedCall()
@@ -101,36 +106,43 @@ void TestOutcomeVerdicts::droppedCall()
                                .value(QStringLiteral("status"))
                                .toString();
     bool ran = false;
-    QVERIFY2(atRoomPage(room, action, page,
-                        [&](QQuickItem *shown) {
-                            m_fx->neverApply(call);
-                            m_fx->clearToasts();
-                            m_fx->tap(m_fx->shown(shown, QStringLiteral("confirmButton")));
-                            QVERIFY2(waitFor("the check", [&] {
-                                         return !m_fx->texts(shown, QStringLiteral("pendingNote")).isEmpty()
-                                             && m_fx->texts(shown, QStringLiteral("pendingNote")).first()
-                                             == orv::pending::kChecking;
-                                     }),
-                                     lastWait());
-                            if (!during.isEmpty())
-                                QVERIFY(!setRoom(room, during).contains(QStringLiteral("error")));
-                            QVERIFY2(m_fx->waitForToast(ends), qPrintable(m_fx->toasts().join('|')));
-                            ran = true;
-                        }),
+    QVERIFY2(atRoomPage(
+                 room, action, page,
+                 [&](QQuickItem *shown) {
+                     m_fx->neverApply(call);
+                     m_fx->clearToasts();
+                     m_fx->tap(m_fx->shown(shown, QStringLiteral("confirmButton")));
+                     QVERIFY2(waitFor("the check",
+                                      [&] {
+                                          return !m_fx->texts(shown, QStringLiteral("pendingNote")).isEmpty()
+                                              && m_fx->texts(shown, QStringLiteral("pendingNote")).first()
+                                              == orv::pending::kChecking;
+                                      }),
+                              lastWait());
+                     if (!during.isEmpty())
+                         QVERIFY(!setRoom(room, during).contains(QStringLiteral("error")));
+                     QVERIFY2(m_fx->waitForToast(ends), qPrintable(m_fx->toasts().join('|')));
+                     ran = true;
+                 }),
              lastWait());
     QVERIFY(ran);
     // nothing said done, nothing applied
     for (const QString &toast : m_fx->toasts())
-        QVERIFY2(!toast.contains(QStringLiteral("已离房")) && !toast.contains(QStringLiteral("已加时")), qPrintable(toast));
+        QVERIFY2(!toast.contains(QStringLiteral("已离房")) && !toast.contains(QStringLiteral("已加时")),
+                 qPrintable(toast));
     if (!guarded)
-        QVERIFY2(!m_fx->toasts().join('|').contains(orv::pending::kUnconfirmed), qPrintable(m_fx->toasts().join('|')));
+        QVERIFY2(!m_fx->toasts().join('|').contains(orv::pending::kUnconfirmed),
+                 qPrintable(m_fx->toasts().join('|')));
     // the venue logs the dropped call once it has dropped it
     QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == 1; }), lastWait());
     QCOMPARE(m_fx->applied(call), 0);
-    QCOMPARE(m_fx->record(QStringLiteral("rooms"), QStringLiteral("code"), room).value(QStringLiteral("status")).toString(),
+    QCOMPARE(m_fx->record(QStringLiteral("rooms"), QStringLiteral("code"), room)
+                 .value(QStringLiteral("status"))
+                 .toString(),
              status);
     // an unconfirmed call asks before it goes again; a room changed elsewhere leaves that to the operator
-    const QString operation = action == QLatin1String("OUT_ROOM") ? QStringLiteral("leaveRoom") : QStringLiteral("addTime");
+    const QString operation = action == QLatin1String("OUT_ROOM") ? QStringLiteral("leaveRoom")
+                                                                  : QStringLiteral("addTime");
     QCOMPARE(orv::PendingOutcome::find(operation, room) != nullptr, guarded);
 }
 
@@ -162,7 +174,8 @@ bool TestOutcomeVerdicts::atRoomPage(const QString &roomNo, const QString &actio
             if (!dialog || !script.installOn(dialog))
                 return;
             QObject *roomVm = dialog->property("roomVm").value<QObject *>();
-            if (!waitFor("the dialog's room", [&] { return roomVm->property("roomNo").toString() == roomNo; }))
+            if (!waitFor("the dialog's room",
+                         [&] { return roomVm->property("roomNo").toString() == roomNo; }))
                 return;
             if (QQuickItem *menu = m_fx->shown(dialogItem, QStringLiteral("menuGrid")))
                 QMetaObject::invokeMethod(menu, "forceLayout");

@@ -17,13 +17,13 @@
 #include "VenueTerminal.h"
 #include "Waits.h"
 
+#include "app/Ask.h"
 #include "app/MainClass.h"
 #include "app/PendingOutcome.h"
 #include "common/MyMessage.h"
 #include "modules/queuedesk/QueueDesk.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
-#include "app/Ask.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -352,7 +352,8 @@ bool TestPendingDesks::atServiceDesk(Place &place, const QString &row)
     const bool silent = row == QLatin1String("serviceRecallSilent");
     place.send = [this, silent, staff = QPointer<QQuickItem>(staff)] {
         if (silent)
-            m_fx->venue.control("POST", QStringLiteral("stream"), {{QStringLiteral("action"), QStringLiteral("silence")}});
+            m_fx->venue.control("POST", QStringLiteral("stream"),
+                                {{QStringLiteral("action"), QStringLiteral("silence")}});
         if (QQuickItem *call = orvtest::shownButton(orvtest::viewRow(staff, "staffNo", QStringLiteral("804")), QStringLiteral("叫")))
             orvtest::tap(call);
     };
@@ -541,12 +542,15 @@ void TestPendingDesks::unreadBaseline_data()
     const QString queue = orv::queue::kQueueUnread;
     for (const bool spoiled : {false, true}) {
         const char *how = spoiled ? "spoiled" : "failed";
-        QTest::addRow("add clock item, %s", how) << "clockAdd" << "/bda01/getStaffInfo" << spoiled
-                                                 << "/bda01/addServer" << "无法读取技师801当前的项目，请稍后再试";
-        QTest::addRow("bath call next, %s", how) << "bathCallNext" << "/baa01/getBathQueueList" << spoiled
-                                                 << "/baa01/callNextBathQueue" << queue;
-        QTest::addRow("RuvaZ5 add, %s", how) << "serviceAdd" << "/baa01/getRuvaZ5QueueList" << spoiled
-                                             << "/baa01/addRuvaZ5Queue" << queue;
+        QTest::addRow("add clock item, %s", how) << "clockAdd"
+                                                 << "/bda01/getStaffInfo" << spoiled << "/bda01/addServer"
+                                                 << "无法读取技师801当前的项目，请稍后再试";
+        QTest::addRow("bath call next, %s", how)
+            << "bathCallNext"
+            << "/baa01/getBathQueueList" << spoiled << "/baa01/callNextBathQueue" << queue;
+        QTest::addRow("RuvaZ5 add, %s", how)
+            << "serviceAdd"
+            << "/baa01/getRuvaZ5QueueList" << spoiled << "/baa01/addRuvaZ5Queue" << queue;
     }
 }
 
@@ -560,7 +564,8 @@ void TestPendingDesks::unreadBaseline()
 
     const QJsonObject fault = spoiled
         ? QJsonObject{{QStringLiteral("path"), read}, {QStringLiteral("code"), QStringLiteral("0")}}
-        : QJsonObject{{QStringLiteral("path"), read}, {QStringLiteral("code"), QStringLiteral("500")},
+        : QJsonObject{{QStringLiteral("path"), read},
+                      {QStringLiteral("code"), QStringLiteral("500")},
                       {QStringLiteral("msg"), QStringLiteral("服务器繁忙")}};
     auto refused = [&](const std::function<void()> &send) {
         m_fx->venue.control("POST", QStringLiteral("fault"), fault);
@@ -573,15 +578,16 @@ void TestPendingDesks::unreadBaseline()
     };
     if (row == QLatin1String("serviceAdd")) {
         bool ran = false;
-        QVERIFY2(inAddDialog([&](QQuickItem *dialog, QObject *, const std::function<void(const QString &)> &type) {
-                     type(QStringLiteral("0034"));
-                     QQuickItem *confirm = shown(dialog, QStringLiteral("confirmButton"));
-                     refused([&] { orvtest::tap(confirm); });
-                     QVERIFY(orvtest::dialogShown(dialog));   // the dialog stays for a later try
-                     ran = true;
-                     orvtest::hideDialog(dialog);
-                 }),
-                 lastWait());
+        QVERIFY2(
+            inAddDialog([&](QQuickItem *dialog, QObject *, const std::function<void(const QString &)> &type) {
+                type(QStringLiteral("0034"));
+                QQuickItem *confirm = shown(dialog, QStringLiteral("confirmButton"));
+                refused([&] { orvtest::tap(confirm); });
+                QVERIFY(orvtest::dialogShown(dialog));   // the dialog stays for a later try
+                ran = true;
+                orvtest::hideDialog(dialog);
+            }),
+            lastWait());
         QVERIFY(ran);
         return;
     }
@@ -596,23 +602,26 @@ void TestPendingDesks::secondGuestAdded()
 {
     const QString add = QStringLiteral("/baa01/addRuvaZ5Queue");
     bool ran = false;
-    QVERIFY2(inAddDialog([&](QQuickItem *dialog, QObject *vm, const std::function<void(const QString &)> &type) {
-                 type(QStringLiteral("0034"));
-                 m_fx->applyLate(add);
-                 m_fx->clearToasts();
-                 orvtest::tap(shown(dialog, QStringLiteral("confirmButton")));
-                 QVERIFY2(m_fx->waitForToast(QStringLiteral("加入排队（手牌0034）：") + orv::pending::kChecking),
-                          qPrintable(m_fx->toasts().join('|')));
-                 type(QStringLiteral("0035"));
-                 QQuickItem *confirm = shown(dialog, QStringLiteral("confirmButton"));
-                 QVERIFY2(waitFor("the confirm for the next guest", [&] { return confirm->isEnabled(); }), lastWait());
-                 orvtest::tap(confirm);
-                 QVERIFY2(m_fx->waitForToast(QStringLiteral("操作成功")), qPrintable(m_fx->toasts().join('|')));
-                 ran = vm != nullptr;
-                 if (orvtest::dialogShown(dialog))
-                     orvtest::hideDialog(dialog);
-             }),
-             lastWait());
+    QVERIFY2(
+        inAddDialog([&](QQuickItem *dialog, QObject *vm, const std::function<void(const QString &)> &type) {
+            const QPointer<QQuickItem> alive(dialog);
+            type(QStringLiteral("0034"));
+            m_fx->applyLate(add);
+            m_fx->clearToasts();
+            orvtest::tap(shown(dialog, QStringLiteral("confirmButton")));
+            QVERIFY2(m_fx->waitForToast(QStringLiteral("加入排队（手牌0034）：") + orv::pending::kChecking),
+                     qPrintable(m_fx->toasts().join('|')));
+            type(QStringLiteral("0035"));
+            QQuickItem *confirm = shown(dialog, QStringLiteral("confirmButton"));
+            QVERIFY2(waitFor("the confirm for the next guest", [&] { return confirm->isEnabled(); }),
+                     lastWait());
+            orvtest::tap(confirm);
+            QVERIFY2(m_fx->waitForToast(QStringLiteral("操作成功")), qPrintable(m_fx->toasts().join('|')));
+            ran = vm != nullptr;
+            // a success closes the dialog
+            QVERIFY2(waitFor("the dialog closed", [&] { return !alive || !orvtest::dialogShown(alive); }), lastWait());
+        }),
+        lastWait());
     QVERIFY(ran);
     QVERIFY2(m_fx->waitForToast(QStringLiteral("手牌0034已加入排队")), qPrintable(m_fx->toasts().join('|')));
     QCOMPARE(m_fx->sent(add), 2);
@@ -630,7 +639,8 @@ void TestPendingDesks::secondGuestAdded()
 void TestPendingDesks::refreshSpoiledAfterAdd()
 {
     Place place;
-    QVERIFY2(reach(QStringLiteral("clockAdd"), place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    QVERIFY2(reach(QStringLiteral("clockAdd"), place),
+             qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
     const QString staffInfo = QStringLiteral("/bda01/getStaffInfo");
     m_fx->venue.delayNext(QStringLiteral("/bda01/addServer"), 800);   // answered within the limit
     // the read before the add goes through; the one after it is spoiled
@@ -642,16 +652,19 @@ void TestPendingDesks::refreshSpoiledAfterAdd()
             return;
         spoil.stop();
         m_fx->venue.control("POST", QStringLiteral("fault"),
-                            {{QStringLiteral("path"), staffInfo}, {QStringLiteral("code"), QStringLiteral("0")},
+                            {{QStringLiteral("path"), staffInfo},
+                             {QStringLiteral("code"), QStringLiteral("0")},
                              {QStringLiteral("count"), 1}});
     });
     spoil.start();
     m_fx->clearToasts();
     place.send();
-    QVERIFY2(m_fx->waitForToast(QStringLiteral("加钟成功，但列表未更新")), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("加钟成功，但列表未更新")),
+             qPrintable(m_fx->toasts().join('|')));
     const QStringList toasts = m_fx->toasts();
     QVERIFY2(toasts.indexOf(orv::kSpoiledReply) >= 0
-                 && toasts.indexOf(orv::kSpoiledReply) < toasts.indexOf(QStringLiteral("加钟成功，但列表未更新")),
+                 && toasts.indexOf(orv::kSpoiledReply)
+                     < toasts.indexOf(QStringLiteral("加钟成功，但列表未更新")),
              qPrintable(toasts.join('|')));
     QVERIFY2(!toasts.contains(QStringLiteral("加钟成功")), qPrintable(toasts.join('|')));
     QCOMPARE(m_fx->applied(QStringLiteral("/bda01/addServer")), 1);
@@ -672,7 +685,8 @@ bool TestPendingDesks::inAddDialog(
     const bool opened = orvtest::whileDialogOpen(
         m_fx->window(), [&] { orvtest::tap(shown(screen, QStringLiteral("addButton"))); },
         [&](QQuickItem *dialogItem) {
-            const QList<QObject *> dialogs = dialogItem->window()->findChildren<QObject *>(QStringLiteral("addQueueV5Dlg"));
+            const QList<QObject *> dialogs =
+                dialogItem->window()->findChildren<QObject *>(QStringLiteral("addQueueV5Dlg"));
             if (dialogs.isEmpty())
                 return;
             QObject *vm = dialogs.last()->property("vm").value<QObject *>();
@@ -683,11 +697,14 @@ bool TestPendingDesks::inAddDialog(
             if (!item)
                 return;
             orvtest::tap(item);
-            if (!waitFor("the item chosen", [&] { return !vm->property("selectedItemNo").toString().isEmpty(); }))
+            if (!waitFor("the item chosen",
+                         [&] { return !vm->property("selectedItemNo").toString().isEmpty(); }))
                 return;
             const auto type = [&](const QString &card) {
-                script.expectDialog(QStringLiteral("numKeyDlg"),
-                                    QVariantMap{{"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", card}});
+                script.expectDialog(
+                    QStringLiteral("numKeyDlg"),
+                    QVariantMap{
+                        {"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", card}});
                 orvtest::tap(shown(dialogItem, QStringLiteral("cardButton")));
                 waitFor("the card typed", [&] { return vm->property("cardNo").toString() == card; });
             };

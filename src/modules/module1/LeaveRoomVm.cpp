@@ -93,8 +93,9 @@ bool LeaveRoomVm::save()
                                                return true;
                                            const QStringList in = roompage::roomCards(room);
                                            return !leaving.isEmpty()
-                                               && std::none_of(leaving.begin(), leaving.end(),
-                                                               [&](const QString &c) { return in.contains(c); });
+                                               && std::none_of(
+                                                   leaving.begin(), leaving.end(),
+                                                   [&](const QString &c) { return in.contains(c); });
                                        })
                 .doneSays(QStringLiteral("房间%1已离房").arg(m_roomNo),
                           receipt ? QStringLiteral("退房单未打印") : QString());

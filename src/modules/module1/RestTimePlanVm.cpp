@@ -23,7 +23,8 @@ bool RestAddTimeVm::save()
     if (!isEnabled() || !m_pending.admit(m_roomNo))
         return false;
     QPointer<RestAddTimeVm> self(this);
-    auto room = roompage::readRoom(this, m_roomNo, QStringLiteral("无法读取房间%1当前的时长，请稍后再试").arg(m_roomNo));
+    auto room = roompage::readRoom(this, m_roomNo,
+                                   QStringLiteral("无法读取房间%1当前的时长，请稍后再试").arg(m_roomNo));
     if (!self || !room)
         return false;
     const qint64 before = room->data()->hours();

@@ -116,10 +116,11 @@ bool RoomDetailVm::operate(orv::PendingWatch &watch, Call call,
     if (!busy)
         return false;
     const QString roomNo = m_detail->roomNo();
-    auto res = orv::ask(this, [&] { return call(Bba01Service::getInstance(), roomNo); },
-                        orv::AskOptions().pending(watch, roomNo, [&] {
-                            return roompage::roomJudged(roomNo, roomNo, judge).doneSays(done.arg(roomNo));
-                        }));
+    auto res = orv::ask(
+        this, [&] { return call(Bba01Service::getInstance(), roomNo); },
+        orv::AskOptions().pending(watch, roomNo, [&] {
+            return roompage::roomJudged(roomNo, roomNo, judge).doneSays(done.arg(roomNo));
+        }));
     if (!res)
         return false;
     MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
@@ -134,7 +135,9 @@ bool RoomDetailVm::cancelRoom()
         [](Bba01Service *rooms, const QString &roomNo) {
             return rooms->cancelRoom({{QStringLiteral("roomNo"), roomNo}, {QStringLiteral("authType"), 2}});
         },
-        [](const RoomDetailDto &room) { return roompage::occupied(room) ? orv::Seen::NoEffect : orv::Seen::Effect; },
+        [](const RoomDetailDto &room) {
+            return roompage::occupied(room) ? orv::Seen::NoEffect : orv::Seen::Effect;
+        },
         QStringLiteral("房间%1已取消开房"));
 }
 
@@ -142,8 +145,12 @@ bool RoomDetailVm::cancelTeam()
 {
     return operate(
         m_pendingTeam,
-        [](Bba01Service *rooms, const QString &roomNo) { return rooms->CancelGroup({{QStringLiteral("roomNo"), roomNo}}); },
-        [](const RoomDetailDto &room) { return room.groupId().isEmpty() ? orv::Seen::Effect : orv::Seen::NoEffect; },
+        [](Bba01Service *rooms, const QString &roomNo) {
+            return rooms->CancelGroup({{QStringLiteral("roomNo"), roomNo}});
+        },
+        [](const RoomDetailDto &room) {
+            return room.groupId().isEmpty() ? orv::Seen::Effect : orv::Seen::NoEffect;
+        },
         QStringLiteral("房间%1已取消团体"));
 }
 
@@ -154,14 +161,17 @@ bool RoomDetailVm::resetTime()
         return false;
     QPointer<RoomDetailVm> self(this);
     const QString roomNo = m_detail->roomNo();
-    auto room = roompage::readRoom(this, roomNo, QStringLiteral("无法读取房间%1当前的计时，请稍后再试").arg(roomNo));
+    auto room =
+        roompage::readRoom(this, roomNo, QStringLiteral("无法读取房间%1当前的计时，请稍后再试").arg(roomNo));
     if (!self || !room || !m_detail)
         return false;
     const QString started = room->data()->startTime();
     // a room no longer open was closed by something else: the reset cannot be told from it
     return operate(
         m_pendingReset,
-        [](Bba01Service *rooms, const QString &roomNo) { return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}}); },
+        [](Bba01Service *rooms, const QString &roomNo) {
+            return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}});
+        },
         [started](const RoomDetailDto &now) {
             if (!roompage::occupied(now))
                 return orv::Seen::Elsewhere;

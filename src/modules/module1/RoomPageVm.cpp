@@ -134,7 +134,10 @@ orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomKey, c
 {
     QPointer<QObject> self(vm);
     auto res = orv::ask(
-        vm, [&] { return Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), roomKey}}); },
+        vm,
+        [&] {
+            return Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), roomKey}});
+        },
         orv::AskOptions().withoutMessage());
     if (!self)
         return {};

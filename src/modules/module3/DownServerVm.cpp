@@ -186,7 +186,8 @@ void DownServerVm::addServer(const QString &itemId, int num)
         if (!self)
             return;
         if (!now || !now->data() || !now->data()->staffInfo()) {
-            MyMessage::getInstance()->ShowError(QStringLiteral("无法读取技师%1当前的项目，请稍后再试").arg(staffNo()));
+            MyMessage::getInstance()->ShowError(
+                QStringLiteral("无法读取技师%1当前的项目，请稍后再试").arg(staffNo()));
             return;
         }
         for (const OnServerItemDto *line : now->data()->itemList())

@@ -114,12 +114,12 @@ orv::queue::QueueState Module4Vm::shownLists() const
 }
 
 void Module4Vm::entry(orv::PendingWatch &watch, const QString &orderId,
-                      ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data, const QString &doneText,
-                      const EffectOf &effectOf, bool freshBefore)
+                      ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
+                      const QString &doneText, const EffectOf &effectOf, bool freshBefore)
 {
     data.insert(QStringLiteral("posNo"), posNo());
-    operate(watch, orderId.isEmpty() ? queueTarget() : guestOf(orderId), entryName(orderId), call, data, doneText,
-            effectOf, freshBefore);
+    operate(watch, orderId.isEmpty() ? queueTarget() : guestOf(orderId), entryName(orderId), call, data,
+            doneText, effectOf, freshBefore);
 }
 
 void Module4Vm::cancelWait(const QString &id)
@@ -132,9 +132,10 @@ void Module4Vm::cancelWait(const QString &id)
 // A repeated call calls the guest once more: the lists are read just before.
 void Module4Vm::repeat(const QString &id)
 {
-    entry(m_callingGuest, id, &Baa01Service::recallBathQueue, {{QStringLiteral("orderId"), id}},
-          QStringLiteral("%1已重叫").arg(entryName(id)),
-          [id](const orv::queue::QueueState &before) { return orv::queue::calledAgain(before, id); }, true);
+    entry(
+        m_callingGuest, id, &Baa01Service::recallBathQueue, {{QStringLiteral("orderId"), id}},
+        QStringLiteral("%1已重叫").arg(entryName(id)),
+        [id](const orv::queue::QueueState &before) { return orv::queue::calledAgain(before, id); }, true);
 }
 
 void Module4Vm::cross(const QString &id)
@@ -157,22 +158,26 @@ void Module4Vm::callNext(int num, const QString &orderId)
 {
     const QString done = orderId.isEmpty() ? QStringLiteral("%1已叫号").arg(queueLabel())
                                            : QStringLiteral("%1已叫号").arg(entryName(orderId));
-    entry(orderId.isEmpty() ? m_calling : m_callingGuest, orderId, &Baa01Service::callNextBathQueue,
-          {{QStringLiteral("count"), num}, {QStringLiteral("orderId"), orderId}}, done,
-          [num, orderId](const orv::queue::QueueState &before) {
-              return orderId.isEmpty() ? orv::queue::callsMade(before, num) : orv::queue::calledAgain(before, orderId);
-          },
-          true);
+    entry(
+        orderId.isEmpty() ? m_calling : m_callingGuest, orderId, &Baa01Service::callNextBathQueue,
+        {{QStringLiteral("count"), num}, {QStringLiteral("orderId"), orderId}}, done,
+        [num, orderId](const orv::queue::QueueState &before) {
+            return orderId.isEmpty() ? orv::queue::callsMade(before, num)
+                                     : orv::queue::calledAgain(before, orderId);
+        },
+        true);
 }
 
 // Up and down move again on a repeat: the lists are read just before. To the priority list and
 // back set the same state again.
 void Module4Vm::sort(const QString &id, int type)
 {
-    entry(m_sorting, id, &Baa01Service::sortBathQueue, {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
-          QStringLiteral("%1已调整").arg(entryName(id)),
-          [id, type](const orv::queue::QueueState &before) { return orv::queue::moved(before, id, type); },
-          type == 1 || type == 2);
+    entry(
+        m_sorting, id, &Baa01Service::sortBathQueue,
+        {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
+        QStringLiteral("%1已调整").arg(entryName(id)),
+        [id, type](const orv::queue::QueueState &before) { return orv::queue::moved(before, id, type); },
+        type == 1 || type == 2);
 }
 
 void Module4Vm::startServer(const QString &user, const QString &pwd, const QString &rfid)
@@ -212,14 +217,15 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
     if (res->isOutcomeUnknown()) {
         // a card read by its chip is named by the server once, when the check first needs it
         auto card = std::make_shared<QString>(cardNo);
-        m_adding.start(queueCheck(cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo),
-                                  cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
-                                                   : QStringLiteral("手牌%1已加入排队").arg(cardNo),
-                                  [before, card, rfid](const orv::queue::QueueState &now) {
-                                      if (card->isEmpty())
-                                          *card = cardOfUid(rfid);
-                                      return !card->isEmpty() && orv::queue::added(before, *card)(now);
-                                  }));
+        m_adding.start(
+            queueCheck(cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo),
+                       cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
+                                        : QStringLiteral("手牌%1已加入排队").arg(cardNo),
+                       [before, card, rfid](const orv::queue::QueueState &now) {
+                           if (card->isEmpty())
+                               *card = cardOfUid(rfid);
+                           return !card->isEmpty() && orv::queue::added(before, *card)(now);
+                       }));
         return;
     }
     if (res->code() == orv::ResultCode::Ok) {

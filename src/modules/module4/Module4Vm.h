@@ -82,6 +82,7 @@ protected:
 private:
     // Every entry operation names the station; one on entry `orderId` is checked per guest, one
     // without on the whole queue.
-    void entry(orv::PendingWatch &watch, const QString &orderId, ApiRes *(Baa01Service::*call)(const QJsonObject &),
-               QJsonObject data, const QString &doneText, const EffectOf &effectOf, bool freshBefore = false);
+    void entry(orv::PendingWatch &watch, const QString &orderId,
+               ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data, const QString &doneText,
+               const EffectOf &effectOf, bool freshBefore = false);
 };

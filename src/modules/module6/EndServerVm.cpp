@@ -366,7 +366,8 @@ bool EndServerVm::saveBatch()
         if (!self)
             return false;
         if (!order || !order->data()) {
-            MyMessage::getInstance()->ShowError(QStringLiteral("无法读取手牌%1当前的项目，请稍后再试").arg(card));
+            MyMessage::getInstance()->ShowError(
+                QStringLiteral("无法读取手牌%1当前的项目，请稍后再试").arg(card));
             return false;
         }
         for (const OldOrderItemDto *line : order->data()->orderList())

@@ -24,7 +24,9 @@ AddQueueVm::AddQueueVm(QObject *parent)
     : QObject(parent)
 {
     // the watch follows the card on the dialog: another guest's add is not held back
-    const auto follow = [this] { m_adding.setTarget(orv::queue::guestTarget(orv::queue::stationNo(), cardNo())); };
+    const auto follow = [this] {
+        m_adding.setTarget(orv::queue::guestTarget(orv::queue::stationNo(), cardNo()));
+    };
     connect(this, &AddQueueVm::cardNoChanged, this, follow);
     follow();
 }
@@ -176,9 +178,10 @@ void AddQueueVm::submit()
         const auto res = orv::ask(
             this, [&] { return Baa01Service::getInstance()->addRuvaZ5Queue(data); },
             orv::AskOptions().pending(m_adding, orv::queue::guestTarget(queue, card), [&] {
-                return orv::queue::queueCheck(QStringLiteral("手牌%1").arg(card),
-                                              [queue] { return Module9Vm::readQueue(queue); },
-                                              orv::queue::added(*before, card), QStringLiteral("CALL_V5_QUEUE"))
+                return orv::queue::queueCheck(
+                           QStringLiteral("手牌%1").arg(card),
+                           [queue] { return Module9Vm::readQueue(queue); }, orv::queue::added(*before, card),
+                           QStringLiteral("CALL_V5_QUEUE"))
                     .doneSays(QStringLiteral("手牌%1已加入排队").arg(card))
                     .whenDone([this] { emit submitResult(true); });
             }));

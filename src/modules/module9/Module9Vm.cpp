@@ -12,7 +12,6 @@
 
 #include <QPointer>
 
-
 namespace {
 
 const QString kOk = QStringLiteral("操作成功");
@@ -125,8 +124,8 @@ QString Module9Vm::staffGuest(const QString &staffNo) const
 }
 
 void Module9Vm::operation(orv::PendingWatch &watch, const QString &target, const QString &label,
-                          ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data, const QString &doneText,
-                          const EffectOf &effectOf, bool freshBefore)
+                          ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
+                          const QString &doneText, const EffectOf &effectOf, bool freshBefore)
 {
     data.insert(QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode());
     operate(watch, target, label, call, data, doneText, effectOf, freshBefore);
@@ -134,15 +133,15 @@ void Module9Vm::operation(orv::PendingWatch &watch, const QString &target, const
 
 void Module9Vm::cancelWait(const QString &id)
 {
-    operation(m_removing, guestOf(id), entryName(id), &Baa01Service::cancelRuvaZ5Queue, {{QStringLiteral("orderId"), id}},
-              QStringLiteral("%1已取消").arg(entryName(id)),
+    operation(m_removing, guestOf(id), entryName(id), &Baa01Service::cancelRuvaZ5Queue,
+              {{QStringLiteral("orderId"), id}}, QStringLiteral("%1已取消").arg(entryName(id)),
               [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
 }
 
 void Module9Vm::cross(const QString &id)
 {
-    operation(m_passing, guestOf(id), entryName(id), &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("orderId"), id}},
-              QStringLiteral("%1已过号").arg(entryName(id)),
+    operation(m_passing, guestOf(id), entryName(id), &Baa01Service::crossRuvaZ5Queue,
+              {{QStringLiteral("orderId"), id}}, QStringLiteral("%1已过号").arg(entryName(id)),
               [id](const orv::queue::QueueState &) { return orv::queue::inList(id, orv::queue::Passed); });
 }
 
@@ -152,36 +151,44 @@ void Module9Vm::callNext(const QString &orderId, const QString &roomNo)
 {
     const QString done = orderId.isEmpty() ? QStringLiteral("%1已叫号").arg(queueLabel())
                                            : QStringLiteral("%1已叫号").arg(entryName(orderId));
-    operation(orderId.isEmpty() ? m_calling : m_callingGuest, orderId.isEmpty() ? queueTarget() : guestOf(orderId),
-              entryName(orderId), &Baa01Service::callNextRuvaZ5Queue,
-              {{QStringLiteral("orderId"), orderId}, {QStringLiteral("roomNo"), roomNo}}, done,
-              [orderId](const orv::queue::QueueState &before) { return orv::queue::calledIntoRoom(before, orderId); },
-              true);
+    operation(
+        orderId.isEmpty() ? m_calling : m_callingGuest, orderId.isEmpty() ? queueTarget() : guestOf(orderId),
+        entryName(orderId), &Baa01Service::callNextRuvaZ5Queue,
+        {{QStringLiteral("orderId"), orderId}, {QStringLiteral("roomNo"), roomNo}}, done,
+        [orderId](const orv::queue::QueueState &before) {
+            return orv::queue::calledIntoRoom(before, orderId);
+        },
+        true);
 }
 
 void Module9Vm::sort(const QString &id, int type)
 {
-    operation(m_sorting, guestOf(id), entryName(id), &Baa01Service::sortRuvaZ5Queue, {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
-              QStringLiteral("%1已调整").arg(entryName(id)),
-              [id, type](const orv::queue::QueueState &before) { return orv::queue::moved(before, id, type); }, true);
+    operation(
+        m_sorting, guestOf(id), entryName(id), &Baa01Service::sortRuvaZ5Queue,
+        {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
+        QStringLiteral("%1已调整").arg(entryName(id)),
+        [id, type](const orv::queue::QueueState &before) { return orv::queue::moved(before, id, type); },
+        true);
 }
 
 void Module9Vm::staffCross(const QString &staffNo)
 {
     const QString card = staffCard(staffNo);
-    operation(m_passing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo), &Baa01Service::crossRuvaZ5Queue,
-              {{QStringLiteral("staffNo"), staffNo}},
-              QStringLiteral("技师%1的叫号已过号").arg(staffNo),
-              [staffNo, card](const orv::queue::QueueState &) { return orv::queue::released(staffNo, card); });
+    operation(
+        m_passing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
+        &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}},
+        QStringLiteral("技师%1的叫号已过号").arg(staffNo),
+        [staffNo, card](const orv::queue::QueueState &) { return orv::queue::released(staffNo, card); });
 }
 
 void Module9Vm::staffCanncel(const QString &staffNo)
 {
     const QString card = staffCard(staffNo);
-    operation(m_removing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo), &Baa01Service::crossRuvaZ5Queue,
-              {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("type"), 1}},
-              QStringLiteral("技师%1的叫号已取消").arg(staffNo),
-              [staffNo, card](const orv::queue::QueueState &) { return orv::queue::released(staffNo, card); });
+    operation(
+        m_removing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
+        &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("type"), 1}},
+        QStringLiteral("技师%1的叫号已取消").arg(staffNo),
+        [staffNo, card](const orv::queue::QueueState &) { return orv::queue::released(staffNo, card); });
 }
 
 // Not called by the screen: the add-to-queue dialog sends its own add.
@@ -226,17 +233,19 @@ void Module9Vm::recall(int index)
                            {QStringLiteral("roomNo"), row.roomNo},
                            {QStringLiteral("itemName"), row.itemName}};
     const int calls = *before;
-    if (orv::ask(this, [&] { return Baa01Service::getInstance()->reruvaZ5Queue(data); },
-                 orv::AskOptions().pending(m_callingGuest, target, [&] {
-                     return orv::Outcome(QStringLiteral("技师%1").arg(row.staffNo))
-                         .probedBy([pos, card, calls] {
-                             const std::optional<int> now = orv::queue::callsKept(pos, card);
-                             if (!now)
-                                 return orv::Seen::Unread;
-                             return *now > calls ? orv::Seen::Effect : orv::Seen::NoEffect;
-                         })
-                         .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
-                         .doneSays(QStringLiteral("技师%1的叫号已重叫").arg(row.staffNo));
-                 })))
+    if (orv::ask(
+            this, [&] { return Baa01Service::getInstance()->reruvaZ5Queue(data); },
+            orv::AskOptions().pending(m_callingGuest, target, [&] {
+                return orv::Outcome(QStringLiteral("技师%1").arg(row.staffNo))
+                    .probedBy([pos, card, calls] {
+                        const std::optional<int> now = orv::queue::callsKept(pos, card);
+                        if (!now)
+                            return orv::Seen::Unread;
+                        return *now > calls ? orv::Seen::Effect : orv::Seen::NoEffect;
+                    })
+                    .probedOnPush(
+                        [](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
+                    .doneSays(QStringLiteral("技师%1的叫号已重叫").arg(row.staffNo));
+            })))
         MyMessage::getInstance()->showOk(kOk);
 }

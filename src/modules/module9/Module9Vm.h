@@ -75,8 +75,8 @@ protected:
 private:
     // Every operation names the operator; it is checked on `target`, named `label`.
     void operation(orv::PendingWatch &watch, const QString &target, const QString &label,
-                   ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data, const QString &doneText,
-                   const EffectOf &effectOf, bool freshBefore = false);
+                   ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
+                   const QString &doneText, const EffectOf &effectOf, bool freshBefore = false);
     // The guest a technician row carries, as the checks key him.
     QString staffGuest(const QString &staffNo) const;
     QString staffCard(const QString &staffNo) const;

@@ -4,6 +4,7 @@
 #include "app/MainClass.h"
 #include "common/MyMessage.h"
 #include "dialogs/StaffCredentials.h"
+#include "dto/orders/WaitCallRecords.h"
 #include "dto/queues/HandCardRecords.h"
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"
@@ -13,8 +14,6 @@
 #include "services/Baa00Service.h"
 #include "services/Baa01Service.h"
 #include "services/Bca01Service.h"
-#include "dto/orders/WaitCallRecords.h"
-
 
 namespace orv::queue {
 

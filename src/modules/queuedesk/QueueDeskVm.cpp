@@ -67,12 +67,14 @@ void QueueDeskVm::operate(orv::PendingWatch &watch, const QString &target, const
     if (!self || !before)
         return;
     const orv::queue::QueueEffect effect = effectOf(*before);
-    if (orv::ask(this, [&] { return (Baa01Service::getInstance()->*call)(data); },
-                 orv::AskOptions().pending(watch, target, [&] { return queueCheck(label, doneText, effect); })))
+    if (orv::ask(
+            this, [&] { return (Baa01Service::getInstance()->*call)(data); },
+            orv::AskOptions().pending(watch, target, [&] { return queueCheck(label, doneText, effect); })))
         MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
 }
 
-orv::Outcome QueueDeskVm::queueCheck(const QString &label, const QString &doneText, orv::queue::QueueEffect effect)
+orv::Outcome QueueDeskVm::queueCheck(const QString &label, const QString &doneText,
+                                     orv::queue::QueueEffect effect)
 {
     return orv::queue::queueCheck(label, queueReader(), std::move(effect), m_changeTopic)
         .doneSays(doneText)

@@ -244,33 +244,48 @@ void TestModule9Vm::unknownOutcomes_data()
     const FakeReply waiting = v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")}, staff);
     // the queue's call is checked on the queue, a guest's on that guest
     QTest::newRow("叫下一位") << "next" << kCallNext << waiting
-                             << v5Queue({v5Entry("E2", "0031")}, {v5Staff("804", "4", "0201", "111"), v5Staff("805", "4", "0030", "101")})
-                             << "叫号（服务叫号队列）" << "服务叫号队列已叫号";
+                              << v5Queue(
+                                     {v5Entry("E2", "0031")},
+                                     {v5Staff("804", "4", "0201", "111"), v5Staff("805", "4", "0030", "101")})
+                              << "叫号（服务叫号队列）"
+                              << "服务叫号队列已叫号";
     QTest::newRow("叫 on a row") << "row" << kCallNext << waiting
-                                << v5Queue({v5Entry("E1", "0030")}, {v5Staff("804", "4", "0201", "111"), v5Staff("805", "4", "0031", "101")})
-                                << "叫号（手牌0031）" << "手牌0031已叫号";
-    QTest::newRow("叫号 on a passed row") << "passed" << kCallNext
-                                         << v5Queue({}, staff, {}, {calledV5("E1", "0030", 1)})
-                                         << v5Queue({}, {}, {}, {calledV5("E1", "0030", 2)}) << "叫号（手牌0030）"
-                                         << "手牌0030已叫号";
+                                 << v5Queue({v5Entry("E1", "0030")},
+                                            {v5Staff("804", "4", "0201", "111"),
+                                             v5Staff("805", "4", "0031", "101")})
+                                 << "叫号（手牌0031）"
+                                 << "手牌0031已叫号";
+    QTest::newRow("叫号 on a passed row")
+        << "passed" << kCallNext << v5Queue({}, staff, {}, {calledV5("E1", "0030", 1)})
+        << v5Queue({}, {}, {}, {calledV5("E1", "0030", 2)}) << "叫号（手牌0030）"
+        << "手牌0030已叫号";
     // a repeated call changes no list: the server's call record shows it
-    QTest::newRow("technician 叫 (recall)") << "recall" << kRecall << waiting << FakeReply() << "叫号（技师804）"
-                                           << "技师804的叫号已重叫";
-    QTest::newRow("下") << "down" << "/baa01/sortRuvaZ5Queue" << waiting
-                       << v5Queue({v5Entry("E2", "0031"), v5Entry("E1", "0030")}, staff) << "排序（手牌0030）"
-                       << "手牌0030已调整";
+    QTest::newRow("technician 叫 (recall)")
+        << "recall" << kRecall << waiting << FakeReply() << "叫号（技师804）"
+        << "技师804的叫号已重叫";
+    QTest::newRow("下") << "down"
+                        << "/baa01/sortRuvaZ5Queue" << waiting
+                        << v5Queue({v5Entry("E2", "0031"), v5Entry("E1", "0030")}, staff)
+                        << "排序（手牌0030）"
+                        << "手牌0030已调整";
     QTest::newRow("过") << "cross" << kCross << waiting
-                       << v5Queue({v5Entry("E2", "0031")}, staff, {}, {calledV5("E1", "0030", 1)})
-                       << "过号（手牌0030）" << "手牌0030已过号";
+                        << v5Queue({v5Entry("E2", "0031")}, staff, {}, {calledV5("E1", "0030", 1)})
+                        << "过号（手牌0030）"
+                        << "手牌0030已过号";
     QTest::newRow("删") << "cancel" << kCancel << waiting << v5Queue({v5Entry("E2", "0031")}, staff)
-                       << "取消（手牌0030）" << "手牌0030已取消";
+                        << "取消（手牌0030）"
+                        << "手牌0030已取消";
     QTest::newRow("technician 过") << "staffCross" << kCross << waiting
-                                  << v5Queue({v5Entry("E3", "0201"), v5Entry("E1", "0030"), v5Entry("E2", "0031")},
-                                             {v5Staff("804", "1"), v5Staff("805", "1")})
-                                  << "过号（技师804）" << "技师804的叫号已过号";
+                                   << v5Queue({v5Entry("E3", "0201"), v5Entry("E1", "0030"),
+                                               v5Entry("E2", "0031")},
+                                              {v5Staff("804", "1"), v5Staff("805", "1")})
+                                   << "过号（技师804）"
+                                   << "技师804的叫号已过号";
     QTest::newRow("technician 删") << "staffCancel" << kCross << waiting
-                                  << v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")}, {v5Staff("804", "1"), v5Staff("805", "1")})
-                                  << "取消（技师804）" << "技师804的叫号已取消";
+                                   << v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")},
+                                              {v5Staff("804", "1"), v5Staff("805", "1")})
+                                   << "取消（技师804）"
+                                   << "技师804的叫号已取消";
 }
 
 // An operation that gets no answer: the check starts (the transport's "请核对后再操作" is not
@@ -371,7 +386,8 @@ void TestModule9Vm::recall()
 
     // the call record, which the check of a call without an answer compares with, unread or
     // spoiled: nothing is sent
-    for (const FakeReply &unread : {failure("网络异常"), FakeReply::json(R"({"code":"0","msg":"ok","data":"x"})")}) {
+    for (const FakeReply &unread :
+         {failure("网络异常"), FakeReply::json(R"({"code":"0","msg":"ok","data":"x"})")}) {
         m_server.routeApi("GET", kCallInfo, unread);
         toasts.expect("无法读取手牌0030的叫号记录，请稍后再试", "error");
         vm.recall(1);
