@@ -173,28 +173,39 @@ void TestPendingOutcome::effectSeenOnALaterProbe()
 
 void TestPendingOutcome::effectNeverSeen_data()
 {
-    QTest::addColumn<bool>("readable");   // the probes read the room, or fail to
-    QTest::addColumn<int>("answer");      // the operator's answer to the repeat's confirmation
-    QTest::newRow("read, repeat confirmed") << true << 1;
-    QTest::newRow("read, repeat declined") << true << 0;
-    QTest::newRow("unreadable, repeat confirmed") << false << 1;
+    QTest::addColumn<QByteArray>("read");   // what the probes read
+    QTest::addColumn<int>("answer");        // the operator's answer to the repeat's confirmation
+    QTest::addColumn<QString>("verdict");
+    const QByteArray twoHours = R"({"code":"0","data":{"roomNo":"301","hours":2}})";
+    QTest::newRow("read, repeat confirmed") << twoHours << 1 << orv::pending::kUnconfirmed;
+    QTest::newRow("read, repeat declined") << twoHours << 0 << orv::pending::kUnconfirmed;
+    QTest::newRow("unreadable, repeat confirmed")
+        << QByteArray(R"({"code":"500","msg":"忙"})") << 1 << orv::pending::kUnread;
+    QTest::newRow("spoiled reads, repeat declined")
+        << QByteArray(R"({"code":"0"})") << 0 << orv::pending::kUnread;
 }
 
-// No effect by the last probe: "服务器未确认该操作"; the next send asks first whether a repeat may be
+// No effect by the last probe: "服务器未确认该操作", or the "cannot check" verdict when no probe could
+// read the room (a spoiled read is not a read); the next send asks first whether a repeat may be
 // booked twice; declined it sends nothing and asks again next time.
 void TestPendingOutcome::effectNeverSeen()
 {
-    QFETCH(bool, readable);
+    QFETCH(QByteArray, read);
     QFETCH(int, answer);
+    QFETCH(QString, verdict);
     stallSend();
-    m_server.routeApi("GET", kRead, readable ? hours(2) : FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}}));
+    m_server.routeApi("GET", kRead, FakeReply::json(read));
     RoomVm vm;
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
+    toasts.expect(QStringLiteral("房间加时（房间301）：") + verdict, "error");
     QVERIFY(!vm.send("301", 3));
     QTRY_COMPARE(vm.unconfirmed, 1);
+    QVERIFY(toasts.done());
     QCOMPARE(reads(), 4);   // once per step
     QVERIFY(vm.pending()->unconfirmed());
     QVERIFY(!vm.pending()->checking());
-    QCOMPARE(vm.pending()->note(), orv::pending::kUnconfirmed);
+    QCOMPARE(vm.pending()->note(), verdict);
     QTest::qWait(700);
     QCOMPARE(reads(), 4);   // the check has ended
 
@@ -287,7 +298,9 @@ void TestPendingOutcome::probeTable_data()
     QTest::addColumn<int>("seen");
     QTest::newRow("effect") << QByteArray(R"({"code":"0","data":{"hours":3}})") << int(orv::Seen::Effect);
     QTest::newRow("no effect") << QByteArray(R"({"code":"0","data":{"hours":2}})") << int(orv::Seen::NoEffect);
-    QTest::newRow("no data") << QByteArray(R"({"code":"0"})") << int(orv::Seen::NoEffect);
+    QTest::newRow("spoiled: no data") << QByteArray(R"({"code":"0"})") << int(orv::Seen::Unread);
+    QTest::newRow("spoiled: data of another type")
+        << QByteArray(R"({"code":"0","data":[]})") << int(orv::Seen::Unread);
     QTest::newRow("refused") << QByteArray(R"({"code":"500","data":{"hours":3}})") << int(orv::Seen::Unread);
     QTest::newRow("not the server's") << QByteArray("<html>502</html>") << int(orv::Seen::Unread);
 }
