@@ -22,7 +22,12 @@ namespace {
 
 QVector<int> s_schedule;                     // empty: the default
 QHash<QString, PendingOutcome *> s_checks;   // operation + '\n' + target
-QHash<QString, PendingOutcome::Restorer> s_restorers;
+// Filled by static initialisers of other files: made on first use.
+QHash<QString, PendingOutcome::Restorer> &restorers()
+{
+    static QHash<QString, PendingOutcome::Restorer> registered;
+    return registered;
+}
 QElapsedTimer s_clock;
 
 // A stored check older than this is dropped at a restart: nobody can still repeat it by mistake.
@@ -128,7 +133,7 @@ void PendingOutcome::forgetAll()
 
 void PendingOutcome::addRestorer(const QString &kind, Restorer restorer)
 {
-    s_restorers.insert(kind, std::move(restorer));
+    restorers().insert(kind, std::move(restorer));
 }
 
 int PendingOutcome::restoreStored()
@@ -144,7 +149,7 @@ int PendingOutcome::restoreStored()
             dropStoredCheck(stored.operation, stored.target);
             continue;
         }
-        const Restorer restorer = s_restorers.value(stored.kind);
+        const Restorer restorer = restorers().value(stored.kind);
         Outcome outcome = restorer ? restorer(stored.target, stored.memo) : Outcome();
         outcome.label = stored.label;
         outcome.kind = stored.kind;
