@@ -28,6 +28,7 @@ private slots:
 
     void droppedCall_data();
     void droppedCall();
+    void addTimeAcrossRestart();
 
 private:
     // The board, the room's tile, its dialog, the page of `action`; `inside` runs in the dialog's
@@ -100,6 +101,8 @@ void TestOutcomeVerdicts::droppedCall()
     QFETCH(QString, ends);
     QFETCH(bool, guarded);
 
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
     if (!before.isEmpty())
         QVERIFY(!setRoom(room, before).contains(QStringLiteral("error")));
     const QString status = m_fx->record(QStringLiteral("rooms"), QStringLiteral("code"), room)
@@ -134,8 +137,9 @@ void TestOutcomeVerdicts::droppedCall()
         QVERIFY2(!m_fx->toasts().join('|').contains(orv::pending::kUnconfirmed),
                  qPrintable(m_fx->toasts().join('|')));
     // the venue logs the dropped call once it has dropped it
-    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == 1; }), lastWait());
-    QCOMPARE(m_fx->applied(call), 0);
+    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == sentBefore + 1; }),
+             lastWait());
+    QCOMPARE(m_fx->applied(call), appliedBefore);
     QCOMPARE(m_fx->record(QStringLiteral("rooms"), QStringLiteral("code"), room)
                  .value(QStringLiteral("status"))
                  .toString(),
@@ -144,6 +148,33 @@ void TestOutcomeVerdicts::droppedCall()
     const QString operation = action == QLatin1String("OUT_ROOM") ? QStringLiteral("leaveRoom")
                                                                   : QStringLiteral("addTime");
     QCOMPARE(orv::PendingOutcome::find(operation, room) != nullptr, guarded);
+}
+
+// An add of hours checked when the program restarts: after the next login the check comes back
+// with the hours read before the send and sees the venue's late add as done; applied once.
+void TestOutcomeVerdicts::addTimeAcrossRestart()
+{
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    QVERIFY2(atRoomPage(QStringLiteral("301"), QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                        [&](QQuickItem *shown) {
+                            m_fx->applyLate(call);
+                            m_fx->tap(m_fx->shown(shown, QStringLiteral("confirmButton")));
+                            QVERIFY2(m_fx->waitForText(shown, "pendingNote", orv::pending::kChecking),
+                                     lastWait());
+                        }),
+             lastWait());
+    QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+    QVERIFY(orv::PendingOutcome::all().isEmpty());
+    // the next login opens a new session: the venue acts on the call it holds first
+    QVERIFY2(waitFor("the venue applying the add", [&] { return m_fx->applied(call) == appliedBefore + 1; }),
+             lastWait());
+    m_fx->clearToasts();
+    QVERIFY(m_fx->open(QStringLiteral("ROOMINFO_CTRL"), QStringLiteral("0001")));
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("房间301已加时1小时")), qPrintable(m_fx->toasts().join('|')));
+    QCOMPARE(m_fx->sent(call), sentBefore + 1);
+    QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), QStringLiteral("301")));
 }
 
 bool TestOutcomeVerdicts::atRoomPage(const QString &roomNo, const QString &action, const QString &pageName,

@@ -115,6 +115,8 @@ private slots:
     void unreadBaseline();
     void secondGuestAdded();
     void refreshSpoiledAfterAdd();
+    void restartDuringCheck_data();
+    void restartDuringCheck();
 
 private:
     // Reaches the place of `row`; false (with the reason in lastWait or the fixture) when not.
@@ -668,6 +670,75 @@ void TestPendingDesks::refreshSpoiledAfterAdd()
              qPrintable(toasts.join('|')));
     QVERIFY2(!toasts.contains(QStringLiteral("加钟成功")), qPrintable(toasts.join('|')));
     QCOMPARE(m_fx->applied(QStringLiteral("/bda01/addServer")), 1);
+}
+
+void TestPendingDesks::restartDuringCheck_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("code");   // the function and the login that show the target again
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("doneNote");
+    QTest::addColumn<bool>("applied");   // the venue applies the call late, else never
+    for (const bool applied : {true, false}) {
+        const char *how = applied ? "applied late" : "never applied";
+        QTest::addRow("add clock item, %s", how) << "clockAdd"
+                                                 << "STAFF_QTZ_CTRL"
+                                                 << "801"
+                                                 << "/bda01/addServer"
+                                                 << "加钟（技师801）"
+                                                 << "技师801已加钟" << applied;
+        QTest::addRow("bath call next, %s", how) << "bathCallNext"
+                                                 << "HELP_BASH_WAIT"
+                                                 << "0001"
+                                                 << "/baa01/callNextBathQueue"
+                                                 << "叫号（助浴队列）"
+                                                 << "助浴队列已叫号" << applied;
+    }
+}
+
+// The program restarts while a call is checked: the check comes back from the store with its
+// baseline after the next login, ends done when the venue applied the call, or unconfirmed when
+// it never did, and then the repeat asks first. The venue applies the call once.
+void TestPendingDesks::restartDuringCheck()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, code);
+    QFETCH(QString, login);
+    QFETCH(QString, call);
+    QFETCH(QString, heading);
+    QFETCH(QString, doneNote);
+    QFETCH(bool, applied);
+
+    Place place;
+    QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    applied ? m_fx->applyLate(call) : m_fx->neverApply(call);
+    place.send();
+    QVERIFY2(waitFor(
+                 "the note of the check", [&] { return notes(place.root).contains(orv::pending::kChecking); },
+                 kCheckEndsWithinMs),
+             lastWait());
+    QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+    QVERIFY(orv::PendingOutcome::all().isEmpty());
+    // the next login opens a new session: the venue acts on the call it holds first
+    QVERIFY2(waitFor("the venue done with the call", [&] { return m_fx->sent(call) == 1; }), lastWait());
+    m_fx->clearToasts();
+    if (applied) {
+        QVERIFY(m_fx->open(code, login));
+        QVERIFY2(m_fx->waitForToast(doneNote), qPrintable(m_fx->toasts().join('|')));
+    } else {
+        QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+        QVERIFY2(m_fx->waitForToast(heading + QStringLiteral("：") + orv::pending::kUnconfirmed),
+                 qPrintable(m_fx->toasts().join('|')));
+        QString question;
+        QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
+        QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
+        QVERIFY2(waitFor("the repeat done on the screen", place.done, kCheckEndsWithinMs), lastWait());
+    }
+    QVERIFY2(waitFor("the call applied", [&] { return m_fx->applied(call) == 1; }), lastWait());
+    QCOMPARE(m_fx->sent(call), applied ? 1 : 2);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
 }
 
 bool TestPendingDesks::inAddDialog(

@@ -8,6 +8,7 @@
 #include "printing/PosPrint.h"
 #include "services/Bda02Service.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <QSet>
 
@@ -160,11 +161,14 @@ orv::Outcome DownServerVm::changeCheck(const QString &doneText, std::function<bo
 {
     return orv::clock::clockCheck(staffNo(), std::move(effect))
         .doneSays(doneText.arg(staffNo()))
-        .whenDone([this] {
-            // the page shows the clock as the server has it now
-            if (isEnabled())
-                updateStaffInfo();
-        });
+        .whenDone([this] { refreshIfIdle(); });
+}
+
+void DownServerVm::refreshIfIdle()
+{
+    // the page shows the clock as the server has it now
+    if (isEnabled())
+        updateStaffInfo();
 }
 
 // A repeat books more clocks: the running lines are read just before the send (nothing is sent
@@ -177,7 +181,7 @@ void DownServerVm::addServer(const QString &itemId, int num)
     if (!busy || !m_adding.admit(staffNo()))
         return;
     const int count = num > 0 ? num : 1;
-    QSet<QString> before;
+    QJsonArray before;
     QPointer<DownServerVm> self(this);
     {
         auto now = orv::ask(
@@ -191,20 +195,20 @@ void DownServerVm::addServer(const QString &itemId, int num)
             return;
         }
         for (const OnServerItemDto *line : now->data()->itemList())
-            before.insert(line->orderId());
+            before.append(line->orderId());
     }
     const QJsonObject body{{QStringLiteral("staffNo"), staffNo()},
                            {QStringLiteral("itemCode"), itemId},
                            {QStringLiteral("num"), count}};
+    const QJsonObject memo{{QStringLiteral("item"), itemId},
+                           {QStringLiteral("count"), count},
+                           {QStringLiteral("before"), before}};
     auto res = orv::ask(
         this, [&] { return Bda02Service::getInstance()->addServer(body); },
         orv::AskOptions().pending(m_adding, staffNo(), [&] {
-            return changeCheck(QStringLiteral("技师%1已加钟"), [before, itemId, count](const StaffDetailInfoDto &info) {
-                int added = 0;
-                for (const OnServerItemDto *line : info.itemList())
-                    added += !before.contains(line->orderId()) && line->itemCode() == itemId ? 1 : 0;
-                return added >= count;
-            });
+            return orv::clock::addCheck(staffNo(), memo)
+                .sent(QStringLiteral("/bda01/addServer"), body)
+                .whenDone([this] { refreshIfIdle(); });
         }));
     if (!self || !res)
         return;

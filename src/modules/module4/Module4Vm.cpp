@@ -20,6 +20,8 @@
 namespace {
 
 const QString kOk = QStringLiteral("操作成功");
+const QString kCheckKind = QStringLiteral("bathDesk");
+using orv::queue::effect;
 const QString kAlreadyWaiting = QStringLiteral("10174");
 
 // The number of a hand card read by its chip, as the server knows it; empty when unread.
@@ -79,6 +81,24 @@ void Module4Vm::speakCalls(const QString &msg)
     controller()->speakBathCalls(msg);
 }
 
+QString Module4Vm::checkKind() const
+{
+    return kCheckKind;
+}
+
+orv::Outcome Module4Vm::restoredCheck(const QString &target, const QJsonObject &memo)
+{
+    Q_UNUSED(target)
+    const QString pos = memo.value(QStringLiteral("posNo")).toString();
+    return orv::queue::deskCheck(
+        kCheckKind, memo, [pos] { return readQueue(pos); }, QStringLiteral("ZYCALL_QUEUE"));
+}
+
+void Module4Vm::registerRestorer()
+{
+    orv::PendingOutcome::addRestorer(kCheckKind, &Module4Vm::restoredCheck);
+}
+
 QString Module4Vm::queueLabel() const
 {
     return QStringLiteral("助浴队列");
@@ -115,41 +135,37 @@ orv::queue::QueueState Module4Vm::shownLists() const
 
 void Module4Vm::entry(orv::PendingWatch &watch, const QString &orderId,
                       ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
-                      const QString &doneText, const EffectOf &effectOf, bool freshBefore)
+                      const QString &doneText, const QJsonObject &effect, bool freshBefore)
 {
     data.insert(QStringLiteral("posNo"), posNo());
     operate(watch, orderId.isEmpty() ? queueTarget() : guestOf(orderId), entryName(orderId), call, data,
-            doneText, effectOf, freshBefore);
+            doneText, effect, freshBefore);
 }
 
 void Module4Vm::cancelWait(const QString &id)
 {
     entry(m_removing, id, &Baa01Service::cancelBathQueue, {{QStringLiteral("orderId"), id}},
-          QStringLiteral("%1已取消排队").arg(entryName(id)),
-          [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
+          QStringLiteral("%1已取消排队").arg(entryName(id)), effect("gone", id));
 }
 
 // A repeated call calls the guest once more: the lists are read just before.
 void Module4Vm::repeat(const QString &id)
 {
-    entry(
-        m_callingGuest, id, &Baa01Service::recallBathQueue, {{QStringLiteral("orderId"), id}},
-        QStringLiteral("%1已重叫").arg(entryName(id)),
-        [id](const orv::queue::QueueState &before) { return orv::queue::calledAgain(before, id); }, true);
+    entry(m_callingGuest, id, &Baa01Service::recallBathQueue, {{QStringLiteral("orderId"), id}},
+          QStringLiteral("%1已重叫").arg(entryName(id)), effect("calledAgain", id), true);
 }
 
 void Module4Vm::cross(const QString &id)
 {
     entry(m_passing, id, &Baa01Service::crossBathQueue, {{QStringLiteral("orderId"), id}},
           QStringLiteral("%1已过号").arg(entryName(id)),
-          [id](const orv::queue::QueueState &) { return orv::queue::inList(id, orv::queue::Passed); });
+          effect("inList", id, {{QStringLiteral("list"), orv::queue::Passed}}));
 }
 
 void Module4Vm::finish(const QString &id)
 {
     entry(m_finishing, id, &Baa01Service::finishBathQueue, {{QStringLiteral("orderId"), id}},
-          QStringLiteral("%1已确认").arg(entryName(id)),
-          [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
+          QStringLiteral("%1已确认").arg(entryName(id)), effect("gone", id));
 }
 
 // A repeat calls more guests: the lists are read just before, and the check looks for as many
@@ -158,26 +174,21 @@ void Module4Vm::callNext(int num, const QString &orderId)
 {
     const QString done = orderId.isEmpty() ? QStringLiteral("%1已叫号").arg(queueLabel())
                                            : QStringLiteral("%1已叫号").arg(entryName(orderId));
-    entry(
-        orderId.isEmpty() ? m_calling : m_callingGuest, orderId, &Baa01Service::callNextBathQueue,
-        {{QStringLiteral("count"), num}, {QStringLiteral("orderId"), orderId}}, done,
-        [num, orderId](const orv::queue::QueueState &before) {
-            return orderId.isEmpty() ? orv::queue::callsMade(before, num)
-                                     : orv::queue::calledAgain(before, orderId);
-        },
-        true);
+    entry(orderId.isEmpty() ? m_calling : m_callingGuest, orderId, &Baa01Service::callNextBathQueue,
+          {{QStringLiteral("count"), num}, {QStringLiteral("orderId"), orderId}}, done,
+          orderId.isEmpty() ? effect("callsMade", orderId, {{QStringLiteral("count"), num}})
+                            : effect("calledAgain", orderId),
+          true);
 }
 
 // Up and down move again on a repeat: the lists are read just before. To the priority list and
 // back set the same state again.
 void Module4Vm::sort(const QString &id, int type)
 {
-    entry(
-        m_sorting, id, &Baa01Service::sortBathQueue,
-        {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
-        QStringLiteral("%1已调整").arg(entryName(id)),
-        [id, type](const orv::queue::QueueState &before) { return orv::queue::moved(before, id, type); },
-        type == 1 || type == 2);
+    entry(m_sorting, id, &Baa01Service::sortBathQueue,
+          {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
+          QStringLiteral("%1已调整").arg(entryName(id)),
+          effect("moved", id, {{QStringLiteral("type"), type}}), type == 1 || type == 2);
 }
 
 void Module4Vm::startServer(const QString &user, const QString &pwd, const QString &rfid)

@@ -71,11 +71,15 @@ signals:
 public:
     // The station's lists read from the server, for the checks; empty when unread.
     static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
+    // The check of an operation kept before a restart, rebuilt from its memo; registered once.
+    static orv::Outcome restoredCheck(const QString &target, const QJsonObject &memo);
+    static void registerRestorer();
 
 protected:
     void loadLists() override;
     void speakCalls(const QString &msg) override;
     QString queueLabel() const override;
+    QString checkKind() const override;
     orv::queue::QueueRead queueReader() const override;
     orv::queue::QueueState shownLists() const override;
 
@@ -84,5 +88,5 @@ private:
     // without on the whole queue.
     void entry(orv::PendingWatch &watch, const QString &orderId,
                ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data, const QString &doneText,
-               const EffectOf &effectOf, bool freshBefore = false);
+               const QJsonObject &effect, bool freshBefore = false);
 };

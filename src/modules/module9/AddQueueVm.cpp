@@ -178,12 +178,16 @@ void AddQueueVm::submit()
         const auto res = orv::ask(
             this, [&] { return Baa01Service::getInstance()->addRuvaZ5Queue(data); },
             orv::AskOptions().pending(m_adding, orv::queue::guestTarget(queue, card), [&] {
-                return orv::queue::queueCheck(
-                           QStringLiteral("手牌%1").arg(card),
-                           [queue] { return Module9Vm::readQueue(queue); }, orv::queue::added(*before, card),
-                           QStringLiteral("CALL_V5_QUEUE"))
-                    .doneSays(QStringLiteral("手牌%1已加入排队").arg(card))
-                    .whenDone([this] { emit submitResult(true); });
+                const QJsonObject memo = orv::queue::effect(
+                    "added", QString(),
+                    {{QStringLiteral("cardNo"), card},
+                     {QStringLiteral("before"), orv::queue::stateJson(*before)},
+                     {QStringLiteral("posNo"), queue},
+                     {QStringLiteral("label"), QStringLiteral("手牌%1").arg(card)},
+                     {QStringLiteral("done"), QStringLiteral("手牌%1已加入排队").arg(card)}});
+                return Module9Vm::restoredCheck(orv::queue::guestTarget(queue, card), memo).whenDone([this] {
+                    emit submitResult(true);
+                });
             }));
         if (!alive)
             return;

@@ -15,6 +15,10 @@
 namespace {
 
 const QString kOk = QStringLiteral("操作成功");
+const QString kCheckKind = QStringLiteral("v5Desk");
+const QString kRecallKind = QStringLiteral("v5Recall");
+
+using orv::queue::effect;
 
 }   // namespace
 
@@ -73,6 +77,25 @@ void Module9Vm::speakCalls(const QString &msg)
     controller()->speakV5Calls(msg, m_ttsText, m_ttsCount);
 }
 
+QString Module9Vm::checkKind() const
+{
+    return kCheckKind;
+}
+
+orv::Outcome Module9Vm::restoredCheck(const QString &target, const QJsonObject &memo)
+{
+    Q_UNUSED(target)
+    const QString pos = memo.value(QStringLiteral("posNo")).toString();
+    return orv::queue::deskCheck(
+        kCheckKind, memo, [pos] { return readQueue(pos); }, QStringLiteral("CALL_V5_QUEUE"));
+}
+
+void Module9Vm::registerRestorer()
+{
+    orv::PendingOutcome::addRestorer(kCheckKind, &Module9Vm::restoredCheck);
+    orv::PendingOutcome::addRestorer(kRecallKind, &Module9Vm::recallCheck);
+}
+
 QString Module9Vm::queueName()
 {
     return QStringLiteral("服务叫号队列");
@@ -125,24 +148,24 @@ QString Module9Vm::staffGuest(const QString &staffNo) const
 
 void Module9Vm::operation(orv::PendingWatch &watch, const QString &target, const QString &label,
                           ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
-                          const QString &doneText, const EffectOf &effectOf, bool freshBefore)
+                          const QString &doneText, const QJsonObject &effect, bool freshBefore)
 {
     data.insert(QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode());
-    operate(watch, target, label, call, data, doneText, effectOf, freshBefore);
+    operate(watch, target, label, call, data, doneText, effect, freshBefore);
 }
 
 void Module9Vm::cancelWait(const QString &id)
 {
     operation(m_removing, guestOf(id), entryName(id), &Baa01Service::cancelRuvaZ5Queue,
               {{QStringLiteral("orderId"), id}}, QStringLiteral("%1已取消").arg(entryName(id)),
-              [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
+              effect("gone", id));
 }
 
 void Module9Vm::cross(const QString &id)
 {
     operation(m_passing, guestOf(id), entryName(id), &Baa01Service::crossRuvaZ5Queue,
               {{QStringLiteral("orderId"), id}}, QStringLiteral("%1已过号").arg(entryName(id)),
-              [id](const orv::queue::QueueState &) { return orv::queue::inList(id, orv::queue::Passed); });
+              effect("inList", id, {{QStringLiteral("list"), orv::queue::Passed}}));
 }
 
 // A repeat calls another guest: the lists are read just before, and the check looks for a guest
@@ -151,44 +174,40 @@ void Module9Vm::callNext(const QString &orderId, const QString &roomNo)
 {
     const QString done = orderId.isEmpty() ? QStringLiteral("%1已叫号").arg(queueLabel())
                                            : QStringLiteral("%1已叫号").arg(entryName(orderId));
-    operation(
-        orderId.isEmpty() ? m_calling : m_callingGuest, orderId.isEmpty() ? queueTarget() : guestOf(orderId),
-        entryName(orderId), &Baa01Service::callNextRuvaZ5Queue,
-        {{QStringLiteral("orderId"), orderId}, {QStringLiteral("roomNo"), roomNo}}, done,
-        [orderId](const orv::queue::QueueState &before) {
-            return orv::queue::calledIntoRoom(before, orderId);
-        },
-        true);
+    operation(orderId.isEmpty() ? m_calling : m_callingGuest,
+              orderId.isEmpty() ? queueTarget() : guestOf(orderId), entryName(orderId),
+              &Baa01Service::callNextRuvaZ5Queue,
+              {{QStringLiteral("orderId"), orderId}, {QStringLiteral("roomNo"), roomNo}}, done,
+              effect("calledIntoRoom", orderId), true);
 }
 
 void Module9Vm::sort(const QString &id, int type)
 {
-    operation(
-        m_sorting, guestOf(id), entryName(id), &Baa01Service::sortRuvaZ5Queue,
-        {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
-        QStringLiteral("%1已调整").arg(entryName(id)),
-        [id, type](const orv::queue::QueueState &before) { return orv::queue::moved(before, id, type); },
-        true);
+    operation(m_sorting, guestOf(id), entryName(id), &Baa01Service::sortRuvaZ5Queue,
+              {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
+              QStringLiteral("%1已调整").arg(entryName(id)),
+              effect("moved", id, {{QStringLiteral("type"), type}}), true);
 }
 
 void Module9Vm::staffCross(const QString &staffNo)
 {
     const QString card = staffCard(staffNo);
-    operation(
-        m_passing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
-        &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}},
-        QStringLiteral("技师%1的叫号已过号").arg(staffNo),
-        [staffNo, card](const orv::queue::QueueState &) { return orv::queue::released(staffNo, card); });
+    operation(m_passing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
+              &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}},
+              QStringLiteral("技师%1的叫号已过号").arg(staffNo),
+              effect("released", QString(),
+                     {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("cardNo"), card}}));
 }
 
 void Module9Vm::staffCanncel(const QString &staffNo)
 {
     const QString card = staffCard(staffNo);
-    operation(
-        m_removing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
-        &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("type"), 1}},
-        QStringLiteral("技师%1的叫号已取消").arg(staffNo),
-        [staffNo, card](const orv::queue::QueueState &) { return orv::queue::released(staffNo, card); });
+    operation(m_removing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
+              &Baa01Service::crossRuvaZ5Queue,
+              {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("type"), 1}},
+              QStringLiteral("技师%1的叫号已取消").arg(staffNo),
+              effect("released", QString(),
+                     {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("cardNo"), card}}));
 }
 
 // Not called by the screen: the add-to-queue dialog sends its own add.
@@ -232,20 +251,31 @@ void Module9Vm::recall(int index)
                            {QStringLiteral("cardNo"), card},
                            {QStringLiteral("roomNo"), row.roomNo},
                            {QStringLiteral("itemName"), row.itemName}};
-    const int calls = *before;
+    const QJsonObject memo{{QStringLiteral("posNo"), pos},
+                           {QStringLiteral("cardNo"), card},
+                           {QStringLiteral("calls"), *before},
+                           {QStringLiteral("staffNo"), row.staffNo}};
     if (orv::ask(
             this, [&] { return Baa01Service::getInstance()->reruvaZ5Queue(data); },
-            orv::AskOptions().pending(m_callingGuest, target, [&] {
-                return orv::Outcome(QStringLiteral("技师%1").arg(row.staffNo))
-                    .probedBy([pos, card, calls] {
-                        const std::optional<int> now = orv::queue::callsKept(pos, card);
-                        if (!now)
-                            return orv::Seen::Unread;
-                        return *now > calls ? orv::Seen::Effect : orv::Seen::NoEffect;
-                    })
-                    .probedOnPush(
-                        [](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
-                    .doneSays(QStringLiteral("技师%1的叫号已重叫").arg(row.staffNo));
-            })))
+            orv::AskOptions().pending(m_callingGuest, target, [&] { return recallCheck(target, memo); })))
         MyMessage::getInstance()->showOk(kOk);
+}
+
+orv::Outcome Module9Vm::recallCheck(const QString &target, const QJsonObject &memo)
+{
+    Q_UNUSED(target)
+    const QString pos = memo.value(QStringLiteral("posNo")).toString();
+    const QString card = memo.value(QStringLiteral("cardNo")).toString();
+    const int calls = memo.value(QStringLiteral("calls")).toInt();
+    const QString staffNo = memo.value(QStringLiteral("staffNo")).toString();
+    return orv::Outcome(QStringLiteral("技师%1").arg(staffNo))
+        .probedBy([pos, card, calls] {
+            const std::optional<int> now = orv::queue::callsKept(pos, card);
+            if (!now)
+                return orv::Seen::Unread;
+            return *now > calls ? orv::Seen::Effect : orv::Seen::NoEffect;
+        })
+        .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
+        .doneSays(QStringLiteral("技师%1的叫号已重叫").arg(staffNo))
+        .restorable(kRecallKind, memo);
 }

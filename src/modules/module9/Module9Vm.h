@@ -64,11 +64,18 @@ public:
     // The lists read from the server, for the checks; empty when unread.
     static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
     static QString queueName();
+    // The check of an operation kept before a restart, rebuilt from its memo; registered once.
+    static orv::Outcome restoredCheck(const QString &target, const QJsonObject &memo);
+    // A technician's repeated call, from its memo {"posNo", "cardNo", "calls": the card's calls
+    // counted before the send, "staffNo"}.
+    static orv::Outcome recallCheck(const QString &target, const QJsonObject &memo);
+    static void registerRestorer();
 
 protected:
     void loadLists() override;
     void speakCalls(const QString &msg) override;
     QString queueLabel() const override { return queueName(); }
+    QString checkKind() const override;
     orv::queue::QueueRead queueReader() const override;
     orv::queue::QueueState shownLists() const override;
 
@@ -76,7 +83,7 @@ private:
     // Every operation names the operator; it is checked on `target`, named `label`.
     void operation(orv::PendingWatch &watch, const QString &target, const QString &label,
                    ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
-                   const QString &doneText, const EffectOf &effectOf, bool freshBefore = false);
+                   const QString &doneText, const QJsonObject &effect, bool freshBefore = false);
     // The guest a technician row carries, as the checks key him.
     QString staffGuest(const QString &staffNo) const;
     QString staffCard(const QString &staffNo) const;

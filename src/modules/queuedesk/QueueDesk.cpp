@@ -15,6 +15,8 @@
 #include "services/Baa01Service.h"
 #include "services/Bca01Service.h"
 
+#include <QJsonArray>
+
 namespace orv::queue {
 
 ResultPtr<VerifyStaff> verifyStaff(QObject *vm, const QString &user, const QString &pwd, const QString &staffUid)
@@ -237,6 +239,77 @@ QueueEffect calledIntoRoom(const QueueState &before, const QString &orderId)
 QueueEffect released(const QString &staffNo, const QString &cardBefore)
 {
     return [staffNo, cardBefore](const QueueState &now) { return now.staffCards.value(staffNo) != cardBefore; };
+}
+
+QJsonObject effect(const char *name, const QString &orderId, QJsonObject more)
+{
+    more.insert(QStringLiteral("effect"), QLatin1String(name));
+    more.insert(QStringLiteral("orderId"), orderId);
+    return more;
+}
+
+QJsonObject stateJson(const QueueState &state)
+{
+    QJsonArray entries;
+    for (const EntryState &e : state.entries)
+        entries.append(QJsonObject{{QStringLiteral("orderId"), e.orderId},
+                                   {QStringLiteral("cardNo"), e.cardNo},
+                                   {QStringLiteral("list"), e.list},
+                                   {QStringLiteral("index"), e.index},
+                                   {QStringLiteral("callCount"), e.callCount}});
+    QJsonObject staff;
+    for (auto it = state.staffCards.begin(); it != state.staffCards.end(); ++it)
+        staff.insert(it.key(), it.value());
+    return {{QStringLiteral("entries"), entries}, {QStringLiteral("staffCards"), staff}};
+}
+
+QueueState stateFrom(const QJsonObject &json)
+{
+    QueueState state;
+    for (const QJsonValue &v : json.value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject e = v.toObject();
+        state.entries.append(
+            {e.value(QStringLiteral("orderId")).toString(), e.value(QStringLiteral("cardNo")).toString(),
+             e.value(QStringLiteral("list")).toInt(), e.value(QStringLiteral("index")).toInt(),
+             e.value(QStringLiteral("callCount")).toInt()});
+    }
+    const QJsonObject staff = json.value(QStringLiteral("staffCards")).toObject();
+    for (auto it = staff.begin(); it != staff.end(); ++it)
+        state.staffCards.insert(it.key(), it.value().toString());
+    return state;
+}
+
+QueueEffect effectFrom(const QJsonObject &memo)
+{
+    const QString name = memo.value(QStringLiteral("effect")).toString();
+    const QueueState before = stateFrom(memo.value(QStringLiteral("before")).toObject());
+    const QString orderId = memo.value(QStringLiteral("orderId")).toString();
+    if (name == QLatin1String("callsMade"))
+        return callsMade(before, memo.value(QStringLiteral("count")).toInt());
+    if (name == QLatin1String("calledAgain"))
+        return calledAgain(before, orderId);
+    if (name == QLatin1String("moved"))
+        return moved(before, orderId, memo.value(QStringLiteral("type")).toInt());
+    if (name == QLatin1String("gone"))
+        return gone(orderId);
+    if (name == QLatin1String("inList"))
+        return inList(orderId, memo.value(QStringLiteral("list")).toInt());
+    if (name == QLatin1String("added"))
+        return added(before, memo.value(QStringLiteral("cardNo")).toString());
+    if (name == QLatin1String("calledIntoRoom"))
+        return calledIntoRoom(before, orderId);
+    if (name == QLatin1String("released"))
+        return released(memo.value(QStringLiteral("staffNo")).toString(),
+                        memo.value(QStringLiteral("cardNo")).toString());
+    return [](const QueueState &) { return false; };
+}
+
+Outcome deskCheck(const QString &kind, const QJsonObject &memo, QueueRead read, const QString &topic)
+{
+    return queueCheck(memo.value(QStringLiteral("label")).toString(), std::move(read), effectFrom(memo),
+                      topic)
+        .doneSays(memo.value(QStringLiteral("done")).toString())
+        .restorable(kind, memo);
 }
 
 std::optional<int> callsKept(const QString &posNo, const QString &cardNo)

@@ -10,6 +10,7 @@
 #include "net/ApiCall.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -120,6 +121,18 @@ QueueEffect added(const QueueState &before, const QString &cardNo);
 QueueEffect calledIntoRoom(const QueueState &before, const QString &orderId);
 // the technician's call was passed or removed: he no longer carries the card he carried before.
 QueueEffect released(const QString &staffNo, const QString &cardBefore);
+
+// An operation's effect kept so that its check can be rebuilt after a restart: the memo
+// {"effect": one of the names below, its arguments ("orderId", "count", "type", "list", "cardNo",
+// "staffNo"), "before": the lists read before the send (stateJson), "posNo", "label", "done"}.
+// effectFrom gives the effect the named function makes of them.
+QJsonObject effect(const char *name, const QString &orderId, QJsonObject more = {});
+QJsonObject stateJson(const QueueState &state);
+QueueState stateFrom(const QJsonObject &json);
+QueueEffect effectFrom(const QJsonObject &memo);
+// The check of a desk operation from its memo: the lists read again by `read`, judged by the kept
+// effect, probed again on a push whose topic contains `topic`; rebuilt by the restorer of `kind`.
+Outcome deskCheck(const QString &kind, const QJsonObject &memo, QueueRead read, const QString &topic);
 
 // How often the server has called the card on the RuvaZ5 desk of station `posNo` (the call
 // information it keeps under the station's call topic); empty when it could not be read. A repeated

@@ -57,7 +57,7 @@ void QueueDeskVm::mqttEvent(QString topic, QString msg)
 
 void QueueDeskVm::operate(orv::PendingWatch &watch, const QString &target, const QString &label,
                           ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data,
-                          const QString &doneText, const EffectOf &effectOf, bool freshBefore)
+                          const QString &doneText, QJsonObject effect, bool freshBefore)
 {
     orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
     if (!busy || !watch.admit(target))
@@ -66,10 +66,16 @@ void QueueDeskVm::operate(orv::PendingWatch &watch, const QString &target, const
     const std::optional<orv::queue::QueueState> before = freshBefore ? listsNow() : shownLists();
     if (!self || !before)
         return;
-    const orv::queue::QueueEffect effect = effectOf(*before);
+    effect.insert(QStringLiteral("before"), orv::queue::stateJson(*before));
+    effect.insert(QStringLiteral("posNo"), posNo());
+    effect.insert(QStringLiteral("label"), label);
+    effect.insert(QStringLiteral("done"), doneText);
     if (orv::ask(
             this, [&] { return (Baa01Service::getInstance()->*call)(data); },
-            orv::AskOptions().pending(watch, target, [&] { return queueCheck(label, doneText, effect); })))
+            orv::AskOptions().pending(watch, target, [&] {
+                return orv::queue::deskCheck(checkKind(), effect, queueReader(), m_changeTopic)
+                    .whenDone([this] { m_push->markPending(); });
+            })))
         MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
 }
 
