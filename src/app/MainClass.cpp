@@ -1,6 +1,7 @@
 #include "app/MainClass.h"
 
 #include "app/BaseObject.h"
+#include "app/PendingOutcome.h"
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"
@@ -118,6 +119,11 @@ MainClass::MainClass(QObject *parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainClass::cleanup);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainClass::releaseHandDevice);
     connect(this, &MainClass::mqttSignal, this, &MainClass::mqttEvent);
+    // Checks stored before a restart are begun again once a login signs the probes' calls (after
+    // the login's own wait has ended).
+    connect(
+        m_config, &GlobalConfig::userInfoChanged, this, [] { orv::PendingOutcome::restoreStored(); },
+        Qt::QueuedConnection);
 
     initDb();
 
@@ -362,6 +368,16 @@ int MainClass::showMsgConfirm(const QString &title, const QString &msg)
     m_confirmResult = -1;
     emit msgConfirmSignal(title, msg);
     return m_confirmResult;
+}
+
+bool MainClass::confirmQuit()
+{
+    const int unresolved = orv::PendingOutcome::unresolvedCount();
+    if (unresolved == 0)
+        return true;
+    return showMsgConfirm(QStringLiteral("提示"),
+                          QStringLiteral("有%1项操作的结果正在核对，仍要退出吗？").arg(unresolved))
+        == 1;
 }
 
 void MainClass::msgConfirmResult(int result)

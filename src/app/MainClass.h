@@ -72,6 +72,9 @@ public:
     // initialised, its numbers go to the hand-card dispatch and it is started.
     void useHandDevice(HandCardDevice *device);
     int showMsgConfirm(const QString &title, const QString &msg);
+    // The quit control: true to quit. While checks of unknown outcomes are unresolved (running,
+    // unconfirmed, or stored and not yet begun again) the operator is asked first.
+    Q_INVOKABLE bool confirmQuit();
     Q_INVOKABLE void msgConfirmResult(int result);
     void onDestruct(const QString &code);
 

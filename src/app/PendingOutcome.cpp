@@ -2,11 +2,16 @@
 
 #include "app/MainClass.h"
 #include "common/CardMask.h"
+#include "common/LocalSettings.h"
 #include "common/MyMessage.h"
+#include "net/BackgroundCalls.h"
+#include "net/NetServer.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonDocument>
 #include <QTimer>
 
 #include <utility>
@@ -17,7 +22,19 @@ namespace {
 
 QVector<int> s_schedule;                     // empty: the default
 QHash<QString, PendingOutcome *> s_checks;   // operation + '\n' + target
+// Filled by static initialisers of other files: made on first use.
+QHash<QString, PendingOutcome::Restorer> &restorers()
+{
+    static QHash<QString, PendingOutcome::Restorer> registered;
+    return registered;
+}
 QElapsedTimer s_clock;
+
+// A stored check older than this is dropped at a restart: nobody can still repeat it by mistake.
+constexpr qint64 kStoredForMs = 24 * 3600 * 1000;
+const QString kStateChecking = QStringLiteral("checking");
+const QString kStateUnconfirmed = QStringLiteral("unconfirmed");
+const QString kStateUnread = QStringLiteral("unread");
 
 QString keyOf(const QString &operation, const QString &target)
 {
@@ -44,6 +61,15 @@ constexpr int kPushProbeDelayMs = 200;
 QString pending::elsewhereDefault(const QString &label)
 {
     return QStringLiteral("%1已被其他操作改变，请核对后再操作").arg(label);
+}
+
+Outcome &Outcome::sent(const QString &path, const QJsonObject &data)
+{
+    const QString shown =
+        NetWorkUtls::maskSecrets(QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)));
+    request = QJsonObject{{QStringLiteral("path"), path},
+                          {QStringLiteral("data"), QJsonDocument::fromJson(shown.toUtf8()).object()}};
+    return *this;
 }
 
 TopicTest topicIs(const QString &topic)
@@ -95,6 +121,74 @@ void PendingOutcome::clearAll()
     const QList<PendingOutcome *> checks = s_checks.values();
     for (PendingOutcome *check : checks)
         check->remove();
+    dropStoredChecks();
+}
+
+void PendingOutcome::forgetAll()
+{
+    const QList<PendingOutcome *> checks = s_checks.values();
+    for (PendingOutcome *check : checks)
+        check->remove(false);
+}
+
+void PendingOutcome::addRestorer(const QString &kind, Restorer restorer)
+{
+    restorers().insert(kind, std::move(restorer));
+}
+
+int PendingOutcome::restoreStored()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    int restored = 0;
+    for (const StoredCheck &stored : storedChecks()) {
+        if (find(stored.operation, stored.target))
+            continue;
+        if (now - stored.startedMs > kStoredForMs) {
+            qWarning().noquote() << "pending outcome:" << stored.operation
+                                 << "stored a day ago or more: dropped";
+            dropStoredCheck(stored.operation, stored.target);
+            continue;
+        }
+        const Restorer restorer = restorers().value(stored.kind);
+        Outcome outcome = restorer ? restorer(stored.target, stored.memo) : Outcome();
+        outcome.label = stored.label;
+        outcome.kind = stored.kind;
+        outcome.memo = stored.memo;
+        outcome.request = stored.request;
+        PendingOutcome *check =
+            add(stored.operation, stored.title, stored.target, std::move(outcome), nullptr, stored.startedMs);
+        ++restored;
+        if (check->m_outcome.probe) {
+            qWarning().noquote() << "pending outcome:" << stored.operation << check->logTarget()
+                                 << "stored before a restart, checking the server again";
+            check->scheduleNext();
+        } else {
+            // nothing can read it: it guards the repeat, as a check that ended unconfirmed
+            qWarning().noquote() << "pending outcome:" << stored.operation << check->logTarget()
+                                 << "stored before a restart, no way to check it: unconfirmed";
+            check->m_state = Unconfirmed;
+            check->m_unread = stored.state == kStateUnread;
+        }
+        emit PendingRegistry::instance()->changed(stored.operation, stored.target);
+    }
+    return restored;
+}
+
+int PendingOutcome::unresolvedCount()
+{
+    int count = s_checks.size();
+    for (const StoredCheck &stored : storedChecks())
+        count += !find(stored.operation, stored.target);
+    return count;
+}
+
+PendingOutcome *PendingOutcome::add(const QString &operation, const QString &title, const QString &target,
+                                    Outcome outcome, QObject *owner, qint64 startedAtMs)
+{
+    auto *check = new PendingOutcome(operation, title, target, std::move(outcome), owner);
+    check->m_startedAtMs = startedAtMs;
+    s_checks.insert(keyOf(operation, target), check);
+    return check;
 }
 
 PendingOutcome *PendingOutcome::begin(const QString &operation, const QString &title, const QString &target,
@@ -102,13 +196,30 @@ PendingOutcome *PendingOutcome::begin(const QString &operation, const QString &t
 {
     if (PendingOutcome *old = find(operation, target))
         old->remove();
-    auto *check = new PendingOutcome(operation, title, target, std::move(outcome), owner);
-    s_checks.insert(keyOf(operation, target), check);
+    PendingOutcome *check =
+        add(operation, title, target, std::move(outcome), owner, QDateTime::currentMSecsSinceEpoch());
+    check->store();
     qWarning().noquote() << "pending outcome:" << operation << check->logTarget()
                          << "sent without an answer, checking the server";
     emit PendingRegistry::instance()->changed(operation, target);
     check->scheduleNext();
     return check;
+}
+
+void PendingOutcome::store() const
+{
+    StoredCheck stored;
+    stored.operation = m_operation;
+    stored.target = m_target;
+    stored.title = m_title;
+    stored.label = m_outcome.label;
+    stored.kind = m_outcome.kind;
+    stored.state = m_state == Checking ? kStateChecking : (m_unread ? kStateUnread : kStateUnconfirmed);
+    stored.request = m_outcome.request;
+    stored.memo = m_outcome.memo;
+    stored.startedMs = m_startedAtMs;
+    if (!storeCheck(stored))
+        qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "could not be stored";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,6 +260,13 @@ PendingOutcome::~PendingOutcome() = default;
 QString PendingOutcome::heading() const
 {
     return headingOf(m_title, m_outcome.label);
+}
+
+QString PendingOutcome::stateNote() const
+{
+    if (m_state == Checking)
+        return pending::kChecking;
+    return m_unread ? pending::kUnread : pending::kUnconfirmed;
 }
 
 QString PendingOutcome::logTarget() const
@@ -196,10 +314,16 @@ void PendingOutcome::runProbe(bool scheduled)
         ++m_nextStep;
     m_probing = true;
     const QPointer<PendingOutcome> self(this);
-    const Seen seen = m_outcome.probe ? m_outcome.probe() : Seen::Unread;
+    Seen seen = Seen::Unread;
+    if (m_outcome.probe) {
+        // the program's own work: no supervisor is asked, the operator's touches go on meanwhile
+        const BackgroundCalls background(BackgroundCalls::LetInputThrough);
+        seen = m_outcome.probe();
+    }
     if (!self)
         return;
     m_probing = false;
+    m_read = m_read || seen != Seen::Unread;
     if (m_state != Checking || find(m_operation, m_target) != this)
         return;
     if (seen == Seen::Effect) {
@@ -252,11 +376,14 @@ void PendingOutcome::effectSeen()
 void PendingOutcome::neverSeen()
 {
     m_state = Unconfirmed;
+    m_unread = !m_read;
     m_stepTimer->stop();
     m_pushTimer->stop();
+    store();   // it still guards a repeat after a restart
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
-                         << "not seen at the server by the last check: unconfirmed";
-    MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), pending::kUnconfirmed));
+                         << (m_unread ? "the server could not be read by the last check: unconfirmed"
+                                      : "not seen at the server by the last check: unconfirmed");
+    MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
     const QPointer<QObject> owner = m_owner;
     const std::function<void()> then = m_outcome.onNoEffect;
     const QString operation = m_operation;
@@ -281,11 +408,14 @@ void PendingOutcome::changedElsewhere()
     emit PendingRegistry::instance()->settled(operation, target, note);
 }
 
-void PendingOutcome::remove()
+void PendingOutcome::remove(bool dropStored)
 {
     const QString key = keyOf(m_operation, m_target);
-    if (s_checks.value(key) == this)
+    if (s_checks.value(key) == this) {
         s_checks.remove(key);
+        if (dropStored)
+            dropStoredCheck(m_operation, m_target);
+    }
     m_state = Unconfirmed;   // no further probe or step
     m_stepTimer->stop();
     m_pushTimer->stop();
@@ -331,7 +461,7 @@ bool PendingWatch::unconfirmed() const
 QString PendingWatch::note() const
 {
     if (const PendingOutcome *check = PendingOutcome::find(m_operation, m_target))
-        return check->state() == PendingOutcome::Checking ? pending::kChecking : pending::kUnconfirmed;
+        return check->stateNote();
     return m_doneNote;
 }
 

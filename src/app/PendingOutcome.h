@@ -25,13 +25,21 @@
 //   stay usable, also from other screens and after the view model has gone;
 // - the effect seen: done, with the receipt that was not printed ("开房单未打印"); the view model's
 //   onEffect runs (it treats the call as done) and the watch emits done();
-// - no effect by the last probe: "服务器未确认该操作"; onNoEffect runs; the next send of the operation
-//   on that target asks first for a confirmation that a repeat may be booked twice.
+// - no effect by the last probe: "服务器未确认该操作" (or, when no probe could read the target at
+//   all, "无法核对操作结果（服务器无应答），请在服务器恢复后核对"); onNoEffect runs; the next send of
+//   the operation on that target asks first for a confirmation that a repeat may be booked twice.
 //
 // The check probes at once and then at the steps of the schedule after the time-out (3, 10, 30, 60
 // and 120 s), and after each push whose topic the outcome names; only the last step decides that
 // the effect never came. A probe that cannot read the target counts as no effect seen yet.
-// Everything runs on the GUI thread; probes wait like every other call.
+// Everything runs on the GUI thread. Probes are the program's own work: their calls never ask a
+// supervisor and their waits let the operator's input through (orv::BackgroundCalls).
+//
+// Checks outlive the program: each is written to the local store when it starts (operation,
+// target, texts, the request sent and the memo of `restorable`) and removed when it ends done,
+// changed elsewhere or repeated; an unconfirmed one stays, guarding the repeat. After a login,
+// restoreStored() begins every stored check less than a day old again through the restorer its
+// kind registered (addRestorer, at start-up); one without a restorer comes back unconfirmed.
 
 #include <QJsonObject>
 #include <QObject>
@@ -60,14 +68,14 @@ enum class Seen {
 using Probe = std::function<Seen()>;
 using TopicTest = std::function<bool(const QString &topic)>;
 
-// The usual probe: one read call and a test on its result (a result that is not a success is
-// Unread; the test sees only successes, with or without data).
+// The usual probe: one read call and a test on its result (a result that is not a success, or a
+// spoiled success without its data, is Unread; the test sees only successes with their data).
 template<class Service, class Result, class Test>
 Probe probe(Result *(Service::*call)(const QJsonObject &), QJsonObject query, Test test)
 {
     return [call, query = std::move(query), test = std::move(test)]() {
         ResultPtr<Result> res((Service::getInstance()->*call)(query));
-        if (!res || res->code() != ResultCode::Ok)
+        if (!res || res->code() != ResultCode::Ok || res->isSpoiled())
             return Seen::Unread;
         return test(*res) ? Seen::Effect : Seen::NoEffect;
     };
@@ -88,6 +96,9 @@ struct Outcome
     TopicTest topics;                    // pushes after which the target is probed again
     std::function<void()> onEffect;      // the effect showed (only while the view model lives)
     std::function<void()> onNoEffect;    // it never showed (only while the view model lives)
+    QString kind;                        // the restorer that rebuilds the check after a restart
+    QJsonObject memo;                    // what that restorer needs (and screens read back)
+    QJsonObject request;                 // {"path", "data"}: what was sent, secrets "***"
 
     explicit Outcome(QString targetLabel = QString()) : label(std::move(targetLabel)) {}
 
@@ -124,12 +135,24 @@ struct Outcome
         onNoEffect = std::move(then);
         return *this;
     }
+    // After a restart the check is rebuilt by the restorer registered for `kindName`, from the
+    // target and this memo (a baseline, the lines sent). Without it the check comes back guarded.
+    Outcome &restorable(const QString &kindName, QJsonObject memoData)
+    {
+        kind = kindName;
+        memo = std::move(memoData);
+        return *this;
+    }
+    // The request that went out, kept with the check (its secrets and card numbers masked).
+    Outcome &sent(const QString &path, const QJsonObject &data);
 };
 
 // The texts of the piece.
 namespace pending {
 inline const QString kChecking = QStringLiteral("结果未知，正在核对…");
 inline const QString kUnconfirmed = QStringLiteral("服务器未确认该操作");
+// No probe could read the target by the last step.
+inline const QString kUnread = QStringLiteral("无法核对操作结果（服务器无应答），请在服务器恢复后核对");
 // "房间301" -> "房间301已被其他操作改变，请核对后再操作"
 QString elsewhereDefault(const QString &label);
 }   // namespace pending
@@ -144,6 +167,8 @@ class PendingOutcome : public QObject
 
 public:
     enum State { Checking, Unconfirmed };
+    // Rebuilds the check of a stored outcome of its kind (probe, texts) after a restart.
+    using Restorer = std::function<Outcome(const QString &target, const QJsonObject &memo)>;
 
     // The check of `operation` on `target`, null for none.
     static PendingOutcome *find(const QString &operation, const QString &target);
@@ -154,12 +179,32 @@ public:
     static void setSchedule(QVector<int> msAfterTimeout);
     static QVector<int> schedule();
     static QVector<int> defaultSchedule();
-    // Drops every check without a word (tests).
+    // Drops every check without a word, and the stored ones (tests).
     static void clearAll();
+    // Forgets the checks held in memory, the store untouched: with restoreStored() a restart (tests).
+    static void forgetAll();
+
+    // Registers how checks of `kind` are rebuilt (before the first login; a static initialiser in
+    // the file of the screen does it:
+    //   const bool kRestorable = [] { orv::PendingOutcome::addRestorer(kind, &check); return true; }();
+    static void addRestorer(const QString &kind, Restorer restorer);
+    // Begins the stored checks that are not held in memory again (a restart; after a login, since
+    // probes need a signed session): those less than a day old through their kind's restorer, or
+    // unconfirmed when it has none; older ones are dropped. Gives the number brought back.
+    static int restoreStored();
+    // Checks held or stored and not resolved (running or unconfirmed).
+    static int unresolvedCount();
 
     QString operation() const { return m_operation; }
     QString target() const { return m_target; }
     State state() const { return m_state; }
+    // Unconfirmed, and no probe could read the target at all.
+    bool unread() const { return m_state == Unconfirmed && m_unread; }
+    // The note of the state: checking, unconfirmed or unread.
+    QString stateNote() const;
+    QString label() const { return m_outcome.label; }
+    QString kind() const { return m_outcome.kind; }
+    QJsonObject memo() const { return m_outcome.memo; }
     // "开房（房间103）"
     QString heading() const;
 
@@ -185,7 +230,10 @@ private:
     void effectSeen();
     void neverSeen();
     void changedElsewhere();
-    void remove();
+    void remove(bool dropStored = true);
+    void store() const;
+    static PendingOutcome *add(const QString &operation, const QString &title, const QString &target,
+                               Outcome outcome, QObject *owner, qint64 startedAtMs);
 
     QString m_operation;
     QString m_title;
@@ -196,6 +244,9 @@ private:
     QVector<int> m_steps;
     int m_nextStep = 0;
     qint64 m_startedMs = 0;
+    qint64 m_startedAtMs = 0;   // since the epoch, as stored
+    bool m_read = false;        // a probe read the target
+    bool m_unread = false;      // the verdict: never read
     bool m_probing = false;
     bool m_stepDue = false;      // a scheduled step came during a probe
     bool m_pushDue = false;      // a push came during a probe
@@ -244,8 +295,8 @@ public:
 
     bool checking() const;      // a check of the watched target runs
     bool unconfirmed() const;   // the last one ended without the effect
-    // "结果未知，正在核对…", "服务器未确认该操作", what the effect or a change made elsewhere said
-    // ("房间103已开房，开房单未打印"), or "".
+    // "结果未知，正在核对…", "服务器未确认该操作", the unread verdict, what the effect or a change
+    // made elsewhere said ("房间103已开房，开房单未打印"), or "".
     QString note() const;
 
     // Before the operation is sent on `target` (which the watch then shows): false while its check

@@ -3,6 +3,8 @@
 #include "common/SettingKeys.h"
 
 #include <QHash>
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 
 // The terminal's local settings (table sys_config of "orvane_pad.db"), one key at a time.
@@ -26,5 +28,26 @@ inline bool localFlag(const QString &key)
 {
     return keys::isSet(getSqlData(key));
 }
+
+// The checks of unknown outcomes (app/PendingOutcome.h) kept across a restart: table
+// pending_check of the same store, one row per operation and target.
+struct StoredCheck
+{
+    QString operation;
+    QString target;
+    QString title;          // the operation as the operator reads it
+    QString label;          // the target as messages name it
+    QString kind;           // the restorer that rebuilds its check ("" for none)
+    QString state;          // "checking", "unconfirmed" or "unread"
+    QJsonObject request;    // what was sent, secrets "***"
+    QJsonObject memo;       // what the restorer needs
+    qint64 startedMs = 0;   // ms since the epoch
+};
+
+// Writes the check (replacing the row of its operation and target); false when the store failed.
+bool storeCheck(const StoredCheck &check);
+void dropStoredCheck(const QString &operation, const QString &target);
+void dropStoredChecks();
+QList<StoredCheck> storedChecks();
 
 } // namespace orv

@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 
@@ -134,6 +135,28 @@ void Sqlite::addData(QString code, QString value)
     if (inserted)
         m_myMessage->ShowError(failed.arg(m_database.lastError().text()));
     m_database.rollback();
+}
+
+bool Sqlite::run(const QString &sql, const QVariantMap &values)
+{
+    QSqlQuery q;
+    return exec(q, sql, values, QStringLiteral("数据库出错[%1]"));
+}
+
+QList<QVariantMap> Sqlite::select(const QString &sql, const QVariantMap &values)
+{
+    QList<QVariantMap> rows;
+    QSqlQuery q;
+    if (!exec(q, sql, values, QStringLiteral("查询数据库出错[%1]")))
+        return rows;
+    while (q.next()) {
+        const QSqlRecord record = q.record();
+        QVariantMap row;
+        for (int i = 0; i < record.count(); ++i)
+            row.insert(record.fieldName(i), q.value(i));
+        rows.append(row);
+    }
+    return rows;
 }
 
 bool Sqlite::exec(QSqlQuery &q, const QString &sql, const QVariantMap &values, const QString &failure)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -28,6 +29,11 @@ public:
     QHash<QString, QString> queryAll();
     void addData(QString code, QString value);
     void deleteData(QString code);
+
+    // Any statement on the open store, the named values bound; false (shown) when it failed.
+    bool run(const QString &sql, const QVariantMap &values = {});
+    // The rows of a query, each column by its name; empty when it failed (shown).
+    QList<QVariantMap> select(const QString &sql, const QVariantMap &values = {});
 
 private:
     // Prepares sql, binds the named values and runs it; on failure shows `failure` with the

@@ -13,9 +13,11 @@
 // needs one per call) and returns the new result of NetServer::api<T>(): never null, owned by
 // the caller. Input::Swallow blocks mouse, key, touch and wheel input while the call waits;
 // Input::LetThrough is for the background calls that must not freeze the screen (the
-// keep-alive).
+// keep-alive, and every call made directly in a BackgroundCalls scope that lets input through:
+// the probes of unknown outcomes).
 
 #include "net/ApiRes.h"
+#include "net/BackgroundCalls.h"
 #include "net/BaseRequest.h"
 #include "net/NetServer.h"
 
@@ -80,7 +82,7 @@ T *call(NetMethod method, const QString &path, const QJsonObject &data = {},
     request.data = data;
     request.params = params;
     NetWorkUtls::NetServer sender;
-    sender.isThread = input == Input::LetThrough;
+    sender.isThread = input == Input::LetThrough || BackgroundCalls::letsInputThrough();
     return sender.api<T>(request, detail::kIgnoredTimeoutMs);
 }
 

@@ -13,17 +13,28 @@ namespace orv {
 //       reload();   // its calls: "1021" is a failure
 //   }
 //
+// A scope opened with LetInputThrough also lets the operator's input through its calls' waits
+// (the checks of unknown outcomes probe so: the operator goes on while a probe waits); a call the
+// operator's touch makes inside such a wait blocks input as usual.
+//
 // Calls and scopes live on the GUI thread; each thread keeps its own count.
 class BackgroundCalls
 {
 public:
-    BackgroundCalls();
+    enum Waits {
+        BlockInput,        // its calls' waits swallow the operator's input, as every call's
+        LetInputThrough,   // its calls' waits let it through (orv::Input::LetThrough)
+    };
+
+    explicit BackgroundCalls(Waits waits = BlockInput);
     ~BackgroundCalls();
     BackgroundCalls(const BackgroundCalls &) = delete;
     BackgroundCalls &operator=(const BackgroundCalls &) = delete;
 
     // True for a call that starts now.
     static bool active();
+    // True for a call that starts now directly in a scope opened with LetInputThrough.
+    static bool letsInputThrough();
 
     // Held by a call (the request road) while it runs: what starts inside its waits is one level in.
     class Wait
@@ -37,6 +48,7 @@ public:
 
 private:
     int m_outer;
+    bool m_outerLetsThrough;
 };
 
 }   // namespace orv

@@ -196,7 +196,8 @@ Item {
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: Qt.quit()
+                // asks first while outcomes of calls are still being checked
+                onClicked: if (MainClass.confirmQuit()) Qt.quit()
             }
         }
     }

@@ -14,6 +14,9 @@
 //   QVERIFY2(fx.waitForText(screen, "pendingNote", orv::pending::kChecking), orvtest::lastWait());
 //   QCOMPARE(fx.applied("/bca01/saveHandCardOrder"), 1);
 //
+// A restart in this process: restart() tears the window down, forgets the checks held in memory
+// (their stored copies stay) and brings the window up again; the next login (open()) begins them again.
+//
 // Times: the venue applies a late call kAppliedAfterMs after it came, 2 s after the terminal gave
 // up; the checks see it from their third probe on (or at the push it causes), and their last
 // probe, 8 s after the time-out, decides that a dropped call never came.
@@ -100,6 +103,43 @@ public:
             return fail(program->error());
         m_toasts = std::make_unique<ToastSpy>();
         return true;
+    }
+
+    // The program stops and starts again, the venue and the store as they are: its window (and every
+    // screen on it) goes, the checks in memory are forgotten; the next login restores the stored ones.
+    bool restart(const QSize &size = {1280, 800})
+    {
+        program.reset();
+        orv::PendingOutcome::forgetAll();
+        program = std::make_unique<ProgramWindow>();
+        if (!program->load(size))
+            return fail(program->error());
+        return true;
+    }
+
+    // The venue answers `call` with a failure `code` ("fail"), "1021" ("auth") or a success without
+    // data ("spoil") from now on; clearFault() ends it.
+    void setFault(const QString &call, const QString &how) const
+    {
+        if (how == QLatin1String("auth"))
+            venue.control("POST", QStringLiteral("auth"), {{QStringLiteral("path"), call}});
+        else if (how == QLatin1String("spoil"))
+            venue.control("POST", QStringLiteral("fault"),
+                          {{QStringLiteral("path"), call},
+                           {QStringLiteral("code"), 0},
+                           {QStringLiteral("data"), QJsonValue()}});
+        else
+            venue.control("POST", QStringLiteral("fault"),
+                          {{QStringLiteral("path"), call},
+                           {QStringLiteral("code"), 500},
+                           {QStringLiteral("msg"), QStringLiteral("服务器繁忙")}});
+    }
+    void clearFault(const QString &call) const
+    {
+        venue.control("POST", QStringLiteral("fault"),
+                      {{QStringLiteral("path"), call}, {QStringLiteral("clear"), true}});
+        venue.control("POST", QStringLiteral("auth"),
+                      {{QStringLiteral("path"), call}, {QStringLiteral("off"), true}});
     }
 
     // `staffNo` logged in for `code`, its screen pushed; `pushed` runs on it before its first step.

@@ -17,9 +17,12 @@
 #include "VenueTerminal.h"
 #include "Waits.h"
 
+#include "app/Ask.h"
 #include "app/MainClass.h"
 #include "app/PendingOutcome.h"
 #include "common/MyMessage.h"
+#include "modules/queuedesk/QueueDesk.h"
+#include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 
 #include <QGuiApplication>
@@ -30,6 +33,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -107,6 +111,12 @@ private slots:
     void appliedLate();
     void neverApplied_data();
     void neverApplied();
+    void unreadBaseline_data();
+    void unreadBaseline();
+    void secondGuestAdded();
+    void refreshSpoiledAfterAdd();
+    void restartDuringCheck_data();
+    void restartDuringCheck();
 
 private:
     // Reaches the place of `row`; false (with the reason in lastWait or the fixture) when not.
@@ -115,6 +125,10 @@ private:
     bool atEndWithItems(Place &place);
     bool atBathDesk(Place &place, const QString &row);
     bool atServiceDesk(Place &place, const QString &row);
+    // The RuvaZ5 desk's add dialog, opened by 加入排队 (the desk without a dialog script), the
+    // first item chosen; `inside` runs in the dialog's wait. `type(card)` types a card into it.
+    bool inAddDialog(const std::function<void(QQuickItem *dialog, QObject *vm,
+                                              const std::function<void(const QString &card)> &type)> &inside);
     bool screenGone(const QPointer<QQuickItem> &screen) const
     {
         return !screen || m_fx->program->currentScreen() != screen;
@@ -337,7 +351,11 @@ bool TestPendingDesks::atServiceDesk(Place &place, const QString &row)
         return true;
     }
     // "叫" on technician 804's row: the call is repeated, no list changes
-    place.send = [staff = QPointer<QQuickItem>(staff)] {
+    const bool silent = row == QLatin1String("serviceRecallSilent");
+    place.send = [this, silent, staff = QPointer<QQuickItem>(staff)] {
+        if (silent)
+            m_fx->venue.control("POST", QStringLiteral("stream"),
+                                {{QStringLiteral("action"), QStringLiteral("silence")}});
         if (QQuickItem *call = orvtest::shownButton(orvtest::viewRow(staff, "staffNo", QStringLiteral("804")), QStringLiteral("叫")))
             orvtest::tap(call);
     };
@@ -384,12 +402,17 @@ void TestPendingDesks::appliedLate_data()
                                       << "服务叫号队列已叫号" << false;
     QTest::newRow("RuvaZ5 sort") << "serviceSort"
                                  << "/baa01/sortRuvaZ5Queue"
-                                 << "排序（服务叫号队列）"
+                                 << "排序（手牌0031）"
                                  << "手牌0031已调整" << true;
     QTest::newRow("RuvaZ5 recall") << "serviceRecall"
                                    << "/baa01/reruvaZ5Queue"
-                                   << "叫号（服务叫号队列）"
+                                   << "叫号（技师804）"
                                    << "技师804的叫号已重叫" << true;
+    // the push streams silent from the touch on: the server's call record shows the recall
+    QTest::newRow("RuvaZ5 recall, stream silent") << "serviceRecallSilent"
+                                                  << "/baa01/reruvaZ5Queue"
+                                                  << "叫号（技师804）"
+                                                  << "技师804的叫号已重叫" << true;
 }
 
 void TestPendingDesks::appliedLate()
@@ -507,6 +530,261 @@ void TestPendingDesks::neverApplied()
     QCOMPARE(m_fx->applied(call), 1);
     QVERIFY(place.once());
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+// A read that must come before a repeat-add, failed or spoiled: nothing is sent and the screen
+// says which read it could not make.
+void TestPendingDesks::unreadBaseline_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<bool>("spoiled");   // a success without data, else a failure
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("message");
+    const QString queue = orv::queue::kQueueUnread;
+    for (const bool spoiled : {false, true}) {
+        const char *how = spoiled ? "spoiled" : "failed";
+        QTest::addRow("add clock item, %s", how) << "clockAdd"
+                                                 << "/bda01/getStaffInfo" << spoiled << "/bda01/addServer"
+                                                 << "无法读取技师801当前的项目，请稍后再试";
+        QTest::addRow("bath call next, %s", how)
+            << "bathCallNext"
+            << "/baa01/getBathQueueList" << spoiled << "/baa01/callNextBathQueue" << queue;
+        QTest::addRow("RuvaZ5 add, %s", how)
+            << "serviceAdd"
+            << "/baa01/getRuvaZ5QueueList" << spoiled << "/baa01/addRuvaZ5Queue" << queue;
+    }
+}
+
+void TestPendingDesks::unreadBaseline()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, read);
+    QFETCH(bool, spoiled);
+    QFETCH(QString, call);
+    QFETCH(QString, message);
+
+    const QJsonObject fault = spoiled
+        ? QJsonObject{{QStringLiteral("path"), read}, {QStringLiteral("code"), QStringLiteral("0")}}
+        : QJsonObject{{QStringLiteral("path"), read},
+                      {QStringLiteral("code"), QStringLiteral("500")},
+                      {QStringLiteral("msg"), QStringLiteral("服务器繁忙")}};
+    auto refused = [&](const std::function<void()> &send) {
+        m_fx->venue.control("POST", QStringLiteral("fault"), fault);
+        m_fx->clearToasts();
+        send();
+        QVERIFY2(m_fx->waitForToast(message), qPrintable(m_fx->toasts().join('|')));
+        QTest::qWait(300);
+        QCOMPARE(m_fx->sent(call), 0);
+        QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    };
+    if (row == QLatin1String("serviceAdd")) {
+        bool ran = false;
+        QVERIFY2(
+            inAddDialog([&](QQuickItem *dialog, QObject *, const std::function<void(const QString &)> &type) {
+                type(QStringLiteral("0034"));
+                QQuickItem *confirm = shown(dialog, QStringLiteral("confirmButton"));
+                refused([&] { orvtest::tap(confirm); });
+                QVERIFY(orvtest::dialogShown(dialog));   // the dialog stays for a later try
+                ran = true;
+                orvtest::hideDialog(dialog);
+            }),
+            lastWait());
+        QVERIFY(ran);
+        return;
+    }
+    Place place;
+    QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    refused(place.send);
+}
+
+// While one guest's add is checked, another guest's add goes through; the first is seen once
+// the venue applied it, and each guest waits once.
+void TestPendingDesks::secondGuestAdded()
+{
+    const QString add = QStringLiteral("/baa01/addRuvaZ5Queue");
+    bool ran = false;
+    QVERIFY2(
+        inAddDialog([&](QQuickItem *dialog, QObject *vm, const std::function<void(const QString &)> &type) {
+            const QPointer<QQuickItem> alive(dialog);
+            type(QStringLiteral("0034"));
+            m_fx->applyLate(add);
+            m_fx->clearToasts();
+            orvtest::tap(shown(dialog, QStringLiteral("confirmButton")));
+            QVERIFY2(m_fx->waitForToast(QStringLiteral("加入排队（手牌0034）：") + orv::pending::kChecking),
+                     qPrintable(m_fx->toasts().join('|')));
+            type(QStringLiteral("0035"));
+            QQuickItem *confirm = shown(dialog, QStringLiteral("confirmButton"));
+            QVERIFY2(waitFor("the confirm for the next guest", [&] { return confirm->isEnabled(); }),
+                     lastWait());
+            orvtest::tap(confirm);
+            QVERIFY2(m_fx->waitForToast(QStringLiteral("操作成功")), qPrintable(m_fx->toasts().join('|')));
+            ran = vm != nullptr;
+            // a success closes the dialog
+            QVERIFY2(waitFor("the dialog closed", [&] { return !alive || !orvtest::dialogShown(alive); }), lastWait());
+        }),
+        lastWait());
+    QVERIFY(ran);
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("手牌0034已加入排队")), qPrintable(m_fx->toasts().join('|')));
+    QCOMPARE(m_fx->sent(add), 2);
+    QCOMPARE(m_fx->applied(add), 2);
+    for (const QString &card : {QStringLiteral("0034"), QStringLiteral("0035")}) {
+        int waiting = 0;
+        for (const QJsonValue &v : m_fx->part(QStringLiteral("queues")))
+            waiting += v.toObject().value(QStringLiteral("cardNo")).toString() == card;
+        QCOMPARE(waiting, 1);
+    }
+}
+
+// 加钟 taken by the venue, the page's read afterwards spoiled: the warning stays and the success
+// follows it saying the list was not read.
+void TestPendingDesks::refreshSpoiledAfterAdd()
+{
+    Place place;
+    QVERIFY2(reach(QStringLiteral("clockAdd"), place),
+             qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    const QString staffInfo = QStringLiteral("/bda01/getStaffInfo");
+    m_fx->venue.delayNext(QStringLiteral("/bda01/addServer"), 800);   // answered within the limit
+    // the read before the add goes through; the one after it is spoiled
+    const int reads = m_fx->sent(staffInfo);
+    QTimer spoil;
+    spoil.setInterval(20);
+    QObject::connect(&spoil, &QTimer::timeout, [&] {
+        if (m_fx->sent(staffInfo) <= reads)
+            return;
+        spoil.stop();
+        m_fx->venue.control("POST", QStringLiteral("fault"),
+                            {{QStringLiteral("path"), staffInfo},
+                             {QStringLiteral("code"), QStringLiteral("0")},
+                             {QStringLiteral("count"), 1}});
+    });
+    spoil.start();
+    m_fx->clearToasts();
+    place.send();
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("加钟成功，但列表未更新")),
+             qPrintable(m_fx->toasts().join('|')));
+    const QStringList toasts = m_fx->toasts();
+    QVERIFY2(toasts.indexOf(orv::kSpoiledReply) >= 0
+                 && toasts.indexOf(orv::kSpoiledReply)
+                     < toasts.indexOf(QStringLiteral("加钟成功，但列表未更新")),
+             qPrintable(toasts.join('|')));
+    QVERIFY2(!toasts.contains(QStringLiteral("加钟成功")), qPrintable(toasts.join('|')));
+    QCOMPARE(m_fx->applied(QStringLiteral("/bda01/addServer")), 1);
+}
+
+void TestPendingDesks::restartDuringCheck_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("code");   // the function and the login that show the target again
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("doneNote");
+    QTest::addColumn<bool>("applied");   // the venue applies the call late, else never
+    for (const bool applied : {true, false}) {
+        const char *how = applied ? "applied late" : "never applied";
+        QTest::addRow("add clock item, %s", how) << "clockAdd"
+                                                 << "STAFF_QTZ_CTRL"
+                                                 << "801"
+                                                 << "/bda01/addServer"
+                                                 << "加钟（技师801）"
+                                                 << "技师801已加钟" << applied;
+        QTest::addRow("bath call next, %s", how) << "bathCallNext"
+                                                 << "HELP_BASH_WAIT"
+                                                 << "0001"
+                                                 << "/baa01/callNextBathQueue"
+                                                 << "叫号（助浴队列）"
+                                                 << "助浴队列已叫号" << applied;
+    }
+}
+
+// The program restarts while a call is checked: the check comes back from the store with its
+// baseline after the next login, ends done when the venue applied the call, or unconfirmed when
+// it never did, and then the repeat asks first. The venue applies the call once.
+void TestPendingDesks::restartDuringCheck()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, code);
+    QFETCH(QString, login);
+    QFETCH(QString, call);
+    QFETCH(QString, heading);
+    QFETCH(QString, doneNote);
+    QFETCH(bool, applied);
+
+    Place place;
+    QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    applied ? m_fx->applyLate(call) : m_fx->neverApply(call);
+    place.send();
+    QVERIFY2(waitFor(
+                 "the note of the check", [&] { return notes(place.root).contains(orv::pending::kChecking); },
+                 kCheckEndsWithinMs),
+             lastWait());
+    QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+    QVERIFY(orv::PendingOutcome::all().isEmpty());
+    // the next login opens a new session: the venue acts on the call it holds first
+    QVERIFY2(waitFor("the venue done with the call", [&] { return m_fx->sent(call) == 1; }), lastWait());
+    m_fx->clearToasts();
+    if (applied) {
+        QVERIFY(m_fx->open(code, login));
+        QVERIFY2(m_fx->waitForToast(doneNote), qPrintable(m_fx->toasts().join('|')));
+    } else {
+        QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+        QVERIFY2(m_fx->waitForToast(heading + QStringLiteral("：") + orv::pending::kUnconfirmed),
+                 qPrintable(m_fx->toasts().join('|')));
+        QString question;
+        QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
+        QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
+        QVERIFY2(waitFor("the repeat done on the screen", place.done, kCheckEndsWithinMs), lastWait());
+    }
+    QVERIFY2(waitFor("the call applied", [&] { return m_fx->applied(call) == 1; }), lastWait());
+    QCOMPARE(m_fx->sent(call), applied ? 1 : 2);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+}
+
+bool TestPendingDesks::inAddDialog(
+    const std::function<void(QQuickItem *, QObject *, const std::function<void(const QString &)> &)> &inside)
+{
+    QQuickItem *screen = m_fx->open(QStringLiteral("CALL_V5_QUEUE"), QStringLiteral("0001"));
+    QQuickItem *normal = shown(screen, QStringLiteral("normalList"));
+    if (!waitFor("the waiting guests", [&] { return countOf(normal) == 2; }))
+        return false;
+    // the dialog asks for no card when it opens
+    GlobalConfig *config = GlobalConfig::getInstance();
+    const int askDelay = config->initDelyTime();
+    config->setInitDelyTime(600000);
+    bool ran = false;
+    const bool opened = orvtest::whileDialogOpen(
+        m_fx->window(), [&] { orvtest::tap(shown(screen, QStringLiteral("addButton"))); },
+        [&](QQuickItem *dialogItem) {
+            const QList<QObject *> dialogs =
+                dialogItem->window()->findChildren<QObject *>(QStringLiteral("addQueueV5Dlg"));
+            if (dialogs.isEmpty())
+                return;
+            QObject *vm = dialogs.last()->property("vm").value<QObject *>();
+            orvtest::DialogScript script;
+            if (!vm || !script.installOn(dialogs.last()))
+                return;
+            QQuickItem *item = shown(dialogItem, QStringLiteral("itemCell_0"));
+            if (!item)
+                return;
+            orvtest::tap(item);
+            if (!waitFor("the item chosen",
+                         [&] { return !vm->property("selectedItemNo").toString().isEmpty(); }))
+                return;
+            const auto type = [&](const QString &card) {
+                script.expectDialog(
+                    QStringLiteral("numKeyDlg"),
+                    QVariantMap{
+                        {"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", card}});
+                orvtest::tap(shown(dialogItem, QStringLiteral("cardButton")));
+                waitFor("the card typed", [&] { return vm->property("cardNo").toString() == card; });
+            };
+            ran = true;
+            inside(dialogItem, vm, type);
+        },
+        120000);
+    config->setInitDelyTime(askDelay);
+    return opened && ran;
 }
 
 QTEST_MAIN(TestPendingDesks)

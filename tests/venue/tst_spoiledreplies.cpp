@@ -61,6 +61,7 @@ struct Screen
     QString pushTopic;   // empty: the operator's action reloads
     std::function<bool()> closed = [] { return false; };
     std::shared_ptr<QObject> vm;
+    QString spoiledSays = orv::kSpoiledReply;   // what a spoiled read says there
 };
 
 QString rows(const QAbstractItemModel *model)
@@ -257,8 +258,9 @@ Screen TestSpoiledReplies::screen(const QString &name)
             vm->init(start->pStaffDetail(), start->pServerList(), start->pOnServerList());
         };
         s.shown = [vm] { return rows(vm->pOnServerModel()) + QLatin1Char('/') + rows(vm->pServerModel()); };
-        // a clock added at the venue, then the page reads the technician again
+        // an added clock reads the technician first: read spoiled, nothing is sent
         s.refresh = [start, vm] { vm->addServer(start->pServerList().first()->itemCode(), 1); };
+        s.spoiledSays = QStringLiteral("无法读取技师801当前的项目，请稍后再试");
         s.closed = [closes] { return !closes->isEmpty(); };
     } else if (name == QLatin1String("sales summary")) {
         if (!m_sold) {
@@ -536,7 +538,7 @@ void TestSpoiledReplies::screensKeepWhatTheyShow()
     QCOMPARE(s.shown(), before);
     QVERIFY(!s.closed());
     QCOMPARE(errors.size(), s.pushTopic.isEmpty() ? tries : 1);
-    QCOMPARE(errors.count(orv::kSpoiledReply), errors.size());
+    QCOMPARE(errors.count(s.spoiledSays), errors.size());
 }
 
 // 打印 after a spoiled query prints the summary the dialog still shows; a dialog that has

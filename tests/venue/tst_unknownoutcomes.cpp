@@ -7,11 +7,14 @@
 // touch while the check runs (nothing sent), what the screen shows once the venue has applied it
 // (done, and the receipt that was not printed), how often the venue applied it (once). A row per
 // class where the venue never applies it: after the last probe "服务器未确认该操作", one repeat
-// behind the confirmation that it may be booked twice, applied once.
+// behind the confirmation that it may be booked twice, applied once. The consumption save's held
+// lines outlive the screen and a restart; probes that read nothing give the "cannot check" verdict.
 #include "DialogScript.h"
 #include "OutcomeFixture.h"
 
 #include "app/PendingOutcome.h"
+#include "common/DlgManager.h"
+#include "common/LocalSettings.h"
 #include "modules/module1/Module1Vm.h"
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
@@ -32,6 +35,7 @@ struct Place
 {
     QQuickItem *root = nullptr;        // the screen or dialog that shows the target
     std::function<void()> send;        // the touch that sends the call
+    std::function<void()> sendAgain;   // the call made again while it is checked ("": send)
     std::function<bool()> done;        // the screen shows the call as done (the check saw it)
     std::function<bool()> repeated;    // the screen shows a confirmed repeat as done ("" : done)
     QString heading;                   // how the check names operation and target
@@ -65,12 +69,18 @@ private slots:
     void appliedLate();
     void neverApplied_data();
     void neverApplied();
+    void heldLinesOutliveTheScreen_data();
+    void heldLinesOutliveTheScreen();
+    void probesReadNothing_data();
+    void probesReadNothing();
 
 private:
     // Reaches the place of `row` and runs `body` there (inside the room dialog's wait for the room
     // rows); false when the place was not reached.
     bool at(const QString &row, const QString &target, const std::function<void(Place &)> &body);
     bool atConsumption(const QString &card, const std::function<void(Place &)> &body);
+    // The consumption screen with `card` typed in and loaded; null when it was not reached.
+    Module2Vm *openCard(const QString &card, QQuickItem **screen);
     bool atRoom(const QString &roomNo, const QString &dialog, const QString &action, const QString &pageName,
                 const std::function<void(QObject *dialog, QQuickItem *page, Place &)> &prepare,
                 const std::function<void(Place &)> &body);
@@ -147,7 +157,7 @@ void TestUnknownOutcomes::appliedLate()
 
         // a second touch while the check runs sends nothing (counted below: the venue logs the
         // stalled call once it has applied it)
-        place.send();
+        (place.sendAgain ? place.sendAgain : place.send)();
         QTest::qWait(300);
 
         // the venue applies it: the screen shows it done and says which receipt was not printed
@@ -217,6 +227,151 @@ void TestUnknownOutcomes::neverApplied()
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
 }
 
+void TestUnknownOutcomes::heldLinesOutliveTheScreen_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<bool>("restart");   // the program restarts during the check, else the screen is left
+    QTest::addColumn<bool>("applied");   // the venue applies the save late, else never
+    QTest::newRow("screen left, applied late") << "0044" << false << true;
+    QTest::newRow("screen left, never applied") << "0045" << false << false;
+    QTest::newRow("restart, applied late") << "0046" << true << true;
+    QTest::newRow("restart, never applied") << "0047" << true << false;
+}
+
+// A save without an answer, then the screen left (the quit control asks first) or the program
+// restarted: the lines sent are held with the stored check. Back on the card, an applied save shows
+// among the ordered lines with the done note naming the card; a dropped one brings the lines back
+// marked, and their next save asks whether it may be booked twice. The venue applies it once.
+void TestUnknownOutcomes::heldLinesOutliveTheScreen()
+{
+    QFETCH(QString, card);
+    QFETCH(bool, restart);
+    QFETCH(bool, applied);
+    const QString call = QStringLiteral("/bca01/saveHandCardOrder");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    int ordered = -1;
+    const bool reached = atConsumption(card, [&](Place &place) {
+        ordered = qobject_cast<Module2Vm *>(place.root->property("vm").value<QObject *>())
+                      ->oldItemList()
+                      ->rowCount();
+        applied ? m_fx->applyLate(call) : m_fx->neverApply(call);
+        place.send();
+        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
+    });
+    QVERIFY2(reached, qPrintable(lastWait()));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(orv::storedChecks().size(), 1);
+    const QString away = QStringLiteral("手牌%1的项目正在核对，回到该手牌时可见").arg(card);
+    if (restart) {
+        QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+        QVERIFY(orv::PendingOutcome::all().isEmpty());
+    } else {
+        QVERIFY(m_fx->program->backToMenu());
+        // quitting now asks first; no stays
+        QString question;
+        QQuickItem *quit = m_fx->shown(m_fx->program->mainPage(), "quitIcon");
+        QVERIFY(m_fx->answerConfirmation([&] { m_fx->tap(quit); }, false, &question));
+        QCOMPARE(question, QStringLiteral("有1项操作的结果正在核对，仍要退出吗？"));
+        QVERIFY(m_fx->window()->isVisible());
+        QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    }
+    QVERIFY2(m_fx->waitForToast(away, 1000), qPrintable(m_fx->toasts().join('|')));
+    // the next login opens a new session, which the venue's signature check of a call it still
+    // holds would refuse: the operator comes back once the venue has acted on it
+    if (applied)
+        QVERIFY2(
+            waitFor("the venue applying the save", [&] { return m_fx->applied(call) == appliedBefore + 1; }),
+            lastWait());
+
+    QQuickItem *screen = nullptr;
+    Module2Vm *vm = openCard(card, &screen);
+    QVERIFY2(vm, qPrintable(lastWait()));
+    if (applied) {
+        QVERIFY2(m_fx->waitForToast(
+                     QStringLiteral("手牌%1的消费已保存，消费单未打印，可在历史消费中重印").arg(card)),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY2(waitFor("the saved line among the ordered ones",
+                         [&] { return vm->oldItemList()->rowCount() == ordered + 1; }),
+                 lastWait());
+        QCOMPARE(vm->newItemList()->rowCount(), 0);
+    } else {
+        QVERIFY2(m_fx->waitForText(screen, "pendingNote", orv::pending::kUnconfirmed), lastWait());
+        QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+        QCOMPARE(vm->newItemList()->rowCount(), 1);
+        QCOMPARE(vm->oldItemList()->rowCount(), ordered);
+        m_script->expectDialog("numKeyDlg",
+                               QVariantMap{{"dlgResult", false}});   // the next card, after the save
+        QString question;
+        QVERIFY(
+            m_fx->answerConfirmation([&] { m_fx->tap(m_fx->shown(screen, "saveButton")); }, true, &question));
+        QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+        QVERIFY2(waitFor(
+                     "the repeat saved", [&] { return vm->cardNo().isEmpty(); },
+                     OutcomeFixture::kCheckEndsWithinMs),
+                 lastWait());
+    }
+    QCOMPARE(m_fx->sent(call), sentBefore + (applied ? 1 : 2));
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QVERIFY(orv::storedChecks().isEmpty());
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+void TestUnknownOutcomes::probesReadNothing_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("fault");   // what the venue answers the probes' reads
+    QTest::newRow("reads fail") << "0048"
+                                << "fail";
+    QTest::newRow("reads spoiled") << "0049"
+                                   << "spoil";
+    QTest::newRow("reads need a supervisor") << "0040"
+                                             << "auth";
+}
+
+// No probe reads the card's order: the check ends with the "cannot check" text, not "not confirmed";
+// no supervisor keypad opens for a probe; the lines come back marked and a repeat asks first.
+void TestUnknownOutcomes::probesReadNothing()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, fault);
+    const QString call = QStringLiteral("/bca01/saveHandCardOrder");
+    const QString read = QStringLiteral("/bca01/getCardOrderInfo");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    QSignalSpy keypad(DlgManager::getInstance(), &DlgManager::authSignal);
+    const bool reached = atConsumption(card, [&](Place &place) {
+        m_fx->neverApply(call);
+        m_fx->setFault(read, fault);
+        place.send();
+        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
+        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnread), lastWait());
+        m_fx->clearFault(read);
+        QVERIFY2(m_fx->toasts().contains(place.heading + QStringLiteral("：") + orv::pending::kUnread),
+                 qPrintable(m_fx->toasts().join('|')));
+        QCOMPARE(keypad.count(), 0);
+        QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("服务器未确认")),
+                 lastWait());
+
+        m_script->expectDialog("numKeyDlg",
+                               QVariantMap{{"dlgResult", false}});   // the next card, after the save
+        QString question;
+        QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
+        QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+        QVERIFY2(waitFor("the repeat saved", place.repeated, OutcomeFixture::kCheckEndsWithinMs), lastWait());
+    });
+    m_fx->clearFault(read);
+    QVERIFY2(reached, qPrintable(lastWait()));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_fx->sent(call), sentBefore + 2);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // the places
 
@@ -264,14 +419,9 @@ bool TestUnknownOutcomes::at(const QString &row, const QString &target, const st
 // Consumption entry: the card typed into the card dialog, one 矿泉水 touched, 保 存.
 bool TestUnknownOutcomes::atConsumption(const QString &card, const std::function<void(Place &)> &body)
 {
-    m_script->expectDialog("numKeyDlg", typed(card));
-    QQuickItem *screen = m_fx->open("CONSUME_CTRL", "0002", [this](QQuickItem *s) { m_script->installOn(s); });
-    if (!screen)
-        return false;
-    auto *vm = qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>());
-    if (!vm || !waitFor("the card and the items", [&] {
-            return vm->cardNo() == card && vm->itemList()->indexOf("1005") >= 0;
-        }))
+    QQuickItem *screen = nullptr;
+    Module2Vm *vm = openCard(card, &screen);
+    if (!vm)
         return false;
     const int ordered = vm->oldItemList()->rowCount();
     const int water = vm->itemList()->indexOf("1005");
@@ -285,14 +435,36 @@ bool TestUnknownOutcomes::atConsumption(const QString &card, const std::function
     place.root = screen;
     place.heading = QStringLiteral("消费保存（手牌%1）").arg(card);
     place.send = [this, save] { m_fx->tap(save); };
-    place.done = [vm, ordered] {
-        return vm->oldItemList()->rowCount() == ordered + 1 && vm->newItemList()->rowCount() == 0
+    // the same line entered again and saved while the check runs: it stays, unsent
+    auto entered = std::make_shared<int>(0);
+    place.sendAgain = [this, vm, grid, water, save, entered] {
+        m_fx->tap(m_fx->shown(grid, QStringLiteral("itemTile_%1").arg(water)));
+        if (waitFor("the line entered again", [&] { return vm->newItemList()->rowCount() == 1; }))
+            ++*entered;
+        m_fx->tap(save);
+    };
+    place.done = [vm, ordered, entered] {
+        return vm->oldItemList()->rowCount() == ordered + 1 && vm->newItemList()->rowCount() == *entered
             && !vm->pending()->checking();
     };
     // a save that succeeds clears the screen for the next card
     place.repeated = [vm] { return vm->cardNo().isEmpty() && vm->newItemList()->rowCount() == 0; };
     body(place);
     return true;
+}
+
+Module2Vm *TestUnknownOutcomes::openCard(const QString &card, QQuickItem **screen)
+{
+    m_script->expectDialog("numKeyDlg", typed(card));
+    *screen = m_fx->open("CONSUME_CTRL", "0002", [this](QQuickItem *s) { m_script->installOn(s); });
+    if (!*screen)
+        return nullptr;
+    auto *vm = qobject_cast<Module2Vm *>((*screen)->property("vm").value<QObject *>());
+    if (!vm || !waitFor("the card and the items", [&] {
+            return vm->cardNo() == card && vm->itemList()->indexOf("1005") >= 0;
+        }))
+        return nullptr;
+    return vm;
 }
 
 // The board, the room's tile touched, its dialog, the action's page (none for "") and what the

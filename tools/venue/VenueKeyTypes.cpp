@@ -199,6 +199,7 @@ const QHash<QString, Keys> &requestKeys()
         add("/baa01/getBathQueueList", {{"posNo", Text}});
         add("/baa01/getBathQueuePassLog", {{"dateType", Number}, {"page", Number}, {"limit", Number}});
         add("/baa01/getRuvaZ5QueueList", {{"posNo", Text}});
+        add("/bca01/getMqttCallInfoDataByKey", {{"key", Text}});
         add("/baa01/getWxBindQrcode", {{"cardUid", Text}});
         return t;
     }();

@@ -376,6 +376,8 @@ private:
     QVector<OrderLine> m_orders;
     QMap<QString, QVector<QueueEntry>> m_bath;   // per station
     QVector<QueueEntry> m_ruva;
+    // the calls each station's call push carried, per card: key "CALL_V5_DATA_<pos>"
+    QHash<QString, QHash<QString, int>> m_callInfo;
     QJsonArray m_passLog;   // passes of both queues, in order
     // How the bath-assistance queue answers: "10174" with a notice for a card already waiting
     // (else it is queued once more); "ZYCALL_QUEUE_<pos>" on a station's change besides

@@ -488,8 +488,16 @@ Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Ter
     if (call == QLatin1String("/getHardCardCallList"))
         return Reply::ok(QJsonObject{{QStringLiteral("waitCallInfos"), QJsonArray()},
                                      {QStringLiteral("callInfos"), QJsonArray()}});
-    if (call == QLatin1String("/getMqttCallInfoDataByKey"))
-        return Reply::ok(QJsonArray());
+    if (call == QLatin1String("/getMqttCallInfoDataByKey")) {
+        // the calls kept under the key (a station's call topic), each card with its count
+        QJsonArray out;
+        const QHash<QString, int> kept = m_callInfo.value(str(data, "key"));
+        for (auto it = kept.begin(); it != kept.end(); ++it)
+            out.append(QJsonObject{{QStringLiteral("cardNo"), it.key()},
+                                   {QStringLiteral("hardCardType"), QString()},
+                                   {QStringLiteral("callNum"), it.value()}});
+        return Reply::ok(out);
+    }
     if (call == QLatin1String("/completeWaitCall"))
         return Reply::ok(QJsonObject{
             {QStringLiteral("staffUserInfo"),

@@ -481,6 +481,7 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         return Reply::ok();
     }
     if (call == QLatin1String("/reruvaZ5Queue")) {
+        m_callInfo[QStringLiteral("CALL_V5_DATA_") + pos][str(data, "cardNo")] += 1;
         const QJsonArray calls{QJsonObject{{QStringLiteral("cardNo"), str(data, "cardNo")},
                                            {QStringLiteral("roomNo"), str(data, "roomNo")},
                                            {QStringLiteral("itemName"), str(data, "itemName")}}};
@@ -538,9 +539,11 @@ Reply VenueModel::queues(const QString &call, const QJsonObject &data, const Ter
         m_ruva.remove(i);
         ruvaChanged();
         pushStaff(tech->staffNo);
-        for (const QString &p : terminalPositions())
+        for (const QString &p : terminalPositions()) {
+            m_callInfo[QStringLiteral("CALL_V5_DATA_") + p][tech->clockCard] += 1;
             push(QStringLiteral("CALL_V5_DATA_") + p,
                  QString::fromUtf8(QJsonDocument(calls).toJson(QJsonDocument::Compact)));
+        }
         return Reply::ok();
     }
     if (call == QLatin1String("/crossRuvaZ5Queue") && str(data, "orderId").isEmpty()) {

@@ -59,8 +59,8 @@ void LeaveRoomVm::selectConsumer(int index)
 
 // The checks come before the busy test. The receipt goes out once, after "操作成功" so that a
 // print error stays on screen; the printer repeats it as often as the leave-receipt count says.
-// Sent without an answer, the room is checked: once none of the leaving cards is in it, the leave
-// is done (its receipt, when every card left, not printed).
+// Sent without an answer, the room is checked: once it is no longer open, or none of the leaving
+// cards is in it, the leave is done (its receipt, when every card left, not printed).
 bool LeaveRoomVm::save()
 {
     QStringList leaving;
@@ -88,9 +88,14 @@ bool LeaveRoomVm::save()
             const bool receipt = everyCard && GlobalConfig::getInstance()->leaveRoomPrintCount > 0;
             return roompage::roomCheck(m_roomNo, m_roomNo,
                                        [leaving](const RoomDetailDto &room) {
+                                           // a room without cards shows the leave only by its status
+                                           if (!roompage::occupied(room))
+                                               return true;
                                            const QStringList in = roompage::roomCards(room);
-                                           return std::none_of(leaving.begin(), leaving.end(),
-                                                               [&](const QString &c) { return in.contains(c); });
+                                           return !leaving.isEmpty()
+                                               && std::none_of(
+                                                   leaving.begin(), leaving.end(),
+                                                   [&](const QString &c) { return in.contains(c); });
                                        })
                 .doneSays(QStringLiteral("房间%1已离房").arg(m_roomNo),
                           receipt ? QStringLiteral("退房单未打印") : QString());

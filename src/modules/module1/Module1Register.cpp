@@ -1,5 +1,6 @@
 #include "modules/module1/Module1Register.h"
 
+#include "app/PendingOutcome.h"
 #include "modules/module1/LeaveRoomVm.h"
 #include "modules/module1/MergeRoomVm.h"
 #include "modules/module1/Module1Vm.h"
@@ -24,6 +25,8 @@ Module1Register::Module1Register(QObject *parent)
 
 void Module1Register::init()
 {
+    // a check begun before a restart is rebuilt from its target and memo
+    orv::PendingOutcome::addRestorer(RestAddTimeVm::kCheckKind, &RestAddTimeVm::addTimeCheck);
     qmlRegisterType<Module1Vm>("Module1Vm", 1, 0, "Module1Vm");
     qmlRegisterType<OpenRoomVm>("OpenRoomVm", 1, 0, "OpenRoomVm");
     qmlRegisterType<RoomDetailVm>("RoomDetailVm", 1, 0, "RoomDetailVm");

@@ -23,24 +23,44 @@ bool RestAddTimeVm::save()
     if (!isEnabled() || !m_pending.admit(m_roomNo))
         return false;
     QPointer<RestAddTimeVm> self(this);
-    auto room = roompage::readRoom(this, m_roomNo);
+    auto room = roompage::readRoom(this, m_roomNo,
+                                   QStringLiteral("无法读取房间%1当前的时长，请稍后再试").arg(m_roomNo));
     if (!self || !room)
         return false;
-    const qint64 before = room->data()->hours();
-    const int added = hours();
+    const QJsonObject memo{{QStringLiteral("before"), room->data()->hours()},
+                           {QStringLiteral("added"), hours()}};
+    QJsonObject sent;
     return submit(
         &Bba01Service::restRoomAddTime,
         [&](QJsonObject &request) {
-            request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("hours"), added}};
+            request = {{QStringLiteral("roomNo"), m_roomNo},
+                       {QStringLiteral("hours"), memo.value(QStringLiteral("added"))}};
+            sent = request;
             return QString();
         },
         SaveRule().pending(m_pending, m_roomNo, [&] {
-            return roompage::roomCheck(m_roomNo, m_roomNo,
-                                       [before, added](const RoomDetailDto &room) {
-                                           return room.hours() == before + added;
-                                       })
-                .doneSays(QStringLiteral("房间%1已加时%2小时").arg(m_roomNo).arg(added));
+            return addTimeCheck(m_roomNo, memo).sent(QStringLiteral("/bba01/restRoomAddTime"), sent);
         }));
+}
+
+const QString RestAddTimeVm::kCheckKind = QStringLiteral("addTime");
+
+orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObject &memo)
+{
+    const qint64 before = memo.value(QStringLiteral("before")).toVariant().toLongLong();
+    const int added = memo.value(QStringLiteral("added")).toInt();
+    // hours neither as before nor as this add leaves them: something else changed the room
+    return roompage::roomJudged(roomNo, roomNo,
+                                [before, added](const RoomDetailDto &room) {
+                                    if (room.hours() == before + added && roompage::occupied(room))
+                                        return orv::Seen::Effect;
+                                    if (room.hours() == before && roompage::occupied(room))
+                                        return orv::Seen::NoEffect;
+                                    return orv::Seen::Elsewhere;
+                                })
+        .doneSays(QStringLiteral("房间%1已加时%2小时").arg(roomNo).arg(added))
+        .elsewhereSays(QStringLiteral("房间%1的时长已被其他操作改变，请核对后再操作").arg(roomNo))
+        .restorable(kCheckKind, memo);
 }
 
 RestChgPlanVm::RestChgPlanVm(QObject *parent)

@@ -17,6 +17,11 @@ public:
     Q_INVOKABLE void init(const QString &roomId);
     Q_INVOKABLE bool save();
 
+    // The check of an add without an answer on room `roomNo`, from its memo {"before": hours read
+    // before the send, "added": hours sent}: at send time and after a restart alike.
+    static const QString kCheckKind;
+    static orv::Outcome addTimeCheck(const QString &roomNo, const QJsonObject &memo);
+
 private:
     QString m_roomNo;
 };

@@ -108,7 +108,7 @@ void RoomDetailVm::initMenu()
 
 template<class Call>
 bool RoomDetailVm::operate(orv::PendingWatch &watch, Call call,
-                           const std::function<bool(const RoomDetailDto &)> &effect, const QString &done)
+                           const std::function<orv::Seen(const RoomDetailDto &)> &judge, const QString &done)
 {
     if (!m_detail)
         return false;
@@ -116,10 +116,11 @@ bool RoomDetailVm::operate(orv::PendingWatch &watch, Call call,
     if (!busy)
         return false;
     const QString roomNo = m_detail->roomNo();
-    auto res = orv::ask(this, [&] { return call(Bba01Service::getInstance(), roomNo); },
-                        orv::AskOptions().pending(watch, roomNo, [&] {
-                            return roompage::roomCheck(roomNo, roomNo, effect).doneSays(done.arg(roomNo));
-                        }));
+    auto res = orv::ask(
+        this, [&] { return call(Bba01Service::getInstance(), roomNo); },
+        orv::AskOptions().pending(watch, roomNo, [&] {
+            return roompage::roomJudged(roomNo, roomNo, judge).doneSays(done.arg(roomNo));
+        }));
     if (!res)
         return false;
     MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
@@ -135,7 +136,7 @@ bool RoomDetailVm::cancelRoom()
             return rooms->cancelRoom({{QStringLiteral("roomNo"), roomNo}, {QStringLiteral("authType"), 2}});
         },
         [](const RoomDetailDto &room) {
-            return room.status() != QLatin1String("11") && room.status() != QLatin1String("12");
+            return roompage::occupied(room) ? orv::Seen::NoEffect : orv::Seen::Effect;
         },
         QStringLiteral("房间%1已取消开房"));
 }
@@ -144,8 +145,13 @@ bool RoomDetailVm::cancelTeam()
 {
     return operate(
         m_pendingTeam,
-        [](Bba01Service *rooms, const QString &roomNo) { return rooms->CancelGroup({{QStringLiteral("roomNo"), roomNo}}); },
-        [](const RoomDetailDto &room) { return room.groupId().isEmpty(); }, QStringLiteral("房间%1已取消团体"));
+        [](Bba01Service *rooms, const QString &roomNo) {
+            return rooms->CancelGroup({{QStringLiteral("roomNo"), roomNo}});
+        },
+        [](const RoomDetailDto &room) {
+            return room.groupId().isEmpty() ? orv::Seen::Effect : orv::Seen::NoEffect;
+        },
+        QStringLiteral("房间%1已取消团体"));
 }
 
 // Every call starts the room's time again: the start read just before it tells the effect apart.
@@ -154,12 +160,22 @@ bool RoomDetailVm::resetTime()
     if (!m_detail || !isEnabled() || !m_pendingReset.admit(m_detail->roomNo()))
         return false;
     QPointer<RoomDetailVm> self(this);
-    auto room = roompage::readRoom(this, m_detail->roomNo());
+    const QString roomNo = m_detail->roomNo();
+    auto room =
+        roompage::readRoom(this, roomNo, QStringLiteral("无法读取房间%1当前的计时，请稍后再试").arg(roomNo));
     if (!self || !room || !m_detail)
         return false;
     const QString started = room->data()->startTime();
+    // a room no longer open was closed by something else: the reset cannot be told from it
     return operate(
         m_pendingReset,
-        [](Bba01Service *rooms, const QString &roomNo) { return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}}); },
-        [started](const RoomDetailDto &now) { return now.startTime() != started; }, QStringLiteral("房间%1已重置计时"));
+        [](Bba01Service *rooms, const QString &roomNo) {
+            return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}});
+        },
+        [started](const RoomDetailDto &now) {
+            if (!roompage::occupied(now))
+                return orv::Seen::Elsewhere;
+            return now.startTime() != started ? orv::Seen::Effect : orv::Seen::NoEffect;
+        },
+        QStringLiteral("房间%1已重置计时"));
 }

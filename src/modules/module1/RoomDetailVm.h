@@ -62,10 +62,10 @@ signals:
 private:
     void initMenu();
     // One operation on the room: busy while it runs, "操作成功" on success; without an answer, the
-    // room is checked for `effect`.
+    // room is judged by `judge`.
     template<class Call>
-    bool operate(orv::PendingWatch &watch, Call call, const std::function<bool(const RoomDetailDto &)> &effect,
-                 const QString &done);
+    bool operate(orv::PendingWatch &watch, Call call,
+                 const std::function<orv::Seen(const RoomDetailDto &)> &judge, const QString &done);
 
     struct ReleaseLater
     {

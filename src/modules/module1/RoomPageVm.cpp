@@ -130,29 +130,48 @@ QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed)
     return rows;
 }
 
-orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomKey)
+orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomKey, const QString &unread)
 {
     QPointer<QObject> self(vm);
-    auto res = orv::ask(vm, [&] {
-        return Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), roomKey}});
-    });
-    if (!self || !res)
+    auto res = orv::ask(
+        vm,
+        [&] {
+            return Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), roomKey}});
+        },
+        orv::AskOptions().withoutMessage());
+    if (!self)
         return {};
-    if (!res->data()) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("读取房间信息失败"));
+    if (!res || !res->data()) {
+        MyMessage::getInstance()->ShowError(unread);
         return {};
     }
     return res;
 }
 
+bool occupied(const RoomDetailDto &room)
+{
+    return room.status() == QLatin1String("11") || room.status() == QLatin1String("12");
+}
+
 orv::Outcome roomCheck(const QString &roomKey, const QString &roomNo,
                        std::function<bool(const RoomDetailDto &room)> effect)
 {
+    return roomJudged(roomKey, roomNo, [effect = std::move(effect)](const RoomDetailDto &room) {
+        return effect(room) ? orv::Seen::Effect : orv::Seen::NoEffect;
+    });
+}
+
+orv::Outcome roomJudged(const QString &roomKey, const QString &roomNo,
+                        std::function<orv::Seen(const RoomDetailDto &room)> judge)
+{
+    const QJsonObject query{{QStringLiteral("roomNo"), roomKey}};
     return orv::Outcome(QStringLiteral("房间%1").arg(roomNo))
-        .probedBy(orv::probe(&Bba01Service::getRoomDetailNew1, {{QStringLiteral("roomNo"), roomKey}},
-                             [effect = std::move(effect)](GetRoomDetailNew &res) {
-                                 return res.data() && effect(*res.data());
-                             }))
+        .probedBy([query, judge = std::move(judge)] {
+            orv::ResultPtr<GetRoomDetailNew> res(Bba01Service::getInstance()->getRoomDetailNew1(query));
+            if (!res || res->code() != orv::ResultCode::Ok || !res->data())
+                return orv::Seen::Unread;
+            return judge(*res->data());
+        })
         .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")));
 }
 

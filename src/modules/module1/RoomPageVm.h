@@ -169,14 +169,20 @@ QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed);
 
 QString nowText();   // local time as "yyyy-MM-dd HH:mm:ss"
 
-// The room's detail as it is now ("roomNo" `roomKey`); null after a failure (shown) or without
-// data ("读取房间信息失败").
-orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomKey);
+// The room's detail as it is now ("roomNo" `roomKey`), the baseline of a repeat-add; null after
+// a failure or a reply without data, which says `unread` ("无法读取房间301当前的时长，请稍后再试").
+orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomKey, const QString &unread);
+
+// The room is open: massage ("11") or rest ("12").
+bool occupied(const RoomDetailDto &room);
 
 // The check of a room operation whose outcome is unknown: the room's detail ("roomNo" `roomKey`)
 // judged by `effect`; probed again on every room-status push. Messages name "房间<roomNo>".
 orv::Outcome roomCheck(const QString &roomKey, const QString &roomNo,
                        std::function<bool(const RoomDetailDto &room)> effect);
+// The same with a judge that can also see the room changed by something else (orv::Seen::Elsewhere).
+orv::Outcome roomJudged(const QString &roomKey, const QString &roomNo,
+                        std::function<orv::Seen(const RoomDetailDto &room)> judge);
 // The detail's card numbers, each once.
 QStringList roomCards(const RoomDetailDto &room);
 // True when every one of `cards` is in the room.

@@ -38,11 +38,95 @@ QString text(const QVariantMap &data, const char *key)
 {
     return data.value(QLatin1String(key)).toString();
 }
+
+// A held line as the check's memo keeps it, and back.
+QJsonObject lineJson(const new_item_struct &line)
+{
+    return QJsonObject{{"itemId", line.itemId},
+                       {"itemName", line.itemName},
+                       {"price", line.price},
+                       {"num", line.num},
+                       {"orderType", line.orderType},
+                       {"isDeskNo", line.isDeskNo},
+                       {"staffNo", line.staffNo},
+                       {"pushNo", line.pushNo},
+                       {"status", line.status},
+                       {"orderId", line.orderId},
+                       {"overFlg", line.overFlg},
+                       {"serviceType", line.serviceType},
+                       {"isAdd", line.isAdd},
+                       {"remark", line.remark},
+                       {"tagIds", QJsonArray::fromVariantList(line.tagIds)},
+                       {"minNum", line.minNum},
+                       {"sellFlg", line.sellFlg},
+                       {"unitMins", line.unitMins},
+                       {"orgTime", line.orgTime},
+                       {"departNo", line.departNo},
+                       {"departName", line.departName},
+                       {"isTemp", line.isTemp},
+                       {"isJsxm", line.isJsxm},
+                       {"isWeighed", line.isWeighed}};
+}
+
+new_item_struct lineFrom(const QJsonObject &o)
+{
+    new_item_struct line;
+    line.itemId = o.value("itemId").toString();
+    line.itemName = o.value("itemName").toString();
+    line.price = o.value("price").toDouble();
+    line.num = o.value("num").toDouble();
+    line.orderType = o.value("orderType").toInt();
+    line.isDeskNo = o.value("isDeskNo").toString();
+    line.staffNo = o.value("staffNo").toString();
+    line.pushNo = o.value("pushNo").toString();
+    line.status = o.value("status").toInt();
+    line.orderId = o.value("orderId").toString();
+    line.overFlg = o.value("overFlg").toInt();
+    line.serviceType = o.value("serviceType").toString();
+    line.isAdd = o.value("isAdd").toInt();
+    line.remark = o.value("remark").toString();
+    line.tagIds = o.value("tagIds").toArray().toVariantList();
+    line.minNum = o.value("minNum").toDouble();
+    line.sellFlg = o.value("sellFlg").toInt();
+    line.unitMins = o.value("unitMins").toInt();
+    line.orgTime = o.value("orgTime").toString();
+    line.departNo = o.value("departNo").toString();
+    line.departName = o.value("departName").toString();
+    line.isTemp = o.value("isTemp").toString();
+    line.isJsxm = o.value("isJsxm").toString();
+    line.isWeighed = o.value("isWeighed").toString();
+    return line;
+}
+
+// "card:0042" -> "手牌0042", "room:301" -> "房间301"
+QString targetLabel(const QString &target)
+{
+    const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
+    return (target.startsWith(QLatin1String("card:")) ? QStringLiteral("手牌%1") : QStringLiteral("房间%1"))
+        .arg(key);
+}
+
+// A save checked before a restart is checked again after it.
+const bool kSaveCheckRestorable = [] {
+    orv::PendingOutcome::addRestorer(orv::kSaveCheck, &orv::saveOrderCheck);
+    return true;
+}();
 } // namespace
 
 Module2Vm::Module2Vm(QObject *parent)
     : BaseObject(parent)
 {
+    // The check of the shown card's or room's save (also one begun before a restart) ends: seen
+    // booked, the order loads again with the lines among the ordered ones; unconfirmed, they come
+    // back to the entry list.
+    connect(&m_pending, &orv::PendingWatch::done, this, [this] {
+        const QString target = orderTarget();
+        const bool onCard = target.startsWith(QLatin1String("card:"));
+        const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
+        if (!target.isEmpty())
+            getOrderInfo(QString(), onCard ? key : QString(), onCard ? QString() : key);
+    });
+    connect(&m_pending, &orv::PendingWatch::changed, this, &Module2Vm::restoreHeldLines);
     GlobalConfig *config = GlobalConfig::getInstance();
     setIsSinglePerformance(config->isHaveAuth(QStringLiteral("990204")));
     setIsDepartPerformance(config->isHaveAuth(QStringLiteral("990207")));
@@ -57,6 +141,7 @@ Module2Vm::Module2Vm(QObject *parent)
 
 Module2Vm::~Module2Vm()
 {
+    showTarget(QString());
     cancelLock();
     if (m_cardDto)
         m_cardDto->deleteLater();
@@ -148,7 +233,7 @@ bool Module2Vm::getOrderInfo(const QString &rfid, const QString &cardNo, const Q
             releasedRooms.append(room);
     }
     unlock(released, releasedRooms);
-    m_pending.setTarget(orderTarget());
+    showTarget(orderTarget());
     if (loaded)
         restoreHeldLines();
     return loaded;
@@ -575,7 +660,7 @@ bool Module2Vm::save(const QString &deskNo)
             return onCard ? Bca01Service::getInstance()->batchUpdateOrder(body)
                           : Bca01Service::getInstance()->batchUpdateRoomOrder(body);
         },
-        orv::AskOptions().pending(m_pending, target, [&] { return saveCheck(target, sent, before); }));
+        orv::AskOptions().pending(m_pending, target, [&] { return saveCheck(target, body, sent, before); }));
     if (!self || !res)
         return false;
     MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
@@ -600,53 +685,62 @@ QString Module2Vm::orderTarget() const
 }
 
 // The sent lines leave the entry list at once: a second save cannot send them while the check
-// runs. Seen booked, the order loads again (they show among the ordered lines, where a receipt can
-// be reprinted); never seen, they come back marked for a save the operator confirms.
-orv::Outcome Module2Vm::saveCheck(const QString &target, const QVector<new_item_struct> &sent,
-                                  const QHash<QString, double> &before)
+// runs. They are held with the check, stored with it, so they outlive the screen and a restart.
+orv::Outcome Module2Vm::saveCheck(const QString &target, const QJsonObject &sentBody,
+                                  const QVector<new_item_struct> &sent, const QHash<QString, double> &before)
 {
-    m_heldLines.insert(target, sent);
     newItemList()->clear();
     refreshAmounts();
+    QJsonArray lines;
+    for (const new_item_struct &line : sent)
+        lines.append(lineJson(line));
+    QJsonObject ordered;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        ordered.insert(it.key(), it.value());
+    const QJsonObject memo{{QStringLiteral("lines"), lines}, {QStringLiteral("before"), ordered}};
     const bool onCard = target.startsWith(QLatin1String("card:"));
-    const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
-    const QString label = (onCard ? QStringLiteral("手牌%1") : QStringLiteral("房间%1")).arg(key);
-    orv::Probe probe = onCard
-        ? orv::probe(&Bca01Service::getCardOrderInfo, {{QStringLiteral("cardNo"), key}},
-                     [sent, before](GetCardOrderInfo &res) {
-                         return res.data() && orv::saveBooked(sent, before, res.data()->orderList());
-                     })
-        : orv::probe(&Bca01Service::getHisRoomOrderInfo, {{QStringLiteral("roomNo"), key}},
-                     [sent, before](GetRoomOrderInfo &res) {
-                         return res.data() && orv::saveBooked(sent, before, res.data()->orderList());
-                     });
-    return orv::Outcome(label)
-        .probedBy(std::move(probe))
-        .doneSays(QStringLiteral("%1的消费已保存").arg(label), QStringLiteral("消费单未打印，可在历史消费中重印"))
-        .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")))
-        .whenDone([this, target, onCard, key] {
-            m_heldLines.remove(target);
-            if (orderTarget() == target)
-                getOrderInfo(QString(), onCard ? key : QString(), onCard ? QString() : key);
-        })
-        .whenUnconfirmed([this] { restoreHeldLines(); });
+    return orv::saveOrderCheck(target, memo)
+        .restorable(orv::kSaveCheck, memo)
+        .sent(onCard ? QStringLiteral("/bca01/saveHandCardOrder") : QStringLiteral("/bca01/saveHisRoomOrder"),
+              sentBody);
 }
 
+// Unconfirmed, the held lines come back marked for a save the operator confirms, once per showing
+// (a line already back is not added again).
 void Module2Vm::restoreHeldLines()
 {
     const QString target = orderTarget();
-    if (target.isEmpty() || !m_heldLines.contains(target))
+    if (target.isEmpty())
         return;
     const orv::PendingOutcome *check = orv::PendingOutcome::find(m_pending.operation(), target);
-    if (check && check->state() == orv::PendingOutcome::Checking)
+    if (!check || check->state() != orv::PendingOutcome::Unconfirmed)
         return;
-    QVector<new_item_struct> lines = m_heldLines.take(target);
-    if (!check)   // repeated from elsewhere meanwhile: these are no longer this screen's to send
+    const QVector<new_item_struct> shown = newItemList()->rows();
+    if (std::any_of(shown.begin(), shown.end(), [](const new_item_struct &line) { return line.unconfirmed; }))
+        return;
+    QVector<new_item_struct> lines = orv::heldLines(check->memo());
+    if (lines.isEmpty())
         return;
     for (new_item_struct &line : lines)
         line.unconfirmed = true;
-    newItemList()->resetRows(newItemList()->rows() + lines);
+    newItemList()->resetRows(shown + lines);
     refreshAmounts();
+}
+
+void Module2Vm::showTarget(const QString &target)
+{
+    const QString shown = m_pending.target();
+    if (shown != target && !shown.isEmpty()) {
+        const orv::PendingOutcome *check = orv::PendingOutcome::find(m_pending.operation(), shown);
+        if (check && check->state() == orv::PendingOutcome::Checking
+            && !orv::heldLines(check->memo()).isEmpty())
+            MyMessage::getInstance()->ShowError(QStringLiteral("%1的项目正在核对，回到该%2时可见")
+                                                    .arg(targetLabel(shown),
+                                                         shown.startsWith(QLatin1String("card:"))
+                                                             ? QStringLiteral("手牌")
+                                                             : QStringLiteral("房间")));
+    }
+    m_pending.setTarget(target);
 }
 
 void Module2Vm::printSaved(const BatchUpdateOrder &res, const QString &deskNo)
@@ -766,7 +860,7 @@ void Module2Vm::cleanData()
     setRoomNo(QString());
     setAreaId(QString());
     setAreaName(QString());
-    m_pending.setTarget(QString());
+    showTarget(QString());
     getItemTypeApi();
     if (self)
         setIsEnabled(true);
@@ -828,4 +922,39 @@ bool orv::saveBooked(const QVector<new_item_struct> &sent, const QHash<QString, 
         fresh.erase(match);
     }
     return true;
+}
+
+QVector<new_item_struct> orv::heldLines(const QJsonObject &memo)
+{
+    QVector<new_item_struct> lines;
+    for (const QJsonValue &line : memo.value(QStringLiteral("lines")).toArray())
+        lines.append(lineFrom(line.toObject()));
+    return lines;
+}
+
+// Seen booked: done, the receipt not printed named; never seen: the lines wait with the check
+// for the card or room to be shown again.
+orv::Outcome orv::saveOrderCheck(const QString &target, const QJsonObject &memo)
+{
+    const QVector<new_item_struct> sent = heldLines(memo);
+    QHash<QString, double> before;
+    const QJsonObject ordered = memo.value(QStringLiteral("before")).toObject();
+    for (auto it = ordered.begin(); it != ordered.end(); ++it)
+        before.insert(it.key(), it.value().toDouble());
+    const bool onCard = target.startsWith(QLatin1String("card:"));
+    const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
+    const QString label = targetLabel(target);
+    Probe read = onCard ? probe(&Bca01Service::getCardOrderInfo, {{QStringLiteral("cardNo"), key}},
+                                [sent, before](GetCardOrderInfo &res) {
+                                    return res.data() && saveBooked(sent, before, res.data()->orderList());
+                                })
+                        : probe(&Bca01Service::getHisRoomOrderInfo, {{QStringLiteral("roomNo"), key}},
+                                [sent, before](GetRoomOrderInfo &res) {
+                                    return res.data() && saveBooked(sent, before, res.data()->orderList());
+                                });
+    return Outcome(label)
+        .probedBy(std::move(read))
+        .doneSays(QStringLiteral("%1的消费已保存").arg(label),
+                  QStringLiteral("消费单未打印，可在历史消费中重印"))
+        .probedOnPush(topicIs(QStringLiteral("ROOMSTATUS")));
 }

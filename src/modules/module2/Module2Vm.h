@@ -117,17 +117,20 @@ private:
     void printSaved(const BatchUpdateOrder &res, const QString &deskNo);
     // The key of the loaded card's or room's order for the save's check ("card:0042", "room:301").
     QString orderTarget() const;
-    // The check of a save whose outcome is unknown: the sent lines leave the entry list until it ends.
-    orv::Outcome saveCheck(const QString &target, const QVector<new_item_struct> &sent,
-                           const QHash<QString, double> &before);
-    // The lines of an unconfirmed save come back, marked, once their card or room is loaded.
+    // The check of a save whose outcome is unknown: the sent lines leave the entry list and are held
+    // with the check (and its stored copy) until it ends.
+    orv::Outcome saveCheck(const QString &target, const QJsonObject &sentBody,
+                           const QVector<new_item_struct> &sent, const QHash<QString, double> &before);
+    // The lines of an unconfirmed save come back, marked, once their card or room is shown.
     void restoreHeldLines();
+    // The screen shows `target` ("" for none) from now; the operator is told where the lines of a
+    // save still checked on the one it showed went.
+    void showTarget(const QString &target);
     QJsonArray departList() const;
 
     HandCardInfoDto *m_cardDto = nullptr;   // no parent; released with deleteLater
     RoomInfoDto *m_roomDto = nullptr;       // no parent; released with deleteLater
-    QMap<QString, QString> m_departs;   // department code -> name
-    QHash<QString, QVector<new_item_struct>> m_heldLines;   // sent lines per order target, while unknown
+    QMap<QString, QString> m_departs;       // department code -> name
 };
 
 namespace orv {
@@ -137,4 +140,12 @@ namespace orv {
 // line by its quantity (a line refunded whole is gone).
 bool saveBooked(const QVector<new_item_struct> &sent, const QHash<QString, double> &before,
                 const QList<OldOrderItemDto *> &lines);
+
+// The check of a consumption save on `target` ("card:0042", "room:301") from its memo (the lines
+// sent and the ordered quantities before): a read of the card's or room's order. Registered as the
+// restorer of kind kSaveCheck, so a restart checks it again.
+inline const QString kSaveCheck = QStringLiteral("consumptionSave");
+Outcome saveOrderCheck(const QString &target, const QJsonObject &memo);
+// The lines a save's check holds (its memo's "lines").
+QVector<new_item_struct> heldLines(const QJsonObject &memo);
 } // namespace orv

@@ -4,6 +4,9 @@
 #include "modules/module3/Module3Vm.h"
 #include "services/Bda02Service.h"
 
+#include <QJsonArray>
+#include <QSet>
+
 namespace orv::clock {
 
 Outcome clockCheck(const QString &staffNo, std::function<bool(const StaffDetailInfoDto &info)> effect)
@@ -29,6 +32,24 @@ Outcome serviceCheck(const QString &staffId, const QString &staffNo, int serverS
 bool serving(const StaffDetailInfoDto &info)
 {
     return info.staffInfo() && Module3Vm::isServing(info.staffInfo()->workStatus());
+}
+
+Outcome addCheck(const QString &staffNo, const QJsonObject &memo)
+{
+    const QString item = memo.value(QStringLiteral("item")).toString();
+    const int count = memo.value(QStringLiteral("count")).toInt();
+    QSet<QString> before;
+    for (const QJsonValue &id : memo.value(QStringLiteral("before")).toArray())
+        before.insert(id.toString());
+    return clockCheck(staffNo,
+                      [before, item, count](const StaffDetailInfoDto &info) {
+                          int added = 0;
+                          for (const OnServerItemDto *line : info.itemList())
+                              added += !before.contains(line->orderId()) && line->itemCode() == item ? 1 : 0;
+                          return added >= count;
+                      })
+        .doneSays(QStringLiteral("技师%1已加钟").arg(staffNo))
+        .restorable(kAddCheck, memo);
 }
 
 }   // namespace orv::clock

@@ -6,6 +6,7 @@
 
 #include "app/PendingOutcome.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <functional>
@@ -23,5 +24,11 @@ Outcome serviceCheck(const QString &staffId, const QString &staffNo, int serverS
 
 // A clock runs on him (work state "5" to "7").
 bool serving(const StaffDetailInfoDto &info);
+
+// 加钟 on him, from its memo {"item", "count", "before": the order ids of the lines read just before
+// the send}: `count` lines of the item that were not among them. Built so at send time and, by the
+// restorer of kAddCheck, after a restart.
+inline const QString kAddCheck = QStringLiteral("clockAdd");
+Outcome addCheck(const QString &staffNo, const QJsonObject &memo);
 
 }   // namespace orv::clock

@@ -8,6 +8,7 @@
 #include "printing/PosPrint.h"
 #include "services/Bda02Service.h"
 
+#include <QJsonArray>
 #include <QPointer>
 #include <QSet>
 
@@ -89,7 +90,7 @@ void DownServerVm::onChecked(int index)
     setIsSelectedItem(true);
 }
 
-void DownServerVm::updateStaffInfo()
+bool DownServerVm::updateStaffInfo()
 {
     // A spoiled reply keeps the page as it is (and says so); a refusal closes it.
     bool spoiled = false;
@@ -106,19 +107,34 @@ void DownServerVm::updateStaffInfo()
                 emit onCloseSignal();
         }));
     if (!res)
-        return;
+        return false;
     const StaffDetailInfoDto *info = res->data();
     if (!info || !info->staffInfo()) {
         MyMessage::getInstance()->ShowError(QStringLiteral("未找到工号【%1】信息").arg(staffNo()));
         emit onCloseSignal();
-        return;
+        return true;
     }
     if (!Module3Vm::isServing(info->staffInfo()->workStatus())) {
         MyMessage::getInstance()->ShowError(QStringLiteral("当前技师状态发生变化"));
         emit onCloseSignal();
-        return;
+        return true;
     }
     init(info->staffInfo(), info->serverItem(), info->itemList());
+    return true;
+}
+
+// After a change the server took: the page's lines are read again; when that read fails the
+// success is said with the warning, after the read's own message, never in its place.
+void DownServerVm::confirmChange(const QString &okText)
+{
+    const QPointer<DownServerVm> self(this);
+    const bool refreshed = updateStaffInfo();
+    if (!self)
+        return;
+    if (refreshed)
+        MyMessage::getInstance()->showOk(okText);
+    else
+        MyMessage::getInstance()->ShowError(QStringLiteral("%1，但列表未更新").arg(okText));
 }
 
 QList<orv::PendingWatch *> DownServerVm::watches()
@@ -138,23 +154,25 @@ void DownServerVm::change(const QString &right, const QString &okText, Call call
     auto res = orv::ask(this, call, orv::AskOptions().pending(watch, staffNo(), std::move(check)));
     if (!res)
         return;
-    updateStaffInfo();
-    MyMessage::getInstance()->showOk(okText);
+    confirmChange(okText);
 }
 
 orv::Outcome DownServerVm::changeCheck(const QString &doneText, std::function<bool(const StaffDetailInfoDto &)> effect)
 {
     return orv::clock::clockCheck(staffNo(), std::move(effect))
         .doneSays(doneText.arg(staffNo()))
-        .whenDone([this] {
-            // the page shows the clock as the server has it now
-            if (isEnabled())
-                updateStaffInfo();
-        });
+        .whenDone([this] { refreshIfIdle(); });
 }
 
-// A repeat books more clocks: the running lines are read just before the send (the page's lines
-// when that read fails), and the check looks for `num` lines of the item that were not among them.
+void DownServerVm::refreshIfIdle()
+{
+    // the page shows the clock as the server has it now
+    if (isEnabled())
+        updateStaffInfo();
+}
+
+// A repeat books more clocks: the running lines are read just before the send (nothing is sent
+// when they cannot be read), and the check looks for `num` lines of the item that were not among them.
 void DownServerVm::addServer(const QString &itemId, int num)
 {
     if (!hasRight(kRightAdd))
@@ -163,9 +181,7 @@ void DownServerVm::addServer(const QString &itemId, int num)
     if (!busy || !m_adding.admit(staffNo()))
         return;
     const int count = num > 0 ? num : 1;
-    QSet<QString> before;
-    for (const on_server_struct &line : pOnServerModel()->getAll())
-        before.insert(line.orderId);
+    QJsonArray before;
     QPointer<DownServerVm> self(this);
     {
         auto now = orv::ask(
@@ -173,29 +189,30 @@ void DownServerVm::addServer(const QString &itemId, int num)
             orv::AskOptions().withoutMessage());
         if (!self)
             return;
-        if (now && now->data()) {
-            before.clear();
-            for (const OnServerItemDto *line : now->data()->itemList())
-                before.insert(line->orderId());
+        if (!now || !now->data() || !now->data()->staffInfo()) {
+            MyMessage::getInstance()->ShowError(
+                QStringLiteral("无法读取技师%1当前的项目，请稍后再试").arg(staffNo()));
+            return;
         }
+        for (const OnServerItemDto *line : now->data()->itemList())
+            before.append(line->orderId());
     }
     const QJsonObject body{{QStringLiteral("staffNo"), staffNo()},
                            {QStringLiteral("itemCode"), itemId},
                            {QStringLiteral("num"), count}};
+    const QJsonObject memo{{QStringLiteral("item"), itemId},
+                           {QStringLiteral("count"), count},
+                           {QStringLiteral("before"), before}};
     auto res = orv::ask(
         this, [&] { return Bda02Service::getInstance()->addServer(body); },
         orv::AskOptions().pending(m_adding, staffNo(), [&] {
-            return changeCheck(QStringLiteral("技师%1已加钟"), [before, itemId, count](const StaffDetailInfoDto &info) {
-                int added = 0;
-                for (const OnServerItemDto *line : info.itemList())
-                    added += !before.contains(line->orderId()) && line->itemCode() == itemId ? 1 : 0;
-                return added >= count;
-            });
+            return orv::clock::addCheck(staffNo(), memo)
+                .sent(QStringLiteral("/bda01/addServer"), body)
+                .whenDone([this] { refreshIfIdle(); });
         }));
     if (!self || !res)
         return;
-    updateStaffInfo();
-    MyMessage::getInstance()->showOk(QStringLiteral("加钟成功"));
+    confirmChange(QStringLiteral("加钟成功"));
 }
 
 void DownServerVm::changeServer(const QString &itemId)

@@ -69,7 +69,13 @@ signals:
     void onCloseSignal();
 
 private:
-    void updateStaffInfo();
+    // Reads the page again (it closes when the clock is gone); false when the read failed (its
+    // message shown; a spoiled reply keeps the page, a failure closes it).
+    bool updateStaffInfo();
+    // "加钟成功" after the page was read again, or with "，但列表未更新" when that read failed.
+    void confirmChange(const QString &okText);
+    // A check saw its effect: the page reads the clock again unless it is busy.
+    void refreshIfIdle();
     // The shape every change shares: busy, call, reload and success text on success; `watch`
     // admits the call on this clock, and `check` describes the check of an unknown outcome.
     template<class Call>

@@ -1,5 +1,7 @@
 #include "modules/module3/Module3Register.h"
 
+#include "app/PendingOutcome.h"
+#include "modules/module3/ClockCheck.h"
 #include "modules/module3/DownServerVm.h"
 #include "modules/module3/Module3Vm.h"
 #include "modules/module3/UpServerVm.h"
@@ -13,6 +15,8 @@ Module3Register::Module3Register(QObject *parent)
 
 void Module3Register::init()
 {
+    // a check begun before a restart is rebuilt from its target and memo
+    orv::PendingOutcome::addRestorer(orv::clock::kAddCheck, &orv::clock::addCheck);
     Module3Vm::registerListTypes();
     qmlRegisterType<Module3Vm>("Module3Vm", 1, 0, "Module3Vm");
     qmlRegisterType<UpServerVm>("UpServerVm", 1, 0, "UpServerVm");

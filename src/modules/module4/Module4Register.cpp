@@ -13,6 +13,8 @@ Module4Register::Module4Register(QObject *parent)
 
 void Module4Register::init()
 {
+    // a check begun before a restart is rebuilt from its target and memo
+    Module4Vm::registerRestorer();
     orv::registerAssessTypes();
     qmlRegisterType<Module4Vm>("Module4Vm", 1, 0, "Module4Vm");
     qmlRegisterType<ServiceEvalVm>("ServiceEvalVm", 1, 0, "ServiceEvalVm");

@@ -20,6 +20,8 @@
 namespace {
 
 const QString kOk = QStringLiteral("操作成功");
+const QString kCheckKind = QStringLiteral("bathDesk");
+using orv::queue::effect;
 const QString kAlreadyWaiting = QStringLiteral("10174");
 
 // The number of a hand card read by its chip, as the server knows it; empty when unread.
@@ -79,6 +81,24 @@ void Module4Vm::speakCalls(const QString &msg)
     controller()->speakBathCalls(msg);
 }
 
+QString Module4Vm::checkKind() const
+{
+    return kCheckKind;
+}
+
+orv::Outcome Module4Vm::restoredCheck(const QString &target, const QJsonObject &memo)
+{
+    Q_UNUSED(target)
+    const QString pos = memo.value(QStringLiteral("posNo")).toString();
+    return orv::queue::deskCheck(
+        kCheckKind, memo, [pos] { return readQueue(pos); }, QStringLiteral("ZYCALL_QUEUE"));
+}
+
+void Module4Vm::registerRestorer()
+{
+    orv::PendingOutcome::addRestorer(kCheckKind, &Module4Vm::restoredCheck);
+}
+
 QString Module4Vm::queueLabel() const
 {
     return QStringLiteral("助浴队列");
@@ -113,40 +133,39 @@ orv::queue::QueueState Module4Vm::shownLists() const
     return state;
 }
 
-void Module4Vm::entry(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
-                      const QString &doneText, const EffectOf &effectOf, bool freshBefore)
+void Module4Vm::entry(orv::PendingWatch &watch, const QString &orderId,
+                      ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
+                      const QString &doneText, const QJsonObject &effect, bool freshBefore)
 {
     data.insert(QStringLiteral("posNo"), posNo());
-    operate(watch, call, data, doneText, effectOf, freshBefore);
+    operate(watch, orderId.isEmpty() ? queueTarget() : guestOf(orderId), entryName(orderId), call, data,
+            doneText, effect, freshBefore);
 }
 
 void Module4Vm::cancelWait(const QString &id)
 {
-    entry(m_removing, &Baa01Service::cancelBathQueue, {{QStringLiteral("orderId"), id}},
-          QStringLiteral("%1已取消排队").arg(entryName(id)),
-          [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
+    entry(m_removing, id, &Baa01Service::cancelBathQueue, {{QStringLiteral("orderId"), id}},
+          QStringLiteral("%1已取消排队").arg(entryName(id)), effect("gone", id));
 }
 
 // A repeated call calls the guest once more: the lists are read just before.
 void Module4Vm::repeat(const QString &id)
 {
-    entry(m_calling, &Baa01Service::recallBathQueue, {{QStringLiteral("orderId"), id}},
-          QStringLiteral("%1已重叫").arg(entryName(id)),
-          [id](const orv::queue::QueueState &before) { return orv::queue::calledAgain(before, id); }, true);
+    entry(m_callingGuest, id, &Baa01Service::recallBathQueue, {{QStringLiteral("orderId"), id}},
+          QStringLiteral("%1已重叫").arg(entryName(id)), effect("calledAgain", id), true);
 }
 
 void Module4Vm::cross(const QString &id)
 {
-    entry(m_passing, &Baa01Service::crossBathQueue, {{QStringLiteral("orderId"), id}},
+    entry(m_passing, id, &Baa01Service::crossBathQueue, {{QStringLiteral("orderId"), id}},
           QStringLiteral("%1已过号").arg(entryName(id)),
-          [id](const orv::queue::QueueState &) { return orv::queue::inList(id, orv::queue::Passed); });
+          effect("inList", id, {{QStringLiteral("list"), orv::queue::Passed}}));
 }
 
 void Module4Vm::finish(const QString &id)
 {
-    entry(m_finishing, &Baa01Service::finishBathQueue, {{QStringLiteral("orderId"), id}},
-          QStringLiteral("%1已确认").arg(entryName(id)),
-          [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
+    entry(m_finishing, id, &Baa01Service::finishBathQueue, {{QStringLiteral("orderId"), id}},
+          QStringLiteral("%1已确认").arg(entryName(id)), effect("gone", id));
 }
 
 // A repeat calls more guests: the lists are read just before, and the check looks for as many
@@ -155,11 +174,10 @@ void Module4Vm::callNext(int num, const QString &orderId)
 {
     const QString done = orderId.isEmpty() ? QStringLiteral("%1已叫号").arg(queueLabel())
                                            : QStringLiteral("%1已叫号").arg(entryName(orderId));
-    entry(m_calling, &Baa01Service::callNextBathQueue,
+    entry(orderId.isEmpty() ? m_calling : m_callingGuest, orderId, &Baa01Service::callNextBathQueue,
           {{QStringLiteral("count"), num}, {QStringLiteral("orderId"), orderId}}, done,
-          [num, orderId](const orv::queue::QueueState &before) {
-              return orderId.isEmpty() ? orv::queue::callsMade(before, num) : orv::queue::calledAgain(before, orderId);
-          },
+          orderId.isEmpty() ? effect("callsMade", orderId, {{QStringLiteral("count"), num}})
+                            : effect("calledAgain", orderId),
           true);
 }
 
@@ -167,10 +185,10 @@ void Module4Vm::callNext(int num, const QString &orderId)
 // back set the same state again.
 void Module4Vm::sort(const QString &id, int type)
 {
-    entry(m_sorting, &Baa01Service::sortBathQueue, {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
+    entry(m_sorting, id, &Baa01Service::sortBathQueue,
+          {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
           QStringLiteral("%1已调整").arg(entryName(id)),
-          [id, type](const orv::queue::QueueState &before) { return orv::queue::moved(before, id, type); },
-          type == 1 || type == 2);
+          effect("moved", id, {{QStringLiteral("type"), type}}), type == 1 || type == 2);
 }
 
 void Module4Vm::startServer(const QString &user, const QString &pwd, const QString &rfid)
@@ -186,11 +204,11 @@ void Module4Vm::startServer(const QString &user, const QString &pwd, const QStri
         MyMessage::getInstance()->showOk(kOk);
 }
 
-// Not guarded by the busy flag (a swipe adds at any time), but by its check: a card added without
-// an answer is looked for among the entries the screen did not show before.
+// Not guarded by the busy flag (a swipe adds at any time), but by its check on that card: a card
+// added without an answer is looked for among the entries the screen did not show before.
 void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
 {
-    if (!m_adding.admit(queueTarget()))
+    if (!m_adding.admit(orv::queue::guestTarget(queueTarget(), cardNo.isEmpty() ? rfid : cardNo)))
         return;
     QJsonObject data{{QStringLiteral("posNo"), posNo()}};
     if (!rfid.isEmpty())
@@ -210,13 +228,15 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
     if (res->isOutcomeUnknown()) {
         // a card read by its chip is named by the server once, when the check first needs it
         auto card = std::make_shared<QString>(cardNo);
-        m_adding.start(queueCheck(cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
-                                                   : QStringLiteral("手牌%1已加入排队").arg(cardNo),
-                                  [before, card, rfid](const orv::queue::QueueState &now) {
-                                      if (card->isEmpty())
-                                          *card = cardOfUid(rfid);
-                                      return !card->isEmpty() && orv::queue::added(before, *card)(now);
-                                  }));
+        m_adding.start(
+            queueCheck(cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo),
+                       cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
+                                        : QStringLiteral("手牌%1已加入排队").arg(cardNo),
+                       [before, card, rfid](const orv::queue::QueueState &now) {
+                           if (card->isEmpty())
+                               *card = cardOfUid(rfid);
+                           return !card->isEmpty() && orv::queue::added(before, *card)(now);
+                       }));
         return;
     }
     if (res->code() == orv::ResultCode::Ok) {

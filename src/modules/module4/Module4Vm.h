@@ -31,8 +31,10 @@ class Module4Vm : public QueueDeskVm
     ORV_PROPERTY(bool, isSameCard, setIsSameCard)
     ORV_PROPERTY(bool, isCallNextNeedAuth, setIsCallNextNeedAuth)
     ORV_PROPERTY(bool, isCallMoreNeedAuth, setIsCallMoreNeedAuth)
-    // every call: "叫下一位", "叫多位", a row's "叫", "叫号" and "重叫"
+    // the queue's calls ("叫下一位", "叫多位") and a guest's (a row's "叫", "叫号" and "重叫"): a
+    // guest's check holds back only that guest
     ORV_PENDING(calling, "bathCall", "叫号")
+    ORV_PENDING(callingGuest, "bathCallGuest", "叫号")
     ORV_PENDING(sorting, "bathSort", "排序")
     ORV_PENDING(passing, "bathPass", "过号")
     ORV_PENDING(removing, "bathCancel", "取消排队")
@@ -69,16 +71,22 @@ signals:
 public:
     // The station's lists read from the server, for the checks; empty when unread.
     static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
+    // The check of an operation kept before a restart, rebuilt from its memo; registered once.
+    static orv::Outcome restoredCheck(const QString &target, const QJsonObject &memo);
+    static void registerRestorer();
 
 protected:
     void loadLists() override;
     void speakCalls(const QString &msg) override;
     QString queueLabel() const override;
+    QString checkKind() const override;
     orv::queue::QueueRead queueReader() const override;
     orv::queue::QueueState shownLists() const override;
 
 private:
-    // Every entry operation names the station.
-    void entry(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
-               const QString &doneText, const EffectOf &effectOf, bool freshBefore = false);
+    // Every entry operation names the station; one on entry `orderId` is checked per guest, one
+    // without on the whole queue.
+    void entry(orv::PendingWatch &watch, const QString &orderId,
+               ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data, const QString &doneText,
+               const QJsonObject &effect, bool freshBefore = false);
 };

@@ -362,17 +362,21 @@ bool EndServerVm::saveBatch()
     qint64 dueMinutes = 0;
     for (const new_item_struct &line : lines)
         dueMinutes = static_cast<qint64>(dueMinutes + line.num * line.unitMins);
-    // The card's order before the booking: what its check compares with.
+    // The card's order before the booking: what its check compares with. Unread (a failure, or a
+    // reply without data), nothing is sent: the lines already booked would count as new.
     QHash<QString, double> before;
     {
         QPointer<EndServerVm> self(this);
         auto order = askCardOrder(this, QString(), card, QStringLiteral("cardno"));
-        if (!self || !order)
+        if (!self)
             return false;
-        if (order->data()) {
-            for (const OldOrderItemDto *line : order->data()->orderList())
-                before.insert(line->orderId(), line->qty());
+        if (!order || !order->data()) {
+            MyMessage::getInstance()->ShowError(
+                QStringLiteral("无法读取手牌%1当前的项目，请稍后再试").arg(card));
+            return false;
         }
+        for (const OldOrderItemDto *line : order->data()->orderList())
+            before.insert(line->orderId(), line->qty());
     }
     const QJsonObject body = bookingBody();
     auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->batchUpdateOrder(body); },

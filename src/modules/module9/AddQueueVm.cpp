@@ -23,7 +23,12 @@ const QLatin1String kRequested("1");
 AddQueueVm::AddQueueVm(QObject *parent)
     : QObject(parent)
 {
-    m_adding.setTarget(orv::queue::stationNo());
+    // the watch follows the card on the dialog: another guest's add is not held back
+    const auto follow = [this] {
+        m_adding.setTarget(orv::queue::guestTarget(orv::queue::stationNo(), cardNo()));
+    };
+    connect(this, &AddQueueVm::cardNoChanged, this, follow);
+    follow();
 }
 
 void AddQueueVm::setQueueType(const QString &type)
@@ -157,28 +162,39 @@ void AddQueueVm::submit()
     {
         orv::BusyScope busy(this, &AddQueueVm::isEnabled, &AddQueueVm::setIsEnabled);
         const QString queue = orv::queue::stationNo();
-        if (!m_adding.admit(queue))
+        const QString card = cardNo();
+        // one guest's add is checked apart from the others'
+        if (!m_adding.admit(orv::queue::guestTarget(queue, card)))
             return;
-        QJsonObject data{{QStringLiteral("cardNo"), cardNo()},
+        QJsonObject data{{QStringLiteral("cardNo"), card},
                          {QStringLiteral("type"), m_queueType},
                          {QStringLiteral("itemNo"), selectedItemNo()},
                          {QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode()}};
         if (m_queueType == kRequested)
             data.insert(QStringLiteral("staffNo"), selectedStaffNo());
         const QPointer<AddQueueVm> alive(this);
-        // A repeat adds the guest twice: the queue is read just before, and the check looks for
-        // an entry of the card that was not among its entries.
-        const orv::queue::QueueState before = Module9Vm::readQueue(queue).value_or(orv::queue::QueueState());
+        // A repeat adds the guest twice: the queue is read just before (nothing is sent unread),
+        // and the check looks for an entry of the card that was not among its entries.
+        const std::optional<orv::queue::QueueState> before = Module9Vm::readQueue(queue);
         if (!alive)
             return;
-        const QString card = cardNo();
+        if (!before) {
+            MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
+            return;
+        }
         const auto res = orv::ask(
             this, [&] { return Baa01Service::getInstance()->addRuvaZ5Queue(data); },
-            orv::AskOptions().pending(m_adding, queue, [&] {
-                return orv::queue::queueCheck(Module9Vm::queueName(), [queue] { return Module9Vm::readQueue(queue); },
-                                              orv::queue::added(before, card), QStringLiteral("CALL_V5_QUEUE"))
-                    .doneSays(QStringLiteral("手牌%1已加入排队").arg(card))
-                    .whenDone([this] { emit submitResult(true); });
+            orv::AskOptions().pending(m_adding, orv::queue::guestTarget(queue, card), [&] {
+                const QJsonObject memo = orv::queue::effect(
+                    "added", QString(),
+                    {{QStringLiteral("cardNo"), card},
+                     {QStringLiteral("before"), orv::queue::stateJson(*before)},
+                     {QStringLiteral("posNo"), queue},
+                     {QStringLiteral("label"), QStringLiteral("手牌%1").arg(card)},
+                     {QStringLiteral("done"), QStringLiteral("手牌%1已加入排队").arg(card)}});
+                return Module9Vm::restoredCheck(orv::queue::guestTarget(queue, card), memo).whenDone([this] {
+                    emit submitResult(true);
+                });
             }));
         if (!alive)
             return;

@@ -1,6 +1,7 @@
 #include "modules/module9/Module9Vm.h"
 
 #include "app/Ask.h"
+#include "app/BusyScope.h"
 #include "app/MainClass.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"
@@ -9,10 +10,15 @@
 #include "net/GlobalConfig.h"
 #include "services/Baa01Service.h"
 
+#include <QPointer>
 
 namespace {
 
 const QString kOk = QStringLiteral("操作成功");
+const QString kCheckKind = QStringLiteral("v5Desk");
+const QString kRecallKind = QStringLiteral("v5Recall");
+
+using orv::queue::effect;
 
 }   // namespace
 
@@ -71,6 +77,25 @@ void Module9Vm::speakCalls(const QString &msg)
     controller()->speakV5Calls(msg, m_ttsText, m_ttsCount);
 }
 
+QString Module9Vm::checkKind() const
+{
+    return kCheckKind;
+}
+
+orv::Outcome Module9Vm::restoredCheck(const QString &target, const QJsonObject &memo)
+{
+    Q_UNUSED(target)
+    const QString pos = memo.value(QStringLiteral("posNo")).toString();
+    return orv::queue::deskCheck(
+        kCheckKind, memo, [pos] { return readQueue(pos); }, QStringLiteral("CALL_V5_QUEUE"));
+}
+
+void Module9Vm::registerRestorer()
+{
+    orv::PendingOutcome::addRestorer(kCheckKind, &Module9Vm::restoredCheck);
+    orv::PendingOutcome::addRestorer(kRecallKind, &Module9Vm::recallCheck);
+}
+
 QString Module9Vm::queueName()
 {
     return QStringLiteral("服务叫号队列");
@@ -115,25 +140,32 @@ QString Module9Vm::staffCard(const QString &staffNo) const
     return shownLists().staffCards.value(staffNo);
 }
 
-void Module9Vm::operation(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
-                          const QString &doneText, const EffectOf &effectOf, bool freshBefore)
+QString Module9Vm::staffGuest(const QString &staffNo) const
+{
+    const QString card = staffCard(staffNo);
+    return orv::queue::guestTarget(queueTarget(), card.isEmpty() ? staffNo : card);
+}
+
+void Module9Vm::operation(orv::PendingWatch &watch, const QString &target, const QString &label,
+                          ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
+                          const QString &doneText, const QJsonObject &effect, bool freshBefore)
 {
     data.insert(QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode());
-    operate(watch, call, data, doneText, effectOf, freshBefore);
+    operate(watch, target, label, call, data, doneText, effect, freshBefore);
 }
 
 void Module9Vm::cancelWait(const QString &id)
 {
-    operation(m_removing, &Baa01Service::cancelRuvaZ5Queue, {{QStringLiteral("orderId"), id}},
-              QStringLiteral("%1已取消").arg(entryName(id)),
-              [id](const orv::queue::QueueState &) { return orv::queue::gone(id); });
+    operation(m_removing, guestOf(id), entryName(id), &Baa01Service::cancelRuvaZ5Queue,
+              {{QStringLiteral("orderId"), id}}, QStringLiteral("%1已取消").arg(entryName(id)),
+              effect("gone", id));
 }
 
 void Module9Vm::cross(const QString &id)
 {
-    operation(m_passing, &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("orderId"), id}},
-              QStringLiteral("%1已过号").arg(entryName(id)),
-              [id](const orv::queue::QueueState &) { return orv::queue::inList(id, orv::queue::Passed); });
+    operation(m_passing, guestOf(id), entryName(id), &Baa01Service::crossRuvaZ5Queue,
+              {{QStringLiteral("orderId"), id}}, QStringLiteral("%1已过号").arg(entryName(id)),
+              effect("inList", id, {{QStringLiteral("list"), orv::queue::Passed}}));
 }
 
 // A repeat calls another guest: the lists are read just before, and the check looks for a guest
@@ -142,33 +174,40 @@ void Module9Vm::callNext(const QString &orderId, const QString &roomNo)
 {
     const QString done = orderId.isEmpty() ? QStringLiteral("%1已叫号").arg(queueLabel())
                                            : QStringLiteral("%1已叫号").arg(entryName(orderId));
-    operation(m_calling, &Baa01Service::callNextRuvaZ5Queue,
+    operation(orderId.isEmpty() ? m_calling : m_callingGuest,
+              orderId.isEmpty() ? queueTarget() : guestOf(orderId), entryName(orderId),
+              &Baa01Service::callNextRuvaZ5Queue,
               {{QStringLiteral("orderId"), orderId}, {QStringLiteral("roomNo"), roomNo}}, done,
-              [orderId](const orv::queue::QueueState &before) { return orv::queue::calledIntoRoom(before, orderId); },
-              true);
+              effect("calledIntoRoom", orderId), true);
 }
 
 void Module9Vm::sort(const QString &id, int type)
 {
-    operation(m_sorting, &Baa01Service::sortRuvaZ5Queue, {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
+    operation(m_sorting, guestOf(id), entryName(id), &Baa01Service::sortRuvaZ5Queue,
+              {{QStringLiteral("orderId"), id}, {QStringLiteral("type"), type}},
               QStringLiteral("%1已调整").arg(entryName(id)),
-              [id, type](const orv::queue::QueueState &before) { return orv::queue::moved(before, id, type); }, true);
+              effect("moved", id, {{QStringLiteral("type"), type}}), true);
 }
 
 void Module9Vm::staffCross(const QString &staffNo)
 {
     const QString card = staffCard(staffNo);
-    operation(m_passing, &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}},
+    operation(m_passing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
+              &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}},
               QStringLiteral("技师%1的叫号已过号").arg(staffNo),
-              [staffNo, card](const orv::queue::QueueState &) { return orv::queue::released(staffNo, card); });
+              effect("released", QString(),
+                     {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("cardNo"), card}}));
 }
 
 void Module9Vm::staffCanncel(const QString &staffNo)
 {
     const QString card = staffCard(staffNo);
-    operation(m_removing, &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("type"), 1}},
+    operation(m_removing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
+              &Baa01Service::crossRuvaZ5Queue,
+              {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("type"), 1}},
               QStringLiteral("技师%1的叫号已取消").arg(staffNo),
-              [staffNo, card](const orv::queue::QueueState &) { return orv::queue::released(staffNo, card); });
+              effect("released", QString(),
+                     {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("cardNo"), card}}));
 }
 
 // Not called by the screen: the add-to-queue dialog sends its own add.
@@ -186,29 +225,57 @@ void Module9Vm::addQuene(const QString &cardNo, const QString &rfid, const QStri
         MyMessage::getInstance()->showOk(kOk);
 }
 
-// Repeats the call of a technician row. It changes no list: sent without an answer, only the
-// call's push can show it was done, so the check waits for a call of the row's card.
+// Repeats the call of a technician row. It changes no list: the check reads how often the
+// server has called the row's card, counted just before the send (nothing is sent unread).
 void Module9Vm::recall(int index)
 {
     const QList<call_v5_staff_struct> rows = pStaffQueue()->getAll();
     if (index < 0 || index >= rows.size())
         return;
-    const call_v5_staff_struct &row = rows.at(index);
-    const QJsonObject data{{QStringLiteral("posNo"), posNo()},
-                           {QStringLiteral("cardNo"), row.cardNo},
+    const call_v5_staff_struct row = rows.at(index);
+    orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
+    const QString target = staffGuest(row.staffNo);
+    if (!busy || !m_callingGuest.admit(target))
+        return;
+    const QString pos = posNo();
+    const QString card = row.cardNo;
+    const QPointer<Module9Vm> self(this);
+    const std::optional<int> before = orv::queue::callsKept(pos, card);
+    if (!self)
+        return;
+    if (!before) {
+        MyMessage::getInstance()->ShowError(QStringLiteral("无法读取手牌%1的叫号记录，请稍后再试").arg(card));
+        return;
+    }
+    const QJsonObject data{{QStringLiteral("posNo"), pos},
+                           {QStringLiteral("cardNo"), card},
                            {QStringLiteral("roomNo"), row.roomNo},
                            {QStringLiteral("itemName"), row.itemName}};
-    const int mark = orv::queue::heardCallsMark();
-    const QString card = row.cardNo;
-    const QString staffNo = row.staffNo;
-    if (orv::ask(this, [&] { return Baa01Service::getInstance()->reruvaZ5Queue(data); },
-                 orv::AskOptions().pending(m_calling, queueTarget(), [&] {
-                     return orv::Outcome(queueLabel())
-                         .probedBy([mark, card] {
-                             return orv::queue::callHeardSince(mark, card) ? orv::Seen::Effect : orv::Seen::NoEffect;
-                         })
-                         .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
-                         .doneSays(QStringLiteral("技师%1的叫号已重叫").arg(staffNo));
-                 })))
+    const QJsonObject memo{{QStringLiteral("posNo"), pos},
+                           {QStringLiteral("cardNo"), card},
+                           {QStringLiteral("calls"), *before},
+                           {QStringLiteral("staffNo"), row.staffNo}};
+    if (orv::ask(
+            this, [&] { return Baa01Service::getInstance()->reruvaZ5Queue(data); },
+            orv::AskOptions().pending(m_callingGuest, target, [&] { return recallCheck(target, memo); })))
         MyMessage::getInstance()->showOk(kOk);
+}
+
+orv::Outcome Module9Vm::recallCheck(const QString &target, const QJsonObject &memo)
+{
+    Q_UNUSED(target)
+    const QString pos = memo.value(QStringLiteral("posNo")).toString();
+    const QString card = memo.value(QStringLiteral("cardNo")).toString();
+    const int calls = memo.value(QStringLiteral("calls")).toInt();
+    const QString staffNo = memo.value(QStringLiteral("staffNo")).toString();
+    return orv::Outcome(QStringLiteral("技师%1").arg(staffNo))
+        .probedBy([pos, card, calls] {
+            const std::optional<int> now = orv::queue::callsKept(pos, card);
+            if (!now)
+                return orv::Seen::Unread;
+            return *now > calls ? orv::Seen::Effect : orv::Seen::NoEffect;
+        })
+        .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
+        .doneSays(QStringLiteral("技师%1的叫号已重叫").arg(staffNo))
+        .restorable(kRecallKind, memo);
 }

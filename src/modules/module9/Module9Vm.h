@@ -30,8 +30,10 @@ class Module9Vm : public QueueDeskVm
     ORV_PROPERTY(bool, isDelNeedAuth, setIsDelNeedAuth)
     ORV_PROPERTY(bool, isCallNeedAuth, setIsCallNeedAuth)
     ORV_PROPERTY(bool, isCallNextNeedAuth, setIsCallNextNeedAuth)
-    // every call: "叫下一位", a waiting row's "叫", a passed row's "叫号", a technician's "叫"
+    // the queue's call ("叫下一位") and a guest's (a waiting row's "叫", a passed row's "叫号", a
+    // technician's "叫"): a guest's check holds back only that guest
     ORV_PENDING(calling, "v5Call", "叫号")
+    ORV_PENDING(callingGuest, "v5CallGuest", "叫号")
     ORV_PENDING(sorting, "v5Sort", "排序")
     ORV_PENDING(passing, "v5Pass", "过号")
     ORV_PENDING(removing, "v5Cancel", "取消")
@@ -62,18 +64,28 @@ public:
     // The lists read from the server, for the checks; empty when unread.
     static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
     static QString queueName();
+    // The check of an operation kept before a restart, rebuilt from its memo; registered once.
+    static orv::Outcome restoredCheck(const QString &target, const QJsonObject &memo);
+    // A technician's repeated call, from its memo {"posNo", "cardNo", "calls": the card's calls
+    // counted before the send, "staffNo"}.
+    static orv::Outcome recallCheck(const QString &target, const QJsonObject &memo);
+    static void registerRestorer();
 
 protected:
     void loadLists() override;
     void speakCalls(const QString &msg) override;
     QString queueLabel() const override { return queueName(); }
+    QString checkKind() const override;
     orv::queue::QueueRead queueReader() const override;
     orv::queue::QueueState shownLists() const override;
 
 private:
-    // Every operation names the operator.
-    void operation(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
-                   const QString &doneText, const EffectOf &effectOf, bool freshBefore = false);
+    // Every operation names the operator; it is checked on `target`, named `label`.
+    void operation(orv::PendingWatch &watch, const QString &target, const QString &label,
+                   ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
+                   const QString &doneText, const QJsonObject &effect, bool freshBefore = false);
+    // The guest a technician row carries, as the checks key him.
+    QString staffGuest(const QString &staffNo) const;
     QString staffCard(const QString &staffNo) const;
 
     QString m_ttsText;

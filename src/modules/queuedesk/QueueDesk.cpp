@@ -4,6 +4,7 @@
 #include "app/MainClass.h"
 #include "common/MyMessage.h"
 #include "dialogs/StaffCredentials.h"
+#include "dto/orders/WaitCallRecords.h"
 #include "dto/queues/HandCardRecords.h"
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"
@@ -12,10 +13,9 @@
 #include "net/GlobalConfig.h"
 #include "services/Baa00Service.h"
 #include "services/Baa01Service.h"
+#include "services/Bca01Service.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QPair>
 
 namespace orv::queue {
 
@@ -119,35 +119,6 @@ int callsOf(const QueueState &state, const QString &orderId)
 {
     const EntryState *e = state.find(orderId);
     return e ? e->callCount : 0;
-}
-
-// The last calls heard, each with its number in the order heard.
-struct HeardCalls
-{
-    static constexpr int kKept = 200;
-    int total = 0;
-    QVector<QPair<int, QString>> recent;
-};
-
-HeardCalls &heard()
-{
-    static HeardCalls *calls = [] {
-        auto *c = new HeardCalls;
-        QObject::connect(MainClass::getInstance(), &MainClass::mqttSignal, MainClass::getInstance(),
-                         [c](const QString &topic, const QString &payload) {
-                             if (!topic.contains(QLatin1String("CALL_V5_DATA"))
-                                 && !topic.contains(QLatin1String("ZYCALL_DATA")))
-                                 return;
-                             const QJsonArray calls = QJsonDocument::fromJson(payload.toUtf8()).array();
-                             for (const QJsonValue &call : calls) {
-                                 c->recent.append({c->total++, call.toObject().value(QStringLiteral("cardNo")).toString()});
-                                 if (c->recent.size() > HeardCalls::kKept)
-                                     c->recent.removeFirst();
-                             }
-                         });
-        return c;
-    }();
-    return *calls;
 }
 
 }   // namespace
@@ -270,18 +241,94 @@ QueueEffect released(const QString &staffNo, const QString &cardBefore)
     return [staffNo, cardBefore](const QueueState &now) { return now.staffCards.value(staffNo) != cardBefore; };
 }
 
-int heardCallsMark()
+QJsonObject effect(const char *name, const QString &orderId, QJsonObject more)
 {
-    return heard().total;
+    more.insert(QStringLiteral("effect"), QLatin1String(name));
+    more.insert(QStringLiteral("orderId"), orderId);
+    return more;
 }
 
-bool callHeardSince(int mark, const QString &cardNo)
+QJsonObject stateJson(const QueueState &state)
 {
-    for (const auto &call : qAsConst(heard().recent)) {
-        if (call.first >= mark && call.second.compare(cardNo, Qt::CaseInsensitive) == 0)
-            return true;
+    QJsonArray entries;
+    for (const EntryState &e : state.entries)
+        entries.append(QJsonObject{{QStringLiteral("orderId"), e.orderId},
+                                   {QStringLiteral("cardNo"), e.cardNo},
+                                   {QStringLiteral("list"), e.list},
+                                   {QStringLiteral("index"), e.index},
+                                   {QStringLiteral("callCount"), e.callCount}});
+    QJsonObject staff;
+    for (auto it = state.staffCards.begin(); it != state.staffCards.end(); ++it)
+        staff.insert(it.key(), it.value());
+    return {{QStringLiteral("entries"), entries}, {QStringLiteral("staffCards"), staff}};
+}
+
+QueueState stateFrom(const QJsonObject &json)
+{
+    QueueState state;
+    for (const QJsonValue &v : json.value(QStringLiteral("entries")).toArray()) {
+        const QJsonObject e = v.toObject();
+        state.entries.append(
+            {e.value(QStringLiteral("orderId")).toString(), e.value(QStringLiteral("cardNo")).toString(),
+             e.value(QStringLiteral("list")).toInt(), e.value(QStringLiteral("index")).toInt(),
+             e.value(QStringLiteral("callCount")).toInt()});
     }
-    return false;
+    const QJsonObject staff = json.value(QStringLiteral("staffCards")).toObject();
+    for (auto it = staff.begin(); it != staff.end(); ++it)
+        state.staffCards.insert(it.key(), it.value().toString());
+    return state;
+}
+
+QueueEffect effectFrom(const QJsonObject &memo)
+{
+    const QString name = memo.value(QStringLiteral("effect")).toString();
+    const QueueState before = stateFrom(memo.value(QStringLiteral("before")).toObject());
+    const QString orderId = memo.value(QStringLiteral("orderId")).toString();
+    if (name == QLatin1String("callsMade"))
+        return callsMade(before, memo.value(QStringLiteral("count")).toInt());
+    if (name == QLatin1String("calledAgain"))
+        return calledAgain(before, orderId);
+    if (name == QLatin1String("moved"))
+        return moved(before, orderId, memo.value(QStringLiteral("type")).toInt());
+    if (name == QLatin1String("gone"))
+        return gone(orderId);
+    if (name == QLatin1String("inList"))
+        return inList(orderId, memo.value(QStringLiteral("list")).toInt());
+    if (name == QLatin1String("added"))
+        return added(before, memo.value(QStringLiteral("cardNo")).toString());
+    if (name == QLatin1String("calledIntoRoom"))
+        return calledIntoRoom(before, orderId);
+    if (name == QLatin1String("released"))
+        return released(memo.value(QStringLiteral("staffNo")).toString(),
+                        memo.value(QStringLiteral("cardNo")).toString());
+    return [](const QueueState &) { return false; };
+}
+
+Outcome deskCheck(const QString &kind, const QJsonObject &memo, QueueRead read, const QString &topic)
+{
+    return queueCheck(memo.value(QStringLiteral("label")).toString(), std::move(read), effectFrom(memo),
+                      topic)
+        .doneSays(memo.value(QStringLiteral("done")).toString())
+        .restorable(kind, memo);
+}
+
+std::optional<int> callsKept(const QString &posNo, const QString &cardNo)
+{
+    ResultPtr<GetMqttCallInfoDataByKey> res(Bca01Service::getInstance()->getMqttCallInfoDataByKey(
+        {{QStringLiteral("key"), QStringLiteral("CALL_V5_DATA_") + posNo}}));
+    if (!res || res->code() != ResultCode::Ok || res->isSpoiled())
+        return std::nullopt;
+    for (const CallInfoDataDto *call : res->data()) {
+        if (call && call->cardNo().compare(cardNo, Qt::CaseInsensitive) == 0)
+            return call->callNum();
+    }
+    return 0;
+}
+
+QString guestTarget(const QString &queue, const QString &guest)
+{
+    // the guest after the colon: the log masks it to its last four characters
+    return queue + QLatin1Char(':') + guest;
 }
 
 }   // namespace orv::queue

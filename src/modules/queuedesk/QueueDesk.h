@@ -10,6 +10,7 @@
 #include "net/ApiCall.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -90,6 +91,9 @@ void addRows(QueueState &state, const QList<Row> &rows, int kind)
         state.entries.append({rows.at(i).orderId, rows.at(i).cardNo, kind, i, rows.at(i).callCount});
 }
 
+// What a desk says when it cannot read the lists a repeat-add is judged against (nothing is sent).
+inline const QString kQueueUnread = QStringLiteral("无法读取排队列表，请稍后再试");
+
 // Reads a desk's lists from the server without a word; empty when they could not be read.
 using QueueRead = std::function<std::optional<QueueState>()>;
 // What an operation's effect looks like in the lists read again.
@@ -118,11 +122,24 @@ QueueEffect calledIntoRoom(const QueueState &before, const QString &orderId);
 // the technician's call was passed or removed: he no longer carries the card he carried before.
 QueueEffect released(const QString &staffNo, const QString &cardBefore);
 
-// The calls this process heard pushed (topics with "CALL_V5_DATA" or "ZYCALL_DATA"): a repeated
-// call of the RuvaZ5 desk changes no list, only its push shows it. heardCallsMark() is where the
-// record stands now (the record starts with the first mark); callHeardSince() tells whether a call
-// of the card came after it.
-int heardCallsMark();
-bool callHeardSince(int mark, const QString &cardNo);
+// An operation's effect kept so that its check can be rebuilt after a restart: the memo
+// {"effect": one of the names below, its arguments ("orderId", "count", "type", "list", "cardNo",
+// "staffNo"), "before": the lists read before the send (stateJson), "posNo", "label", "done"}.
+// effectFrom gives the effect the named function makes of them.
+QJsonObject effect(const char *name, const QString &orderId, QJsonObject more = {});
+QJsonObject stateJson(const QueueState &state);
+QueueState stateFrom(const QJsonObject &json);
+QueueEffect effectFrom(const QJsonObject &memo);
+// The check of a desk operation from its memo: the lists read again by `read`, judged by the kept
+// effect, probed again on a push whose topic contains `topic`; rebuilt by the restorer of `kind`.
+Outcome deskCheck(const QString &kind, const QJsonObject &memo, QueueRead read, const QString &topic);
+
+// How often the server has called the card on the RuvaZ5 desk of station `posNo` (the call
+// information it keeps under the station's call topic); empty when it could not be read. A repeated
+// call changes no list, so its check reads this.
+std::optional<int> callsKept(const QString &posNo, const QString &cardNo);
+
+// The queue `queue` ("1", the station) with one guest of it: the key of a check on that guest.
+QString guestTarget(const QString &queue, const QString &guest);
 
 }   // namespace orv::queue

@@ -55,43 +55,60 @@ void QueueDeskVm::mqttEvent(QString topic, QString msg)
         speakCalls(msg);
 }
 
-void QueueDeskVm::operate(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &),
-                          const QJsonObject &data, const QString &doneText, const EffectOf &effectOf, bool freshBefore)
+void QueueDeskVm::operate(orv::PendingWatch &watch, const QString &target, const QString &label,
+                          ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data,
+                          const QString &doneText, QJsonObject effect, bool freshBefore)
 {
     orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
-    if (!busy || !watch.admit(queueTarget()))
+    if (!busy || !watch.admit(target))
         return;
     const QPointer<QueueDeskVm> self(this);
-    const orv::queue::QueueState before = freshBefore ? listsNow() : shownLists();
-    if (!self)
+    const std::optional<orv::queue::QueueState> before = freshBefore ? listsNow() : shownLists();
+    if (!self || !before)
         return;
-    const orv::queue::QueueEffect effect = effectOf(before);
-    if (orv::ask(this, [&] { return (Baa01Service::getInstance()->*call)(data); },
-                 orv::AskOptions().pending(watch, queueTarget(), [&] { return queueCheck(doneText, effect); })))
+    effect.insert(QStringLiteral("before"), orv::queue::stateJson(*before));
+    effect.insert(QStringLiteral("posNo"), posNo());
+    effect.insert(QStringLiteral("label"), label);
+    effect.insert(QStringLiteral("done"), doneText);
+    if (orv::ask(
+            this, [&] { return (Baa01Service::getInstance()->*call)(data); },
+            orv::AskOptions().pending(watch, target, [&] {
+                return orv::queue::deskCheck(checkKind(), effect, queueReader(), m_changeTopic)
+                    .whenDone([this] { m_push->markPending(); });
+            })))
         MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
 }
 
-orv::Outcome QueueDeskVm::queueCheck(const QString &doneText, orv::queue::QueueEffect effect)
+orv::Outcome QueueDeskVm::queueCheck(const QString &label, const QString &doneText,
+                                     orv::queue::QueueEffect effect)
 {
-    return orv::queue::queueCheck(queueLabel(), queueReader(), std::move(effect), m_changeTopic)
+    return orv::queue::queueCheck(label, queueReader(), std::move(effect), m_changeTopic)
         .doneSays(doneText)
         .whenDone([this] { m_push->markPending(); });
 }
 
 QString QueueDeskVm::entryName(const QString &orderId) const
 {
-    const orv::queue::EntryState *e = shownLists().find(orderId);
+    const orv::queue::QueueState shown = shownLists();
+    const orv::queue::EntryState *e = shown.find(orderId);
     return e ? QStringLiteral("手牌%1").arg(e->cardNo) : queueLabel();
 }
 
-orv::queue::QueueState QueueDeskVm::listsNow()
+QString QueueDeskVm::guestOf(const QString &orderId) const
+{
+    const orv::queue::QueueState shown = shownLists();
+    const orv::queue::EntryState *e = shown.find(orderId);
+    return orv::queue::guestTarget(queueTarget(), e && !e->cardNo.isEmpty() ? e->cardNo : orderId);
+}
+
+std::optional<orv::queue::QueueState> QueueDeskVm::listsNow()
 {
     const orv::queue::QueueRead read = queueReader();
     const QPointer<QueueDeskVm> self(this);
-    const std::optional<orv::queue::QueueState> now = read();
-    if (!self)
-        return {};
-    return now ? *now : shownLists();
+    std::optional<orv::queue::QueueState> now = read();
+    if (self && !now)
+        MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
+    return now;
 }
 
 bool QueueDeskVm::checkStaff(const QString &user, const QString &pwd, const QString &staffUid)

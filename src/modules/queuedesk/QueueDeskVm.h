@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class ApiRes;
 class Baa01Service;
@@ -65,24 +66,28 @@ protected:
     virtual void loadLists() = 0;
     virtual void speakCalls(const QString &msg) = 0;
 
-    // What an operation's effect looks like in the lists, given the lists before the send.
-    using EffectOf = std::function<orv::queue::QueueEffect(const orv::queue::QueueState &before)>;
-
-    // One entry operation under the busy flag, admitted by `watch` on this desk's queue: the call
-    // with `data`, "操作成功" on success. Sent without an answer, the lists are checked for the
-    // effect `effectOf` makes of the lists before the send: read from the server just before
-    // (`freshBefore`, for a repeat-add) or as the screen shows them.
-    void operate(orv::PendingWatch &watch, ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data,
-                 const QString &doneText, const EffectOf &effectOf, bool freshBefore = false);
-    // The check of an operation on this desk's queue: its lists read again and judged by `effect`;
-    // seen done, the lists reload.
-    orv::Outcome queueCheck(const QString &doneText, orv::queue::QueueEffect effect);
-    // The lists just before a send: from the server, as the screen shows them when they cannot be
+    // One operation under the busy flag, admitted by `watch` on `target` (the queue, or one guest
+    // of it: guestOf): the call with `data`, "操作成功" on success. Sent without an answer, the
+    // lists are checked for `effect` ({"effect": a name of queue::effectFrom, its arguments}) against
+    // the lists before the send: read from the server just before (`freshBefore`, for a repeat-add;
+    // nothing is sent when they cannot be read) or as the screen shows them. Messages name the
+    // target `label`. The check is kept to be rebuilt after a restart (checkKind).
+    void operate(orv::PendingWatch &watch, const QString &target, const QString &label,
+                 ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data,
+                 const QString &doneText, QJsonObject effect, bool freshBefore = false);
+    // The check of an operation on this desk's lists, judged by `effect`, named `label`; seen
+    // done, the lists reload.
+    orv::Outcome queueCheck(const QString &label, const QString &doneText, orv::queue::QueueEffect effect);
+    // The lists just before a send, from the server; empty (after a message) when they cannot be
     // read. The view model may be gone afterwards (a QPointer tells).
-    orv::queue::QueueState listsNow();
+    std::optional<orv::queue::QueueState> listsNow();
 
-    // This desk's queue as the checks key it (the station) and name it.
+    // The restorer of this desk's checks (registered by the desk's screen).
+    virtual QString checkKind() const = 0;
+    // This desk's queue as the checks key it (the station) and name it; one guest of it, by the
+    // card the screen shows for the entry (the entry's id when it shows none).
     QString queueTarget() const { return posNo(); }
+    QString guestOf(const QString &orderId) const;
     virtual QString queueLabel() const = 0;
     // The lists read from the server without a word (for the checks, which outlive the view model).
     virtual orv::queue::QueueRead queueReader() const = 0;

@@ -231,7 +231,7 @@ QueueDeskPage {
         PendingNotes {
             id: pendingNotes
             width: parent.width
-            watches: [module4Vm.calling, module4Vm.adding, module4Vm.sorting, module4Vm.passing,
+            watches: [module4Vm.calling, module4Vm.callingGuest, module4Vm.adding, module4Vm.sorting, module4Vm.passing,
                       module4Vm.removing, module4Vm.finishing]
         }
 

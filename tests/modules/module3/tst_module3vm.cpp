@@ -520,9 +520,9 @@ void TestModule3Vm::reloadThatCloses()
     QCOMPARE(toasts.shown().at(0).first, QString("当前技师状态发生变化"));
     QCOMPARE(closed.count(), 1);
 
-    // A failed reload closes as well.
+    // A failed reload closes as well; the success then says the list was not read.
     toasts.expect("网络异常", "error");
-    toasts.expect("操作成功", "success");
+    toasts.expect("操作成功，但列表未更新", "error");
     m_server.routeApi("GET", kStaffInfo, failure("网络异常"));
     vm->chgHandCard("B02");
     QVERIFY(toasts.done());

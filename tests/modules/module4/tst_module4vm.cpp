@@ -136,6 +136,7 @@ void TestModule4Vm::entryRequests()
         if (op == "sort") vm.sort("E1", 3);
         if (op == "start") vm.startServer("u", "p", "r");
     };
+    m_server.routeApi("GET", kList, queue({}));
     {
         orvtest::ScriptedToasts toasts;
         toasts.expect("操作成功", "success");
@@ -198,6 +199,7 @@ void TestModule4Vm::unknownOutcomes_data()
     QTest::addColumn<QString>("doneNote");
     const QJsonArray two{entry("E1", "0020"), entry("E2", "0021")};
     const FakeReply waiting = lists(two);
+    // the queue's calls are checked on the queue, a guest's operations on that guest
     const QString calls = "叫号（助浴队列）";
     QTest::newRow("叫下一位") << "next" << "/baa01/callNextBathQueue" << waiting
                              << lists({entry("E2", "0021")}, {}, {}, {called("E1", "0020", 1)}) << calls
@@ -205,25 +207,40 @@ void TestModule4Vm::unknownOutcomes_data()
     QTest::newRow("叫多位 (2)") << "many" << "/baa01/callNextBathQueue" << waiting
                                << lists({}, {}, {}, {called("E1", "0020", 1), called("E2", "0021", 1)}) << calls
                                << "助浴队列已叫号";
-    QTest::newRow("叫 on a row") << "row" << "/baa01/callNextBathQueue" << waiting
-                                << lists({entry("E1", "0020")}, {}, {}, {called("E2", "0021", 1)}) << calls
-                                << "手牌0021已叫号";
-    QTest::newRow("重叫") << "repeat" << "/baa01/recallBathQueue" << lists({}, {}, {}, {called("E1", "0020", 1)})
-                        << lists({}, {}, {}, {called("E1", "0020", 2)}) << calls << "手牌0020已重叫";
-    QTest::newRow("过") << "cross" << "/baa01/crossBathQueue" << waiting
-                       << lists({entry("E2", "0021")}, {}, {called("E1", "0020", 0)}) << "过号（助浴队列）"
-                       << "手牌0020已过号";
-    QTest::newRow("删") << "cancel" << "/baa01/cancelBathQueue" << waiting << lists({entry("E2", "0021")})
-                       << "取消排队（助浴队列）" << "手牌0020已取消排队";
-    QTest::newRow("确认") << "finish" << "/baa01/finishBathQueue" << lists({}, {}, {}, {called("E1", "0020", 1)})
-                        << lists({}) << "确认（助浴队列）" << "手牌0020已确认";
-    QTest::newRow("上") << "up" << "/baa01/sortBathQueue" << waiting
-                       << lists({entry("E2", "0021"), entry("E1", "0020")}) << "排序（助浴队列）" << "手牌0021已调整";
-    QTest::newRow("优") << "priority" << "/baa01/sortBathQueue" << waiting
-                       << lists({entry("E2", "0021")}, {entry("E1", "0020")}) << "排序（助浴队列）" << "手牌0020已调整";
-    QTest::newRow("加入排队") << "add" << "/baa01/addBathQueue" << waiting
-                             << lists({entry("E1", "0020"), entry("E2", "0021"), entry("E3", "0025")})
-                             << "加入排队（助浴队列）" << "手牌0025已加入排队";
+    QTest::newRow("叫 on a row") << "row"
+                                 << "/baa01/callNextBathQueue" << waiting
+                                 << lists({entry("E1", "0020")}, {}, {}, {called("E2", "0021", 1)})
+                                 << "叫号（手牌0021）"
+                                 << "手牌0021已叫号";
+    QTest::newRow("重叫") << "repeat"
+                          << "/baa01/recallBathQueue" << lists({}, {}, {}, {called("E1", "0020", 1)})
+                          << lists({}, {}, {}, {called("E1", "0020", 2)}) << "叫号（手牌0020）"
+                          << "手牌0020已重叫";
+    QTest::newRow("过") << "cross"
+                        << "/baa01/crossBathQueue" << waiting
+                        << lists({entry("E2", "0021")}, {}, {called("E1", "0020", 0)}) << "过号（手牌0020）"
+                        << "手牌0020已过号";
+    QTest::newRow("删") << "cancel"
+                        << "/baa01/cancelBathQueue" << waiting << lists({entry("E2", "0021")})
+                        << "取消排队（手牌0020）"
+                        << "手牌0020已取消排队";
+    QTest::newRow("确认") << "finish"
+                          << "/baa01/finishBathQueue" << lists({}, {}, {}, {called("E1", "0020", 1)})
+                          << lists({}) << "确认（手牌0020）"
+                          << "手牌0020已确认";
+    QTest::newRow("上") << "up"
+                        << "/baa01/sortBathQueue" << waiting
+                        << lists({entry("E2", "0021"), entry("E1", "0020")}) << "排序（手牌0021）"
+                        << "手牌0021已调整";
+    QTest::newRow("优") << "priority"
+                        << "/baa01/sortBathQueue" << waiting
+                        << lists({entry("E2", "0021")}, {entry("E1", "0020")}) << "排序（手牌0020）"
+                        << "手牌0020已调整";
+    QTest::newRow("加入排队") << "add"
+                              << "/baa01/addBathQueue" << waiting
+                              << lists({entry("E1", "0020"), entry("E2", "0021"), entry("E3", "0025")})
+                              << "加入排队（手牌0025）"
+                              << "手牌0025已加入排队";
 }
 
 // An operation that gets no answer: the check starts (the transport's "请核对后再操作" is not

@@ -41,6 +41,7 @@ const QString kCross = "/baa01/crossRuvaZ5Queue";
 const QString kCallNext = "/baa01/callNextRuvaZ5Queue";
 const QString kAdd = "/baa01/addRuvaZ5Queue";
 const QString kRecall = "/baa01/reruvaZ5Queue";
+const QString kCallInfo = "/bca01/getMqttCallInfoDataByKey";
 const QString kCard = "/baa01/getHardCardInfo";
 const QString kVerify = "/bea01/verifyStaff";
 const QString kItems = "/baa01/getRuvaZ5ItemList";
@@ -182,6 +183,7 @@ void TestModule9Vm::operationRequests()
         if (op == "staffCross") vm.staffCross("806");
         if (op == "staffCancel") vm.staffCanncel("806");
     };
+    m_server.routeApi("GET", kList, v5Queue({}));
     {
         orvtest::ScriptedToasts toasts;
         toasts.expect("操作成功", "success");
@@ -214,12 +216,12 @@ void TestModule9Vm::busyGuard()
         QVERIFY(!vm.isEnabled());
         vm.cancelWait("E2");
         vm.callNext("", "301");
-        vm.recall(0);   // not guarded: its button is
+        vm.recall(0);   // reads the call record first, so it waits its turn too
     });
     vm.cancelWait("E1");
     QCOMPARE(count(kCancel), 1);
     QCOMPARE(count(kCallNext), 0);
-    QCOMPARE(count(kRecall), 1);
+    QCOMPARE(count(kRecall), 0);
     QVERIFY(vm.isEnabled());
 }
 
@@ -240,39 +242,56 @@ void TestModule9Vm::unknownOutcomes_data()
     QTest::addColumn<QString>("doneNote");
     const QJsonArray staff{v5Staff("804", "4", "0201", "111"), v5Staff("805", "1")};
     const FakeReply waiting = v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")}, staff);
-    const QString calls = "叫号（服务叫号队列）";
+    // the queue's call is checked on the queue, a guest's on that guest
     QTest::newRow("叫下一位") << "next" << kCallNext << waiting
-                             << v5Queue({v5Entry("E2", "0031")}, {v5Staff("804", "4", "0201", "111"), v5Staff("805", "4", "0030", "101")})
-                             << calls << "服务叫号队列已叫号";
+                              << v5Queue(
+                                     {v5Entry("E2", "0031")},
+                                     {v5Staff("804", "4", "0201", "111"), v5Staff("805", "4", "0030", "101")})
+                              << "叫号（服务叫号队列）"
+                              << "服务叫号队列已叫号";
     QTest::newRow("叫 on a row") << "row" << kCallNext << waiting
-                                << v5Queue({v5Entry("E1", "0030")}, {v5Staff("804", "4", "0201", "111"), v5Staff("805", "4", "0031", "101")})
-                                << calls << "手牌0031已叫号";
-    QTest::newRow("叫号 on a passed row") << "passed" << kCallNext
-                                         << v5Queue({}, staff, {}, {calledV5("E1", "0030", 1)})
-                                         << v5Queue({}, {}, {}, {calledV5("E1", "0030", 2)}) << calls << "手牌0030已叫号";
-    QTest::newRow("technician 叫 (recall)") << "recall" << kRecall << waiting << FakeReply() << calls
-                                           << "技师804的叫号已重叫";
-    QTest::newRow("下") << "down" << "/baa01/sortRuvaZ5Queue" << waiting
-                       << v5Queue({v5Entry("E2", "0031"), v5Entry("E1", "0030")}, staff) << "排序（服务叫号队列）"
-                       << "手牌0030已调整";
+                                 << v5Queue({v5Entry("E1", "0030")},
+                                            {v5Staff("804", "4", "0201", "111"),
+                                             v5Staff("805", "4", "0031", "101")})
+                                 << "叫号（手牌0031）"
+                                 << "手牌0031已叫号";
+    QTest::newRow("叫号 on a passed row")
+        << "passed" << kCallNext << v5Queue({}, staff, {}, {calledV5("E1", "0030", 1)})
+        << v5Queue({}, {}, {}, {calledV5("E1", "0030", 2)}) << "叫号（手牌0030）"
+        << "手牌0030已叫号";
+    // a repeated call changes no list: the server's call record shows it
+    QTest::newRow("technician 叫 (recall)")
+        << "recall" << kRecall << waiting << FakeReply() << "叫号（技师804）"
+        << "技师804的叫号已重叫";
+    QTest::newRow("下") << "down"
+                        << "/baa01/sortRuvaZ5Queue" << waiting
+                        << v5Queue({v5Entry("E2", "0031"), v5Entry("E1", "0030")}, staff)
+                        << "排序（手牌0030）"
+                        << "手牌0030已调整";
     QTest::newRow("过") << "cross" << kCross << waiting
-                       << v5Queue({v5Entry("E2", "0031")}, staff, {}, {calledV5("E1", "0030", 1)})
-                       << "过号（服务叫号队列）" << "手牌0030已过号";
+                        << v5Queue({v5Entry("E2", "0031")}, staff, {}, {calledV5("E1", "0030", 1)})
+                        << "过号（手牌0030）"
+                        << "手牌0030已过号";
     QTest::newRow("删") << "cancel" << kCancel << waiting << v5Queue({v5Entry("E2", "0031")}, staff)
-                       << "取消（服务叫号队列）" << "手牌0030已取消";
+                        << "取消（手牌0030）"
+                        << "手牌0030已取消";
     QTest::newRow("technician 过") << "staffCross" << kCross << waiting
-                                  << v5Queue({v5Entry("E3", "0201"), v5Entry("E1", "0030"), v5Entry("E2", "0031")},
-                                             {v5Staff("804", "1"), v5Staff("805", "1")})
-                                  << "过号（服务叫号队列）" << "技师804的叫号已过号";
+                                   << v5Queue({v5Entry("E3", "0201"), v5Entry("E1", "0030"),
+                                               v5Entry("E2", "0031")},
+                                              {v5Staff("804", "1"), v5Staff("805", "1")})
+                                   << "过号（技师804）"
+                                   << "技师804的叫号已过号";
     QTest::newRow("technician 删") << "staffCancel" << kCross << waiting
-                                  << v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")}, {v5Staff("804", "1"), v5Staff("805", "1")})
-                                  << "取消（服务叫号队列）" << "技师804的叫号已取消";
+                                   << v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")},
+                                              {v5Staff("804", "1"), v5Staff("805", "1")})
+                                   << "取消（技师804）"
+                                   << "技师804的叫号已取消";
 }
 
 // An operation that gets no answer: the check starts (the transport's "请核对后再操作" is not
 // shown), a second one sends nothing while it runs, the lists as they were count as not done and
 // the lists with the operation's effect end it as done. A repeated technician call changes no
-// list: the push that announces it ends the check.
+// list: the server's count of the card's calls shows it, a push alone does not.
 void TestModule9Vm::unknownOutcomes()
 {
     QFETCH(QString, op);
@@ -283,6 +302,7 @@ void TestModule9Vm::unknownOutcomes()
     QFETCH(QString, doneNote);
     orvtest::shortenOutcomes();
     m_server.routeApi("GET", kList, before);
+    m_server.routeApi("GET", kCallInfo, ok(QJsonArray{QJsonObject{{"cardNo", "0201"}, {"callNum", 1}}}));
     m_server.routeApi("POST", call, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
     Module9Vm vm;
     vm.init();   // the rows the operations name
@@ -309,7 +329,7 @@ void TestModule9Vm::unknownOutcomes()
     QTest::qWait(700);   // probes of the lists as they were: not done
     QCOMPARE(orv::PendingOutcome::all().size(), 1);
     if (op == "recall")
-        emit MainClass::getInstance()->mqttSignal("CALL_V5_DATA_3", R"([{"cardNo":"0201","roomNo":"111"}])");
+        m_server.routeApi("GET", kCallInfo, ok(QJsonArray{QJsonObject{{"cardNo", "0201"}, {"callNum", 2}}}));
     else
         m_server.routeApi("GET", kList, after);
     QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains(doneNote), qPrintable(shown.texts().join('|')), 10000);
@@ -350,6 +370,7 @@ void TestModule9Vm::addDialogUnknownOutcome()
 void TestModule9Vm::recall()
 {
     m_server.routeApi("GET", kList, v5Queue({}, {v5Staff("805", "5"), v5Staff("806", "4", "0030", "301")}));
+    m_server.routeApi("GET", kCallInfo, ok(QJsonArray()));
     Module9Vm vm;
     vm.init();
     vm.recall(2);
@@ -361,6 +382,18 @@ void TestModule9Vm::recall()
     QVERIFY(toasts.done());
     QCOMPARE(ownKeys(kRecall),
              (QJsonObject{{"posNo", "3"}, {"cardNo", "0030"}, {"roomNo", "301"}, {"itemName", "经典足疗"}, {"operCode", "0001"}}));
+    QCOMPARE(lastData(kCallInfo).value("key").toString(), QString("CALL_V5_DATA_3"));
+
+    // the call record, which the check of a call without an answer compares with, unread or
+    // spoiled: nothing is sent
+    for (const FakeReply &unread :
+         {failure("网络异常"), FakeReply::json(R"({"code":"0","msg":"ok","data":"x"})")}) {
+        m_server.routeApi("GET", kCallInfo, unread);
+        toasts.expect("无法读取手牌0030的叫号记录，请稍后再试", "error");
+        vm.recall(1);
+        QVERIFY(toasts.done());
+        QCOMPARE(count(kRecall), 1);
+    }
 }
 
 void TestModule9Vm::addQueneStaffRules_data()
@@ -733,6 +766,7 @@ void TestModule9Vm::addDialogSubmit()
     m_server.routeApi("GET", kItems, ok(QJsonArray{QJsonObject{{"id", "S01"}, {"name", "经典足疗"}}}));
     m_server.routeApi("GET", kAssignable, ok(QJsonArray{QJsonObject{{"staffNo", "805"}, {"status", "1"}}}));
     m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardNo", "0030"}, {"status", "1"}}));
+    m_server.routeApi("GET", kList, v5Queue({}));
     AddQueueVm vm;
     QSignalSpy results(&vm, &AddQueueVm::submitResult);
     vm.init();
@@ -778,6 +812,14 @@ void TestModule9Vm::addDialogSubmit()
     vm.submit();
     QCOMPARE(ownKeys(kAdd), first);   // resent as it was
     QCOMPARE(results.at(2).at(0).toBool(), true);
+
+    // the queue a repeat would be judged against, unread or spoiled: nothing is sent, the dialog stays
+    for (const FakeReply &unread : {failure("网络异常"), FakeReply::json(R"({"code":"0","msg":"ok"})")}) {
+        m_server.routeApi("GET", kList, unread);
+        refused(orv::queue::kQueueUnread);
+        QCOMPARE(count(kAdd), 3);
+        QCOMPARE(results.count(), 3);
+    }
 }
 
 void TestModule9Vm::addDialogLoads()

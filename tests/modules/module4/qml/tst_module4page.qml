@@ -79,6 +79,9 @@ Item {
         function openPage(zyNeedAuth) {
             testKit.reset(zyNeedAuth);
             testKit.route("POST", "/bea01/verifyStaff", staff9902);   // the check needs the staff member
+            // a call reads the lists first (what its check would compare with)
+            testKit.route("GET", "/baa01/getBathQueueList", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "normalList": [], "heighList": [], "passList": [], "callList": [] } }));
             var loader = createTemporaryObject(pageComponent, root, { "width": 1280, "height": 760 });
             tryVerify(function () { return loader.status === Loader.Ready; });
             var page = loader.item;

@@ -45,6 +45,9 @@ Item {
         function openPage(zyNeedAuth, settings, width, height) {
             testKit.reset(zyNeedAuth, settings || {});
             testKit.route("POST", "/bea01/verifyStaff", verified);
+            // a call reads the lists first (what its check would compare with)
+            testKit.route("GET", "/baa01/getRuvaZ5QueueList", JSON.stringify({ "code": "0", "msg": "ok", "data": {
+                "normalList": [], "heighList": [], "passList": [], "staffList": [] } }));
             var loader = createTemporaryObject(pageComponent, root, { "width": width || 1280, "height": height || 760 });
             tryVerify(function () { return loader.status === Loader.Ready; });
             var page = loader.item;
@@ -157,7 +160,8 @@ Item {
             }
             compare(shown, [false, true, false]);
 
-            dialogs.expect([]);   // 叫 never asks
+            dialogs.expect([]);   // 叫 never asks; it counts the card's calls first
+            testKit.route("GET", "/bca01/getMqttCallInfoDataByKey", JSON.stringify({ "code": "0", "msg": "ok", "data": [] }));
             page.staffAction("叫", 1, "806", "0030");
             compare(JSON.parse(testKit.lastData("/baa01/reruvaZ5Queue")).roomNo, "301");
             dialogs.expect([["confirmDlg", true], staffOk]);
