@@ -5,6 +5,7 @@ import MainClass 1.0
 import Fps 1.0
 import "Components"
 import "DlgManager.js" as Dlg
+import "../js/Func.js" as Func
 
 // The main page: a header with the store name and clock above a stack of screens whose first
 // page is the function menu. A tile asks for an operator login, then pushes its screen.
@@ -196,8 +197,12 @@ Item {
 
             MouseArea {
                 anchors.fill: parent
-                // asks first while outcomes of calls are still being checked
-                onClicked: if (MainClass.confirmQuit()) Qt.quit()
+                // asks first while outcomes of calls are still being checked; the question
+                // waits, so it runs one step after the touch
+                onClicked: Func.delay15(mainPage, function () {
+                    if (MainClass.confirmQuit())
+                        Qt.quit()
+                })
             }
         }
     }
