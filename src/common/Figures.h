@@ -21,7 +21,10 @@ double roundDecimal(double value, int places);
 inline double roundMoney(double value) { return roundDecimal(value, kMoneyPlaces); }
 inline double roundQty(double value) { return roundDecimal(value, kQtyPlaces); }
 // A line's amount as it is shown and summed: quantity times price, rounded once to the cent.
-inline double lineMoney(double qty, double price) { return roundMoney(qty * price); }
+inline double lineMoney(double qty, double price)
+{
+    return roundMoney(qty * price);
+}
 
 // Two decimals: "13.97".
 QString moneyText(double value);

@@ -676,8 +676,9 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
                 if (saved.staffId.isEmpty())
                     firstAsked = result->msg();
                 else
-                    why = !result->msg().isEmpty() && result->msg() != firstAsked ? result->msg()
-                                                                                   : QStringLiteral("该员工没有授权权限");
+                    why = !result->msg().isEmpty() && result->msg() != firstAsked
+                        ? result->msg()
+                        : QStringLiteral("该员工没有授权权限");
                 const auth_struct granted = DlgManager::getInstance()->showAuthDlg(why);
                 if (!granted.staffId.isEmpty()) {
                     saved = granted;

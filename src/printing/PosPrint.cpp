@@ -415,7 +415,8 @@ QStringList PosPrint::wrapLine(const QString &text)
     while (getLength(rest) > kLineWidth) {
         QString head = sliceByBytes(rest, kLineWidth).first();
         const int blank = head.lastIndexOf(QLatin1Char(' '));
-        if (blank > 0 && getLength(head.left(blank)) >= kLineWidth / 2 && !head.left(blank).trimmed().isEmpty())
+        if (blank > 0 && getLength(head.left(blank)) >= kLineWidth / 2
+            && !head.left(blank).trimmed().isEmpty())
             head = head.left(blank + 1);
         lines << head;
         rest = rest.mid(head.size());

@@ -170,9 +170,12 @@ void TestAuthFlow::askedAgainSaysWhy_data()
 {
     QTest::addColumn<QString>("againMsg");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("the same words") << "需要主管授权" << "该员工没有授权权限";
-    QTest::newRow("no words") << "" << "该员工没有授权权限";
-    QTest::newRow("the server's own reason") << "员工S02没有授权权限" << "员工S02没有授权权限";
+    QTest::newRow("the same words") << "需要主管授权"
+                                    << "该员工没有授权权限";
+    QTest::newRow("no words") << ""
+                              << "该员工没有授权权限";
+    QTest::newRow("the server's own reason") << "员工S02没有授权权限"
+                                             << "员工S02没有授权权限";
 }
 
 void TestAuthFlow::askedAgainSaysWhy()
@@ -181,13 +184,16 @@ void TestAuthFlow::askedAgainSaysWhy()
     QFETCH(QString, reason);
     m_server.enqueue("POST", FakeCloudServer::api(kSavePath),
                      FakeReply::json(R"({"code":"1021","msg":"需要主管授权"})"));
-    m_server.enqueue("POST", FakeCloudServer::api(kSavePath),
-                     FakeReply::json(QJsonDocument(QJsonObject{{"code", "1021"}, {"msg", againMsg}}).toJson()));
+    m_server.enqueue(
+        "POST", FakeCloudServer::api(kSavePath),
+        FakeReply::json(QJsonDocument(QJsonObject{{"code", "1021"}, {"msg", againMsg}}).toJson()));
     m_server.routeApi("POST", kSavePath, FakeReply::json(R"({"code":"0","msg":"开房成功"})"));
-    m_server.enqueue("POST", FakeCloudServer::api(kVerifyPath),
-                     FakeReply::json(R"({"code":"0","msg":"ok","data":{"staffNo":"S02","staffName":"收银"}})"));
-    m_server.routeApi("POST", kVerifyPath,
-                      FakeReply::json(R"({"code":"0","msg":"ok","data":{"staffNo":"S01","staffName":"王经理"}})"));
+    m_server.enqueue(
+        "POST", FakeCloudServer::api(kVerifyPath),
+        FakeReply::json(R"({"code":"0","msg":"ok","data":{"staffNo":"S02","staffName":"收银"}})"));
+    m_server.routeApi(
+        "POST", kVerifyPath,
+        FakeReply::json(R"({"code":"0","msg":"ok","data":{"staffNo":"S01","staffName":"王经理"}})"));
 
     QStringList said;   // what each dialog said, as shown
     std::function<void(QObject *)> answer = [&](QObject *dialog) {
@@ -211,8 +217,9 @@ void TestAuthFlow::askedAgainSaysWhy()
     QCOMPARE(res->code(), QString("0"));
     QCOMPARE(res->authName(), QString("王经理"));
     QCOMPARE(m_server.requestCount(FakeCloudServer::api(kSavePath)), 3);
-    QCOMPARE(m_server.lastRequest(FakeCloudServer::api(kSavePath)).jsonData().value("authOperater").toString(),
-             QString("S01"));
+    QCOMPARE(
+        m_server.lastRequest(FakeCloudServer::api(kSavePath)).jsonData().value("authOperater").toString(),
+        QString("S01"));
     QVERIFY(DlgManager::getInstance()->reason().isEmpty());
 }
 

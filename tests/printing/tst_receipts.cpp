@@ -117,6 +117,16 @@ void TestReceipts::figuresAsOnScreen_data()
                        "|                             1000000000000.00|"}
         << QStringList{"11000000000"};
 
+    // the service-end page: a counter price of 1.005 shows 1.01, and so does its receipt; two lines
+    // total the sum of the lines as printed
+    js_server_print ended = endService(false);
+    ended.items << item(QStringLiteral("毛巾"), 1, 1.005) << item(QStringLiteral("毛巾"), 1, 1.005);
+    QTest::newRow("service end at a half cent")
+        << 50 << QVariant::fromValue(ended)
+        << QStringList{QStringLiteral("单  价: 1.01"), QStringLiteral("金  额: 1.01"),
+                       QStringLiteral("总金额: 2.02")}
+        << QStringList{"1.00|", "2.01"};
+
     sell_sum_print_struct sales = salesReport(false);
     sell_sum_area_print_struct bar;
     bar.areaName = QStringLiteral("水吧");
@@ -163,7 +173,7 @@ void TestReceipts::linesKeepTheirEnd_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QVariant>("data");
-    QTest::addColumn<QStringList>("lines");      // printed one after the other, as they are
+    QTest::addColumn<QStringList>("lines");   // printed one after the other, as they are
     QTest::addColumn<QString>("notPrinted");
 
     end_server_print_struct early = voucher(75);
@@ -174,10 +184,11 @@ void TestReceipts::linesKeepTheirEnd_data()
         << QStringList{QStringLiteral("1x2|   时间: 2026-12-15 21:44:04-2026-12-15      |"),
                        QStringLiteral("1x2|   22:59:04<提前75分钟>                      |")}
         << QString();
-    QTest::newRow("open room for a 2-hour plan") << 30 << QVariant::fromValue(openRoom(0, 2))
-                                                 << QStringList{QStringLiteral("1x2|   预开时长:2小时")} << QString();
-    QTest::newRow("open room, hours not known") << 30 << QVariant::fromValue(openRoom(0, 0)) << QStringList{}
-                                                << QStringLiteral("预开时长");
+    QTest::newRow("open room for a 2-hour plan")
+        << 30 << QVariant::fromValue(openRoom(0, 2)) << QStringList{QStringLiteral("1x2|   预开时长:2小时")}
+        << QString();
+    QTest::newRow("open room, hours not known")
+        << 30 << QVariant::fromValue(openRoom(0, 0)) << QStringList{} << QStringLiteral("预开时长");
 }
 
 void TestReceipts::linesKeepTheirEnd()

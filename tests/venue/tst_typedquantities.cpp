@@ -24,7 +24,9 @@ namespace {
 
 QVariantMap typed(const QString &text)
 {
-    return {{QStringLiteral("dlgResult"), true}, {QStringLiteral("isRead"), false}, {QStringLiteral("inputText"), text}};
+    return {{QStringLiteral("dlgResult"), true},
+            {QStringLiteral("isRead"), false},
+            {QStringLiteral("inputText"), text}};
 }
 
 QVariantMap cancelled()
@@ -117,7 +119,8 @@ bool TestTypedQuantities::touchItem(QQuickItem *screen, const QString &code, dou
     Module2Vm *vm = vmOf(screen);
     const int lines = vm->newItemList()->rowCount();
     if (weight > 0)
-        m_script->expectDialog(QStringLiteral("sensorDlg"), QVariantMap{{"dlgResult", true}, {"num", weight}});
+        m_script->expectDialog(QStringLiteral("sensorDlg"),
+                               QVariantMap{{"dlgResult", true}, {"num", weight}});
     const int at = vm->itemList()->indexOf(code);
     QQuickItem *grid = m_fx->shown(screen, "itemGrid");
     QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, at), Q_ARG(int, 0));
@@ -172,7 +175,7 @@ void TestTypedQuantities::typedOnTheLine_data()
     QTest::addColumn<QString>("card");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("code");
-    QTest::addColumn<double>("weighed");    // the scale's weight; 0: a countable item
+    QTest::addColumn<double>("weighed");   // the scale's weight; 0: a countable item
     QTest::addColumn<QString>("keys");
     QTest::addColumn<double>("line");       // the line's quantity afterwards
     QTest::addColumn<QString>("shown");     // its quantity and subtotal cells
@@ -180,14 +183,27 @@ void TestTypedQuantities::typedOnTheLine_data()
     QTest::addColumn<QString>("printed");   // the receipt's line of the item ("": not saved)
 
     // 散装瓜子, ¥32 a kilogram
-    QTest::newRow("weighed 1.5") << "0044" << "T2" << "2003" << 0.79 << "1.5" << 1.5 << "1.50 48.00" << ""
+    QTest::newRow("weighed 1.5") << "0044"
+                                 << "T2"
+                                 << "2003" << 0.79 << "1.5" << 1.5 << "1.50 48.00"
+                                 << ""
                                  << "1.5     48.00";
-    QTest::newRow("weighed 0.855") << "0045" << "T2" << "2003" << 0.79 << "0.855" << 0.855 << "0.855 27.36" << ""
+    QTest::newRow("weighed 0.855") << "0045"
+                                   << "T2"
+                                   << "2003" << 0.79 << "0.855" << 0.855 << "0.855 27.36"
+                                   << ""
                                    << "0.855     27.36";
     // 矿泉水, ¥8 a bottle
-    QTest::newRow("countable 1.5") << "0046" << "T1" << "1005" << 0.0 << "1.5" << 1.0 << "1.00 8.00"
-                                   << "该项目按整数数量录入，请输入整数" << "";
-    QTest::newRow("countable 3") << "0046" << "T1" << "1005" << 0.0 << "3" << 3.0 << "3.00 24.00" << "" << "";
+    QTest::newRow("countable 1.5") << "0046"
+                                   << "T1"
+                                   << "1005" << 0.0 << "1.5" << 1.0 << "1.00 8.00"
+                                   << "该项目按整数数量录入，请输入整数"
+                                   << "";
+    QTest::newRow("countable 3") << "0046"
+                                 << "T1"
+                                 << "1005" << 0.0 << "3" << 3.0 << "3.00 24.00"
+                                 << ""
+                                 << "";
 }
 
 void TestTypedQuantities::typedOnTheLine()
@@ -209,7 +225,8 @@ void TestTypedQuantities::typedOnTheLine()
     m_fx->clearToasts();
 
     QVERIFY2(typeQuantity(screen, 0, keys), lastWait());
-    QVERIFY2(waitFor("the line's quantity", [&] { return qFuzzyCompare(vm->newItemList()->rows().at(0).num, line); }),
+    QVERIFY2(waitFor("the line's quantity",
+                     [&] { return qFuzzyCompare(vm->newItemList()->rows().at(0).num, line); }),
              lastWait());
     QCOMPARE(m_fx->toasts(), toast.isEmpty() ? QStringList() : QStringList{toast});
     QQuickItem *cells = m_fx->shown(m_fx->shown(screen, "newLine_0"), "lineCells");
@@ -241,7 +258,8 @@ void TestTypedQuantities::weightRefundedByHalf()
     QVERIFY2(touchItem(screen, QStringLiteral("2003"), 1.0), lastWait());
     m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(card));   // the next card: the same
     m_fx->tap(m_fx->shown(screen, "saveButton"));
-    QVERIFY2(waitFor("booked and loaded again", [&] { return vm->oldItemList()->rowCount() == 1; }), lastWait());
+    QVERIFY2(waitFor("booked and loaded again", [&] { return vm->oldItemList()->rowCount() == 1; }),
+             lastWait());
     QCOMPARE(bookedQty(card, QStringLiteral("2003")), 1.0);
     realDialogs(screen);
 
@@ -254,13 +272,14 @@ void TestTypedQuantities::weightRefundedByHalf()
     QQuickItem *refund = m_fx->shown(ordered, QStringLiteral("action_退单"));
     QVERIFY2(refund, lastWait());
     bool asked = false;
-    QVERIFY2(orvtest::whileDialogOpen(m_fx->window(), [&] { m_fx->tap(refund); },
-                                      [&](QQuickItem *dialog) {
-                                          asked = true;
-                                          for (const QChar key : QStringLiteral("0.5"))
-                                              m_fx->tap(m_fx->shown(dialog, QStringLiteral("key_") + key));
-                                          m_fx->tap(m_fx->shown(dialog, "confirmButton"));
-                                      }),
+    QVERIFY2(orvtest::whileDialogOpen(
+                 m_fx->window(), [&] { m_fx->tap(refund); },
+                 [&](QQuickItem *dialog) {
+                     asked = true;
+                     for (const QChar key : QStringLiteral("0.5"))
+                         m_fx->tap(m_fx->shown(dialog, QStringLiteral("key_") + key));
+                     m_fx->tap(m_fx->shown(dialog, "confirmButton"));
+                 }),
              lastWait());
     QVERIFY(asked);
     QVERIFY2(waitFor("the refund line", [&] { return vm->newItemList()->rowCount() == 1; }), lastWait());
@@ -289,7 +308,8 @@ void TestTypedQuantities::weightRefundedByHalf()
         }
     });
     poll.start();
-    QVERIFY2(save(screen, saves + 4), lastWait());   // refused for a supervisor twice, then sent in their name
+    QVERIFY2(save(screen, saves + 4),
+             lastWait());   // refused for a supervisor twice, then sent in their name
     QCOMPARE(said, (QStringList{QString(), QStringLiteral("该员工没有授权权限")}));
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
     QCOMPARE(bookedQty(card, QStringLiteral("2003")), 0.5);
@@ -306,10 +326,12 @@ void TestTypedQuantities::cardSwitchSaysWhatHappens()
     QVERIFY2(touchItem(screen, QStringLiteral("1005")), lastWait());
     m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(card));
     m_fx->tap(m_fx->shown(screen, "saveButton"));
-    QVERIFY2(waitFor("booked and loaded again", [&] { return vm->oldItemList()->rowCount() == 1; }), lastWait());
+    QVERIFY2(waitFor("booked and loaded again", [&] { return vm->oldItemList()->rowCount() == 1; }),
+             lastWait());
     const int saves = m_fx->sent("/bca01/saveHandCardOrder");
     vm->refund(0, 1, QString());   // the whole bottle: no question
-    QVERIFY2(waitFor("the items", [&] { return vm->itemList()->indexOf(QStringLiteral("1004")) >= 0; }), lastWait());
+    QVERIFY2(waitFor("the items", [&] { return vm->itemList()->indexOf(QStringLiteral("1004")) >= 0; }),
+             lastWait());
     QVERIFY2(touchItem(screen, QStringLiteral("1004")), lastWait());
     QCOMPARE(vm->newItemList()->rowCount(), 2);
     m_fx->clearToasts();
@@ -317,7 +339,8 @@ void TestTypedQuantities::cardSwitchSaysWhatHappens()
     m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0049")));
     m_fx->tap(m_fx->shown(screen, "cardButton"));
     QVERIFY2(waitFor("the other card", [&] { return vm->cardNo() == QLatin1String("0049"); }), lastWait());
-    QCOMPARE(m_fx->toasts(), QStringList{QStringLiteral("1条退单属于手牌0048，已移除；1条新消费保留，将记入手牌0049")});
+    QCOMPARE(m_fx->toasts(),
+             QStringList{QStringLiteral("1条退单属于手牌0048，已移除；1条新消费保留，将记入手牌0049")});
     QCOMPARE(vm->newItemList()->rowCount(), 1);
     QCOMPARE(vm->newItemList()->rows().at(0).itemId, QStringLiteral("1004"));
     QCOMPARE(m_fx->sent("/bca01/saveHandCardOrder"), saves);

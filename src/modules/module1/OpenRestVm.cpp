@@ -6,7 +6,6 @@
 
 #include <QPointer>
 
-
 OpenRestVm::OpenRestVm(QObject *parent)
     : RoomPageVm(parent)
 {
@@ -49,7 +48,10 @@ void OpenRestVm::checkPlan(int index)
 static double openedHours(QObject *vm, const QString &roomKey)
 {
     auto res = orv::ask(
-        vm, [&] { return Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), roomKey}}); },
+        vm,
+        [&] {
+            return Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), roomKey}});
+        },
         orv::AskOptions().withoutMessage());
     return res && res->data() ? double(res->data()->hours()) : 0.0;
 }
@@ -80,12 +82,14 @@ bool OpenRestVm::save()
                        {QStringLiteral("planNo"), plan.planId}};
             return QString();
         },
-        SaveRule().pending(m_pending, m_roomId,
-                           [&] { return roompage::openingCheck(m_roomId, m_roomNo, QStringLiteral("12"), cards); }),
+        SaveRule().pending(
+            m_pending, m_roomId,
+            [&] { return roompage::openingCheck(m_roomId, m_roomNo, QStringLiteral("12"), cards); }),
         [&](ApiRes &) {
             QPointer<OpenRestVm> self(this);
             const double hours = plan.planHours > 0 ? plan.planHours : openedHours(this, m_roomId);
             if (self)
-                roompage::printOpenRoom(m_roomNo, plan.planName, mainCard, hours, double(qint64(plan.planFee)));
+                roompage::printOpenRoom(m_roomNo, plan.planName, mainCard, hours,
+                                        double(qint64(plan.planFee)));
         });
 }

@@ -271,7 +271,8 @@ void Module2Vm::dropRefundLines()
 static QString targetLabel(const QString &target)
 {
     const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
-    return (target.startsWith(QLatin1String("card:")) ? QStringLiteral("手牌%1") : QStringLiteral("房间%1")).arg(key);
+    return (target.startsWith(QLatin1String("card:")) ? QStringLiteral("手牌%1") : QStringLiteral("房间%1"))
+        .arg(key);
 }
 
 // Another card or room replaced the one the lines were entered for: its refunds went with it,
@@ -469,7 +470,8 @@ void Module2Vm::addNewItem(int index, const QVariantMap &data)
     };
     new_item_struct line;
     line.itemId = itemId;
-    line.itemName = data.contains(QStringLiteral("itemName")) || !listed ? text(data, "itemName") : item.itemName;
+    line.itemName = data.contains(QStringLiteral("itemName")) || !listed ? text(data, "itemName")
+                                                                         : item.itemName;
     line.num = data.value(QStringLiteral("num")).toDouble();
     line.price = data.value(QStringLiteral("price")).toDouble();
     line.departNo = text(data, "departNo");

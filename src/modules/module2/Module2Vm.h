@@ -135,8 +135,8 @@ private:
     RoomInfoDto *m_roomDto = nullptr;       // no parent; released with deleteLater
     QMap<QString, QString> m_departs;   // department code -> name
     QHash<QString, QVector<new_item_struct>> m_heldLines;   // sent lines per order target, while unknown
-    QSet<QString> m_weighedItems;   // item codes whose records say weighed
-    QSet<QString> m_countedItems;   // item codes whose records say not weighed
+    QSet<QString> m_weighedItems;                           // item codes whose records say weighed
+    QSet<QString> m_countedItems;                           // item codes whose records say not weighed
 };
 
 namespace orv {

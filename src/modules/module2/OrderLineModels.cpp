@@ -23,7 +23,7 @@ QString orv::typedQty(double typed, bool weighed, double *qty)
 
 bool orv::isWeightUnit(const QString &unit)
 {
-    static const QStringList weights{QStringLiteral("kg"), QStringLiteral("g"), QStringLiteral("斤"),
+    static const QStringList weights{QStringLiteral("kg"), QStringLiteral("g"),    QStringLiteral("斤"),
                                      QStringLiteral("两"), QStringLiteral("公斤"), QStringLiteral("千克"),
                                      QStringLiteral("克"), QStringLiteral("lb")};
     return weights.contains(unit.trimmed(), Qt::CaseInsensitive);
@@ -46,20 +46,21 @@ QString orv::clockMarkedName(const QString &name, const QString &isJsxm, const Q
 }
 
 NewItemModel::NewItemModel(QObject *parent)
-    : RowListModel(
-          {{ItemNameRole, "itemName",
-            [](const new_item_struct &r) {
-                return QVariant(orv::clockMarkedName(r.itemName, r.isJsxm, r.serviceType, r.isAdd == 1));
-            }},
-           {NumRole, "num", orv::field(&new_item_struct::num)},
-           {PriceRole, "price", orv::field(&new_item_struct::price)},
-           {AmountRole, "amount", [](const new_item_struct &r) { return QVariant(orv::lineMoney(r.num, r.price)); }},
-           {StaffNoRole, "staffNo", orv::field(&new_item_struct::staffNo)},
-           {StatusRole, "status", orv::field(&new_item_struct::status)},
-           {SellFlgRole, "sellFlg", orv::field(&new_item_struct::sellFlg)},
-           {DepartNameRole, "departName", orv::field(&new_item_struct::departName)},
-           {UnconfirmedRole, "unconfirmed", orv::field(&new_item_struct::unconfirmed)}},
-          parent)
+    : RowListModel({{ItemNameRole, "itemName",
+                     [](const new_item_struct &r) {
+                         return QVariant(
+                             orv::clockMarkedName(r.itemName, r.isJsxm, r.serviceType, r.isAdd == 1));
+                     }},
+                    {NumRole, "num", orv::field(&new_item_struct::num)},
+                    {PriceRole, "price", orv::field(&new_item_struct::price)},
+                    {AmountRole, "amount",
+                     [](const new_item_struct &r) { return QVariant(orv::lineMoney(r.num, r.price)); }},
+                    {StaffNoRole, "staffNo", orv::field(&new_item_struct::staffNo)},
+                    {StatusRole, "status", orv::field(&new_item_struct::status)},
+                    {SellFlgRole, "sellFlg", orv::field(&new_item_struct::sellFlg)},
+                    {DepartNameRole, "departName", orv::field(&new_item_struct::departName)},
+                    {UnconfirmedRole, "unconfirmed", orv::field(&new_item_struct::unconfirmed)}},
+                   parent)
 {
 }
 
@@ -146,23 +147,24 @@ void NewItemModel::giveFreeItem(int index)
 }
 
 OldItemModel::OldItemModel(QObject *parent)
-    : RowListModel(
-          {{ItemNameRole, "itemName",
-            [](const old_item_struct &r) {
-                return QVariant(orv::clockMarkedName(r.itemName, r.isJsxm, r.pzMode, r.workMode == QLatin1String("1")));
-            }},
-           {NumRole, "num", orv::field(&old_item_struct::num)},
-           {PriceRole, "price", orv::field(&old_item_struct::price)},
-           {AmountRole, "amount", [](const old_item_struct &r) { return QVariant(orv::lineMoney(r.num, r.price)); }},
-           {StaffNoRole, "staffNo", orv::field(&old_item_struct::staffNo)},
-           {StatusRole, "status", orv::field(&old_item_struct::status)},
-           {ItemIdRole, "itemId", orv::field(&old_item_struct::itemId)},
-           {AreaNameRole, "areaName", orv::field(&old_item_struct::departName)},
-           {OrderIdRole, "orderId", orv::field(&old_item_struct::orderId)},
-           {IsPackTicketRole, "isPackTicket", orv::field(&old_item_struct::isPackTicket)},
-           {CreateTimeRole, "createTime", orv::field(&old_item_struct::createTime)},
-           {ServerTypeRole, "serverType", orv::field(&old_item_struct::serverType)}},
-          parent)
+    : RowListModel({{ItemNameRole, "itemName",
+                     [](const old_item_struct &r) {
+                         return QVariant(orv::clockMarkedName(r.itemName, r.isJsxm, r.pzMode,
+                                                              r.workMode == QLatin1String("1")));
+                     }},
+                    {NumRole, "num", orv::field(&old_item_struct::num)},
+                    {PriceRole, "price", orv::field(&old_item_struct::price)},
+                    {AmountRole, "amount",
+                     [](const old_item_struct &r) { return QVariant(orv::lineMoney(r.num, r.price)); }},
+                    {StaffNoRole, "staffNo", orv::field(&old_item_struct::staffNo)},
+                    {StatusRole, "status", orv::field(&old_item_struct::status)},
+                    {ItemIdRole, "itemId", orv::field(&old_item_struct::itemId)},
+                    {AreaNameRole, "areaName", orv::field(&old_item_struct::departName)},
+                    {OrderIdRole, "orderId", orv::field(&old_item_struct::orderId)},
+                    {IsPackTicketRole, "isPackTicket", orv::field(&old_item_struct::isPackTicket)},
+                    {CreateTimeRole, "createTime", orv::field(&old_item_struct::createTime)},
+                    {ServerTypeRole, "serverType", orv::field(&old_item_struct::serverType)}},
+                   parent)
 {
 }
 

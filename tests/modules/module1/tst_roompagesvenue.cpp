@@ -196,8 +196,12 @@ void TestRoomPagesVenue::openRestRoom_data()
     QTest::addColumn<QString>("planNo");
     QTest::addColumn<QString>("receipt");
 
-    QTest::newRow("4-hour plan") << "303" << "0042" << 1 << "P02" << "open_rest.txt";
-    QTest::newRow("2-hour plan") << "304" << "0043" << 0 << "P01" << "open_rest_2h.txt";
+    QTest::newRow("4-hour plan") << "303"
+                                 << "0042" << 1 << "P02"
+                                 << "open_rest.txt";
+    QTest::newRow("2-hour plan") << "304"
+                                 << "0043" << 0 << "P01"
+                                 << "open_rest_2h.txt";
 }
 
 void TestRoomPagesVenue::openRestRoom()
@@ -209,7 +213,8 @@ void TestRoomPagesVenue::openRestRoom()
     QFETCH(QString, receipt);
     m_terminal->clearReceipts();
     QPointer<QObject> dialog;
-    QQuickItem *page = m_host.openPage(room, QStringLiteral("REST_ROOM"), QStringLiteral("OpenRestPage"), dialog);
+    QQuickItem *page =
+        m_host.openPage(room, QStringLiteral("REST_ROOM"), QStringLiteral("OpenRestPage"), dialog);
     QVERIFY2(page, lastWait());
     QObject *vm = vmOf(page);
     QVERIFY(waitFor("the plans", [&] { return rows(vm, "pPlanListModel") == 3; }));

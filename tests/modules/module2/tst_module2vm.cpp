@@ -430,14 +430,26 @@ void TestModule2Vm::addedItemChosen_data()
     QTest::addColumn<QString>("deskNo");
 
     // the grid: I1 plain, W1 weighed and asking for a desk number
-    QTest::newRow("code in the record, row of another item") << 1 << QVariantMap{{"itemId", "I1"}} << "I1" << "0" << "0";
-    QTest::newRow("code in the record, its flags ignored") << 0 << QVariantMap{{"itemId", "I1"}, {"isWeighed", "1"}, {"isDeskNo", "1"}}
-                                                           << "I1" << "0" << "0";
-    QTest::newRow("no code: the row at index") << 1 << QVariantMap{{"num", 0.5}} << "W1" << "1" << "1";
+    QTest::newRow("code in the record, row of another item") << 1 << QVariantMap{{"itemId", "I1"}} << "I1"
+                                                             << "0"
+                                                             << "0";
+    QTest::newRow("code in the record, its flags ignored")
+        << 0 << QVariantMap{{"itemId", "I1"}, {"isWeighed", "1"}, {"isDeskNo", "1"}} << "I1"
+        << "0"
+        << "0";
+    QTest::newRow("no code: the row at index") << 1 << QVariantMap{{"num", 0.5}} << "W1"
+                                               << "1"
+                                               << "1";
     QTest::newRow("code the grid no longer holds: the record's flags")
-        << 0 << QVariantMap{{"itemId", "G9"}, {"itemName", "旧品"}, {"isWeighed", "1"}} << "G9" << "1" << "0";
-    QTest::newRow("no code, row outside the grid") << 5 << QVariantMap{{"num", 1}} << "" << "" << "";
-    QTest::newRow("no code, no row") << -1 << QVariantMap{} << "" << "" << "";
+        << 0 << QVariantMap{{"itemId", "G9"}, {"itemName", "旧品"}, {"isWeighed", "1"}} << "G9"
+        << "1"
+        << "0";
+    QTest::newRow("no code, row outside the grid") << 5 << QVariantMap{{"num", 1}} << ""
+                                                   << ""
+                                                   << "";
+    QTest::newRow("no code, no row") << -1 << QVariantMap{} << ""
+                                     << ""
+                                     << "";
 }
 
 void TestModule2Vm::addedItemChosen()
@@ -466,7 +478,8 @@ void TestModule2Vm::addedItemChosen()
     QCOMPARE(line.itemId, itemId);
     QCOMPARE(line.isWeighed, weighed);
     QCOMPARE(line.isDeskNo, deskNo);
-    QCOMPARE(vm->saveBody(QString()).value("items").toArray().at(0).toObject().value("itemCode").toString(), itemId);
+    QCOMPARE(vm->saveBody(QString()).value("items").toArray().at(0).toObject().value("itemCode").toString(),
+             itemId);
 }
 
 void TestModule2Vm::saveBodies_data()
@@ -728,7 +741,8 @@ void TestModule2Vm::failedRoomStillReleasesTheCard()
 void TestModule2Vm::fractionalRefunds_data()
 {
     QTest::addColumn<double>("ordered");
-    QTest::addColumn<QString>("weighedBy");     // "item": its record says so, "unit": the line's unit, "": neither
+    QTest::addColumn<QString>(
+        "weighedBy");   // "item": its record says so, "unit": the line's unit, "": neither
     QTest::addColumn<QList<double>>("refunds");
     QTest::addColumn<QList<double>>("lines");   // the refund line after each (0: none)
     QTest::addColumn<QList<double>>("left");    // the refundable quantity after each
@@ -737,22 +751,27 @@ void TestModule2Vm::fractionalRefunds_data()
     const QString none;
     const QString used = QStringLiteral("当前已无可退数量");
     const QString whole = QStringLiteral("该项目按整数数量录入，请输入整数");
-    QTest::newRow("1.5 then 1 of a weighed 2.5") << 2.5 << "item" << QList<double>{1.5, 1} << QList<double>{-1.5, -2.5}
-                                                 << QList<double>{1, 0} << QStringList{none, none};
-    QTest::newRow("2 then the rest of 2.35") << 2.35 << "item" << QList<double>{2, 0.35} << QList<double>{-2, -2.35}
-                                             << QList<double>{0.35, 0} << QStringList{none, none};
-    QTest::newRow("tenths of 0.3") << 0.3 << "item" << QList<double>{0.1, 0.1, 0.1} << QList<double>{-0.1, -0.2, -0.3}
-                                   << QList<double>{0.2, 0.1, 0} << QStringList{none, none, none};
+    QTest::newRow("1.5 then 1 of a weighed 2.5")
+        << 2.5 << "item" << QList<double>{1.5, 1} << QList<double>{-1.5, -2.5} << QList<double>{1, 0}
+        << QStringList{none, none};
+    QTest::newRow("2 then the rest of 2.35")
+        << 2.35 << "item" << QList<double>{2, 0.35} << QList<double>{-2, -2.35} << QList<double>{0.35, 0}
+        << QStringList{none, none};
+    QTest::newRow("tenths of 0.3") << 0.3 << "item" << QList<double>{0.1, 0.1, 0.1}
+                                   << QList<double>{-0.1, -0.2, -0.3} << QList<double>{0.2, 0.1, 0}
+                                   << QStringList{none, none, none};
     QTest::newRow("half of a weighed 1.00") << 1.0 << "item" << QList<double>{0.5} << QList<double>{-0.5}
                                             << QList<double>{0.5} << QStringList{none};
-    QTest::newRow("half of 1.00 kg by its unit") << 1.0 << "unit" << QList<double>{0.5, 0.5} << QList<double>{-0.5, -1}
-                                                 << QList<double>{0.5, 0} << QStringList{none, none};
+    QTest::newRow("half of 1.00 kg by its unit")
+        << 1.0 << "unit" << QList<double>{0.5, 0.5} << QList<double>{-0.5, -1} << QList<double>{0.5, 0}
+        << QStringList{none, none};
     // More than remains is refused; the line stays as it was.
     QTest::newRow("beyond the rest") << 2.5 << "item" << QList<double>{1.5, 1.5} << QList<double>{-1.5, -1.5}
                                      << QList<double>{1, 1} << QStringList{none, used};
     // 可乐 booked 3: half a can is refused, whole cans are refunded.
-    QTest::newRow("a half of whole units") << 3.0 << "" << QList<double>{1.5, 1, 0.5, 2} << QList<double>{0, -1, -1, -3}
-                                           << QList<double>{3, 2, 2, 0} << QStringList{whole, none, whole, none};
+    QTest::newRow("a half of whole units")
+        << 3.0 << "" << QList<double>{1.5, 1, 0.5, 2} << QList<double>{0, -1, -1, -3}
+        << QList<double>{3, 2, 2, 0} << QStringList{whole, none, whole, none};
 }
 
 void TestModule2Vm::fractionalRefunds()
