@@ -776,8 +776,12 @@ void Module2Vm::refund(int index, double num, const QString &remark)
     }
     // A weighed line is refunded by weight, any other line in whole units, whatever the booked
     // quantity happens to be (1.00 kg is still a weight).
+    QPointer<Module2Vm> self(this);
+    const bool weighed = isWeighedOrdered(index);   // may read the item's record
+    if (!self)
+        return;
     double typed = 0;
-    const QString refusal = orv::typedQty(num, isWeighedOrdered(index), &typed);
+    const QString refusal = orv::typedQty(num, weighed, &typed);
     if (!refusal.isEmpty()) {
         MyMessage::getInstance()->ShowError(refusal);
         return;
@@ -805,7 +809,7 @@ void Module2Vm::refund(int index, double num, const QString &remark)
     line.num = -num;
     line.minNum = -ordered.num;
     line.status = LineStatus::Refund;
-    line.isWeighed = isWeighedOrdered(index) ? kOne : QStringLiteral("0");
+    line.isWeighed = weighed ? kOne : QStringLiteral("0");
     newItemList()->add(line);
     refreshAmounts();
 }
