@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 DlgManager::DlgManager(QObject *parent)
     : QObject(parent)
 {
@@ -14,14 +16,19 @@ DlgManager *DlgManager::getInstance()
     return orv::Singleton<DlgManager>::instance([] { return new DlgManager; });
 }
 
-auth_struct DlgManager::showAuthDlg()
+auth_struct DlgManager::showAuthDlg(const QString &reason)
 {
     m_lastAuth = auth_struct();
 
     auth_struct answer;
     m_pending.append(&answer);
+    const QString outer = std::exchange(m_reason, reason);
+    if (m_reason != outer)
+        emit reasonChanged();
     emit authSignal();
     m_pending.removeLast();
+    if (std::exchange(m_reason, outer) != outer)
+        emit reasonChanged();
 
     m_lastAuth = answer;
     return answer;

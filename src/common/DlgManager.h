@@ -17,13 +17,17 @@ struct auth_struct
 class DlgManager : public QObject
 {
     Q_OBJECT
+    // Why the dialog asks again (the staff named before may not authorise), empty on a first ask;
+    // set while the dialog is open.
+    Q_PROPERTY(QString reason READ reason NOTIFY reasonChanged)
 
 public:
     static DlgManager *getInstance();
 
     // Clears the last result, emits authSignal() and returns what the dialog answered
-    // (three empty texts on cancel or when nothing is connected).
-    auth_struct showAuthDlg();
+    // (three empty texts on cancel or when nothing is connected); `reason` is shown meanwhile.
+    auth_struct showAuthDlg(const QString &reason = QString());
+    QString reason() const { return m_reason; }
 
     // The dialog's answer. Taken only while a showAuthDlg() is waiting for one: any other
     // caller could otherwise plant a supervisor for the next authorisation.
@@ -37,11 +41,13 @@ public:
 
 signals:
     void authSignal();
+    void reasonChanged();
 
 private:
     explicit DlgManager(QObject *parent = nullptr);
 
     auth_struct m_lastAuth;
+    QString m_reason;
     // One slot per waiting showAuthDlg(), innermost last: a nested authorisation (a timer's
     // call asking for one while the outer dialog is open) answers only its own wait.
     QVector<auth_struct *> m_pending;

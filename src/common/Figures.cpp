@@ -30,12 +30,21 @@ QString orv::moneyText(double value)
     return QString::number(unsignedZero(roundMoney(value)), 'f', kMoneyPlaces);
 }
 
-QString orv::qtyText(double value)
+static QString withoutTrailingZeros(QString text)
 {
-    QString text = QString::number(unsignedZero(roundQty(value)), 'f', kQtyPlaces);
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
+}
+
+QString orv::moneyShortText(double value)
+{
+    return withoutTrailingZeros(QString::number(unsignedZero(roundMoney(value)), 'f', kMoneyPlaces));
+}
+
+QString orv::qtyText(double value)
+{
+    return withoutTrailingZeros(QString::number(unsignedZero(roundQty(value)), 'f', kQtyPlaces));
 }

@@ -20,6 +20,16 @@ function money(value) {
     return round(value, 2).toFixed(2);
 }
 
+// Money in its short form where that keeps every cent: "88", "12.5", "12345.67".
+function moneyShort(value) {
+    return String(round(value, 2));
+}
+
+// A line's amount as shown and summed: quantity times price, rounded once to the cent.
+function lineMoney(qty, price) {
+    return round(Number(qty) * Number(price), 2);
+}
+
 // Up to three decimals, without trailing zeros: "1.05", "2", "0.355".
 function qty(value) {
     return String(round(value, 3));

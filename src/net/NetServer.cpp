@@ -564,6 +564,7 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
     QElapsedTimer elapsed;
     elapsed.start();
     auth_struct saved;
+    QString firstAsked;   // the server's words when it first asked for a supervisor
     const bool background = orv::BackgroundCalls::active();
     const orv::BackgroundCalls::Wait waiting;   // calls made inside this one's waits are not it
 
@@ -704,7 +705,16 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
             if (background) {
                 qInfo().noquote() << request.path << "needs a supervisor; not asked for background work";
             } else {
-                const auth_struct granted = DlgManager::getInstance()->showAuthDlg();
+                // Asked again for the staff just named: the dialog says why (the server's own
+                // words where they differ from its first question).
+                QString why;
+                if (saved.staffId.isEmpty())
+                    firstAsked = result->msg();
+                else
+                    why = !result->msg().isEmpty() && result->msg() != firstAsked
+                        ? result->msg()
+                        : QStringLiteral("该员工没有授权权限");
+                const auth_struct granted = DlgManager::getInstance()->showAuthDlg(why);
                 if (!granted.staffId.isEmpty()) {
                     saved = granted;
                     request.data.insert(QStringLiteral("authOperater"), granted.staffId);

@@ -66,11 +66,6 @@ QString noBreaks(QString text)
     return text.remove(QLatin1Char('\n'));
 }
 
-QString qtyG6(double value)
-{
-    return QString::number(value, 'g', 6);
-}
-
 // Figures as the screens show them (common/Figures.h): money with two decimals, quantities with at
 // most three, both rounded on their decimal value.
 QString money(double value)
@@ -413,7 +408,30 @@ QStringList PosPrint::layColumns(const QVector<Column> &columns)
     return lines;
 }
 
+QStringList PosPrint::wrapLine(const QString &text)
+{
+    QStringList lines;
+    QString rest = text;
+    while (getLength(rest) > kLineWidth) {
+        QString head = sliceByBytes(rest, kLineWidth).first();
+        const int blank = head.lastIndexOf(QLatin1Char(' '));
+        if (blank > 0 && getLength(head.left(blank)) >= kLineWidth / 2
+            && !head.left(blank).trimmed().isEmpty())
+            head = head.left(blank + 1);
+        lines << head;
+        rest = rest.mid(head.size());
+    }
+    lines << rest;
+    return lines;
+}
+
 // ---- output
+
+void PosPrint::line(const QString &text, unsigned heightTimes)
+{
+    for (const QString &part : wrapLine(text))
+        posTextOut(part, 1, heightTimes);
+}
 
 void PosPrint::columns(const QVector<Column> &columns, unsigned heightTimes)
 {
@@ -557,7 +575,7 @@ void PosPrint::printConsumer(const QVariant &data, int kind, int copyNo)
             line(doubleRule());
         }
         totalQty += item.qty;
-        totalAmount += item.amount;
+        totalAmount += orv::roundMoney(item.amount);   // the total is the sum of the lines printed
     }
 
     line(dashedRule());
@@ -602,7 +620,8 @@ void PosPrint::printOpenRoom(const QVariant &data)
     line(QStringLiteral("方案类型:") + r.planName, 2);
     line(QStringLiteral("主结手牌:") + r.mainCardNo, 2);
     line(QStringLiteral("开房时间:") + r.openTime, 2);
-    line(QStringLiteral("预开时长:") + qtyG6(r.presetHours) + QStringLiteral("小时"), 2);
+    if (r.presetHours > 0)   // hours not known are left out, never printed as 0
+        line(QStringLiteral("预开时长:") + qty(r.presetHours) + QStringLiteral("小时"), 2);
     if (r.feeMode == 2)
         line(QStringLiteral("预计房费:") + money(r.estimatedFee), 2);
     feedLine();
@@ -660,10 +679,9 @@ void PosPrint::printJsEndServer(const QVariant &data, int kind)
         double totalAmount = 0;
         for (const js_item_struct &item : qAsConst(r.items)) {
             line(QStringLiteral("项目: %1<%2>").arg(item.itemName, item.clockText), 2);
-            line(QStringLiteral("数量: %1, 金额: %2").arg(QString::number(item.qty), money(item.amount)),
-                 2);
+            line(QStringLiteral("数量: %1, 金额: %2").arg(qty(item.qty), money(item.amount)), 2);
             totalQty += item.qty;
-            totalAmount += item.amount;
+            totalAmount += orv::roundMoney(item.amount);
         }
         QString suffix;
         if (r.surplusMinutes > 0)
@@ -674,7 +692,7 @@ void PosPrint::printJsEndServer(const QVariant &data, int kind)
                  .arg(r.items.first().startTime, r.items.last().endTime, suffix),
              2);
         if (totalQty > 0) {
-            line(QStringLiteral("------------------=合计=-------------------"));
+            line(QStringLiteral("------------------=合计=------------------"));
             line(QStringLiteral("数量: %1, 金额: %2").arg(qty(totalQty), money(totalAmount)), 2);
         }
     }
@@ -713,7 +731,7 @@ void PosPrint::printJsServer(const QVariant &data)
                      figure(QStringLiteral("金  额: ") + money(item.amount), 21, false)});
             line(doubleRule());
             totalQty += item.qty;
-            totalAmount += item.amount;
+            totalAmount += orv::roundMoney(item.amount);
         }
         line(QStringLiteral("总数量: ") + qty(totalQty));
         line(QStringLiteral("总金额: ") + money(totalAmount));

@@ -99,6 +99,9 @@ public:
     // kept between it and what stands there; where that is not enough, it and the columns after
     // it go on to the next line, at their places, so a figure never runs into its neighbour.
     static QStringList layColumns(const QVector<Column> &columns);
+    // A text wider than the paper in lines of it: broken after the last blank that leaves at
+    // least half a line, or at the paper's width where there is none, so nothing is lost.
+    static QStringList wrapLine(const QString &text);
 
     void posTextOut(const QString &text, unsigned widthTimes, unsigned heightTimes);
     void cutPaper();
@@ -128,7 +131,8 @@ public:
 private:
     template <typename T>
     bool takeRecord(const QVariant &data, T *out);
-    void line(const QString &text, unsigned heightTimes = 1) { posTextOut(text, 1, heightTimes); }
+    // One printed line, continued on the next where it is wider than the paper.
+    void line(const QString &text, unsigned heightTimes = 1);
     void columns(const QVector<Column> &columns, unsigned heightTimes = 1);
     void feedLine();
     void startDoc(bool standardMode);

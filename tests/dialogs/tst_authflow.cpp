@@ -45,6 +45,8 @@ private slots:
     void init();
     void supervisorThroughTheRootWindow_data();
     void supervisorThroughTheRootWindow();
+    void askedAgainSaysWhy_data();
+    void askedAgainSaysWhy();
     void popupDialogOnTheRootWindow();
 
 private:
@@ -159,6 +161,66 @@ void TestAuthFlow::supervisorThroughTheRootWindow()
     QCOMPARE(
         m_server.lastRequest(FakeCloudServer::api(kSavePath)).jsonData().value("authOperater").toString(),
         QString("S01"));
+}
+
+// The server refuses the staff just named ("1021" again): the dialog opens again and says why,
+// in the server's words where they differ from its first question; the supervisor named then is
+// the one the call goes through with. A first question says nothing.
+void TestAuthFlow::askedAgainSaysWhy_data()
+{
+    QTest::addColumn<QString>("againMsg");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the same words") << "需要主管授权"
+                                    << "该员工没有授权权限";
+    QTest::newRow("no words") << ""
+                              << "该员工没有授权权限";
+    QTest::newRow("the server's own reason") << "员工S02没有授权权限"
+                                             << "员工S02没有授权权限";
+}
+
+void TestAuthFlow::askedAgainSaysWhy()
+{
+    QFETCH(QString, againMsg);
+    QFETCH(QString, reason);
+    m_server.enqueue("POST", FakeCloudServer::api(kSavePath),
+                     FakeReply::json(R"({"code":"1021","msg":"需要主管授权"})"));
+    m_server.enqueue(
+        "POST", FakeCloudServer::api(kSavePath),
+        FakeReply::json(QJsonDocument(QJsonObject{{"code", "1021"}, {"msg", againMsg}}).toJson()));
+    m_server.routeApi("POST", kSavePath, FakeReply::json(R"({"code":"0","msg":"开房成功"})"));
+    m_server.enqueue(
+        "POST", FakeCloudServer::api(kVerifyPath),
+        FakeReply::json(R"({"code":"0","msg":"ok","data":{"staffNo":"S02","staffName":"收银"}})"));
+    m_server.routeApi(
+        "POST", kVerifyPath,
+        FakeReply::json(R"({"code":"0","msg":"ok","data":{"staffNo":"S01","staffName":"王经理"}})"));
+
+    QStringList said;   // what each dialog said, as shown
+    std::function<void(QObject *)> answer = [&](QObject *dialog) {
+        auto *label = dialog->findChild<QQuickItem *>("authReason");
+        QVERIFY(label);
+        said << (label->isVisible() ? label->property("text").toString() : QString());
+        auto *keypad = dialog->property("keypad").value<QObject *>();
+        for (const char *key : {"1", "2", "3"})
+            QMetaObject::invokeMethod(keypad, "press", Q_ARG(QVariant, QString::fromLatin1(key)));
+        QMetaObject::invokeMethod(dialog, "confirm");
+        for (const char *key : {"1", "2", "3", "4", "5", "6"})
+            QMetaObject::invokeMethod(keypad, "press", Q_ARG(QVariant, QString::fromLatin1(key)));
+        QMetaObject::invokeMethod(dialog, "confirm");
+        if (said.size() == 1)
+            whenDialogShows(answer);   // the next opening, this one closed
+    };
+    whenDialogShows(answer);
+
+    orv::ResultPtr<ApiRes> res(orv::call<ApiRes>(Post, kSavePath, {{"roomNo", "101"}}));
+    QCOMPARE(said, (QStringList{QString(), reason}));
+    QCOMPARE(res->code(), QString("0"));
+    QCOMPARE(res->authName(), QString("王经理"));
+    QCOMPARE(m_server.requestCount(FakeCloudServer::api(kSavePath)), 3);
+    QCOMPARE(
+        m_server.lastRequest(FakeCloudServer::api(kSavePath)).jsonData().value("authOperater").toString(),
+        QString("S01"));
+    QVERIFY(DlgManager::getInstance()->reason().isEmpty());
 }
 
 void TestAuthFlow::popupDialogOnTheRootWindow()

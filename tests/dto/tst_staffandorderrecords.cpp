@@ -100,7 +100,7 @@ const QList<Shape> &shapes()
         {&RoomInfoDto::staticMetaObject, rec, "roomNo status orderId"},
         {&OldOrderItemDto::staticMetaObject, rec,
          "itemCode itemName qty:d price:d orderId departNo departName staffNo staffName createTime amount:d "
-         "isFree isBasicItem pkgCode isJsxm=0 pzMode=0 isAdd=0 workMode=0 overworkMode=0"},
+         "isFree isBasicItem pkgCode isJsxm=0 pzMode=0 isAdd=0 workMode=0 overworkMode=0 unit"},
         {&BatchUpdateDto::staticMetaObject, rec, "orderArea orderDate workNo roomNo deskNo mode:i"},
         {&ReprintDto::staticMetaObject, rec,
          "itemName staffNo qty:d amount:d itemCode createTime cardNo pzMode=0 isAdd workMode=0 "

@@ -18,6 +18,8 @@ private slots:
     void golden();
     void figuresAsOnScreen_data();
     void figuresAsOnScreen();
+    void linesKeepTheirEnd_data();
+    void linesKeepTheirEnd();
 };
 
 void TestReceipts::golden_data()
@@ -102,10 +104,10 @@ void TestReceipts::figuresAsOnScreen_data()
 
     consumer_print_struct weighed = emptyRoomOrder();
     weighed.items << item(QStringLiteral("散装瓜子"), 0.35, 0.35 * 39.9) << item(QStringLiteral("散装瓜子"), 0.35, 0.35 * 39.9);
-    // the screen: each line 13.97, the sum 27.93 (13.965 + 13.965, rounded once)
+    // the screen: each line 13.97, the total the sum of the lines as shown
     QTest::newRow("two weighed lines and their total")
-        << 4 << QVariant::fromValue(weighed) << QStringList{"0.35     13.97", "0.7     27.93"}
-        << QStringList{"27.94", "13.96"};
+        << 4 << QVariant::fromValue(weighed) << QStringList{"0.35     13.97", "0.7     27.94"}
+        << QStringList{"27.93", "13.96"};
 
     consumer_print_struct wide = emptyRoomOrder();
     wide.items << item(QStringLiteral("包场"), 1, 1e12);
@@ -114,6 +116,16 @@ void TestReceipts::figuresAsOnScreen_data()
         << QStringList{QStringLiteral("|   包场                           1          |"),
                        "|                             1000000000000.00|"}
         << QStringList{"11000000000"};
+
+    // the service-end page: a counter price of 1.005 shows 1.01, and so does its receipt; two lines
+    // total the sum of the lines as printed
+    js_server_print ended = endService(false);
+    ended.items << item(QStringLiteral("毛巾"), 1, 1.005) << item(QStringLiteral("毛巾"), 1, 1.005);
+    QTest::newRow("service end at a half cent")
+        << 50 << QVariant::fromValue(ended)
+        << QStringList{QStringLiteral("单  价: 1.01"), QStringLiteral("金  额: 1.01"),
+                       QStringLiteral("总金额: 2.02")}
+        << QStringList{"1.00|", "2.01"};
 
     sell_sum_print_struct sales = salesReport(false);
     sell_sum_area_print_struct bar;
@@ -153,6 +165,46 @@ void TestReceipts::figuresAsOnScreen()
         QVERIFY2(printed.contains(part), qPrintable(part + QStringLiteral(" not printed:\n") + printed));
     for (const QString &part : notShown)
         QVERIFY2(!printed.contains(part), qPrintable(part + QStringLiteral(" printed:\n") + printed));
+}
+
+// A line with a time, a figure or a note wider than the paper goes on on the next line, every byte
+// of it printed; a line whose value is not known is left out.
+void TestReceipts::linesKeepTheirEnd_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariant>("data");
+    QTest::addColumn<QStringList>("lines");   // printed one after the other, as they are
+    QTest::addColumn<QString>("notPrinted");
+
+    end_server_print_struct early = voucher(75);
+    early.items.first().startTime = QStringLiteral("2026-12-15 21:44:04");
+    early.items.last().endTime = QStringLiteral("2026-12-15 22:59:04");
+    QTest::newRow("voucher stopped 75 minutes early")
+        << 13 << QVariant::fromValue(early)
+        << QStringList{QStringLiteral("1x2|   时间: 2026-12-15 21:44:04-2026-12-15      |"),
+                       QStringLiteral("1x2|   22:59:04<提前75分钟>                      |")}
+        << QString();
+    QTest::newRow("open room for a 2-hour plan")
+        << 30 << QVariant::fromValue(openRoom(0, 2)) << QStringList{QStringLiteral("1x2|   预开时长:2小时")}
+        << QString();
+    QTest::newRow("open room, hours not known")
+        << 30 << QVariant::fromValue(openRoom(0, 0)) << QStringList{} << QStringLiteral("预开时长");
+}
+
+void TestReceipts::linesKeepTheirEnd()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, data);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, notPrinted);
+
+    ConfigScope config;
+    FilePrinter printer({{QStringLiteral("is_open_room_print"), QStringLiteral("1")}});
+    printer->print(kind, data, QString(), QString());
+    const QString printed = printer.text();
+    QVERIFY2(printed.contains(lines.join(QLatin1Char('\n'))), qPrintable(printed));
+    if (!notPrinted.isEmpty())
+        QVERIFY2(!printed.contains(notPrinted), qPrintable(printed));
 }
 
 QTEST_MAIN(TestReceipts)

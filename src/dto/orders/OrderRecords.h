@@ -54,6 +54,7 @@ class OldOrderItemDto : public QObject
     ORV_PROPERTY_INIT(QString, isAdd, setIsAdd, QStringLiteral("0"))
     ORV_PROPERTY_INIT(QString, workMode, setWorkMode, QStringLiteral("0"))
     ORV_PROPERTY_INIT(QString, overworkMode, setOverworkMode, QStringLiteral("0"))
+    ORV_PROPERTY(QString, unit, setUnit)   // where the server gives it: a weight unit marks a weighed line
     ORV_RECORD(OldOrderItemDto)
 };
 ORV_DECLARE_ARRAY(OldOrderItemDto)

@@ -1,7 +1,10 @@
 #include "modules/module1/OpenRestVm.h"
 
+#include "app/Ask.h"
+#include "dto/rooms/RoomDetailRecords.h"
 #include "services/Bba01Service.h"
 
+#include <QPointer>
 
 OpenRestVm::OpenRestVm(QObject *parent)
     : RoomPageVm(parent)
@@ -41,8 +44,21 @@ void OpenRestVm::checkPlan(int index)
     pPlanListModel()->onChecked(index);
 }
 
-// The plans carry neither hours nor a fee: the receipt shows 0 hours and no fee line. Sent without
-// an answer, the room is checked as the massage room's opening is.
+// The hours the room was opened for, as the room reads after its opening; 0 when not known.
+static double openedHours(QObject *vm, const QString &roomKey)
+{
+    auto res = orv::ask(
+        vm,
+        [&] {
+            return Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), roomKey}});
+        },
+        orv::AskOptions().withoutMessage());
+    return res && res->data() ? double(res->data()->hours()) : 0.0;
+}
+
+// The plans carry no fee (no fee line) and may carry no hours: the receipt then takes them from
+// the room read after the opening, and leaves the line out when that does not tell either. Sent
+// without an answer, the room is checked as the massage room's opening is.
 bool OpenRestVm::save()
 {
     plan_struct plan;
@@ -66,10 +82,14 @@ bool OpenRestVm::save()
                        {QStringLiteral("planNo"), plan.planId}};
             return QString();
         },
-        SaveRule().pending(m_pending, m_roomId,
-                           [&] { return roompage::openingCheck(m_roomId, m_roomNo, QStringLiteral("12"), cards); }),
+        SaveRule().pending(
+            m_pending, m_roomId,
+            [&] { return roompage::openingCheck(m_roomId, m_roomNo, QStringLiteral("12"), cards); }),
         [&](ApiRes &) {
-            roompage::printOpenRoom(m_roomNo, plan.planName, mainCard, plan.planHours,
-                                    double(qint64(plan.planFee)));
+            QPointer<OpenRestVm> self(this);
+            const double hours = plan.planHours > 0 ? plan.planHours : openedHours(this, m_roomId);
+            if (self)
+                roompage::printOpenRoom(m_roomNo, plan.planName, mainCard, hours,
+                                        double(qint64(plan.planFee)));
         });
 }

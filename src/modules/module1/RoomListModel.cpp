@@ -1,5 +1,6 @@
 #include "modules/module1/RoomListModel.h"
 
+#include "common/Figures.h"
 #include "net/GlobalConfig.h"
 
 namespace {
@@ -46,7 +47,7 @@ QString payAmount(const RoomDto &r)
     const QtParamsDto *params = GlobalConfig::getInstance()->qtParams();
     if (!params || params->is_show_room_amount() == 0 || !isOpen(r) || !(r.needPayAmount() > 0))
         return QString();
-    return QStringLiteral("¥") + QString::number(r.needPayAmount(), 'g', 6);
+    return QStringLiteral("¥") + orv::moneyShortText(r.needPayAmount());   // ¥88, ¥12.5, ¥12345.67
 }
 
 QString statusVal(const RoomDto &r)

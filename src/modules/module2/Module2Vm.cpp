@@ -111,6 +111,13 @@ const bool kSaveCheckRestorable = [] {
     orv::PendingOutcome::addRestorer(orv::kSaveCheck, &orv::saveOrderCheck);
     return true;
 }();
+
+// Quantities are compared on their decimal value: 0.3 - 0.1 - 0.1 leaves 0.1 to refund, not
+// 0.09999999999999998.
+double refundQty(double value)
+{
+    return orv::roundDecimal(value, 6);
+}
 } // namespace
 
 Module2Vm::Module2Vm(QObject *parent)
@@ -206,6 +213,13 @@ bool Module2Vm::getOrderInfo(const QString &rfid, const QString &cardNo, const Q
     if (m_roomDto)
         lockedRooms.append(m_roomDto->roomNo());
 
+    // Lines entered for the order shown before: said once the load has replaced that order.
+    const QString shownBefore = orderTarget();
+    int refunds = 0;
+    for (const new_item_struct &line : newItemList()->rows())
+        refunds += line.status == LineStatus::Refund;
+    const int entered = newItemList()->rowCount() - refunds;
+
     // A load of a card and a room may replace the card and then fail on the room: what it
     // replaced is released all the same, on every way out.
     bool loaded = true;
@@ -234,6 +248,8 @@ bool Module2Vm::getOrderInfo(const QString &rfid, const QString &cardNo, const Q
     }
     unlock(released, releasedRooms);
     showTarget(orderTarget());
+    if (!shownBefore.isEmpty() && !orderTarget().isEmpty() && orderTarget() != shownBefore)
+        sayLinesMoved(shownBefore, refunds, entered);
     if (loaded)
         restoreHeldLines();
     return loaded;
@@ -270,11 +286,12 @@ void Module2Vm::clearLoaded()
     setRemark(QString());
 }
 
+// The server's own total of the order is shown as it gives it.
 void Module2Vm::showOrdered(double amount, const QList<OldOrderItemDto *> &lines)
 {
     setOldAmount(amount);
-    setTotalAmount(oldAmount() + newAmount());
-    oldItemList()->update(lines);
+    setTotalAmount(orv::roundMoney(oldAmount() + newAmount()));
+    oldItemList()->update(lines, m_weighedItems);
 }
 
 bool Module2Vm::loadRoom(const QJsonObject &query)
@@ -334,6 +351,19 @@ void Module2Vm::dropRefundLines()
         return;
     newItemList()->resetRows(kept);
     refreshAmounts();
+}
+
+// Another card or room replaced the one the lines were entered for: its refunds went with it,
+// new lines stay for the one now loaded. One toast says both, before anything is saved.
+void Module2Vm::sayLinesMoved(const QString &before, int refunds, int entered)
+{
+    QStringList parts;
+    if (refunds > 0)
+        parts << QStringLiteral("%1条退单属于%2，已移除").arg(refunds).arg(targetLabel(before));
+    if (entered > 0)
+        parts << QStringLiteral("%1条新消费保留，将记入%2").arg(entered).arg(targetLabel(orderTarget()));
+    if (!parts.isEmpty())
+        MyMessage::getInstance()->showMessage(parts.join(QStringLiteral("；")), 3);
 }
 
 QStringList Module2Vm::getRoomCards(const QString &roomNo)
@@ -398,6 +428,7 @@ void Module2Vm::getItemListApi(const QString &typeId, const QString &firstCode, 
         orv::AskOptions().requireData());
     if (!self || !res)
         return;
+    noteItems(res->data());
     // Written over the grid rather than after emptying it, so a category of the same size keeps
     // the tiles in place; the rows shown are the same either way.
     if (res->data().isEmpty())
@@ -421,8 +452,46 @@ void Module2Vm::queryPlu(const QString &plu)
         orv::AskOptions().requireData());
     if (!self || !res)
         return;
+    noteItems(res->data());
     itemList()->update(res->data());
     emit typeListChanged();
+}
+
+void Module2Vm::noteItems(const QList<ItemDto *> &items)
+{
+    for (const ItemDto *item : items) {
+        if (!item)
+            continue;
+        if (item->isWeighed() == kOne) {
+            m_weighedItems.insert(item->code());
+            m_countedItems.remove(item->code());
+        } else {
+            m_countedItems.insert(item->code());
+            m_weighedItems.remove(item->code());
+        }
+    }
+}
+
+bool Module2Vm::isWeighedOrdered(int index)
+{
+    const old_item_struct ordered = oldItemList()->getOne(index);
+    if (ordered.isWeighed || m_weighedItems.contains(ordered.itemId))
+        return true;
+    if (ordered.itemId.isEmpty() || m_countedItems.contains(ordered.itemId))
+        return false;
+    // An item no list has shown yet: its record is read by its code.
+    const QJsonObject query = itemQuery(QJsonObject{{QStringLiteral("plu"), ordered.itemId}});
+    QPointer<Module2Vm> self(this);
+    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->getItemList(query); });
+    if (!self || !res)
+        return false;
+    QList<ItemDto *> same;
+    for (ItemDto *item : res->data()) {
+        if (item && item->code() == ordered.itemId)
+            same.append(item);
+    }
+    noteItems(same);
+    return m_weighedItems.contains(ordered.itemId);
 }
 
 bool Module2Vm::checkDepart(int index)
@@ -456,12 +525,17 @@ bool Module2Vm::checkDepart(int index)
     return true;
 }
 
-// Everything comes from the touched record in `data`, not from the grid: while the item's
-// dialogs waited, the grid may have been refreshed in place and `index` may show another item.
+// The item is the one the record names by "itemId", found in the item list by its code (a grid
+// refreshed in place while the item's dialogs waited keeps it), else the row at `index`. Its flags
+// come from the list; from the record only when the list no longer holds the item.
 void Module2Vm::addNewItem(int index, const QVariantMap &data)
 {
-    Q_UNUSED(index)
-    const QString itemId = text(data, "itemId");
+    QString itemId = text(data, "itemId");
+    const int row = itemId.isEmpty() ? index : itemList()->indexOf(itemId);
+    const bool listed = itemList()->hasRow(row);
+    const item_struct item = itemList()->getOne(row);
+    if (itemId.isEmpty())
+        itemId = item.itemId;
     if (itemId.isEmpty())
         return;
     orv::BusyScope busy(this, &Module2Vm::isEnabled, &Module2Vm::setIsEnabled);
@@ -474,7 +548,8 @@ void Module2Vm::addNewItem(int index, const QVariantMap &data)
     };
     new_item_struct line;
     line.itemId = itemId;
-    line.itemName = text(data, "itemName");
+    line.itemName = data.contains(QStringLiteral("itemName")) || !listed ? text(data, "itemName")
+                                                                         : item.itemName;
     line.num = data.value(QStringLiteral("num")).toDouble();
     line.price = data.value(QStringLiteral("price")).toDouble();
     line.departNo = text(data, "departNo");
@@ -483,16 +558,18 @@ void Module2Vm::addNewItem(int index, const QVariantMap &data)
     line.remark = text(data, "remark");
     if (data.contains(QStringLiteral("tagIds")))
         line.tagIds = data.value(QStringLiteral("tagIds")).toList();
-    line.isDeskNo = flag("isDeskNo");
-    line.isTemp = flag("isTemp");
-    line.isJsxm = flag("isJsxm");
-    line.isWeighed = flag("isWeighed");
+    line.isDeskNo = listed ? item.isDeskNo : flag("isDeskNo");
+    line.isTemp = listed ? item.isTemp : flag("isTemp");
+    line.isJsxm = listed ? item.isJsxm : flag("isJsxm");
+    line.isWeighed = listed ? item.isWeighed : flag("isWeighed");
     if (line.isJsxm == kOne) {
         line.overFlg = data.value(QStringLiteral("overFlg")).toInt();
         line.pushNo = text(data, "pushNo");
         line.serviceType = text(data, "serviceType");
         line.isAdd = data.value(QStringLiteral("isAdd")).toInt();
     }
+    if (line.isWeighed == kOne)
+        m_weighedItems.insert(line.itemId);
     newItemList()->add(line);
     refreshAmounts();
 }
@@ -522,7 +599,7 @@ bool Module2Vm::isNeedDeskNo() const
 void Module2Vm::refreshAmounts()
 {
     setNewAmount(newItemList()->getAmount());
-    setTotalAmount(oldAmount() + newAmount());
+    setTotalAmount(orv::roundMoney(oldAmount() + newAmount()));
 }
 
 void Module2Vm::subNum(int index, int num)
@@ -537,25 +614,23 @@ void Module2Vm::addNum(int index, int num)
     refreshAmounts();
 }
 
-// A quantity below one would leave a line of nothing that is then booked; on a refund line the
-// number is what is refunded, within what the ordered line still allows.
+// A weighed line takes the typed weight, any other line a whole number (a fraction is refused
+// with a word, never cut); on a refund line the number is what is refunded, within what the
+// ordered line still allows.
 void Module2Vm::changeNum(int index, double typed)
 {
-    if (!newItemList()->hasRow(index) || std::isnan(typed))
-        return;
-    // Cut toward zero as the quantity is whole; what does not fit an int is refused, not wrapped.
-    const double whole = std::trunc(typed);
-    if (whole > std::numeric_limits<int>::max() || whole < std::numeric_limits<int>::min()) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("数量超出范围"));
-        return;
-    }
-    const int num = static_cast<int>(whole);
-    if (num < 1)
+    if (!newItemList()->hasRow(index))
         return;
     const new_item_struct &line = newItemList()->rows().at(index);
-    int value = num;
+    double num = 0;
+    const QString refusal = orv::typedQty(typed, line.isWeighed == kOne, &num);
+    if (!refusal.isEmpty()) {
+        MyMessage::getInstance()->ShowError(refusal);
+        return;
+    }
+    double value = num;
     if (line.status == LineStatus::Refund) {
-        if (num > -line.minNum) {
+        if (refundQty(num) > refundQty(-line.minNum)) {
             MyMessage::getInstance()->ShowError(QStringLiteral("超过最大可退数量"));
             return;
         }
@@ -762,13 +837,6 @@ void Module2Vm::printSaved(const BatchUpdateOrder &res, const QString &deskNo)
 // ---------------------------------------------------------------------------------------------
 // refund, reprint, clearing
 
-// Quantities are compared on their decimal value: 0.3 - 0.1 - 0.1 leaves 0.1 to refund, not
-// 0.09999999999999998.
-static double refundQty(double value)
-{
-    return orv::roundDecimal(value, 6);
-}
-
 double Module2Vm::checkRefundNum(int index) const
 {
     const old_item_struct ordered = oldItemList()->getOne(index);
@@ -793,13 +861,19 @@ void Module2Vm::refund(int index, double num, const QString &remark)
         MyMessage::getInstance()->ShowError(QStringLiteral("当前已无可退数量"));
         return;
     }
-    // A line booked in whole units (a can, a plate) is refunded in whole units; only a line whose
-    // booked quantity has a fraction (a weighed item) is refunded in fractions.
-    const auto whole = [](double value) { return refundQty(value) == std::floor(refundQty(value)); };
-    if (whole(ordered.num) && !whole(num)) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("该项目按整数数量退单，请输入整数"));
+    // A weighed line is refunded by weight, any other line in whole units, whatever the booked
+    // quantity happens to be (1.00 kg is still a weight).
+    QPointer<Module2Vm> self(this);
+    const bool weighed = isWeighedOrdered(index);   // may read the item's record
+    if (!self)
+        return;
+    double typed = 0;
+    const QString refusal = orv::typedQty(num, weighed, &typed);
+    if (!refusal.isEmpty()) {
+        MyMessage::getInstance()->ShowError(refusal);
         return;
     }
+    num = typed;
     // A further refund of the same ordered line adds its exact quantity to the pending refund
     // line: weighed items are refunded in fractions, and none of them may be lost.
     const QVector<new_item_struct> &lines = newItemList()->rows();
@@ -822,6 +896,7 @@ void Module2Vm::refund(int index, double num, const QString &remark)
     line.num = -num;
     line.minNum = -ordered.num;
     line.status = LineStatus::Refund;
+    line.isWeighed = weighed ? kOne : QStringLiteral("0");
     newItemList()->add(line);
     refreshAmounts();
 }

@@ -78,7 +78,8 @@ public:
     // -- line editing and saving
     Q_INVOKABLE void subNum(int index, int num);
     Q_INVOKABLE void addNum(int index, int num);
-    // The typed quantity, cut to a whole number; one that does not fit an int is refused.
+    // The typed quantity: a weight on a weighed line, a whole number on any other (a fraction is
+    // refused with a message, the line unchanged).
     Q_INVOKABLE void changeNum(int index, double num);
     Q_INVOKABLE void deleteNewItem(int index);
     Q_INVOKABLE void giveFree(int index);
@@ -87,6 +88,9 @@ public:
 
     // -- refund, reprint, clearing
     Q_INVOKABLE double checkRefundNum(int index) const;
+    // Whether the ordered line is booked by weight: its unit, or its item's record (read by its
+    // code when no item list has shown it yet).
+    Q_INVOKABLE bool isWeighedOrdered(int index);
     Q_INVOKABLE void refund(int index, double num, const QString &remark);
     Q_INVOKABLE void reprint(const QString &orderId);
     Q_INVOKABLE void cleanData();
@@ -109,6 +113,7 @@ private:
     void replaceRoom(RoomInfoDto *room);
     // A refund line belongs to the order it was taken from: it goes when that order is replaced.
     void dropRefundLines();
+    void sayLinesMoved(const QString &before, int refunds, int entered);
     // The item-list request: the operator's departments and the given keys.
     QJsonObject itemQuery(const QJsonObject &keys) const;
     // Sends the unlock for these cards and rooms; nothing when both are empty.
@@ -127,10 +132,14 @@ private:
     // save still checked on the one it showed went.
     void showTarget(const QString &target);
     QJsonArray departList() const;
+    // Remembers which items are weighed, for the ordered lines of the next loads and refunds.
+    void noteItems(const QList<ItemDto *> &items);
 
     HandCardInfoDto *m_cardDto = nullptr;   // no parent; released with deleteLater
     RoomInfoDto *m_roomDto = nullptr;       // no parent; released with deleteLater
     QMap<QString, QString> m_departs;       // department code -> name
+    QSet<QString> m_weighedItems;           // item codes whose records say weighed
+    QSet<QString> m_countedItems;           // item codes whose records say not weighed
 };
 
 namespace orv {

@@ -1,10 +1,33 @@
 #include "modules/module2/OrderLineModels.h"
 
+#include "common/Figures.h"
 #include "dto/orders/OrderRecords.h"
 
 #include <QStringList>
 
 #include <cmath>
+#include <limits>
+
+QString orv::typedQty(double typed, bool weighed, double *qty)
+{
+    const double value = orv::roundQty(typed);
+    if (!std::isfinite(typed) || !(value > 0))
+        return QStringLiteral("数量必须大于0");
+    if (value > std::numeric_limits<int>::max())   // beyond what any line is booked in
+        return QStringLiteral("数量超出范围");
+    if (!weighed && value != std::floor(value))
+        return QStringLiteral("该项目按整数数量录入，请输入整数");
+    *qty = value;
+    return QString();
+}
+
+bool orv::isWeightUnit(const QString &unit)
+{
+    static const QStringList weights{QStringLiteral("kg"), QStringLiteral("g"),    QStringLiteral("斤"),
+                                     QStringLiteral("两"), QStringLiteral("公斤"), QStringLiteral("千克"),
+                                     QStringLiteral("克"), QStringLiteral("lb")};
+    return weights.contains(unit.trimmed(), Qt::CaseInsensitive);
+}
 
 QString orv::clockMarkedName(const QString &name, const QString &isJsxm, const QString &mode, bool added)
 {
@@ -23,20 +46,21 @@ QString orv::clockMarkedName(const QString &name, const QString &isJsxm, const Q
 }
 
 NewItemModel::NewItemModel(QObject *parent)
-    : RowListModel(
-          {{ItemNameRole, "itemName",
-            [](const new_item_struct &r) {
-                return QVariant(orv::clockMarkedName(r.itemName, r.isJsxm, r.serviceType, r.isAdd == 1));
-            }},
-           {NumRole, "num", orv::field(&new_item_struct::num)},
-           {PriceRole, "price", orv::field(&new_item_struct::price)},
-           {AmountRole, "amount", [](const new_item_struct &r) { return QVariant(r.num * r.price); }},
-           {StaffNoRole, "staffNo", orv::field(&new_item_struct::staffNo)},
-           {StatusRole, "status", orv::field(&new_item_struct::status)},
-           {SellFlgRole, "sellFlg", orv::field(&new_item_struct::sellFlg)},
-           {DepartNameRole, "departName", orv::field(&new_item_struct::departName)},
-           {UnconfirmedRole, "unconfirmed", orv::field(&new_item_struct::unconfirmed)}},
-          parent)
+    : RowListModel({{ItemNameRole, "itemName",
+                     [](const new_item_struct &r) {
+                         return QVariant(
+                             orv::clockMarkedName(r.itemName, r.isJsxm, r.serviceType, r.isAdd == 1));
+                     }},
+                    {NumRole, "num", orv::field(&new_item_struct::num)},
+                    {PriceRole, "price", orv::field(&new_item_struct::price)},
+                    {AmountRole, "amount",
+                     [](const new_item_struct &r) { return QVariant(orv::lineMoney(r.num, r.price)); }},
+                    {StaffNoRole, "staffNo", orv::field(&new_item_struct::staffNo)},
+                    {StatusRole, "status", orv::field(&new_item_struct::status)},
+                    {SellFlgRole, "sellFlg", orv::field(&new_item_struct::sellFlg)},
+                    {DepartNameRole, "departName", orv::field(&new_item_struct::departName)},
+                    {UnconfirmedRole, "unconfirmed", orv::field(&new_item_struct::unconfirmed)}},
+                   parent)
 {
 }
 
@@ -60,8 +84,8 @@ double NewItemModel::getAmount() const
 {
     double amount = 0;
     for (const new_item_struct &line : m_rows)
-        amount += line.num * line.price;
-    return amount;
+        amount += orv::lineMoney(line.num, line.price);
+    return orv::roundMoney(amount);
 }
 
 void NewItemModel::setRemark(int index, const QString &remark)
@@ -70,7 +94,7 @@ void NewItemModel::setRemark(int index, const QString &remark)
         m_rows[index].remark = remark;
 }
 
-void NewItemModel::changeNum(int index, int num)
+void NewItemModel::changeNum(int index, double num)
 {
     updateRow(index, [num](new_item_struct &line) { line.num = num; });
 }
@@ -123,23 +147,24 @@ void NewItemModel::giveFreeItem(int index)
 }
 
 OldItemModel::OldItemModel(QObject *parent)
-    : RowListModel(
-          {{ItemNameRole, "itemName",
-            [](const old_item_struct &r) {
-                return QVariant(orv::clockMarkedName(r.itemName, r.isJsxm, r.pzMode, r.workMode == QLatin1String("1")));
-            }},
-           {NumRole, "num", orv::field(&old_item_struct::num)},
-           {PriceRole, "price", orv::field(&old_item_struct::price)},
-           {AmountRole, "amount", [](const old_item_struct &r) { return QVariant(r.num * r.price); }},
-           {StaffNoRole, "staffNo", orv::field(&old_item_struct::staffNo)},
-           {StatusRole, "status", orv::field(&old_item_struct::status)},
-           {ItemIdRole, "itemId", orv::field(&old_item_struct::itemId)},
-           {AreaNameRole, "areaName", orv::field(&old_item_struct::departName)},
-           {OrderIdRole, "orderId", orv::field(&old_item_struct::orderId)},
-           {IsPackTicketRole, "isPackTicket", orv::field(&old_item_struct::isPackTicket)},
-           {CreateTimeRole, "createTime", orv::field(&old_item_struct::createTime)},
-           {ServerTypeRole, "serverType", orv::field(&old_item_struct::serverType)}},
-          parent)
+    : RowListModel({{ItemNameRole, "itemName",
+                     [](const old_item_struct &r) {
+                         return QVariant(orv::clockMarkedName(r.itemName, r.isJsxm, r.pzMode,
+                                                              r.workMode == QLatin1String("1")));
+                     }},
+                    {NumRole, "num", orv::field(&old_item_struct::num)},
+                    {PriceRole, "price", orv::field(&old_item_struct::price)},
+                    {AmountRole, "amount",
+                     [](const old_item_struct &r) { return QVariant(orv::lineMoney(r.num, r.price)); }},
+                    {StaffNoRole, "staffNo", orv::field(&old_item_struct::staffNo)},
+                    {StatusRole, "status", orv::field(&old_item_struct::status)},
+                    {ItemIdRole, "itemId", orv::field(&old_item_struct::itemId)},
+                    {AreaNameRole, "areaName", orv::field(&old_item_struct::departName)},
+                    {OrderIdRole, "orderId", orv::field(&old_item_struct::orderId)},
+                    {IsPackTicketRole, "isPackTicket", orv::field(&old_item_struct::isPackTicket)},
+                    {CreateTimeRole, "createTime", orv::field(&old_item_struct::createTime)},
+                    {ServerTypeRole, "serverType", orv::field(&old_item_struct::serverType)}},
+                   parent)
 {
 }
 
@@ -150,7 +175,7 @@ QString OldItemModel::shortTime(QString time)
     return time;
 }
 
-void OldItemModel::update(const QList<OldOrderItemDto *> &list)
+void OldItemModel::update(const QList<OldOrderItemDto *> &list, const QSet<QString> &weighedItems)
 {
     QVector<old_item_struct> next;
     next.reserve(list.size());
@@ -172,6 +197,8 @@ void OldItemModel::update(const QList<OldOrderItemDto *> &list)
         line.isJsxm = dto->isJsxm();
         line.pzMode = dto->pzMode();
         line.workMode = dto->workMode();
+        line.unit = dto->unit();
+        line.isWeighed = orv::isWeightUnit(line.unit) || weighedItems.contains(line.itemId);
         next.append(line);
     }
     resetRows(std::move(next));

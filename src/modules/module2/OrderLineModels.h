@@ -6,6 +6,7 @@
 #include "common/RowListModel.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 #include <QVector>
@@ -66,9 +67,18 @@ struct old_item_struct
     QString isJsxm;
     QString pzMode = QStringLiteral("0");
     QString workMode = QStringLiteral("0");
+    QString unit;
+    // Booked by weight: from the item's record, or from the line's unit.
+    bool isWeighed = false;
 };
 
 namespace orv {
+// The quantity typed for a line: a weighed line takes its weight to three decimals, any other
+// line only a whole number. Returns the refusal's text, empty when `typed` is taken as *qty.
+QString typedQty(double typed, bool weighed, double *qty);
+// A unit that is a weight ("kg", "斤", ...).
+bool isWeightUnit(const QString &unit);
+
 // The name of a technician line followed by its clock-type mark ("[轮]", "[点]", "[选]", "[捡]")
 // and "·加" for an added clock; other lines keep their name.
 QString clockMarkedName(const QString &name, const QString &isJsxm, const QString &mode, bool added);
@@ -103,7 +113,7 @@ public:
     double getAmount() const;
     // Changes the line without telling the views; the next change shows it.
     void setRemark(int index, const QString &remark);
-    void changeNum(int index, int num);
+    void changeNum(int index, double num);
     void addNum(int index, int n);
     void subNum(int index, int n);
     void giveFreeItem(int index);
@@ -131,8 +141,8 @@ public:
 
     explicit OldItemModel(QObject *parent = nullptr);
 
-    // Always a reset.
-    void update(const QList<OldOrderItemDto *> &list);
+    // Always a reset. A line is weighed when its unit is a weight or its item is in `weighedItems`.
+    void update(const QList<OldOrderItemDto *> &list, const QSet<QString> &weighedItems = {});
     // A copy of the line; a default line outside the list.
     old_item_struct getOne(int index) const { return row(index); }
 

@@ -1,12 +1,13 @@
 #include "modules/module3/ServerModels.h"
 
+#include "common/Figures.h"
 #include "dto/staff/ServiceItemRecords.h"
 
 namespace orv {
 
 QString priceText(double price)
 {
-    return QStringLiteral("¥%1").arg(price, 0, 'f', 2);
+    return QStringLiteral("¥") + moneyText(price);
 }
 
 QString minutesText(int minutes)

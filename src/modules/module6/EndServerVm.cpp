@@ -172,15 +172,36 @@ bool EndServerVm::getOrderInfo(const QString &rfid, const QString &cardNo)
     return true;
 }
 
-void EndServerVm::addNewItem(int, const QVariantMap &data)
+// The item the record names by code (found again in a grid refreshed meanwhile), else the row at
+// `index`; a quantity typed in the set-price dialog is a weight only for a weighed item.
+void EndServerVm::addNewItem(int index, const QVariantMap &data)
 {
+    QString itemId = data.value(QStringLiteral("itemId")).toString();
+    const int row = itemId.isEmpty() ? index : itemList()->indexOf(itemId);
+    const bool listed = itemList()->hasRow(row);
+    const item_struct item = itemList()->getOne(row);
+    if (itemId.isEmpty())
+        itemId = item.itemId;
+    if (itemId.isEmpty())
+        return;
+    const QString weighed = listed ? item.isWeighed : data.value(QStringLiteral("isWeighed")).toString();
+    double num = 0;
+    const QString refusal =
+        orv::typedQty(data.value(QStringLiteral("num"), 1).toDouble(), weighed == QLatin1String("1"), &num);
+    if (!refusal.isEmpty()) {
+        MyMessage::getInstance()->ShowError(refusal);
+        return;
+    }
     new_item_struct line;
-    line.itemId = data.value(QStringLiteral("itemId")).toString();
-    line.itemName = data.value(QStringLiteral("itemName")).toString();
-    line.num = data.value(QStringLiteral("num"), 1).toDouble();
+    line.itemId = itemId;
+    line.itemName = data.contains(QStringLiteral("itemName")) || !listed
+        ? data.value(QStringLiteral("itemName")).toString()
+        : item.itemName;
+    line.num = num;
     line.price = data.value(QStringLiteral("price")).toDouble();
     line.remark = data.value(QStringLiteral("remark")).toString();
     line.status = LineStatus::Normal;
+    line.isWeighed = weighed == QLatin1String("1") ? weighed : QStringLiteral("0");
     line.sellFlg = data.value(QStringLiteral("sellFlg")).toInt();          // 0 when undefined
     line.serviceType = data.value(QStringLiteral("serverType")).toString(); // "" when undefined
     newItemList()->add(line);

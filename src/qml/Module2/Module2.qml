@@ -278,7 +278,8 @@ ScreenPage {
             return;
         }
         var n = left;
-        if (left > 1) {
+        // A weight is always asked for: 1.00 kg may be refunded by half.
+        if (left > 1 || module2Vm.isWeighedOrdered(index)) {
             var res = showDialog("numDlg", { "strText": "请输入退单数量" });
             if (!accepted(res))
                 return;

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import MyMessage 1.0
 import AuthVm 1.0
+import DlgManager 1.0
 import "../Components"
 
 // Supervisor authorisation of a call the server refused with "1021": finds who authorises, by
@@ -61,10 +62,30 @@ DialogWindow {
 
     onVisibleChanged: if (!visible) keypad.text = ""
 
+    // Why it asks again: the staff named before may not authorise.
+    PlainText {
+        id: reason
+        objectName: "authReason"
+        visible: text !== ""
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 20
+        anchors.bottomMargin: 0
+        text: DlgManager.reason
+        wrapMode: Text.Wrap
+        color: Theme.warnColor
+        font.pixelSize: Theme.buttonPixelSize
+    }
+
     KeyPadPanel {
         id: keypad
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: reason.visible ? reason.bottom : parent.top
         anchors.margins: 20
+        anchors.topMargin: reason.visible ? 8 : 20
         enabled: authVm.isEnabled
         placeholder: dlg.step === 0 ? "请刷入或输入员工卡" : "请输入密码"
         masked: dlg.step === 1

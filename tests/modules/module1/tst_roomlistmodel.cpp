@@ -81,8 +81,15 @@ private slots:
         QTest::newRow("amount") << due << 1 << QByteArray("payAmount") << "¥88";
         QTest::newRow("amount decimals") << with(open, {{"needPayAmount", 12.5}}) << 1 << QByteArray("payAmount")
                                          << "¥12.5";
-        QTest::newRow("amount six digits") << with(open, {{"needPayAmount", 12345.67}}) << 1
-                                           << QByteArray("payAmount") << "¥12345.7";
+        // every cent kept, whatever the number of digits; the short forms where they hold
+        QTest::newRow("amount seven digits")
+            << with(open, {{"needPayAmount", 12345.67}}) << 1 << QByteArray("payAmount") << "¥12345.67";
+        QTest::newRow("amount with a cent")
+            << with(open, {{"needPayAmount", 1234567.01}}) << 1 << QByteArray("payAmount") << "¥1234567.01";
+        QTest::newRow("amount of a sum")
+            << with(open, {{"needPayAmount", 0.1 + 0.2}}) << 1 << QByteArray("payAmount") << "¥0.3";
+        QTest::newRow("amount at a half cent")
+            << with(open, {{"needPayAmount", 1.005}}) << 1 << QByteArray("payAmount") << "¥1.01";
         QTest::newRow("amounts off") << due << 0 << QByteArray("payAmount") << "";
         QTest::newRow("no parameters") << due << -1 << QByteArray("payAmount") << "";
         QTest::newRow("nothing due") << with(open, {{"needPayAmount", 0.0}}) << 1 << QByteArray("payAmount") << "";

@@ -81,6 +81,7 @@ private slots:
     void cleanupTestCase();
     void cleanup();
     void openMassageRoomAndLeave();
+    void openRestRoom_data();
     void openRestRoom();
     void restRoomPlanAndTime();
     void specialOccupancy();
@@ -185,27 +186,49 @@ void TestRoomPagesVenue::openMassageRoomAndLeave()
     GlobalConfig::getInstance()->leaveRoomPrintCount = 0;
 }
 
+// The plans carry no hours (nor a fee): the receipt prints the hours of the room read after its
+// opening.
+void TestRoomPagesVenue::openRestRoom_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<int>("plan");   // its tile
+    QTest::addColumn<QString>("planNo");
+    QTest::addColumn<QString>("receipt");
+
+    QTest::newRow("4-hour plan") << "303"
+                                 << "0042" << 1 << "P02"
+                                 << "open_rest.txt";
+    QTest::newRow("2-hour plan") << "304"
+                                 << "0043" << 0 << "P01"
+                                 << "open_rest_2h.txt";
+}
+
 void TestRoomPagesVenue::openRestRoom()
 {
+    QFETCH(QString, room);
+    QFETCH(QString, card);
+    QFETCH(int, plan);
+    QFETCH(QString, planNo);
+    QFETCH(QString, receipt);
     m_terminal->clearReceipts();
     QPointer<QObject> dialog;
-    QQuickItem *page = m_host.openPage(QStringLiteral("303"), QStringLiteral("REST_ROOM"),
-                                       QStringLiteral("OpenRestPage"), dialog);
+    QQuickItem *page =
+        m_host.openPage(room, QStringLiteral("REST_ROOM"), QStringLiteral("OpenRestPage"), dialog);
     QVERIFY2(page, lastWait());
     QObject *vm = vmOf(page);
     QVERIFY(waitFor("the plans", [&] { return rows(vm, "pPlanListModel") == 3; }));
-    typeCard(dialog, vm, QStringLiteral("0042"));
-    touch(dialog, QStringLiteral("plan_1"), QStringLiteral("planGrid"));
+    typeCard(dialog, vm, card);
+    touch(dialog, QStringLiteral("plan_%1").arg(plan), QStringLiteral("planGrid"));
     touch(dialog, QStringLiteral("confirmButton"));
     QVERIFY(closed(dialog));
     QVERIFY2(m_script.done(), qPrintable(m_script.report()));
-    const QJsonObject opened = venueDetail(m_venue, "303");
+    const QJsonObject opened = venueDetail(m_venue, room);
     QCOMPARE(opened.value(QStringLiteral("status")).toString(), QStringLiteral("12"));
-    QCOMPARE(opened.value(QStringLiteral("planNo")).toString(), QStringLiteral("P02"));
-    QCOMPARE(venueCards(m_venue, "303"), QStringList{"0042"});
-    QVERIFY(waitFor("room 303 shown in use", [&] { return boardStatusColour("303") == "#B2B10A"; }));
-    // the plan's name; the plans carry no hours and no fee
-    QCOMPARE(withoutTimes(m_terminal->receiptText()).trimmed(), golden(QStringLiteral("open_rest.txt")));
+    QCOMPARE(opened.value(QStringLiteral("planNo")).toString(), planNo);
+    QCOMPARE(venueCards(m_venue, room), QStringList{card});
+    QVERIFY(waitFor("the room shown in use", [&] { return boardStatusColour(room) == "#B2B10A"; }));
+    QCOMPARE(withoutTimes(m_terminal->receiptText()).trimmed(), golden(receipt));
 }
 
 void TestRoomPagesVenue::restRoomPlanAndTime()

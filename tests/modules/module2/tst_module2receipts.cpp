@@ -183,7 +183,7 @@ void TestModule2Receipts::reprintPrints()
 
 // A weighed line of 0.35 at 39.90 is 13.965: printed 13.97, rounded on its decimal value (its
 // double lies just below 13.965 and printed 13.96). Two such lines total what the screen shows,
-// 27.93 (the sum rounded once), not the sum of the printed lines.
+// 27.94: the sum of the lines as printed, which a guest adding them up finds.
 void TestModule2Receipts::weighedAmountRounded()
 {
     QJsonObject seeds = item("W1", 39.9);
@@ -198,7 +198,7 @@ void TestModule2Receipts::weighedAmountRounded()
     vm->addNewItem(0, data);
     vm->addNewItem(0, data);
     const QString screenTotal = orv::moneyText(vm->newAmount());
-    QCOMPARE(screenTotal, QString("27.93"));
+    QCOMPARE(screenTotal, QString("27.94"));
     m_server.routeApi("POST", "/bca01/saveHandCardOrder", ok(QJsonObject{{"orderDate", "2026-12-14 10:00:00"}}));
     QVERIFY(vm->save(QString()));
     const QStringList lines = printed();

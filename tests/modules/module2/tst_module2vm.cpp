@@ -10,6 +10,7 @@
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
+#include "common/Figures.h"
 #include "common/Sqlite.h"
 #include "dto/orders/OrderRecords.h"
 #include "dto/system/QtParamsDto.h"
@@ -61,6 +62,8 @@ private slots:
     void departments();
     void nameCodeSearch();
     void addedLines();
+    void addedItemChosen_data();
+    void addedItemChosen();
     void saveBodies_data();
     void saveBodies();
     void saveOnRoom();
@@ -401,8 +404,8 @@ void TestModule2Vm::addedLines()
     QCOMPARE(vm->getNewItemIndex("I9"), -1);
     QVERIFY(!vm->isNeedDeskNo());
 
-    // A record without an item code and a busy view model add nothing.
-    vm->addNewItem(0, {{"num", 1}});
+    // A record without an item code at a row outside the grid, and a busy view model, add nothing.
+    vm->addNewItem(7, {{"num", 1}});
     vm->setIsEnabled(false);
     addLine(*vm, 0);
     vm->setIsEnabled(true);
@@ -414,6 +417,69 @@ void TestModule2Vm::addedLines()
     QCOMPARE(vm->getNewItemIndex("I1"), 0);
     vm->addNum(vm->getNewItemIndex("I1"), 1);   // a refund line never reaches zero
     QCOMPARE(vm->newItemList()->get().at(0).num, -1.0);
+}
+
+// The item of a new line: the record's "itemId" found in the grid by its code, else the row at
+// `index`; its flags from the grid's item, from the record only when the grid no longer holds it.
+void TestModule2Vm::addedItemChosen_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QVariantMap>("record");
+    QTest::addColumn<QString>("itemId");   // "": nothing added
+    QTest::addColumn<QString>("weighed");
+    QTest::addColumn<QString>("deskNo");
+
+    // the grid: I1 plain, W1 weighed and asking for a desk number
+    QTest::newRow("code in the record, row of another item") << 1 << QVariantMap{{"itemId", "I1"}} << "I1"
+                                                             << "0"
+                                                             << "0";
+    QTest::newRow("code in the record, its flags ignored")
+        << 0 << QVariantMap{{"itemId", "I1"}, {"isWeighed", "1"}, {"isDeskNo", "1"}} << "I1"
+        << "0"
+        << "0";
+    QTest::newRow("no code: the row at index") << 1 << QVariantMap{{"num", 0.5}} << "W1"
+                                               << "1"
+                                               << "1";
+    QTest::newRow("code the grid no longer holds: the record's flags")
+        << 0 << QVariantMap{{"itemId", "G9"}, {"itemName", "旧品"}, {"isWeighed", "1"}} << "G9"
+        << "1"
+        << "0";
+    QTest::newRow("no code, row outside the grid") << 5 << QVariantMap{{"num", 1}} << ""
+                                                   << ""
+                                                   << "";
+    QTest::newRow("no code, no row") << -1 << QVariantMap{} << ""
+                                     << ""
+                                     << "";
+}
+
+void TestModule2Vm::addedItemChosen()
+{
+    QFETCH(int, index);
+    QFETCH(QVariantMap, record);
+    QFETCH(QString, itemId);
+    QFETCH(QString, weighed);
+    QFETCH(QString, deskNo);
+    auto vm = loadedVm();
+    QJsonObject seeds = item("W1", 32);
+    seeds.insert("isWeighed", "1");
+    seeds.insert("isDeskNo", "1");
+    m_server.routeApi("GET", kItems, ok(QJsonArray{item("I1"), seeds}));
+    vm->getItemListApi(QString(), QString(), QString());
+    QCOMPARE(vm->itemList()->indexOf("W1"), 1);
+
+    vm->addNewItem(index, record);
+    if (itemId.isEmpty()) {
+        QCOMPARE(vm->newItemList()->rowCount(), 0);
+        QVERIFY(vm->saveBody(QString()).value("items").toArray().isEmpty());
+        return;
+    }
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+    const new_item_struct line = vm->newItemList()->rows().at(0);
+    QCOMPARE(line.itemId, itemId);
+    QCOMPARE(line.isWeighed, weighed);
+    QCOMPARE(line.isDeskNo, deskNo);
+    QCOMPARE(vm->saveBody(QString()).value("items").toArray().at(0).toObject().value("itemCode").toString(),
+             itemId);
 }
 
 void TestModule2Vm::saveBodies_data()
@@ -669,11 +735,14 @@ void TestModule2Vm::failedRoomStillReleasesTheCard()
 }
 
 // A refund line carries the exact quantity chosen, so the fraction a weighed item is refunded in
-// is never lost, and what remains refundable is exactly what was not refunded. A line booked in
-// whole units is refunded in whole units: a fraction of it is refused with a message.
+// is never lost, and what remains refundable is exactly what was not refunded. Whether a line is
+// refunded by weight comes from its item's record (read by its code) or from its unit, never from
+// the booked quantity: a countable line refuses a fraction with a message, 1.00 kg takes half.
 void TestModule2Vm::fractionalRefunds_data()
 {
     QTest::addColumn<double>("ordered");
+    QTest::addColumn<QString>(
+        "weighedBy");   // "item": its record says so, "unit": the line's unit, "": neither
     QTest::addColumn<QList<double>>("refunds");
     QTest::addColumn<QList<double>>("lines");   // the refund line after each (0: none)
     QTest::addColumn<QList<double>>("left");    // the refundable quantity after each
@@ -681,29 +750,44 @@ void TestModule2Vm::fractionalRefunds_data()
 
     const QString none;
     const QString used = QStringLiteral("当前已无可退数量");
-    const QString whole = QStringLiteral("该项目按整数数量退单，请输入整数");
-    QTest::newRow("1.5 then 1 of a weighed 2.5") << 2.5 << QList<double>{1.5, 1} << QList<double>{-1.5, -2.5}
-                                                 << QList<double>{1, 0} << QStringList{none, none};
-    QTest::newRow("2 then the rest of 2.35") << 2.35 << QList<double>{2, 0.35} << QList<double>{-2, -2.35}
-                                             << QList<double>{0.35, 0} << QStringList{none, none};
-    QTest::newRow("tenths of 0.3") << 0.3 << QList<double>{0.1, 0.1, 0.1} << QList<double>{-0.1, -0.2, -0.3}
-                                   << QList<double>{0.2, 0.1, 0} << QStringList{none, none, none};
+    const QString whole = QStringLiteral("该项目按整数数量录入，请输入整数");
+    QTest::newRow("1.5 then 1 of a weighed 2.5")
+        << 2.5 << "item" << QList<double>{1.5, 1} << QList<double>{-1.5, -2.5} << QList<double>{1, 0}
+        << QStringList{none, none};
+    QTest::newRow("2 then the rest of 2.35")
+        << 2.35 << "item" << QList<double>{2, 0.35} << QList<double>{-2, -2.35} << QList<double>{0.35, 0}
+        << QStringList{none, none};
+    QTest::newRow("tenths of 0.3") << 0.3 << "item" << QList<double>{0.1, 0.1, 0.1}
+                                   << QList<double>{-0.1, -0.2, -0.3} << QList<double>{0.2, 0.1, 0}
+                                   << QStringList{none, none, none};
+    QTest::newRow("half of a weighed 1.00") << 1.0 << "item" << QList<double>{0.5} << QList<double>{-0.5}
+                                            << QList<double>{0.5} << QStringList{none};
+    QTest::newRow("half of 1.00 kg by its unit")
+        << 1.0 << "unit" << QList<double>{0.5, 0.5} << QList<double>{-0.5, -1} << QList<double>{0.5, 0}
+        << QStringList{none, none};
     // More than remains is refused; the line stays as it was.
-    QTest::newRow("beyond the rest") << 2.5 << QList<double>{1.5, 1.5} << QList<double>{-1.5, -1.5}
+    QTest::newRow("beyond the rest") << 2.5 << "item" << QList<double>{1.5, 1.5} << QList<double>{-1.5, -1.5}
                                      << QList<double>{1, 1} << QStringList{none, used};
     // 可乐 booked 3: half a can is refused, whole cans are refunded.
-    QTest::newRow("a half of whole units") << 3.0 << QList<double>{1.5, 1, 0.5, 2} << QList<double>{0, -1, -1, -3}
-                                           << QList<double>{3, 2, 2, 0} << QStringList{whole, none, whole, none};
+    QTest::newRow("a half of whole units")
+        << 3.0 << "" << QList<double>{1.5, 1, 0.5, 2} << QList<double>{0, -1, -1, -3}
+        << QList<double>{3, 2, 2, 0} << QStringList{whole, none, whole, none};
 }
 
 void TestModule2Vm::fractionalRefunds()
 {
     QFETCH(double, ordered);
+    QFETCH(QString, weighedBy);
     QFETCH(QList<double>, refunds);
     QFETCH(QList<double>, lines);
     QFETCH(QList<double>, left);
     QFETCH(QStringList, messages);
-    m_server.routeApi("GET", kCardCall, cardOrder("A1", {orderLine("O1", "I1", ordered)}, ordered * 10));
+    QJsonObject line = orderLine("O1", "I1", ordered);
+    line.insert("unit", weighedBy == "unit" ? "kg" : "瓶");
+    m_server.routeApi("GET", kCardCall, cardOrder("A1", {line}, ordered * 10));
+    QJsonObject record = item("I1");
+    record.insert("isWeighed", weighedBy == "item" ? "1" : "0");
+    m_server.routeApi("GET", kItems, ok(weighedBy == "unit" ? QJsonArray{} : QJsonArray{record}));
     Module2Vm vm;
     QVERIFY(vm.getOrderInfo(QString(), "A1", QString()));
     for (int i = 0; i < refunds.size(); ++i) {
@@ -718,6 +802,10 @@ void TestModule2Vm::fractionalRefunds()
         QCOMPARE(vm.checkRefundNum(0), left.at(i));
         QCOMPARE(vm.newAmount(), lines.at(i) * 10);
     }
+    // the item's record is read once, by its code, and only when the unit does not tell
+    QCOMPARE(count(kItems), weighedBy == "unit" ? 0 : 1);
+    if (weighedBy != "unit")
+        QCOMPARE(lastData(kItems).value("plu").toString(), QString("I1"));
 }
 
 // A refund of nothing or less changes nothing: no line, no message.
@@ -743,30 +831,39 @@ void TestModule2Vm::refundOfNothing()
     QVERIFY(toasts.done());
 }
 
+// A typed quantity: a weight on a weighed line (three decimals), a whole number on any other; a
+// fraction there is refused with a message and the line stays as it was, never cut.
 void TestModule2Vm::changeNum_data()
 {
-    QTest::addColumn<bool>("refundLine");
-    QTest::addColumn<double>("typed");   // as QML hands it on: cut to a whole number
+    QTest::addColumn<QString>("line");   // "counted", "weighed", "refund"
+    QTest::addColumn<double>("typed");
     QTest::addColumn<double>("expected");
     QTest::addColumn<QString>("toast");
 
-    QTest::newRow("half is nothing") << false << 0.5 << 1.0 << "";
-    QTest::newRow("2.7 is 2") << false << 2.7 << 2.0 << "";
-    QTest::newRow("refund within") << true << 2.0 << -2.0 << "";
-    QTest::newRow("refund all") << true << 3.0 << -3.0 << "";
-    QTest::newRow("refund beyond") << true << 4.0 << -1.0 << "超过最大可退数量";
-    QTest::newRow("refund half") << true << 0.5 << -1.0 << "";
+    const QString whole = QStringLiteral("该项目按整数数量录入，请输入整数");
+    QTest::newRow("counted 2") << "counted" << 2.0 << 2.0 << "";
+    QTest::newRow("counted half") << "counted" << 0.5 << 1.0 << whole;
+    QTest::newRow("counted 2.7") << "counted" << 2.7 << 1.0 << whole;
+    QTest::newRow("weighed 1.5") << "weighed" << 1.5 << 1.5 << "";
+    QTest::newRow("weighed 0.855") << "weighed" << 0.855 << 0.855 << "";
+    QTest::newRow("weighed 2") << "weighed" << 2.0 << 2.0 << "";
+    QTest::newRow("refund within") << "refund" << 2.0 << -2.0 << "";
+    QTest::newRow("refund all") << "refund" << 3.0 << -3.0 << "";
+    QTest::newRow("refund beyond") << "refund" << 4.0 << -1.0 << "超过最大可退数量";
+    QTest::newRow("refund half") << "refund" << 0.5 << -1.0 << whole;
 }
 
 void TestModule2Vm::changeNum()
 {
-    QFETCH(bool, refundLine);
+    QFETCH(QString, line);
     QFETCH(double, typed);
     QFETCH(double, expected);
     QFETCH(QString, toast);
     auto vm = loadedVm();
-    if (refundLine)
+    if (line == "refund")
         vm->refund(0, 1, QString());
+    else if (line == "weighed")   // an item the grid no longer holds: the record's flags
+        vm->addNewItem(0, {{"itemId", "W9"}, {"price", 10}, {"num", 1}, {"isWeighed", "1"}});
     else
         addLine(*vm, 0);
     orvtest::ScriptedToasts toasts;
@@ -775,7 +872,7 @@ void TestModule2Vm::changeNum()
     vm->changeNum(0, typed);
     QVERIFY(toasts.done());
     QCOMPARE(vm->newItemList()->get().at(0).num, expected);
-    QCOMPARE(vm->newAmount(), expected * 10);
+    QCOMPARE(vm->newAmount(), orv::roundMoney(expected * 10));
 }
 
 // The quantity typed on the page reaches changeNum as a JavaScript number: one that does not fit
@@ -789,7 +886,7 @@ void TestModule2Vm::typedQuantityBeyondInt_data()
     QTest::newRow("wraps to 2") << "4294967298" << 1.0 << "数量超出范围";
     QTest::newRow("wraps below zero") << "3000000000" << 1.0 << "数量超出范围";
     QTest::newRow("the largest int") << "2147483647" << 2147483647.0 << "";
-    QTest::newRow("a fraction is cut") << "7.9" << 7.0 << "";
+    QTest::newRow("a fraction is refused") << "7.9" << 1.0 << "该项目按整数数量录入，请输入整数";
 }
 
 void TestModule2Vm::typedQuantityBeyondInt()

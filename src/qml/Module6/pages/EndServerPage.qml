@@ -4,6 +4,7 @@ import EndServerVm 1.0
 import "../../Components"
 import "../../Module3"
 import "../../../js/Func.js" as Func
+import "../../../js/Figures.js" as Figures
 
 // End page of a service without items: end directly, or end and book the items served on the
 // guest's hand card (area, category or initials search, card, position and pusher).
@@ -30,7 +31,7 @@ ClockPage {
     Component.onCompleted: endVm.init(vm.pStaffWorkInfo)
 
     function money(value) {
-        return Number(value).toFixed(2);
+        return Figures.money(value);
     }
 
     function toggleSearch() {
@@ -375,9 +376,9 @@ ClockPage {
                     spacing: 6
                     PlainText { width: 110; text: line.itemName; elide: Text.ElideRight; color: Theme.textColor }
                     TextButton { width: 36; height: 32; text: "-"; onClicked: endVm.subNum(line.index, 1) }
-                    PlainText { width: 30; text: line.num; horizontalAlignment: Text.AlignHCenter; color: Theme.textColor }
+                    PlainText { width: 30; text: Figures.qty(line.num); horizontalAlignment: Text.AlignHCenter; color: Theme.textColor }
                     TextButton { width: 36; height: 32; text: "+"; onClicked: endVm.addNum(line.index, 1) }
-                    PlainText { text: endPage.money(line.num * line.price); color: Theme.priceColor }
+                    PlainText { objectName: "lineAmount"; text: endPage.money(Figures.lineMoney(line.num, line.price)); color: Theme.priceColor }
                     // sent before in a booking the server never confirmed
                     Text {
                         objectName: "unconfirmedMark"

@@ -5,6 +5,7 @@ import AddQueueV5Vm 1.0
 import "../../Components"
 import "../../DlgManager.js" as Dlg
 import "../../../js/Func.js" as Func
+import "../../../js/Figures.js" as Figures
 
 // 加入排队: a guest's hand card, a service item, and a place in the rotation (轮钟) or a requested
 // technician (点钟), sent as one add to the RuvaZ5 queue.
@@ -243,7 +244,7 @@ DialogPopup {
                                 font.bold: true
                             }
                             PlainText {
-                                text: "¥" + itemCell.price.toFixed(2) + "   " + itemCell.timeMins + "分钟"
+                                text: "¥" + Figures.money(itemCell.price) + "   " + itemCell.timeMins + "分钟"
                                 color: itemCell.picked ? "white" : Theme.priceColor
                                 font.pixelSize: Theme.inputPixelSize
                             }

@@ -219,7 +219,7 @@ Item {
         // 可乐 was booked 3 (whole cans): a refund of 1.5 is refused with a message, 1 is taken.
         function test_refundOfWholeUnits_data() {
             return [
-                { tag: "half a can", num: "1.5", refunded: 0, toast: "该项目按整数数量退单，请输入整数" },
+                { tag: "half a can", num: "1.5", refunded: 0, toast: "该项目按整数数量录入，请输入整数" },
                 { tag: "a can", num: "1", refunded: -1, toast: "" }
             ];
         }

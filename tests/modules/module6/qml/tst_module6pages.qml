@@ -249,6 +249,30 @@ Item {
             compare(dialogs.asked.length, 0);              // no set-price dialog for these rows
         }
 
+        // A line's amount as its receipt prints it: rounded once on its decimal value.
+        function test_lineAmounts_data() {
+            return [
+                { tag: "a half cent", price: 1.005, taps: 1, qty: "1", amount: "1.01" },
+                { tag: "two at a half cent", price: 1.005, taps: 2, qty: "2", amount: "2.01" },
+                { tag: "short price", price: 12.5, taps: 1, qty: "1", amount: "12.50" }
+            ];
+        }
+
+        function test_lineAmounts(data) {
+            testKit.setWorkAreas([ ["D02", "水吧"] ]);
+            testKit.route("GET", "/bca01/getTypeList", reply([ { "code": "T1", "name": "饮品" } ]));
+            testKit.route("GET", "/bca01/getItemList", reply([ { "code": "I1", "name": "毛巾", "price": data.price,
+                                                                 "unit": "条" } ]));
+            var end = page(openScreen(1), "endServerPage");
+            var grid = findChild(end, "itemGrid");
+            tryVerify(function () { return grid.itemAtIndex(0) !== null; }, 5000);
+            var lines = findChild(end, "newLines");
+            for (var i = 0; i < data.taps; ++i)
+                mouseClick(grid.itemAtIndex(0));
+            tryVerify(function () { return lines.count === 1 && lines.itemAtIndex(0).num === data.taps; }, 5000);
+            compare(findChild(lines.itemAtIndex(0), "lineAmount").text, data.amount);
+        }
+
         // The chosen category has an orange border; a tap loads the category the chip shows.
         function test_categoryStrip() {
             testKit.setWorkAreas([ ["D02", "水吧"] ]);

@@ -1,0 +1,351 @@
+// Quantities typed on the consumption screen, through the program's own window against the local
+// venue: the line's quantity cell touched, the number dialog's keys and 确定 touched as a person
+// does; what the line shows, what the venue books and what the receipt prints. A weighed line takes
+// the typed weight, a countable line refuses a fraction and stays as it was; a weighed line booked
+// at exactly 1 kg is refunded by half. Loading another card while lines are pending says in one
+// toast what becomes of them, before anything is saved.
+#include "DialogScript.h"
+#include "OutcomeFixture.h"
+
+#include "modules/module2/ItemModels.h"
+#include "modules/module2/Module2Vm.h"
+#include "modules/module2/OrderLineModels.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtTest>
+
+using orvtest::lastWait;
+using orvtest::OutcomeFixture;
+using orvtest::waitFor;
+
+namespace {
+
+QVariantMap typed(const QString &text)
+{
+    return {{QStringLiteral("dlgResult"), true},
+            {QStringLiteral("isRead"), false},
+            {QStringLiteral("inputText"), text}};
+}
+
+QVariantMap cancelled()
+{
+    return {{QStringLiteral("dlgResult"), false}};
+}
+
+}   // namespace
+
+class TestTypedQuantities : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void typedOnTheLine_data();
+    void typedOnTheLine();
+    void weightRefundedByHalf();
+    void cardSwitchSaysWhatHappens();
+
+private:
+    // The consumption screen with `card` typed into its card dialog, the category `type` shown.
+    QQuickItem *openOn(const QString &card, const QString &type);
+    // `code` touched in the grid; the scale answers `weight` for a weighed item.
+    bool touchItem(QQuickItem *screen, const QString &code, double weight = 0);
+    // The quantity cell of new line `row` touched, `keys` typed on the number dialog, 确定.
+    bool typeQuantity(QQuickItem *screen, int row, const QString &keys);
+    // The real dialogs answer from here on (the script answered the card dialog).
+    void realDialogs(QQuickItem *screen) { screen->setProperty("showDialog", m_ownDialogs); }
+    void scriptedDialogs(QQuickItem *screen) { m_script->installOn(screen); }
+    // 保 存, the next card's dialog left; true when the venue answered the save.
+    bool save(QQuickItem *screen, int saves);
+    double bookedQty(const QString &card, const QString &code) const;
+    Module2Vm *vmOf(QQuickItem *screen) const
+    {
+        return qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>());
+    }
+
+    std::unique_ptr<OutcomeFixture> m_fx;
+    std::unique_ptr<orvtest::DialogScript> m_script;
+    QVariant m_ownDialogs;
+};
+
+void TestTypedQuantities::initTestCase()
+{
+    m_fx = std::make_unique<OutcomeFixture>();
+    QVERIFY2(m_fx->start(), qPrintable(m_fx->error()));
+}
+
+void TestTypedQuantities::init()
+{
+    m_script = std::make_unique<orvtest::DialogScript>();
+    m_fx->clearToasts();
+    m_fx->terminal->clearReceipts();
+}
+
+void TestTypedQuantities::cleanup()
+{
+    m_fx->program->backToMenu();
+    m_script.reset();
+}
+
+void TestTypedQuantities::cleanupTestCase()
+{
+    m_fx.reset();
+}
+
+QQuickItem *TestTypedQuantities::openOn(const QString &card, const QString &type)
+{
+    m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(card));
+    QQuickItem *screen = m_fx->open("CONSUME_CTRL", "0002", [this](QQuickItem *s) {
+        m_ownDialogs = s->property("showDialog");
+        m_script->installOn(s);
+    });
+    Module2Vm *vm = screen ? vmOf(screen) : nullptr;
+    if (!vm || !waitFor("the card loaded", [&] { return vm->cardNo() == card; }))
+        return nullptr;
+    m_fx->tap(m_fx->shown(screen, QStringLiteral("typeChip_") + type));
+    if (!waitFor("the category's items", [&] { return vm->itemList()->getOne(0).itemType == type; }))
+        return nullptr;
+    return screen;
+}
+
+bool TestTypedQuantities::touchItem(QQuickItem *screen, const QString &code, double weight)
+{
+    Module2Vm *vm = vmOf(screen);
+    const int lines = vm->newItemList()->rowCount();
+    if (weight > 0)
+        m_script->expectDialog(QStringLiteral("sensorDlg"),
+                               QVariantMap{{"dlgResult", true}, {"num", weight}});
+    const int at = vm->itemList()->indexOf(code);
+    QQuickItem *grid = m_fx->shown(screen, "itemGrid");
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, at), Q_ARG(int, 0));
+    m_fx->tap(m_fx->shown(grid, QStringLiteral("itemTile_%1").arg(at)));
+    return waitFor("the line entered", [&] { return vm->newItemList()->rowCount() == lines + 1; });
+}
+
+bool TestTypedQuantities::typeQuantity(QQuickItem *screen, int row, const QString &keys)
+{
+    QQuickItem *line = m_fx->shown(m_fx->shown(screen, "newList"), QStringLiteral("newLine_%1").arg(row));
+    if (!line)
+        return false;
+    bool typedAll = false;
+    const QPointF cell = line->mapToScene(QPointF(line->width() * 0.36 + 10, line->height() / 2));
+    const bool opened = orvtest::whileDialogOpen(
+        m_fx->window(),
+        [&] { QTest::mouseClick(m_fx->window(), Qt::LeftButton, Qt::NoModifier, cell.toPoint()); },
+        [&](QQuickItem *dialog) {
+            for (const QChar key : keys)
+                m_fx->tap(m_fx->shown(dialog, QStringLiteral("key_") + key));
+            QQuickItem *field = m_fx->shown(dialog, "entryField");
+            typedAll = field && field->property("text").toString() == keys;
+            m_fx->tap(m_fx->shown(dialog, "confirmButton"));
+        });
+    return opened && typedAll;
+}
+
+bool TestTypedQuantities::save(QQuickItem *screen, int saves)
+{
+    scriptedDialogs(screen);
+    m_script->expectDialog(QStringLiteral("numKeyDlg"), cancelled());   // the next card
+    m_fx->tap(m_fx->shown(screen, "saveButton"));
+    return waitFor("the save answered", [&] {
+        return m_fx->sent("/bca01/saveHandCardOrder") == saves && vmOf(screen)->cardNo().isEmpty();
+    });
+}
+
+double TestTypedQuantities::bookedQty(const QString &card, const QString &code) const
+{
+    double qty = 0;
+    for (const QJsonValue &v : m_fx->part(QStringLiteral("orders"))) {
+        const QJsonObject line = v.toObject();
+        if (line.value(QStringLiteral("cardNo")).toString() == card
+            && line.value(QStringLiteral("itemCode")).toString() == code)
+            qty += line.value(QStringLiteral("qty")).toDouble();
+    }
+    return qty;
+}
+
+void TestTypedQuantities::typedOnTheLine_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<double>("weighed");   // the scale's weight; 0: a countable item
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<double>("line");       // the line's quantity afterwards
+    QTest::addColumn<QString>("shown");     // its quantity and subtotal cells
+    QTest::addColumn<QString>("toast");     // "": none
+    QTest::addColumn<QString>("printed");   // the receipt's line of the item ("": not saved)
+
+    // 散装瓜子, ¥32 a kilogram
+    QTest::newRow("weighed 1.5") << "0044"
+                                 << "T2"
+                                 << "2003" << 0.79 << "1.5" << 1.5 << "1.50 48.00"
+                                 << ""
+                                 << "1.5     48.00";
+    QTest::newRow("weighed 0.855") << "0045"
+                                   << "T2"
+                                   << "2003" << 0.79 << "0.855" << 0.855 << "0.855 27.36"
+                                   << ""
+                                   << "0.855     27.36";
+    // 矿泉水, ¥8 a bottle
+    QTest::newRow("countable 1.5") << "0046"
+                                   << "T1"
+                                   << "1005" << 0.0 << "1.5" << 1.0 << "1.00 8.00"
+                                   << "该项目按整数数量录入，请输入整数"
+                                   << "";
+    QTest::newRow("countable 3") << "0046"
+                                 << "T1"
+                                 << "1005" << 0.0 << "3" << 3.0 << "3.00 24.00"
+                                 << ""
+                                 << "";
+}
+
+void TestTypedQuantities::typedOnTheLine()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, type);
+    QFETCH(QString, code);
+    QFETCH(double, weighed);
+    QFETCH(QString, keys);
+    QFETCH(double, line);
+    QFETCH(QString, shown);
+    QFETCH(QString, toast);
+    QFETCH(QString, printed);
+    QQuickItem *screen = openOn(card, type);
+    QVERIFY2(screen, lastWait());
+    Module2Vm *vm = vmOf(screen);
+    QVERIFY2(touchItem(screen, code, weighed), lastWait());
+    realDialogs(screen);
+    m_fx->clearToasts();
+
+    QVERIFY2(typeQuantity(screen, 0, keys), lastWait());
+    QVERIFY2(waitFor("the line's quantity",
+                     [&] { return qFuzzyCompare(vm->newItemList()->rows().at(0).num, line); }),
+             lastWait());
+    QCOMPARE(m_fx->toasts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+    QQuickItem *cells = m_fx->shown(m_fx->shown(screen, "newLine_0"), "lineCells");
+    QStringList texts;
+    for (QQuickItem *cell : cells->childItems())
+        texts << cell->property("text").toString();
+    QCOMPARE(texts.mid(1, 1) + texts.mid(3, 1), shown.split(' '));
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+    if (printed.isEmpty())
+        return;
+
+    QVERIFY2(save(screen, m_fx->sent("/bca01/saveHandCardOrder") + 1), lastWait());
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+    QCOMPARE(bookedQty(card, code), line);
+    const QString receipt = m_fx->terminal->receiptText();
+    QVERIFY2(receipt.contains(printed), qPrintable(receipt));
+}
+
+// 散装瓜子 weighed at exactly 1.00 kg and booked, the card loaded again: its refund asks for the
+// weight (half is taken). The refund needs a supervisor: the cashier's own number is refused
+// ("1021" again) and the dialog says why before the supervisor authorises; the venue keeps 0.5 kg.
+void TestTypedQuantities::weightRefundedByHalf()
+{
+    const QString card = QStringLiteral("0047");
+    const int saves = m_fx->sent("/bca01/saveHandCardOrder");
+    QQuickItem *screen = openOn(card, QStringLiteral("T2"));
+    QVERIFY2(screen, lastWait());
+    Module2Vm *vm = vmOf(screen);
+    QVERIFY2(touchItem(screen, QStringLiteral("2003"), 1.0), lastWait());
+    m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(card));   // the next card: the same
+    m_fx->tap(m_fx->shown(screen, "saveButton"));
+    QVERIFY2(waitFor("booked and loaded again", [&] { return vm->oldItemList()->rowCount() == 1; }),
+             lastWait());
+    QCOMPARE(bookedQty(card, QStringLiteral("2003")), 1.0);
+    realDialogs(screen);
+
+    QQuickItem *ordered = m_fx->shown(m_fx->shown(screen, "oldList"), "oldLine_0");
+    QVERIFY(ordered);
+    const QPointF from = ordered->mapToScene(QPointF(ordered->width() - 30, ordered->height() / 2));
+    QTest::mousePress(m_fx->window(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    QTest::mouseMove(m_fx->window(), (from - QPointF(10, 0)).toPoint());
+    QTest::mouseRelease(m_fx->window(), Qt::LeftButton, Qt::NoModifier, (from - QPointF(20, 0)).toPoint());
+    QQuickItem *refund = m_fx->shown(ordered, QStringLiteral("action_退单"));
+    QVERIFY2(refund, lastWait());
+    bool asked = false;
+    QVERIFY2(orvtest::whileDialogOpen(
+                 m_fx->window(), [&] { m_fx->tap(refund); },
+                 [&](QQuickItem *dialog) {
+                     asked = true;
+                     for (const QChar key : QStringLiteral("0.5"))
+                         m_fx->tap(m_fx->shown(dialog, QStringLiteral("key_") + key));
+                     m_fx->tap(m_fx->shown(dialog, "confirmButton"));
+                 }),
+             lastWait());
+    QVERIFY(asked);
+    QVERIFY2(waitFor("the refund line", [&] { return vm->newItemList()->rowCount() == 1; }), lastWait());
+    QCOMPARE(vm->newItemList()->rows().at(0).num, -0.5);
+
+    // each opening of the authorisation dialog: who is typed, and what the dialog said
+    QStringList staff{QStringLiteral("0002:123456"), QStringLiteral("0001:888888")};
+    QStringList said;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (staff.isEmpty() || ModalLevels::swallowsInput())
+            return;
+        for (QQuickWindow *w : orvtest::shownWindows()) {
+            QQuickItem *reason = orvtest::findItem(w->contentItem(), QStringLiteral("authReason"));
+            if ((w->flags() & Qt::WindowType_Mask) != Qt::Dialog || !reason)
+                continue;
+            QTest::qWait(200);   // its first frame
+            said << (reason->isVisible() ? reason->property("text").toString() : QString());
+            for (const QString &entry : staff.takeFirst().split(QLatin1Char(':'))) {
+                for (const QChar key : entry)
+                    m_fx->tap(m_fx->shown(w->contentItem(), QStringLiteral("key_") + key));
+                m_fx->tap(m_fx->shown(w->contentItem(), "confirmButton"));
+            }
+            return;
+        }
+    });
+    poll.start();
+    QVERIFY2(save(screen, saves + 4),
+             lastWait());   // refused for a supervisor twice, then sent in their name
+    QCOMPARE(said, (QStringList{QString(), QStringLiteral("该员工没有授权权限")}));
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+    QCOMPARE(bookedQty(card, QStringLiteral("2003")), 0.5);
+}
+
+// Card 0048 with a refund of its 矿泉水 and a new 可乐 pending; card 0049 loaded: one toast says the
+// refund went with 0048 and the new line stays for 0049; nothing was saved.
+void TestTypedQuantities::cardSwitchSaysWhatHappens()
+{
+    const QString card = QStringLiteral("0048");
+    QQuickItem *screen = openOn(card, QStringLiteral("T1"));
+    QVERIFY2(screen, lastWait());
+    Module2Vm *vm = vmOf(screen);
+    QVERIFY2(touchItem(screen, QStringLiteral("1005")), lastWait());
+    m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(card));
+    m_fx->tap(m_fx->shown(screen, "saveButton"));
+    QVERIFY2(waitFor("booked and loaded again", [&] { return vm->oldItemList()->rowCount() == 1; }),
+             lastWait());
+    const int saves = m_fx->sent("/bca01/saveHandCardOrder");
+    vm->refund(0, 1, QString());   // the whole bottle: no question
+    QVERIFY2(waitFor("the items", [&] { return vm->itemList()->indexOf(QStringLiteral("1004")) >= 0; }),
+             lastWait());
+    QVERIFY2(touchItem(screen, QStringLiteral("1004")), lastWait());
+    QCOMPARE(vm->newItemList()->rowCount(), 2);
+    m_fx->clearToasts();
+
+    m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0049")));
+    m_fx->tap(m_fx->shown(screen, "cardButton"));
+    QVERIFY2(waitFor("the other card", [&] { return vm->cardNo() == QLatin1String("0049"); }), lastWait());
+    QCOMPARE(m_fx->toasts(),
+             QStringList{QStringLiteral("1条退单属于手牌0048，已移除；1条新消费保留，将记入手牌0049")});
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+    QCOMPARE(vm->newItemList()->rows().at(0).itemId, QStringLiteral("1004"));
+    QCOMPARE(m_fx->sent("/bca01/saveHandCardOrder"), saves);
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+QTEST_MAIN(TestTypedQuantities)
+#include "tst_typedquantities.moc"
