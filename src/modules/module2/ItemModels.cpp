@@ -91,3 +91,15 @@ int ItemModel::indexOf(const QString &itemId) const
     }
     return -1;
 }
+
+ItemModel::Picked ItemModel::picked(int index, const QVariantMap &record) const
+{
+    Picked picked;
+    picked.itemId = record.value(QStringLiteral("itemId")).toString();
+    const int at = picked.itemId.isEmpty() ? index : indexOf(picked.itemId);
+    picked.listed = hasRow(at);
+    picked.item = row(at);
+    if (picked.itemId.isEmpty())
+        picked.itemId = picked.item.itemId;
+    return picked;
+}

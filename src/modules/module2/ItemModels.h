@@ -97,6 +97,16 @@ public:
     // The row of the tile with that code, -1 when none: a touch read at once and acted on a
     // moment later finds its tile again after the grid changed in between.
     Q_INVOKABLE int indexOf(const QString &itemId) const;
+    // The item a touched record names: its "itemId" found in the grid (a grid refreshed in place
+    // while the item's dialogs waited keeps it), else the tile at `index`. `itemId` is empty when
+    // neither names an item; `listed` says whether the grid still holds it (its flags then win).
+    struct Picked
+    {
+        QString itemId;
+        item_struct item;
+        bool listed = false;
+    };
+    Picked picked(int index, const QVariantMap &record) const;
     // The tile's desk-number flag, which has no role: read when the tile is touched, with the rest
     // of its record ("0" outside the grid).
     Q_INVOKABLE QString isDeskNo(int index) const { return row(index).isDeskNo; }

@@ -530,14 +530,12 @@ bool Module2Vm::checkDepart(int index)
 // come from the list; from the record only when the list no longer holds the item.
 void Module2Vm::addNewItem(int index, const QVariantMap &data)
 {
-    QString itemId = text(data, "itemId");
-    const int row = itemId.isEmpty() ? index : itemList()->indexOf(itemId);
-    const bool listed = itemList()->hasRow(row);
-    const item_struct item = itemList()->getOne(row);
-    if (itemId.isEmpty())
-        itemId = item.itemId;
-    if (itemId.isEmpty())
+    const ItemModel::Picked picked = itemList()->picked(index, data);
+    if (picked.itemId.isEmpty())
         return;
+    const QString &itemId = picked.itemId;
+    const item_struct &item = picked.item;
+    const bool listed = picked.listed;
     orv::BusyScope busy(this, &Module2Vm::isEnabled, &Module2Vm::setIsEnabled);
     if (!busy)
         return;

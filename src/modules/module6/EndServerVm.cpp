@@ -176,14 +176,12 @@ bool EndServerVm::getOrderInfo(const QString &rfid, const QString &cardNo)
 // `index`; a quantity typed in the set-price dialog is a weight only for a weighed item.
 void EndServerVm::addNewItem(int index, const QVariantMap &data)
 {
-    QString itemId = data.value(QStringLiteral("itemId")).toString();
-    const int row = itemId.isEmpty() ? index : itemList()->indexOf(itemId);
-    const bool listed = itemList()->hasRow(row);
-    const item_struct item = itemList()->getOne(row);
-    if (itemId.isEmpty())
-        itemId = item.itemId;
-    if (itemId.isEmpty())
+    const ItemModel::Picked picked = itemList()->picked(index, data);
+    if (picked.itemId.isEmpty())
         return;
+    const QString &itemId = picked.itemId;
+    const item_struct &item = picked.item;
+    const bool listed = picked.listed;
     const QString weighed = listed ? item.isWeighed : data.value(QStringLiteral("isWeighed")).toString();
     double num = 0;
     const QString refusal =
