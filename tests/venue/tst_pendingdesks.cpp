@@ -281,11 +281,12 @@ bool TestPendingDesks::atBathDesk(Place &place, const QString &row)
         return false;
     place.root = screen;
     if (row == QLatin1String("bathSwipe")) {
-        // card 0024 swiped on the desk's reader (its chip's number)
+        // card 0024 swiped on the desk's reader: its chip's number, as the reader hands it over
         QObject *vm = screen->property("vm").value<QObject *>();
         place.send = [vm = QPointer<QObject>(vm)] {
             if (vm)
-                QMetaObject::invokeMethod(vm, "readingHandExec", Q_ARG(QString, QStringLiteral("3A100018")));
+                QMetaObject::invokeMethod(vm, "addQuene", Q_ARG(QString, QString()),
+                                          Q_ARG(QString, QStringLiteral("3A100018")));
         };
         place.done = [normal = QPointer<QQuickItem>(normal)] { return countOf(normal) == 5; };
         place.once = [this] {
@@ -728,13 +729,13 @@ void TestPendingDesks::restartDuringCheck_data()
                                              << "技师801已停钟，工作凭证未打印" << applied;
         // the service ends at once; the booking of its items is what goes unanswered (the clock
         // page of another technician is only the next login)
-        QTest::addRow("end with items (saveBatch), %s", how) << "endWithItems"
-                                                             << "STAFF_QTZ_CTRL"
-                                                             << "801"
-                                                             << "/bca01/saveHandCardOrder"
-                                                             << "下钟录单（手牌0043）"
-                                                             << "手牌0043的项目已录入，技师809已下钟，结钟单未打印"
-                                                             << applied;
+        QTest::addRow("end with items (saveBatch), %s", how)
+            << "endWithItems"
+            << "STAFF_QTZ_CTRL"
+            << "801"
+            << "/bca01/saveHandCardOrder"
+            << "下钟录单（手牌0043）"
+            << "手牌0043的项目已录入，技师809已下钟，结钟单未打印" << applied;
     }
 }
 

@@ -386,8 +386,8 @@ void TestUnknownOutcomes::restartDuringCheck_data()
         const char *how = applied ? "applied late" : "never applied";
         const QString room = applied ? QStringLiteral("106") : QStringLiteral("107");
         QTest::addRow("open massage room, %s", how)
-            << "openMass" << room << "/bba01/openMassRoom" << QStringLiteral("房间%1已开房，开房单未打印").arg(room)
-            << applied;
+            << "openMass" << room << "/bba01/openMassRoom"
+            << QStringLiteral("房间%1已开房，开房单未打印").arg(room) << applied;
         // a room whose cards all leave; one with a running clock on its card
         const QString open = applied ? QStringLiteral("111") : QStringLiteral("213");
         QTest::addRow("leave room, %s", how)
@@ -413,7 +413,8 @@ void TestUnknownOutcomes::restartDuringCheck()
                 [&](Place &place) {
                     applied ? m_fx->applyLate(call) : m_fx->neverApply(call);
                     place.send();
-                    QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
+                    QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking),
+                             lastWait());
                     heading = place.heading;
                 }),
              qPrintable(lastWait()));
@@ -443,7 +444,8 @@ void TestUnknownOutcomes::restartDuringCheck()
                     }),
                  qPrintable(lastWait()));
     }
-    QVERIFY2(waitFor("the call applied", [&] { return m_fx->applied(call) == appliedBefore + 1; }), lastWait());
+    QVERIFY2(waitFor("the call applied", [&] { return m_fx->applied(call) == appliedBefore + 1; }),
+             lastWait());
     QCOMPARE(m_fx->sent(call), sentBefore + (applied ? 1 : 2));
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
     QVERIFY(orv::storedChecks().isEmpty());
@@ -555,7 +557,8 @@ bool TestUnknownOutcomes::atRoom(const QString &roomNo, const QString &dialogNam
                                  const std::function<void(Place &)> &body)
 {
     return m_fx->atRoom(
-        roomNo, dialogName, action, pageName, *m_script, [&](QObject *dialog, QQuickItem *dialogItem, QQuickItem *page) {
+        roomNo, dialogName, action, pageName, *m_script,
+        [&](QObject *dialog, QQuickItem *dialogItem, QQuickItem *page) {
             Place place;
             place.root = page ? page : dialogItem;
             if (page) {

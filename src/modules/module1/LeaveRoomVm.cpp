@@ -86,8 +86,9 @@ bool LeaveRoomVm::save()
         },
         SaveRule().checksFirst().toastFirst().pending(m_pending, m_roomNo, [&] {
             const bool receipt = everyCard && GlobalConfig::getInstance()->leaveRoomPrintCount > 0;
-            QJsonObject memo = roompage::roomMemo("left", m_roomNo, m_roomNo, QStringLiteral("房间%1已离房").arg(m_roomNo),
-                                                  {{QStringLiteral("cards"), QJsonArray::fromStringList(leaving)}});
+            QJsonObject memo =
+                roompage::roomMemo("left", m_roomNo, m_roomNo, QStringLiteral("房间%1已离房").arg(m_roomNo),
+                                   {{QStringLiteral("cards"), QJsonArray::fromStringList(leaving)}});
             if (receipt)
                 memo.insert(QStringLiteral("receipt"), QStringLiteral("退房单未打印"));
             return roompage::storedRoomCheck(m_roomNo, memo);

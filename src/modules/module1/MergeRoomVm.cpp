@@ -96,7 +96,8 @@ bool MergeRoomVm::save()
         // sent without an answer: the open room's group holds every room chosen
         SaveRule().checksFirst().pending(m_pending, m_roomId, [&] {
             return roompage::storedRoomCheck(
-                m_roomId, roompage::roomMemo("merged", m_roomId, m_roomId, QStringLiteral("房间%1已组团").arg(m_roomId),
-                                             {{QStringLiteral("rooms"), QJsonArray::fromStringList(merged)}}));
+                m_roomId,
+                roompage::roomMemo("merged", m_roomId, m_roomId, QStringLiteral("房间%1已组团").arg(m_roomId),
+                                   {{QStringLiteral("rooms"), QJsonArray::fromStringList(merged)}}));
         }));
 }

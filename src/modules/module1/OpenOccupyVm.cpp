@@ -53,7 +53,9 @@ bool OpenOccupyVm::save()
         },
         SaveRule().withoutToast().pending(m_pending, m_roomId, [this] {
             return roompage::storedRoomCheck(
-                m_roomId, roompage::roomMemo("status", m_roomId, m_roomId, QStringLiteral("房间%1已特殊占用").arg(m_roomId),
-                                             {{QStringLiteral("status"), QStringLiteral("6")}}));
+                m_roomId,
+                roompage::roomMemo("status", m_roomId, m_roomId,
+                                   QStringLiteral("房间%1已特殊占用").arg(m_roomId),
+                                   {{QStringLiteral("status"), QStringLiteral("6")}}));
         }));
 }

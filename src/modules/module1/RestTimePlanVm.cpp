@@ -96,7 +96,9 @@ bool RestChgPlanVm::save()
         },
         SaveRule().pending(m_pending, m_roomNo, [&] {
             return roompage::storedRoomCheck(
-                m_roomNo, roompage::roomMemo("plan", m_roomNo, m_roomNo, QStringLiteral("房间%1已更改方案").arg(m_roomNo),
-                                             {{QStringLiteral("plan"), plan}}));
+                m_roomNo,
+                roompage::roomMemo("plan", m_roomNo, m_roomNo,
+                                   QStringLiteral("房间%1已更改方案").arg(m_roomNo),
+                                   {{QStringLiteral("plan"), plan}}));
         }));
 }

@@ -45,7 +45,9 @@ bool RoomAddCardsVm::save()
         },
         SaveRule().pending(m_pending, m_roomNo, [&] {
             return roompage::storedRoomCheck(
-                m_roomNo, roompage::roomMemo("holds", m_roomNo, m_roomNo, QStringLiteral("房间%1已新增手牌").arg(m_roomNo),
-                                             {{QStringLiteral("cards"), QJsonArray::fromStringList(added)}}));
+                m_roomNo,
+                roompage::roomMemo("holds", m_roomNo, m_roomNo,
+                                   QStringLiteral("房间%1已新增手牌").arg(m_roomNo),
+                                   {{QStringLiteral("cards"), QJsonArray::fromStringList(added)}}));
         }));
 }

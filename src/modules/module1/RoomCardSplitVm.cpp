@@ -68,7 +68,8 @@ bool RoomCardSplitVm::save()
         // sent without an answer: the cards are in the room they went to
         SaveRule().withoutToast().pending(m_pending, m_roomNo, [&] {
             return roompage::storedRoomCheck(
-                m_roomNo, roompage::roomMemo("holds", target, target, QStringLiteral("手牌已拆到房间%1").arg(target),
-                                             {{QStringLiteral("cards"), QJsonArray::fromStringList(moving)}}));
+                m_roomNo,
+                roompage::roomMemo("holds", target, target, QStringLiteral("手牌已拆到房间%1").arg(target),
+                                   {{QStringLiteral("cards"), QJsonArray::fromStringList(moving)}}));
         }));
 }

@@ -119,7 +119,8 @@ bool RoomDetailVm::operate(orv::PendingWatch &watch, Call call, const char *effe
     auto res = orv::ask(
         this, [&] { return call(Bba01Service::getInstance(), roomNo); },
         orv::AskOptions().pending(watch, roomNo, [&] {
-            return roompage::storedRoomCheck(roomNo, roompage::roomMemo(effect, roomNo, roomNo, done.arg(roomNo), more));
+            return roompage::storedRoomCheck(
+                roomNo, roompage::roomMemo(effect, roomNo, roomNo, done.arg(roomNo), more));
         }));
     if (!res)
         return false;
@@ -161,10 +162,9 @@ bool RoomDetailVm::resetTime()
         return false;
     const QString started = room->data()->startTime();
     // a room no longer open was closed by something else: the reset cannot be told from it
-    return operate(
-        m_pendingReset,
-        [](Bba01Service *rooms, const QString &roomNo) {
-            return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}});
-        },
-        "restarted", QStringLiteral("房间%1已重置计时"), {{QStringLiteral("started"), started}});
+    return operate(m_pendingReset,
+                   [](Bba01Service *rooms, const QString &roomNo) {
+                       return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}});
+                   },
+                   "restarted", QStringLiteral("房间%1已重置计时"), {{QStringLiteral("started"), started}});
 }

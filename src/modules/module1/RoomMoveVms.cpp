@@ -61,8 +61,9 @@ bool MassChgRoomVm::save()
         // sent without an answer: the room moved into is in use now
         SaveRule().withoutToast().pending(m_pending, roomId(), [&] {
             return roompage::storedRoomCheck(
-                roomId(), roompage::roomMemo("inUse", target, target,
-                                             QStringLiteral("房间%1已换到房间%2").arg(roomId(), target)));
+                roomId(),
+                roompage::roomMemo("inUse", target, target,
+                                   QStringLiteral("房间%1已换到房间%2").arg(roomId(), target)));
         }));
 }
 

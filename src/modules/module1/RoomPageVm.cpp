@@ -184,9 +184,9 @@ bool holdsAll(const RoomDetailDto &room, const QStringList &cards)
 orv::Outcome openingCheck(const QString &roomKey, const QString &roomNo, const QString &status,
                           const QStringList &cards)
 {
-    QJsonObject memo = roomMemo("opened", roomKey, roomNo, QStringLiteral("房间%1已开房").arg(roomNo),
-                                {{QStringLiteral("status"), status},
-                                 {QStringLiteral("cards"), QJsonArray::fromStringList(cards)}});
+    QJsonObject memo = roomMemo(
+        "opened", roomKey, roomNo, QStringLiteral("房间%1已开房").arg(roomNo),
+        {{QStringLiteral("status"), status}, {QStringLiteral("cards"), QJsonArray::fromStringList(cards)}});
     if (PosPrint::getInstance()->isOpenRoomPrint())
         memo.insert(QStringLiteral("receipt"), QStringLiteral("开房单未打印"));
     return storedRoomCheck(roomKey, memo);
@@ -222,7 +222,9 @@ std::function<orv::Seen(const RoomDetailDto &)> judgeOf(const QJsonObject &memo)
     if (name == QLatin1String("status"))
         return [=](const RoomDetailDto &room) { return seenIf(room.status() == status); };
     if (name == QLatin1String("opened"))
-        return [=](const RoomDetailDto &room) { return seenIf(room.status() == status && holdsAll(room, cards)); };
+        return [=](const RoomDetailDto &room) {
+            return seenIf(room.status() == status && holdsAll(room, cards));
+        };
     if (name == QLatin1String("holds"))
         return [=](const RoomDetailDto &room) { return seenIf(!cards.isEmpty() && holdsAll(room, cards)); };
     if (name == QLatin1String("left"))
@@ -231,8 +233,9 @@ std::function<orv::Seen(const RoomDetailDto &)> judgeOf(const QJsonObject &memo)
             if (!occupied(room))
                 return Seen::Effect;
             const QStringList in = roomCards(room);
-            return seenIf(!cards.isEmpty()
-                          && std::none_of(cards.begin(), cards.end(), [&](const QString &c) { return in.contains(c); }));
+            return seenIf(!cards.isEmpty() && std::none_of(cards.begin(), cards.end(), [&](const QString &c) {
+                return in.contains(c);
+            }));
         };
     if (name == QLatin1String("plan")) {
         const QString plan = memo.value(QStringLiteral("plan")).toString();
@@ -244,9 +247,9 @@ std::function<orv::Seen(const RoomDetailDto &)> judgeOf(const QJsonObject &memo)
         const QStringList rooms = stringsOf(memo.value(QStringLiteral("rooms")));
         return [=](const RoomDetailDto &room) {
             const QStringList group = room.groupRoom().split(QLatin1Char(','));
-            return seenIf(!room.groupId().isEmpty() && std::all_of(rooms.begin(), rooms.end(), [&](const QString &r) {
-                              return group.contains(r);
-                          }));
+            return seenIf(!room.groupId().isEmpty()
+                          && std::all_of(rooms.begin(), rooms.end(),
+                                         [&](const QString &r) { return group.contains(r); }));
         };
     }
     if (name == QLatin1String("closed"))
@@ -270,7 +273,8 @@ orv::Outcome storedRoomCheck(const QString &target, const QJsonObject &memo)
 {
     const QString key = memo.value(QStringLiteral("room")).toString(target);
     return roomJudged(key, memo.value(QStringLiteral("roomNo")).toString(key), judgeOf(memo))
-        .doneSays(memo.value(QStringLiteral("done")).toString(), memo.value(QStringLiteral("receipt")).toString())
+        .doneSays(memo.value(QStringLiteral("done")).toString(),
+                  memo.value(QStringLiteral("receipt")).toString())
         .restorable(kRoomCheck, memo);
 }
 

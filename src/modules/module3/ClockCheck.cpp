@@ -66,7 +66,9 @@ std::function<bool(const StaffDetailInfoDto &)> effectOf(const QJsonObject &memo
     }
     if (name == QLatin1String("type")) {
         const QString type = memo.value(QStringLiteral("type")).toString();
-        return [type](const StaffDetailInfoDto &info) { return serving(info) && info.staffInfo()->pzMode() == type; };
+        return [type](const StaffDetailInfoDto &info) {
+            return serving(info) && info.staffInfo()->pzMode() == type;
+        };
     }
     return [](const StaffDetailInfoDto &) { return false; };
 }
@@ -76,7 +78,8 @@ std::function<bool(const StaffDetailInfoDto &)> effectOf(const QJsonObject &memo
 Outcome changeCheck(const QString &staffNo, const QJsonObject &memo)
 {
     return clockCheck(staffNo, effectOf(memo))
-        .doneSays(memo.value(QStringLiteral("done")).toString(), memo.value(QStringLiteral("receipt")).toString())
+        .doneSays(memo.value(QStringLiteral("done")).toString(),
+                  memo.value(QStringLiteral("receipt")).toString())
         .restorable(kChangeCheck, memo);
 }
 
@@ -91,11 +94,13 @@ Outcome serviceCheck(const QString &staffNo, const QJsonObject &memo)
 {
     const int serverStatus = memo.value(QStringLiteral("status")).toInt();
     return Outcome(QStringLiteral("技师%1").arg(staffNo))
-        .probedBy(probe(&Bda02Service::getStaffWorkInfo, {{QStringLiteral("staffId"), memo.value(QStringLiteral("staffId"))}},
+        .probedBy(probe(&Bda02Service::getStaffWorkInfo,
+                        {{QStringLiteral("staffId"), memo.value(QStringLiteral("staffId"))}},
                         [serverStatus](GetStaffWorkInfo &res) {
                             return res.data() && res.data()->serverStatus() == serverStatus;
                         }))
-        .doneSays(memo.value(QStringLiteral("done")).toString(), memo.value(QStringLiteral("receipt")).toString())
+        .doneSays(memo.value(QStringLiteral("done")).toString(),
+                  memo.value(QStringLiteral("receipt")).toString())
         .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")))
         .restorable(kServiceCheck, memo);
 }

@@ -99,8 +99,10 @@ bool UpServerVm::save(const QString &pushNo)
             return direct ? service->startServerWithoutOrder(body) : service->startServer(body);
         },
         orv::AskOptions().pending(m_starting, staffNo(), [&] {
-            return orv::clock::changeCheck(staffNo(), orv::clock::changeMemo("started", QStringLiteral("技师%1已起钟").arg(staffNo()),
-                                                                            {{QStringLiteral("item"), itemCode}}));
+            return orv::clock::changeCheck(
+                staffNo(),
+                orv::clock::changeMemo("started", QStringLiteral("技师%1已起钟").arg(staffNo()),
+                                       {{QStringLiteral("item"), itemCode}}));
         }));
     if (!res)
         return false;

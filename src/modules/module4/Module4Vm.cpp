@@ -104,7 +104,8 @@ orv::Outcome Module4Vm::restoredCheck(const QString &target, const QJsonObject &
 orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
 {
     const QString pos = memo.value(QStringLiteral("posNo")).toString();
-    const orv::queue::QueueState before = orv::queue::stateFrom(memo.value(QStringLiteral("before")).toObject());
+    const orv::queue::QueueState before =
+        orv::queue::stateFrom(memo.value(QStringLiteral("before")).toObject());
     const QString rfid = memo.value(QStringLiteral("cardUid")).toString();
     auto card = std::make_shared<QString>(memo.value(QStringLiteral("cardNo")).toString());
     return orv::queue::queueCheck(
@@ -255,20 +256,21 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
     if (!alive || !res)
         return;
     if (res->isOutcomeUnknown()) {
-        QJsonObject memo = effect(kSwipeAdded, QString(),
-                                  {{QStringLiteral("cardNo"), cardNo},
-                                   {QStringLiteral("before"), orv::queue::stateJson(*before)},
-                                   {QStringLiteral("posNo"), posNo()},
-                                   {QStringLiteral("label"), cardNo.isEmpty() ? QStringLiteral("所刷手牌")
-                                                                              : QStringLiteral("手牌%1").arg(cardNo)},
-                                   {QStringLiteral("done"), cardNo.isEmpty()
-                                                                ? QStringLiteral("所刷手牌已加入排队")
-                                                                : QStringLiteral("手牌%1已加入排队").arg(cardNo)}});
+        QJsonObject memo =
+            effect(kSwipeAdded, QString(),
+                   {{QStringLiteral("cardNo"), cardNo},
+                    {QStringLiteral("before"), orv::queue::stateJson(*before)},
+                    {QStringLiteral("posNo"), posNo()},
+                    {QStringLiteral("label"),
+                     cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo)},
+                    {QStringLiteral("done"),
+                     cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
+                                      : QStringLiteral("手牌%1已加入排队").arg(cardNo)}});
         if (!rfid.isEmpty())
             memo.insert(QStringLiteral("cardUid"), rfid);
-        m_adding.start(addCheck(memo)
-                           .sent(QStringLiteral("/baa01/addBathQueue"), data)
-                           .whenDone([this] { pushRefresh()->markPending(); }));
+        m_adding.start(addCheck(memo).sent(QStringLiteral("/baa01/addBathQueue"), data).whenDone([this] {
+            pushRefresh()->markPending();
+        }));
         return;
     }
     if (res->code() == orv::ResultCode::Ok) {

@@ -268,10 +268,11 @@ bool EndServerVm::stopServer(int sType)
 // for the booking, which was not sent.
 orv::Outcome EndServerVm::endCheck(int sType)
 {
-    return orv::clock::serviceCheck(staffNo(),
-                                    orv::clock::serviceMemo(m_staffId, 0,
-                                                            sType == 2 ? QStringLiteral("技师%1已下钟，项目未录入").arg(staffNo())
-                                                                       : QStringLiteral("技师%1已下钟").arg(staffNo())))
+    return orv::clock::serviceCheck(
+               staffNo(),
+               orv::clock::serviceMemo(m_staffId, 0,
+                                       sType == 2 ? QStringLiteral("技师%1已下钟，项目未录入").arg(staffNo())
+                                                  : QStringLiteral("技师%1已下钟").arg(staffNo())))
         .whenDone([this, sType] {
             m_ended = true;
             if (sType != 2)
@@ -319,7 +320,8 @@ orv::Outcome EndServerVm::storedBookingCheck(const QString &card, const QJsonObj
                              [sent, before](GetCardOrderInfo &res) {
                                  return res.data() && orv::saveBooked(sent, before, res.data()->orderList());
                              }))
-        .doneSays(QStringLiteral("手牌%1的项目已录入，技师%2已下钟").arg(card, memo.value(QStringLiteral("staffNo")).toString()),
+        .doneSays(QStringLiteral("手牌%1的项目已录入，技师%2已下钟")
+                      .arg(card, memo.value(QStringLiteral("staffNo")).toString()),
                   memo.value(QStringLiteral("receipt")).toString())
         .restorable(kBookingCheck, memo);
 }
@@ -395,8 +397,9 @@ bool EndServerVm::saveBatch()
             before.insert(line->orderId(), line->qty());
     }
     const QJsonObject body = bookingBody();
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->batchUpdateOrder(body); },
-                        orv::AskOptions().pending(m_booking, card, [&] { return bookingCheck(card, lines, before, body); }));
+    auto res = orv::ask(
+        this, [&] { return Bca01Service::getInstance()->batchUpdateOrder(body); },
+        orv::AskOptions().pending(m_booking, card, [&] { return bookingCheck(card, lines, before, body); }));
     if (!res)
         return false;
 

@@ -40,7 +40,8 @@ bool StartServerVm::startServer()
         },
         orv::AskOptions().pending(m_starting, staffNo(), [&] {
             return orv::clock::serviceCheck(
-                staffNo(), orv::clock::serviceMemo(m_staffId, 1, QStringLiteral("技师%1已开始服务").arg(staffNo())));
+                staffNo(),
+                orv::clock::serviceMemo(m_staffId, 1, QStringLiteral("技师%1已开始服务").arg(staffNo())));
         }));
     if (!res)
         return false;
