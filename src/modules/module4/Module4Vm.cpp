@@ -235,8 +235,7 @@ void Module4Vm::startServer(const QString &user, const QString &pwd, const QStri
 // an answer is looked for among the entries that were not in them.
 void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
 {
-    const QString guest = orv::queue::guestTarget(queueTarget(), cardNo.isEmpty() ? rfid : cardNo);
-    if (!m_adding.admit(guest))
+    if (!m_adding.admit(orv::queue::guestTarget(queueTarget(), cardNo.isEmpty() ? rfid : cardNo)))
         return;
     QJsonObject data{{QStringLiteral("posNo"), posNo()}};
     if (!rfid.isEmpty())
