@@ -21,6 +21,7 @@
 // up; the checks see it from their third probe on (or at the push it causes), and their last
 // probe, 8 s after the time-out, decides that a dropped call never came.
 
+#include "DialogScript.h"
 #include "ItemFind.h"
 #include "ItemWalk.h"
 #include "LocalVenue.h"
@@ -33,6 +34,7 @@
 #include "app/PendingOutcome.h"
 #include "common/ModalLevels.h"
 #include "common/MyMessage.h"
+#include "modules/module1/Module1Vm.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 
@@ -40,6 +42,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -288,6 +291,63 @@ public:
         poll.start();
         trigger();
         return waitFor(QStringLiteral("the confirmation, answered"), [&] { return answered; });
+    }
+
+    // The room board under operator 0001's login, room `roomNo`'s tile touched, its dialog
+    // `dialogName` ("roomDetailDlg", "openRoomDlg") with `script` installed on it, and the page of
+    // its menu entry `action` ("ADD_TIME"; none for "") ready. `inside(dialog, dialogItem, page)`
+    // runs in the dialog's wait; the dialog is hidden afterwards when still shown. False when the
+    // page was not reached.
+    bool atRoom(const QString &roomNo, const QString &dialogName, const QString &action,
+                const QString &pageName, DialogScript &script,
+                const std::function<void(QObject *dialog, QQuickItem *dialogItem, QQuickItem *page)> &inside)
+    {
+        QQuickItem *board = open(QStringLiteral("ROOMINFO_CTRL"), QStringLiteral("0001"));
+        auto *vm = board ? qobject_cast<Module1Vm *>(board->property("vm").value<QObject *>()) : nullptr;
+        QQuickItem *grid = shown(board, QStringLiteral("roomGrid"));
+        int row = -1;
+        if (!vm || !grid || !waitFor("the room on the board", [&] {
+                const int role = vm->pRoomModel()->roleNames().key("roomNo");
+                for (int i = 0; i < vm->pRoomModel()->rowCount(); ++i)
+                    row = vm->pRoomModel()->index(i, 0).data(role).toString() == roomNo ? i : row;
+                return row >= 0;
+            }))
+            return false;
+        QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
+        QQuickItem *tile = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, row));
+        if (!tile)
+            return false;
+        bool ran = false;
+        const bool opened = whileDialogOpen(
+            window(), [&] { tap(tile); },
+            [&](QQuickItem *dialogItem) {
+                QObject *dialog = dialogObject(dialogName);
+                if (!dialog || !script.installOn(dialog))
+                    return;
+                QObject *roomVm = dialog->property("roomVm").value<QObject *>();
+                if (!waitFor("the dialog's room",
+                             [&] { return roomVm->property("roomNo").toString() == roomNo; }))
+                    return;
+                QQuickItem *page = nullptr;
+                if (!action.isEmpty()) {
+                    if (QQuickItem *menu = shown(dialogItem, QStringLiteral("menuGrid")))
+                        QMetaObject::invokeMethod(menu, "forceLayout");
+                    tap(shown(dialogItem, QStringLiteral("menu_") + action));
+                    if (!waitFor(QStringLiteral("the page ") + pageName, [&] {
+                            page = dialog->property("page").value<QQuickItem *>();
+                            return page && page->objectName() == pageName && page->property("ready").toBool();
+                        }))
+                        return;
+                }
+                ran = true;
+                const QPointer<QQuickItem> alive(dialogItem);
+                inside(dialog, dialogItem, page);
+                if (alive && dialogShown(alive))
+                    hideDialog(alive);
+            },
+            120000);
+        return opened && ran;
     }
 
     QString error() const { return m_error; }

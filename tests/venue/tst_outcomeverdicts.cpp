@@ -6,7 +6,6 @@
 #include "OutcomeFixture.h"
 
 #include "app/PendingOutcome.h"
-#include "modules/module1/Module1Vm.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -180,50 +179,9 @@ void TestOutcomeVerdicts::addTimeAcrossRestart()
 bool TestOutcomeVerdicts::atRoomPage(const QString &roomNo, const QString &action, const QString &pageName,
                                      const std::function<void(QQuickItem *page)> &inside)
 {
-    QQuickItem *board = m_fx->open(QStringLiteral("ROOMINFO_CTRL"), QStringLiteral("0001"));
-    auto *vm = board ? qobject_cast<Module1Vm *>(board->property("vm").value<QObject *>()) : nullptr;
-    QQuickItem *grid = m_fx->shown(board, QStringLiteral("roomGrid"));
-    int row = -1;
-    if (!vm || !grid || !waitFor("the room on the board", [&] {
-            const int role = vm->pRoomModel()->roleNames().key("roomNo");
-            for (int i = 0; i < vm->pRoomModel()->rowCount(); ++i)
-                row = vm->pRoomModel()->index(i, 0).data(role).toString() == roomNo ? i : row;
-            return row >= 0;
-        }))
-        return false;
-    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
-    QQuickItem *tile = nullptr;
-    QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, row));
-    if (!tile)
-        return false;
-    bool ran = false;
-    const bool opened = orvtest::whileDialogOpen(
-        m_fx->window(), [&] { m_fx->tap(tile); },
-        [&](QQuickItem *dialogItem) {
-            QObject *dialog = m_fx->dialogObject(QStringLiteral("roomDetailDlg"));
-            orvtest::DialogScript script;
-            if (!dialog || !script.installOn(dialog))
-                return;
-            QObject *roomVm = dialog->property("roomVm").value<QObject *>();
-            if (!waitFor("the dialog's room",
-                         [&] { return roomVm->property("roomNo").toString() == roomNo; }))
-                return;
-            if (QQuickItem *menu = m_fx->shown(dialogItem, QStringLiteral("menuGrid")))
-                QMetaObject::invokeMethod(menu, "forceLayout");
-            m_fx->tap(m_fx->shown(dialogItem, QStringLiteral("menu_") + action));
-            QQuickItem *page = nullptr;
-            if (!waitFor(QStringLiteral("the page ") + pageName, [&] {
-                    page = dialog->property("page").value<QQuickItem *>();
-                    return page && page->objectName() == pageName && page->property("ready").toBool();
-                }))
-                return;
-            ran = true;
-            inside(page);
-            if (orvtest::dialogShown(dialogItem))
-                orvtest::hideDialog(dialogItem);
-        },
-        120000);
-    return opened && ran;
+    orvtest::DialogScript script;
+    return m_fx->atRoom(roomNo, QStringLiteral("roomDetailDlg"), action, pageName, script,
+                        [&](QObject *, QQuickItem *, QQuickItem *page) { inside(page); });
 }
 
 QTEST_MAIN(TestOutcomeVerdicts)

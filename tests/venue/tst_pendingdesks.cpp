@@ -280,6 +280,23 @@ bool TestPendingDesks::atBathDesk(Place &place, const QString &row)
     if (!waitFor("the waiting guests", [&] { return countOf(normal) == 4 && countOf(called) == 0; }))
         return false;
     place.root = screen;
+    if (row == QLatin1String("bathSwipe")) {
+        // card 0024 swiped on the desk's reader: its chip's number, as the reader hands it over
+        QObject *vm = screen->property("vm").value<QObject *>();
+        place.send = [vm = QPointer<QObject>(vm)] {
+            if (vm)
+                QMetaObject::invokeMethod(vm, "addQuene", Q_ARG(QString, QString()),
+                                          Q_ARG(QString, QStringLiteral("3A100018")));
+        };
+        place.done = [normal = QPointer<QQuickItem>(normal)] { return countOf(normal) == 5; };
+        place.once = [this] {
+            int n = 0;
+            for (const QJsonValue &v : m_fx->part(QStringLiteral("queues")))
+                n += v.toObject().value(QStringLiteral("cardNo")).toString() == QLatin1String("0024");
+            return n == 1;
+        };
+        return true;
+    }
     const int calls = row == QLatin1String("bathCallMany") ? 2 : 1;
     if (calls == 2)
         m_script->expectDialog(QStringLiteral("numDlg"), QVariantMap{{"dlgResult", true}, {"num", "2"}});
@@ -550,6 +567,9 @@ void TestPendingDesks::unreadBaseline_data()
         QTest::addRow("bath call next, %s", how)
             << "bathCallNext"
             << "/baa01/getBathQueueList" << spoiled << "/baa01/callNextBathQueue" << queue;
+        QTest::addRow("bath add by card, %s", how)
+            << "bathSwipe"
+            << "/baa01/getBathQueueList" << spoiled << "/baa01/addBathQueue" << queue;
         QTest::addRow("RuvaZ5 add, %s", how)
             << "serviceAdd"
             << "/baa01/getRuvaZ5QueueList" << spoiled << "/baa01/addRuvaZ5Queue" << queue;
@@ -695,6 +715,27 @@ void TestPendingDesks::restartDuringCheck_data()
                                                  << "/baa01/callNextBathQueue"
                                                  << "叫号（助浴队列）"
                                                  << "助浴队列已叫号" << applied;
+        QTest::addRow("bath add by card, %s", how) << "bathSwipe"
+                                                   << "HELP_BASH_WAIT"
+                                                   << "0001"
+                                                   << "/baa01/addBathQueue"
+                                                   << "加入排队（所刷手牌）"
+                                                   << "所刷手牌已加入排队" << applied;
+        QTest::addRow("clock stop, %s", how) << "clockStop"
+                                             << "STAFF_QTZ_CTRL"
+                                             << "801"
+                                             << "/bda01/endServer"
+                                             << "停钟（技师801）"
+                                             << "技师801已停钟，工作凭证未打印" << applied;
+        // the service ends at once; the booking of its items is what goes unanswered (the clock
+        // page of another technician is only the next login)
+        QTest::addRow("end with items (saveBatch), %s", how)
+            << "endWithItems"
+            << "STAFF_QTZ_CTRL"
+            << "801"
+            << "/bca01/saveHandCardOrder"
+            << "下钟录单（手牌0043）"
+            << "手牌0043的项目已录入，技师809已下钟，结钟单未打印" << applied;
     }
 }
 

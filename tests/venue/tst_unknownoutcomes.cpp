@@ -8,18 +8,19 @@
 // (done, and the receipt that was not printed), how often the venue applied it (once). A row per
 // class where the venue never applies it: after the last probe "服务器未确认该操作", one repeat
 // behind the confirmation that it may be booked twice, applied once. The consumption save's held
-// lines outlive the screen and a restart; probes that read nothing give the "cannot check" verdict.
+// lines outlive the screen and a restart, a room's opening and leave are checked again after a
+// restart; probes that read nothing give the "cannot check" verdict.
 #include "DialogScript.h"
 #include "OutcomeFixture.h"
 
 #include "app/PendingOutcome.h"
 #include "common/DlgManager.h"
 #include "common/LocalSettings.h"
-#include "modules/module1/Module1Vm.h"
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
 #include "modules/module2/OrderLineModels.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QQuickItem>
 #include <QtTest>
@@ -73,6 +74,8 @@ private slots:
     void heldLinesOutliveTheScreen();
     void probesReadNothing_data();
     void probesReadNothing();
+    void restartDuringCheck_data();
+    void restartDuringCheck();
 
 private:
     // Reaches the place of `row` and runs `body` there (inside the room dialog's wait for the room
@@ -372,6 +375,83 @@ void TestUnknownOutcomes::probesReadNothing()
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
 }
 
+void TestUnknownOutcomes::restartDuringCheck_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("doneNote");
+    QTest::addColumn<bool>("applied");   // the venue applies the call late, else never
+    for (const bool applied : {true, false}) {
+        const char *how = applied ? "applied late" : "never applied";
+        const QString room = applied ? QStringLiteral("106") : QStringLiteral("107");
+        QTest::addRow("open massage room, %s", how)
+            << "openMass" << room << "/bba01/openMassRoom"
+            << QStringLiteral("房间%1已开房，开房单未打印").arg(room) << applied;
+        // a room whose cards all leave; one with a running clock on its card
+        const QString open = applied ? QStringLiteral("111") : QStringLiteral("213");
+        QTest::addRow("leave room, %s", how)
+            << "leave" << open << "/bba01/leaveRoom" << QStringLiteral("房间%1已离房，退房单未打印").arg(open)
+            << applied;
+    }
+}
+
+// The program restarts while a room's call is checked: after the next login the check comes back
+// from the store, ends done when the venue applied the call late, or unconfirmed when it never did,
+// and then the same call on the room asks first. The venue applies it once.
+void TestUnknownOutcomes::restartDuringCheck()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, target);
+    QFETCH(QString, call);
+    QFETCH(QString, doneNote);
+    QFETCH(bool, applied);
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    QString heading;
+    QVERIFY2(at(row, target,
+                [&](Place &place) {
+                    applied ? m_fx->applyLate(call) : m_fx->neverApply(call);
+                    place.send();
+                    QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking),
+                             lastWait());
+                    heading = place.heading;
+                }),
+             qPrintable(lastWait()));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(orv::storedChecks().size(), 1);
+    QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+    QVERIFY(orv::PendingOutcome::all().isEmpty());
+    // the next login opens a new session: the venue acts on the call it holds first
+    QVERIFY2(waitFor("the venue done with the call", [&] { return m_fx->sent(call) == sentBefore + 1; }),
+             lastWait());
+    m_fx->clearToasts();
+    QVERIFY(m_fx->open("ROOMINFO_CTRL", "0001"));
+    if (applied) {
+        QVERIFY2(m_fx->waitForToast(doneNote), qPrintable(m_fx->toasts().join('|')));
+    } else {
+        QVERIFY2(m_fx->waitForToast(heading + QStringLiteral("：") + orv::pending::kUnconfirmed),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY2(at(row, target,
+                    [&](Place &place) {
+                        QString question;
+                        QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
+                        QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+                        QVERIFY2(waitFor("the repeat done on the screen", place.done,
+                                         OutcomeFixture::kCheckEndsWithinMs),
+                                 lastWait());
+                    }),
+                 qPrintable(lastWait()));
+    }
+    QVERIFY2(waitFor("the call applied", [&] { return m_fx->applied(call) == appliedBefore + 1; }),
+             lastWait());
+    QCOMPARE(m_fx->sent(call), sentBefore + (applied ? 1 : 2));
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QVERIFY(orv::storedChecks().isEmpty());
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // the places
 
@@ -380,9 +460,11 @@ bool TestUnknownOutcomes::at(const QString &row, const QString &target, const st
     if (row == QLatin1String("save"))
         return atConsumption(target, body);
     // the room's hand card: one that is checked in and in no room
-    const QString card = target == QLatin1String("104") ? QStringLiteral("0033")
-                                                        : (target == QLatin1String("303") ? QStringLiteral("0032")
-                                                                                          : QStringLiteral("0031"));
+    static const QMap<QString, QString> kCards{{QStringLiteral("104"), QStringLiteral("0033")},
+                                               {QStringLiteral("303"), QStringLiteral("0032")},
+                                               {QStringLiteral("106"), QStringLiteral("0034")},
+                                               {QStringLiteral("107"), QStringLiteral("0035")}};
+    const QString card = kCards.value(target, QStringLiteral("0031"));
     auto addCard = [this, card](QObject *, QQuickItem *page, Place &) {
         m_script->expectDialog("numKeyDlg", typed(card));
         m_fx->tap(m_fx->shown(page, "cardEntryButton"));
@@ -474,50 +556,13 @@ bool TestUnknownOutcomes::atRoom(const QString &roomNo, const QString &dialogNam
                                  const std::function<void(QObject *, QQuickItem *, Place &)> &prepare,
                                  const std::function<void(Place &)> &body)
 {
-    QQuickItem *board = m_fx->open("ROOMINFO_CTRL", "0001");
-    if (!board)
-        return false;
-    auto *vm = qobject_cast<Module1Vm *>(board->property("vm").value<QObject *>());
-    QQuickItem *grid = m_fx->shown(board, "roomGrid");
-    int row = -1;
-    if (!vm || !grid || !waitFor("the room on the board", [&] {
-            for (int i = 0; i < vm->pRoomModel()->rowCount(); ++i) {
-                const QModelIndex index = vm->pRoomModel()->index(i, 0);
-                if (index.data(vm->pRoomModel()->roleNames().key("roomNo")).toString() == roomNo)
-                    row = i;
-            }
-            return row >= 0;
-        }))
-        return false;
-    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
-    QQuickItem *tile = nullptr;
-    QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, row));
-    if (!tile)
-        return false;
-    bool ran = false;
-    const bool opened = orvtest::whileDialogOpen(
-        m_fx->window(), [&] { m_fx->tap(tile); },
-        [&](QQuickItem *dialogItem) {
-            QObject *dialog = m_fx->dialogObject(dialogName);
-            if (!dialog || !m_script->installOn(dialog))
-                return;
-            QObject *roomVm = dialog->property("roomVm").value<QObject *>();
-            if (!waitFor("the dialog's room", [&] { return roomVm->property("roomNo").toString() == roomNo; }))
-                return;
+    return m_fx->atRoom(
+        roomNo, dialogName, action, pageName, *m_script,
+        [&](QObject *dialog, QQuickItem *dialogItem, QQuickItem *page) {
             Place place;
-            place.root = dialogItem;
-            QQuickItem *page = nullptr;
-            if (!action.isEmpty()) {
-                if (QQuickItem *menu = m_fx->shown(dialogItem, "menuGrid"))
-                    QMetaObject::invokeMethod(menu, "forceLayout");
-                m_fx->tap(m_fx->shown(dialogItem, QStringLiteral("menu_") + action));
-                if (!waitFor(QStringLiteral("the page ") + pageName, [&] {
-                        page = dialog->property("page").value<QQuickItem *>();
-                        return page && page->objectName() == pageName && page->property("ready").toBool();
-                    }))
-                    return;
+            place.root = page ? page : dialogItem;
+            if (page) {
                 QQuickItem *confirm = m_fx->shown(page, "confirmButton");
-                place.root = page;
                 place.send = [this, confirm] { m_fx->tap(confirm); };
             }
             QPointer<QQuickItem> shownDialog(dialogItem);
@@ -530,11 +575,8 @@ bool TestUnknownOutcomes::atRoom(const QString &roomNo, const QString &dialogNam
                 : action == QLatin1String("OUT_ROOM") ? QStringLiteral("离开房间")
                                                       : QStringLiteral("重置计时");
             place.heading = QStringLiteral("%1（房间%2）").arg(operation, roomNo);
-            ran = true;
             body(place);
-        },
-        120000);
-    return opened && ran;
+        });
 }
 
 QTEST_MAIN(TestUnknownOutcomes)

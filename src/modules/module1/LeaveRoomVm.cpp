@@ -86,19 +86,12 @@ bool LeaveRoomVm::save()
         },
         SaveRule().checksFirst().toastFirst().pending(m_pending, m_roomNo, [&] {
             const bool receipt = everyCard && GlobalConfig::getInstance()->leaveRoomPrintCount > 0;
-            return roompage::roomCheck(m_roomNo, m_roomNo,
-                                       [leaving](const RoomDetailDto &room) {
-                                           // a room without cards shows the leave only by its status
-                                           if (!roompage::occupied(room))
-                                               return true;
-                                           const QStringList in = roompage::roomCards(room);
-                                           return !leaving.isEmpty()
-                                               && std::none_of(
-                                                   leaving.begin(), leaving.end(),
-                                                   [&](const QString &c) { return in.contains(c); });
-                                       })
-                .doneSays(QStringLiteral("房间%1已离房").arg(m_roomNo),
-                          receipt ? QStringLiteral("退房单未打印") : QString());
+            QJsonObject memo =
+                roompage::roomMemo("left", m_roomNo, m_roomNo, QStringLiteral("房间%1已离房").arg(m_roomNo),
+                                   {{QStringLiteral("cards"), QJsonArray::fromStringList(leaving)}});
+            if (receipt)
+                memo.insert(QStringLiteral("receipt"), QStringLiteral("退房单未打印"));
+            return roompage::storedRoomCheck(m_roomNo, memo);
         }),
         [this](LeaveRoomNew &res) {
             if (!res.data() || !res.data()->allleave()

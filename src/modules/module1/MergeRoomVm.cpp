@@ -95,13 +95,9 @@ bool MergeRoomVm::save()
         },
         // sent without an answer: the open room's group holds every room chosen
         SaveRule().checksFirst().pending(m_pending, m_roomId, [&] {
-            return roompage::roomCheck(m_roomId, m_roomId,
-                                       [merged](const RoomDetailDto &room) {
-                                           const QStringList group = room.groupRoom().split(QLatin1Char(','));
-                                           return !room.groupId().isEmpty()
-                                               && std::all_of(merged.begin(), merged.end(),
-                                                              [&](const QString &r) { return group.contains(r); });
-                                       })
-                .doneSays(QStringLiteral("房间%1已组团").arg(m_roomId));
+            return roompage::storedRoomCheck(
+                m_roomId,
+                roompage::roomMemo("merged", m_roomId, m_roomId, QStringLiteral("房间%1已组团").arg(m_roomId),
+                                   {{QStringLiteral("rooms"), QJsonArray::fromStringList(merged)}}));
         }));
 }

@@ -15,6 +15,7 @@
 #include "modules/module1/RoomDetailVm.h"
 #include "modules/module1/RoomKindVms.h"
 #include "modules/module1/RoomMoveVms.h"
+#include "modules/module1/RoomPageVm.h"
 
 #include <QtQml>
 
@@ -27,6 +28,7 @@ void Module1Register::init()
 {
     // a check begun before a restart is rebuilt from its target and memo
     orv::PendingOutcome::addRestorer(RestAddTimeVm::kCheckKind, &RestAddTimeVm::addTimeCheck);
+    orv::PendingOutcome::addRestorer(roompage::kRoomCheck, &roompage::storedRoomCheck);
     qmlRegisterType<Module1Vm>("Module1Vm", 1, 0, "Module1Vm");
     qmlRegisterType<OpenRoomVm>("OpenRoomVm", 1, 0, "OpenRoomVm");
     qmlRegisterType<RoomDetailVm>("RoomDetailVm", 1, 0, "RoomDetailVm");

@@ -229,8 +229,10 @@ void Module1Vm::cleanRoom(const QString &id, bool dirtyFlg)
         },
         // both end in a vacant room; a repeat is refused by the venue
         orv::AskOptions().pending(m_pendingVacant, id, [id] {
-            return roompage::roomCheck(id, id, [](const RoomDetailDto &r) { return r.status() == QLatin1String("0"); })
-                .doneSays(QStringLiteral("房间%1已转空闲房").arg(id));
+            return roompage::storedRoomCheck(
+                id,
+                roompage::roomMemo("status", id, id, QStringLiteral("房间%1已转空闲房").arg(id),
+                                   {{QStringLiteral("status"), QStringLiteral("0")}}));
         }));
     if (res)
         MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));

@@ -52,8 +52,10 @@ bool OpenOccupyVm::save()
             return QString();
         },
         SaveRule().withoutToast().pending(m_pending, m_roomId, [this] {
-            return roompage::roomCheck(m_roomId, m_roomId,
-                                       [](const RoomDetailDto &room) { return room.status() == QLatin1String("6"); })
-                .doneSays(QStringLiteral("房间%1已特殊占用").arg(m_roomId));
+            return roompage::storedRoomCheck(
+                m_roomId,
+                roompage::roomMemo("status", m_roomId, m_roomId,
+                                   QStringLiteral("房间%1已特殊占用").arg(m_roomId),
+                                   {{QStringLiteral("status"), QStringLiteral("6")}}));
         }));
 }

@@ -86,11 +86,13 @@ bool OpenRoomVm::cleanRoom()
         return false;
     const QString room = roomId();
     const QJsonObject data{{QStringLiteral("roomNo"), room}, {QStringLiteral("isClean"), 1}};
-    auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->chgCleanRoom(data); },
-                        orv::AskOptions().pending(m_pendingClean, room, [room] {
-                            return roompage::roomCheck(room, room,
-                                                       [](const RoomDetailDto &r) { return r.status() == QLatin1String("10"); })
-                                .doneSays(QStringLiteral("房间%1已转清扫房").arg(room));
-                        }));
+    auto res = orv::ask(
+        this, [&] { return Bba01Service::getInstance()->chgCleanRoom(data); },
+        orv::AskOptions().pending(m_pendingClean, room, [room] {
+            return roompage::storedRoomCheck(
+                room,
+                roompage::roomMemo("status", room, room, QStringLiteral("房间%1已转清扫房").arg(room),
+                                   {{QStringLiteral("status"), QStringLiteral("10")}}));
+        }));
     return bool(res);
 }

@@ -95,8 +95,10 @@ bool RestChgPlanVm::save()
             return QString();
         },
         SaveRule().pending(m_pending, m_roomNo, [&] {
-            return roompage::roomCheck(m_roomNo, m_roomNo,
-                                       [plan](const RoomDetailDto &room) { return room.planNo() == plan; })
-                .doneSays(QStringLiteral("房间%1已更改方案").arg(m_roomNo));
+            return roompage::storedRoomCheck(
+                m_roomNo,
+                roompage::roomMemo("plan", m_roomNo, m_roomNo,
+                                   QStringLiteral("房间%1已更改方案").arg(m_roomNo),
+                                   {{QStringLiteral("plan"), plan}}));
         }));
 }

@@ -44,8 +44,10 @@ bool RoomAddCardsVm::save()
             return {};
         },
         SaveRule().pending(m_pending, m_roomNo, [&] {
-            return roompage::roomCheck(m_roomNo, m_roomNo,
-                                       [added](const RoomDetailDto &room) { return roompage::holdsAll(room, added); })
-                .doneSays(QStringLiteral("房间%1已新增手牌").arg(m_roomNo));
+            return roompage::storedRoomCheck(
+                m_roomNo,
+                roompage::roomMemo("holds", m_roomNo, m_roomNo,
+                                   QStringLiteral("房间%1已新增手牌").arg(m_roomNo),
+                                   {{QStringLiteral("cards"), QJsonArray::fromStringList(added)}}));
         }));
 }

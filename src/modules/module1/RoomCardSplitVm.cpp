@@ -67,8 +67,9 @@ bool RoomCardSplitVm::save()
         },
         // sent without an answer: the cards are in the room they went to
         SaveRule().withoutToast().pending(m_pending, m_roomNo, [&] {
-            return roompage::roomCheck(target, target,
-                                       [moving](const RoomDetailDto &room) { return roompage::holdsAll(room, moving); })
-                .doneSays(QStringLiteral("手牌已拆到房间%1").arg(target));
+            return roompage::storedRoomCheck(
+                m_roomNo,
+                roompage::roomMemo("holds", target, target, QStringLiteral("手牌已拆到房间%1").arg(target),
+                                   {{QStringLiteral("cards"), QJsonArray::fromStringList(moving)}}));
         }));
 }

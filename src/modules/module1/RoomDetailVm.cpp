@@ -107,8 +107,8 @@ void RoomDetailVm::initMenu()
 }
 
 template<class Call>
-bool RoomDetailVm::operate(orv::PendingWatch &watch, Call call,
-                           const std::function<orv::Seen(const RoomDetailDto &)> &judge, const QString &done)
+bool RoomDetailVm::operate(orv::PendingWatch &watch, Call call, const char *effect, const QString &done,
+                           const QJsonObject &more)
 {
     if (!m_detail)
         return false;
@@ -119,7 +119,8 @@ bool RoomDetailVm::operate(orv::PendingWatch &watch, Call call,
     auto res = orv::ask(
         this, [&] { return call(Bba01Service::getInstance(), roomNo); },
         orv::AskOptions().pending(watch, roomNo, [&] {
-            return roompage::roomJudged(roomNo, roomNo, judge).doneSays(done.arg(roomNo));
+            return roompage::storedRoomCheck(
+                roomNo, roompage::roomMemo(effect, roomNo, roomNo, done.arg(roomNo), more));
         }));
     if (!res)
         return false;
@@ -135,10 +136,7 @@ bool RoomDetailVm::cancelRoom()
         [](Bba01Service *rooms, const QString &roomNo) {
             return rooms->cancelRoom({{QStringLiteral("roomNo"), roomNo}, {QStringLiteral("authType"), 2}});
         },
-        [](const RoomDetailDto &room) {
-            return roompage::occupied(room) ? orv::Seen::NoEffect : orv::Seen::Effect;
-        },
-        QStringLiteral("房间%1已取消开房"));
+        "closed", QStringLiteral("房间%1已取消开房"));
 }
 
 bool RoomDetailVm::cancelTeam()
@@ -148,10 +146,7 @@ bool RoomDetailVm::cancelTeam()
         [](Bba01Service *rooms, const QString &roomNo) {
             return rooms->CancelGroup({{QStringLiteral("roomNo"), roomNo}});
         },
-        [](const RoomDetailDto &room) {
-            return room.groupId().isEmpty() ? orv::Seen::Effect : orv::Seen::NoEffect;
-        },
-        QStringLiteral("房间%1已取消团体"));
+        "ungrouped", QStringLiteral("房间%1已取消团体"));
 }
 
 // Every call starts the room's time again: the start read just before it tells the effect apart.
@@ -167,15 +162,9 @@ bool RoomDetailVm::resetTime()
         return false;
     const QString started = room->data()->startTime();
     // a room no longer open was closed by something else: the reset cannot be told from it
-    return operate(
-        m_pendingReset,
-        [](Bba01Service *rooms, const QString &roomNo) {
-            return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}});
-        },
-        [started](const RoomDetailDto &now) {
-            if (!roompage::occupied(now))
-                return orv::Seen::Elsewhere;
-            return now.startTime() != started ? orv::Seen::Effect : orv::Seen::NoEffect;
-        },
-        QStringLiteral("房间%1已重置计时"));
+    return operate(m_pendingReset,
+                   [](Bba01Service *rooms, const QString &roomNo) {
+                       return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}});
+                   },
+                   "restarted", QStringLiteral("房间%1已重置计时"), {{QStringLiteral("started"), started}});
 }

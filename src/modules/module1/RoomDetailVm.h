@@ -5,6 +5,7 @@
 #include "modules/module1/MenuModel.h"
 #include "serializer/OrvProperty.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -62,10 +63,10 @@ signals:
 private:
     void initMenu();
     // One operation on the room: busy while it runs, "操作成功" on success; without an answer, the
-    // room is judged by `judge`.
+    // room is judged by the stored room check's `effect` (with `more` in its memo).
     template<class Call>
-    bool operate(orv::PendingWatch &watch, Call call,
-                 const std::function<orv::Seen(const RoomDetailDto &)> &judge, const QString &done);
+    bool operate(orv::PendingWatch &watch, Call call, const char *effect, const QString &done,
+                 const QJsonObject &more = {});
 
     struct ReleaseLater
     {

@@ -40,9 +40,13 @@ bool RoomKindVm::convert(ApiRes *(Bba01Service::*call)(const QJsonObject &), con
             return more(request);
         },
         SaveRule().checksFirst().pending(m_pending, m_roomNo, [this, to] {
-            return roompage::roomCheck(m_roomNo, m_roomNo, [to](const RoomDetailDto &room) { return room.status() == to; })
-                .doneSays(QStringLiteral("房间%1已%2").arg(m_roomNo, to == QLatin1String("12") ? QStringLiteral("改为休息房")
-                                                                                               : QStringLiteral("改为按摩房")));
+            const QString done = QStringLiteral("房间%1已%2")
+                                     .arg(m_roomNo,
+                                          to == QLatin1String("12") ? QStringLiteral("改为休息房")
+                                                                    : QStringLiteral("改为按摩房"));
+            return roompage::storedRoomCheck(
+                m_roomNo,
+                roompage::roomMemo("status", m_roomNo, m_roomNo, done, {{QStringLiteral("status"), to}}));
         }));
 }
 

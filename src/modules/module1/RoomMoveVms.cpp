@@ -60,11 +60,10 @@ bool MassChgRoomVm::save()
         },
         // sent without an answer: the room moved into is in use now
         SaveRule().withoutToast().pending(m_pending, roomId(), [&] {
-            return roompage::roomCheck(target, target,
-                                       [](const RoomDetailDto &room) {
-                                           return room.status() == QLatin1String("11") || room.status() == QLatin1String("12");
-                                       })
-                .doneSays(QStringLiteral("房间%1已换到房间%2").arg(roomId(), target));
+            return roompage::storedRoomCheck(
+                roomId(),
+                roompage::roomMemo("inUse", target, target,
+                                   QStringLiteral("房间%1已换到房间%2").arg(roomId(), target)));
         }));
 }
 

@@ -153,14 +153,6 @@ bool occupied(const RoomDetailDto &room)
     return room.status() == QLatin1String("11") || room.status() == QLatin1String("12");
 }
 
-orv::Outcome roomCheck(const QString &roomKey, const QString &roomNo,
-                       std::function<bool(const RoomDetailDto &room)> effect)
-{
-    return roomJudged(roomKey, roomNo, [effect = std::move(effect)](const RoomDetailDto &room) {
-        return effect(room) ? orv::Seen::Effect : orv::Seen::NoEffect;
-    });
-}
-
 orv::Outcome roomJudged(const QString &roomKey, const QString &roomNo,
                         std::function<orv::Seen(const RoomDetailDto &room)> judge)
 {
@@ -192,12 +184,98 @@ bool holdsAll(const RoomDetailDto &room, const QStringList &cards)
 orv::Outcome openingCheck(const QString &roomKey, const QString &roomNo, const QString &status,
                           const QStringList &cards)
 {
-    return roomCheck(roomKey, roomNo,
-                     [status, cards](const RoomDetailDto &room) {
-                         return room.status() == status && holdsAll(room, cards);
-                     })
-        .doneSays(QStringLiteral("房间%1已开房").arg(roomNo),
-                  PosPrint::getInstance()->isOpenRoomPrint() ? QStringLiteral("开房单未打印") : QString());
+    QJsonObject memo = roomMemo(
+        "opened", roomKey, roomNo, QStringLiteral("房间%1已开房").arg(roomNo),
+        {{QStringLiteral("status"), status}, {QStringLiteral("cards"), QJsonArray::fromStringList(cards)}});
+    if (PosPrint::getInstance()->isOpenRoomPrint())
+        memo.insert(QStringLiteral("receipt"), QStringLiteral("开房单未打印"));
+    return storedRoomCheck(roomKey, memo);
+}
+
+QJsonObject roomMemo(const char *effect, const QString &roomKey, const QString &roomNo, const QString &done,
+                     QJsonObject more)
+{
+    more.insert(QStringLiteral("effect"), QLatin1String(effect));
+    more.insert(QStringLiteral("room"), roomKey);
+    more.insert(QStringLiteral("roomNo"), roomNo);
+    more.insert(QStringLiteral("done"), done);
+    return more;
+}
+
+namespace {
+
+QStringList stringsOf(const QJsonValue &v)
+{
+    QStringList out;
+    for (const QJsonValue &s : v.toArray())
+        out << s.toString();
+    return out;
+}
+
+std::function<orv::Seen(const RoomDetailDto &)> judgeOf(const QJsonObject &memo)
+{
+    using orv::Seen;
+    const auto seenIf = [](bool effect) { return effect ? Seen::Effect : Seen::NoEffect; };
+    const QString name = memo.value(QStringLiteral("effect")).toString();
+    const QString status = memo.value(QStringLiteral("status")).toString();
+    const QStringList cards = stringsOf(memo.value(QStringLiteral("cards")));
+    if (name == QLatin1String("status"))
+        return [=](const RoomDetailDto &room) { return seenIf(room.status() == status); };
+    if (name == QLatin1String("opened"))
+        return [=](const RoomDetailDto &room) {
+            return seenIf(room.status() == status && holdsAll(room, cards));
+        };
+    if (name == QLatin1String("holds"))
+        return [=](const RoomDetailDto &room) { return seenIf(!cards.isEmpty() && holdsAll(room, cards)); };
+    if (name == QLatin1String("left"))
+        return [=](const RoomDetailDto &room) {
+            // a room without cards shows the leave only by its status
+            if (!occupied(room))
+                return Seen::Effect;
+            const QStringList in = roomCards(room);
+            return seenIf(!cards.isEmpty() && std::none_of(cards.begin(), cards.end(), [&](const QString &c) {
+                return in.contains(c);
+            }));
+        };
+    if (name == QLatin1String("plan")) {
+        const QString plan = memo.value(QStringLiteral("plan")).toString();
+        return [=](const RoomDetailDto &room) { return seenIf(room.planNo() == plan); };
+    }
+    if (name == QLatin1String("inUse"))
+        return [=](const RoomDetailDto &room) { return seenIf(occupied(room)); };
+    if (name == QLatin1String("merged")) {
+        const QStringList rooms = stringsOf(memo.value(QStringLiteral("rooms")));
+        return [=](const RoomDetailDto &room) {
+            const QStringList group = room.groupRoom().split(QLatin1Char(','));
+            return seenIf(!room.groupId().isEmpty()
+                          && std::all_of(rooms.begin(), rooms.end(),
+                                         [&](const QString &r) { return group.contains(r); }));
+        };
+    }
+    if (name == QLatin1String("closed"))
+        return [=](const RoomDetailDto &room) { return seenIf(!occupied(room)); };
+    if (name == QLatin1String("ungrouped"))
+        return [=](const RoomDetailDto &room) { return seenIf(room.groupId().isEmpty()); };
+    if (name == QLatin1String("restarted")) {
+        const QString started = memo.value(QStringLiteral("started")).toString();
+        return [=](const RoomDetailDto &room) {
+            if (!occupied(room))
+                return Seen::Elsewhere;
+            return seenIf(room.startTime() != started);
+        };
+    }
+    return [](const RoomDetailDto &) { return Seen::NoEffect; };
+}
+
+}   // namespace
+
+orv::Outcome storedRoomCheck(const QString &target, const QJsonObject &memo)
+{
+    const QString key = memo.value(QStringLiteral("room")).toString(target);
+    return roomJudged(key, memo.value(QStringLiteral("roomNo")).toString(key), judgeOf(memo))
+        .doneSays(memo.value(QStringLiteral("done")).toString(),
+                  memo.value(QStringLiteral("receipt")).toString())
+        .restorable(kRoomCheck, memo);
 }
 
 QString nowText()

@@ -33,7 +33,7 @@
 // A page whose call may end without an answer names the check of its outcome on the rule
 // (app/PendingOutcome.h); the page's QML shows `vm.pending`:
 //   submit(&Bba01Service::restRoomAddTime, checks,
-//          SaveRule().pending(m_pending, m_roomNo, [&] { return roompage::roomCheck(...); }));
+//          SaveRule().pending(m_pending, m_roomNo, [&] { return roompage::storedRoomCheck(...); }));
 
 #include "app/Ask.h"
 #include "app/PendingOutcome.h"
@@ -177,10 +177,8 @@ orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomKey, c
 bool occupied(const RoomDetailDto &room);
 
 // The check of a room operation whose outcome is unknown: the room's detail ("roomNo" `roomKey`)
-// judged by `effect`; probed again on every room-status push. Messages name "房间<roomNo>".
-orv::Outcome roomCheck(const QString &roomKey, const QString &roomNo,
-                       std::function<bool(const RoomDetailDto &room)> effect);
-// The same with a judge that can also see the room changed by something else (orv::Seen::Elsewhere).
+// judged by `judge` (which may also see the room changed by something else, orv::Seen::Elsewhere);
+// probed again on every room-status push. Messages name "房间<roomNo>".
 orv::Outcome roomJudged(const QString &roomKey, const QString &roomNo,
                         std::function<orv::Seen(const RoomDetailDto &room)> judge);
 // The detail's card numbers, each once.
@@ -190,6 +188,23 @@ bool holdsAll(const RoomDetailDto &room, const QStringList &cards);
 // An opening's effect: the room is in `status` ("11" massage, "12" rest) with every sent card.
 orv::Outcome openingCheck(const QString &roomKey, const QString &roomNo, const QString &status,
                           const QStringList &cards);
+
+// A room operation's check that outlives a restart, built from its memo at the send and by the
+// restorer of kRoomCheck alike. The memo: {"effect": its name, "room": the room read ("roomNo" of
+// the query), "roomNo": the room messages name, "done", "receipt", and what the effect needs}:
+//   "status" {"status"}: the room is in that status (occupy, clean, vacant, mass/rest change);
+//   "opened" {"status", "cards"}: in that status with every card sent;
+//   "holds" {"cards"}: every card sent is in the room (cards added, a split's target room);
+//   "left" {"cards"}: the room is no longer open, or none of the leaving cards is in it;
+//   "plan" {"plan"}: the room's fee plan; "inUse": the room moved into is open;
+//   "merged" {"rooms"}: the room's group holds each room chosen; "closed": no longer open;
+//   "ungrouped": in no group; "restarted" {"started"}: its time started anew (no longer open:
+//   changed elsewhere).
+// Each effect is false on the room as it was before the call.
+inline const QString kRoomCheck = QStringLiteral("roomOperation");
+QJsonObject roomMemo(const char *effect, const QString &roomKey, const QString &roomNo, const QString &done,
+                     QJsonObject more = {});
+orv::Outcome storedRoomCheck(const QString &target, const QJsonObject &memo);
 
 // The open-room receipt (kind 30): no estimated-fee line, the logged-in operator.
 void printOpenRoom(const QString &roomNo, const QString &planText, const QString &mainCard,

@@ -764,13 +764,7 @@ orv::Outcome Module2Vm::saveCheck(const QString &target, const QJsonObject &sent
 {
     newItemList()->clear();
     refreshAmounts();
-    QJsonArray lines;
-    for (const new_item_struct &line : sent)
-        lines.append(lineJson(line));
-    QJsonObject ordered;
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        ordered.insert(it.key(), it.value());
-    const QJsonObject memo{{QStringLiteral("lines"), lines}, {QStringLiteral("before"), ordered}};
+    const QJsonObject memo = orv::heldMemo(sent, before);
     const bool onCard = target.startsWith(QLatin1String("card:"));
     return orv::saveOrderCheck(target, memo)
         .restorable(orv::kSaveCheck, memo)
@@ -1005,15 +999,32 @@ QVector<new_item_struct> orv::heldLines(const QJsonObject &memo)
     return lines;
 }
 
+QJsonObject orv::heldMemo(const QVector<new_item_struct> &sent, const QHash<QString, double> &before)
+{
+    QJsonArray lines;
+    for (const new_item_struct &line : sent)
+        lines.append(lineJson(line));
+    QJsonObject ordered;
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        ordered.insert(it.key(), it.value());
+    return {{QStringLiteral("lines"), lines}, {QStringLiteral("before"), ordered}};
+}
+
+QHash<QString, double> orv::orderedBefore(const QJsonObject &memo)
+{
+    QHash<QString, double> before;
+    const QJsonObject ordered = memo.value(QStringLiteral("before")).toObject();
+    for (auto it = ordered.begin(); it != ordered.end(); ++it)
+        before.insert(it.key(), it.value().toDouble());
+    return before;
+}
+
 // Seen booked: done, the receipt not printed named; never seen: the lines wait with the check
 // for the card or room to be shown again.
 orv::Outcome orv::saveOrderCheck(const QString &target, const QJsonObject &memo)
 {
     const QVector<new_item_struct> sent = heldLines(memo);
-    QHash<QString, double> before;
-    const QJsonObject ordered = memo.value(QStringLiteral("before")).toObject();
-    for (auto it = ordered.begin(); it != ordered.end(); ++it)
-        before.insert(it.key(), it.value().toDouble());
+    const QHash<QString, double> before = orderedBefore(memo);
     const bool onCard = target.startsWith(QLatin1String("card:"));
     const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
     const QString label = targetLabel(target);

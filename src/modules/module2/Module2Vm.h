@@ -157,4 +157,8 @@ inline const QString kSaveCheck = QStringLiteral("consumptionSave");
 Outcome saveOrderCheck(const QString &target, const QJsonObject &memo);
 // The lines a save's check holds (its memo's "lines").
 QVector<new_item_struct> heldLines(const QJsonObject &memo);
+// The memo of a check that looks for `sent` booked against `before` (ordered line id to quantity),
+// and its "before" read back.
+QJsonObject heldMemo(const QVector<new_item_struct> &sent, const QHash<QString, double> &before);
+QHash<QString, double> orderedBefore(const QJsonObject &memo);
 } // namespace orv

@@ -18,9 +18,20 @@ namespace orv::clock {
 // The technician as getStaffInfo reads him; `effect` sees only replies with a staff record.
 Outcome clockCheck(const QString &staffNo, std::function<bool(const StaffDetailInfoDto &info)> effect);
 
-// A service without items (getStaffWorkInfo of staff id `staffId`) is in `serverStatus` (1 running,
-// 0 not).
-Outcome serviceCheck(const QString &staffId, const QString &staffNo, int serverStatus);
+// A change of his clock, from its memo {"effect": its name, "done", "receipt", and what the effect
+// needs}, built so at send time and, by the restorer of kChangeCheck, after a restart:
+//   "stopped": no clock runs; "started" {"item"}: a clock runs with a line of the item;
+//   "changed" {"orderId", "item"}: that line is of the item now; "refunded" {"orderId"}: that line
+//   is gone; "card" {"cardNo"}: his running clock is on the card; "type" {"type"}: of that type.
+inline const QString kChangeCheck = QStringLiteral("clockChange");
+QJsonObject changeMemo(const char *effect, const QString &done, QJsonObject more = {});
+Outcome changeCheck(const QString &staffNo, const QJsonObject &memo);
+
+// A service without items (getStaffWorkInfo of the memo's "staffId") is in its "status" (1 running,
+// 0 not); "done" and "receipt" as above. Rebuilt by the restorer of kServiceCheck.
+inline const QString kServiceCheck = QStringLiteral("serviceState");
+QJsonObject serviceMemo(const QString &staffId, int serverStatus, const QString &done);
+Outcome serviceCheck(const QString &staffNo, const QJsonObject &memo);
 
 // A clock runs on him (work state "5" to "7").
 bool serving(const StaffDetailInfoDto &info);

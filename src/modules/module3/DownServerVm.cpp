@@ -157,10 +157,9 @@ void DownServerVm::change(const QString &right, const QString &okText, Call call
     confirmChange(okText);
 }
 
-orv::Outcome DownServerVm::changeCheck(const QString &doneText, std::function<bool(const StaffDetailInfoDto &)> effect)
+orv::Outcome DownServerVm::changeCheck(const char *effect, const QString &doneText, const QJsonObject &more)
 {
-    return orv::clock::clockCheck(staffNo(), std::move(effect))
-        .doneSays(doneText.arg(staffNo()))
+    return orv::clock::changeCheck(staffNo(), orv::clock::changeMemo(effect, doneText.arg(staffNo()), more))
         .whenDone([this] { refreshIfIdle(); });
 }
 
@@ -233,41 +232,37 @@ void DownServerVm::changeServer(const QString &itemId)
     const QJsonObject body{{QStringLiteral("orderId"), orderId},
                            {QStringLiteral("itemCode"), itemId},
                            {QStringLiteral("staffNo"), staffNo()}};
-    change(kRightChange, QStringLiteral("换钟成功"), [&] { return Bda02Service::getInstance()->changeServer(body); },
-           m_changing, [&] {
-               return changeCheck(QStringLiteral("技师%1已换钟"), [orderId, itemId](const StaffDetailInfoDto &info) {
-                   for (const OnServerItemDto *line : info.itemList()) {
-                       if (line->orderId() == orderId)
-                           return line->itemCode() == itemId;
-                   }
-                   return false;
-               });
-           });
+    change(
+        kRightChange, QStringLiteral("换钟成功"),
+        [&] { return Bda02Service::getInstance()->changeServer(body); }, m_changing,
+        [&] {
+            return changeCheck("changed", QStringLiteral("技师%1已换钟"),
+                               {{QStringLiteral("orderId"), orderId}, {QStringLiteral("item"), itemId}});
+        });
 }
 
 void DownServerVm::chargeBack(const QString &orderId)
 {
     const QJsonObject body{{QStringLiteral("staffNo"), staffNo()}, {QStringLiteral("orderId"), orderId}};
-    change(kRightRefund, QStringLiteral("退钟成功"), [&] { return Bda02Service::getInstance()->chargeBack(body); },
-           m_refunding, [&] {
-               return changeCheck(QStringLiteral("技师%1已退钟"), [orderId](const StaffDetailInfoDto &info) {
-                   const QList<OnServerItemDto *> lines = info.itemList();
-                   return std::none_of(lines.begin(), lines.end(),
-                                       [&](const OnServerItemDto *line) { return line->orderId() == orderId; });
-               });
-           });
+    change(
+        kRightRefund, QStringLiteral("退钟成功"),
+        [&] { return Bda02Service::getInstance()->chargeBack(body); }, m_refunding,
+        [&] {
+            return changeCheck("refunded", QStringLiteral("技师%1已退钟"),
+                               {{QStringLiteral("orderId"), orderId}});
+        });
 }
 
 void DownServerVm::chgHandCard(const QString &cardNo)
 {
     const QJsonObject body{{QStringLiteral("staffNo"), staffNo()}, {QStringLiteral("cardNo"), cardNo}};
-    change(kRightCard, QStringLiteral("操作成功"), [&] { return Bda02Service::getInstance()->changeCard(body); },
-           m_carding, [&] {
-               return changeCheck(QStringLiteral("技师%1已更换手牌"), [cardNo](const StaffDetailInfoDto &info) {
-                   return orv::clock::serving(info)
-                       && info.staffInfo()->cardNo().compare(cardNo, Qt::CaseInsensitive) == 0;
-               });
-           });
+    change(
+        kRightCard, QStringLiteral("操作成功"), [&] { return Bda02Service::getInstance()->changeCard(body); },
+        m_carding,
+        [&] {
+            return changeCheck("card", QStringLiteral("技师%1已更换手牌"),
+                               {{QStringLiteral("cardNo"), cardNo}});
+        });
 }
 
 void DownServerVm::chgAssignType(int index)
@@ -278,12 +273,13 @@ void DownServerVm::chgAssignType(int index)
     if (newType == m_pzMode)
         return;   // the type in force: nothing to change
     const QJsonObject body{{QStringLiteral("newType"), newType}, {QStringLiteral("staffNo"), staffNo()}};
-    change(kRightType, QStringLiteral("更换成功"), [&] { return Bda02Service::getInstance()->chgAssignType(body); },
-           m_typing, [&] {
-               return changeCheck(QStringLiteral("技师%1已更换钟类型"), [newType](const StaffDetailInfoDto &info) {
-                   return orv::clock::serving(info) && info.staffInfo()->pzMode() == newType;
-               });
-           });
+    change(
+        kRightType, QStringLiteral("更换成功"),
+        [&] { return Bda02Service::getInstance()->chgAssignType(body); }, m_typing,
+        [&] {
+            return changeCheck("type", QStringLiteral("技师%1已更换钟类型"),
+                               {{QStringLiteral("type"), newType}});
+        });
 }
 
 end_server_print_struct DownServerVm::voucher(const EndServerDto &summary)
@@ -323,12 +319,16 @@ bool DownServerVm::stopServer()
         // Sent without an answer: the clock is read again until it shows stopped (the screen then
         // closes; the voucher was not printed) or the last probe still finds it running.
         auto res = orv::ask(
-            this, [&] { return Bda02Service::getInstance()->endServer({{QStringLiteral("staffNo"), staffNo()}}); },
+            this,
+            [&] {
+                return Bda02Service::getInstance()->endServer({{QStringLiteral("staffNo"), staffNo()}});
+            },
             orv::AskOptions().pending(m_stopping, staffNo(), [&] {
-                return orv::clock::clockCheck(staffNo(), [](const StaffDetailInfoDto &info) { return !orv::clock::serving(info); })
-                    .doneSays(QStringLiteral("技师%1已停钟").arg(staffNo()),
-                              copies > 0 ? QStringLiteral("工作凭证未打印") : QString())
-                    .whenDone([this] { emit onCloseSignal(); });
+                QJsonObject memo =
+                    orv::clock::changeMemo("stopped", QStringLiteral("技师%1已停钟").arg(staffNo()));
+                if (copies > 0)
+                    memo.insert(QStringLiteral("receipt"), QStringLiteral("工作凭证未打印"));
+                return orv::clock::changeCheck(staffNo(), memo).whenDone([this] { emit onCloseSignal(); });
             }));
         if (!res)
             return false;

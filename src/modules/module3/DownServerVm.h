@@ -82,7 +82,7 @@ private:
     void change(const QString &right, const QString &okText, Call call, orv::PendingWatch &watch,
                 std::function<orv::Outcome()> check);
     // A change's check: the clock read again, judged by `effect`; seen, the page reloads.
-    orv::Outcome changeCheck(const QString &doneText, std::function<bool(const StaffDetailInfoDto &)> effect);
+    orv::Outcome changeCheck(const char *effect, const QString &doneText, const QJsonObject &more = {});
     QList<orv::PendingWatch *> watches();
 
     Printer m_printer;

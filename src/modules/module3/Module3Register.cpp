@@ -17,6 +17,8 @@ void Module3Register::init()
 {
     // a check begun before a restart is rebuilt from its target and memo
     orv::PendingOutcome::addRestorer(orv::clock::kAddCheck, &orv::clock::addCheck);
+    orv::PendingOutcome::addRestorer(orv::clock::kChangeCheck, &orv::clock::changeCheck);
+    orv::PendingOutcome::addRestorer(orv::clock::kServiceCheck, &orv::clock::serviceCheck);
     Module3Vm::registerListTypes();
     qmlRegisterType<Module3Vm>("Module3Vm", 1, 0, "Module3Vm");
     qmlRegisterType<UpServerVm>("UpServerVm", 1, 0, "UpServerVm");

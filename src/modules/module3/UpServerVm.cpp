@@ -99,14 +99,10 @@ bool UpServerVm::save(const QString &pushNo)
             return direct ? service->startServerWithoutOrder(body) : service->startServer(body);
         },
         orv::AskOptions().pending(m_starting, staffNo(), [&] {
-            return orv::clock::clockCheck(staffNo(), [itemCode](const StaffDetailInfoDto &info) {
-                       if (!orv::clock::serving(info))
-                           return false;
-                       const QList<OnServerItemDto *> lines = info.itemList();
-                       return std::any_of(lines.begin(), lines.end(),
-                                          [&](const OnServerItemDto *line) { return line->itemCode() == itemCode; });
-                   })
-                .doneSays(QStringLiteral("技师%1已起钟").arg(staffNo()));
+            return orv::clock::changeCheck(
+                staffNo(),
+                orv::clock::changeMemo("started", QStringLiteral("技师%1已起钟").arg(staffNo()),
+                                       {{QStringLiteral("item"), itemCode}}));
         }));
     if (!res)
         return false;

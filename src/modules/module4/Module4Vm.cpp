@@ -3,6 +3,7 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "app/MainClass.h"
+#include "app/PushRefresh.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"
 #include "dto/orders/AssessRecords.h"
@@ -23,6 +24,9 @@ const QString kOk = QStringLiteral("操作成功");
 const QString kCheckKind = QStringLiteral("bathDesk");
 using orv::queue::effect;
 const QString kAlreadyWaiting = QStringLiteral("10174");
+// The memo's effect of an add by card: the card (or, read by its chip, its uid) in an entry that was
+// not in the lists before.
+const char kSwipeAdded[] = "swipeAdded";
 
 // The number of a hand card read by its chip, as the server knows it; empty when unread.
 QString cardOfUid(const QString &uid)
@@ -90,8 +94,30 @@ orv::Outcome Module4Vm::restoredCheck(const QString &target, const QJsonObject &
 {
     Q_UNUSED(target)
     const QString pos = memo.value(QStringLiteral("posNo")).toString();
+    if (memo.value(QStringLiteral("effect")).toString() == QLatin1String(kSwipeAdded))
+        return addCheck(memo);
     return orv::queue::deskCheck(
         kCheckKind, memo, [pos] { return readQueue(pos); }, QStringLiteral("ZYCALL_QUEUE"));
+}
+
+// A card read by its chip is named by the server once, when the check first needs it.
+orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
+{
+    const QString pos = memo.value(QStringLiteral("posNo")).toString();
+    const orv::queue::QueueState before =
+        orv::queue::stateFrom(memo.value(QStringLiteral("before")).toObject());
+    const QString rfid = memo.value(QStringLiteral("cardUid")).toString();
+    auto card = std::make_shared<QString>(memo.value(QStringLiteral("cardNo")).toString());
+    return orv::queue::queueCheck(
+               memo.value(QStringLiteral("label")).toString(), [pos] { return readQueue(pos); },
+               [before, card, rfid](const orv::queue::QueueState &now) {
+                   if (card->isEmpty())
+                       *card = cardOfUid(rfid);
+                   return !card->isEmpty() && orv::queue::added(before, *card)(now);
+               },
+               QStringLiteral("ZYCALL_QUEUE"))
+        .doneSays(memo.value(QStringLiteral("done")).toString())
+        .restorable(kCheckKind, memo);
 }
 
 void Module4Vm::registerRestorer()
@@ -204,8 +230,9 @@ void Module4Vm::startServer(const QString &user, const QString &pwd, const QStri
         MyMessage::getInstance()->showOk(kOk);
 }
 
-// Not guarded by the busy flag (a swipe adds at any time), but by its check on that card: a card
-// added without an answer is looked for among the entries the screen did not show before.
+// Not guarded by the busy flag (a swipe adds at any time), but by its check on that card: the
+// lists are read just before (nothing is sent when they cannot be read), and a card added without
+// an answer is looked for among the entries that were not in them.
 void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
 {
     if (!m_adding.admit(orv::queue::guestTarget(queueTarget(), cardNo.isEmpty() ? rfid : cardNo)))
@@ -221,22 +248,28 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
         data.insert(QStringLiteral("isSame"), 1);
 
     const QPointer<Module4Vm> alive(this);
-    const orv::queue::QueueState before = shownLists();
+    const std::optional<orv::queue::QueueState> before = listsNow();
+    if (!alive || !before)
+        return;
     orv::ResultPtr<ApiRes> res(Baa01Service::getInstance()->addBathQueue(data));
     if (!alive || !res)
         return;
     if (res->isOutcomeUnknown()) {
-        // a card read by its chip is named by the server once, when the check first needs it
-        auto card = std::make_shared<QString>(cardNo);
-        m_adding.start(
-            queueCheck(cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo),
-                       cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
-                                        : QStringLiteral("手牌%1已加入排队").arg(cardNo),
-                       [before, card, rfid](const orv::queue::QueueState &now) {
-                           if (card->isEmpty())
-                               *card = cardOfUid(rfid);
-                           return !card->isEmpty() && orv::queue::added(before, *card)(now);
-                       }));
+        QJsonObject memo =
+            effect(kSwipeAdded, QString(),
+                   {{QStringLiteral("cardNo"), cardNo},
+                    {QStringLiteral("before"), orv::queue::stateJson(*before)},
+                    {QStringLiteral("posNo"), posNo()},
+                    {QStringLiteral("label"),
+                     cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo)},
+                    {QStringLiteral("done"),
+                     cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
+                                      : QStringLiteral("手牌%1已加入排队").arg(cardNo)}});
+        if (!rfid.isEmpty())
+            memo.insert(QStringLiteral("cardUid"), rfid);
+        m_adding.start(addCheck(memo).sent(QStringLiteral("/baa01/addBathQueue"), data).whenDone([this] {
+            pushRefresh()->markPending();
+        }));
         return;
     }
     if (res->code() == orv::ResultCode::Ok) {

@@ -73,6 +73,9 @@ public:
     static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
     // The check of an operation kept before a restart, rebuilt from its memo; registered once.
     static orv::Outcome restoredCheck(const QString &target, const QJsonObject &memo);
+    // The check of an add by card from its memo (queue::effect with "cardNo", or "cardUid" for a
+    // card read by its chip, the lists before, "posNo", "label", "done").
+    static orv::Outcome addCheck(const QJsonObject &memo);
     static void registerRestorer();
 
 protected:

@@ -287,9 +287,11 @@ bool EndServerVm::stopServer(int sType)
 // for the booking, which was not sent.
 orv::Outcome EndServerVm::endCheck(int sType)
 {
-    return orv::clock::serviceCheck(m_staffId, staffNo(), 0)
-        .doneSays(sType == 2 ? QStringLiteral("技师%1已下钟，项目未录入").arg(staffNo())
-                             : QStringLiteral("技师%1已下钟").arg(staffNo()))
+    return orv::clock::serviceCheck(
+               staffNo(),
+               orv::clock::serviceMemo(m_staffId, 0,
+                                       sType == 2 ? QStringLiteral("技师%1已下钟，项目未录入").arg(staffNo())
+                                                  : QStringLiteral("技师%1已下钟").arg(staffNo())))
         .whenDone([this, sType] {
             m_ended = true;
             if (sType != 2)
@@ -301,17 +303,16 @@ orv::Outcome EndServerVm::endCheck(int sType)
 // booked, the service is over (the page closes, its receipt was not printed); never seen, they
 // come back marked for a booking the operator confirms.
 orv::Outcome EndServerVm::bookingCheck(const QString &card, const QVector<new_item_struct> &sent,
-                                       const QHash<QString, double> &before)
+                                       const QHash<QString, double> &before, const QJsonObject &body)
 {
     m_heldLines = sent;
     newItemList()->resetRows({});
-    return orv::Outcome(QStringLiteral("手牌%1").arg(card))
-        .probedBy(orv::probe(&Bca01Service::getCardOrderInfo, {{QStringLiteral("cardno"), card}},
-                             [sent, before](GetCardOrderInfo &res) {
-                                 return res.data() && orv::saveBooked(sent, before, res.data()->orderList());
-                             }))
-        .doneSays(QStringLiteral("手牌%1的项目已录入，技师%2已下钟").arg(card, staffNo()),
-                  GlobalConfig::getInstance()->stopServerPrintCount > 0 ? QStringLiteral("结钟单未打印") : QString())
+    QJsonObject memo = orv::heldMemo(sent, before);
+    memo.insert(QStringLiteral("staffNo"), staffNo());
+    if (GlobalConfig::getInstance()->stopServerPrintCount > 0)
+        memo.insert(QStringLiteral("receipt"), QStringLiteral("结钟单未打印"));
+    return storedBookingCheck(card, memo)
+        .sent(QStringLiteral("/bca01/saveHandCardOrder"), body)
         .whenDone([this] {
             m_heldLines.clear();
             emit closeSignal();
@@ -325,6 +326,23 @@ orv::Outcome EndServerVm::bookingCheck(const QString &card, const QVector<new_it
             m_heldLines.clear();
             newItemList()->resetRows(lines);
         });
+}
+
+const QString EndServerVm::kBookingCheck = QStringLiteral("serviceBooking");
+
+orv::Outcome EndServerVm::storedBookingCheck(const QString &card, const QJsonObject &memo)
+{
+    const QVector<new_item_struct> sent = orv::heldLines(memo);
+    const QHash<QString, double> before = orv::orderedBefore(memo);
+    return orv::Outcome(QStringLiteral("手牌%1").arg(card))
+        .probedBy(orv::probe(&Bca01Service::getCardOrderInfo, {{QStringLiteral("cardno"), card}},
+                             [sent, before](GetCardOrderInfo &res) {
+                                 return res.data() && orv::saveBooked(sent, before, res.data()->orderList());
+                             }))
+        .doneSays(QStringLiteral("手牌%1的项目已录入，技师%2已下钟")
+                      .arg(card, memo.value(QStringLiteral("staffNo")).toString()),
+                  memo.value(QStringLiteral("receipt")).toString())
+        .restorable(kBookingCheck, memo);
 }
 
 QJsonObject EndServerVm::bookingBody() const
@@ -398,8 +416,9 @@ bool EndServerVm::saveBatch()
             before.insert(line->orderId(), line->qty());
     }
     const QJsonObject body = bookingBody();
-    auto res = orv::ask(this, [&] { return Bca01Service::getInstance()->batchUpdateOrder(body); },
-                        orv::AskOptions().pending(m_booking, card, [&] { return bookingCheck(card, lines, before); }));
+    auto res = orv::ask(
+        this, [&] { return Bca01Service::getInstance()->batchUpdateOrder(body); },
+        orv::AskOptions().pending(m_booking, card, [&] { return bookingCheck(card, lines, before, body); }));
     if (!res)
         return false;
 

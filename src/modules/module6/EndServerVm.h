@@ -71,6 +71,10 @@ public:
 
     // The booking request of the lines now entered.
     QJsonObject bookingBody() const;
+    // The check of a booking on `card` from its memo (orv::heldMemo of the lines sent and the order
+    // before, "staffNo", "receipt"): at the send and, by the restorer of kBookingCheck, after a restart.
+    static const QString kBookingCheck;
+    static orv::Outcome storedBookingCheck(const QString &card, const QJsonObject &memo);
     // "45分钟 -15", "1小时5分钟 0": served time, then minutes past the due stop (negative: early).
     static QString durationText(const QDateTime &start, const QDateTime &due, const QDateTime &now);
 
@@ -86,7 +90,7 @@ private:
     // The checks of the end and of the booking sent without an answer.
     orv::Outcome endCheck(int sType);
     orv::Outcome bookingCheck(const QString &card, const QVector<new_item_struct> &sent,
-                              const QHash<QString, double> &before);
+                              const QHash<QString, double> &before, const QJsonObject &body);
 
     QString m_staffId;
     bool m_ended = false;   // the end went through on this page: never sent again

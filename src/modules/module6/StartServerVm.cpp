@@ -39,8 +39,9 @@ bool StartServerVm::startServer()
                 {{QStringLiteral("staffId"), m_staffId}, {QStringLiteral("serverStatus"), 1}});
         },
         orv::AskOptions().pending(m_starting, staffNo(), [&] {
-            return orv::clock::serviceCheck(m_staffId, staffNo(), 1)
-                .doneSays(QStringLiteral("技师%1已开始服务").arg(staffNo()));
+            return orv::clock::serviceCheck(
+                staffNo(),
+                orv::clock::serviceMemo(m_staffId, 1, QStringLiteral("技师%1已开始服务").arg(staffNo())));
         }));
     if (!res)
         return false;

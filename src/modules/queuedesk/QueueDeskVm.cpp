@@ -79,14 +79,6 @@ void QueueDeskVm::operate(orv::PendingWatch &watch, const QString &target, const
         MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
 }
 
-orv::Outcome QueueDeskVm::queueCheck(const QString &label, const QString &doneText,
-                                     orv::queue::QueueEffect effect)
-{
-    return orv::queue::queueCheck(label, queueReader(), std::move(effect), m_changeTopic)
-        .doneSays(doneText)
-        .whenDone([this] { m_push->markPending(); });
-}
-
 QString QueueDeskVm::entryName(const QString &orderId) const
 {
     const orv::queue::QueueState shown = shownLists();

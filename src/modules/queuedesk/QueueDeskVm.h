@@ -75,9 +75,6 @@ protected:
     void operate(orv::PendingWatch &watch, const QString &target, const QString &label,
                  ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data,
                  const QString &doneText, QJsonObject effect, bool freshBefore = false);
-    // The check of an operation on this desk's lists, judged by `effect`, named `label`; seen
-    // done, the lists reload.
-    orv::Outcome queueCheck(const QString &label, const QString &doneText, orv::queue::QueueEffect effect);
     // The lists just before a send, from the server; empty (after a message) when they cannot be
     // read. The view model may be gone afterwards (a QPointer tells).
     std::optional<orv::queue::QueueState> listsNow();

@@ -306,10 +306,12 @@ void TestModule4Vm::addRequests()
     QFETCH(QString, cardNo);
     QFETCH(QString, rfid);
     QFETCH(QJsonObject, sent);
+    m_server.routeApi("GET", kList, queue({}));   // read just before the add
     Module4Vm vm;
     vm.setIsNormalCard(normal);
     vm.setIsSameCard(same);
     vm.addQuene(cardNo, rfid);
+    QCOMPARE(count(kList), 1);
     const QJsonObject data = ownKeys(kAdd);
     QCOMPARE(data, sent);
     QCOMPARE(vm.isSameCard(), false);
@@ -318,6 +320,7 @@ void TestModule4Vm::addRequests()
 
 void TestModule4Vm::addNotice()
 {
+    m_server.routeApi("GET", kList, queue({}));
     Module4Vm vm;
     vm.setIsSameCard(true);
     QSignalSpy notices(&vm, &Module4Vm::showMsgSignal);
@@ -337,6 +340,7 @@ void TestModule4Vm::addNotice()
 
 void TestModule4Vm::swipeSendsUid()
 {
+    m_server.routeApi("GET", kList, queue({}));
     Module4Vm vm;
     vm.readingExec("0A1B2C3D");
     vm.readingHandExec("0A1B2C3E");
