@@ -22,7 +22,7 @@ namespace {
 
 QVector<int> s_schedule;                     // empty: the default
 QHash<QString, PendingOutcome *> s_checks;   // operation + '\n' + target
-// Filled by static initialisers of other files: made on first use.
+// Filled by the screen groups' Register::init.
 QHash<QString, PendingOutcome::Restorer> &restorers()
 {
     static QHash<QString, PendingOutcome::Restorer> registered;

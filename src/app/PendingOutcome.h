@@ -184,9 +184,8 @@ public:
     // Forgets the checks held in memory, the store untouched: with restoreStored() a restart (tests).
     static void forgetAll();
 
-    // Registers how checks of `kind` are rebuilt (before the first login; a static initialiser in
-    // the file of the screen does it:
-    //   const bool kRestorable = [] { orv::PendingOutcome::addRestorer(kind, &check); return true; }();
+    // Registers how checks of `kind` are rebuilt, before the first login: the screen group's
+    // Register::init does it, e.g. addRestorer(orv::clock::kAddCheck, &orv::clock::addCheck).
     static void addRestorer(const QString &kind, Restorer restorer);
     // Begins the stored checks that are not held in memory again (a restart; after a login, since
     // probes need a signed session): those less than a day old through their kind's restorer, or

@@ -1,5 +1,6 @@
 #include "modules/module2/Module2Register.h"
 
+#include "app/PendingOutcome.h"
 #include "modules/module2/ChgTpVm.h"
 #include "modules/module2/Module2Vm.h"
 #include "modules/module2/SellSumVm.h"
@@ -15,6 +16,8 @@ Module2Register::Module2Register(QObject *parent)
 
 void Module2Register::init()
 {
+    // a save checked before a restart is checked again after it
+    orv::PendingOutcome::addRestorer(orv::kSaveCheck, &orv::saveOrderCheck);
     qmlRegisterType<Module2Vm>("Module2Vm", 1, 0, "Module2Vm");
     qmlRegisterType<StockQryVm>("StockQryVm", 1, 0, "StockQryVm");
     qmlRegisterType<SellSumVm>("SellSumVm", 1, 0, "SellSumVm");

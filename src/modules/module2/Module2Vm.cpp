@@ -106,12 +106,6 @@ QString targetLabel(const QString &target)
         .arg(key);
 }
 
-// A save checked before a restart is checked again after it.
-const bool kSaveCheckRestorable = [] {
-    orv::PendingOutcome::addRestorer(orv::kSaveCheck, &orv::saveOrderCheck);
-    return true;
-}();
-
 // Quantities are compared on their decimal value: 0.3 - 0.1 - 0.1 leaves 0.1 to refund, not
 // 0.09999999999999998.
 double refundQty(double value)
