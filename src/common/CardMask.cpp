@@ -75,6 +75,16 @@ bool isUidShaped(const QString &token)
     return letter;
 }
 
+// Every card and staff number holds a digit; a word beside a marker ("[SerialPort] 卡号") is no number.
+bool hasDigit(const QStringRef &token)
+{
+    for (const QChar c : token) {
+        if (ascii(c).isDigit())
+            return true;
+    }
+    return false;
+}
+
 void appendMaskedList(QString &out, const QStringRef &numbers)
 {
     int from = 0;
@@ -85,7 +95,11 @@ void appendMaskedList(QString &out, const QStringRef &numbers)
             if (c == QLatin1Char(',') || c == QChar(0xFF0C) || c == QChar(0x3001))
                 sep = i;
         }
-        orv::appendMaskedCardNo(out, numbers.mid(from, sep < 0 ? -1 : sep - from));
+        const QStringRef item = numbers.mid(from, sep < 0 ? -1 : sep - from);
+        if (hasDigit(item))
+            orv::appendMaskedCardNo(out, item);
+        else
+            out.append(item);
         if (sep < 0)
             return;
         out.append(numbers.at(sep));

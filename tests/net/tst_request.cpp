@@ -529,6 +529,8 @@ void TestRequest::cardsMaskedWhereverTheyStand_data()
     const QString kept =
         "消费20261215.00元，订单号XF202612150001，2026-12-15 10:08:01，日期20261215，余额 12345678 元";
     QTest::newRow("amounts, times, dates, orders kept") << none << none << kept << kept;
+    QTest::newRow("a word beside a marker kept") << none << none << "[SerialPort] 卡号: 读卡器Reader 技师"
+                                                 << "[SerialPort] 卡号: 读卡器Reader 技师";
     QTest::newRow("uuid kept") << none << none << "流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427"
                                << "流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427";
 }
