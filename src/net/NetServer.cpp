@@ -311,9 +311,8 @@ bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &
         return false;
     const QString at = last.loggedAt.toString(QStringLiteral("hh:mm:ss.zzz"));
     lock.unlock();
-    qDebug().noquote() << orv::maskCardsInText(
-        QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
-            .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()), at));
+    qDebug().noquote() << QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
+                              .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()), at);
     return true;
 }
 
@@ -340,7 +339,8 @@ void noteStaffNumbers(const QString &jsonText)
 // One exchange in the daily log: (elapsed), URL (a GET's with its JSON), request JSON, reply up to
 // its first zero byte, a large one in part (replyForLog); the log writer puts the time and level
 // in front of each line. A successful GET reply that repeats the last one of its path is one short
-// line. Secrets are masked, card and staff numbers wherever they stand (orv::maskCardsInText), and
+// line. Secrets are masked here, card and staff numbers in the server's message before it is cut;
+// the log handler masks them wherever else they stand (orv::maskCardsInText), and
 // the line is filled in one pass so that a "%1" inside the JSON or the reply stays text.
 void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
                  const QString &jsonText, const QByteArray &reply)
@@ -353,8 +353,8 @@ void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
     const int zero = reply.indexOf('\0');
     const QString replyText = replyForLog(zero < 0 ? reply : reply.left(zero));
     const int generation = LoggerThread::fileGeneration();
-    qDebug().noquote() << orv::maskCardsInText(QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
-                                                   .arg(QString::number(elapsedMs), logUrl, json, replyText));
+    qDebug().noquote() << QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
+                              .arg(QString::number(elapsedMs), logUrl, json, replyText);
     if (method == Get)
         noteLoggedWhole(baseUrl, generation);
 }

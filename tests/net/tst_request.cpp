@@ -68,13 +68,13 @@ QString nonceNo(int n)
     return QStringLiteral("%1").arg(n, 32, 10, QLatin1Char('0'));
 }
 
-// The exchange log lines among captured messages.
+// The exchange log lines among captured messages, masked as the log handler writes every line.
 QStringList exchangeLines(const orvtest::MessageCapture &capture)
 {
     QStringList out;
     for (const QString &line : capture.lines())
         if (line.contains(QLatin1String("\r\nparam:")))
-            out.append(line);
+            out.append(orv::maskCardsInText(line));
     return out;
 }
 
