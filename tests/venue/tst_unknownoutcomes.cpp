@@ -82,6 +82,11 @@ private:
     // rows); false when the place was not reached.
     bool at(const QString &row, const QString &target, const std::function<void(Place &)> &body);
     bool atConsumption(const QString &card, const std::function<void(Place &)> &body);
+    // Sends the call again through the confirmation that it may be booked twice, and waits for the
+    // screen to show the repeat as done.
+    void repeatConfirmed(Place &place);
+    // After a confirmed repeat: sent twice, applied once, no check left, every dialog expected seen.
+    void sentTwiceAppliedOnce(const QString &call, int sentBefore, int appliedBefore);
     // The consumption screen with `card` typed in and loaded; null when it was not reached.
     Module2Vm *openCard(const QString &card, QQuickItem **screen);
     bool atRoom(const QString &roomNo, const QString &dialog, const QString &action, const QString &pageName,
@@ -189,6 +194,24 @@ void TestUnknownOutcomes::neverApplied_data()
     QTest::newRow("open massage room (refused when repeated)") << "openMass" << "104" << "/bba01/openMassRoom";
 }
 
+void TestUnknownOutcomes::repeatConfirmed(Place &place)
+{
+    QString question;
+    QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
+    QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+    QVERIFY2(waitFor("the repeat done on the screen", place.repeated ? place.repeated : place.done,
+                     OutcomeFixture::kCheckEndsWithinMs),
+             qPrintable(QStringLiteral("%1 toasts: %2").arg(QString::fromUtf8(lastWait()), m_fx->toasts().join('|'))));
+}
+
+void TestUnknownOutcomes::sentTwiceAppliedOnce(const QString &call, int sentBefore, int appliedBefore)
+{
+    QCOMPARE(m_fx->sent(call), sentBefore + 2);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
 void TestUnknownOutcomes::neverApplied()
 {
     QFETCH(QString, row);
@@ -213,21 +236,12 @@ void TestUnknownOutcomes::neverApplied()
             m_script->expectDialog("numKeyDlg", QVariantMap{{"dlgResult", false}});   // the next card, after the save
         }
 
-        // sent again only through the confirmation that it may be booked twice
-        QString question;
-        QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
-        QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
-        QVERIFY2(waitFor("the repeat done on the screen", place.repeated ? place.repeated : place.done,
-                         OutcomeFixture::kCheckEndsWithinMs),
-                 qPrintable(QStringLiteral("%1 toasts: %2").arg(QString::fromUtf8(lastWait()), m_fx->toasts().join('|'))));
+        repeatConfirmed(place);
     });
     QVERIFY2(reached, qPrintable(lastWait()));
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_fx->sent(call), sentBefore + 2);
-    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
-    QCOMPARE(orv::PendingOutcome::all().size(), 0);
-    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+    sentTwiceAppliedOnce(call, sentBefore, appliedBefore);
 }
 
 void TestUnknownOutcomes::heldLinesOutliveTheScreen_data()
@@ -360,19 +374,13 @@ void TestUnknownOutcomes::probesReadNothing()
 
         m_script->expectDialog("numKeyDlg",
                                QVariantMap{{"dlgResult", false}});   // the next card, after the save
-        QString question;
-        QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
-        QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
-        QVERIFY2(waitFor("the repeat saved", place.repeated, OutcomeFixture::kCheckEndsWithinMs), lastWait());
+        repeatConfirmed(place);
     });
     m_fx->clearFault(read);
     QVERIFY2(reached, qPrintable(lastWait()));
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(m_fx->sent(call), sentBefore + 2);
-    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
-    QCOMPARE(orv::PendingOutcome::all().size(), 0);
-    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+    sentTwiceAppliedOnce(call, sentBefore, appliedBefore);
 }
 
 void TestUnknownOutcomes::restartDuringCheck_data()
