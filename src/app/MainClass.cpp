@@ -442,10 +442,8 @@ void MainClass::initMqtt()
     m_sseClient = new SseClient();
     m_sseClient->setAppid(m_config->appid());
     connect(m_sseClient, &SseClient::messageReceived, this,
-            [this](const QString &topic, const QString &payload) {
-                qDebug() << topic << orv::payloadForLog(payload);
-                emit mqttSignal(topic, payload);
-            });
+            // the push client logs each event once
+            [this](const QString &topic, const QString &payload) { emit mqttSignal(topic, payload); });
     connect(m_sseClient, &SseClient::reopened, this, &MainClass::pushStreamReopened);
     m_sseClient->connectToServer(QUrl(url, QUrl::TolerantMode));
 }

@@ -271,8 +271,12 @@ QString PendingOutcome::stateNote() const
 
 QString PendingOutcome::logTarget() const
 {
-    // card and staff numbers are logged by their last four characters
+    // A room, an order or a staff number reads whole (the log handler masks a card uid or a known
+    // number wherever it stands); the guest or card after a colon ("card:3A100029", a queue's guest)
+    // shows the last four characters when it is longer, a room after "room:" reads whole.
     const int colon = m_target.indexOf(QLatin1Char(':'));
+    if (colon < 0 || m_target.startsWith(QLatin1String("room:")))
+        return m_target;
     return m_target.left(colon + 1) + maskCardNo(m_target.mid(colon + 1));
 }
 

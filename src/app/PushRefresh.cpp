@@ -47,7 +47,13 @@ bool PushRefresh::passError(const QString &msg)
         return true;
     reload->m_failed = true;
     if (reload->m_background && reload->m_failureShown) {
-        qDebug().noquote() << "background refresh failed again, not shown:" << orv::messageForLog(msg);
+        // The message once per streak: a stuck server repeats it at every push.
+        const QString subject = QStringLiteral("background refresh failed again, not shown:");
+        const QString repeat = reload->m_notShown.failed(msg.toUtf8(), subject);
+        if (repeat.isEmpty())
+            qDebug().noquote() << subject << orv::messageForLog(msg);
+        else
+            qDebug().noquote() << repeat;
         return false;
     }
     reload->m_failureShown = true;
@@ -131,8 +137,11 @@ void PushRefresh::runReload(bool background)
     s_current = outer;
     if (!alive)
         return;
-    if (!m_failed)
-        m_failureShown = false;
+    if (!m_failed && std::exchange(m_failureShown, false)) {
+        const QString end = m_notShown.succeeded(QStringLiteral("background refresh"));
+        if (!end.isEmpty())
+            qDebug().noquote() << end;
+    }
     m_reloading = false;
     if (m_running)
         m_timer.start();

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 constexpr qint64 kLogKeepSeconds = 604800;
 }
@@ -58,6 +60,31 @@ void logerOutput(QtMsgType type, const QMessageLogContext &context, const QStrin
         LoggerThread::instance()->logAndFlush(line);
     else
         LoggerThread::instance()->log(line);
+}
+
+QString orv::FailureStreak::failed(const QByteArray &failure, const QString &subject)
+{
+    const int generation = LoggerThread::fileGeneration();
+    if (m_times > 0 && failure == m_failure && generation == m_generation) {
+        ++m_times;
+        return QStringLiteral("%1 same failure again, %2 times since %3")
+            .arg(subject, QString::number(m_times), m_since.toString(QStringLiteral("hh:mm:ss")));
+    }
+    m_failure = failure;
+    m_times = 1;
+    m_since = QDateTime::currentDateTime();
+    m_generation = generation;
+    return QString();
+}
+
+QString orv::FailureStreak::succeeded(const QString &subject)
+{
+    const int times = std::exchange(m_times, 0);
+    m_failure.clear();
+    if (times < 2)
+        return QString();
+    return QStringLiteral("%1 succeeded again after the same failure %2 times since %3")
+        .arg(subject, QString::number(times), m_since.toString(QStringLiteral("hh:mm:ss")));
 }
 
 void removeExpiredLogs(const QString &logDir, qint64 nowSecs)

@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QTextCodec>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -18,6 +19,15 @@ QBasicMutex g_dirMutex;
 QString *g_dirOverride = nullptr; // set only by tests, kept for the life of the process
 std::atomic<int> g_generation{0};
 constexpr int kWarnEveryMs = 60000;
+
+bool isOutOfSpace(int error)
+{
+#ifdef EDQUOT
+    if (error == EDQUOT)
+        return true;
+#endif
+    return error == ENOSPC || error == EFBIG;
+}
 
 qint64 queuedSize(const QString &line)
 {
@@ -250,11 +260,6 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
         m_dropped = 0;
         m_queuedBytes = 0;
     }
-    if (dropped > 0) {
-        batch.prepend(stampedLine(
-            QtWarningMsg,
-            QStringLiteral("log writer: %1 lines dropped while the log could not be written").arg(dropped)));
-    }
 
     int written = 0;
     while (written < batch.size() && (m_running || !stopWhenHalted)) {
@@ -263,57 +268,93 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
             if (!m_file.isOpen())
                 break;   // the next pass opens again
         }
-        if (!writeLine(batch.at(written)))
+        QByteArray bytes;
+        if (dropped > 0) {
+            // Said once, with the first line that reaches the disk again.
+            bytes =
+                stampedLine(QtWarningMsg,
+                            QStringLiteral("log writer: %1 lines dropped while the log could not be written")
+                                .arg(dropped))
+                    .toLocal8Bit();
+            bytes.append('\n');
+        }
+        bytes.append(batch.at(written).toLocal8Bit());
+        bytes.append('\n');
+        if (!writeLine(bytes))
             break;
+        dropped = 0;
         ++written;
     }
-    if (written > 0 || batch.isEmpty())
+    // The wait grows while the disk takes only part of what comes.
+    if (written == batch.size())
         m_retryMs = 0;
 
     if (written < batch.size()) {
-        // What was not written goes back to the head of the queue for the next pass; the drop line
-        // is made again from the count.
-        int from = written;
-        qint64 dropLine = 0;
-        if (dropped > 0 && written == 0) {
-            from = 1;
-            dropLine = dropped;
-        }
+        // What was not written goes back to the head of the queue for the next pass.
         QMutexLocker lock(&m_linesMutex);
-        QStringList rest = batch.mid(from);
+        QStringList rest = batch.mid(written);
         for (const QString &line : qAsConst(rest))
             m_queuedBytes += queuedSize(line);
         rest.append(m_lines);
         m_lines.swap(rest);
-        m_dropped += dropLine;
+        m_dropped += dropped;
         dropOverCapLocked();
     }
 }
 
-bool LoggerThread::writeLine(const QString &line)
+bool LoggerThread::writeLine(const QByteArray &bytes)
 {
-    QByteArray bytes = line.toLocal8Bit();
-    bytes.append('\n');
-    if (writeBytes(bytes))
-        return true;
-    // Most often the disk is full: room made by the oldest other log file may take the line.
-    if (removeOldestOtherFile() && writeBytes(bytes))
-        return true;
-    failedLocked(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+    for (;;) {
+        if (writeBytes(bytes))
+            return true;
+        if (!m_outOfSpace)
+            break;
+        // Room made by the oldest other log file may take the line; with none left, a new part in
+        // place of the open one, so that the newest lines are on disk while it stays full.
+        if (removeOldestOtherFile())
+            continue;
+        const QString full = m_file.fileName();
+        if (!restartPartLocked())
+            break;
+        warnLocked(QStringLiteral("no space left on writing %1: deleted it, writing on in %2")
+                       .arg(full, m_file.fileName()));
+    }
+    failedLocked(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_writeError));
     return false;
 }
 
 // The whole line or nothing: what a short write left is cut off again.
 bool LoggerThread::writeBytes(const QByteArray &bytes)
 {
+    errno = 0;
     const qint64 done = m_opts.write ? m_opts.write(m_file, bytes) : m_file.write(bytes);
+    const int error = errno;
     if (done == bytes.size()) {
         m_fileSize += bytes.size();
         return true;
     }
     if (done > 0 && !m_file.resize(m_fileSize))
         m_fileSize = m_file.size();
+    // A short write means the disk is full; QFile names no error for it.
+    m_outOfSpace = done >= 0 || isOutOfSpace(error);
+    if (m_outOfSpace)
+        m_writeError = QStringLiteral("no space left");
+    else
+        m_writeError = error != 0 ? qt_error_string(error) : m_file.errorString();
     return false;
+}
+
+// The disk is full and the open part is the only log file left: it goes, and the next part takes
+// the lines. False when that frees nothing (the part is empty) or the next part cannot be opened.
+bool LoggerThread::restartPartLocked()
+{
+    if (m_fileSize <= 0)
+        return false;
+    const QString full = m_file.fileName();
+    m_file.close();
+    QFile::remove(full);
+    startNextPartLocked();
+    return m_file.isOpen();
 }
 
 // The day's oldest part but the open one, else the oldest log file of another day.
@@ -347,12 +388,17 @@ bool LoggerThread::removeOldestOtherFile() const
 void LoggerThread::failedLocked(const QString &what)
 {
     m_retryMs = m_retryMs > 0 ? qMin(m_retryMs * 2, m_opts.retryMaxMs) : qMax(1, m_opts.reopenIntervalMs);
+    warnLocked(
+        QStringLiteral("%1; retrying, queued lines kept up to %2 bytes").arg(what).arg(m_opts.queueCap));
+}
+
+// On standard error (or Options::warn), once a minute at most.
+void LoggerThread::warnLocked(const QString &what)
+{
     if (m_warned.isValid() && m_warned.elapsed() < kWarnEveryMs)
         return;
     m_warned.start();
-    const QString message = QStringLiteral("log writer: %1; retrying, queued lines kept up to %2 bytes")
-                                .arg(what)
-                                .arg(m_opts.queueCap);
+    const QString message = QStringLiteral("log writer: %1").arg(what);
     if (m_opts.warn) {
         m_opts.warn(message);
     } else {

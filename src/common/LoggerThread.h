@@ -19,10 +19,12 @@
 // error among them, are always on disk. A part's name is fixed when it is opened: a running
 // program keeps its part past midnight until the part passes the cap; the next part then belongs
 // to the day it is opened on.
-// The queue is bounded: past its cap the oldest lines go, and one line says how many once writing
-// works again. A write that fails deletes the oldest other log file and tries once more; when that
-// fails too the writer waits ever longer before trying again (a full disk, a read-only folder), and
-// a line is written whole or not at all.
+// The queue is bounded: past its cap the oldest lines go, and one line says how many, written with
+// the first line that reaches the disk again. A write that finds the disk full deletes the oldest
+// other log file and tries again, and when none is left starts a new part in place of the open one,
+// so the newest lines reach a disk that stays full. When a write still fails the writer waits ever
+// longer before trying again (a full disk, a read-only folder) until a pass writes all it has, and
+// says why ("no space left"). A line is written whole or not at all.
 class LoggerThread : public QThread
 {
     Q_OBJECT
@@ -87,10 +89,12 @@ private:
     int newestPart(const QDate &day) const;
     void removeOldParts(const QDate &day, int newest) const;
     void writeQueueLocked(bool stopWhenHalted);
-    bool writeLine(const QString &line);
+    bool writeLine(const QByteArray &bytes);
     bool writeBytes(const QByteArray &bytes);
     bool removeOldestOtherFile() const;
+    bool restartPartLocked();
     void failedLocked(const QString &what);
+    void warnLocked(const QString &what);
     void dropOverCapLocked();
     void pause(int ms);
     void stopWriter();
@@ -107,6 +111,8 @@ private:
     qint64 m_fileSize = 0;
     int m_retryMs = 0;        // 0 while writing works; else the pause before the next try
     QElapsedTimer m_warned;   // since the last failure report
+    bool m_outOfSpace = false;   // the last failed write found the disk full
+    QString m_writeError;        // what the last failed write found
 
     mutable QMutex m_linesMutex;   // m_lines, m_queuedBytes, m_dropped
     QStringList m_lines;

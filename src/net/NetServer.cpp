@@ -40,8 +40,8 @@ qint64 nowMs()
 enum class Shown {
     AsIs,
     Hidden,   // secrets and a guest's binding code: "***"
-    Card,     // hand-card and staff-card numbers: the last four characters of each
-    Text,     // the server's message: card numbers named in it masked (orv::maskCardsInText)
+    Card,     // hand-card and staff-card numbers: the last four characters of each longer one
+    Text,     // the server's message: the card uids and known numbers in it masked (orv::maskCardsInText)
 };
 
 Shown shownAs(const QStringRef &name)
@@ -271,25 +271,39 @@ QString maskUrl(const QString &url)
 
 QString codeText(const QJsonValue &value);
 
-// The last reply logged for each GET path (its digest and size; whether it was a success, once an
-// identical one came; when it was logged and into which log file): most reloads bring what the last
-// one did, and the log needs it once per file.
+// The last successful reply logged for each GET path (its digest and size; when it was logged and
+// into which log file): most reloads bring what the last one did, and the log needs it once per file.
 struct LoggedReply
 {
     QByteArray digest;
     int size = -1;
-    int success = -1;   // unknown until a repeat asks
     QDateTime loggedAt;
     int generation = -1;   // LoggerThread::fileGeneration() when it was logged
 };
-QMutex s_loggedMutex;
+QMutex s_loggedMutex;   // s_loggedReplies, s_failures
 QHash<QString, LoggedReply> s_loggedReplies;
+// The failures in a row of each path: a stuck server's repeats are one short line each.
+QHash<QString, orv::FailureStreak> s_failures;
 
-bool isSuccessReply(const QByteArray &reply)
+// What makes two failed replies the same failure: the request, the HTTP status and the envelope's
+// code and message (or the whole reply when it is not the server's JSON). Empty for a success.
+QByteArray failureOf(const QString &jsonText, int httpStatus, const QByteArray &reply,
+                     const QJsonDocument &document)
 {
-    const QJsonObject object = QJsonDocument::fromJson(reply).object();
-    return object.contains(QStringLiteral("code"))
-        && codeText(object.value(QStringLiteral("code"))) == orv::ResultCode::Ok;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (document.isObject()) {
+        const QJsonObject object = document.object();
+        const QString code = object.contains(QStringLiteral("code"))
+            ? codeText(object.value(QStringLiteral("code")))
+            : QString();
+        if (code == orv::ResultCode::Ok)
+            return QByteArray();
+        hash.addData((code + QLatin1Char('\n') + object.value(QStringLiteral("msg")).toString()).toUtf8());
+    } else {
+        hash.addData(reply);
+    }
+    hash.addData(QByteArray::number(httpStatus) + '\n' + jsonText.toUtf8());
+    return hash.result();
 }
 
 // A successful GET reply byte for byte the one last logged for its path, in the file the log is
@@ -302,13 +316,9 @@ bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &
     LoggedReply &last = s_loggedReplies[baseUrl];
     if (last.size != reply.size() || last.digest != digest
         || last.generation != LoggerThread::fileGeneration() || !last.loggedAt.isValid()) {
-        last = LoggedReply{digest, int(reply.size()), -1, QDateTime(), -1};
+        last = LoggedReply{digest, int(reply.size()), QDateTime(), -1};
         return false;
     }
-    if (last.success < 0)
-        last.success = isSuccessReply(reply) ? 1 : 0;
-    if (last.success == 0)
-        return false;
     const QString at = last.loggedAt.toString(QStringLiteral("hh:mm:ss.zzz"));
     lock.unlock();
     qDebug().noquote() << QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
@@ -336,26 +346,53 @@ void noteStaffNumbers(const QString &jsonText)
         orv::noteCardNumber(request.value(key).toString());
 }
 
+// The streak of failures of a path, given this reply's failure (empty: a success): the line to log
+// in place of the whole record, or the line that ends a streak ahead of it; empty for none.
+QString streakLine(const QString &subject, const QString &baseUrl, const QByteArray &failure, bool *instead)
+{
+    QMutexLocker lock(&s_loggedMutex);
+    *instead = !failure.isEmpty();
+    if (failure.isEmpty()) {
+        const auto streak = s_failures.find(baseUrl);
+        if (streak == s_failures.end())
+            return QString();
+        const QString end = streak->succeeded(subject);
+        s_failures.erase(streak);
+        return end;
+    }
+    return s_failures[baseUrl].failed(failure, subject);
+}
+
 // One exchange in the daily log: (elapsed), URL (a GET's with its JSON), request JSON, reply up to
 // its first zero byte, a large one in part (replyForLog); the log writer puts the time and level
 // in front of each line. A successful GET reply that repeats the last one of its path is one short
-// line. Secrets are masked here, card and staff numbers in the server's message before it is cut;
-// the log handler masks them wherever else they stand (orv::maskCardsInText), and
-// the line is filled in one pass so that a "%1" inside the JSON or the reply stays text.
-void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method,
-                 const QString &jsonText, const QByteArray &reply)
+// line; so is a failure that repeats the last one of its path (`failure`: failureOf()), and the
+// first success after such repeats says how many came. Secrets are masked here, card and staff
+// numbers in the server's message before it is cut; the log handler masks them wherever else they
+// stand (orv::maskCardsInText), and the line is filled in one pass so that a "%1" inside the JSON
+// or the reply stays text.
+void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
+                 const QByteArray &reply, const QByteArray &failure)
 {
     noteStaffNumbers(jsonText);
     const QString json = maskSecrets(jsonText);
     const QString logUrl = method == Get ? baseUrl + QStringLiteral("&data=") + json : baseUrl;
-    if (method == Get && loggedAsUnchanged(elapsedMs, baseUrl, logUrl, reply))
+    bool instead = false;
+    const QString streak = streakLine(QStringLiteral("(%1) %2").arg(QString::number(elapsedMs), baseUrl),
+                                      baseUrl, failure, &instead);
+    if (!streak.isEmpty()) {
+        qDebug().noquote() << streak;
+        if (instead)
+            return;
+    }
+    if (failure.isEmpty() && method == Get && loggedAsUnchanged(elapsedMs, baseUrl, logUrl, reply))
         return;
     const int zero = reply.indexOf('\0');
     const QString replyText = replyForLog(zero < 0 ? reply : reply.left(zero));
     const int generation = LoggerThread::fileGeneration();
     qDebug().noquote() << QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
                               .arg(QString::number(elapsedMs), logUrl, json, replyText);
-    if (method == Get)
+    if (method == Get && failure.isEmpty())
         noteLoggedWhole(baseUrl, generation);
 }
 
@@ -419,6 +456,13 @@ void appendMasked(QString &out, const QString &text, int from, int to)
 }
 
 }   // namespace
+
+void logReply(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
+              const QByteArray &reply, int httpStatus, const QJsonDocument &document)
+{
+    logExchange(elapsedMs, baseUrl, method, jsonText, reply,
+                failureOf(jsonText, httpStatus, reply, document));
+}
 
 QString maskSecrets(const QString &text)
 {
@@ -663,13 +707,13 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
 
         const QByteArray reply = worker->readAll();
         const int httpStatus = worker->httpStatus();
-        logExchange(elapsed.elapsed(), base, request.method, jsonText, reply);
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+        logReply(elapsed.elapsed(), base, request.method, jsonText, reply, httpStatus, document);
         releaseWorker();
 
         // Not the server's answer (a proxy's error page, another program on the port): the code
         // stays empty, so no caller takes it for success, and the message says what came.
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
             // A gateway's error page to a POST that went out: the server behind it may have done it.
             if (request.method == Post && isGatewayError(httpStatus)) {

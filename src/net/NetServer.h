@@ -5,6 +5,7 @@
 #include "serializer/QJsonSerializer.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -19,9 +20,17 @@ namespace NetWorkUtls {
 // A JSON text as the log shows it, at any depth: the values of secret members ("passwd", "cardUid",
 // "token", "secret", "deviceKey", "deviceSecret") and a guest's binding code ("qrcode") become
 // "***"; card numbers ("cardNo", "cardno", "hardCardNo", "hardCardId", "billCard", the comma-joined
-// "cardnos", the entries of "cards" and "cardList") show their last four characters each.
+// "cardnos", the entries of "cards" and "cardList") longer than four characters show their last four
+// each, and are noted (orv::noteCardNumber) so the log masks them wherever else they stand.
 // Everything else is kept byte for byte. Works on text that is not valid JSON as well.
 QString maskSecrets(const QString &text);
+
+// The exchange record of one reply as the request road logs it, `document` being the reply parsed:
+// whole, or one short line for a successful GET that repeats the last one logged for its path and
+// for a failure that repeats the last one of its path (orv::FailureStreak). Tests drive a stuck
+// server's replies through it directly.
+void logReply(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
+              const QByteArray &reply, int httpStatus, const QJsonDocument &document);
 
 // The request sender. Services reach it through orv::call<T>() (net/ApiCall.h), which builds one
 // on its stack for each call. api<T>() adds the terminal's identity, signs, sends on a worker

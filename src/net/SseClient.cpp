@@ -1,6 +1,7 @@
 #include "net/SseClient.h"
 
 #include "common/CardMask.h"
+#include "net/NetServer.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -187,7 +188,6 @@ void SseClient::parseEvent(const QByteArray &block)
 
     const int code = envelope.value(QLatin1String("code")).toInt(0);
     const QString appid = envelope.value(QLatin1String("appid")).toString();
-    qDebug() << code << appid;
     if (code != 0 || appid != m_appid)
         return;
 
@@ -198,7 +198,8 @@ void SseClient::parseEvent(const QByteArray &block)
         return;
     const QString payload = body.value(QLatin1String("payload")).toString();
 
-    qDebug() << "sse topic" << topic << "payload" << orv::payloadForLog(payload);
+    // Once per event, cut like a server's message; card members show their last four characters.
+    qDebug() << "sse topic" << topic << "payload" << orv::messageForLog(NetWorkUtls::maskSecrets(payload));
     emit messageReceived(topic, payload);
 }
 

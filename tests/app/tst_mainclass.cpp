@@ -282,15 +282,15 @@ void TestMainClass::pushStreamOpened()
     server.pushEvent(FakeCloudServer::envelope("app1", "STAFFSTATUS", "x"));
     server.pushEvent(FakeCloudServer::envelope("app1", "ZYCALL_DATA_5", R"([{"cardNo":"0A1B2C3D"}])"));
     QTRY_COMPARE(pushes.count(), 3);
-    // The controller's own line masks the card (the push client's own log line is not ours).
-    QStringList ours;
+    // One log line per event (the push client's), the card masked.
+    QStringList logged;
     for (const QString &line : capture.lines()) {
-        if (line.startsWith("\"ZYCALL_DATA_5\""))
-            ours.append(line);
+        if (line.contains("ZYCALL_DATA_5"))
+            logged.append(line);
     }
-    QCOMPARE(ours.size(), 1);
-    QVERIFY2(ours.first().contains("****2C3D") && !ours.first().contains("0A1B2C3D"),
-             qPrintable(ours.first()));
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.first().contains("****2C3D") && !logged.first().contains("0A1B2C3D"),
+             qPrintable(logged.first()));
     QCOMPARE(pushes.at(0).at(0).toString(), QStringLiteral("ROOMSTATUS"));
     QCOMPARE(pushes.at(1).at(1).toString(), QStringLiteral("x"));
 
@@ -479,7 +479,8 @@ void TestMainClass::announcements()
 
     orvtest::MessageCapture capture;
     emit controller->mqttSignal(topic, payload);   // the controller's own handler listens
-    QVERIFY(!capture.contains("A12") && !capture.contains("A 1 2") && !capture.contains("8 8"));
+    // the log shows a card as it stands (four characters or fewer, whole), never spelled for speech
+    QVERIFY(!capture.contains("A 1 2") && !capture.contains("8 8"));
     QStringList entries;
     for (const tts_data &entry : controller->speechQueue())
         entries.append(QString::number(entry.count) + "|" + entry.text);

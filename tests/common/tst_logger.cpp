@@ -3,10 +3,13 @@
 #include <QProcess>
 #include <QtConcurrent>
 
+#include <cerrno>
 #include <memory>
+#include <utility>
 
 #include <utime.h>
 
+#include "common/CardMask.h"
 #include "common/LogHandler.h"
 #include "common/LoggerThread.h"
 
@@ -82,6 +85,8 @@ private slots:
     void stampedLines_data();
     void stampedLines();
     void prepareLogInstallsHandler();
+    void maskedThroughTheHandler_data();
+    void maskedThroughTheHandler();
 
 private:
     LoggerThread::Options fastOptions();
@@ -224,11 +229,13 @@ void TestLogger::unwritableDirectoryLosesNothing()
 }
 
 // A disk of a fixed size under the log folder: a write takes what still fits (a short write when
-// the line does not), deleting a file makes room, and the room comes back when the test says so.
+// the line does not; nothing at all fails as a full disk does), deleting a file makes room, and the
+// room comes back when the test says so.
 struct FakeDisk
 {
     QString dir;
     std::atomic<qint64> capacity{0};
+    std::atomic<int> failedWrites{0};
 
     qint64 used() const
     {
@@ -242,52 +249,83 @@ struct FakeDisk
         const qint64 room = qMax<qint64>(0, capacity - used());
         if (room >= bytes.size())
             return file.write(bytes);
-        return room > 0 ? file.write(bytes.left(int(room))) : -1;
+        const_cast<FakeDisk *>(this)->failedWrites++;
+        if (room > 0)
+            return file.write(bytes.left(int(room)));
+        errno = ENOSPC;
+        return -1;
     }
 };
 
-// A disk that fills up mid-day and a folder that cannot be written: the queue stays bounded, the
-// day's oldest part and then older days make room, no line is torn or written twice, and once
-// the disk takes lines again the newest ones are there after a line saying how many went.
+// A disk that fills up and a folder that cannot be written: the queue stays bounded, the day's
+// oldest part and then older days make room, and with none left the open part gives way to a new
+// one, so the newest line is on disk while the disk stays full. No line is torn or written twice;
+// once the disk takes lines again the newest ones are there, after one line saying how many went.
+// While nothing can be written the wait before each try grows, and the warning says why.
 void TestLogger::boundedWhileTheDiskFails_data()
 {
     QTest::addColumn<bool>("readOnly");
-    QTest::newRow("disk fills up mid-day") << false;
-    QTest::newRow("folder not writable") << true;
+    QTest::addColumn<bool>("olderFiles");   // an older day's log and the day's first part
+    QTest::addColumn<qint64>("capacity");   // of the disk, for the log folder; 0: no limit
+    QTest::addColumn<int>("lineChars");
+    QTest::addColumn<bool>("newestWhileFull");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("disk fills up mid-day")
+        << false << true << qint64(3 * 3001 + 8 + 2000) << 99 << true << "no space left";
+    QTest::newRow("disk fills up, the open part the only file")
+        << false << false << qint64(5000) << 99 << true << "no space left";
+    QTest::newRow("disk full, room for a short line only")
+        << false << false << qint64(1000) << 1199 << false << "no space left";
+    QTest::newRow("folder not writable") << true << false << qint64(0) << 99 << false << "cannot open";
 }
 
 void TestLogger::boundedWhileTheDiskFails()
 {
     QFETCH(bool, readOnly);
+    QFETCH(bool, olderFiles);
+    QFETCH(qint64, capacity);
+    QFETCH(int, lineChars);
+    QFETCH(bool, newestWhileFull);
+    QFETCH(QString, cause);
     const QString parent = QFileInfo(m_dir).absolutePath();
     QVERIFY(QDir().mkpath(parent));
     auto disk = std::make_shared<FakeDisk>();
     disk->dir = m_dir;
+    disk->capacity = capacity > 0 ? capacity : 1 << 30;
     const QByteArray old(3000, 'o');
     if (readOnly) {
         writeFile(m_dir, "not a directory");   // every open fails, as in a folder the program may not write
-        disk->capacity = 1 << 30;
     } else {
         QVERIFY(QDir().mkpath(m_dir));
+    }
+    if (olderFiles) {
         writeFile(m_dir + QStringLiteral("/2024-04-30.log"), old + '\n');
         writeFile(m_dir + QStringLiteral("/2024-05-01.log"), old + '\n');
         writeFile(m_dir + QStringLiteral("/2024-05-01.1.log"), "earlier\n");
-        disk->capacity = 3 * 3001 + 8 + 2000;
     }
     QStringList warnings;
     QMutex warnMutex;
     LoggerThread::Options o = fastOptions();
     o.queueCap = 16 * 1024;
+    o.retryMaxMs = 1000;
     o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
     o.warn = [&](const QString &w) {
         QMutexLocker lock(&warnMutex);
         warnings << w;
     };
-    const auto line = [](int i) {
-        return QStringLiteral("line %1 ").arg(i, 5, 10, QLatin1Char('0')).leftJustified(99, 'x');
+    const auto line = [lineChars](int i) {
+        return QStringLiteral("line %1 ").arg(i, 5, 10, QLatin1Char('0')).leftJustified(lineChars, 'x');
     };
-    const int lines = 3000;   // 600 KB of text against a 16 KiB queue
+    const auto onDisk = [this] {
+        QByteArray text;
+        for (const QString &name : QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name))
+            text += readAll(m_dir + QLatin1Char('/') + name);
+        return text;
+    };
+    const int lines = 3000;   // 600 KB of text or more against a 16 KiB queue
+    const qint64 lineBytes = 2 * (lineChars + 1);
     qint64 most = 0;
+    int failedWhileFull = 0;
     {
         LoggerThread writer(o);
         for (int i = 0; i < lines; ++i) {
@@ -297,9 +335,13 @@ void TestLogger::boundedWhileTheDiskFails()
                 QTest::qWait(20);   // passes fail meanwhile
         }
         writer.log(QStringLiteral("error: NEWEST"));
-        QVERIFY2(most <= o.queueCap + 200 * 2, qPrintable(QString::number(most)));
-        QTest::qWait(100);
-        QVERIFY(writer.queuedBytes() <= o.queueCap + 200 * 2);
+        QVERIFY2(most <= o.queueCap + lineBytes, qPrintable(QString::number(most)));
+        if (newestWhileFull) {
+            QTRY_VERIFY(onDisk().endsWith("error: NEWEST\n"));
+        }
+        QTest::qWait(300);
+        QVERIFY(writer.queuedBytes() <= o.queueCap + lineBytes);
+        failedWhileFull = disk->failedWrites;
 
         // Room again.
         if (readOnly) {
@@ -308,42 +350,57 @@ void TestLogger::boundedWhileTheDiskFails()
         } else {
             disk->capacity = 1 << 30;
         }
-        QTRY_VERIFY(readAll(m_dir + QStringLiteral("/2024-05-01.1.log")).endsWith("error: NEWEST\n")
-                    || readAll(m_dir + QStringLiteral("/2024-05-01.log")).endsWith("error: NEWEST\n"));
+        QTRY_VERIFY(onDisk().endsWith("error: NEWEST\n"));
         QTRY_COMPARE(writer.queuedBytes(), qint64(0));
     }
-    if (!readOnly) {
+    if (olderFiles) {
         QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-05-01.log")));   // the day's oldest part
         QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-04-30.log")));   // then an older day
     }
+    if (newestWhileFull) {
+        // the open part went too, for a new one
+        QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-05-01.1.log")));
+        QCOMPARE(QDir(m_dir).entryList(QDir::Files).size(), 1);
+    } else if (!readOnly) {
+        // nothing was written while the disk was full: the writer waited ever longer (10, 20, 40 ms,
+        // ...), not a pass (5 ms) after each try
+        QVERIFY2(failedWhileFull <= 10, qPrintable(QString::number(failedWhileFull)));
+    }
 
     // Every line whole and once; the lines kept are the newest, after the count of those dropped.
-    QByteArray text;
-    for (const QString &name : QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name))
-        text += readAll(m_dir + QLatin1Char('/') + name);
     const QRegularExpression dropLine(QStringLiteral(
         "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} warning log writer: (\\d+) lines dropped"));
     QSet<int> seen;
     int dropped = 0;
-    for (const QByteArray &raw : text.split('\n')) {
+    int dropLines = 0;
+    int last = -1;
+    for (const QByteArray &raw : onDisk().split('\n')) {
         const QString l = QString::fromLocal8Bit(raw);
         if (l.isEmpty() || l == QLatin1String("earlier") || l == QLatin1String("error: NEWEST"))
             continue;
         const QRegularExpressionMatch drop = dropLine.match(l);
         if (drop.hasMatch()) {
             dropped += drop.captured(1).toInt();
+            ++dropLines;
             continue;
         }
         const int i = l.mid(5, 5).toInt();
         QVERIFY2(l == line(i), qPrintable(l));
-        QVERIFY2(!seen.contains(i), qPrintable(l));
+        QVERIFY2(!seen.contains(i) && i > last, qPrintable(l));
         seen.insert(i);
+        last = i;
     }
-    QVERIFY(dropped > 0);
     QVERIFY(seen.contains(lines - 1));
-    QCOMPARE(seen.size() + dropped, lines);
+    if (newestWhileFull) {
+        QVERIFY(seen.size() + dropped < lines);   // deleted parts took lines with them
+    } else {
+        // nothing reached the disk until there was room: one line counts every line dropped
+        QCOMPARE(dropLines, 1);
+        QCOMPARE(seen.size() + dropped, lines);
+    }
     QMutexLocker lock(&warnMutex);
     QCOMPARE(warnings.size(), 1);   // once a minute at most
+    QVERIFY2(warnings.first().contains(cause), qPrintable(warnings.first()));
 }
 
 void TestLogger::manyThreads()
@@ -488,6 +545,115 @@ void TestLogger::prepareLogInstallsHandler()
     QVERIFY2(lines.at(0).endsWith(" debug through the handler"), lines.at(0).constData());
     QVERIFY2(stamp.match(QString::fromLocal8Bit(lines.at(1))).hasMatch(), lines.at(1).constData());
     QVERIFY2(lines.at(1).endsWith(" warning a warning"), lines.at(1).constData());
+}
+
+namespace {
+
+struct MaskRow
+{
+    const char *name;
+    QString noted;   // a number the program read or sent before
+    QString text;
+    QString logged;
+};
+
+// What the log shows of a line: card uids, however they are spelled, and the card and staff numbers
+// the program knows show their last four characters; everything else reads as it is.
+const QVector<MaskRow> &maskRows()
+{
+    static const QVector<MaskRow> rows{
+        // hidden
+        {"uid, hyphen", {}, "卡片3A-100029无效", "卡片****0029无效"},
+        {"uid, hyphen, after a card word", {}, "手牌3A-100029", "手牌****0029"},
+        {"uid, blank", {}, "卡号 3A 100029 无效", "卡号 ****0029 无效"},
+        {"uid in byte groups", {}, "uid: 3a 10 00 29", "uid: ****0029"},
+        {"uid after NO", {}, "NO3A100029", "NO****0029"},
+        {"uid after ID, lower case", {}, "id3a10002b已停用", "id****002b已停用"},
+        {"uid, full width", {}, "３Ａ１０００２９已停用", "****００２９已停用"},
+        {"uid, full width, split", {}, "卡３Ａ－１０００２９", "卡****００２９"},
+        {"uid, lower case", {}, "卡3a10002b余额不足", "卡****002b余额不足"},
+        {"uids, quoted", {}, R"(cardUid "3A100029", 「3A10002A」)", R"(cardUid "****0029", 「****002A」)"},
+        {"uids, a list with blanks",
+         {},
+         "手牌 3A100029 , 3A10002A 、 3a10002b，3A10002C",
+         "手牌 ****0029 , ****002A 、 ****002b，****002C"},
+        {"uid before its word", {}, "[3A100029]手牌已结账", "[****0029]手牌已结账"},
+        {"a card read before", "1234567", "手牌为1234567的客人", "手牌为****4567的客人"},
+        {"a card read before, full width", "5566778", "５５６６７７８不能结账", "****６７７８不能结账"},
+        {"a staff number sent before, after letters", "80812", "技师NO80812正在上钟，工号80812",
+         "技师NO****0812正在上钟，工号****0812"},
+        {"a card read before, in a list", "1100041", "手牌1100041、1100041未结账",
+         "手牌****0041、****0041未结账"},
+        // kept
+        {"room before a card word", {}, "房间302手牌0050已开房", "房间302手牌0050已开房"},
+        {"amount before a card word", {}, "消费¥1234.50手牌0051", "消费¥1234.50手牌0051"},
+        {"order before a card word", {}, "订单20261216000124手牌0052", "订单20261216000124手牌0052"},
+        {"time before a card word", {}, "02:10:00手牌0053", "02:10:00手牌0053"},
+        {"count after a card word", {}, "手牌3张", "手牌3张"},
+        {"four-character card numbers",
+         {},
+         "手牌[0041]、手牌No.0044、0047号手牌、手牌A012",
+         "手牌[0041]、手牌No.0044、0047号手牌、手牌A012"},
+        {"a staff number of three", {}, "服务员[801]，工号 801", "服务员[801]，工号 801"},
+        {"an amount equal to a known number", "12345", "消费12345.00元", "消费12345.00元"},
+        {"a check's target",
+         {},
+         "pending outcome: addTime 301 done at the server; room:302",
+         "pending outcome: addTime 301 done at the server; room:302"},
+        {"dates, a UUID, nine hex digits",
+         {},
+         "2026-12-16 流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427 3A1000299",
+         "2026-12-16 流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427 3A1000299"},
+        {"words beside a card word",
+         {},
+         "[SerialPort] 卡号: 读卡器Reader 技师",
+         "[SerialPort] 卡号: 读卡器Reader 技师"},
+    };
+    return rows;
+}
+
+}   // namespace
+
+void TestLogger::maskedThroughTheHandler_data()
+{
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < maskRows().size(); ++i)
+        QTest::newRow(maskRows().at(i).name) << i;
+}
+
+// Each line written through the program's handler and read back from the day's file. The first
+// row writes them all, so that one pass of the writer takes them.
+void TestLogger::maskedThroughTheHandler()
+{
+    QFETCH(int, row);
+    const auto tag = [](int i) { return QStringLiteral("[mask %1] ").arg(i); };
+    static bool written = false;
+    if (!std::exchange(written, true)) {
+        const QtMessageHandler testHandler = qInstallMessageHandler(logerOutput);
+        for (int i = 0; i < maskRows().size(); ++i) {
+            orv::noteCardNumber(maskRows().at(i).noted);
+            qWarning().noquote() << tag(i) + maskRows().at(i).text;
+        }
+        qInstallMessageHandler(testHandler);
+        orv::forgetCardNumbers();
+    }
+
+    const QString path = LoggerThread::instance()->logDir() + QLatin1Char('/')
+        + LoggerThread::partFileName(QDate::currentDate(), 0);
+    QString found;
+    const auto find = [&] {
+        for (const QByteArray &raw : readAll(path).split('\n')) {
+            const QString l = QString::fromLocal8Bit(raw);
+            const int at = l.indexOf(tag(row));
+            if (at >= 0 && l.contains(QLatin1String(" warning "))) {
+                found = l.mid(at + tag(row).size());
+                return true;
+            }
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(find(), 5000);
+    QCOMPARE(found, maskRows().at(row).logged);
 }
 
 int main(int argc, char **argv)

@@ -183,15 +183,15 @@ void TestRequest::wireForms_data()
 
     QTest::newRow("get unsigned") << int(Get) << QByteArray(R"({"k":"v"})") << QVariantMap()
                                   << false << R"({"appid":"APP01","deviceNo":"D07","k":"v","operCode":""})";
-    QTest::newRow("get signed, params") << int(Get) << QByteArray(R"({"page":1})")
-                                        << QVariantMap{{"b", "2 2"}, {"a", "x&y=%"}} << true
-                                        << R"({"appid":"APP01","deviceNo":"D07","operCode":"0001","page":1})";
+    QTest::newRow("get signed, params")
+        << int(Get) << QByteArray(R"({"page":1})") << QVariantMap{{"b", "2 2"}, {"a", "x&y=%"}} << true
+        << R"({"appid":"APP01","deviceNo":"D07","operCode":"80012","page":1})";
     QTest::newRow("post unsigned") << int(Post) << QByteArray(R"({"remark":"a&b=c%d+e 中文"})")
                                    << QVariantMap() << false
                                    << R"({"appid":"APP01","deviceNo":"D07","operCode":"","remark":"a&b=c%d+e 中文"})";
-    QTest::newRow("post signed") << int(Post) << QByteArray(R"({"remark":"%1%2 100%","n":[1,2]})")
-                                 << QVariantMap() << true
-                                 << R"({"appid":"APP01","deviceNo":"D07","n":[1,2],"operCode":"0001","remark":"%1%2 100%"})";
+    QTest::newRow("post signed")
+        << int(Post) << QByteArray(R"({"remark":"%1%2 100%","n":[1,2]})") << QVariantMap() << true
+        << R"({"appid":"APP01","deviceNo":"D07","n":[1,2],"operCode":"80012","remark":"%1%2 100%"})";
     QTest::newRow("identity overridden") << int(Post) << QByteArray(R"({"appid":"X9","operCode":"S2"})")
                                          << QVariantMap() << true
                                          << R"({"appid":"X9","deviceNo":"D07","operCode":"S2"})";
@@ -208,7 +208,7 @@ void TestRequest::wireForms()
     if (signedCall) {
         m_config->setToken("tok-1");
         m_config->setSecret("sec-1");
-        m_config->setOperCode("0001");
+        m_config->setOperCode("80012");
     }
     const QString callPath = method == Get ? "/t01/get" : "/t01/post";
     // each row's own reply, so none is logged as a repeat of the row before
@@ -252,10 +252,11 @@ void TestRequest::wireForms()
     }
 
     // One log line: (elapsed), URL (a GET's with its JSON), the JSON, the reply; the log writer
-    // stamps its time. The operator's staff number shows its last four characters.
+    // stamps its time. The operator's staff number shows its last four characters (the log handler
+    // masks it: the road noted it).
     const QStringList lines = exchangeLines(capture);
     QCOMPARE(lines.size(), 1);
-    const QString loggedJson = QString(json).replace(R"("operCode":"0001")", R"("operCode":"****")");
+    const QString loggedJson = QString(json).replace(R"("operCode":"80012")", R"("operCode":"****0012")");
     const QString logUrl = m_server.apiUrl() + callPath + (method == Get ? "&data=" + loggedJson : QString());
     const QRegularExpression shape("^\\(\\d+\\)\\r\\n(.*)\\r\\nparam:(.*)\\r\\n(.*)$",
                                    QRegularExpression::DotMatchesEverythingOption);
@@ -445,10 +446,10 @@ void TestRequest::maskSecrets_data()
     QTest::newRow("cut short") << R"({"token":"abc)" << R"({"token":"***")";
     QTest::newRow("card numbers")
         << R"({"cardNo":"0A1B2C3D","cardno":"3A100029","hardCardNo":"12345678","hardCardId":"ABCDEF01","billCard":"41AB"})"
-        << R"({"cardNo":"****2C3D","cardno":"****0029","hardCardNo":"****5678","hardCardId":"****EF01","billCard":"****"})";
+        << R"({"cardNo":"****2C3D","cardno":"****0029","hardCardNo":"****5678","hardCardId":"****EF01","billCard":"41AB"})";
     QTest::newRow("card number as a number") << R"({"cardNo":3100029,"n":1})" << R"({"cardNo":"****0029","n":1})";
     QTest::newRow("comma-joined cards") << R"({"cardnos":"3A100029,3A10002A,7"})"
-                                        << R"({"cardnos":"****0029,****002A,*"})";
+                                        << R"({"cardnos":"****0029,****002A,7"})";
     QTest::newRow("list of cards") << R"({"cards": [ "3A100029" ,"3A10002A"],"roomNo":"101"})"
                                    << R"({"cards": [ "****0029" ,"****002A"],"roomNo":"101"})";
     QTest::newRow("list of card records")
@@ -457,9 +458,9 @@ void TestRequest::maskSecrets_data()
     QTest::newRow("binding code") << R"({"data":{"cardNo":"0A1B2C3D","qrcode":"https://wx.example.cn/b?t=7"}})"
                                   << R"({"data":{"cardNo":"****2C3D","qrcode":"***"}})";
     QTest::newRow("empty list, null card") << R"({"cards":[],"billCard":null})" << R"({"cards":[],"billCard":null})";
-    // Card and staff numbers the server names in its message.
+    // Card uids the server names in its message; numbers of four characters read as they are.
     QTest::newRow("card in a message") << R"({"code":"10174","msg":"手牌[0041]已在排队中"})"
-                                       << R"({"code":"10174","msg":"手牌[****]已在排队中"})";
+                                       << R"({"code":"10174","msg":"手牌[0041]已在排队中"})";
     QTest::newRow("long card in a message") << R"({"msg":"手牌[3A100029]正在其他终端操作","code":"1"})"
                                             << R"({"msg":"手牌[****0029]正在其他终端操作","code":"1"})";
     QTest::newRow("card not opened") << R"({"msg":"手牌[3A10002A]未开牌"})"
@@ -467,7 +468,7 @@ void TestRequest::maskSecrets_data()
     QTest::newRow("card before its word, rooms kept") << R"({"msg":"[3A100029]手牌在【101,102,】"})"
                                                       << R"({"msg":"[****0029]手牌在【101,102,】"})";
     QTest::newRow("several cards, staff number") << R"({"msg":"卡号：3A100029,3A10002A 工号【801】"})"
-                                                 << R"({"msg":"卡号：****0029,****002A 工号【***】"})";
+                                                 << R"({"msg":"卡号：****0029,****002A 工号【801】"})";
     QTest::newRow("escaped message") << R"({"msg":"\u624b\u724c[3A100029]\"x\""})"
                                      << R"({"msg":"手牌[****0029]\"x\""})";
     QTest::newRow("message without a card") << R"({"msg":"房间101已开房","data":{"msg":"8号手牌"}})"
@@ -483,9 +484,9 @@ void TestRequest::maskSecrets()
     QCOMPARE(NetWorkUtls::maskSecrets(text), masked);
 }
 
-// A server's message as the exchange record shows it: a card or staff number masked wherever it
-// stands (a number the terminal sent is known from then on); amounts, times, dates and order
-// numbers left alone.
+// A server's message as the exchange record shows it: a card uid masked wherever it stands, and a
+// card or staff number the terminal sent (known from then on, in any spelling of the message);
+// amounts, times, dates, order numbers and numbers the terminal never sent or read left alone.
 void TestRequest::cardsMaskedWhereverTheyStand_data()
 {
     QTest::addColumn<QString>("sentCard");    // "cardNo" of the request
@@ -493,39 +494,30 @@ void TestRequest::cardsMaskedWhereverTheyStand_data()
     QTest::addColumn<QString>("msg");
     QTest::addColumn<QString>("logged");
     const QString none;
-    QTest::newRow("bracketed before the words") << none << none << "[3A100029]已在排队中"
-                                                << "[****0029]已在排队中";
-    QTest::newRow("right before its word") << none << none << "3A100029手牌已结账"
-                                           << "****0029手牌已结账";
-    QTest::newRow("word, then 为") << none << none << "手牌为1234567的客人"
-                                   << "手牌为****4567的客人";
-    QTest::newRow("second of a list") << none << none << "手牌1100041、1100042未结账"
-                                      << "手牌****0041、****0042未结账";
-    QTest::newRow("手牌号码") << none << none << "手牌号码:100123"
-                              << "手牌号码:****0123";
-    QTest::newRow("牌号") << none << none << "牌号 200456 不存在"
-                          << "牌号 ****0456 不存在";
-    QTest::newRow("房卡") << none << none << "房卡300789已挂失"
-                          << "房卡****0789已挂失";
-    QTest::newRow("手环") << none << none << "手环A00321无效"
-                          << "手环****0321无效";
-    QTest::newRow("技师号") << none << none << "技师号 80812 正在上钟"
-                            << "技师号 ****0812 正在上钟";
-    QTest::newRow("员工") << none << none << "员工90001不存在"
-                          << "员工****0001不存在";
-    QTest::newRow("quoted") << none << none << "手牌「7654321」不存在"
-                            << "手牌「****4321」不存在";
-    QTest::newRow("full-width digits") << none << none << "手牌１２３４５６未开牌"
-                                       << "手牌****３４５６未开牌";
-    QTest::newRow("uid shape, no word") << none << none << "卡3a10002b余额不足"
-                                        << "卡****002b余额不足";
-    QTest::newRow("full-width uid") << none << none << "３Ａ１０００２９已停用"
-                                    << "****００２９已停用";
-    QTest::newRow("a card sent before") << "5566778" << none << "5566778不能结账，请到前台"
-                                        << "****6778不能结账，请到前台";
-    QTest::newRow("a staff number sent before") << none << "8012"
-                                                << "8012不是技师"
-                                                << "****不是技师";
+    QTest::newRow("uid, bracketed") << none << none << "[3A100029]已在排队中"
+                                    << "[****0029]已在排队中";
+    QTest::newRow("uid before its word") << none << none << "3A100029手牌已结账"
+                                         << "****0029手牌已结账";
+    QTest::newRow("uid, lower case") << none << none << "卡3a10002b余额不足"
+                                     << "卡****002b余额不足";
+    QTest::newRow("uid, full width") << none << none << "３Ａ１０００２９已停用"
+                                     << "****００２９已停用";
+    QTest::newRow("uid, hyphen") << none << none << "卡片3A-100029无效"
+                                 << "卡片****0029无效";
+    QTest::newRow("a card sent") << "5566778" << none << "5566778不能结账，请到前台"
+                                 << "****6778不能结账，请到前台";
+    QTest::newRow("a card sent, named by a word") << "1234567" << none << "手牌为1234567的客人"
+                                                  << "手牌为****4567的客人";
+    QTest::newRow("a card sent, full width") << "123456" << none << "手牌１２３４５６未开牌"
+                                             << "手牌****３４５６未开牌";
+    QTest::newRow("a staff number sent") << none << "80812"
+                                         << "技师号 80812 正在上钟"
+                                         << "技师号 ****0812 正在上钟";
+    QTest::newRow("a staff number of four sent") << none << "8012"
+                                                 << "8012不是技师"
+                                                 << "8012不是技师";
+    QTest::newRow("a number never sent") << none << none << "手牌1100041、1100042未结账"
+                                         << "手牌1100041、1100042未结账";
     const QString kept =
         "消费20261215.00元，订单号XF202612150001，2026-12-15 10:08:01，日期20261215，余额 12345678 元";
     QTest::newRow("amounts, times, dates, orders kept") << none << none << kept << kept;
@@ -622,8 +614,13 @@ void TestRequest::supervisorRoad()
         QVERIFY(sent.at(i).formValue("ts") != sent.at(i - 1).formValue("ts"));
     }
 
-    // Every reply is logged; a repeat's elapsed time counts from the first attempt.
-    const QStringList lines = exchangeLines(capture);
+    // Every reply is logged (a failure the row before ended with as a short line); a repeat's
+    // elapsed time counts from the first attempt.
+    QStringList lines;
+    for (const QString &line : capture.lines()) {
+        if (line.contains(QLatin1String("/t01/save")) && !line.contains(QLatin1String("succeeded again")))
+            lines << line;
+    }
     QCOMPARE(lines.size(), requests);
     const QRegularExpression elapsedRx("^[^(]*\\((\\d+)\\)");
     const int lastElapsed = elapsedRx.match(lines.last()).captured(1).toInt();
@@ -896,7 +893,9 @@ void TestRequest::cutReplyStaysMasked()
 }
 
 // A GET whose reply repeats the last one logged for its path is one short line with its size; a
-// changed reply, an error (however often it repeats) and a POST are logged whole.
+// failure that repeats the last one of its call is one short line that counts it, and the first
+// success after it says how many came. A changed reply, another failure, the same failure of another
+// request and a POST's success are logged whole.
 void TestRequest::unchangedReplyIsOneShortLine()
 {
     const QByteArray rooms =
@@ -904,35 +903,42 @@ void TestRequest::unchangedReplyIsOneShortLine()
     const QByteArray changed =
         R"({"code":"0","msg":"","data":[{"code":"101","status":"11"},{"code":"102","status":"11"}]})";
     const QByteArray busy = R"({"code":"500","msg":"服务器繁忙"})";
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(rooms));
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(rooms));
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(changed));
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(busy));
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(busy));
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(changed));
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(changed));
+    const QByteArray down = R"({"code":"500","msg":"数据库不可用"})";
+    for (const QByteArray &reply : {rooms, rooms, changed, busy, busy, busy, down, changed, changed})
+        m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(reply));
     m_server.routeApi("GET", "/t01/other", FakeReply::json(changed));
     m_server.routeApi("POST", "/t01/save", FakeReply::json(changed));
+    m_server.routeApi("POST", "/t01/fail", FakeReply::json(busy));
 
     orvtest::MessageCapture capture;
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 9; ++i)
         call(Get, "/t01/rooms", QJsonObject{{"floor", "1"}})->deleteLater();
     call(Get, "/t01/other")->deleteLater();
     call(Post, "/t01/save")->deleteLater();
     call(Post, "/t01/save")->deleteLater();
+    call(Post, "/t01/fail", QJsonObject{{"roomNo", "301"}})->deleteLater();
+    call(Post, "/t01/fail", QJsonObject{{"roomNo", "301"}})->deleteLater();
+    call(Post, "/t01/fail", QJsonObject{{"roomNo", "302"}})->deleteLater();
 
     QStringList shown;
     for (const QString &line : capture.lines()) {
         if (line.contains(QLatin1String("/t01/")))
             shown << line;
     }
-    QCOMPARE(shown.size(), 10);
-    const QString url = m_server.apiUrl()
-        + "/t01/rooms&data={\"appid\":\"APP01\",\"deviceNo\":\"D07\",\"floor\":\"1\",\"operCode\":\"\"}";
-    const QRegularExpression shortLine("^\\(\\d+\\) " + QRegularExpression::escape(url)
-                                       + QStringLiteral(" reply unchanged, %1 bytes, as logged at "
-                                                        "\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")
-                                             .arg(rooms.size()));
+    QCOMPARE(shown.size(), 15);
+    const QString base = m_server.apiUrl() + "/t01/rooms";
+    const QString url =
+        base + "&data={\"appid\":\"APP01\",\"deviceNo\":\"D07\",\"floor\":\"1\",\"operCode\":\"\"}";
+    const QString time = QStringLiteral("\\d\\d:\\d\\d:\\d\\d");
+    const QRegularExpression shortLine(
+        "^\\(\\d+\\) " + QRegularExpression::escape(url)
+        + QStringLiteral(" reply unchanged, %1 bytes, as logged at %2\\.\\d{3}$")
+              .arg(rooms.size())
+              .arg(time));
+    const auto streak = [&](const QString &path, const QString &what) {
+        return QRegularExpression("^\\(\\d+\\) " + QRegularExpression::escape(m_server.apiUrl() + path) + ' '
+                                  + what + " since " + time + '$');
+    };
     auto whole = [](const QString &line, const QByteArray &reply) {
         return line.endsWith("\r\n" + QString::fromUtf8(reply));
     };
@@ -940,14 +946,44 @@ void TestRequest::unchangedReplyIsOneShortLine()
     QVERIFY2(shortLine.match(shown.at(1)).hasMatch(), qPrintable(shown.at(1)));
     QVERIFY(whole(shown.at(2), changed));
     QVERIFY(whole(shown.at(3), busy));
-    QVERIFY(whole(shown.at(4), busy));   // an error repeated
-    QVERIFY(whole(shown.at(5), changed));
+    QVERIFY2(streak("/t01/rooms", "same failure again, 2 times").match(shown.at(4)).hasMatch(),
+             qPrintable(shown.at(4)));
+    QVERIFY2(streak("/t01/rooms", "same failure again, 3 times").match(shown.at(5)).hasMatch(),
+             qPrintable(shown.at(5)));
+    QVERIFY(whole(shown.at(6), down));   // another failure
+    // a success after a single failure: no streak to end; the reply is the last success logged
+    for (int i : {7, 8})
+        QVERIFY2(shown.at(i).contains(
+                     QStringLiteral(" reply unchanged, %1 bytes, as logged at ").arg(changed.size())),
+                 qPrintable(shown.at(i)));
+    QVERIFY(whole(shown.at(9), changed));    // another path
+    QVERIFY(whole(shown.at(10), changed));   // a POST
+    QVERIFY(whole(shown.at(11), changed));
+    QVERIFY(whole(shown.at(12), busy));
+    QVERIFY2(streak("/t01/fail", "same failure again, 2 times").match(shown.at(13)).hasMatch(),
+             qPrintable(shown.at(13)));
+    QVERIFY(whole(shown.at(14), busy));   // the same failure of another request
+    QVERIFY(shown.at(14).contains(R"("roomNo":"302")"));
+
+    // The first success after repeats ends the streak, then the reply as usual.
+    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(busy));
+    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(busy));
+    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(changed));
+    capture.clear();
+    for (int i = 0; i < 3; ++i)
+        call(Get, "/t01/rooms", QJsonObject{{"floor", "1"}})->deleteLater();
+    shown.clear();
+    for (const QString &line : capture.lines()) {
+        if (line.contains(QLatin1String("/t01/")))
+            shown << line;
+    }
+    QCOMPARE(shown.size(), 4);
+    QVERIFY(whole(shown.at(0), busy));
+    QVERIFY(streak("/t01/rooms", "same failure again, 2 times").match(shown.at(1)).hasMatch());
     QVERIFY2(
-        shown.at(6).contains(QStringLiteral(" reply unchanged, %1 bytes, as logged at ").arg(changed.size())),
-        qPrintable(shown.at(6)));
-    QVERIFY(whole(shown.at(7), changed));   // another path
-    QVERIFY(whole(shown.at(8), changed));   // a POST
-    QVERIFY(whole(shown.at(9), changed));
+        streak("/t01/rooms", "succeeded again after the same failure 2 times").match(shown.at(2)).hasMatch(),
+        qPrintable(shown.at(2)));
+    QVERIFY(shown.at(3).contains(" reply unchanged, "));
 }
 
 // Through the program's log handler: the short line names the stamp of the whole one it repeats,

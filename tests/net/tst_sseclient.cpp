@@ -416,17 +416,31 @@ void TestSseClient::nothingDeliveredAfterDisconnectInHandler()
 }
 
 // A call list names guests' hand cards: the handler gets them whole, the log only their last four.
+// Each event is one log line, a long payload cut like a server's message; the envelope's code and
+// application id are not logged.
 void TestSseClient::cardNumbersAreMaskedInTheLog()
 {
     orvtest::MessageCapture log;
     Harness h;
     QVERIFY(h.open());
-    h.srv.pushRaw(sseEvent(QStringLiteral("call"),
-                           QStringLiteral(R"([{"cardNo":"0A1B2C3D","roomNo":"301"}])")));
+    h.srv.pushRaw(
+        sseEvent(QStringLiteral("call"), QStringLiteral(R"([{"cardNo":"1100029","roomNo":"301"}])")));
     QTRY_COMPARE(h.messages.count(), 1);
-    QVERIFY(h.messages.at(0).at(1).toString().contains(QStringLiteral("0A1B2C3D")));
-    QVERIFY(log.contains(QStringLiteral("****2C3D")));
-    QVERIFY(!log.contains(QStringLiteral("0A1B2C3D")));
+    QVERIFY(h.messages.at(0).at(1).toString().contains(QStringLiteral("1100029")));
+    QCOMPARE(log.count(QStringLiteral("roomNo")), 1);
+    QVERIFY(log.contains(QStringLiteral("****0029")));
+    QVERIFY(!log.contains(QStringLiteral("1100029")));
+    QVERIFY(!log.contains(kAppid));
+
+    log.clear();
+    h.srv.pushRaw(sseEvent(QStringLiteral("ROOMSTATUS"),
+                           QStringLiteral(R"({"remark":"%1"})").arg(QString(20000, 'r'))));
+    QTRY_COMPARE(h.messages.count(), 2);
+    QCOMPARE(h.messages.at(1).at(1).toString().size(), 20000 + 13);
+    QCOMPARE(log.lines().size(), 1);
+    QVERIFY2(log.lines().first().size() < 2048 + 200, qPrintable(log.lines().first().right(200)));
+    QVERIFY(
+        log.lines().first().contains(QStringLiteral("(message of 20013 characters, the first 2048 logged)")));
 }
 
 // No byte for the silence limit: the stream counts as dead and is opened again; bytes (keep-alives
