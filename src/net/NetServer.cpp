@@ -22,6 +22,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace NetWorkUtls {
@@ -336,13 +338,17 @@ void noteLoggedWhole(const QString &baseUrl, int generation)
     last.generation = generation;
 }
 
-// The staff numbers a request names (the operator's, a technician's): masked in every text from now on.
+// The staff numbers a request names (the operator's, one logging in, a technician's): masked in
+// every text from now on.
 void noteStaffNumbers(const QString &jsonText)
 {
-    if (!jsonText.contains(QLatin1String("operCode")) && !jsonText.contains(QLatin1String("staffNo")))
+    static const QLatin1String keys[] = {QLatin1String("operCode"), QLatin1String("staffNo"),
+                                         QLatin1String("user")};
+    if (std::none_of(std::begin(keys), std::end(keys),
+                     [&](QLatin1String key) { return jsonText.contains(key); }))
         return;
     const QJsonObject request = QJsonDocument::fromJson(jsonText.toUtf8()).object();
-    for (const QLatin1String key : {QLatin1String("operCode"), QLatin1String("staffNo")})
+    for (const QLatin1String key : keys)
         orv::noteCardNumber(request.value(key).toString());
 }
 

@@ -397,14 +397,15 @@ void TestRequest::secretsMaskedInLog()
     m_config->setToken("OLD-TOKEN");
     m_config->setSecret("OLD-SECRET");
     orvtest::MessageCapture capture;
-    call(Post, "/t01/login", QJsonObject{{"user", "0001"}, {"passwd", "c1ph3r"},
-                                         {"cardUid", "AB12CD34"}})->deleteLater();
+    call(Post, "/t01/login", QJsonObject{{"user", "80012"}, {"passwd", "c1ph3r"}, {"cardUid", "AB12CD34"}})
+        ->deleteLater();
     const QStringList lines = exchangeLines(capture);
     QCOMPARE(lines.size(), 1);
     const QString line = lines.first();
     for (const char *secret : {"T-SECRET", "S-SECRET", "c1ph3r", "AB12CD34", "OLD-TOKEN", "OLD-SECRET", "dk-9"})
         QVERIFY2(!line.contains(secret), secret);
     QVERIFY(line.contains(R"("passwd":"***")"));
+    QVERIFY(line.contains(R"("user":"****0012")"));   // the staff number logging in
     QVERIFY(line.contains(R"("token":"***","secret":"***","staffNo":"0001")"));
     // What was sent is untouched.
     QCOMPARE(m_server.lastRequest(FakeCloudServer::api("/t01/login")).jsonData().value("passwd").toString(),

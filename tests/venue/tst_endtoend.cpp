@@ -65,12 +65,15 @@ void TstEndToEnd::initTestCase()
         m_logSizes.insert(log.fileName(), log.size());
 }
 
-// What the program logged during the test: every line starts with its time and level, and no
-// staff card of the venue shows whole.
+// What the program logged during the test: every line starts with its time and level, no staff
+// card of the venue shows whole in any spelling, and nothing shaped like a card uid (eight hex
+// digits with a letter) is left.
 void TstEndToEnd::cleanupTestCase()
 {
     const QRegularExpression stamped(QStringLiteral(
         "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (debug|info|warning|critical|fatal) "));
+    const QRegularExpression uidShaped(
+        QStringLiteral("(?<![0-9A-Za-z])(?=[0-9]*[A-Fa-f])[0-9A-Fa-f]{8}(?![0-9A-Za-z])"));
     int lines = 0;
     for (const QFileInfo &log : programLogs()) {
         QFile file(log.filePath());
@@ -82,8 +85,11 @@ void TstEndToEnd::cleanupTestCase()
             ++lines;
             const QString line = QString::fromLocal8Bit(raw);
             QVERIFY2(stamped.match(line).hasMatch(), qPrintable(line));
+            const QString squeezed = QString(line).remove(QLatin1Char('-')).remove(QLatin1Char(' '));
             for (int card = 1; card <= 9; ++card)
-                QVERIFY2(!line.contains(QStringLiteral("5A3C9E7%1").arg(card)), qPrintable(line));
+                QVERIFY2(!squeezed.contains(QStringLiteral("5A3C9E7%1").arg(card), Qt::CaseInsensitive),
+                         qPrintable(line));
+            QVERIFY2(!uidShaped.match(line.mid(24)).hasMatch(), qPrintable(line));
         }
     }
     QVERIFY(lines > 0);

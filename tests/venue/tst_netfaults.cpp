@@ -210,7 +210,8 @@ void TestNetFaults::failingRefreshShowsItsMessageOnce()
 }
 
 // A background refresh that keeps failing with a huge message: every line it logs (the exchange
-// record, the toast, the failure not shown again) quotes at most the first 2048 characters.
+// record, the failure not shown again) quotes at most the first 2048 characters, and each only once:
+// the repeats are short lines that count them.
 void TestNetFaults::longFailureMessageIsCutInTheLog()
 {
     QVERIFY(start(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")));
@@ -222,16 +223,25 @@ void TestNetFaults::longFailureMessageIsCutInTheLog()
                       {QStringLiteral("msg"), huge}});
     orvtest::MessageCapture capture;
     const int before = roomListRequests();
-    for (int i = 0; i < 3; ++i) {
+    const int reloads = 4;
+    for (int i = 0; i < reloads; ++i) {
         m_venue->control("POST", QStringLiteral("push"),
                          {{QStringLiteral("topic"), QStringLiteral("ROOMSTATUS")}});
         QVERIFY2(waitFor("the board's reload", [&] { return roomListRequests() >= before + i + 1; }),
                  lastWait());
         QTest::qWait(50);
     }
-    QVERIFY2(capture.count(QStringLiteral("background refresh failed again, not shown:")) >= 1,
-             qPrintable(capture.lines().join('\n').left(3000)));
-    QVERIFY(capture.count(QStringLiteral("(message of 20000 characters, the first 2048 logged)")) >= 1);
+    QVERIFY2(roomListRequests() == before + reloads,
+             qPrintable(QString::number(roomListRequests() - before)));
+    const QString all = capture.lines().join('\n');
+    // the reply's record and the first failure not shown
+    QVERIFY2(capture.count(QStringLiteral("服务器繁忙")) == 2, qPrintable(all.left(3000)));
+    QCOMPARE(capture.count(QStringLiteral("background refresh failed again, not shown: 服务器繁忙")), 1);
+    QCOMPARE(capture.count(QStringLiteral("(message of 20000 characters, the first 2048 logged)")), 1);
+    QCOMPARE(capture.count(QStringLiteral("/bba01/getRoomList same failure again, ")), reloads - 1);
+    QCOMPARE(
+        capture.count(QStringLiteral("background refresh failed again, not shown: same failure again, ")),
+        reloads - 2);
     for (const QString &message : capture.lines()) {
         for (const QString &line : stampedLine(QtDebugMsg, message).split('\n'))
             QVERIFY2(line.size() < 2048 + 400, qPrintable(line.left(300)));
