@@ -39,8 +39,9 @@ public:
         int reopenIntervalMs = 1000;         // the first pause after a failed open or write
         int retryMaxMs = 60000;              // the pause doubles up to this while failures go on
         qint64 queueCap = 4 * 1024 * 1024;   // bytes of queued text (UTF-16); the oldest lines go past it
-        // Writes the bytes of one line to the open part and returns how many went (tests make the disk
-        // fill up); empty = QFile::write.
+        // Writes the bytes of one line (after the drop line, when one is due) to the open part and
+        // returns how many went, setting errno when none did (tests make the disk fill up); empty =
+        // QFile::write.
         std::function<qint64(QFile &file, const QByteArray &bytes)> write;
         // Where a failure is reported, one message a minute at most; empty = standard error.
         std::function<void(const QString &message)> warn;
