@@ -75,16 +75,18 @@ void TestLogFlood::stuckServerForAnHourFitsOnePart()
     stuck = false;
     refresh.markPending();
     refresh.tick();
+    qDebug("flood over");
     qInstallMessageHandler(testHandler);
-    LoggerThread *writer = LoggerThread::instance();
-    QTRY_COMPARE_WITH_TIMEOUT(writer->queuedBytes(), qint64(0), 20000);
 
-    const QFileInfoList files = QDir(m_dir.path()).entryInfoList({QStringLiteral("*.log")}, QDir::Files);
-    QCOMPARE(files.size(), 1);
-    QCOMPARE(files.first().fileName(), LoggerThread::partFileName(QDate::currentDate(), 0));
-    QFile file(files.first().filePath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    const QString day = m_dir.filePath(LoggerThread::partFileName(QDate::currentDate(), 0));
+    QByteArray bytes;
+    const auto written = [&] {
+        QFile file(day);
+        bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return bytes.endsWith(" debug flood over\n");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(written(), 20000);
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.log")}, QDir::Files).size(), 1);
     qInfo("an hour of a stuck server: %lld bytes on disk, %lld a reload", qint64(bytes.size()),
           qint64(bytes.size()) / reloads);
     QVERIFY2(bytes.size() < 10485760, qPrintable(QString::number(bytes.size())));
