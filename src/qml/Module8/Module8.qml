@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15 as QQC2
 import Module8Vm 1.0
 import "../Components"
 
@@ -12,6 +13,13 @@ ScreenPage {
     Module8Vm {
         id: module8Vm
     }
+
+    // Leaving the screen withdraws the code at once: the page and its view model are deleted
+    // only later (a deferred deletion waits for the event loop the pop ran in, while the next
+    // screen's login or load may hold a nested one), and the countdown must not end on another
+    // screen with its message.
+    QQC2.StackView.onDeactivating: module8Vm.stopCountdown()
+    QQC2.StackView.onRemoved: module8Vm.stopCountdown()
 
     readonly property color liveColor: module8Vm.isCountingDown ? Theme.confirmColor : Theme.disabledColor
 
