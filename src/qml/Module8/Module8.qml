@@ -14,10 +14,9 @@ ScreenPage {
         id: module8Vm
     }
 
-    // Leaving the screen withdraws the code at once: the page and its view model are deleted
-    // only later (a deferred deletion waits for the event loop the pop ran in, while the next
-    // screen's login or load may hold a nested one), and the countdown must not end on another
-    // screen with its message.
+    // Leaving the screen withdraws the code at once: the page and its view model go only after
+    // the pop's transition, when their deferred deletion runs, and until then the countdown would
+    // go on and could end on the next screen with its message.
     QQC2.StackView.onDeactivating: module8Vm.stopCountdown()
     QQC2.StackView.onRemoved: module8Vm.stopCountdown()
 
