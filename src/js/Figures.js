@@ -40,3 +40,19 @@ function lineQty(value) {
     var text = round(value, 3).toFixed(3);
     return text.charAt(text.length - 1) === "0" ? text.slice(0, -1) : text;
 }
+
+// Said where a fraction was typed for a whole number.
+var wholeOnly = "该项目按整数数量录入，请输入整数";
+
+// A number typed where only a whole number belongs: {"value": n} for a whole number,
+// {"refusal": words} for a fraction (refused with `refusal`, else wholeOnly, never cut to its
+// whole part as parseInt would cut "2.5" to 2), {} for a text that is no number.
+function typedWhole(text, refusal) {
+    var t = text === undefined || text === null ? "" : String(text).trim();
+    var n = t === "" ? NaN : Number(t);
+    if (!isFinite(n))
+        return {};
+    if (n !== Math.floor(n))
+        return { "refusal": refusal === undefined ? wholeOnly : refusal };
+    return { "value": n };
+}

@@ -651,7 +651,8 @@ void PosPrint::printLeaveRoom(const QVariant &data)
         line(QStringLiteral("方案类型:") + r.planName, 2);
     line(QStringLiteral("开房时间:") + r.openTime, 2);
     line(QStringLiteral("退房时间:") + r.leaveTime, 2);
-    line(QStringLiteral("开房时长:") + QString::number(r.openHours) + QStringLiteral("小时"), 2);
+    if (r.openHours > 0)   // hours not known are left out, as on the opening receipt
+        line(QStringLiteral("开房时长:") + QString::number(r.openHours) + QStringLiteral("小时"), 2);
     line(QStringLiteral("已开时长:") + r.elapsedText, 2);
     line(QStringLiteral("开房手牌:") + r.cardNos, 2);
     line(dashedRule());

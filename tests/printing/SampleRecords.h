@@ -116,7 +116,7 @@ inline open_room_print_struct openRoom(int feeMode = 0, double hours = 2)
     return r;
 }
 
-inline leave_room_print_struct leaveRoom(const QString &status)
+inline leave_room_print_struct leaveRoom(const QString &status, qint64 hours = 4)
 {
     leave_room_print_struct r;
     r.roomNo = QStringLiteral("R12");
@@ -124,7 +124,7 @@ inline leave_room_print_struct leaveRoom(const QString &status)
     r.openTime = QStringLiteral("2026-12-14 08:00:00");
     r.leaveTime = QStringLiteral("2026-12-14 11:45:00");
     r.cardNos = QStringLiteral("0A1B2C3D,0A1B2C3E");
-    r.openHours = 4;
+    r.openHours = hours;
     r.elapsedText = QStringLiteral("3时45分");
     r.roomStatus = status;
     r.planName = QStringLiteral("午夜休息套餐");

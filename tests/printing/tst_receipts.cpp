@@ -39,6 +39,7 @@ void TestReceipts::golden_data()
     QTest::newRow("open_room_fee") << 30 << QVariant::fromValue(openRoom(2, 1.5)) << margin;
     QTest::newRow("leave_room_rest") << 38 << QVariant::fromValue(leaveRoom("12")) << margin;
     QTest::newRow("leave_room_massage") << 38 << QVariant::fromValue(leaveRoom("11")) << "0";
+    QTest::newRow("leave_room_hours_unknown") << 38 << QVariant::fromValue(leaveRoom("11", 0)) << margin;
     QTest::newRow("voucher_overtime") << 13 << QVariant::fromValue(voucher(-15)) << margin;
     QTest::newRow("voucher_reprint_early") << 14 << QVariant::fromValue(voucher(10)) << margin;
     QTest::newRow("voucher_no_clocks") << 13 << QVariant::fromValue(voucher(0, false)) << margin;

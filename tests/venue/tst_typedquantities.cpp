@@ -3,13 +3,16 @@
 // does; what the line shows, what the venue books and what the receipt prints. A weighed line takes
 // the typed weight, a countable line refuses a fraction and stays as it was; a weighed line booked
 // at exactly 1 kg is refunded by half. Loading another card while lines are pending says in one
-// toast what becomes of them, before anything is saved.
+// toast what becomes of them, before anything is saved. The service end takes a weighed line's
+// weight the same way (its + and - say why they do not apply), and every number dialog where a
+// whole number belongs refuses a fraction rather than cutting it.
 #include "DialogScript.h"
 #include "OutcomeFixture.h"
 
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
 #include "modules/module2/OrderLineModels.h"
+#include "modules/module6/EndServerVm.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -34,6 +37,25 @@ QVariantMap cancelled()
     return {{QStringLiteral("dlgResult"), false}};
 }
 
+const QString kWholeOnly = QStringLiteral("该项目按整数数量录入，请输入整数");
+const QString kWeighedKeys = QStringLiteral("称重项目按重量录入，请点击数量输入重量");
+const QString kSettingWhole = QStringLiteral("该项设置只能为整数，请输入整数");
+
+// `keys` touched on the number dialog that `trigger` opens, then 确定; false when no dialog came
+// or the field did not show what was typed.
+bool typeOnPad(QQuickWindow *window, const std::function<void()> &trigger, const QString &keys)
+{
+    bool typedAll = false;
+    const bool opened = orvtest::whileDialogOpen(window, trigger, [&](QQuickItem *dialog) {
+        for (const QChar key : keys)
+            orvtest::tap(OutcomeFixture::shown(dialog, QStringLiteral("key_") + key));
+        QQuickItem *field = OutcomeFixture::shown(dialog, "entryField");
+        typedAll = field && field->property("text").toString() == keys;
+        orvtest::tap(OutcomeFixture::shown(dialog, "confirmButton"));
+    });
+    return opened && typedAll;
+}
+
 }   // namespace
 
 class TestTypedQuantities : public QObject
@@ -50,6 +72,9 @@ private slots:
     void typedOnTheLine();
     void weightRefundedByHalf();
     void cardSwitchSaysWhatHappens();
+    void weighedOnServiceEnd();
+    void wholeNumbersOnly_data();
+    void wholeNumbersOnly();
 
 private:
     // The consumption screen with `card` typed into its card dialog, the category `type` shown.
@@ -64,6 +89,10 @@ private:
     // 保 存, the next card's dialog left; true when the venue answered the save.
     bool save(QQuickItem *screen, int saves);
     double bookedQty(const QString &card, const QString &code) const;
+    // The first shown item under `root` whose name starts with `prefix` and whose `property` is
+    // `value`, waited for.
+    QQuickItem *shownWith(QQuickItem *root, const QString &prefix, const char *property,
+                          const QString &value);
     Module2Vm *vmOf(QQuickItem *screen) const
     {
         return qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>());
@@ -133,19 +162,10 @@ bool TestTypedQuantities::typeQuantity(QQuickItem *screen, int row, const QStrin
     QQuickItem *line = m_fx->shown(m_fx->shown(screen, "newList"), QStringLiteral("newLine_%1").arg(row));
     if (!line)
         return false;
-    bool typedAll = false;
     const QPointF cell = line->mapToScene(QPointF(line->width() * 0.36 + 10, line->height() / 2));
-    const bool opened = orvtest::whileDialogOpen(
+    return typeOnPad(
         m_fx->window(),
-        [&] { QTest::mouseClick(m_fx->window(), Qt::LeftButton, Qt::NoModifier, cell.toPoint()); },
-        [&](QQuickItem *dialog) {
-            for (const QChar key : keys)
-                m_fx->tap(m_fx->shown(dialog, QStringLiteral("key_") + key));
-            QQuickItem *field = m_fx->shown(dialog, "entryField");
-            typedAll = field && field->property("text").toString() == keys;
-            m_fx->tap(m_fx->shown(dialog, "confirmButton"));
-        });
-    return opened && typedAll;
+        [&] { QTest::mouseClick(m_fx->window(), Qt::LeftButton, Qt::NoModifier, cell.toPoint()); }, keys);
 }
 
 bool TestTypedQuantities::save(QQuickItem *screen, int saves)
@@ -271,17 +291,9 @@ void TestTypedQuantities::weightRefundedByHalf()
     QTest::mouseRelease(m_fx->window(), Qt::LeftButton, Qt::NoModifier, (from - QPointF(20, 0)).toPoint());
     QQuickItem *refund = m_fx->shown(ordered, QStringLiteral("action_退单"));
     QVERIFY2(refund, lastWait());
-    bool asked = false;
-    QVERIFY2(orvtest::whileDialogOpen(
-                 m_fx->window(), [&] { m_fx->tap(refund); },
-                 [&](QQuickItem *dialog) {
-                     asked = true;
-                     for (const QChar key : QStringLiteral("0.5"))
-                         m_fx->tap(m_fx->shown(dialog, QStringLiteral("key_") + key));
-                     m_fx->tap(m_fx->shown(dialog, "confirmButton"));
-                 }),
+    QVERIFY2(typeOnPad(
+                 m_fx->window(), [&] { m_fx->tap(refund); }, QStringLiteral("0.5")),
              lastWait());
-    QVERIFY(asked);
     QVERIFY2(waitFor("the refund line", [&] { return vm->newItemList()->rowCount() == 1; }), lastWait());
     QCOMPARE(vm->newItemList()->rows().at(0).num, -0.5);
 
@@ -345,6 +357,176 @@ void TestTypedQuantities::cardSwitchSaysWhatHappens()
     QCOMPARE(vm->newItemList()->rows().at(0).itemId, QStringLiteral("1004"));
     QCOMPARE(m_fx->sent("/bca01/saveHandCardOrder"), saves);
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+QQuickItem *TestTypedQuantities::shownWith(QQuickItem *root, const QString &prefix, const char *property,
+                                           const QString &value)
+{
+    QQuickItem *found = nullptr;
+    waitFor(QStringLiteral("%1 %2").arg(prefix, value), [&] {
+        for (QQuickItem *item : orvtest::shownItems(root)) {
+            if (item->objectName().startsWith(prefix) && item->property(property).toString() == value)
+                return (found = item) != nullptr;
+        }
+        return false;
+    });
+    return found;
+}
+
+// Technician 810, set to work for the water bar, ends a service without items with 散装瓜子
+// (weighed, ¥32 a kilogram) for card 0050: the tile asks for the weight, + and - say why they do
+// not apply and leave it, a tap on the quantity types it again; the venue books it as typed.
+void TestTypedQuantities::weighedOnServiceEnd()
+{
+    const QString tech = QStringLiteral("810");
+    const QString card = QStringLiteral("0050");
+    const QJsonObject set = m_fx->venue.control(
+        "POST", QStringLiteral("set"),
+        {{"what", "staff"}, {"id", tech}, {"fields", QJsonObject{{"departments", QJsonArray{"D02"}}}}});
+    QVERIFY2(!set.contains(QStringLiteral("error")),
+             qPrintable(set.value(QStringLiteral("error")).toString()));
+    const QPointer<QQuickItem> start =
+        m_fx->openAs(QStringLiteral("NO_ITEM_SERVER"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
+    QVERIFY2(start, qPrintable(m_fx->error()));
+    m_fx->tap(m_fx->shown(start, QStringLiteral("startButton")));
+    QVERIFY2(
+        waitFor("the start page to close", [&] { return !start || m_fx->program->currentScreen() != start; }),
+        lastWait());
+    QVERIFY(m_fx->program->settle());
+    QQuickItem *screen =
+        m_fx->openAs(QStringLiteral("NO_ITEM_SERVER"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
+    QQuickItem *page = m_fx->shown(screen, QStringLiteral("endServerPage"));
+    QVERIFY2(page, lastWait());
+    auto *vm = qobject_cast<EndServerVm *>(page->property("endVm").value<QObject *>());
+    QVERIFY(vm);
+    m_fx->tap(shownWith(page, QStringLiteral("chip_"), "typeId", QStringLiteral("T2")));
+    QQuickItem *grid = m_fx->shown(page, QStringLiteral("itemGrid"));
+    QQuickItem *tile = nullptr;
+    QVERIFY2(
+        waitFor("散装瓜子 in the grid",
+                [&] { return (tile = orvtest::viewRow(grid, "itemId", QStringLiteral("2003"))) != nullptr; }),
+        lastWait());
+    m_fx->clearToasts();
+
+    QVERIFY2(typeOnPad(
+                 m_fx->window(), [&] { m_fx->tap(tile); }, QStringLiteral("0.855")),
+             lastWait());
+    QVERIFY2(waitFor("the weighed line", [&] { return vm->newItemList()->rowCount() == 1; }), lastWait());
+    QCOMPARE(vm->newItemList()->rows().at(0).num, 0.855);
+    QQuickItem *line = m_fx->shown(m_fx->shown(page, QStringLiteral("newLines")), QStringLiteral("lineQty"));
+    QVERIFY(line);
+    QCOMPARE(line->property("text").toString(), QStringLiteral("0.855"));
+
+    // + and - count whole units: on the weighed line they say so and change nothing
+    for (const char *key : {"moreKey", "lessKey"}) {
+        m_fx->clearToasts();
+        m_fx->tap(m_fx->shown(page, QString::fromLatin1(key)));
+        QVERIFY2(m_fx->waitForToast(kWeighedKeys, 5000), lastWait());
+        QCOMPARE(m_fx->toasts(), QStringList{kWeighedKeys});
+        QCOMPARE(vm->newItemList()->rows().at(0).num, 0.855);
+    }
+
+    // a tap on the quantity takes the weight again
+    m_fx->clearToasts();
+    QVERIFY2(typeOnPad(
+                 m_fx->window(), [&] { m_fx->tap(line); }, QStringLiteral("1.5")),
+             lastWait());
+    QVERIFY2(waitFor("the weight typed again",
+                     [&] { return qFuzzyCompare(vm->newItemList()->rows().at(0).num, 1.5); }),
+             lastWait());
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+    QCOMPARE(m_fx->texts(page, QStringLiteral("lineAmount")), QStringList{QStringLiteral("48.00")});
+    QVERIFY(m_fx->toasts().isEmpty());
+
+    m_script->installOn(page);
+    m_script->expectDialog(
+        QStringLiteral("numKeyDlg"),
+        QVariantMap{{"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", card}});
+    m_fx->tap(m_fx->shown(page, QStringLiteral("cardField")));
+    QVERIFY2(waitFor("the card looked up", [&] { return vm->cardNo() == card; }), lastWait());
+    const QPointer<QQuickItem> ending(screen);
+    m_fx->tap(m_fx->shown(page, QStringLiteral("bookEnd")));
+    QVERIFY2(waitFor("the service ended and booked",
+                     [&] { return !ending || m_fx->program->currentScreen() != ending; }),
+             lastWait());
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+    QCOMPARE(bookedQty(card, QStringLiteral("2003")), 1.5);
+}
+
+// "2.5" typed where only a whole number belongs: the clock page's 加钟 held down (请输入数量), the
+// bath desk's 叫多位 (请输入呼叫数量), two number fields of the settings. Each refuses with a message,
+// sends nothing and keeps what it had.
+void TestTypedQuantities::wholeNumbersOnly_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("clock page, several clocks") << "clock" << kWholeOnly;
+    QTest::newRow("bath desk, several calls") << "bath" << kWholeOnly;
+    QTest::newRow("settings, receipts per end") << "stopServerCount" << kSettingWhole;
+    QTest::newRow("settings, item columns") << "jsItemCount" << kSettingWhole;
+}
+
+void TestTypedQuantities::wholeNumbersOnly()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, message);
+    QQuickWindow *window = m_fx->window();
+    std::function<void()> trigger;
+    std::function<void()> after = [] {};
+    std::function<bool()> unchanged;
+    if (where == QLatin1String("clock")) {
+        QQuickItem *screen = m_fx->open(QStringLiteral("STAFF_QTZ_CTRL"), QStringLiteral("801"));
+        QQuickItem *page = m_fx->shown(screen, QStringLiteral("downServerPage"));
+        QQuickItem *grid = m_fx->shown(page, QStringLiteral("serverGrid"));
+        QQuickItem *tile = nullptr;
+        QVERIFY2(waitFor("the tile of S01",
+                         [&] {
+                             return (tile = orvtest::viewRow(grid, "itemId", QStringLiteral("S01")))
+                                 != nullptr;
+                         }),
+                 lastWait());
+        QQuickItem *add = orvtest::shownButton(tile, QStringLiteral("加钟"));
+        QVERIFY(add);
+        const QPoint at = add->mapToScene(QPointF(add->width() / 2, add->height() / 2)).toPoint();
+        // held down: the dialog opens while the finger rests, the release then adds nothing
+        trigger = [=] { QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at); };
+        after = [=] { QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at); };
+        const int sent = m_fx->sent(QStringLiteral("/bda01/addServer"));
+        unchanged = [=] { return m_fx->sent(QStringLiteral("/bda01/addServer")) == sent; };
+    } else if (where == QLatin1String("bath")) {
+        QQuickItem *screen = m_fx->open(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"));
+        QQuickItem *call = m_fx->shown(screen, QStringLiteral("callMoreButton"));
+        QVERIFY2(call, lastWait());
+        trigger = [=] { m_fx->tap(call); };
+        const int sent = m_fx->sent(QStringLiteral("/baa01/callNextBathQueue"));
+        unchanged = [=] { return m_fx->sent(QStringLiteral("/baa01/callNextBathQueue")) == sent; };
+    } else {
+        QQuickItem *screen = m_fx->open(QStringLiteral("SYS_CTRL"), QStringLiteral("0001"));
+        QVERIFY2(screen, qPrintable(m_fx->error()));
+        QObject *vm = screen->property("vm").value<QObject *>();
+        QQuickItem *field = m_fx->shown(screen, where + QStringLiteral("Field"));
+        QVERIFY2(vm && field, lastWait());
+        // scrolled to as a person would, when the window is too short for it
+        QQuickItem *scroller = m_fx->shown(screen, QStringLiteral("scroller"));
+        const qreal below = field->mapToItem(scroller, QPointF(0, field->height())).y() - scroller->height();
+        if (below > 0)
+            scroller->setProperty("contentY", scroller->property("contentY").toReal() + below + 20);
+        QTest::qWait(100);
+        trigger = [=] { m_fx->tap(field); };
+        const QVariant before = vm->property(where.toLatin1());
+        const QString shown = field->property("text").toString();
+        unchanged = [=] {
+            return vm->property(where.toLatin1()) == before && field->property("text").toString() == shown;
+        };
+    }
+    m_fx->clearToasts();
+    QVERIFY2(typeOnPad(window, trigger, QStringLiteral("2.5")), lastWait());
+    after();
+    QVERIFY2(m_fx->waitForToast(message, 5000), lastWait());
+    QTest::qWait(500);   // a call sent after all would have been answered by now
+    QCOMPARE(m_fx->toasts(), QStringList{message});
+    QVERIFY(unchanged());
 }
 
 QTEST_MAIN(TestTypedQuantities)

@@ -59,7 +59,9 @@ NewItemModel::NewItemModel(QObject *parent)
                     {StatusRole, "status", orv::field(&new_item_struct::status)},
                     {SellFlgRole, "sellFlg", orv::field(&new_item_struct::sellFlg)},
                     {DepartNameRole, "departName", orv::field(&new_item_struct::departName)},
-                    {UnconfirmedRole, "unconfirmed", orv::field(&new_item_struct::unconfirmed)}},
+                    {UnconfirmedRole, "unconfirmed", orv::field(&new_item_struct::unconfirmed)},
+                    {IsWeighedRole, "isWeighed",
+                     [](const new_item_struct &r) { return QVariant(r.isWeighed == QLatin1String("1")); }}},
                    parent)
 {
 }
@@ -99,10 +101,16 @@ void NewItemModel::changeNum(int index, double num)
     updateRow(index, [num](new_item_struct &line) { line.num = num; });
 }
 
-void NewItemModel::addNum(int index, int n)
+namespace {
+const QString kWeighedKeys = QStringLiteral("称重项目按重量录入，请点击数量输入重量");
+}   // namespace
+
+QString NewItemModel::addNum(int index, int n)
 {
-    if (!hasRow(index) || m_rows.at(index).isWeighed == QLatin1String("1"))
-        return;
+    if (!hasRow(index))
+        return QString();
+    if (m_rows.at(index).isWeighed == QLatin1String("1"))
+        return kWeighedKeys;
     updateRow(
         index,
         [n](new_item_struct &line) {
@@ -112,12 +120,15 @@ void NewItemModel::addNum(int index, int n)
             line.num = num;
         },
         orv::Notify::Reset);
+    return QString();
 }
 
-void NewItemModel::subNum(int index, int n)
+QString NewItemModel::subNum(int index, int n)
 {
-    if (!hasRow(index) || m_rows.at(index).isWeighed == QLatin1String("1"))
-        return;
+    if (!hasRow(index))
+        return QString();
+    if (m_rows.at(index).isWeighed == QLatin1String("1"))
+        return kWeighedKeys;
     updateRow(
         index,
         [n](new_item_struct &line) {
@@ -131,6 +142,7 @@ void NewItemModel::subNum(int index, int n)
             line.num = num;
         },
         orv::Notify::Reset);
+    return QString();
 }
 
 void NewItemModel::giveFreeItem(int index)

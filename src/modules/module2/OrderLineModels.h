@@ -102,6 +102,7 @@ public:
         SellFlgRole,
         DepartNameRole,
         UnconfirmedRole,
+        IsWeighedRole,
     };
 
     explicit NewItemModel(QObject *parent = nullptr);
@@ -114,8 +115,10 @@ public:
     // Changes the line without telling the views; the next change shows it.
     void setRemark(int index, const QString &remark);
     void changeNum(int index, double num);
-    void addNum(int index, int n);
-    void subNum(int index, int n);
+    // Whole units more or less; a weighed line is left as it is and the refusal's text returned
+    // (its weight is typed), empty otherwise.
+    QString addNum(int index, int n);
+    QString subNum(int index, int n);
     void giveFreeItem(int index);
 };
 

@@ -1,5 +1,7 @@
 #include "modules/module2/SellSumModels.h"
 
+#include "common/Figures.h"
+
 namespace {
 // The shown name prefers the room number, "dataNo" the card number.
 QVariant displayName(const sell_sum_item_struct &r)
@@ -104,12 +106,12 @@ void SellSumModel::update(const QList<SellSumDto *> &list)
                         continue;
                     lines.append(SellSumItemModel::record(*line));
                     num += line->num();
-                    amount += line->amount();
+                    amount += orv::roundMoney(line->amount());   // the lines as shown and printed
                 }
                 sell_sum_item_struct total;
                 total.itemName = QStringLiteral("=【%1】=").arg(group->name());
                 total.num = num;
-                total.amount = amount;
+                total.amount = orv::roundMoney(amount);
                 total.isParent = true;
                 lines.append(total);
             }

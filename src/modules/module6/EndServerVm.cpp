@@ -205,14 +205,35 @@ void EndServerVm::addNewItem(int index, const QVariantMap &data)
     newItemList()->add(line);
 }
 
+// + and - count whole units; on a weighed line they say that its weight is typed.
 void EndServerVm::addNum(int index, int num)
 {
-    newItemList()->addNum(index, num);
+    const QString refusal = newItemList()->addNum(index, num);
+    if (!refusal.isEmpty())
+        MyMessage::getInstance()->ShowError(refusal);
 }
 
 void EndServerVm::subNum(int index, int num)
 {
-    newItemList()->subNum(index, num);
+    const QString refusal = newItemList()->subNum(index, num);
+    if (!refusal.isEmpty())
+        MyMessage::getInstance()->ShowError(refusal);
+}
+
+// As on consumption entry: a weighed line takes the typed weight to three decimals, any other
+// line only a whole number (a fraction is refused with a word, the line unchanged).
+void EndServerVm::changeNum(int index, double typed)
+{
+    if (!newItemList()->hasRow(index))
+        return;
+    double num = 0;
+    const QString refusal =
+        orv::typedQty(typed, newItemList()->rows().at(index).isWeighed == QLatin1String("1"), &num);
+    if (!refusal.isEmpty()) {
+        MyMessage::getInstance()->ShowError(refusal);
+        return;
+    }
+    newItemList()->changeNum(index, num);
 }
 
 void EndServerVm::deleteNewItem(int index)

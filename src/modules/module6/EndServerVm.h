@@ -57,6 +57,7 @@ public:
     Q_INVOKABLE void addNewItem(int index, const QVariantMap &data);
     Q_INVOKABLE void addNum(int index, int num);
     Q_INVOKABLE void subNum(int index, int num);
+    Q_INVOKABLE void changeNum(int index, double typed);
     Q_INVOKABLE void deleteNewItem(int index);
     Q_INVOKABLE int getNewItemIndex(const QString &itemId) const;
     Q_INVOKABLE bool stopServer(int sType);

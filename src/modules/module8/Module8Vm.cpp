@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kShowSeconds = 15;
+int tickMs = 1000;
 
 }   // namespace
 
@@ -23,7 +24,7 @@ Module8Vm::Module8Vm(QObject *parent)
     , m_cards(this, GlobalConfig::getInstance()->isHandCardDevice == 1 ? orv::CardListening::Hand
                                                                        : orv::CardListening::Staff)
 {
-    m_timer.setInterval(1000);
+    m_timer.setInterval(tickMs);
     connect(&m_timer, &QTimer::timeout, this, &Module8Vm::onTick);
 }
 
@@ -31,6 +32,11 @@ Module8Vm::~Module8Vm()
 {
     stopCountdown();
     m_cards.stop();
+}
+
+void Module8Vm::setTickInterval(int msec)
+{
+    tickMs = msec;
 }
 
 void Module8Vm::readingExec(QString number)

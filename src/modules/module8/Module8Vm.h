@@ -34,6 +34,9 @@ public:
     QString qrcodeBase64() const { return m_qrcodeBase64; }
     void generateQRCodeImage();
 
+    // The length of one countdown second for the view models made from now on; tests shorten it.
+    static void setTickInterval(int msec);
+
 public slots:
     // One second of the countdown.
     void onTick();

@@ -1,7 +1,9 @@
 import QtQuick 2.15
 import DownServerVm 1.0
+import MyMessage 1.0
 import "../Components"
 import "../../js/Func.js" as Func
+import "../../js/Figures.js" as Figures
 
 // Running-clock page: the running lines and minutes left, and the operations on the running
 // service, each shown or enabled by the operator's right.
@@ -28,10 +30,14 @@ ClockPage {
         var res = showDialog("numDlg", { "strText": "请输入数量" });
         if (!accepted(res))
             return;
-        var n = parseInt(res.num, 10);
-        if (isNaN(n) || n <= 0)
+        var n = Figures.typedWhole(res.num);
+        if (n.refusal !== undefined) {
+            MyMessage.showError(n.refusal);
             return;
-        downVm.addServer(itemId, n);
+        }
+        if (n.value === undefined || n.value <= 0)
+            return;
+        downVm.addServer(itemId, n.value);
     }
 
     function askCard() {

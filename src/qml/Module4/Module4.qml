@@ -5,6 +5,7 @@ import MyMessage 1.0
 import Module4Vm 1.0
 import "../Components"
 import "../QueueDesk"
+import "../../js/Figures.js" as Figures
 
 // 助浴叫号: the bath-assistance queue of this station, its calls, and the hand-off to consumption.
 QueueDeskPage {
@@ -62,12 +63,16 @@ QueueDeskPage {
             var res = showDialog("numDlg", { "strText": "请输入呼叫数量" });
             if (!accepted(res) || res.num === undefined || res.num === "")
                 return;
-            var count = parseInt(res.num, 10);
-            if (isNaN(count) || count < 1) {
+            var count = Figures.typedWhole(res.num);
+            if (count.refusal !== undefined) {
+                MyMessage.showError(count.refusal);
+                return;
+            }
+            if (count.value === undefined || count.value < 1) {
                 MyMessage.showError("请输入正确的数量");
                 return;
             }
-            module4Vm.callNext(count);
+            module4Vm.callNext(count.value);
         });
     }
 

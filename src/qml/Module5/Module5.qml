@@ -7,6 +7,7 @@ import GlobalConfig 1.0
 import "../Components"
 import "../DlgManager.js" as Dlg
 import "../../js/Func.js" as Func
+import "../../js/Figures.js" as Figures
 
 // The terminal settings: readers, printer, speech, grids, confirmations, announcements and station
 // numbers, kept in the local settings. Nothing is written until "保  存".
@@ -51,16 +52,21 @@ ScreenPage {
     readonly property real intMax: 2147483647
 
     // The entry as the int the setting holds; null when it is no number, and refused with a
-    // message when it does not fit (an int would wrap it to a negative number).
+    // message when it is a fraction (never cut to its whole part) or does not fit (an int would
+    // wrap it to a negative number).
     function toInt(text) {
-        var n = parseInt(text, 10);
-        if (isNaN(n))
+        var n = Figures.typedWhole(text, "该项设置只能为整数，请输入整数");
+        if (n.refusal !== undefined) {
+            MyMessage.showError(n.refusal);
             return null;
-        if (n > intMax) {
+        }
+        if (n.value === undefined)
+            return null;
+        if (n.value > intMax) {
             MyMessage.showError("数值超出范围");
             return null;
         }
-        return n;
+        return n.value;
     }
 
     // A speech rate above 100 stands for a negative one: 101 is -1, 150 is -50.

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15 as QQC2
 import Module8Vm 1.0
 import "../Components"
 
@@ -12,6 +13,12 @@ ScreenPage {
     Module8Vm {
         id: module8Vm
     }
+
+    // Leaving the screen withdraws the code at once: the page and its view model go only after
+    // the pop's transition, when their deferred deletion runs, and until then the countdown would
+    // go on and could end on the next screen with its message.
+    QQC2.StackView.onDeactivating: module8Vm.stopCountdown()
+    QQC2.StackView.onRemoved: module8Vm.stopCountdown()
 
     readonly property color liveColor: module8Vm.isCountingDown ? Theme.confirmColor : Theme.disabledColor
 

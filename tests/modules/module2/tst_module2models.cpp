@@ -389,13 +389,15 @@ void TestModule2Models::weighedLinesIgnoreSteps()
     weighed.isWeighed = QStringLiteral("1");
     model.add(weighed);
     ModelSpies spies(&model);
-    model.addNum(0, 1);
-    model.subNum(0, 1);
+    // the weight is typed: the steps say so and leave it
+    const QString weighedKeys = QStringLiteral("称重项目按重量录入，请点击数量输入重量");
+    QCOMPARE(model.addNum(0, 1), weighedKeys);
+    QCOMPARE(model.subNum(0, 1), weighedKeys);
     QCOMPARE(model.get().at(0).num, 0.35);
     QCOMPARE(spies.resets.count() + spies.changes.count(), 0);
     // Bad indexes are ignored.
-    model.addNum(1, 1);
-    model.subNum(-1, 1);
+    QCOMPARE(model.addNum(1, 1), QString());
+    QCOMPARE(model.subNum(-1, 1), QString());
     model.changeNum(5, 1);
     model.giveFreeItem(3);
     QCOMPARE(spies.resets.count() + spies.changes.count(), 0);

@@ -56,6 +56,8 @@ private slots:
     void stockLinesFollowResets();
     void replacedRowsLeaveLater();
     void sellSumForms();
+    void sellSumGroupTotal_data();
+    void sellSumGroupTotal();
     void sellSumLineNames_data();
     void sellSumLineNames();
     void ticketChoice();
@@ -262,6 +264,39 @@ void TestStockSalesModels::sellSumForms()
     QCOMPARE(column(*flat, "itemName"), QStringList{"面"});
     QCOMPARE(roleValue(*flat, 0, "staffName"), QVariant("李"));
     QCOMPARE(roleValue(*flat, 0, "createTime"), QVariant("2026-12-14 10:00:00"));
+}
+
+// A group's subtotal is the sum of its lines as shown (each rounded to the cent), so the lines the
+// operator adds up make the subtotal under them.
+void TestStockSalesModels::sellSumGroupTotal_data()
+{
+    QTest::addColumn<QList<double>>("amounts");
+    QTest::addColumn<double>("total");
+
+    QTest::newRow("whole") << QList<double>{10, 20} << 30.0;
+    // each 0.35 kg at 39.90 shows 13.97: the subtotal 27.94, not 27.93 of the raw sum
+    QTest::newRow("two half cents up") << QList<double>{0.35 * 39.9, 0.35 * 39.9} << 27.94;
+    // three lines showing 1.00 each: 3.00, not 3.01 of the raw sum
+    QTest::newRow("fractions down") << QList<double>{1.004, 1.004, 1.004} << 3.0;
+    QTest::newRow("a refund beside a half cent") << QList<double>{1.005, -0.334} << 0.68;
+    QTest::newRow("noise of a sum") << QList<double>{0.1, 0.2} << 0.3;
+}
+
+void TestStockSalesModels::sellSumGroupTotal()
+{
+    QFETCH(QList<double>, amounts);
+    QFETCH(double, total);
+    QJsonArray lines;
+    for (const double amount : amounts)
+        lines.append(sale(QStringLiteral("茶%1").arg(lines.size()), 1, amount));
+    auto res = reply<GetSumList>({summary("水吧", 0, 0, {}, {group("饮品", lines)})});
+    SellSumModel model;
+    model.update(res->data());
+    QCOMPARE(model.count(), 1);
+    const QList<sell_sum_item_struct> rows = model.getAll().at(0)->pSellItemModel()->getAll();
+    QCOMPARE(rows.size(), amounts.size() + 1);
+    QVERIFY(rows.last().isParent);
+    QCOMPARE(rows.last().amount, total);
 }
 
 void TestStockSalesModels::sellSumLineNames_data()

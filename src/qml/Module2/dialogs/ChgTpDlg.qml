@@ -4,6 +4,7 @@ import GlobalConfig 1.0
 import ChgTpVm 1.0
 import "../../Components"
 import "../../../js/Func.js" as Func
+import "../../../js/Figures.js" as Figures
 
 // 更换套票: the package tickets the card's type may change to; the chosen one replaces the ticket
 // of the ordered line. exec() gives a plain bool: true once the change is saved.
@@ -95,9 +96,10 @@ DialogPopup {
                 radius: 6
                 color: isSelected ? Theme.chosenColor : Theme.unchosenColor
                 PlainText {
+                    objectName: "ticketText"
                     anchors.fill: parent
                     anchors.margins: 6
-                    text: tile.name + "[" + "￥" + tile.price + "]"
+                    text: tile.name + "[￥" + Figures.money(tile.price) + "]"
                     color: "white"
                     font.pixelSize: 17
                     font.bold: true

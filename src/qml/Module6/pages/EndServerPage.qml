@@ -54,16 +54,32 @@ ClockPage {
         endVm.queryPlu(searchField.text);
     }
 
+    // A weighed item's weight, typed on the number dialog (the view model judges it); null when
+    // the dialog was cancelled.
+    function askWeight() {
+        var res = showDialog("numDlg", { "strText": "请输入重量" });
+        return accepted(res) ? Number(res.num) : null;
+    }
+
+    // A plain item already listed counts one more; a weighed item gets a line of its own with
+    // its typed weight, as on consumption entry.
     function tapItem(index, tile) {
-        var at = endVm.getNewItemIndex(tile.itemId);
+        var weighed = tile.isWeighed === "1";
+        var at = weighed ? -1 : endVm.getNewItemIndex(tile.itemId);
         if (at >= 0) {
             endVm.addNum(at, 1);
         } else {
             var data = { "itemId": tile.itemId, "itemName": tile.itemName, "price": tile.price, "remark": "",
-                         "num": 1, "sellFlg": tile.sellFlg, "status": 1, "serverType": tile.serverType };
+                         "num": 1, "sellFlg": tile.sellFlg, "status": 1, "serverType": tile.serverType,
+                         "isWeighed": tile.isWeighed };
+            if (weighed) {
+                data.num = askWeight();
+                if (data.num === null)
+                    return;
+            }
             if (data.sellFlg === 2) {
                 var priced = showDialog("definePriceDlg", { "itemName": tile.itemName,
-                                                            "itemPrice": "¥" + money(tile.price), "itemNum": 1 });
+                                                            "itemPrice": "¥" + money(tile.price), "itemNum": data.num });
                 if (!accepted(priced))
                     return;
                 data.num = priced.num;
@@ -236,6 +252,7 @@ ClockPage {
                 required property string itemName
                 required property real price
                 required property string unit
+                required property string isWeighed
                 property var sellFlg
                 property var serverType
                 width: itemGrid.cellWidth - 4
@@ -252,7 +269,8 @@ ClockPage {
                     onClicked: {
                         // The tile as touched: the grid may refresh in place before the step runs.
                         var touched = { "itemId": tile.itemId, "itemName": tile.itemName, "price": tile.price,
-                                        "sellFlg": tile.sellFlg, "serverType": tile.serverType };
+                                        "sellFlg": tile.sellFlg, "serverType": tile.serverType,
+                                        "isWeighed": tile.isWeighed };
                         var row = tile.index;
                         Func.timerOnce(endPage, GlobalConfig.dlgDeplyTime, function () { endPage.tapItem(row, touched); });
                     }
@@ -368,6 +386,7 @@ ClockPage {
                 required property double num
                 required property double price
                 required property bool unconfirmed
+                required property bool isWeighed
                 property bool open: false
                 width: lines.width
                 height: 44
@@ -375,9 +394,30 @@ ClockPage {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
                     PlainText { width: 110; text: line.itemName; elide: Text.ElideRight; color: Theme.textColor }
-                    TextButton { width: 36; height: 32; text: "-"; onClicked: endVm.subNum(line.index, 1) }
-                    PlainText { width: 30; text: Figures.qty(line.num); horizontalAlignment: Text.AlignHCenter; color: Theme.textColor }
-                    TextButton { width: 36; height: 32; text: "+"; onClicked: endVm.addNum(line.index, 1) }
+                    TextButton { objectName: "lessKey"; width: 36; height: 32; text: "-"; onClicked: endVm.subNum(line.index, 1) }
+                    PlainText {
+                        objectName: "lineQty"
+                        width: 50
+                        text: Figures.qty(line.num)
+                        horizontalAlignment: Text.AlignHCenter
+                        color: Theme.textColor
+                        // a weighed line's weight is typed: a tap opens the number dialog a step later
+                        MouseArea {
+                            anchors.fill: parent
+                            anchors.topMargin: -10
+                            anchors.bottomMargin: -10
+                            enabled: line.isWeighed
+                            onClicked: {
+                                var at = line.index;
+                                Func.delay15(endPage, function () {
+                                    var typed = endPage.askWeight();
+                                    if (typed !== null)
+                                        endVm.changeNum(at, typed);
+                                });
+                            }
+                        }
+                    }
+                    TextButton { objectName: "moreKey"; width: 36; height: 32; text: "+"; onClicked: endVm.addNum(line.index, 1) }
                     PlainText { objectName: "lineAmount"; text: endPage.money(Figures.lineMoney(line.num, line.price)); color: Theme.priceColor }
                     // sent before in a booking the server never confirmed
                     Text {

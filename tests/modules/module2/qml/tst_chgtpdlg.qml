@@ -15,7 +15,7 @@ Item {
 
         readonly property string tickets: JSON.stringify({ "code": "0", "msg": "ok", "data": [
             { "id": "TK01", "name": "标准门票", "isPackTicket": 0, "price": 98 },
-            { "id": "TK02", "name": "套票", "isPackTicket": 1, "price": 198 } ] })
+            { "id": "TK02", "name": "套票", "isPackTicket": 1, "price": 198.005 } ] })
 
         function open() {
             testKit.reset([]);
@@ -29,6 +29,9 @@ Item {
                 function (d) { return d.vm.pTpList.count === 2 ? undefined : false; },
                 function (d) {
                     compare(JSON.parse(testKit.lastData("/baa01/getPkgTktsList")).cardType, "M");
+                    // prices as money: two decimals, rounded on the decimal value
+                    compare(findChild(findChild(d.contentItem, "ticket_0"), "ticketText").text, "标准门票[￥98.00]");
+                    compare(findChild(findChild(d.contentItem, "ticket_1"), "ticketText").text, "套票[￥198.01]");
                     d.confirm();   // nothing chosen: stays open
                     verify(d.visible);
                     mouseClick(findChild(d.contentItem, "ticket_1"));
