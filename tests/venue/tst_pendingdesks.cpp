@@ -670,22 +670,25 @@ void TestPendingDesks::unreadBaseline()
     refused(place.send);
 }
 
-// Ours dropped, another desk adds to the same target during the check, more than this call would:
-// the check never takes that for ours (an add of exactly ours is not told apart: nothing on the
-// lines or entries names the desk that made them).
+// Ours dropped, another desk adds to the same target after the read before our send, more than
+// this call would: the check never takes that for ours (an add of exactly ours is not told apart:
+// nothing on the lines or entries names the desk that made them).
 void TestPendingDesks::anotherDeskAdds_data()
 {
     QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("read");   // the read before the send
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("label");   // how the check names the target
     QTest::addColumn<QString>("doneText");
     QTest::addColumn<int>("othersApplied");
 
     QTest::newRow("add clock item") << "clockAdd"
+                                    << "/bda01/getStaffInfo"
                                     << "/bda01/addServer"
                                     << "技师801"
                                     << "技师801已加钟" << 1;
     QTest::newRow("bath add by card") << "bathSwipe"
+                                      << "/baa01/getBathQueueList"
                                       << "/baa01/addBathQueue"
                                       << "所刷手牌"
                                       << "所刷手牌已加入排队" << 2;
@@ -694,6 +697,7 @@ void TestPendingDesks::anotherDeskAdds_data()
 void TestPendingDesks::anotherDeskAdds()
 {
     QFETCH(QString, row);
+    QFETCH(QString, read);
     QFETCH(QString, call);
     QFETCH(QString, label);
     QFETCH(QString, doneText);
@@ -703,24 +707,33 @@ void TestPendingDesks::anotherDeskAdds()
     QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
     m_fx->neverApply(call);
     m_fx->clearToasts();
-    place.send();
-    QVERIFY2(waitFor(
-                 "the check", [] { return orv::PendingOutcome::all().size() == 1; }, kCheckEndsWithinMs),
-             lastWait());
-    // the other desk: two lines of the item at once, or the card twice
-    if (row == QLatin1String("clockAdd")) {
-        orv::ResultPtr<ApiRes> res(
-            Bda02Service::getInstance()->addServer({{"staffNo", "801"}, {"itemCode", "S01"}, {"num", 2}}));
-        QCOMPARE(res->code(), orv::ResultCode::Ok);
-    } else {
-        for (int i = 0; i < 2; ++i) {
-            orv::ResultPtr<ApiRes> res(Baa01Service::getInstance()->addBathQueue(
-                {{"posNo", "1"}, {"cardNo", "0024"}, {"isSame", 1}}));
-            QCOMPARE(res->code(), orv::ResultCode::Ok);
+    // the other desk, once the read before our send is answered (while ours waits): two lines of
+    // the item at once, or the card twice
+    const int readsBefore = int(m_fx->venue.requestsTo(read).size());
+    bool added = false;
+    QTimer other;
+    other.setInterval(20);
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        if (m_fx->venue.requestsTo(read).size() <= readsBefore)
+            return;
+        other.stop();
+        if (row == QLatin1String("clockAdd")) {
+            orv::ResultPtr<ApiRes> res(
+                Bda02Service::getInstance()->addServer({{"staffNo", "801"}, {"itemCode", "S01"}, {"num", 2}}));
+            added = res->code() == orv::ResultCode::Ok;
+        } else {
+            added = true;
+            for (int i = 0; i < 2; ++i) {
+                orv::ResultPtr<ApiRes> res(
+                    Baa01Service::getInstance()->addBathQueue({{"posNo", "1"}, {"cardNo", "0024"}, {"isSame", 1}}));
+                added = added && res->code() == orv::ResultCode::Ok;
+            }
         }
-    }
-    const QString elsewhere = orv::pending::elsewhereDefault(label);
-    QVERIFY2(m_fx->waitForToast(elsewhere), qPrintable(m_fx->toasts().join('|')));
+    });
+    other.start();
+    place.send();
+    QVERIFY2(waitFor("the other desk's add", [&] { return added; }), lastWait());
+    QVERIFY2(m_fx->waitForToast(orv::pending::elsewhereDefault(label)), qPrintable(m_fx->toasts().join('|')));
     // to the end of the schedule: never done
     QVERIFY2(waitFor(
                  "the check to end",
@@ -733,11 +746,9 @@ void TestPendingDesks::anotherDeskAdds()
                  },
                  kCheckEndsWithinMs),
              lastWait());
-    QTest::qWait(Fixture::schedule().last());
     for (const QString &toast : m_fx->toasts())
         QVERIFY2(!toast.contains(doneText), qPrintable(m_fx->toasts().join('|')));
-    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == othersApplied + 1; }),
-             lastWait());
+    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == othersApplied + 1; }), lastWait());
     QCOMPARE(m_fx->applied(call), othersApplied);
 }
 
