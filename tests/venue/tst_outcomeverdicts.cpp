@@ -150,6 +150,19 @@ void TestOutcomeVerdicts::droppedCall()
                      if (!during.isEmpty())
                          QVERIFY(!setRoom(room, during).contains(QStringLiteral("error")));
                      QVERIFY2(m_fx->waitForToast(ends), qPrintable(m_fx->toasts().join('|')));
+                     if (during.contains(QStringLiteral("hours"))) {
+                         // the dialog shows the hours the check read, not those read before the send
+                         QObject *detail = m_fx->dialogObject(QStringLiteral("roomDetailDlg"))
+                                               ->property("roomVm")
+                                               .value<QObject *>();
+                         const QString hours = during.value(QStringLiteral("hours")).toString();
+                         QVERIFY2(waitFor("the hours read",
+                                          [&] {
+                                              return detail->property("openHours").toString()
+                                                  == hours + "小时";
+                                          }),
+                                  lastWait());
+                     }
                      ran = true;
                  }),
              lastWait());

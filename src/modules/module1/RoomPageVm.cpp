@@ -235,7 +235,8 @@ std::function<orv::Seen(const RoomDetailDto &)> judgeOf(const QJsonObject &memo)
         return [=](const RoomDetailDto &room) { return seenIf(!cards.isEmpty() && holdsAll(room, cards)); };
     if (name == QLatin1String("left"))
         return [=](const RoomDetailDto &room) {
-            // a room without cards shows the leave only by its status
+            // a room without cards shows the leave only by its status (there: an empty one is no
+            // read of the room and never reaches a judge)
             if (!occupied(room))
                 return Seen::Effect;
             const QStringList in = roomCards(room);

@@ -83,11 +83,10 @@ void Module7Vm::doConsume(const QString &cardNo, const QString &rfid)
     const auto card = orv::ask(this, [&] { return Baa01Service::getInstance()->getCardSelfOrder(query); });
     if (!card)
         return;
-    // the card's count of entries is what a check of this entry compares with: a record that does
-    // not name the card tells nothing
+    // the card's count of entries is what a check of this entry compares with: a record that names
+    // no card tells nothing (a typed number may be short of the card's, so the record's is kept)
     const CardSelfOrderDto *order = card->data();
-    if (!order || order->cardno().isEmpty()
-        || (!cardNo.isEmpty() && !orv::namesTarget(order->cardno(), cardNo))) {
+    if (!order || order->cardno().isEmpty()) {
         message->ShowError(QStringLiteral("未能获取到手牌信息"));
         return;
     }

@@ -125,7 +125,7 @@ void TestModule7Vm::question()
     orvtest::ScriptedToasts toasts;
     if (inputs)
         toasts.expect("操作成功", "success");
-    vm.doConsume(cardno, "");   // the card as the server names it: a record of another is no read
+    vm.doConsume("A1", "");
     QVERIFY(toasts.done());   // a declined question shows nothing
     QCOMPARE(count(kInput), inputs);
     QCOMPARE(m_asked.size(), entries > 0 ? 1 : 0);
@@ -160,8 +160,8 @@ void TestModule7Vm::selfInputCodes()
 }
 
 // An entry without an answer is checked on the card's count of entries: nothing is sent while it
-// runs, one more is this entry (done), two more are another terminal's too (not done). A record of
-// another card before the send is no read: nothing is sent.
+// runs, one more is this entry (done), two more are another terminal's too (not done). A record
+// that names no card before the send is no read: nothing is sent.
 void TestModule7Vm::unknownOutcome()
 {
     orvtest::shortenOutcomes();
@@ -184,8 +184,8 @@ void TestModule7Vm::unknownOutcome()
                               qPrintable(shown.texts().join('|')), 10000);
     QVERIFY2(!shown.texts().contains("手牌A2已录入"), qPrintable(shown.texts().join('|')));
 
-    m_server.routeApi("GET", kCard, selfOrder("A3", 3, 0));
-    vm.doConsume("A4", "");
+    m_server.routeApi("GET", kCard, reply("0", QJsonObject{{"ticketNum", 3}, {"selfNum", 0}, {"id", "SF1"}}));
+    vm.doConsume("A3", "");
     QVERIFY2(shown.texts().contains("未能获取到手牌信息"), qPrintable(shown.texts().join('|')));
     QCOMPARE(count(kInput), 2);
     orv::PendingOutcome::clearAll();

@@ -380,11 +380,7 @@ void TestModule9Vm::unreadBaseline_data()
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("call");
     QTest::addColumn<FakeReply>("read");
-    const QList<QPair<const char *, FakeReply>> reads{
-        {"failed", failure("网络异常")},
-        {"spoiled", FakeReply::json(R"({"code":"0","msg":"ok"})")},
-        {"empty record", FakeReply::json(R"({"code":"0","msg":"ok","data":{}})")}};
-    for (const auto &[how, read] : reads) {
+    for (const auto &[how, read] : m4test::unreadLists()) {
         QTest::addRow("叫下一位, %s", how) << "next" << kCallNext << read;
         QTest::addRow("上, %s", how) << "up"
                                      << "/baa01/sortRuvaZ5Queue" << read;
