@@ -79,7 +79,7 @@ bool RoomCallVm::save()
             bool unknown = false;
             auto res = orv::ask(
                 this, [&] { return Caa04Service::getInstance()->callStaff(call); },
-                orv::unknownSays(QStringLiteral("呼叫%1").arg(rows.at(i).callName), [&] {
+                orv::unknownSays(QStringLiteral("呼叫服务（%1）").arg(rows.at(i).callName), [&] {
                     unknown = true;
                 }).orElse([&] { failed = true; }));
             if (!alive)

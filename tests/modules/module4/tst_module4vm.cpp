@@ -75,6 +75,7 @@ private slots:
     void operatorSwap();
     void passLog();
     void ratings();
+    void unknownWithoutCheck();
 
 private:
     QJsonObject lastData(const QString &call) const { return m_server.lastData(call); }
@@ -727,6 +728,29 @@ void TestModule4Vm::ratings()
     QVERIFY(empty.assessAll("I1"));
     QCOMPARE(ownKeys(call).value("hardOrderAssess").toArray().size(), 0);
     QVERIFY(ownKeys(call).value("hardOrderAssess").isArray());
+}
+
+// The calls no check watches (they set a state) end an unknown outcome with what the operator
+// should know, not the transport's message, and nothing marked as done.
+void TestModule4Vm::unknownWithoutCheck()
+{
+    orvtest::shortenOutcomes();
+    const FakeReply late = FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600);
+    m_server.routeApi("POST", "/bca01/assessHardCardOrders", late);
+    m_server.routeApi("POST", "/bca01/startServerCallInfo", late);
+    const QList<assess_info_struct> options{{"I1", "满意", false}};
+    ServiceEvalVm eval;
+    eval.init("HC1", "ST9", options, {{"O1", "搓背", 1, options}});
+    AssessInfoModel *marks = eval.pAssessOrderModel()->rows().at(0)->pAssessModel();
+    orvtest::ToastSpy shown;
+    eval.assess(0, "I1", "O1", marks);
+    QCOMPARE(marks->rows().at(0).isChecked, false);
+    Module4Vm desk;
+    desk.startServer(QString(), QString(), QString());
+    QCOMPARE(shown.texts(),
+             (QStringList{"服务评价：结果未知，请核对后再操作", "开始服务：结果未知，请核对后再操作"}));
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    libcurl::setLimits(libcurl::Limits());
 }
 
 QTEST_GUILESS_MAIN(TestModule4Vm)
