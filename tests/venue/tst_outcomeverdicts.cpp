@@ -1,7 +1,9 @@
 // How a room page's check of a call without an answer ends when the room tells less than a
-// plain "done" or "not done": a room that has no cards to watch, and a room changed by another
-// operation while the check runs. Through the program's window against the local venue, which
-// drops the call after the terminal gave up; the room is set by the venue's control meanwhile.
+// plain "done" or "not done": a room that has no cards to watch, a room changed by another
+// operation while the check runs, reads that do not name the room (an empty record, another
+// room's), before the send and while checking. Through the program's window against the local
+// venue, which drops the call after the terminal gave up or applies it late; the room is set by the
+// venue's control meanwhile.
 #include "DialogScript.h"
 #include "OutcomeFixture.h"
 
@@ -10,6 +12,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTimer>
 #include <QtTest>
 
 using orvtest::lastWait;
@@ -28,6 +31,11 @@ private slots:
     void droppedCall_data();
     void droppedCall();
     void addTimeAcrossRestart();
+    void probeReadsNoRoom_data();
+    void probeReadsNoRoom();
+    void baselineReadsNoRoom_data();
+    void baselineReadsNoRoom();
+    void addTimeElsewhereThenOwnLate();
 
 private:
     // The board, the room's tile, its dialog, the page of `action`; `inside` runs in the dialog's
@@ -42,6 +50,23 @@ private:
                                     {QStringLiteral("fields"), fields}});
     }
 
+    // `room`'s detail reads answer `data` as a success from now on ("null": the record of no room).
+    void readsAnswer(const QJsonValue &data) const
+    {
+        m_fx->venue.control("POST", QStringLiteral("fault"),
+                            {{QStringLiteral("path"), QStringLiteral("/bba01/getRoomDetail")},
+                             {QStringLiteral("code"), QStringLiteral("0")},
+                             {QStringLiteral("data"), data}});
+    }
+    void readsSound() const { m_fx->clearFault(QStringLiteral("/bba01/getRoomDetail")); }
+    // What the dialog reads of `roomNo`: its detail, or an empty record for "".
+    QJsonObject detailOf(const QString &roomNo) const
+    {
+        return roomNo.isEmpty()
+            ? QJsonObject()
+            : m_fx->record(QStringLiteral("roomDetails"), QStringLiteral("roomNo"), roomNo);
+    }
+
     std::unique_ptr<OutcomeFixture> m_fx;
 };
 
@@ -53,6 +78,7 @@ void TestOutcomeVerdicts::initTestCase()
 
 void TestOutcomeVerdicts::cleanup()
 {
+    readsSound();
     m_fx->program->backToMenu();
     orv::PendingOutcome::clearAll();
 }
@@ -124,6 +150,19 @@ void TestOutcomeVerdicts::droppedCall()
                      if (!during.isEmpty())
                          QVERIFY(!setRoom(room, during).contains(QStringLiteral("error")));
                      QVERIFY2(m_fx->waitForToast(ends), qPrintable(m_fx->toasts().join('|')));
+                     if (during.contains(QStringLiteral("hours"))) {
+                         // the dialog shows the hours the check read, not those read before the send
+                         QObject *detail = m_fx->dialogObject(QStringLiteral("roomDetailDlg"))
+                                               ->property("roomVm")
+                                               .value<QObject *>();
+                         const QString hours = during.value(QStringLiteral("hours")).toString();
+                         QVERIFY2(waitFor("the hours read",
+                                          [&] {
+                                              return detail->property("openHours").toString()
+                                                  == hours + "小时";
+                                          }),
+                                  lastWait());
+                     }
                      ran = true;
                  }),
              lastWait());
@@ -174,6 +213,198 @@ void TestOutcomeVerdicts::addTimeAcrossRestart()
     QVERIFY2(m_fx->waitForToast(QStringLiteral("房间301已加时1小时")), qPrintable(m_fx->toasts().join('|')));
     QCOMPARE(m_fx->sent(call), sentBefore + 1);
     QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), QStringLiteral("301")));
+}
+
+// Every read of the check answers an empty record or another room's: never "done", never
+// "changed elsewhere"; no read of the room by the last probe says so. The call itself is dropped.
+void TestOutcomeVerdicts::probeReadsNoRoom_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("other");   // the room whose record the reads answer, "" for {}
+
+    QTest::newRow("leave, empty record") << "111"
+                                         << "OUT_ROOM"
+                                         << "LeaveRoomPage"
+                                         << "/bba01/leaveRoom"
+                                         << "离开房间（房间111）"
+                                         << "";
+    QTest::newRow("leave, a vacant room's record") << "101"
+                                                   << "OUT_ROOM"
+                                                   << "LeaveRoomPage"
+                                                   << "/bba01/leaveRoom"
+                                                   << "离开房间（房间101）"
+                                                   << "105";
+    QTest::newRow("add time, empty record") << "302"
+                                            << "ADD_TIME"
+                                            << "RoomAddTimePage"
+                                            << "/bba01/restRoomAddTime"
+                                            << "房间加时（房间302）"
+                                            << "";
+    QTest::newRow("add time, another rest room's record") << "316"
+                                                          << "ADD_TIME"
+                                                          << "RoomAddTimePage"
+                                                          << "/bba01/restRoomAddTime"
+                                                          << "房间加时（房间316）"
+                                                          << "315";
+}
+
+void TestOutcomeVerdicts::probeReadsNoRoom()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, action);
+    QFETCH(QString, page);
+    QFETCH(QString, call);
+    QFETCH(QString, heading);
+    QFETCH(QString, other);
+
+    const QJsonObject answer = detailOf(other);
+    QVERIFY(other.isEmpty() || !answer.isEmpty());
+    const int appliedBefore = m_fx->applied(call);
+    const int readsBefore = int(m_fx->venue.requestsTo(QStringLiteral("/bba01/getRoomDetail")).size());
+    const bool baseline = action == QLatin1String("ADD_TIME");   // read just before the send
+    QTimer spoil;   // the reads go wrong once the send's own read (if any) is answered
+    spoil.setInterval(20);
+    QObject::connect(&spoil, &QTimer::timeout, [&] {
+        if (baseline && m_fx->venue.requestsTo(QStringLiteral("/bba01/getRoomDetail")).size() <= readsBefore)
+            return;
+        spoil.stop();
+        readsAnswer(answer);
+    });
+    QVERIFY2(atRoomPage(room, action, page,
+                        [&](QQuickItem *shown) {
+                            m_fx->neverApply(call);
+                            m_fx->clearToasts();
+                            spoil.start();
+                            m_fx->tap(m_fx->shown(shown, QStringLiteral("confirmButton")));
+                            QVERIFY2(
+                                m_fx->waitForToast(heading + QStringLiteral("：") + orv::pending::kUnread),
+                                qPrintable(m_fx->toasts().join('|')));
+                        }),
+             lastWait());
+    readsSound();
+    for (const QString &toast : m_fx->toasts())
+        QVERIFY2(!toast.contains(QStringLiteral("已离房")) && !toast.contains(QStringLiteral("已加时"))
+                     && !toast.contains(QStringLiteral("其他操作")),
+                 qPrintable(m_fx->toasts().join('|')));
+    QCOMPARE(m_fx->applied(call), appliedBefore);
+    // still open: nothing left, nothing may count as left
+    QVERIFY(m_fx->record(QStringLiteral("rooms"), QStringLiteral("code"), room)
+                .value(QStringLiteral("status"))
+                .toString()
+                .startsWith(QLatin1Char('1')));
+    QVERIFY(orv::PendingOutcome::find(
+        action == QLatin1String("OUT_ROOM") ? QStringLiteral("leaveRoom") : QStringLiteral("addTime"), room));
+}
+
+// The read just before a repeat-add answers an empty record or another room's: nothing is sent,
+// and the page says which read it could not make.
+void TestOutcomeVerdicts::baselineReadsNoRoom_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("action");   // "" for the dialog's time reset
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("other");   // the room whose record the read answers, "" for {}
+
+    for (const QString &other : {QString(), QStringLiteral("303")}) {
+        const QByteArray how = other.isEmpty() ? QByteArray("empty record")
+                                               : QByteArray("another room's record");
+        QTest::addRow("add time, %s", how.constData()) << "302"
+                                                       << "ADD_TIME"
+                                                       << "/bba01/restRoomAddTime"
+                                                       << "无法读取房间302当前的时长，请稍后再试" << other;
+        QTest::addRow("reset time, %s", how.constData()) << "102"
+                                                         << ""
+                                                         << "/bba01/reSetRoomTime"
+                                                         << "无法读取房间102当前的计时，请稍后再试" << other;
+    }
+}
+
+void TestOutcomeVerdicts::baselineReadsNoRoom()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, action);
+    QFETCH(QString, call);
+    QFETCH(QString, message);
+    QFETCH(QString, other);
+
+    const int sentBefore = m_fx->sent(call);
+    const QJsonObject answer = detailOf(other);
+    orvtest::DialogScript script;
+    bool ran = false;
+    QVERIFY2(m_fx->atRoom(room, QStringLiteral("roomDetailDlg"), action,
+                          action.isEmpty() ? QString() : QStringLiteral("RoomAddTimePage"), script,
+                          [&](QObject *dialog, QQuickItem *, QQuickItem *page) {
+                              readsAnswer(answer);
+                              m_fx->clearToasts();
+                              if (page) {
+                                  m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+                              } else {
+                                  // no control calls it: the dialog's view model, as its control would
+                                  QObject *vm = dialog->property("roomVm").value<QObject *>();
+                                  QMetaObject::invokeMethod(vm, "resetTime");
+                              }
+                              QVERIFY2(m_fx->waitForToast(message), qPrintable(m_fx->toasts().join('|')));
+                              ran = true;
+                          }),
+             lastWait());
+    QVERIFY(ran);
+    QTest::qWait(300);
+    QCOMPARE(m_fx->sent(call), sentBefore);
+    QVERIFY(orv::PendingOutcome::all().isEmpty());
+}
+
+// 加时 without an answer; while it is checked another operation sets the room's hours: the check
+// says so, the dialog shows the hours just read and the same add asks before it goes again; the
+// venue then applies the terminal's own add, and the check, judging against the hours it saw,
+// says it done. (Needs the piece that keeps a check changed elsewhere running to its last probe.)
+void TestOutcomeVerdicts::addTimeElsewhereThenOwnLate()
+{
+    const QString room = QStringLiteral("301");
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    const int appliedBefore = m_fx->applied(call);
+    const qint64 hoursBefore = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong();
+    const qint64 elsewhere = hoursBefore + 5;
+    bool ran = false;
+    orvtest::DialogScript script;
+    QVERIFY2(m_fx->atRoom(room, QStringLiteral("roomDetailDlg"), QStringLiteral("ADD_TIME"),
+                          QStringLiteral("RoomAddTimePage"), script,
+                          [&](QObject *dialog, QQuickItem *, QQuickItem *page) {
+                              QObject *detail = dialog->property("roomVm").value<QObject *>();
+                              // the venue holds the add 7 s: longer than the other change takes to be seen
+                              m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 5000);
+                              m_fx->clearToasts();
+                              m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+                              QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kChecking),
+                                       lastWait());
+                              QVERIFY(!setRoom(room, {{"hours", QString::number(elsewhere)}})
+                                           .contains(QStringLiteral("error")));
+                              QVERIFY2(m_fx->waitForToast(
+                                           QStringLiteral("房间301的时长已被其他操作改变，请核对后再操作")),
+                                       qPrintable(m_fx->toasts().join('|')));
+                              QVERIFY2(waitFor("the dialog to show the hours read",
+                                               [&] {
+                                                   return detail->property("openHours").toString()
+                                                       == QStringLiteral("%1小时").arg(elsewhere);
+                                               }),
+                                       lastWait());
+                              // still guarded: the same add asks first (answered no)
+                              QVERIFY(orv::PendingOutcome::find(QStringLiteral("addTime"), room));
+                              QVERIFY2(waitFor("the venue applying the terminal's own add",
+                                               [&] { return m_fx->applied(call) == appliedBefore + 1; }),
+                                       lastWait());
+                              QVERIFY2(m_fx->waitForToast(QStringLiteral("房间301已加时1小时")),
+                                       qPrintable(m_fx->toasts().join('|')));
+                              ran = true;
+                          }),
+             lastWait());
+    QVERIFY(ran);
+    QCOMPARE(detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong(), elsewhere + 1);
+    QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
 }
 
 bool TestOutcomeVerdicts::atRoomPage(const QString &roomNo, const QString &action, const QString &pageName,

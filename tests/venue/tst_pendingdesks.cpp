@@ -24,6 +24,8 @@
 #include "modules/queuedesk/QueueDesk.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
+#include "services/Baa01Service.h"
+#include "services/Bda02Service.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -113,6 +115,8 @@ private slots:
     void neverApplied();
     void unreadBaseline_data();
     void unreadBaseline();
+    void anotherDeskAdds_data();
+    void anotherDeskAdds();
     void secondGuestAdded();
     void refreshSpoiledAfterAdd();
     void restartDuringCheck_data();
@@ -367,6 +371,18 @@ bool TestPendingDesks::atServiceDesk(Place &place, const QString &row)
         place.once = [] { return true; };   // the order shows it; applied() counts it
         return true;
     }
+    if (row == QLatin1String("servicePass")) {
+        // "过" on technician 804's row, confirmed: his call to 0201 is passed
+        m_script->expectDialog(QStringLiteral("confirmDlg"), true);
+        place.send = [staff = QPointer<QQuickItem>(staff)] {
+            if (QQuickItem *pass = orvtest::shownButton(
+                    orvtest::viewRow(staff, "staffNo", QStringLiteral("804")), QStringLiteral("过")))
+                orvtest::tap(pass);
+        };
+        place.done = [] { return false; };
+        place.once = [] { return true; };
+        return true;
+    }
     // "叫" on technician 804's row: the call is repeated, no list changes
     const bool silent = row == QLatin1String("serviceRecallSilent");
     place.send = [this, silent, staff = QPointer<QQuickItem>(staff)] {
@@ -549,46 +565,82 @@ void TestPendingDesks::neverApplied()
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
 }
 
-// A read that must come before a repeat-add, failed or spoiled: nothing is sent and the screen
-// says which read it could not make.
+// A read that must come before a repeat-add, failed, spoiled, an empty record or another target's:
+// nothing is sent and the screen says which read it could not make.
 void TestPendingDesks::unreadBaseline_data()
 {
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("read");
-    QTest::addColumn<bool>("spoiled");   // a success without data, else a failure
+    QTest::addColumn<QJsonObject>("fault");   // how the read is answered ("path" added)
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("message");
     const QString queue = orv::queue::kQueueUnread;
-    for (const bool spoiled : {false, true}) {
-        const char *how = spoiled ? "spoiled" : "failed";
-        QTest::addRow("add clock item, %s", how) << "clockAdd"
-                                                 << "/bda01/getStaffInfo" << spoiled << "/bda01/addServer"
-                                                 << "无法读取技师801当前的项目，请稍后再试";
+    const QString clockUnread = QStringLiteral("无法读取技师801当前的项目，请稍后再试");
+    const QString orderUnread = QStringLiteral("无法读取手牌0043当前的项目，请稍后再试");
+    const QJsonObject failed{{"code", "500"}, {"msg", "服务器繁忙"}};
+    const QJsonObject spoiled{{"code", "0"}};   // no data member at all
+    const QJsonObject empty{{"code", "0"}, {"data", QJsonObject()}};
+    const QList<QPair<const char *, QJsonObject>> faults{
+        {"failed", failed}, {"spoiled", spoiled}, {"empty record", empty}};
+    for (const auto &[how, fault] : faults) {
+        QTest::addRow("add clock item, %s", how)
+            << "clockAdd"
+            << "/bda01/getStaffInfo" << fault << "/bda01/addServer" << clockUnread;
         QTest::addRow("bath call next, %s", how)
             << "bathCallNext"
-            << "/baa01/getBathQueueList" << spoiled << "/baa01/callNextBathQueue" << queue;
+            << "/baa01/getBathQueueList" << fault << "/baa01/callNextBathQueue" << queue;
         QTest::addRow("bath add by card, %s", how)
             << "bathSwipe"
-            << "/baa01/getBathQueueList" << spoiled << "/baa01/addBathQueue" << queue;
+            << "/baa01/getBathQueueList" << fault << "/baa01/addBathQueue" << queue;
         QTest::addRow("RuvaZ5 add, %s", how)
             << "serviceAdd"
-            << "/baa01/getRuvaZ5QueueList" << spoiled << "/baa01/addRuvaZ5Queue" << queue;
+            << "/baa01/getRuvaZ5QueueList" << fault << "/baa01/addRuvaZ5Queue" << queue;
+        QTest::addRow("RuvaZ5 technician pass, %s", how)
+            << "servicePass"
+            << "/baa01/getRuvaZ5QueueList" << fault << "/baa01/crossRuvaZ5Queue" << queue;
+        QTest::addRow("end with items, %s", how)
+            << "endWithItems"
+            << "/bca01/getCardOrderInfo" << fault << "/bca01/saveHandCardOrder" << orderUnread;
     }
+    // a success naming another target tells nothing about this one
+    QTest::newRow("add clock item, another technician's record")
+        << "clockAdd"
+        << "/bda01/getStaffInfo"
+        << QJsonObject{{"code", "0"},
+                       {"data",
+                        QJsonObject{{"staffInfo", QJsonObject{{"staffNo", "802"}, {"workStatus", "5"}}},
+                                    {"itemList", QJsonArray()}}}}
+        << "/bda01/addServer" << clockUnread;
+    QTest::newRow("RuvaZ5 technician pass, lists without him")
+        << "servicePass"
+        << "/baa01/getRuvaZ5QueueList"
+        << QJsonObject{{"code", "0"},
+                       {"data",
+                        QJsonObject{
+                            {"normalList", QJsonArray()},
+                            {"heighList", QJsonArray()},
+                            {"passList", QJsonArray()},
+                            {"staffList", QJsonArray{QJsonObject{{"staffNo", "806"}, {"cardNo", "0201"}}}}}}}
+        << "/baa01/crossRuvaZ5Queue" << queue;
+    QTest::newRow("end with items, another card's order")
+        << "endWithItems"
+        << "/bca01/getCardOrderInfo"
+        << QJsonObject{{"code", "0"},
+                       {"data",
+                        QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "0044"}}},
+                                    {"orderList", QJsonArray()}}}}
+        << "/bca01/saveHandCardOrder" << orderUnread;
 }
 
 void TestPendingDesks::unreadBaseline()
 {
     QFETCH(QString, row);
     QFETCH(QString, read);
-    QFETCH(bool, spoiled);
+    QFETCH(QJsonObject, fault);
     QFETCH(QString, call);
     QFETCH(QString, message);
 
-    const QJsonObject fault = spoiled
-        ? QJsonObject{{QStringLiteral("path"), read}, {QStringLiteral("code"), QStringLiteral("0")}}
-        : QJsonObject{{QStringLiteral("path"), read},
-                      {QStringLiteral("code"), QStringLiteral("500")},
-                      {QStringLiteral("msg"), QStringLiteral("服务器繁忙")}};
+    fault.insert(QStringLiteral("path"), read);
     auto refused = [&](const std::function<void()> &send) {
         m_fx->venue.control("POST", QStringLiteral("fault"), fault);
         m_fx->clearToasts();
@@ -616,6 +668,88 @@ void TestPendingDesks::unreadBaseline()
     Place place;
     QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
     refused(place.send);
+}
+
+// Ours dropped, another desk adds to the same target after the read before our send, more than
+// this call would: the check never takes that for ours (an add of exactly ours is not told apart:
+// nothing on the lines or entries names the desk that made them).
+void TestPendingDesks::anotherDeskAdds_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("read");   // the read before the send
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("label");   // how the check names the target
+    QTest::addColumn<QString>("doneText");
+    QTest::addColumn<int>("othersApplied");
+
+    QTest::newRow("add clock item") << "clockAdd"
+                                    << "/bda01/getStaffInfo"
+                                    << "/bda01/addServer"
+                                    << "技师801"
+                                    << "技师801已加钟" << 1;
+    QTest::newRow("bath add by card") << "bathSwipe"
+                                      << "/baa01/getBathQueueList"
+                                      << "/baa01/addBathQueue"
+                                      << "所刷手牌"
+                                      << "所刷手牌已加入排队" << 2;
+}
+
+void TestPendingDesks::anotherDeskAdds()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, read);
+    QFETCH(QString, call);
+    QFETCH(QString, label);
+    QFETCH(QString, doneText);
+    QFETCH(int, othersApplied);
+
+    Place place;
+    QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    m_fx->neverApply(call);
+    m_fx->clearToasts();
+    // the other desk, once the read before our send is answered (while ours waits): two lines of
+    // the item at once, or the card twice
+    const int readsBefore = int(m_fx->venue.requestsTo(read).size());
+    bool added = false;
+    QTimer other;
+    other.setInterval(20);
+    QObject::connect(&other, &QTimer::timeout, [&] {
+        if (m_fx->venue.requestsTo(read).size() <= readsBefore)
+            return;
+        other.stop();
+        if (row == QLatin1String("clockAdd")) {
+            orv::ResultPtr<ApiRes> res(
+                Bda02Service::getInstance()->addServer({{"staffNo", "801"}, {"itemCode", "S01"}, {"num", 2}}));
+            added = res->code() == orv::ResultCode::Ok;
+        } else {
+            added = true;
+            for (int i = 0; i < 2; ++i) {
+                orv::ResultPtr<ApiRes> res(
+                    Baa01Service::getInstance()->addBathQueue({{"posNo", "1"}, {"cardNo", "0024"}, {"isSame", 1}}));
+                added = added && res->code() == orv::ResultCode::Ok;
+            }
+        }
+    });
+    other.start();
+    place.send();
+    QVERIFY2(waitFor("the other desk's add", [&] { return added; }), lastWait());
+    QVERIFY2(m_fx->waitForToast(orv::pending::elsewhereDefault(label)), qPrintable(m_fx->toasts().join('|')));
+    // to the end of the schedule: never done
+    QVERIFY2(waitFor(
+                 "the check to end",
+                 [] {
+                     for (orv::PendingOutcome *check : orv::PendingOutcome::all()) {
+                         if (check->state() == orv::PendingOutcome::Checking)
+                             return false;
+                     }
+                     return true;
+                 },
+                 kCheckEndsWithinMs),
+             lastWait());
+    for (const QString &toast : m_fx->toasts())
+        QVERIFY2(!toast.contains(doneText), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == othersApplied + 1; }), lastWait());
+    QCOMPARE(m_fx->applied(call), othersApplied);
 }
 
 // While one guest's add is checked, another guest's add goes through; the first is seen once

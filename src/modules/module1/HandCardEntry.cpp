@@ -1,6 +1,7 @@
 #include "modules/module1/HandCardEntry.h"
 
 #include "app/Ask.h"
+#include "app/UnknownSays.h"
 #include "common/MyMessage.h"
 #include "dto/queues/HandCardRecords.h"
 #include "dto/system/SysConfig1Dto.h"
@@ -94,7 +95,11 @@ bool HandCardEntry::lookUpAndAdd(const QString &cardNo, const QString &rfid, Car
     }
     if (!usable && status == QLatin1String("0")) {
         const QJsonObject idle{{QStringLiteral("cardNo"), number}};
-        auto saved = orv::ask(m_owner, [&] { return Baa01Service::getInstance()->SaveHandCard(idle); });
+        // it only opens the card (a repeat is refused once it is open): an unknown outcome is said,
+        // the card is not taken, and entered again it reads as open or not
+        auto saved = orv::ask(
+            m_owner, [&] { return Baa01Service::getInstance()->SaveHandCard(idle); },
+            orv::unknownSays(QStringLiteral("手牌%1登记").arg(number)));
         if (!saved)
             return false;
     }

@@ -27,7 +27,9 @@ Module1Register::Module1Register(QObject *parent)
 void Module1Register::init()
 {
     // a check begun before a restart is rebuilt from its target and memo
-    orv::PendingOutcome::addRestorer(RestAddTimeVm::kCheckKind, &RestAddTimeVm::addTimeCheck);
+    orv::PendingOutcome::addRestorer(
+        RestAddTimeVm::kCheckKind,
+        [](const QString &room, const QJsonObject &memo) { return RestAddTimeVm::addTimeCheck(room, memo); });
     orv::PendingOutcome::addRestorer(roompage::kRoomCheck, &roompage::storedRoomCheck);
     qmlRegisterType<Module1Vm>("Module1Vm", 1, 0, "Module1Vm");
     qmlRegisterType<OpenRoomVm>("OpenRoomVm", 1, 0, "OpenRoomVm");

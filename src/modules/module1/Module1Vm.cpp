@@ -4,6 +4,7 @@
 #include "app/BusyScope.h"
 #include "app/MainClass.h"
 #include "app/PushRefresh.h"
+#include "app/UnknownSays.h"
 #include "dto/queues/HandCardRecords.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "dto/rooms/RoomSummaryRecords.h"
@@ -290,7 +291,9 @@ void Module1Vm::setCleanFlg(const QString &id, int status)
     const QJsonObject data{{QStringLiteral("id"), id},
                            {QStringLiteral("staffNo"), user ? user->staffNo() : QString()},
                            {QStringLiteral("cleanFlg"), status}};
-    auto res = orv::ask(this, [&] { return Bba01Service::getInstance()->setCleanRoom(data); });
+    auto res = orv::ask(
+        this, [&] { return Bba01Service::getInstance()->setCleanRoom(data); },
+        orv::unknownSays(QStringLiteral("房间%1清扫状态").arg(id)));
     if (res)
         MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
 }

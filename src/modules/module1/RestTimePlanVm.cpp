@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 RestAddTimeVm::RestAddTimeVm(QObject *parent)
     : RoomPageVm(parent)
 {
@@ -27,6 +29,7 @@ bool RestAddTimeVm::save()
                                    QStringLiteral("无法读取房间%1当前的时长，请稍后再试").arg(m_roomNo));
     if (!self || !room)
         return false;
+    setRoomHours(room->data()->hours());
     const QJsonObject memo{{QStringLiteral("before"), room->data()->hours()},
                            {QStringLiteral("added"), hours()}};
     QJsonObject sent;
@@ -39,23 +42,34 @@ bool RestAddTimeVm::save()
             return QString();
         },
         SaveRule().pending(m_pending, m_roomNo, [&] {
-            return addTimeCheck(m_roomNo, memo).sent(QStringLiteral("/bba01/restRoomAddTime"), sent);
+            return addTimeCheck(m_roomNo, memo,
+                                [self](qint64 now) {
+                                    if (self)
+                                        self->setRoomHours(now);
+                                })
+                .sent(QStringLiteral("/bba01/restRoomAddTime"), sent);
         }));
 }
 
 const QString RestAddTimeVm::kCheckKind = QStringLiteral("addTime");
 
-orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObject &memo)
+orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObject &memo,
+                                         std::function<void(qint64 hours)> read)
 {
-    const qint64 before = memo.value(QStringLiteral("before")).toVariant().toLongLong();
+    auto before = std::make_shared<qint64>(memo.value(QStringLiteral("before")).toVariant().toLongLong());
     const int added = memo.value(QStringLiteral("added")).toInt();
-    // hours neither as before nor as this add leaves them: something else changed the room
     return roompage::roomJudged(roomNo, roomNo,
-                                [before, added](const RoomDetailDto &room) {
-                                    if (room.hours() == before + added && roompage::occupied(room))
+                                [before, added, read = std::move(read)](const RoomDetailDto &room) {
+                                    if (read)
+                                        read(room.hours());
+                                    if (!roompage::occupied(room))
+                                        return orv::Seen::Elsewhere;
+                                    if (room.hours() == *before + added)
                                         return orv::Seen::Effect;
-                                    if (room.hours() == before && roompage::occupied(room))
+                                    if (room.hours() == *before)
                                         return orv::Seen::NoEffect;
+                                    // changed by something else: this add is judged against that
+                                    *before = room.hours();
                                     return orv::Seen::Elsewhere;
                                 })
         .doneSays(QStringLiteral("房间%1已加时%2小时").arg(roomNo).arg(added))

@@ -1,6 +1,7 @@
 #include "modules/module1/RoomCallVm.h"
 
 #include "app/Ask.h"
+#include "app/UnknownSays.h"
 #include "services/Caa04Service.h"
 
 #include <QJsonObject>
@@ -73,12 +74,19 @@ bool RoomCallVm::save()
             const QJsonObject call{{QStringLiteral("roomId"), m_roomId},
                                    {QStringLiteral("contId"), rows.at(i).callId},
                                    {QStringLiteral("num"), rows.at(i).num}};
-            auto res = orv::ask(this, [&] { return Caa04Service::getInstance()->callStaff(call); },
-                                orv::AskOptions().orElse([&] { failed = true; }));
+            // nothing reads the calls back: an unknown outcome is said and its count cleared, so
+            // the next save does not call again unasked
+            bool unknown = false;
+            auto res = orv::ask(
+                this, [&] { return Caa04Service::getInstance()->callStaff(call); },
+                orv::unknownSays(QStringLiteral("呼叫服务（%1）").arg(rows.at(i).callName), [&] {
+                    unknown = true;
+                }).orElse([&] { failed = true; }));
             if (!alive)
                 return false;
-            if (res)
+            if (res || unknown)
                 pRoomCallModel()->setNum(i, 0);
+            failed = failed || unknown;
         }
         return !failed;
     });

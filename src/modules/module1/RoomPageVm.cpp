@@ -1,6 +1,7 @@
 #include "modules/module1/RoomPageVm.h"
 
 #include "app/BusyScope.h"
+#include "app/TargetRead.h"
 #include "common/MyMessage.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "dto/rooms/RoomOperationRecords.h"
@@ -130,18 +131,23 @@ QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed)
     return rows;
 }
 
-orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomKey, const QString &unread)
+bool readsRoom(const RoomDetailDto *room, const QString &roomNo)
+{
+    return room && orv::namesTarget(room->roomNo(), roomNo) && !room->status().isEmpty();
+}
+
+orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomNo, const QString &unread)
 {
     QPointer<QObject> self(vm);
     auto res = orv::ask(
         vm,
         [&] {
-            return Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), roomKey}});
+            return Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), roomNo}});
         },
         orv::AskOptions().withoutMessage());
     if (!self)
         return {};
-    if (!res || !res->data()) {
+    if (!res || !readsRoom(res->data(), roomNo)) {
         MyMessage::getInstance()->ShowError(unread);
         return {};
     }
@@ -158,9 +164,9 @@ orv::Outcome roomJudged(const QString &roomKey, const QString &roomNo,
 {
     const QJsonObject query{{QStringLiteral("roomNo"), roomKey}};
     return orv::Outcome(QStringLiteral("房间%1").arg(roomNo))
-        .probedBy([query, judge = std::move(judge)] {
+        .probedBy([query, roomNo, judge = std::move(judge)] {
             orv::ResultPtr<GetRoomDetailNew> res(Bba01Service::getInstance()->getRoomDetailNew1(query));
-            if (!res || res->code() != orv::ResultCode::Ok || !res->data())
+            if (!res || res->code() != orv::ResultCode::Ok || !readsRoom(res->data(), roomNo))
                 return orv::Seen::Unread;
             return judge(*res->data());
         })
@@ -229,7 +235,8 @@ std::function<orv::Seen(const RoomDetailDto &)> judgeOf(const QJsonObject &memo)
         return [=](const RoomDetailDto &room) { return seenIf(!cards.isEmpty() && holdsAll(room, cards)); };
     if (name == QLatin1String("left"))
         return [=](const RoomDetailDto &room) {
-            // a room without cards shows the leave only by its status
+            // a room without cards shows the leave only by its status (there: an empty one is no
+            // read of the room and never reaches a judge)
             if (!occupied(room))
                 return Seen::Effect;
             const QStringList in = roomCards(room);

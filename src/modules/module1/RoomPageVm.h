@@ -169,16 +169,22 @@ QList<card_struct> roomCardRows(const RoomDetailDto *dto, bool keyed);
 
 QString nowText();   // local time as "yyyy-MM-dd HH:mm:ss"
 
-// The room's detail as it is now ("roomNo" `roomKey`), the baseline of a repeat-add; null after
-// a failure or a reply without data, which says `unread` ("无法读取房间301当前的时长，请稍后再试").
-orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomKey, const QString &unread);
+// A read of room `roomNo`: a detail that names that room (the query may name it by another key,
+// the detail always by its number) and carries its status. An empty record ("data": {}) or another
+// room's tells nothing about this one.
+bool readsRoom(const RoomDetailDto *room, const QString &roomNo);
+
+// The room's detail as it is now, the baseline of a repeat-add; null after a failure or a reply
+// that is no read of the room (readsRoom), which says `unread` ("无法读取房间301当前的时长，请稍后再试").
+orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomNo, const QString &unread);
 
 // The room is open: massage ("11") or rest ("12").
 bool occupied(const RoomDetailDto &room);
 
 // The check of a room operation whose outcome is unknown: the room's detail ("roomNo" `roomKey`)
 // judged by `judge` (which may also see the room changed by something else, orv::Seen::Elsewhere);
-// probed again on every room-status push. Messages name "房间<roomNo>".
+// probed again on every room-status push. A reply that is no read of room `roomNo` (readsRoom) is
+// unread and never reaches the judge. Messages name "房间<roomNo>".
 orv::Outcome roomJudged(const QString &roomKey, const QString &roomNo,
                         std::function<orv::Seen(const RoomDetailDto &room)> judge);
 // The detail's card numbers, each once.

@@ -1,5 +1,6 @@
 #include "modules/module3/ClockCheck.h"
 
+#include "app/TargetRead.h"
 #include "dto/staff/StaffRecords.h"
 #include "modules/module3/Module3Vm.h"
 #include "services/Bda02Service.h"
@@ -8,17 +9,33 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
 
 namespace orv::clock {
 
+bool readsStaff(const StaffDetailInfoDto *info, const QString &staffNo)
+{
+    return info && info->staffInfo() && namesTarget(info->staffInfo()->staffNo(), staffNo);
+}
+
+Outcome clockJudged(const QString &staffNo, std::function<Seen(const StaffDetailInfoDto &info)> judge)
+{
+    const QJsonObject query{{QStringLiteral("staffNo"), staffNo}};
+    return Outcome(QStringLiteral("技师%1").arg(staffNo))
+        .probedBy([query, staffNo, judge = std::move(judge)] {
+            ResultPtr<GetStaffInfo> res(Bda02Service::getInstance()->getStaffInfo(query));
+            if (!res || res->code() != ResultCode::Ok || !readsStaff(res->data(), staffNo))
+                return Seen::Unread;
+            return judge(*res->data());
+        })
+        .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")));
+}
+
 Outcome clockCheck(const QString &staffNo, std::function<bool(const StaffDetailInfoDto &info)> effect)
 {
-    return Outcome(QStringLiteral("技师%1").arg(staffNo))
-        .probedBy(probe(&Bda02Service::getStaffInfo, {{QStringLiteral("staffNo"), staffNo}},
-                        [effect = std::move(effect)](GetStaffInfo &res) {
-                            return res.data() && res.data()->staffInfo() && effect(*res.data());
-                        }))
-        .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")));
+    return clockJudged(staffNo, [effect = std::move(effect)](const StaffDetailInfoDto &info) {
+        return effect(info) ? Seen::Effect : Seen::NoEffect;
+    });
 }
 
 QJsonObject changeMemo(const char *effect, const QString &done, QJsonObject more)
@@ -93,12 +110,17 @@ QJsonObject serviceMemo(const QString &staffId, int serverStatus, const QString 
 Outcome serviceCheck(const QString &staffNo, const QJsonObject &memo)
 {
     const int serverStatus = memo.value(QStringLiteral("status")).toInt();
+    const QString staffId = memo.value(QStringLiteral("staffId")).toString();
     return Outcome(QStringLiteral("技师%1").arg(staffNo))
-        .probedBy(probe(&Bda02Service::getStaffWorkInfo,
-                        {{QStringLiteral("staffId"), memo.value(QStringLiteral("staffId"))}},
-                        [serverStatus](GetStaffWorkInfo &res) {
-                            return res.data() && res.data()->serverStatus() == serverStatus;
-                        }))
+        .probedBy([staffId, staffNo, serverStatus] {
+            ResultPtr<GetStaffWorkInfo> res(
+                Bda02Service::getInstance()->getStaffWorkInfo({{QStringLiteral("staffId"), staffId}}));
+            // the work state names the staff member by his id and his number: either will do
+            const StaffWorkInfoDto *info = res && res->code() == ResultCode::Ok ? res->data() : nullptr;
+            if (!info || !(namesTarget(info->id(), staffId) || namesTarget(info->code(), staffNo)))
+                return Seen::Unread;
+            return info->serverStatus() == serverStatus ? Seen::Effect : Seen::NoEffect;
+        })
         .doneSays(memo.value(QStringLiteral("done")).toString(),
                   memo.value(QStringLiteral("receipt")).toString())
         .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")))
@@ -114,16 +136,25 @@ Outcome addCheck(const QString &staffNo, const QJsonObject &memo)
 {
     const QString item = memo.value(QStringLiteral("item")).toString();
     const int count = memo.value(QStringLiteral("count")).toInt();
-    QSet<QString> before;
+    auto before = std::make_shared<QSet<QString>>();
     for (const QJsonValue &id : memo.value(QStringLiteral("before")).toArray())
-        before.insert(id.toString());
-    return clockCheck(staffNo,
-                      [before, item, count](const StaffDetailInfoDto &info) {
-                          int added = 0;
-                          for (const OnServerItemDto *line : info.itemList())
-                              added += !before.contains(line->orderId()) && line->itemCode() == item ? 1 : 0;
-                          return added >= count;
-                      })
+        before->insert(id.toString());
+    return clockJudged(staffNo,
+                       [before, item, count](const StaffDetailInfoDto &info) {
+                           int added = 0;
+                           for (const OnServerItemDto *line : info.itemList())
+                               added += !before->contains(line->orderId()) && line->itemCode() == item ? 1
+                                                                                                       : 0;
+                           if (added == 0)
+                               return Seen::NoEffect;
+                           if (added == count)
+                               return Seen::Effect;
+                           // lines of the item that this add does not explain: another desk's;
+                           // they join the baseline, so this add landing later still shows
+                           for (const OnServerItemDto *line : info.itemList())
+                               before->insert(line->orderId());
+                           return Seen::Elsewhere;
+                       })
         .doneSays(QStringLiteral("技师%1已加钟").arg(staffNo))
         .restorable(kAddCheck, memo);
 }

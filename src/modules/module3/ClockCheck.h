@@ -15,7 +15,14 @@ class StaffDetailInfoDto;
 
 namespace orv::clock {
 
-// The technician as getStaffInfo reads him; `effect` sees only replies with a staff record.
+// A read of technician `staffNo`: a reply whose staff record names him by his number. An empty
+// record ("data": {}) or another technician's tells nothing about him.
+bool readsStaff(const StaffDetailInfoDto *info, const QString &staffNo);
+
+// The technician as getStaffInfo reads him, judged by `judge` (which may see his clock changed by
+// something else, Seen::Elsewhere); a reply that is no read of him (readsStaff) is unread.
+Outcome clockJudged(const QString &staffNo, std::function<Seen(const StaffDetailInfoDto &info)> judge);
+// The same for an effect that is there or not.
 Outcome clockCheck(const QString &staffNo, std::function<bool(const StaffDetailInfoDto &info)> effect);
 
 // A change of his clock, from its memo {"effect": its name, "done", "receipt", and what the effect
@@ -28,7 +35,8 @@ QJsonObject changeMemo(const char *effect, const QString &done, QJsonObject more
 Outcome changeCheck(const QString &staffNo, const QJsonObject &memo);
 
 // A service without items (getStaffWorkInfo of the memo's "staffId") is in its "status" (1 running,
-// 0 not); "done" and "receipt" as above. Rebuilt by the restorer of kServiceCheck.
+// 0 not); "done" and "receipt" as above. A work state naming neither that id nor `staffNo` is
+// unread. Rebuilt by the restorer of kServiceCheck.
 inline const QString kServiceCheck = QStringLiteral("serviceState");
 QJsonObject serviceMemo(const QString &staffId, int serverStatus, const QString &done);
 Outcome serviceCheck(const QString &staffNo, const QJsonObject &memo);
@@ -37,8 +45,10 @@ Outcome serviceCheck(const QString &staffNo, const QJsonObject &memo);
 bool serving(const StaffDetailInfoDto &info);
 
 // 加钟 on him, from its memo {"item", "count", "before": the order ids of the lines read just before
-// the send}: `count` lines of the item that were not among them. Built so at send time and, by the
-// restorer of kAddCheck, after a restart.
+// the send}: exactly `count` lines of the item that were not among them. Any other number of new
+// lines of the item is another desk's doing (Seen::Elsewhere): they join the baseline, so that this
+// add, landing later, is still seen. Built so at send time and, by the restorer of kAddCheck, after
+// a restart.
 inline const QString kAddCheck = QStringLiteral("clockAdd");
 Outcome addCheck(const QString &staffNo, const QJsonObject &memo);
 

@@ -188,7 +188,7 @@ void DownServerVm::addServer(const QString &itemId, int num)
             orv::AskOptions().withoutMessage());
         if (!self)
             return;
-        if (!now || !now->data() || !now->data()->staffInfo()) {
+        if (!now || !orv::clock::readsStaff(now->data(), staffNo())) {
             MyMessage::getInstance()->ShowError(
                 QStringLiteral("无法读取技师%1当前的项目，请稍后再试").arg(staffNo()));
             return;

@@ -4,6 +4,7 @@
 #include "app/BusyScope.h"
 #include "app/MainClass.h"
 #include "app/PushRefresh.h"
+#include "app/UnknownSays.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"
 #include "dto/orders/AssessRecords.h"
@@ -108,12 +109,17 @@ orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
         orv::queue::stateFrom(memo.value(QStringLiteral("before")).toObject());
     const QString rfid = memo.value(QStringLiteral("cardUid")).toString();
     auto card = std::make_shared<QString>(memo.value(QStringLiteral("cardNo")).toString());
+    auto judge = std::make_shared<orv::queue::QueueEffect>();   // kept: it rebases on a change elsewhere
     return orv::queue::queueCheck(
                memo.value(QStringLiteral("label")).toString(), [pos] { return readQueue(pos); },
-               [before, card, rfid](const orv::queue::QueueState &now) {
+               [before, card, rfid, judge](const orv::queue::QueueState &now) {
                    if (card->isEmpty())
                        *card = cardOfUid(rfid);
-                   return !card->isEmpty() && orv::queue::added(before, *card)(now);
+                   if (card->isEmpty())
+                       return orv::Seen::Unread;
+                   if (!*judge)
+                       *judge = orv::queue::added(before, *card);
+                   return (*judge)(now);
                },
                QStringLiteral("ZYCALL_QUEUE"))
         .doneSays(memo.value(QStringLiteral("done")).toString())
@@ -226,7 +232,10 @@ void Module4Vm::startServer(const QString &user, const QString &pwd, const QStri
     if (!busy)
         return;
     const QJsonObject data{{QStringLiteral("posNo"), posNo()}};
-    if (orv::ask(this, [&] { return Bca01Service::getInstance()->startServerCallInfo(data); }))
+    // it sets the station's state: an unknown outcome is said, nothing more
+    if (orv::ask(
+            this, [&] { return Bca01Service::getInstance()->startServerCallInfo(data); },
+            orv::unknownSays(QStringLiteral("开始服务"))))
         MyMessage::getInstance()->showOk(kOk);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Ask.h"
 #include "app/BusyScope.h"
+#include "app/UnknownSays.h"
 #include "common/MyMessage.h"
 #include "services/Bca01Service.h"
 
@@ -37,7 +38,10 @@ bool ServiceEvalVm::send(const QJsonArray &marks)
     const QJsonObject body{{QStringLiteral("hardCardId"), m_cardId},
                            {QStringLiteral("staffId"), m_staffId},
                            {QStringLiteral("hardOrderAssess"), marks}};
-    return bool(orv::ask(this, [&] { return Bca01Service::getInstance()->assessHardCardOrders(body); }));
+    // it sets the marks (a repeat sets the same ones): an unknown outcome is said, nothing more
+    return bool(orv::ask(
+        this, [&] { return Bca01Service::getInstance()->assessHardCardOrders(body); },
+        orv::unknownSays(QStringLiteral("服务评价"))));
 }
 
 void ServiceEvalVm::assess(int index, const QString &assessId, const QString &orderId, AssessInfoModel *pAssess)

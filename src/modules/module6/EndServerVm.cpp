@@ -2,6 +2,7 @@
 
 #include "app/Ask.h"
 #include "app/BusyScope.h"
+#include "app/TargetRead.h"
 #include "common/MyMessage.h"
 #include "modules/module3/CardOrderLookup.h"
 #include "modules/module2/Module2Vm.h"
@@ -421,14 +422,16 @@ bool EndServerVm::saveBatch()
     for (const new_item_struct &line : lines)
         dueMinutes = static_cast<qint64>(dueMinutes + line.num * line.unitMins);
     // The card's order before the booking: what its check compares with. Unread (a failure, or a
-    // reply without data), nothing is sent: the lines already booked would count as new.
+    // reply whose record does not name the card), nothing is sent: the lines already booked would
+    // count as new.
     QHash<QString, double> before;
     {
         QPointer<EndServerVm> self(this);
         auto order = askCardOrder(this, QString(), card, QStringLiteral("cardno"));
         if (!self)
             return false;
-        if (!order || !order->data()) {
+        const GetCardOrderDto *read = order ? order->data() : nullptr;
+        if (!read || !read->cardInfo() || !orv::namesTarget(read->cardInfo()->cardNo(), card)) {
             MyMessage::getInstance()->ShowError(
                 QStringLiteral("无法读取手牌%1当前的项目，请稍后再试").arg(card));
             return false;

@@ -11,5 +11,6 @@ Module7Register::Module7Register(QObject *parent)
 
 void Module7Register::init()
 {
+    orv::PendingOutcome::addRestorer(Module7Vm::kCheckKind, &Module7Vm::entryCheck);
     qmlRegisterType<Module7Vm>("Module7Vm", 1, 0, "Module7Vm");
 }

@@ -3,12 +3,15 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "app/MainClass.h"
+#include "app/TargetRead.h"
 #include "common/MyMessage.h"
 #include "dto/queues/SelfOrderRecords.h"
 #include "net/GlobalConfig.h"
 #include "services/Baa01Service.h"
 
 #include <QPointer>
+
+#include <memory>
 
 Module7Vm::Module7Vm(QObject *parent)
     : BaseObject(parent)
@@ -80,11 +83,16 @@ void Module7Vm::doConsume(const QString &cardNo, const QString &rfid)
     const auto card = orv::ask(this, [&] { return Baa01Service::getInstance()->getCardSelfOrder(query); });
     if (!card)
         return;
+    // the card's count of entries is what a check of this entry compares with: a record that names
+    // no card tells nothing (a typed number may be short of the card's, so the record's is kept)
     const CardSelfOrderDto *order = card->data();
-    if (!order) {
+    if (!order || order->cardno().isEmpty()) {
         message->ShowError(QStringLiteral("未能获取到手牌信息"));
         return;
     }
+    const QString number = order->cardno();
+    if (!m_pending.admit(number))
+        return;
     if (order->selfNum() > 0) {
         // The server's texts go into rich text: shown as text, never as markup.
         const QString question =
@@ -98,10 +106,42 @@ void Module7Vm::doConsume(const QString &cardNo, const QString &rfid)
             return;
     }
     const QJsonObject input{{QStringLiteral("id"), order->id()}};
-    if (!orv::ask(this, [&] { return Baa01Service::getInstance()->selfInput(input); },
-                  orv::AskOptions().succeedOn(QStringLiteral("200"))))
+    const QJsonObject memo{{QStringLiteral("before"), order->selfNum()}};
+    if (!orv::ask(
+            this, [&] { return Baa01Service::getInstance()->selfInput(input); },
+            orv::AskOptions().succeedOn(QStringLiteral("200")).pending(m_pending, number, [&] {
+                return entryCheck(number, memo)
+                    .sent(QStringLiteral("/baa01/selfInput"), input)
+                    .whenDone([this] {
+                        getSum();
+                        getDetail();
+                    });
+            })))
         return;
     message->showOk(QStringLiteral("操作成功"));
     getSum();
     getDetail();
+}
+
+const QString Module7Vm::kCheckKind = QStringLiteral("selfEntry");
+
+orv::Outcome Module7Vm::entryCheck(const QString &cardNo, const QJsonObject &memo)
+{
+    auto before = std::make_shared<int>(memo.value(QStringLiteral("before")).toInt());
+    return orv::Outcome(QStringLiteral("手牌%1").arg(cardNo))
+        .probedBy([cardNo, before] {
+            orv::ResultPtr<GetCardSelfOrder> res(
+                Baa01Service::getInstance()->getCardSelfOrder({{QStringLiteral("cardno"), cardNo}}));
+            const CardSelfOrderDto *now = res && res->code() == orv::ResultCode::Ok ? res->data() : nullptr;
+            if (!now || !orv::namesTarget(now->cardno(), cardNo))
+                return orv::Seen::Unread;
+            if (now->selfNum() == *before + 1)
+                return orv::Seen::Effect;
+            if (now->selfNum() == *before)
+                return orv::Seen::NoEffect;
+            *before = now->selfNum();
+            return orv::Seen::Elsewhere;
+        })
+        .doneSays(QStringLiteral("手牌%1已录入").arg(cardNo))
+        .restorable(kCheckKind, memo);
 }

@@ -2,15 +2,18 @@
 
 #include "app/BaseObject.h"
 #include "app/CardListening.h"
+#include "app/PendingOutcome.h"
 #include "modules/module7/SelfOrderModels.h"
 #include "serializer/OrvProperty.h"
 
 // Self-service entries: each swipe or typed card records one portion of the venue's
-// self-service item; the screen shows the terminal's entries and counts.
+// self-service item; the screen shows the terminal's entries and counts. A repeat records a second
+// portion: an entry sent without an answer is checked on the card's count of entries.
 class Module7Vm : public BaseObject
 {
     Q_OBJECT
     ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+    ORV_PENDING(pending, "selfEntry", "自助录入")
     ORV_PROPERTY(QString, itemName, setItemName)
     ORV_PROPERTY(int, totalCount, setTotalCount)
     ORV_MODEL(CardOrderModel, pOrderModel)
@@ -27,6 +30,13 @@ public:
 
     void getSum();
     void getDetail();
+
+    // The check of an entry on `cardNo` from its memo {"before": the card's entries read just before
+    // the send}: exactly one more. Another count was made elsewhere and becomes the baseline, so this
+    // entry, landing later, still shows. At send time and, by the restorer of kCheckKind, after a
+    // restart.
+    static const QString kCheckKind;
+    static orv::Outcome entryCheck(const QString &cardNo, const QJsonObject &memo);
 
 private:
     orv::CardListening m_cards;

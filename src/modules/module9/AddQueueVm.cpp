@@ -174,11 +174,12 @@ void AddQueueVm::submit()
             data.insert(QStringLiteral("staffNo"), selectedStaffNo());
         const QPointer<AddQueueVm> alive(this);
         // A repeat adds the guest twice: the queue is read just before (nothing is sent unread),
-        // and the check looks for an entry of the card that was not among its entries.
+        // and the check looks for exactly one entry of the card that was not among its entries.
+        // The queue lists the desk's technicians: a read without any (an empty record) is no read.
         const std::optional<orv::queue::QueueState> before = Module9Vm::readQueue(queue);
         if (!alive)
             return;
-        if (!before) {
+        if (!before || before->staffCards.isEmpty()) {
             MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
             return;
         }

@@ -3,6 +3,7 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "app/MainClass.h"
+#include "app/UnknownSays.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"
 #include "dto/queues/RuvaZ5QueueRecords.h"
@@ -148,10 +149,11 @@ QString Module9Vm::staffGuest(const QString &staffNo) const
 
 void Module9Vm::operation(orv::PendingWatch &watch, const QString &target, const QString &label,
                           ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
-                          const QString &doneText, const QJsonObject &effect, bool freshBefore)
+                          const QString &doneText, const QJsonObject &effect, bool freshBefore,
+                          const FromBefore &fromBefore)
 {
     data.insert(QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode());
-    operate(watch, target, label, call, data, doneText, effect, freshBefore);
+    operate(watch, target, label, call, data, doneText, effect, freshBefore, fromBefore);
 }
 
 void Module9Vm::cancelWait(const QString &id)
@@ -191,23 +193,29 @@ void Module9Vm::sort(const QString &id, int type)
 
 void Module9Vm::staffCross(const QString &staffNo)
 {
-    const QString card = staffCard(staffNo);
-    operation(m_passing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
-              &Baa01Service::crossRuvaZ5Queue, {{QStringLiteral("staffNo"), staffNo}},
-              QStringLiteral("技师%1的叫号已过号").arg(staffNo),
-              effect("released", QString(),
-                     {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("cardNo"), card}}));
+    staffRelease(staffNo, {{QStringLiteral("staffNo"), staffNo}}, QStringLiteral("技师%1的叫号已过号"));
 }
 
 void Module9Vm::staffCanncel(const QString &staffNo)
 {
-    const QString card = staffCard(staffNo);
-    operation(m_removing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
-              &Baa01Service::crossRuvaZ5Queue,
-              {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("type"), 1}},
-              QStringLiteral("技师%1的叫号已取消").arg(staffNo),
-              effect("released", QString(),
-                     {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("cardNo"), card}}));
+    staffRelease(staffNo, {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("type"), 1}},
+                 QStringLiteral("技师%1的叫号已取消"));
+}
+
+// Whether his call was released is told by the card he carries; the shown one may be old, so
+// the lists are read just before the send and a read that does not list him sends nothing.
+void Module9Vm::staffRelease(const QString &staffNo, QJsonObject data, const QString &doneText)
+{
+    orv::PendingWatch &watch = data.contains(QStringLiteral("type")) ? m_removing : m_passing;
+    operation(watch, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
+              &Baa01Service::crossRuvaZ5Queue, data, doneText.arg(staffNo),
+              effect("released", QString(), {{QStringLiteral("staffNo"), staffNo}}), true,
+              [staffNo](const orv::queue::QueueState &before, QJsonObject &memo) {
+                  if (!before.staffCards.contains(staffNo))
+                      return false;
+                  memo.insert(QStringLiteral("cardNo"), before.staffCards.value(staffNo));
+                  return true;
+              });
 }
 
 // Not called by the screen: the add-to-queue dialog sends its own add.
@@ -221,7 +229,9 @@ void Module9Vm::addQuene(const QString &cardNo, const QString &rfid, const QStri
     if (type == QLatin1String("1") && !staffNo.isEmpty())
         data.insert(QStringLiteral("staffNo"), staffNo);
     data.insert(QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode());
-    if (orv::ask(this, [&] { return Baa01Service::getInstance()->addRuvaZ5Queue(data); }))
+    if (orv::ask(
+            this, [&] { return Baa01Service::getInstance()->addRuvaZ5Queue(data); },
+            orv::unknownSays(QStringLiteral("手牌%1加入排队").arg(cardNo))))
         MyMessage::getInstance()->showOk(kOk);
 }
 

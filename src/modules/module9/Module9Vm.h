@@ -61,7 +61,7 @@ public:
                               const QString &staffNo);
     // end of named, not called yet
 
-    // The lists read from the server, for the checks; empty when unread.
+    // The lists read from the server, for the checks and the baselines; empty when unread.
     static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
     static QString queueName();
     // The check of an operation kept before a restart, rebuilt from its memo; registered once.
@@ -83,7 +83,10 @@ private:
     // Every operation names the operator; it is checked on `target`, named `label`.
     void operation(orv::PendingWatch &watch, const QString &target, const QString &label,
                    ApiRes *(Baa01Service::*call)(const QJsonObject &), QJsonObject data,
-                   const QString &doneText, const QJsonObject &effect, bool freshBefore = false);
+                   const QString &doneText, const QJsonObject &effect, bool freshBefore = false,
+                   const FromBefore &fromBefore = {});
+    // A technician's call passed or removed: his card read from the server just before the send.
+    void staffRelease(const QString &staffNo, QJsonObject data, const QString &doneText);
     // The guest a technician row carries, as the checks key him.
     QString staffGuest(const QString &staffNo) const;
     QString staffCard(const QString &staffNo) const;

@@ -17,6 +17,8 @@
 
 #include <QJsonArray>
 
+#include <memory>
+
 namespace orv::queue {
 
 ResultPtr<VerifyStaff> verifyStaff(QObject *vm, const QString &user, const QString &pwd, const QString &staffUid)
@@ -121,7 +123,22 @@ int callsOf(const QueueState &state, const QString &orderId)
     return e ? e->callCount : 0;
 }
 
+Seen seenIf(bool effect)
+{
+    return effect ? Seen::Effect : Seen::NoEffect;
+}
+
+bool holdsNothing(const QueueState &state)
+{
+    return state.entries.isEmpty() && state.staffCards.isEmpty();
+}
+
 }   // namespace
+
+bool readsLists(const QueueState &read, const QueueState &known)
+{
+    return !holdsNothing(read) || holdsNothing(known);
+}
 
 const EntryState *QueueState::find(const QString &orderId) const
 {
@@ -139,7 +156,7 @@ Outcome queueCheck(const QString &label, QueueRead read, QueueEffect effect, con
             const std::optional<QueueState> now = read();
             if (!now)
                 return Seen::Unread;
-            return effect(*now) ? Seen::Effect : Seen::NoEffect;
+            return effect(*now);
         })
         .probedOnPush([topic](const QString &t) { return t.contains(topic); });
 }
@@ -154,7 +171,7 @@ QueueEffect callsMade(const QueueState &before, int count)
         int called = 0;
         for (const EntryState &e : now.entries)
             called += e.callCount > callsOf(before, e.orderId) ? 1 : 0;
-        return called >= needed;
+        return seenIf(called >= needed);
     };
 }
 
@@ -163,7 +180,7 @@ QueueEffect calledAgain(const QueueState &before, const QString &orderId)
     const int calls = callsOf(before, orderId);
     return [orderId, calls](const QueueState &now) {
         const EntryState *e = now.find(orderId);
-        return e && e->callCount > calls;
+        return seenIf(e && e->callCount > calls);
     };
 }
 
@@ -174,42 +191,52 @@ QueueEffect moved(const QueueState &before, const QString &orderId, int type)
     return [orderId, type, at](const QueueState &now) {
         const EntryState *e = now.find(orderId);
         if (!e)
-            return false;
+            return Seen::NoEffect;
         switch (type) {
         case 1:
-            return e->list == at.list && e->index < at.index;
+            return seenIf(e->list == at.list && e->index < at.index);
         case 2:
-            return e->list == at.list && e->index > at.index;
+            return seenIf(e->list == at.list && e->index > at.index);
         case 3:
-            return e->list == Priority;
+            return seenIf(e->list == Priority);
         case 4:
-            return e->list == Normal;
+            return seenIf(e->list == Normal);
         }
-        return false;
+        return Seen::NoEffect;
     };
 }
 
-QueueEffect gone(const QString &orderId)
+QueueEffect gone(const QueueState &before, const QString &orderId)
 {
-    return [orderId](const QueueState &now) { return now.find(orderId) == nullptr; };
+    bool others = false;
+    for (const EntryState &e : before.entries)
+        others = others || e.orderId != orderId;
+    return [orderId, others](const QueueState &now) {
+        if (others && now.entries.isEmpty())
+            return Seen::Unread;
+        return seenIf(now.find(orderId) == nullptr);
+    };
 }
 
 QueueEffect inList(const QString &orderId, int list)
 {
     return [orderId, list](const QueueState &now) {
         const EntryState *e = now.find(orderId);
-        return e && e->list == list;
+        return seenIf(e && e->list == list);
     };
 }
 
 QueueEffect added(const QueueState &before, const QString &cardNo)
 {
-    return [before, cardNo](const QueueState &now) {
-        for (const EntryState &e : now.entries) {
-            if (!before.find(e.orderId) && e.cardNo.compare(cardNo, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
+    auto known = std::make_shared<QueueState>(before);
+    return [known, cardNo](const QueueState &now) {
+        int added = 0;
+        for (const EntryState &e : now.entries)
+            added += !known->find(e.orderId) && e.cardNo.compare(cardNo, Qt::CaseInsensitive) == 0 ? 1 : 0;
+        if (added <= 1)
+            return seenIf(added == 1);
+        *known = now;
+        return Seen::Elsewhere;
     };
 }
 
@@ -224,21 +251,25 @@ QueueEffect calledIntoRoom(const QueueState &before, const QString &orderId)
         for (const EntryState &c : candidates) {
             const EntryState *e = now.find(c.orderId);
             if (e && e->callCount > c.callCount)
-                return true;
+                return Seen::Effect;
             if (e)
                 continue;
             for (auto it = now.staffCards.begin(); it != now.staffCards.end(); ++it) {
                 if (!c.cardNo.isEmpty() && it.value() == c.cardNo && before.staffCards.value(it.key()) != c.cardNo)
-                    return true;
+                    return Seen::Effect;
             }
         }
-        return false;
+        return Seen::NoEffect;
     };
 }
 
 QueueEffect released(const QString &staffNo, const QString &cardBefore)
 {
-    return [staffNo, cardBefore](const QueueState &now) { return now.staffCards.value(staffNo) != cardBefore; };
+    return [staffNo, cardBefore](const QueueState &now) {
+        if (!now.staffCards.contains(staffNo))
+            return Seen::Unread;
+        return seenIf(now.staffCards.value(staffNo) != cardBefore);
+    };
 }
 
 QJsonObject effect(const char *name, const QString &orderId, QJsonObject more)
@@ -291,7 +322,7 @@ QueueEffect effectFrom(const QJsonObject &memo)
     if (name == QLatin1String("moved"))
         return moved(before, orderId, memo.value(QStringLiteral("type")).toInt());
     if (name == QLatin1String("gone"))
-        return gone(orderId);
+        return gone(before, orderId);
     if (name == QLatin1String("inList"))
         return inList(orderId, memo.value(QStringLiteral("list")).toInt());
     if (name == QLatin1String("added"))
@@ -301,7 +332,7 @@ QueueEffect effectFrom(const QJsonObject &memo)
     if (name == QLatin1String("released"))
         return released(memo.value(QStringLiteral("staffNo")).toString(),
                         memo.value(QStringLiteral("cardNo")).toString());
-    return [](const QueueState &) { return false; };
+    return [](const QueueState &) { return Seen::NoEffect; };
 }
 
 Outcome deskCheck(const QString &kind, const QJsonObject &memo, QueueRead read, const QString &topic)

@@ -94,10 +94,17 @@ void addRows(QueueState &state, const QList<Row> &rows, int kind)
 // What a desk says when it cannot read the lists a repeat-add is judged against (nothing is sent).
 inline const QString kQueueUnread = QStringLiteral("无法读取排队列表，请稍后再试");
 
+// Whether a read stands for the lists it is compared with (`known`: the lists the screen shows, or
+// those read before the send). The mapped record cannot tell a list the reply left out ("data":
+// {}) from an empty one, so a read holding no entry and no technician is believed only when the
+// lists it is compared with held none either.
+bool readsLists(const QueueState &read, const QueueState &known);
+
 // Reads a desk's lists from the server without a word; empty when they could not be read.
 using QueueRead = std::function<std::optional<QueueState>()>;
-// What an operation's effect looks like in the lists read again.
-using QueueEffect = std::function<bool(const QueueState &now)>;
+// What the lists read again show of an operation: its effect, not (yet), a change another desk
+// made that this operation cannot explain (Seen::Elsewhere), or nothing to judge by (Seen::Unread).
+using QueueEffect = std::function<Seen(const QueueState &now)>;
 
 // The check: the lists read again by `read` and judged by `effect`; a push whose topic contains
 // `topic` probes again. Messages name the queue `label`.
@@ -111,15 +118,18 @@ QueueEffect calledAgain(const QueueState &before, const QString &orderId);
 // the entry moved up (type 1) or down (2) in its list, or into the priority (3) or the normal (4)
 // list;
 QueueEffect moved(const QueueState &before, const QString &orderId, int type);
-// the entry is gone, or it is in the list `list`;
-QueueEffect gone(const QString &orderId);
+// the entry is gone (a read without any of the other entries of `before` is no read of the lists),
+// or it is in the list `list`;
+QueueEffect gone(const QueueState &before, const QString &orderId);
 QueueEffect inList(const QString &orderId, int list);
-// an entry of the card that was not there before;
+// exactly one entry of the card that was not there before; more than one is another desk's add
+// too (Elsewhere), and they join the baseline so that this add, landing later, still shows;
 QueueEffect added(const QueueState &before, const QString &cardNo);
 // on the RuvaZ5 desk: the entry (any entry waiting before, when `orderId` is empty) was called: it
 // was called once more, or it left the lists and a technician now carries its card;
 QueueEffect calledIntoRoom(const QueueState &before, const QString &orderId);
-// the technician's call was passed or removed: he no longer carries the card he carried before.
+// the technician's call was passed or removed: he no longer carries the card he carried before (a
+// read that does not list him is no read of him).
 QueueEffect released(const QString &staffNo, const QString &cardBefore);
 
 // An operation's effect kept so that its check can be rebuilt after a restart: the memo

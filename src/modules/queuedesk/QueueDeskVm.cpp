@@ -57,7 +57,8 @@ void QueueDeskVm::mqttEvent(QString topic, QString msg)
 
 void QueueDeskVm::operate(orv::PendingWatch &watch, const QString &target, const QString &label,
                           ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data,
-                          const QString &doneText, QJsonObject effect, bool freshBefore)
+                          const QString &doneText, QJsonObject effect, bool freshBefore,
+                          const FromBefore &fromBefore)
 {
     orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
     if (!busy || !watch.admit(target))
@@ -66,6 +67,10 @@ void QueueDeskVm::operate(orv::PendingWatch &watch, const QString &target, const
     const std::optional<orv::queue::QueueState> before = freshBefore ? listsNow() : shownLists();
     if (!self || !before)
         return;
+    if (fromBefore && !fromBefore(*before, effect)) {
+        MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
+        return;
+    }
     effect.insert(QStringLiteral("before"), orv::queue::stateJson(*before));
     effect.insert(QStringLiteral("posNo"), posNo());
     effect.insert(QStringLiteral("label"), label);
@@ -98,7 +103,11 @@ std::optional<orv::queue::QueueState> QueueDeskVm::listsNow()
     const orv::queue::QueueRead read = queueReader();
     const QPointer<QueueDeskVm> self(this);
     std::optional<orv::queue::QueueState> now = read();
-    if (self && !now)
+    if (!self)
+        return std::nullopt;
+    if (now && !orv::queue::readsLists(*now, shownLists()))
+        now.reset();
+    if (!now)
         MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
     return now;
 }

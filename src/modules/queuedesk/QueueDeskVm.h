@@ -71,10 +71,14 @@ protected:
     // lists are checked for `effect` ({"effect": a name of queue::effectFrom, its arguments}) against
     // the lists before the send: read from the server just before (`freshBefore`, for a repeat-add;
     // nothing is sent when they cannot be read) or as the screen shows them. Messages name the
-    // target `label`. The check is kept to be rebuilt after a restart (checkKind).
+    // target `label`. The check is kept to be rebuilt after a restart (checkKind). `fromBefore`
+    // completes the effect from the lists before the send (what the target held then); false when
+    // they do not show the target, and nothing is sent.
+    using FromBefore = std::function<bool(const orv::queue::QueueState &before, QJsonObject &effect)>;
     void operate(orv::PendingWatch &watch, const QString &target, const QString &label,
                  ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data,
-                 const QString &doneText, QJsonObject effect, bool freshBefore = false);
+                 const QString &doneText, QJsonObject effect, bool freshBefore = false,
+                 const FromBefore &fromBefore = {});
     // The lists just before a send, from the server; empty (after a message) when they cannot be
     // read. The view model may be gone afterwards (a QPointer tells).
     std::optional<orv::queue::QueueState> listsNow();

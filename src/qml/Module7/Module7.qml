@@ -116,6 +116,11 @@ ScreenPage {
                 font.bold: true
                 color: Theme.textColor
             }
+            PendingNote {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                watch: module7Vm.pending
+            }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 Text { text: "已出 "; font.pixelSize: Theme.titlePixelSize; color: Theme.textColor; anchors.baseline: count.baseline }

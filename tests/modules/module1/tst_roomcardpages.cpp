@@ -3,6 +3,7 @@
 // flag, and what stays after a refusal.
 #include "RoomReplies.h"
 #include "ServiceTestKit.h"
+#include "ShortOutcomes.h"
 #include "common/MyMessage.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "dto/system/SysConfig1Dto.h"
@@ -13,6 +14,7 @@
 #include "modules/module1/RoomCardSplitVm.h"
 #include "modules/module1/RoomKindVms.h"
 #include "net/GlobalConfig.h"
+#include "net/Libcurl.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -636,6 +638,36 @@ private slots:
         QCOMPARE(pageKeys(sent.at(0)), (QStringList{"contId", "num", "roomId"}));
         QCOMPARE(counts(*vm.pRoomCallModel()), (QList<int>{0, 0, 0}));
         QVERIFY(vm.isEnabled());
+    }
+
+    // A staff call or a card's registration without an answer: its outcome is said to be unknown
+    // (nothing reads the calls back; the registration only opens the card). The call's count is
+    // cleared so that the next save does not call again unasked; the card is not taken.
+    void unknownWithoutCheck()
+    {
+        orvtest::shortenOutcomes();
+        RoomCallVm vm;
+        vm.pRoomCallModel()->upate(calls({2, 1}));
+        server.enqueue("POST", FakeCloudServer::api(kCallStaff), ok().delayed(600));
+        server.enqueue("POST", FakeCloudServer::api(kCallStaff), ok());
+        orvtest::ScriptedToasts toasts;
+        toasts.expect(QStringLiteral("呼叫服务（呼叫1）：结果未知，请核对后再操作"), QStringLiteral("error"));
+        QVERIFY(!vm.save());
+        QVERIFY(toasts.done());
+        QCOMPARE(counts(*vm.pRoomCallModel()), (QList<int>{0, 0}));
+        QCOMPARE(server.requestCount(FakeCloudServer::api(kCallStaff)), 2);
+
+        setFreeBox(true);
+        RoomAddCardsVm add;
+        setFreeBox(false);
+        server.routeApi("GET", kCardInfo, card("A015", "0"));
+        server.routeApi("POST", kSaveCard, ok().delayed(600));
+        toasts.expect(QStringLiteral("手牌A015登记：结果未知，请核对后再操作"), QStringLiteral("error"));
+        add.getCardInfo(QStringLiteral("A015"), QString());
+        QVERIFY(toasts.done());
+        QCOMPARE(add.pNewCardModel()->rowCount(), 0);
+        libcurl::setLimits(libcurl::Limits());
+        orv::PendingOutcome::setSchedule({});
     }
 
     // A failed call keeps its count, the others go on; saving again sends only what failed.

@@ -14,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPair>
 #include <QStringList>
 
 #include <initializer_list>
@@ -34,6 +35,15 @@ inline orvtest::FakeReply okNoData()
 inline orvtest::FakeReply failure(const QString &msg, const QString &code = "500")
 {
     return orvtest::FakeReply::json(QJsonObject{{"code", code}, {"msg", msg}});
+}
+
+// Replies that are no read of a desk's lists, by name: a failure, a success without data, and an
+// empty record (to a screen that shows guests).
+inline QList<QPair<const char *, orvtest::FakeReply>> unreadLists()
+{
+    return {{"failed", failure("网络异常")},
+            {"spoiled", okNoData()},
+            {"empty record", orvtest::FakeReply::json(R"({"code":"0","msg":"ok","data":{}})")}};
 }
 
 inline QJsonObject entry(const QString &id, const QString &card)

@@ -6,6 +6,7 @@
 #include "modules/module4/Module4Vm.h"
 #include "modules/module4/PassRecordVm.h"
 #include "modules/module4/ServiceEvalVm.h"
+#include "modules/queuedesk/QueueDesk.h"
 
 #include "FakeCloudServer.h"
 #include "Module4Fixture.h"
@@ -52,6 +53,9 @@ private slots:
     void busyGuard();
     void unknownOutcomes_data();
     void unknownOutcomes();
+    void unreadBaseline_data();
+    void unreadBaseline();
+    void anotherDeskAdds();
     void addRequests_data();
     void addRequests();
     void addNotice();
@@ -71,6 +75,7 @@ private slots:
     void operatorSwap();
     void passLog();
     void ratings();
+    void unknownWithoutCheck();
 
 private:
     QJsonObject lastData(const QString &call) const { return m_server.lastData(call); }
@@ -285,6 +290,68 @@ void TestModule4Vm::unknownOutcomes()
     QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains(doneNote), qPrintable(shown.texts().join('|')), 10000);
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
     QCOMPARE(count(call), 1);
+}
+
+// The lists a repeat-add is judged against, read just before the send, failed, spoiled or an empty
+// record while the screen shows guests waiting: nothing is sent and the desk says so.
+void TestModule4Vm::unreadBaseline_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<FakeReply>("read");
+    for (const auto &[how, read] : m4test::unreadLists()) {
+        QTest::addRow("叫下一位, %s", how) << "next"
+                                           << "/baa01/callNextBathQueue" << read;
+        QTest::addRow("叫 on a row, %s", how) << "row"
+                                              << "/baa01/callNextBathQueue" << read;
+        QTest::addRow("上, %s", how) << "up"
+                                     << "/baa01/sortBathQueue" << read;
+        QTest::addRow("加入排队, %s", how) << "add"
+                                           << "/baa01/addBathQueue" << read;
+    }
+}
+
+void TestModule4Vm::unreadBaseline()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, call);
+    QFETCH(FakeReply, read);
+    m_server.routeApi("GET", kList, lists({entry("E1", "0020"), entry("E2", "0021")}));
+    Module4Vm vm;
+    vm.init();   // the screen shows two guests
+    m_server.routeApi("GET", kList, read);
+    orvtest::ToastSpy shown;
+    if (op == "next")
+        vm.callNext(1);
+    if (op == "row")
+        vm.callNext(0, "E2");
+    if (op == "up")
+        vm.sort("E2", 1);
+    if (op == "add")
+        vm.addQuene("0025", "");
+    QVERIFY2(shown.texts().contains(orv::queue::kQueueUnread), qPrintable(shown.texts().join('|')));
+    QCOMPARE(count(call), 0);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QVERIFY(vm.isEnabled());
+}
+
+// An add without an answer; the card then waits twice where it was not before: more than this add
+// makes, so another desk added it too. Not done; the check says the queue changed elsewhere.
+void TestModule4Vm::anotherDeskAdds()
+{
+    orvtest::shortenOutcomes();
+    m_server.routeApi("GET", kList, lists({entry("E1", "0020")}));
+    m_server.routeApi("POST", "/baa01/addBathQueue",
+                      FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    Module4Vm vm;
+    vm.init();
+    orvtest::ToastSpy shown;
+    vm.addQuene("0025", "");
+    QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    m_server.routeApi("GET", kList, lists({entry("E1", "0020"), entry("E3", "0025"), entry("E4", "0025")}));
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("手牌0025已被其他操作改变，请核对后再操作"),
+                              qPrintable(shown.texts().join('|')), 10000);
+    QVERIFY2(!shown.texts().contains("手牌0025已加入排队"), qPrintable(shown.texts().join('|')));
 }
 
 void TestModule4Vm::addRequests_data()
@@ -661,6 +728,29 @@ void TestModule4Vm::ratings()
     QVERIFY(empty.assessAll("I1"));
     QCOMPARE(ownKeys(call).value("hardOrderAssess").toArray().size(), 0);
     QVERIFY(ownKeys(call).value("hardOrderAssess").isArray());
+}
+
+// The calls no check watches (they set a state) end an unknown outcome with what the operator
+// should know, not the transport's message, and nothing marked as done.
+void TestModule4Vm::unknownWithoutCheck()
+{
+    orvtest::shortenOutcomes();
+    const FakeReply late = FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600);
+    m_server.routeApi("POST", "/bca01/assessHardCardOrders", late);
+    m_server.routeApi("POST", "/bca01/startServerCallInfo", late);
+    const QList<assess_info_struct> options{{"I1", "满意", false}};
+    ServiceEvalVm eval;
+    eval.init("HC1", "ST9", options, {{"O1", "搓背", 1, options}});
+    AssessInfoModel *marks = eval.pAssessOrderModel()->rows().at(0)->pAssessModel();
+    orvtest::ToastSpy shown;
+    eval.assess(0, "I1", "O1", marks);
+    QCOMPARE(marks->rows().at(0).isChecked, false);
+    Module4Vm desk;
+    desk.startServer(QString(), QString(), QString());
+    QCOMPARE(shown.texts(),
+             (QStringList{"服务评价：结果未知，请核对后再操作", "开始服务：结果未知，请核对后再操作"}));
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    libcurl::setLimits(libcurl::Limits());
 }
 
 QTEST_GUILESS_MAIN(TestModule4Vm)

@@ -4,9 +4,13 @@
 
 #include "FakeCloudServer.h"
 #include "ServiceTestKit.h"
+#include "ShortOutcomes.h"
+#include "ToastSpy.h"
 
 #include "app/Ask.h"
 #include "app/MainClass.h"
+#include "app/PendingOutcome.h"
+#include "net/Libcurl.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -48,6 +52,7 @@ private slots:
     void question();
     void selfInputCodes_data();
     void selfInputCodes();
+    void unknownOutcome();
     void lists();
 
 private:
@@ -152,6 +157,40 @@ void TestModule7Vm::selfInputCodes()
     QCOMPARE(count(kSum), recorded ? 1 : 0);
     QCOMPARE(count(kDetail), recorded ? 1 : 0);
     QVERIFY(vm.isEnabled());
+}
+
+// An entry without an answer is checked on the card's count of entries: nothing is sent while it
+// runs, one more is this entry (done), two more are another terminal's too (not done). A record
+// that names no card before the send is no read: nothing is sent.
+void TestModule7Vm::unknownOutcome()
+{
+    orvtest::shortenOutcomes();
+    m_server.routeApi("POST", kInput, reply("200").delayed(600));
+    Module7Vm vm;
+    orvtest::ToastSpy shown;
+    m_server.routeApi("GET", kCard, selfOrder("A1", 3, 0));
+    vm.doConsume("A1", "");
+    QVERIFY(vm.pending()->checking());
+    vm.doConsume("A1", "");
+    QCOMPARE(count(kInput), 1);
+    m_server.routeApi("GET", kCard, selfOrder("A1", 3, 1));
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("手牌A1已录入"), qPrintable(shown.texts().join('|')), 10000);
+
+    m_server.routeApi("GET", kCard, selfOrder("A2", 3, 0));
+    vm.doConsume("A2", "");
+    QCOMPARE(count(kInput), 2);
+    m_server.routeApi("GET", kCard, selfOrder("A2", 3, 2));
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("手牌A2已被其他操作改变，请核对后再操作"),
+                              qPrintable(shown.texts().join('|')), 10000);
+    QVERIFY2(!shown.texts().contains("手牌A2已录入"), qPrintable(shown.texts().join('|')));
+
+    m_server.routeApi("GET", kCard, reply("0", QJsonObject{{"ticketNum", 3}, {"selfNum", 0}, {"id", "SF1"}}));
+    vm.doConsume("A3", "");
+    QVERIFY2(shown.texts().contains("未能获取到手牌信息"), qPrintable(shown.texts().join('|')));
+    QCOMPARE(count(kInput), 2);
+    orv::PendingOutcome::clearAll();
+    orv::PendingOutcome::setSchedule({});
+    libcurl::setLimits(libcurl::Limits());
 }
 
 void TestModule7Vm::lists()

@@ -93,6 +93,8 @@ private slots:
     void busyGuard();
     void unknownOutcomes_data();
     void unknownOutcomes();
+    void unreadBaseline_data();
+    void unreadBaseline();
     void recall();
     void addQueneStaffRules_data();
     void addQueneStaffRules();
@@ -183,7 +185,8 @@ void TestModule9Vm::operationRequests()
         if (op == "staffCross") vm.staffCross("806");
         if (op == "staffCancel") vm.staffCanncel("806");
     };
-    m_server.routeApi("GET", kList, v5Queue({}));
+    // a technician's call is judged by the card the lists show him with
+    m_server.routeApi("GET", kList, v5Queue({}, {v5Staff("806", "4", "0030", "301")}));
     {
         orvtest::ScriptedToasts toasts;
         toasts.expect("操作成功", "success");
@@ -195,7 +198,8 @@ void TestModule9Vm::operationRequests()
     QVERIFY(vm.isEnabled());
     // The server's push reloads, not the operation; a call or a move reads the lists once before
     // it sends (what the check of a call without an answer compares with).
-    const bool readsFirst = op == "call" || op == "next" || op == "passed" || op == "up" || op == "down";
+    const bool readsFirst = op == "call" || op == "next" || op == "passed" || op == "up" || op == "down"
+        || op == "staffCross" || op == "staffCancel";
     QCOMPARE(count(kList), readsFirst ? 1 : 0);
 
     m_server.routeApi("POST", call, failure("拒绝"));
@@ -345,7 +349,7 @@ void TestModule9Vm::addDialogUnknownOutcome()
     m_server.routeApi("GET", kItems, ok(QJsonArray{QJsonObject{{"id", "S01"}, {"name", "经典足疗"}}}));
     m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardNo", "0032"}, {"status", "1"}}));
     // 0032 waits already: an entry the add did not make
-    m_server.routeApi("GET", kList, v5Queue({v5Entry("E1", "0032")}));
+    m_server.routeApi("GET", kList, v5Queue({v5Entry("E1", "0032")}, {v5Staff("805", "1")}));
     m_server.routeApi("POST", kAdd, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
     AddQueueVm vm;
     QSignalSpy results(&vm, &AddQueueVm::submitResult);
@@ -360,11 +364,58 @@ void TestModule9Vm::addDialogUnknownOutcome()
     QCOMPARE(count(kAdd), 1);
     QTest::qWait(700);
     QVERIFY(vm.adding()->checking());
-    m_server.routeApi("GET", kList, v5Queue({v5Entry("E1", "0032"), v5Entry("E7", "0032")}));
+    m_server.routeApi("GET", kList,
+                      v5Queue({v5Entry("E1", "0032"), v5Entry("E7", "0032")}, {v5Staff("805", "1")}));
     QTRY_COMPARE_WITH_TIMEOUT(results.count(), 2, 10000);
     QCOMPARE(results.at(1).at(0).toBool(), true);
     QCOMPARE(vm.adding()->note(), QStringLiteral("手牌0032已加入排队"));
     QCOMPARE(count(kAdd), 1);
+}
+
+// The lists a repeat-add or a technician's release is judged against, read just before the send:
+// failed, spoiled, an empty record while the screen shows guests, or lists that do not show the
+// technician. Nothing is sent and the desk says so.
+void TestModule9Vm::unreadBaseline_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<FakeReply>("read");
+    for (const auto &[how, read] : m4test::unreadLists()) {
+        QTest::addRow("叫下一位, %s", how) << "next" << kCallNext << read;
+        QTest::addRow("上, %s", how) << "up"
+                                     << "/baa01/sortRuvaZ5Queue" << read;
+        QTest::addRow("technician 过, %s", how) << "staffCross" << kCross << read;
+        QTest::addRow("technician 删, %s", how) << "staffCancel" << kCross << read;
+    }
+    const FakeReply without = v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")}, {v5Staff("805", "1")});
+    QTest::newRow("technician 过, lists without him") << "staffCross" << kCross << without;
+    QTest::newRow("technician 删, lists without him") << "staffCancel" << kCross << without;
+}
+
+void TestModule9Vm::unreadBaseline()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, call);
+    QFETCH(FakeReply, read);
+    m_server.routeApi("GET", kList,
+                      v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")},
+                              {v5Staff("804", "4", "0201", "111"), v5Staff("805", "1")}));
+    Module9Vm vm;
+    vm.init();   // the screen shows two guests and technician 804 called to 0201
+    m_server.routeApi("GET", kList, read);
+    orvtest::ToastSpy shown;
+    if (op == "next")
+        vm.callNext("", "302");
+    if (op == "up")
+        vm.sort("E2", 1);
+    if (op == "staffCross")
+        vm.staffCross("804");
+    if (op == "staffCancel")
+        vm.staffCanncel("804");
+    QVERIFY2(shown.texts().contains(orv::queue::kQueueUnread), qPrintable(shown.texts().join('|')));
+    QCOMPARE(count(call), 0);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QVERIFY(vm.isEnabled());
 }
 
 void TestModule9Vm::recall()
@@ -766,7 +817,7 @@ void TestModule9Vm::addDialogSubmit()
     m_server.routeApi("GET", kItems, ok(QJsonArray{QJsonObject{{"id", "S01"}, {"name", "经典足疗"}}}));
     m_server.routeApi("GET", kAssignable, ok(QJsonArray{QJsonObject{{"staffNo", "805"}, {"status", "1"}}}));
     m_server.routeApi("GET", kCard, ok(QJsonObject{{"cardNo", "0030"}, {"status", "1"}}));
-    m_server.routeApi("GET", kList, v5Queue({}));
+    m_server.routeApi("GET", kList, v5Queue({}, {v5Staff("805", "1")}));
     AddQueueVm vm;
     QSignalSpy results(&vm, &AddQueueVm::submitResult);
     vm.init();
@@ -814,7 +865,8 @@ void TestModule9Vm::addDialogSubmit()
     QCOMPARE(results.at(2).at(0).toBool(), true);
 
     // the queue a repeat would be judged against, unread or spoiled: nothing is sent, the dialog stays
-    for (const FakeReply &unread : {failure("网络异常"), FakeReply::json(R"({"code":"0","msg":"ok"})")}) {
+    for (const FakeReply &unread : {failure("网络异常"), FakeReply::json(R"({"code":"0","msg":"ok"})"),
+                                    FakeReply::json(R"({"code":"0","msg":"ok","data":{}})")}) {
         m_server.routeApi("GET", kList, unread);
         refused(orv::queue::kQueueUnread);
         QCOMPARE(count(kAdd), 3);

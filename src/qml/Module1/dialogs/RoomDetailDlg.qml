@@ -12,7 +12,8 @@ import "../../../js/Func.js" as Func
 // What a page may use: `roomId` and `roomNo` (both the room number) set when it is loaded;
 // `vm`, this dialog's view model, unless the page names a view model of its own `vm`;
 // `dlg.roomDetail()`, the dialog's copy of the room's detail, whatever the page names its own;
-// `dlg.save()` once its operation has succeeded, which closes the dialog.
+// `dlg.save()` once its operation has succeeded, which closes the dialog;
+// `dlg.showOpenHours(hours)` when the page has read the room's hours anew.
 RoomPageHost {
     id: dlg
     objectName: "roomDetailDlg"
@@ -26,6 +27,10 @@ RoomPageHost {
     // Read when called: the view model keeps its copy without announcing it.
     function roomDetail() {
         return vm.pRoomDetail;
+    }
+
+    function showOpenHours(hours) {
+        vm.openHours = hours + "小时";
     }
 
     function confirm(text) {

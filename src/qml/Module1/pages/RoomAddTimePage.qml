@@ -18,6 +18,15 @@ Item {
         id: vm
     }
 
+    // the hours as last read (before the send, or by the check of an add without an answer)
+    Connections {
+        target: vm
+        function onRoomHoursChanged() {
+            if (vm.roomHours >= 0)
+                dlg.showOpenHours(vm.roomHours);
+        }
+    }
+
     Component.onCompleted: Func.timerOnce(page, GlobalConfig.initDelyTime, function () {
         vm.init(page.roomId);
         page.ready = true;

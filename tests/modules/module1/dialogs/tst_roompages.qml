@@ -32,6 +32,8 @@ Item {
         }
         function save() { ++closed; }
         function roomDetail() { return detail; }
+        property var shownHours: null
+        function showOpenHours(hours) { shownHours = hours; }
 
         Loader {
             id: pageArea
@@ -272,6 +274,7 @@ Item {
             roomKit.route("POST", "/bba01/restRoomAddTime", JSON.stringify({ "code": "1071", "msg": "请输入续钟时长" }));
             tap(page, "confirmButton");
             compare(dlg.closed, 0);
+            compare(dlg.shownHours, 2);   // the dialog shows the hours just read
             roomKit.route("POST", "/bba01/restRoomAddTime", reply(null));
             tap(page, "confirmButton");
             compare(dlg.closed, 1);

@@ -89,9 +89,10 @@ Item {
         function test_addFlow() {
             testKit.reset(false);
             testKit.route("GET", "/baa01/getRuvaZ5ItemList", items);
-            // the add reads the queue first (what its check would compare with)
+            // the add reads the queue first (what its check would compare with): it lists the desk's
+            // technicians
             testKit.route("GET", "/baa01/getRuvaZ5QueueList", JSON.stringify({ "code": "0", "msg": "ok", "data": {
-                "normalList": [], "heighList": [], "passList": [], "staffList": [] } }));
+                "normalList": [], "heighList": [], "passList": [], "staffList": [{ "staffNo": "805", "cardNo": "" }] } }));
             testKit.route("GET", "/bda01/getCanAssignStaffList", technicians);
             testKit.route("GET", "/baa01/getHardCardInfo", JSON.stringify({ "code": "0", "msg": "ok",
                                                                              "data": { "cardNo": "0030", "status": "2" } }));
