@@ -243,8 +243,8 @@ PendingOutcome *PendingOutcome::add(const QString &operation, const QString &tit
     return check;
 }
 
-PendingOutcome *PendingOutcome::beginSend(const QString &operation, const QString &title, const QString &target,
-                                          Outcome outcome, QObject *owner)
+PendingOutcome *PendingOutcome::beginSend(const QString &operation, const QString &title,
+                                          const QString &target, Outcome outcome, QObject *owner)
 {
     // the row written next replaces the old one's: the target is guarded throughout
     if (PendingOutcome *old = find(operation, target))
@@ -344,14 +344,15 @@ PendingOutcome::PendingOutcome(const QString &operation, const QString &title, c
     m_pushTimer->setInterval(kPushProbeDelayMs);
     connect(m_pushTimer, &QTimer::timeout, this, [this] { probeNow(); });
     if (m_outcome.topics) {
-        connect(MainClass::getInstance(), &MainClass::mqttSignal, this, [this](const QString &topic, const QString &) {
-            if (!probing() || !m_outcome.topics(topic))
-                return;
-            if (m_probing)
-                m_pushDue = true;
-            else if (!m_pushTimer->isActive())
-                m_pushTimer->start();
-        });
+        connect(MainClass::getInstance(), &MainClass::mqttSignal, this,
+                [this](const QString &topic, const QString &) {
+                    if (!probing() || !m_outcome.topics(topic))
+                        return;
+                    if (m_probing)
+                        m_pushDue = true;
+                    else if (!m_pushTimer->isActive())
+                        m_pushTimer->start();
+                });
     }
 }
 
@@ -520,8 +521,9 @@ void PendingOutcome::seenElsewhere()
     if (m_state != Elsewhere) {
         m_state = Elsewhere;
         store();
-        qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
-                             << "the target was changed by another operation: still checking, a repeat asks first";
+        qWarning().noquote()
+            << "pending outcome:" << m_operation << logTarget()
+            << "the target was changed by another operation: still checking, a repeat asks first";
         MyMessage::getInstance()->ShowError(elsewhereNote());
         emit PendingRegistry::instance()->changed(m_operation, m_target);
     }
@@ -716,7 +718,8 @@ PendingSend PendingWatch::sending(Outcome outcome)
 {
     m_passed.clear();
     m_doneNote.clear();
-    return PendingSend(PendingOutcome::beginSend(m_operation, m_title, m_target, std::move(outcome), parent()));
+    return PendingSend(
+        PendingOutcome::beginSend(m_operation, m_title, m_target, std::move(outcome), parent()));
 }
 
 void PendingWatch::onChanged(const QString &operation, const QString &target)

@@ -317,7 +317,10 @@ class PendingSend
 {
 public:
     PendingSend() = default;
-    explicit PendingSend(PendingOutcome *check) : m_check(check) {}
+    explicit PendingSend(PendingOutcome *check)
+        : m_check(check)
+    {
+    }
     void ended(const ApiRes *res)
     {
         if (m_check)

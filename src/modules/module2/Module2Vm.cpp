@@ -5,17 +5,17 @@
 #include "app/MainClass.h"
 #include "app/TargetRead.h"
 #include "common/CardMask.h"
-#include "common/LocalSettings.h"
 #include "common/Figures.h"
+#include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"
 #include "dto/orders/ItemRecords.h"
 #include "dto/orders/OrderRecords.h"
 #include "dto/orders/StockSalesRecords.h"
 #include "dto/rooms/RoomDetailRecords.h"
-#include "dto/system/WorkAreaDto.h"
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"
+#include "dto/system/WorkAreaDto.h"
 #include "modules/module2/ConsumeReceipt.h"
 #include "net/GlobalConfig.h"
 #include "printing/PosPrint.h"
@@ -767,7 +767,8 @@ bool Module2Vm::save(const QString &deskNo)
     if (!self)
         return false;
     if (read == orv::Seen::Unread) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("无法读取%1当前的项目，请稍后再试").arg(targetLabel(target)));
+        MyMessage::getInstance()->ShowError(
+            QStringLiteral("无法读取%1当前的项目，请稍后再试").arg(targetLabel(target)));
         return false;
     }
     auto res = orv::ask(
@@ -1083,18 +1084,21 @@ orv::Seen orv::saveSeen(const QVector<new_item_struct> &sent, const QHash<QStrin
     return asExpected && fresh == adds && saveBooked(sent, before, lines) ? Seen::Effect : Seen::Elsewhere;
 }
 
-orv::Seen orv::readOrder(const QString &target, const std::function<Seen(const QList<OldOrderItemDto *> &)> &judge)
+orv::Seen orv::readOrder(const QString &target,
+                         const std::function<Seen(const QList<OldOrderItemDto *> &)> &judge)
 {
     const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
     const auto good = [](const ApiRes &res) { return res.code() == ResultCode::Ok && !res.isSpoiled(); };
     if (target.startsWith(QLatin1String("card:"))) {
-        ResultPtr<GetCardOrderInfo> res(Bca01Service::getInstance()->getCardOrderInfo({{QStringLiteral("cardNo"), key}}));
+        ResultPtr<GetCardOrderInfo> res(
+            Bca01Service::getInstance()->getCardOrderInfo({{QStringLiteral("cardNo"), key}}));
         if (!res || !good(*res) || !res->data() || !res->data()->cardInfo()
             || !namesTarget(res->data()->cardInfo()->cardNo(), key))
             return Seen::Unread;
         return judge(res->data()->orderList());
     }
-    ResultPtr<GetRoomOrderInfo> res(Bca01Service::getInstance()->getHisRoomOrderInfo({{QStringLiteral("roomNo"), key}}));
+    ResultPtr<GetRoomOrderInfo> res(
+        Bca01Service::getInstance()->getHisRoomOrderInfo({{QStringLiteral("roomNo"), key}}));
     if (!res || !good(*res) || !res->data() || !res->data()->roomInfo()
         || !namesTarget(res->data()->roomInfo()->roomNo(), key))
         return Seen::Unread;
@@ -1147,7 +1151,8 @@ orv::Outcome orv::saveOrderCheck(const QString &target, const QJsonObject &memo)
     const QString label = targetLabel(target);
     return Outcome(label)
         .probedBy([target, sent, before] {
-            return readOrder(target, [&](const QList<OldOrderItemDto *> &lines) { return saveSeen(sent, before, lines); });
+            return readOrder(
+                target, [&](const QList<OldOrderItemDto *> &lines) { return saveSeen(sent, before, lines); });
         })
         .doneSays(QStringLiteral("%1的消费已保存").arg(label),
                   QStringLiteral("消费单未打印，可在历史消费中重印"))

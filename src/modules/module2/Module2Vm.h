@@ -157,7 +157,8 @@ Seen saveSeen(const QVector<new_item_struct> &sent, const QHash<QString, double>
               const QList<OldOrderItemDto *> &lines);
 // Reads the order of `target` ("card:0042", "room:301") and judges its lines: Unread for a
 // failure, a spoiled reply, or a record that does not name that card or room.
-Seen readOrder(const QString &target, const std::function<Seen(const QList<OldOrderItemDto *> &lines)> &judge);
+Seen readOrder(const QString &target,
+               const std::function<Seen(const QList<OldOrderItemDto *> &lines)> &judge);
 // The memo of a check of `operation` on `target` that no longer guards but is held, {} for none.
 QJsonObject keptMemo(const QString &operation, const QString &target);
 

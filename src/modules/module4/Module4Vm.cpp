@@ -259,11 +259,12 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
                 {QStringLiteral("label"),
                  cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo)},
                 {QStringLiteral("done"),
-                 cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队") : QStringLiteral("手牌%1已加入排队").arg(cardNo)}});
+                 cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
+                                  : QStringLiteral("手牌%1已加入排队").arg(cardNo)}});
     if (!rfid.isEmpty())
         memo.insert(QStringLiteral("cardUid"), rfid);
-    orv::PendingSend sent = m_adding.sending(
-        addCheck(memo).sent(QStringLiteral("/baa01/addBathQueue"), data).whenDone([this] {
+    orv::PendingSend sent =
+        m_adding.sending(addCheck(memo).sent(QStringLiteral("/baa01/addBathQueue"), data).whenDone([this] {
             pushRefresh()->markPending();
         }));
     orv::ResultPtr<ApiRes> res(Baa01Service::getInstance()->addBathQueue(data));

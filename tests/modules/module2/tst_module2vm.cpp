@@ -1048,25 +1048,29 @@ void TestModule2Vm::saveSeenBooked_data()
 
     QTest::newRow("a new line, same item and quantity")
         << QStringList{"I1 2"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3", "O9:I1:2"} << effect;
-    QTest::newRow("not booked yet") << QStringList{"I1 2"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << none;
+    QTest::newRow("not booked yet") << QStringList{"I1 2"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"}
+                                    << none;
     QTest::newRow("an ordered line of the item from before does not count")
         << QStringList{"I1 3"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << none;
-    QTest::newRow("another quantity") << QStringList{"I1 2"} << QStringList{} << QStringList{"O9:I1:1"} << elsewhere;
+    QTest::newRow("another quantity")
+        << QStringList{"I1 2"} << QStringList{} << QStringList{"O9:I1:1"} << elsewhere;
     QTest::newRow("two lines of one item need two new lines")
         << QStringList{"I1 1", "I1 1"} << QStringList{} << QStringList{"O9:I1:1"} << elsewhere;
     QTest::newRow("two lines of one item, both booked")
         << QStringList{"I1 1", "I1 1"} << QStringList{} << QStringList{"O9:I1:1", "O10:I1:1"} << effect;
     QTest::newRow("a refund lowered its line")
         << QStringList{"-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:2"} << effect;
-    QTest::newRow("a refund not yet") << QStringList{"-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << none;
+    QTest::newRow("a refund not yet")
+        << QStringList{"-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << none;
     QTest::newRow("a whole refund: the line is gone")
         << QStringList{"-O1 3"} << QStringList{"O1:I1:3"} << QStringList{} << effect;
     QTest::newRow("a whole refund, the line still there")
         << QStringList{"-O1 3"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << none;
-    QTest::newRow("lines and a refund, all there")
-        << QStringList{"I2 1", "-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:2", "O9:I2:1"} << effect;
+    QTest::newRow("lines and a refund, all there") << QStringList{"I2 1", "-O1 1"} << QStringList{"O1:I1:3"}
+                                                   << QStringList{"O1:I1:2", "O9:I2:1"} << effect;
     QTest::newRow("lines and a refund, the refund missing")
-        << QStringList{"I2 1", "-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3", "O9:I2:1"} << elsewhere;
+        << QStringList{"I2 1", "-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3", "O9:I2:1"}
+        << elsewhere;
     // exactly the order before plus this save: another desk's identical add is not ours
     QTest::newRow("another desk's identical line as well")
         << QStringList{"I1 1"} << QStringList{} << QStringList{"O9:I1:1", "O10:I1:1"} << elsewhere;
