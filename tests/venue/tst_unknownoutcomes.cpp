@@ -290,7 +290,7 @@ void TestUnknownOutcomes::heldLinesOutliveTheScreen()
         QString question;
         QQuickItem *quit = m_fx->shown(m_fx->program->mainPage(), "quitIcon");
         QVERIFY(m_fx->answerConfirmation([&] { m_fx->tap(quit); }, false, &question));
-        QCOMPARE(question, QStringLiteral("有1项操作的结果正在核对，仍要退出吗？"));
+        QCOMPARE(question, QStringLiteral("有1项操作正在核对，仍要退出吗？"));
         QVERIFY(m_fx->window()->isVisible());
         QCOMPARE(orv::PendingOutcome::all().size(), 1);
     }
@@ -361,7 +361,8 @@ void TestUnknownOutcomes::probesReadNothing()
     QSignalSpy keypad(DlgManager::getInstance(), &DlgManager::authSignal);
     const bool reached = atConsumption(card, [&](Place &place) {
         m_fx->neverApply(call);
-        m_fx->setFault(read, fault);
+        // the save reads the order just before it sends; the reads fail from then on
+        QTimer::singleShot(500, [&] { m_fx->setFault(read, fault); });
         place.send();
         QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
         QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnread), lastWait());
