@@ -123,6 +123,16 @@ Module2Vm::Module2Vm(QObject *parent)
     // booked, the order loads again with the lines among the ordered ones; unconfirmed, they come
     // back to the entry list.
     connect(&m_pending, &orv::PendingWatch::done, this, [this] {
+        // lines that came back marked while the server could not be read were booked after all
+        QVector<new_item_struct> kept;
+        for (const new_item_struct &line : newItemList()->rows()) {
+            if (!line.unconfirmed)
+                kept.append(line);
+        }
+        if (kept.size() != newItemList()->rowCount()) {
+            newItemList()->resetRows(kept);
+            refreshAmounts();
+        }
         const QString target = orderTarget();
         const bool onCard = target.startsWith(QLatin1String("card:"));
         const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
