@@ -861,7 +861,9 @@ void Module2Vm::showTarget(const QString &target)
     const QString shown = m_pending.target();
     if (shown != target && !shown.isEmpty()) {
         const orv::PendingOutcome *check = orv::PendingOutcome::find(m_pending.operation(), shown);
-        if (check && check->state() == orv::PendingOutcome::Checking
+        if (check
+            && (check->state() == orv::PendingOutcome::Checking
+                || check->state() == orv::PendingOutcome::Elsewhere)
             && !orv::heldLines(check->memo()).isEmpty())
             MyMessage::getInstance()->ShowError(QStringLiteral("%1的项目正在核对，回到该%2时可见")
                                                     .arg(targetLabel(shown),
