@@ -445,6 +445,7 @@ void PendingOutcome::runProbe(bool scheduled)
         effectSeen();
         return;
     }
+    const bool saidElsewhere = m_state == Elsewhere;
     if (seen == Seen::Elsewhere) {
         seenElsewhere();
         if (!self || !probing())
@@ -452,7 +453,7 @@ void PendingOutcome::runProbe(bool scheduled)
     }
     if (last) {
         if (m_state == Elsewhere)
-            settleElsewhere();
+            settleElsewhere(saidElsewhere);
         else
             neverSeen();
         return;
@@ -533,12 +534,13 @@ void PendingOutcome::seenElsewhere()
 
 // Neither done nor surely undone by its end: the check settles without guarding a repeat, and says
 // why.
-void PendingOutcome::settleElsewhere()
+void PendingOutcome::settleElsewhere(bool say)
 {
     const QString note = elsewhereNote();
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                          << "changed by another operation, own effect not seen: left to the operator";
-    MyMessage::getInstance()->ShowError(note);
+    if (say)
+        MyMessage::getInstance()->ShowError(note);
     const QString operation = m_operation;
     const QString target = m_target;
     end();
@@ -569,7 +571,7 @@ void PendingOutcome::readAgain()
         effectSeen();
         return;
     case Seen::Elsewhere:
-        settleElsewhere();
+        settleElsewhere(true);
         return;
     default:
         break;

@@ -280,7 +280,8 @@ private:
     void effectSeen();
     void neverSeen();
     void seenElsewhere();
-    void settleElsewhere();
+    // `say`: the text was not just said by the probe that saw the change
+    void settleElsewhere(bool say);
     QString elsewhereNote() const;
     // Ends the check; a kept memo stays stored as "held", any other row goes with it.
     void end();
