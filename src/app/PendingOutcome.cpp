@@ -290,7 +290,7 @@ PendingOutcome *PendingOutcome::begin(const QString &operation, const QString &t
     return self;
 }
 
-void PendingOutcome::store() const
+StoredCheck PendingOutcome::row(const QString &state) const
 {
     StoredCheck stored;
     stored.operation = m_operation;
@@ -298,24 +298,31 @@ void PendingOutcome::store() const
     stored.title = m_title;
     stored.label = m_outcome.label;
     stored.kind = m_outcome.kind;
-    switch (m_state) {
-    case Sending:
-        stored.state = kStateSending;
-        break;
-    case Checking:
-        stored.state = kStateChecking;
-        break;
-    case Elsewhere:
-        stored.state = kStateElsewhere;
-        break;
-    case Unconfirmed:
-        stored.state = m_unread ? kStateUnread : kStateUnconfirmed;
-        break;
-    }
+    stored.state = state;
     stored.request = m_outcome.request;
     stored.memo = m_outcome.memo;
     stored.startedMs = m_startedAtMs;
-    if (!storeCheck(stored))
+    return stored;
+}
+
+void PendingOutcome::store() const
+{
+    QString state;
+    switch (m_state) {
+    case Sending:
+        state = kStateSending;
+        break;
+    case Checking:
+        state = kStateChecking;
+        break;
+    case Elsewhere:
+        state = kStateElsewhere;
+        break;
+    case Unconfirmed:
+        state = m_unread ? kStateUnread : kStateUnconfirmed;
+        break;
+    }
+    if (!storeCheck(row(state)))
         qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "could not be stored";
 }
 
@@ -590,18 +597,8 @@ void PendingOutcome::end()
         remove();
         return;
     }
-    StoredCheck held;
-    held.operation = m_operation;
-    held.target = m_target;
-    held.title = m_title;
-    held.label = m_outcome.label;
-    held.kind = m_outcome.kind;
-    held.state = kHeld;
-    held.request = m_outcome.request;
-    held.memo = m_outcome.memo;
-    held.startedMs = m_startedAtMs;
     // a row that could not be rewritten stays as it was: it still holds the memo
-    if (!storeCheck(held))
+    if (!storeCheck(row(kHeld)))
         qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "could not be stored";
     remove(false);
 }

@@ -64,6 +64,8 @@ class QTimer;
 
 namespace orv {
 
+struct StoredCheck;
+
 // What one probe found.
 enum class Seen {
     Effect,     // the call's effect is there: it was done
@@ -287,6 +289,8 @@ private:
     void end();
     void remove(bool dropStored = true);
     void store() const;
+    // The check as the store keeps it, in `state`.
+    StoredCheck row(const QString &state) const;
     static PendingOutcome *add(const QString &operation, const QString &title, const QString &target,
                                Outcome outcome, QObject *owner, qint64 startedAtMs);
 
