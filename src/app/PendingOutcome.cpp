@@ -188,6 +188,7 @@ int PendingOutcome::restoreStored()
             if (stored.state == kStateElsewhere)
                 check->m_state = Elsewhere;
             check->store();   // a row still "sending" is a check now
+            check->listenForPushes();
             check->scheduleNext();
         } else {
             // nothing can read it: it guards the repeat, as a check that ended unconfirmed
@@ -278,6 +279,7 @@ void PendingOutcome::sendEnded(bool unknown)
     if (!self)
         return;
     emit PendingRegistry::instance()->changed(m_operation, m_target);
+    listenForPushes();
     scheduleNext();
 }
 
@@ -350,17 +352,22 @@ PendingOutcome::PendingOutcome(const QString &operation, const QString &title, c
     m_pushTimer->setSingleShot(true);
     m_pushTimer->setInterval(kPushProbeDelayMs);
     connect(m_pushTimer, &QTimer::timeout, this, [this] { probeNow(); });
-    if (m_outcome.topics) {
-        connect(MainClass::getInstance(), &MainClass::mqttSignal, this,
-                [this](const QString &topic, const QString &) {
-                    if (!probing() || !m_outcome.topics(topic))
-                        return;
-                    if (m_probing)
-                        m_pushDue = true;
-                    else if (!m_pushTimer->isActive())
-                        m_pushTimer->start();
-                });
-    }
+}
+
+// Pushes of the outcome's topics probe sooner, once the check runs (a call still sending needs none).
+void PendingOutcome::listenForPushes()
+{
+    if (!m_outcome.topics || m_listening)
+        return;
+    m_listening = true;
+    connect(MainClass::getInstance(), &MainClass::mqttSignal, this, [this](const QString &topic, const QString &) {
+        if (!probing() || !m_outcome.topics(topic))
+            return;
+        if (m_probing)
+            m_pushDue = true;
+        else if (!m_pushTimer->isActive())
+            m_pushTimer->start();
+    });
 }
 
 PendingOutcome::~PendingOutcome() = default;

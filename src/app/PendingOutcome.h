@@ -275,6 +275,7 @@ private:
     ~PendingOutcome() override;
 
     bool probing() const { return m_state == Checking || m_state == Elsewhere; }
+    void listenForPushes();
     void scheduleNext();
     void onStep();
     void runProbe(bool scheduled);
@@ -309,6 +310,7 @@ private:
     bool m_probing = false;
     bool m_stepDue = false;      // a scheduled step came during a probe
     bool m_pushDue = false;      // a push came during a probe
+    bool m_listening = false;    // to the pushes of the outcome's topics
     QTimer *m_stepTimer = nullptr;
     QTimer *m_pushTimer = nullptr;
     QTimer *m_slowTimer = nullptr;   // an unread verdict reads again
