@@ -23,6 +23,7 @@
 #include "services/Bca01Service.h"
 #include "services/Bea01Service.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
 #include <QtGlobal>
@@ -222,9 +223,12 @@ bool Module2Vm::getOrderInfo(const QString &rfid, const QString &cardNo, const Q
     // Lines entered for the order shown before: said once the load has replaced that order.
     const QString shownBefore = orderTarget();
     int refunds = 0;
-    for (const new_item_struct &line : newItemList()->rows())
+    int held = 0;   // marked lines held for that order: they come back with it, never move
+    for (const new_item_struct &line : newItemList()->rows()) {
         refunds += line.status == LineStatus::Refund;
-    const int entered = newItemList()->rowCount() - refunds;
+        held += line.status != LineStatus::Refund && line.unconfirmed;
+    }
+    const int entered = newItemList()->rowCount() - refunds - held;
 
     // A load of a card and a room may replace the card and then fail on the room: what it
     // replaced is released all the same, on every way out.
@@ -332,7 +336,7 @@ void Module2Vm::replaceCard(HandCardInfoDto *card)
     if (!old)
         return;
     if (!card || card->cardNo() != old->cardNo())
-        dropRefundLines();
+        dropOrderLines();
     old->deleteLater();
 }
 
@@ -342,15 +346,15 @@ void Module2Vm::replaceRoom(RoomInfoDto *room)
     if (!old || old == room)
         return;
     if (!room || room->roomNo() != old->roomNo())
-        dropRefundLines();
+        dropOrderLines();
     old->deleteLater();
 }
 
-void Module2Vm::dropRefundLines()
+void Module2Vm::dropOrderLines()
 {
     QVector<new_item_struct> kept;
     for (const new_item_struct &line : newItemList()->rows()) {
-        if (line.status != LineStatus::Refund)
+        if (line.status != LineStatus::Refund && !line.unconfirmed)
             kept.append(line);
     }
     if (kept.size() == newItemList()->rows().size())
@@ -653,6 +657,40 @@ void Module2Vm::deleteNewItem(int index)
         keepHeldLines();
 }
 
+// A save that carried held lines and failed (its row went with it): the marked lines are held
+// again for their card or room, so they still come back there and never move to another order.
+void Module2Vm::holdMarkedLines(const QString &target, const QHash<QString, double> &before)
+{
+    QVector<new_item_struct> marked;
+    for (const new_item_struct &line : newItemList()->rows()) {
+        if (line.unconfirmed)
+            marked.append(line);
+    }
+    if (marked.isEmpty())
+        return;
+    orv::StoredCheck held;
+    held.operation = m_pending.operation();
+    held.target = target;
+    held.title = m_pending.title();
+    held.label = targetLabel(target);
+    held.kind = orv::kSaveCheck;
+    held.state = orv::PendingOutcome::kHeld;
+    held.memo = orv::heldMemo(marked, before);
+    held.startedMs = QDateTime::currentMSecsSinceEpoch();
+    if (orv::storeCheck(held))
+        return;
+    // they would be gone with the screen: the operator reads which lines and what they come to
+    QStringList names;
+    double amount = 0;
+    for (const new_item_struct &line : qAsConst(marked)) {
+        names << QStringLiteral("%1×%2").arg(line.itemName).arg(line.num);
+        amount += orv::lineMoney(line.num, line.price);
+    }
+    MyMessage::getInstance()->ShowError(QStringLiteral("%1未确认的项目未能保存在本机：%2，共%3元")
+                                            .arg(held.label, names.join(QStringLiteral("、")))
+                                            .arg(orv::roundMoney(amount), 0, 'f', 2));
+}
+
 // The lines a check that no longer guards still holds are the marked ones the operator has not
 // removed; none left, nothing is held.
 void Module2Vm::keepHeldLines()
@@ -788,6 +826,8 @@ bool Module2Vm::save(const QString &deskNo)
                           : Bca01Service::getInstance()->batchUpdateRoomOrder(body);
         },
         orv::AskOptions().pending(m_pending, target, [&] { return saveCheck(target, body, sent, before); }));
+    if (self && !res && !orv::PendingOutcome::find(m_pending.operation(), target))
+        holdMarkedLines(target, before);
     if (!self || !res)
         return false;
     MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));

@@ -111,8 +111,9 @@ private:
     void showOrdered(double amount, const QList<OldOrderItemDto *> &lines);
     void replaceCard(HandCardInfoDto *card);
     void replaceRoom(RoomInfoDto *room);
-    // A refund line belongs to the order it was taken from: it goes when that order is replaced.
-    void dropRefundLines();
+    // A refund line belongs to the order it was taken from, and a marked line is held for it: they
+    // go when that order is replaced (held lines come back with it).
+    void dropOrderLines();
     void sayLinesMoved(const QString &before, int refunds, int entered);
     // The item-list request: the operator's departments and the given keys.
     QJsonObject itemQuery(const QJsonObject &keys) const;
@@ -130,6 +131,8 @@ private:
     void restoreHeldLines();
     // A marked line removed: the held lines stored for the shown card or room follow.
     void keepHeldLines();
+    // After a failed save, the marked lines it carried are held again for `target`.
+    void holdMarkedLines(const QString &target, const QHash<QString, double> &before);
     // The screen shows `target` ("" for none) from now; the operator is told where the lines of a
     // save still checked on the one it showed went.
     void showTarget(const QString &target);

@@ -11,6 +11,7 @@
 
 #include "app/MainClass.h"
 #include "common/Figures.h"
+#include "common/LocalSettings.h"
 #include "common/Sqlite.h"
 #include "dto/orders/OrderRecords.h"
 #include "dto/system/QtParamsDto.h"
@@ -91,6 +92,7 @@ private slots:
     void saveSeenBooked();
     void saveReadsItsBaseline_data();
     void saveReadsItsBaseline();
+    void heldLinesStayWithTheirCard();
 
 private:
     // A view model with card A1 loaded (ordered line O1 of 3) and the item grid I1..I3.
@@ -1151,6 +1153,61 @@ void TestModule2Vm::saveReadsItsBaseline()
     QCOMPARE(count(kSaveCard), sent ? 1 : 0);
     QCOMPARE(vm->newItemList()->rowCount(), sent ? 0 : 1);
     QVERIFY(vm->isEnabled());
+}
+
+// Lines a save's check no longer guards but never saw booked are held for their card: they come
+// back marked when it is shown, never move to another card with the lines entered, are held again
+// when their save fails, and are let go when the operator removes them.
+void TestModule2Vm::heldLinesStayWithTheirCard()
+{
+    new_item_struct water;
+    water.itemId = "I2";
+    water.itemName = "矿泉水";
+    water.num = 2;
+    water.price = 5;
+    water.status = LineStatus::Normal;
+    orv::StoredCheck held;
+    held.operation = "saveOrder";
+    held.target = "card:A1";
+    held.kind = orv::kSaveCheck;
+    held.state = orv::PendingOutcome::kHeld;
+    held.memo = orv::heldMemo({water}, {});
+    held.startedMs = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY(orv::storeCheck(held));
+    const auto marked = [](Module2Vm &vm) {
+        int n = 0;
+        for (const new_item_struct &line : vm.newItemList()->rows())
+            n += line.unconfirmed;
+        return n;
+    };
+
+    auto vm = loadedVm();
+    QCOMPARE(marked(*vm), 1);
+    QCOMPARE(vm->newAmount(), 10.0);
+    addLine(*vm, 0);
+    // another card: the entered line goes with the screen, the held one stays with A1
+    m_server.routeApi("GET", kCardCall, cardOrder("B2"));
+    QVERIFY(vm->getOrderInfo(QString(), "B2", QString()));
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+    QCOMPARE(marked(*vm), 0);
+    m_server.routeApi("GET", kCardCall, cardOrder("A1", {orderLine("O1", "I1", 3)}, 30));
+    QVERIFY(vm->getOrderInfo(QString(), "A1", QString()));
+    QCOMPARE(marked(*vm), 1);
+
+    // a save that fails takes the stored row with it: the held line is held again
+    m_server.routeApi("POST", kSaveCard, failure("库存不足"));
+    QVERIFY(!vm->save(QString()));
+    QCOMPARE(orv::keptMemo("saveOrder", "card:A1").value("lines").toArray().size(), 1);
+
+    // removed by the operator: nothing is held any more
+    for (int i = 0; i < vm->newItemList()->rowCount(); ++i) {
+        if (vm->newItemList()->rows().at(i).unconfirmed) {
+            vm->deleteNewItem(i);
+            break;
+        }
+    }
+    QVERIFY(orv::keptMemo("saveOrder", "card:A1").isEmpty());
+    QVERIFY(orv::storedChecks().isEmpty());
 }
 
 QTEST_MAIN(TestModule2Vm)
