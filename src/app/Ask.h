@@ -19,8 +19,9 @@
 // (a background refresh once per failing streak, as any failed refresh).
 //
 // A call that changes state names its pending-outcome check (app/PendingOutcome.h): the send is
-// admitted first (nothing is sent while a check of the same operation on the target runs), and an
-// unknown outcome starts the check instead of showing the transport's message:
+// admitted first (nothing is sent while a check of the same operation on the target runs), its
+// outcome is described and stored before the request goes out, and an unknown outcome starts that
+// check instead of showing the transport's message (also when the view model went during the wait):
 //   orv::ask(this, [&] { return rooms->leaveRoomNew(request); },
 //            orv::AskOptions().pending(m_pending, roomNo, [&] { return leaveCheck(cards); }));
 
@@ -50,7 +51,9 @@ struct AskOptions
     bool needsData = false;            // a spoiled success is a failure
     std::function<void()> onFailure;   // after the message, only while the view model lives
     std::function<bool()> admit;       // before the call: false sends nothing
-    std::function<void()> onUnknown;   // the outcome is unknown (instead of message and onFailure)
+    // After the admission, just before the call: writes its guard, which the result then ends
+    // (an unknown outcome is then neither a message nor onFailure).
+    std::function<PendingSend()> guard;
 
     AskOptions &succeedOn(const QString &code)
     {
@@ -72,13 +75,13 @@ struct AskOptions
         onFailure = std::move(then);
         return *this;
     }
-    // The operation of `watch` on `target`: admitted first; an unknown outcome starts the check
-    // that `outcome` describes (called then, while the view model lives).
+    // The operation of `watch` on `target`: admitted first; `outcome` (called after the admission,
+    // before the call) describes its check, stored ahead and begun if the outcome is unknown.
     AskOptions &pending(PendingWatch &watch, const QString &target, std::function<Outcome()> outcome)
     {
         PendingWatch *w = &watch;
-        admit = [w, target] { return w->admit(target); };
-        onUnknown = [w, outcome = std::move(outcome)] { w->start(outcome()); };
+        admit = [w, target] { return w->admitSend(target); };
+        guard = [w, outcome = std::move(outcome)] { return w->sending(outcome()); };
         return *this;
     }
 };
@@ -91,13 +94,13 @@ auto ask(QObject *vm, F &&call, const AskOptions &options = {})
     QPointer<QObject> alive(vm);
     if (options.admit && (!options.admit() || !alive))
         return Result();
+    PendingSend sent = options.guard ? options.guard() : PendingSend();
     Result res(std::forward<F>(call)());
+    sent.ended(res.get());   // whether or not the view model is still there
     if (!alive || !res)
         return Result();
-    if (options.onUnknown && res->isOutcomeUnknown()) {
-        options.onUnknown();
+    if (options.guard && res->isOutcomeUnknown())
         return Result();
-    }
     const bool spoiled = options.needsData && res->code() == options.successCode && res->isSpoiled();
     if (res->code() != options.successCode || spoiled) {
         if (!options.silent)

@@ -372,11 +372,18 @@ int MainClass::showMsgConfirm(const QString &title, const QString &msg)
 
 bool MainClass::confirmQuit()
 {
-    const int unresolved = orv::PendingOutcome::unresolvedCount();
-    if (unresolved == 0)
+    // the checks still running apart from those the server did not confirm
+    const int running = orv::PendingOutcome::runningCount();
+    const int unconfirmed = orv::PendingOutcome::unconfirmedCount();
+    if (running == 0 && unconfirmed == 0)
         return true;
+    QStringList parts;
+    if (running > 0)
+        parts << QStringLiteral("%1项操作正在核对").arg(running);
+    if (unconfirmed > 0)
+        parts << QStringLiteral("%1项操作服务器未确认").arg(unconfirmed);
     return showMsgConfirm(QStringLiteral("提示"),
-                          QStringLiteral("有%1项操作的结果正在核对，仍要退出吗？").arg(unresolved))
+                          QStringLiteral("有%1，仍要退出吗？").arg(parts.join(QStringLiteral("，"))))
         == 1;
 }
 

@@ -21,6 +21,7 @@ namespace orv {
 namespace {
 
 QVector<int> s_schedule;                     // empty: the default
+int s_slowPace = 0;                          // 0: the default
 QHash<QString, PendingOutcome *> s_checks;   // operation + '\n' + target
 // Filled by the screen groups' Register::init.
 QHash<QString, PendingOutcome::Restorer> &restorers()
@@ -32,9 +33,13 @@ QElapsedTimer s_clock;
 
 // A stored check older than this is dropped at a restart: nobody can still repeat it by mistake.
 constexpr qint64 kStoredForMs = 24 * 3600 * 1000;
+const QString kStateSending = QStringLiteral("sending");
 const QString kStateChecking = QStringLiteral("checking");
+const QString kStateElsewhere = QStringLiteral("elsewhere");
 const QString kStateUnconfirmed = QStringLiteral("unconfirmed");
 const QString kStateUnread = QStringLiteral("unread");
+// An unread verdict reads again this often while the program runs.
+constexpr int kSlowPaceMs = 60 * 1000;
 
 QString keyOf(const QString &operation, const QString &target)
 {
@@ -57,6 +62,8 @@ QString headingOf(const QString &title, const QString &label)
 constexpr int kPushProbeDelayMs = 200;
 
 }   // namespace
+
+const QString PendingOutcome::kHeld = QStringLiteral("held");
 
 QString pending::elsewhereDefault(const QString &label)
 {
@@ -116,6 +123,16 @@ QVector<int> PendingOutcome::schedule()
     return s_schedule.isEmpty() ? defaultSchedule() : s_schedule;
 }
 
+void PendingOutcome::setSlowPace(int ms)
+{
+    s_slowPace = ms;
+}
+
+int PendingOutcome::slowPace()
+{
+    return s_slowPace > 0 ? s_slowPace : kSlowPaceMs;
+}
+
 void PendingOutcome::clearAll()
 {
     const QList<PendingOutcome *> checks = s_checks.values();
@@ -140,17 +157,24 @@ int PendingOutcome::restoreStored()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     int restored = 0;
-    for (const StoredCheck &stored : storedChecks()) {
-        if (find(stored.operation, stored.target))
+    for (StoredCheck stored : storedChecks()) {
+        if (stored.state == kHeld || find(stored.operation, stored.target))
             continue;
-        if (now - stored.startedMs > kStoredForMs) {
-            qWarning().noquote() << "pending outcome:" << stored.operation
-                                 << "stored a day ago or more: dropped";
-            dropStoredCheck(stored.operation, stored.target);
-            continue;
-        }
         const Restorer restorer = restorers().value(stored.kind);
         Outcome outcome = restorer ? restorer(stored.target, stored.memo) : Outcome();
+        if (now - stored.startedMs > kStoredForMs) {
+            if (outcome.keepsMemo) {
+                qWarning().noquote() << "pending outcome:" << stored.operation
+                                     << "stored a day ago or more: no longer guarded, its memo held";
+                stored.state = kHeld;
+                storeCheck(stored);
+            } else {
+                qWarning().noquote() << "pending outcome:" << stored.operation
+                                     << "stored a day ago or more: dropped";
+                dropStoredCheck(stored.operation, stored.target);
+            }
+            continue;
+        }
         outcome.label = stored.label;
         outcome.kind = stored.kind;
         outcome.memo = stored.memo;
@@ -161,6 +185,10 @@ int PendingOutcome::restoreStored()
         if (check->m_outcome.probe) {
             qWarning().noquote() << "pending outcome:" << stored.operation << check->logTarget()
                                  << "stored before a restart, checking the server again";
+            if (stored.state == kStateElsewhere)
+                check->m_state = Elsewhere;
+            check->store();   // a row still "sending" is a check now
+            check->listenForPushes();
             check->scheduleNext();
         } else {
             // nothing can read it: it guards the repeat, as a check that ended unconfirmed
@@ -174,12 +202,37 @@ int PendingOutcome::restoreStored()
     return restored;
 }
 
-int PendingOutcome::unresolvedCount()
+namespace {
+
+// Counts the checks held in memory by `held` and the stored ones not held by their state.
+int countChecks(const std::function<bool(const PendingOutcome &)> &held,
+                const std::function<bool(const QString &state)> &stored)
 {
-    int count = s_checks.size();
-    for (const StoredCheck &stored : storedChecks())
-        count += !find(stored.operation, stored.target);
+    int count = 0;
+    for (const PendingOutcome *check : PendingOutcome::all())
+        count += held(*check);
+    for (const StoredCheck &row : storedChecks())
+        count += !PendingOutcome::find(row.operation, row.target) && stored(row.state);
     return count;
+}
+
+bool unconfirmedState(const QString &state)
+{
+    return state == kStateUnconfirmed || state == kStateUnread;
+}
+
+}   // namespace
+
+int PendingOutcome::runningCount()
+{
+    return countChecks([](const PendingOutcome &check) { return check.state() != Unconfirmed; },
+                       [](const QString &state) { return state != kHeld && !unconfirmedState(state); });
+}
+
+int PendingOutcome::unconfirmedCount()
+{
+    return countChecks([](const PendingOutcome &check) { return check.state() == Unconfirmed; },
+                       &unconfirmedState);
 }
 
 PendingOutcome *PendingOutcome::add(const QString &operation, const QString &title, const QString &target,
@@ -191,22 +244,55 @@ PendingOutcome *PendingOutcome::add(const QString &operation, const QString &tit
     return check;
 }
 
-PendingOutcome *PendingOutcome::begin(const QString &operation, const QString &title, const QString &target,
-                                      Outcome outcome, QObject *owner)
+PendingOutcome *PendingOutcome::beginSend(const QString &operation, const QString &title,
+                                          const QString &target, Outcome outcome, QObject *owner)
 {
+    // the row written next replaces the old one's: the target is guarded throughout
     if (PendingOutcome *old = find(operation, target))
-        old->remove();
+        old->remove(false);
     PendingOutcome *check =
         add(operation, title, target, std::move(outcome), owner, QDateTime::currentMSecsSinceEpoch());
+    check->m_state = Sending;
     check->store();
-    qWarning().noquote() << "pending outcome:" << operation << check->logTarget()
-                         << "sent without an answer, checking the server";
     emit PendingRegistry::instance()->changed(operation, target);
-    check->scheduleNext();
     return check;
 }
 
-void PendingOutcome::store() const
+void PendingOutcome::sendEnded(bool unknown)
+{
+    // a restart (forgetAll) may have taken the guard over meanwhile
+    if (m_state != Sending || find(m_operation, m_target) != this)
+        return;
+    if (!unknown) {
+        remove();
+        return;
+    }
+    m_state = Checking;
+    m_startedMs = nowMs();   // the schedule runs from the time-out
+    store();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << "sent without an answer, checking the server";
+    MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), pending::kChecking));
+    const QPointer<PendingOutcome> self(this);
+    if (m_owner && m_outcome.onUnknown)
+        m_outcome.onUnknown();
+    if (!self)
+        return;
+    emit PendingRegistry::instance()->changed(m_operation, m_target);
+    listenForPushes();
+    scheduleNext();
+}
+
+PendingOutcome *PendingOutcome::begin(const QString &operation, const QString &title, const QString &target,
+                                      Outcome outcome, QObject *owner)
+{
+    PendingOutcome *check = beginSend(operation, title, target, std::move(outcome), owner);
+    const QPointer<PendingOutcome> self(check);
+    check->sendEnded(true);
+    return self;
+}
+
+StoredCheck PendingOutcome::row(const QString &state) const
 {
     StoredCheck stored;
     stored.operation = m_operation;
@@ -214,11 +300,31 @@ void PendingOutcome::store() const
     stored.title = m_title;
     stored.label = m_outcome.label;
     stored.kind = m_outcome.kind;
-    stored.state = m_state == Checking ? kStateChecking : (m_unread ? kStateUnread : kStateUnconfirmed);
+    stored.state = state;
     stored.request = m_outcome.request;
     stored.memo = m_outcome.memo;
     stored.startedMs = m_startedAtMs;
-    if (!storeCheck(stored))
+    return stored;
+}
+
+void PendingOutcome::store() const
+{
+    QString state;
+    switch (m_state) {
+    case Sending:
+        state = kStateSending;
+        break;
+    case Checking:
+        state = kStateChecking;
+        break;
+    case Elsewhere:
+        state = kStateElsewhere;
+        break;
+    case Unconfirmed:
+        state = m_unread ? kStateUnread : kStateUnconfirmed;
+        break;
+    }
+    if (!storeCheck(row(state)))
         qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "could not be stored";
 }
 
@@ -237,22 +343,31 @@ PendingOutcome::PendingOutcome(const QString &operation, const QString &title, c
     , m_startedMs(nowMs())
     , m_stepTimer(new QTimer(this))
     , m_pushTimer(new QTimer(this))
+    , m_slowTimer(new QTimer(this))
 {
+    m_slowTimer->setInterval(slowPace());
+    connect(m_slowTimer, &QTimer::timeout, this, &PendingOutcome::readAgain);
     m_stepTimer->setSingleShot(true);
     connect(m_stepTimer, &QTimer::timeout, this, &PendingOutcome::onStep);
     m_pushTimer->setSingleShot(true);
     m_pushTimer->setInterval(kPushProbeDelayMs);
     connect(m_pushTimer, &QTimer::timeout, this, [this] { probeNow(); });
-    if (m_outcome.topics) {
-        connect(MainClass::getInstance(), &MainClass::mqttSignal, this, [this](const QString &topic, const QString &) {
-            if (m_state != Checking || !m_outcome.topics(topic))
-                return;
-            if (m_probing)
-                m_pushDue = true;
-            else if (!m_pushTimer->isActive())
-                m_pushTimer->start();
-        });
-    }
+}
+
+// Pushes of the outcome's topics probe sooner, once the check runs (a call still sending needs none).
+void PendingOutcome::listenForPushes()
+{
+    if (!m_outcome.topics || m_listening)
+        return;
+    m_listening = true;
+    connect(MainClass::getInstance(), &MainClass::mqttSignal, this, [this](const QString &topic, const QString &) {
+        if (!probing() || !m_outcome.topics(topic))
+            return;
+        if (m_probing)
+            m_pushDue = true;
+        else if (!m_pushTimer->isActive())
+            m_pushTimer->start();
+    });
 }
 
 PendingOutcome::~PendingOutcome() = default;
@@ -264,9 +379,23 @@ QString PendingOutcome::heading() const
 
 QString PendingOutcome::stateNote() const
 {
-    if (m_state == Checking)
+    switch (m_state) {
+    case Sending:
+        return QString();
+    case Checking:
         return pending::kChecking;
+    case Elsewhere:
+        return elsewhereNote();
+    case Unconfirmed:
+        break;
+    }
     return m_unread ? pending::kUnread : pending::kUnconfirmed;
+}
+
+QString PendingOutcome::elsewhereNote() const
+{
+    const QString label = m_outcome.label.isEmpty() ? heading() : m_outcome.label;
+    return m_outcome.elsewhereText.isEmpty() ? pending::elsewhereDefault(label) : m_outcome.elsewhereText;
 }
 
 QString PendingOutcome::logTarget() const
@@ -282,7 +411,7 @@ QString PendingOutcome::logTarget() const
 
 void PendingOutcome::scheduleNext()
 {
-    if (m_state != Checking || m_nextStep >= m_steps.size())
+    if (!probing() || m_nextStep >= m_steps.size())
         return;
     const qint64 due = m_startedMs + m_steps.at(m_nextStep);
     m_stepTimer->start(int(qMax<qint64>(0, due - nowMs())));
@@ -299,7 +428,7 @@ void PendingOutcome::onStep()
 
 bool PendingOutcome::probeNow()
 {
-    if (m_state != Checking)
+    if (!probing())
         return false;
     if (m_probing) {
         m_pushDue = true;
@@ -328,18 +457,23 @@ void PendingOutcome::runProbe(bool scheduled)
         return;
     m_probing = false;
     m_read = m_read || seen != Seen::Unread;
-    if (m_state != Checking || find(m_operation, m_target) != this)
+    if (!probing() || find(m_operation, m_target) != this)
         return;
     if (seen == Seen::Effect) {
         effectSeen();
         return;
     }
+    const bool saidElsewhere = m_state == Elsewhere;
     if (seen == Seen::Elsewhere) {
-        changedElsewhere();
-        return;
+        seenElsewhere();
+        if (!self || !probing())
+            return;
     }
     if (last) {
-        neverSeen();
+        if (m_state == Elsewhere)
+            settleElsewhere(saidElsewhere);
+        else
+            neverSeen();
         return;
     }
     if (m_stepDue) {
@@ -383,6 +517,8 @@ void PendingOutcome::neverSeen()
     m_unread = !m_read;
     m_stepTimer->stop();
     m_pushTimer->stop();
+    if (m_unread && m_outcome.probe)
+        m_slowTimer->start();
     store();   // it still guards a repeat after a restart
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                          << (m_unread ? "the server could not be read by the last check: unconfirmed"
@@ -397,19 +533,85 @@ void PendingOutcome::neverSeen()
     emit PendingRegistry::instance()->changed(operation, target);
 }
 
-// Neither done nor surely undone: the check ends without guarding a repeat, and says why.
-void PendingOutcome::changedElsewhere()
+// The target changed otherwise: said once; the check goes on (its own late effect may still show)
+// and a repeat asks first meanwhile.
+void PendingOutcome::seenElsewhere()
 {
-    const QString label = m_outcome.label.isEmpty() ? heading() : m_outcome.label;
-    const QString note =
-        m_outcome.elsewhereText.isEmpty() ? pending::elsewhereDefault(label) : m_outcome.elsewhereText;
+    if (m_state != Elsewhere) {
+        m_state = Elsewhere;
+        store();
+        qWarning().noquote()
+            << "pending outcome:" << m_operation << logTarget()
+            << "the target was changed by another operation: still checking, a repeat asks first";
+        MyMessage::getInstance()->ShowError(elsewhereNote());
+        emit PendingRegistry::instance()->changed(m_operation, m_target);
+    }
+    if (m_owner && m_outcome.onElsewhere)
+        m_outcome.onElsewhere();
+}
+
+// Neither done nor surely undone by its end: the check settles without guarding a repeat, and says
+// why.
+void PendingOutcome::settleElsewhere(bool say)
+{
+    const QString note = elsewhereNote();
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
-                         << "the target was changed by another operation: left to the operator";
-    MyMessage::getInstance()->ShowError(note);
+                         << "changed by another operation, own effect not seen: left to the operator";
+    if (say)
+        MyMessage::getInstance()->ShowError(note);
     const QString operation = m_operation;
     const QString target = m_target;
-    remove();
+    end();
     emit PendingRegistry::instance()->settled(operation, target, note);
+}
+
+// An unread verdict reads again at the slow pace: a read settles it with the usual texts.
+void PendingOutcome::readAgain()
+{
+    if (m_probing || !unread() || find(m_operation, m_target) != this)
+        return;
+    m_probing = true;
+    const QPointer<PendingOutcome> self(this);
+    Seen seen = Seen::Unread;
+    {
+        const BackgroundCalls background(BackgroundCalls::LetInputThrough);
+        seen = m_outcome.probe();
+    }
+    if (!self)
+        return;
+    m_probing = false;
+    if (!unread() || find(m_operation, m_target) != this || seen == Seen::Unread)
+        return;
+    m_slowTimer->stop();
+    m_read = true;
+    switch (seen) {
+    case Seen::Effect:
+        effectSeen();
+        return;
+    case Seen::Elsewhere:
+        settleElsewhere(true);
+        return;
+    default:
+        break;
+    }
+    m_unread = false;
+    store();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << "read again after the server came back: not seen, unconfirmed";
+    MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
+    emit PendingRegistry::instance()->changed(m_operation, m_target);
+}
+
+void PendingOutcome::end()
+{
+    if (!m_outcome.keepsMemo || find(m_operation, m_target) != this) {
+        remove();
+        return;
+    }
+    // a row that could not be rewritten stays as it was: it still holds the memo
+    if (!storeCheck(row(kHeld)))
+        qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "could not be stored";
+    remove(false);
 }
 
 void PendingOutcome::remove(bool dropStored)
@@ -421,8 +623,10 @@ void PendingOutcome::remove(bool dropStored)
             dropStoredCheck(m_operation, m_target);
     }
     m_state = Unconfirmed;   // no further probe or step
+    m_unread = false;
     m_stepTimer->stop();
     m_pushTimer->stop();
+    m_slowTimer->stop();
     deleteLater();
     emit PendingRegistry::instance()->changed(m_operation, m_target);
 }
@@ -446,6 +650,7 @@ void PendingWatch::setTarget(const QString &target)
     if (target == m_target)
         return;
     m_target = target;
+    m_passed.clear();
     m_doneNote.clear();
     emit changed();
 }
@@ -464,7 +669,8 @@ bool PendingWatch::unconfirmed() const
 
 QString PendingWatch::note() const
 {
-    if (const PendingOutcome *check = PendingOutcome::find(m_operation, m_target))
+    const PendingOutcome *check = PendingOutcome::find(m_operation, m_target);
+    if (check && check->state() != PendingOutcome::Sending)
         return check->stateNote();
     return m_doneNote;
 }
@@ -480,7 +686,7 @@ bool PendingWatch::admit(const QString &target)
         }
         return true;
     }
-    if (check->state() == PendingOutcome::Checking) {
+    if (!check->asksFirst()) {
         MyMessage::getInstance()->ShowError(
             QStringLiteral("%1：正在核对上次操作的结果，请稍候").arg(check->heading()));
         return false;
@@ -495,22 +701,35 @@ bool PendingWatch::admit(const QString &target)
         return false;
     // the dialog waited: the check may have gone or been replaced meanwhile
     check = PendingOutcome::find(m_operation, target);
-    if (check && check->state() == PendingOutcome::Checking)
+    if (check && !check->asksFirst())
         return false;
-    if (check) {
+    // the guard stays: the repeat's own row replaces it as the repeat is sent
+    if (check)
         qWarning().noquote() << "pending outcome:" << m_operation << check->logTarget()
-                             << "sent again after the operator confirmed";
-        check->dismiss();
-    }
+                             << "to be sent again, the operator confirmed";
+    setTarget(target);
+    m_passed = target;
     m_doneNote.clear();
     emit changed();
     return true;
 }
 
-void PendingWatch::start(Outcome outcome)
+bool PendingWatch::admitSend(const QString &target)
 {
-    PendingOutcome *check = PendingOutcome::begin(m_operation, m_title, m_target, std::move(outcome), parent());
-    MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(check->heading(), pending::kChecking));
+    if (!m_passed.isEmpty() && m_passed == target && target == m_target) {
+        const PendingOutcome *check = PendingOutcome::find(m_operation, target);
+        if (!check || check->asksFirst())
+            return true;
+    }
+    return admit(target);
+}
+
+PendingSend PendingWatch::sending(Outcome outcome)
+{
+    m_passed.clear();
+    m_doneNote.clear();
+    return PendingSend(
+        PendingOutcome::beginSend(m_operation, m_title, m_target, std::move(outcome), parent()));
 }
 
 void PendingWatch::onChanged(const QString &operation, const QString &target)

@@ -25,9 +25,14 @@
 //   stay usable, also from other screens and after the view model has gone;
 // - the effect seen: done, with the receipt that was not printed ("开房单未打印"); the view model's
 //   onEffect runs (it treats the call as done) and the watch emits done();
+// - the target changed otherwise (Seen::Elsewhere): the elsewhere text is said, the check goes on
+//   probing to the end of its schedule (its own late effect still ends it as done) and meanwhile a
+//   send of the operation asks first, as after an unconfirmed one; at the end it settles with that
+//   text and guards nothing more;
 // - no effect by the last probe: "服务器未确认该操作" (or, when no probe could read the target at
-//   all, "无法核对操作结果（服务器无应答），请在服务器恢复后核对"); onNoEffect runs; the next send of
-//   the operation on that target asks first for a confirmation that a repeat may be booked twice.
+//   all, "无法核对操作结果（服务器无应答），请在服务器恢复后核对", after which it reads again at a slow
+//   pace until a read settles it); onNoEffect runs; the next send of the operation on that target
+//   asks first for a confirmation that a repeat may be booked twice.
 //
 // The check probes at once and then at the steps of the schedule after the time-out (3, 10, 30, 60
 // and 120 s), and after each push whose topic the outcome names; only the last step decides that
@@ -35,11 +40,14 @@
 // Everything runs on the GUI thread. Probes are the program's own work: their calls never ask a
 // supervisor and their waits let the operator's input through (orv::BackgroundCalls).
 //
-// Checks outlive the program: each is written to the local store when it starts (operation,
-// target, texts, the request sent and the memo of `restorable`) and removed when it ends done,
-// changed elsewhere or repeated; an unconfirmed one stays, guarding the repeat. After a login,
-// restoreStored() begins every stored check less than a day old again through the restorer its
-// kind registered (addRestorer, at start-up); one without a restorer comes back unconfirmed.
+// Written ahead: the outcome is described before the request goes out (its builder may only read
+// what exists then; what the screen does once the outcome is unknown goes in whenUnknown) and
+// stored as "sending" (operation, target, texts, the request and the memo of `restorable`). A
+// success or a failure the server stated removes it, an unknown outcome makes it the check, also
+// when the view model has gone meanwhile. A restart (after a login, restoreStored()) begins every
+// stored check less than a day old again through the restorer its kind registered (addRestorer, at
+// start-up), a row still "sending" too; one without a restorer comes back unconfirmed. A confirmed
+// repeat replaces the stored guard with its own "sending" row in one write.
 
 #include <QJsonObject>
 #include <QObject>
@@ -55,6 +63,8 @@
 class QTimer;
 
 namespace orv {
+
+struct StoredCheck;
 
 // What one probe found.
 enum class Seen {
@@ -96,6 +106,9 @@ struct Outcome
     TopicTest topics;                    // pushes after which the target is probed again
     std::function<void()> onEffect;      // the effect showed (only while the view model lives)
     std::function<void()> onNoEffect;    // it never showed (only while the view model lives)
+    std::function<void()> onUnknown;     // the call ended without an answer (only while it lives)
+    std::function<void()> onElsewhere;   // a probe saw Elsewhere (each time, only while it lives)
+    bool keepsMemo = false;              // the memo outlives a check that stops guarding
     QString kind;                        // the restorer that rebuilds the check after a restart
     QJsonObject memo;                    // what that restorer needs (and screens read back)
     QJsonObject request;                 // {"path", "data"}: what was sent, secrets "***"
@@ -113,8 +126,9 @@ struct Outcome
         receipt = std::move(receiptNotPrinted);
         return *this;
     }
-    // The probe answered Seen::Elsewhere: the check ends with this text and guards nothing, since a
-    // repeat is the operator's decision after reading the target.
+    // The probe answered Seen::Elsewhere: this text is said, and the check keeps probing to the end
+    // of its schedule (its own late effect may still land); until then a repeat asks first, then it
+    // settles with this text and guards nothing, the repeat being the operator's decision.
     Outcome &elsewhereSays(QString text)
     {
         elsewhereText = std::move(text);
@@ -133,6 +147,26 @@ struct Outcome
     Outcome &whenUnconfirmed(std::function<void()> then)
     {
         onNoEffect = std::move(then);
+        return *this;
+    }
+    // The outcome became unknown: what the screen does then (the outcome is described before the
+    // call, so a builder has no side effects of its own; this holds the lines sent, say).
+    Outcome &whenUnknown(std::function<void()> then)
+    {
+        onUnknown = std::move(then);
+        return *this;
+    }
+    // Each probe that sees the target changed elsewhere: the page shows the value just read.
+    Outcome &whenChangedElsewhere(std::function<void()> then)
+    {
+        onElsewhere = std::move(then);
+        return *this;
+    }
+    // When the check stops guarding without its effect (changed elsewhere at its end, a day old at a
+    // restart), its row stays in the store as "held", memo and all, for the screen to give back.
+    Outcome &keptWhenEnded()
+    {
+        keepsMemo = true;
         return *this;
     }
     // After a restart the check is rebuilt by the restorer registered for `kindName`, from the
@@ -166,7 +200,8 @@ class PendingOutcome : public QObject
     Q_OBJECT
 
 public:
-    enum State { Checking, Unconfirmed };
+    // Sending: written ahead, the call waits. Elsewhere: probing on, the target changed otherwise.
+    enum State { Checking, Unconfirmed, Sending, Elsewhere };
     // Rebuilds the check of a stored outcome of its kind (probe, texts) after a restart.
     using Restorer = std::function<Outcome(const QString &target, const QJsonObject &memo)>;
 
@@ -179,6 +214,9 @@ public:
     static void setSchedule(QVector<int> msAfterTimeout);
     static QVector<int> schedule();
     static QVector<int> defaultSchedule();
+    // How often a check that could not read its target reads again (ms; 0 restores the minute).
+    static void setSlowPace(int ms);
+    static int slowPace();
     // Drops every check without a word, and the stored ones (tests).
     static void clearAll();
     // Forgets the checks held in memory, the store untouched: with restoreStored() a restart (tests).
@@ -189,17 +227,25 @@ public:
     static void addRestorer(const QString &kind, Restorer restorer);
     // Begins the stored checks that are not held in memory again (a restart; after a login, since
     // probes need a signed session): those less than a day old through their kind's restorer, or
-    // unconfirmed when it has none; older ones are dropped. Gives the number brought back.
+    // unconfirmed when it has none; older ones are dropped (kept "held" when their outcome keeps
+    // its memo). Gives the number brought back.
     static int restoreStored();
-    // Checks held or stored and not resolved (running or unconfirmed).
-    static int unresolvedCount();
+    // Checks held or stored and not resolved: running (sending, checking, changed elsewhere and
+    // still probing) and those the server did not confirm (unconfirmed or unread).
+    static int runningCount();
+    static int unconfirmedCount();
+    static int unresolvedCount() { return runningCount() + unconfirmedCount(); }
+    // The stored state of a check that no longer guards but whose memo is kept (keptWhenEnded).
+    static const QString kHeld;
 
     QString operation() const { return m_operation; }
     QString target() const { return m_target; }
     State state() const { return m_state; }
-    // Unconfirmed, and no probe could read the target at all.
+    // Unconfirmed, and no probe could read the target at all (it reads again at the slow pace).
     bool unread() const { return m_state == Unconfirmed && m_unread; }
-    // The note of the state: checking, unconfirmed or unread.
+    // A send of the operation asks the operator first (unconfirmed, or changed elsewhere).
+    bool asksFirst() const { return m_state == Unconfirmed || m_state == Elsewhere; }
+    // The note of the state: checking, unconfirmed, unread or the elsewhere text ("" while sending).
     QString stateNote() const;
     QString label() const { return m_outcome.label; }
     QString kind() const { return m_outcome.kind; }
@@ -207,15 +253,21 @@ public:
     // "开房（房间103）"
     QString heading() const;
 
+    // Writes the guard of a call about to be sent (replacing any for the same key in one step).
+    static PendingOutcome *beginSend(const QString &operation, const QString &title, const QString &target,
+                                     Outcome outcome, QObject *owner);
+    // The sent call ended: an unknown outcome starts the check, any other end removes the guard.
+    void sendEnded(bool unknown);
     // Starts the check of an outcome that is unknown now (replacing any for the same key).
     static PendingOutcome *begin(const QString &operation, const QString &title, const QString &target,
                                  Outcome outcome, QObject *owner);
 
     // Probes now, outside the schedule (a push does this); false while a probe runs.
     bool probeNow();
-    // Drops the check without a word (an unconfirmed outcome the operator chose to repeat).
+    // Drops the check without a word.
     void dismiss() { remove(); }
-    // The target as the log shows it: its number masked to the last four characters.
+    // The target as the log shows it: a room or a short number whole, a card after its colon by its
+    // last four characters.
     QString logTarget() const;
 
 private:
@@ -223,14 +275,24 @@ private:
                    QObject *owner);
     ~PendingOutcome() override;
 
+    bool probing() const { return m_state == Checking || m_state == Elsewhere; }
+    void listenForPushes();
     void scheduleNext();
     void onStep();
     void runProbe(bool scheduled);
+    void readAgain();
     void effectSeen();
     void neverSeen();
-    void changedElsewhere();
+    void seenElsewhere();
+    // `say`: the text was not just said by the probe that saw the change
+    void settleElsewhere(bool say);
+    QString elsewhereNote() const;
+    // Ends the check; a kept memo stays stored as "held", any other row goes with it.
+    void end();
     void remove(bool dropStored = true);
     void store() const;
+    // The check as the store keeps it, in `state`.
+    StoredCheck row(const QString &state) const;
     static PendingOutcome *add(const QString &operation, const QString &title, const QString &target,
                                Outcome outcome, QObject *owner, qint64 startedAtMs);
 
@@ -249,10 +311,32 @@ private:
     bool m_probing = false;
     bool m_stepDue = false;      // a scheduled step came during a probe
     bool m_pushDue = false;      // a push came during a probe
+    bool m_listening = false;    // to the pushes of the outcome's topics
     QTimer *m_stepTimer = nullptr;
     QTimer *m_pushTimer = nullptr;
+    QTimer *m_slowTimer = nullptr;   // an unread verdict reads again
 
     friend class PendingRegistry;
+};
+
+// The guard of one watched call while it is sent (PendingWatch::sending): ended by the call's
+// result, null for a result that never came. Holds no check once that has gone.
+class PendingSend
+{
+public:
+    PendingSend() = default;
+    explicit PendingSend(PendingOutcome *check)
+        : m_check(check)
+    {
+    }
+    void ended(const ApiRes *res)
+    {
+        if (m_check)
+            m_check->sendEnded(res && res->isOutcomeUnknown());
+    }
+
+private:
+    QPointer<PendingOutcome> m_check;
 };
 
 // The registry's changes, for the watches.
@@ -299,12 +383,16 @@ public:
     QString note() const;
 
     // Before the operation is sent on `target` (which the watch then shows): false while its check
-    // runs (a message says so); after an unconfirmed outcome, true only when the operator confirms
-    // that a repeat may be booked twice.
+    // runs (a message says so); after an unconfirmed outcome or one changed elsewhere, true only
+    // when the operator confirms that a repeat may be booked twice (the guard stays until the
+    // repeat's own replaces it).
     bool admit(const QString &target);
-    // The operation on the watched target ended with an unknown outcome: the check starts and the
-    // operator is told.
-    void start(Outcome outcome);
+    // The admission of the send itself: passes at once when the operator has just confirmed the
+    // repeat on `target` (a screen that admits before reading its baseline asks once).
+    bool admitSend(const QString &target);
+    // The operation is sent on the watched target now: its guard is written ahead; end it with the
+    // call's result.
+    PendingSend sending(Outcome outcome);
 
 signals:
     void changed();
@@ -320,6 +408,7 @@ private:
     QString m_title;
     QString m_target;
     QString m_doneNote;   // what the effect of the watched target said, until the next send
+    QString m_passed;     // the target of a repeat the operator confirmed, until it is sent
 };
 
 }   // namespace orv

@@ -1,8 +1,10 @@
-// The pending-outcome piece: a call sent without an answer is checked at the server on a schedule
-// and on pushes; meanwhile the same operation on the same target sends nothing, other targets go
-// on; the effect seen ends it as done (with the receipt not printed), none by the last probe
-// leaves it unconfirmed, and the next send then needs the operator's confirmation. Checks are
-// stored and come back after a restart; probes are background work.
+// The pending-outcome piece: a watched call is stored before it goes out; without an answer it is
+// checked at the server on a schedule and on pushes; meanwhile the same operation on the same
+// target sends nothing, other targets go on; the effect seen ends it as done (with the receipt not
+// printed), none by the last probe leaves it unconfirmed, and the next send then needs the
+// operator's confirmation; a change made elsewhere keeps guarding to the end of the schedule; an
+// unread verdict reads again. Checks are stored and come back after a restart; probes are
+// background work.
 #include "app/Ask.h"
 #include "app/MainClass.h"
 #include "app/PendingOutcome.h"
@@ -34,6 +36,8 @@ namespace {
 const QString kSend = QStringLiteral("/t01/addTime");
 const QString kRead = QStringLiteral("/bba01/getRoomDetail");
 const QString kKind = QStringLiteral("roomHours");
+const QString kKeptKind = QStringLiteral("roomHoursKept");
+const QString kElsewhere = QStringLiteral("房间301的时长已被其他操作改变，请核对后再操作");
 
 // The check of the room's hours: effect when they are memo's "expected".
 orv::Outcome hoursCheck(const QString &room, const QJsonObject &memo)
@@ -65,19 +69,41 @@ public:
             this, [&] { return orv::call<ApiRes>(Post, kSend, data); },
             orv::AskOptions().pending(m_pending, room, [this, room, expected, data] {
                 const QJsonObject memo{{QStringLiteral("expected"), expected}};
-                return hoursCheck(room, memo)
-                    .restorable(kind, memo)
-                    .sent(kSend, data)
-                    .whenDone([this] { ++effects; })
-                    .whenUnconfirmed([this] { ++unconfirmed; });
+                builtAtSend = m_sends ? m_sends() : -1;
+                orv::Outcome outcome = hoursCheck(room, memo)
+                                           .restorable(kind, memo)
+                                           .sent(kSend, data)
+                                           .elsewhereSays(kElsewhere)
+                                           .whenDone([this] { ++effects; })
+                                           .whenUnconfirmed([this] { ++unconfirmed; })
+                                           .whenUnknown([this] { ++unknown; })
+                                           .whenChangedElsewhere([this] { ++elsewhere; });
+                if (scripted)
+                    outcome.probedBy(scripted);
+                return outcome;
             }));
         return bool(res);
     }
 
     QString kind = kKind;
+    orv::Probe scripted;           // replaces the read of the hours
+    std::function<int()> m_sends;  // the sends the server has seen
+    int builtAtSend = -1;          // ... when the outcome was described
     int effects = 0;
     int unconfirmed = 0;
+    int unknown = 0;
+    int elsewhere = 0;
 };
+
+// The state of the stored row of `target`'s add, "" for none.
+QString storedState(const QString &target = QStringLiteral("301"))
+{
+    for (const orv::StoredCheck &check : orv::storedChecks()) {
+        if (check.operation == QLatin1String("addTime") && check.target == target)
+            return check.state;
+    }
+    return QString();
+}
 
 // The room's hours as the probe reads them.
 FakeReply hours(int h)
@@ -108,6 +134,16 @@ private slots:
     void restoredAfterRestart_data();
     void restoredAfterRestart();
     void probesAreBackgroundWork();
+    void writtenAhead_data();
+    void writtenAhead();
+    void restartDuringTheWait_data();
+    void restartDuringTheWait();
+    void changedElsewhereKeepsGuarding_data();
+    void changedElsewhereKeepsGuarding();
+    void unreadReadsAgain_data();
+    void unreadReadsAgain();
+    void quitQuestion_data();
+    void quitQuestion();
 
 private:
     int sends() const { return m_server.requestCount(FakeCloudServer::api(kSend)); }
@@ -125,6 +161,9 @@ void TestPendingOutcome::initTestCase()
     qputenv(ServerSettings::kPathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
     QVERIFY(m_server.start());
     orv::PendingOutcome::addRestorer(kKind, &hoursCheck);
+    orv::PendingOutcome::addRestorer(kKeptKind, [](const QString &room, const QJsonObject &memo) {
+        return hoursCheck(room, memo).keptWhenEnded();
+    });
     GlobalConfig::getInstance();
     MainClass::getInstance();
     libcurl::Limits limits = libcurl::limits();
@@ -144,6 +183,7 @@ void TestPendingOutcome::cleanup()
 {
     orv::PendingOutcome::clearAll();
     orv::PendingOutcome::setSchedule({});
+    orv::PendingOutcome::setSlowPace(0);
     QTest::qWait(10);   // dropped checks go
 }
 
@@ -353,6 +393,7 @@ void TestPendingOutcome::restoredAfterRestart_data()
     QTest::newRow("restorer, 23 hours old: checked again") << kKind << 23 << "checking";
     QTest::newRow("no restorer: guarded") << "retired" << 0 << "unconfirmed";
     QTest::newRow("older than a day: dropped") << kKind << 25 << "";
+    QTest::newRow("older than a day, memo kept: held, unguarded") << kKeptKind << 25 << "held";
 }
 
 // The check is stored when it starts (the secret of the request masked); a restart (the checks in
@@ -390,7 +431,11 @@ void TestPendingOutcome::restoredAfterRestart()
     QVERIFY(orv::PendingOutcome::all().isEmpty());
     QCOMPARE(orv::PendingOutcome::unresolvedCount(), 1);   // the quit control still asks
     const int readsBefore = reads();
-    QCOMPARE(orv::PendingOutcome::restoreStored(), comesBack.isEmpty() ? 0 : 1);
+    const bool held = comesBack == QLatin1String("held");
+    QCOMPARE(orv::PendingOutcome::restoreStored(), comesBack.isEmpty() || held ? 0 : 1);
+    QCOMPARE(storedState(), held ? QStringLiteral("held") : QString(comesBack.isEmpty() ? "" : storedState()));
+    if (held)
+        QCOMPARE(orv::PendingOutcome::unresolvedCount(), 0);   // it guards nothing
     QCOMPARE(orv::PendingOutcome::restoreStored(), 0);   // held now: not twice
 
     RoomVm again;
@@ -425,7 +470,7 @@ void TestPendingOutcome::restoredAfterRestart()
     QVERIFY(again.send("301", 3));
     QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(sends(), 2);
-    QVERIFY(orv::storedChecks().isEmpty());
+    QVERIFY(orv::storedChecks().isEmpty());   // a held memo too: the send's own row replaced it
     QCOMPARE(done.count(), 0);
 }
 
@@ -466,6 +511,249 @@ void TestPendingOutcome::probesAreBackgroundWork()
     QCOMPARE(reads(), 1);
     QCOMPARE(asked.count(), 0);
     QVERIFY(vm.pending()->checking());   // read nothing: no verdict before the last step
+}
+
+void TestPendingOutcome::writtenAhead_data()
+{
+    QTest::addColumn<QString>("reply");   // "ok", "refused" or "late" (past the time limit)
+    QTest::addColumn<bool>("vmGoes");     // the view model goes during the wait
+    QTest::newRow("success") << "ok" << false;
+    QTest::newRow("stated failure") << "refused" << false;
+    QTest::newRow("unknown") << "late" << false;
+    QTest::newRow("success, the view model gone") << "ok" << true;
+    QTest::newRow("unknown, the view model gone") << "late" << true;
+}
+
+// The outcome is described before the request goes out and stored as "sending" during the wait; a
+// success or a stated failure removes the row, an unknown outcome makes it the check, also when
+// the view model has gone meanwhile (its whenUnknown then does not run).
+void TestPendingOutcome::writtenAhead()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, vmGoes);
+    const QByteArray body = reply == QLatin1String("refused") ? R"({"code":"1060","msg":"房间301不是休息房"})"
+                                                               : R"({"code":"0"})";
+    m_server.routeApi("POST", kSend, FakeReply::json(body).delayed(reply == QLatin1String("late") ? 1500 : 250));
+    m_server.routeApi("GET", kRead, hours(2));
+    QPointer<RoomVm> vm = new RoomVm;
+    vm->m_sends = [this] { return sends(); };
+    QString during;
+    orv::PendingOutcome::State inMemory = orv::PendingOutcome::Checking;
+    QTimer::singleShot(150, [&] {
+        during = storedState();
+        if (const orv::PendingOutcome *check = orv::PendingOutcome::find("addTime", "301"))
+            inMemory = check->state();
+        if (vmGoes)
+            delete vm;
+    });
+    vm->send("301", 3);
+    QCOMPARE(during, QStringLiteral("sending"));
+    QCOMPARE(inMemory, orv::PendingOutcome::Sending);
+    QCOMPARE(bool(vm), !vmGoes);
+    if (vm)
+        QCOMPARE(vm->builtAtSend, 0);   // described before the call went out
+    const bool unknown = reply == QLatin1String("late");
+    QCOMPARE(storedState(), unknown ? QStringLiteral("checking") : QString());
+    const orv::PendingOutcome *check = orv::PendingOutcome::find("addTime", "301");
+    QCOMPARE(check != nullptr, unknown);
+    if (!unknown)
+        return;
+    QCOMPARE(check->state(), orv::PendingOutcome::Checking);
+    if (vm)
+        QCOMPARE(vm->unknown, 1);
+    QTRY_VERIFY(reads() > 0);   // probed, owner or not
+    m_server.routeApi("GET", kRead, hours(3));
+    QTRY_VERIFY(!orv::PendingOutcome::find("addTime", "301"));
+    QVERIFY(orv::storedChecks().isEmpty());
+    delete vm;
+}
+
+void TestPendingOutcome::restartDuringTheWait_data()
+{
+    QTest::addColumn<bool>("repeat");   // the wait is a confirmed repeat's, else the first send's
+    QTest::newRow("first send") << false;
+    QTest::newRow("confirmed repeat") << true;
+}
+
+// The program restarts while the call waits (the venue applies it later): the stored "sending" row
+// is checked like any other after the restart, the next same send is refused while it runs, and the
+// late effect ends it as done. A confirmed repeat keeps the old guard until its own row replaces it.
+void TestPendingOutcome::restartDuringTheWait()
+{
+    QFETCH(bool, repeat);
+    orv::PendingOutcome::setSchedule({0, 300, 600, 3000});
+    m_server.routeApi("GET", kRead, hours(2));
+    RoomVm vm;
+    orvtest::DialogScript script;
+    script.answerConfirmsOf(MainClass::getInstance());
+    if (repeat) {
+        stallSend();
+        orv::PendingOutcome::setSchedule({0, 100});
+        QVERIFY(!vm.send("301", 3));
+        QTRY_COMPARE(vm.unconfirmed, 1);
+        orv::PendingOutcome::setSchedule({0, 300, 600, 3000});
+        script.expectConfirm(QStringLiteral("再次提交可能重复记账"), 1);
+    }
+    const int sendsBefore = sends();
+    stallSend();
+    QStringList during;
+    QTimer::singleShot(150, [&] {
+        during << storedState() << QString::number(orv::storedChecks().size());
+        orv::PendingOutcome::forgetAll();   // the power fails ...
+        orv::PendingOutcome::restoreStored();   // ... and the program comes back
+    });
+    QVERIFY(!vm.send("301", 3));
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QCOMPARE(during, (QStringList{"sending", "1"}));
+    QCOMPARE(sends(), sendsBefore + 1);
+    // the restored check guards the room: the same send goes nowhere while it runs
+    QVERIFY(vm.pending()->checking());
+    QCOMPARE(storedState(), QStringLiteral("checking"));
+    QVERIFY(!vm.send("301", 3));
+    QCOMPARE(sends(), sendsBefore + 1);
+    m_server.routeApi("GET", kRead, hours(3));   // the venue applied it late
+    QSignalSpy done(vm.pending(), &orv::PendingWatch::done);
+    QTRY_COMPARE(done.count(), 1);
+    QVERIFY(orv::storedChecks().isEmpty());
+    QCOMPARE(sends(), sendsBefore + 1);
+}
+
+void TestPendingOutcome::changedElsewhereKeepsGuarding_data()
+{
+    QTest::addColumn<QList<int>>("probes");   // what each probe sees
+    QTest::addColumn<bool>("ownEffect");      // its own late effect ends it
+    const int effect = int(orv::Seen::Effect);
+    const int none = int(orv::Seen::NoEffect);
+    const int elsewhere = int(orv::Seen::Elsewhere);
+    QTest::newRow("changed elsewhere, then its own late effect") << QList<int>{elsewhere, none, effect} << true;
+    QTest::newRow("changed elsewhere, nothing of its own by the end")
+        << QList<int>{elsewhere, elsewhere, none, none} << false;
+}
+
+// A probe sees the target changed otherwise: the elsewhere text is said, the page is told each time,
+// the check keeps probing and a send of the same operation asks first meanwhile (the control is not
+// blocked); its own late effect still ends it as done; without it the check settles at the end of
+// its schedule with the elsewhere text and guards nothing more.
+void TestPendingOutcome::changedElsewhereKeepsGuarding()
+{
+    QFETCH(QList<int>, probes);
+    QFETCH(bool, ownEffect);
+    stallSend();
+    auto seen = std::make_shared<QList<int>>(probes);
+    RoomVm vm;
+    vm.scripted = [seen] { return seen->isEmpty() ? orv::Seen::NoEffect : orv::Seen(seen->takeFirst()); };
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
+    toasts.expect(kElsewhere, "error");
+    QVERIFY(!vm.send("301", 3));
+    QTRY_COMPARE(vm.elsewhere, 1);
+    QVERIFY(toasts.done());
+    QCOMPARE(vm.pending()->note(), kElsewhere);
+    QVERIFY(!vm.pending()->checking());
+    QCOMPARE(storedState(), QStringLiteral("elsewhere"));
+    QCOMPARE(orv::PendingOutcome::runningCount(), 1);
+    orvtest::DialogScript script;
+    script.answerConfirmsOf(MainClass::getInstance());
+    script.expectConfirm(QStringLiteral("房间加时（房间301）：服务器未确认上次的操作，再次提交可能重复记账"), 0);
+    QVERIFY(!vm.send("301", 3));   // asked first, declined: nothing sent
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QCOMPARE(sends(), 1);
+    if (ownEffect) {
+        toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
+        QTRY_COMPARE(vm.effects, 1);
+        QVERIFY(toasts.done());
+    } else {
+        toasts.expect(kElsewhere, "error");   // said again as it settles
+        QTRY_VERIFY(!orv::PendingOutcome::find("addTime", "301"));
+        QVERIFY(toasts.done());
+        QCOMPARE(vm.elsewhere, 2);
+        QCOMPARE(vm.pending()->note(), kElsewhere);
+        QCOMPARE(vm.effects, 0);
+        QCOMPARE(vm.unconfirmed, 0);
+    }
+    QVERIFY(orv::storedChecks().isEmpty());
+    m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "0"}}));
+    QVERIFY(vm.send("301", 3));   // no question: resolved either way
+    QVERIFY2(script.done(), qPrintable(script.report()));
+}
+
+void TestPendingOutcome::unreadReadsAgain_data()
+{
+    QTest::addColumn<int>("hoursBack");   // what the read finds when the server answers again
+    QTest::addColumn<QString>("says");
+    QTest::newRow("the effect") << 3 << QStringLiteral("房间301已加时，加时单未打印");
+    QTest::newRow("read, not there") << 2 << QStringLiteral("房间加时（房间301）：服务器未确认该操作");
+}
+
+// No probe could read the target: after the unread verdict the check reads again at a slow pace
+// while the program runs and settles with the usual texts once a read succeeds. Unread counts as
+// not confirmed, not as running.
+void TestPendingOutcome::unreadReadsAgain()
+{
+    QFETCH(int, hoursBack);
+    QFETCH(QString, says);
+    orv::PendingOutcome::setSlowPace(300);
+    stallSend();
+    m_server.routeApi("GET", kRead, FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}}));
+    RoomVm vm;
+    QVERIFY(!vm.send("301", 3));
+    QCOMPARE(orv::PendingOutcome::runningCount(), 1);
+    QTRY_COMPARE(vm.unconfirmed, 1);
+    QCOMPARE(vm.pending()->note(), orv::pending::kUnread);
+    QCOMPARE(orv::PendingOutcome::runningCount(), 0);
+    QCOMPARE(orv::PendingOutcome::unconfirmedCount(), 1);
+    const int readsAtVerdict = reads();
+    QTRY_VERIFY(reads() >= readsAtVerdict + 2);   // still unread: it keeps trying
+    QCOMPARE(vm.pending()->note(), orv::pending::kUnread);
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(says, "error");
+    m_server.routeApi("GET", kRead, hours(hoursBack));   // the server is back
+    QTRY_VERIFY(toasts.done());
+    if (hoursBack == 3) {
+        QCOMPARE(vm.effects, 1);
+        QVERIFY(orv::storedChecks().isEmpty());
+        return;
+    }
+    QCOMPARE(vm.pending()->note(), orv::pending::kUnconfirmed);
+    QCOMPARE(storedState(), QStringLiteral("unconfirmed"));
+    const int readsSettled = reads();
+    QTest::qWait(700);
+    QCOMPARE(reads(), readsSettled);   // read: no more tries
+}
+
+void TestPendingOutcome::quitQuestion_data()
+{
+    QTest::addColumn<QStringList>("states");   // of the stored checks
+    QTest::addColumn<QString>("question");     // "" for none
+    QTest::newRow("nothing") << QStringList{} << QString();
+    QTest::newRow("running") << QStringList{"checking", "sending"} << "有2项操作正在核对，仍要退出吗？";
+    QTest::newRow("not confirmed") << QStringList{"unread"} << "有1项操作服务器未确认，仍要退出吗？";
+    QTest::newRow("both, held memos aside")
+        << QStringList{"checking", "elsewhere", "unconfirmed", "unread", "held"}
+        << "有2项操作正在核对，2项操作服务器未确认，仍要退出吗？";
+}
+
+// The quit control counts the checks still running apart from those the server did not confirm; a
+// held memo is no check.
+void TestPendingOutcome::quitQuestion()
+{
+    QFETCH(QStringList, states);
+    QFETCH(QString, question);
+    int n = 0;
+    for (const QString &state : states) {
+        orv::StoredCheck check;
+        check.operation = QStringLiteral("addTime");
+        check.target = QString::number(301 + n++);
+        check.state = state;
+        check.startedMs = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(orv::storeCheck(check));
+    }
+    orvtest::DialogScript script;
+    script.answerConfirmsOf(MainClass::getInstance());
+    if (!question.isEmpty())
+        script.expectConfirm(question, 0);
+    QCOMPARE(MainClass::getInstance()->confirmQuit(), question.isEmpty());
+    QVERIFY2(script.done(), qPrintable(script.report()));
 }
 
 QTEST_MAIN(TestPendingOutcome)

@@ -75,6 +75,7 @@ public:
         MainClass::getInstance()->cleanup();
         orv::PendingOutcome::clearAll();
         orv::PendingOutcome::setSchedule({});
+        orv::PendingOutcome::setSlowPace(0);
         libcurl::setLimits(libcurl::Limits());
         terminal.reset();
     }

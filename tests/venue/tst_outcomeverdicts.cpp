@@ -185,7 +185,12 @@ void TestOutcomeVerdicts::droppedCall()
     // an unconfirmed call asks before it goes again; a room changed elsewhere leaves that to the operator
     const QString operation = action == QLatin1String("OUT_ROOM") ? QStringLiteral("leaveRoom")
                                                                   : QStringLiteral("addTime");
-    QCOMPARE(orv::PendingOutcome::find(operation, room) != nullptr, guarded);
+    // (a change made elsewhere guards until the check's schedule ends)
+    if (guarded)
+        QVERIFY(orv::PendingOutcome::find(operation, room) != nullptr);
+    else
+        QVERIFY2(waitFor("the check settled", [&] { return !orv::PendingOutcome::find(operation, room); }),
+                 lastWait());
 }
 
 // An add of hours checked when the program restarts: after the next login the check comes back

@@ -76,6 +76,10 @@ private slots:
     void probesReadNothing();
     void restartDuringCheck_data();
     void restartDuringCheck();
+    void restartDuringTheWait_data();
+    void restartDuringTheWait();
+    void dayOldSaveKeepsItsLines();
+    void unreadThenTheServerBack();
 
 private:
     // Reaches the place of `row` and runs `body` there (inside the room dialog's wait for the room
@@ -117,6 +121,7 @@ void TestUnknownOutcomes::cleanup()
 {
     m_fx->program->backToMenu();
     orv::PendingOutcome::clearAll();
+    orv::PendingOutcome::setSlowPace(0);
     m_script.reset();
 }
 
@@ -290,7 +295,7 @@ void TestUnknownOutcomes::heldLinesOutliveTheScreen()
         QString question;
         QQuickItem *quit = m_fx->shown(m_fx->program->mainPage(), "quitIcon");
         QVERIFY(m_fx->answerConfirmation([&] { m_fx->tap(quit); }, false, &question));
-        QCOMPARE(question, QStringLiteral("有1项操作的结果正在核对，仍要退出吗？"));
+        QCOMPARE(question, QStringLiteral("有1项操作正在核对，仍要退出吗？"));
         QVERIFY(m_fx->window()->isVisible());
         QCOMPARE(orv::PendingOutcome::all().size(), 1);
     }
@@ -361,7 +366,8 @@ void TestUnknownOutcomes::probesReadNothing()
     QSignalSpy keypad(DlgManager::getInstance(), &DlgManager::authSignal);
     const bool reached = atConsumption(card, [&](Place &place) {
         m_fx->neverApply(call);
-        m_fx->setFault(read, fault);
+        // the save reads the order just before it sends; the reads fail from then on
+        QTimer::singleShot(500, [&] { m_fx->setFault(read, fault); });
         place.send();
         QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
         QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnread), lastWait());
@@ -456,6 +462,163 @@ void TestUnknownOutcomes::restartDuringCheck()
              lastWait());
     QCOMPARE(m_fx->sent(call), sentBefore + (applied ? 1 : 2));
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QVERIFY(orv::storedChecks().isEmpty());
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+void TestUnknownOutcomes::restartDuringTheWait_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<bool>("repeat");    // the wait is a confirmed repeat's, else the first send's
+    QTest::addColumn<bool>("applied");   // the venue applies the call late, else never
+    QTest::newRow("first send, applied late") << "315" << false << true;
+    QTest::newRow("confirmed repeat, applied late") << "302" << true << true;
+    QTest::newRow("first send, never applied") << "301" << false << false;
+}
+
+// The power fails while 加时 waits for its answer (the checks in memory are lost while the call is
+// out): its row was written before it went, so after the restart and the next login its check comes
+// back. The venue's late add is seen as done; a dropped one ends unconfirmed and the next 加时 asks
+// first. Either way the venue added the hour once.
+void TestUnknownOutcomes::restartDuringTheWait()
+{
+    QFETCH(QString, room);
+    QFETCH(bool, repeat);
+    QFETCH(bool, applied);
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    const int hoursBefore = m_fx->record("roomDetails", "roomNo", room).value("hours").toInt();
+    QString heading;
+    QString stored;
+    QVERIFY2(at("addTime", room,
+                [&](Place &place) {
+                    heading = place.heading;
+                    if (repeat) {
+                        m_fx->neverApply(call);
+                        place.send();
+                        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnconfirmed),
+                                 lastWait());
+                    }
+                    applied ? m_fx->applyLate(call) : m_fx->neverApply(call);
+                    QTimer::singleShot(500, [&] {
+                        for (const orv::StoredCheck &check : orv::storedChecks())
+                            stored += check.target + QLatin1Char(':') + check.state;
+                        orv::PendingOutcome::forgetAll();   // the power fails
+                    });
+                    if (repeat)
+                        QVERIFY(m_fx->answerConfirmation(place.send, true));
+                    else
+                        place.send();
+                }),
+             qPrintable(lastWait()));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(stored, room + QStringLiteral(":sending"));
+    QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+    // the next login opens a new session: the venue acts on the call it holds first
+    const int sends = repeat ? 2 : 1;
+    QVERIFY2(waitFor("the venue done with the call", [&] { return m_fx->sent(call) == sentBefore + sends; }),
+             lastWait());
+    QCOMPARE(m_fx->applied(call), appliedBefore + (applied ? 1 : 0));
+    m_fx->clearToasts();
+    QVERIFY(m_fx->open("ROOMINFO_CTRL", "0001"));
+    if (applied) {
+        QVERIFY2(m_fx->waitForToast(QStringLiteral("房间%1已加时1小时").arg(room)),
+                 qPrintable(m_fx->toasts().join('|')));
+    } else {
+        QVERIFY(orv::PendingOutcome::find(QStringLiteral("addTime"), room));   // guarded again
+        QVERIFY2(m_fx->waitForToast(heading + QStringLiteral("：") + orv::pending::kUnconfirmed),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY2(at("addTime", room,
+                    [&](Place &place) {
+                        QString question;
+                        QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
+                        QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+                        QVERIFY2(waitFor("the repeat done on the screen", place.done,
+                                         OutcomeFixture::kCheckEndsWithinMs),
+                                 lastWait());
+                    }),
+                 qPrintable(lastWait()));
+    }
+    QVERIFY2(waitFor("the hour added", [&] { return m_fx->applied(call) == appliedBefore + 1; }), lastWait());
+    QCOMPARE(m_fx->record("roomDetails", "roomNo", room).value("hours").toInt(), hoursBefore + 1);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QVERIFY(orv::storedChecks().isEmpty());
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+// A save whose check was stored a day ago and never saw the lines: at the next login it no longer
+// guards, but its lines stay held and come back marked when the card is shown; saved, they are
+// booked once and nothing is held any more.
+void TestUnknownOutcomes::dayOldSaveKeepsItsLines()
+{
+    const QString card = QStringLiteral("0050");
+    const QString call = QStringLiteral("/bca01/saveHandCardOrder");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    QVERIFY2(atConsumption(card,
+                           [&](Place &place) {
+                               m_fx->neverApply(call);
+                               place.send();
+                               QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking),
+                                        lastWait());
+                           }),
+             qPrintable(lastWait()));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+    QVERIFY2(waitFor("the venue done with the call", [&] { return m_fx->sent(call) == sentBefore + 1; }),
+             lastWait());
+    // the check was stored a day ago
+    QList<orv::StoredCheck> stored = orv::storedChecks();
+    QCOMPARE(stored.size(), 1);
+    stored[0].startedMs -= 25LL * 3600 * 1000;
+    QVERIFY(orv::storeCheck(stored.first()));
+
+    QQuickItem *screen = nullptr;
+    Module2Vm *vm = openCard(card, &screen);
+    QVERIFY2(vm, qPrintable(lastWait()));
+    QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+    QVERIFY(!orv::PendingOutcome::find(QStringLiteral("saveOrder"), QStringLiteral("card:") + card));
+    QCOMPARE(orv::PendingOutcome::unresolvedCount(), 0);
+    // no longer guarded: saved without a question, booked once
+    m_script->expectDialog("numKeyDlg", QVariantMap{{"dlgResult", false}});   // the next card, after the save
+    m_fx->tap(m_fx->shown(screen, "saveButton"));
+    QVERIFY2(waitFor("the held line saved", [&] { return vm->cardNo().isEmpty(); }), lastWait());
+    QCOMPARE(m_fx->sent(call), sentBefore + 2);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QVERIFY(orv::storedChecks().isEmpty());
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+// No probe can read the card's order by the end of the schedule ("无法核对…"); the server comes back
+// while the program runs: the check reads again at its slow pace and says the save was done, with
+// no restart.
+void TestUnknownOutcomes::unreadThenTheServerBack()
+{
+    const QString card = QStringLiteral("0051");
+    const QString call = QStringLiteral("/bca01/saveHandCardOrder");
+    const QString read = QStringLiteral("/bca01/getCardOrderInfo");
+    const int appliedBefore = m_fx->applied(call);
+    orv::PendingOutcome::setSlowPace(1000);
+    const bool reached = atConsumption(card, [&](Place &place) {
+        m_fx->applyLate(call);
+        // the save reads the order just before it sends; the reads fail from then on
+        QTimer::singleShot(500, [&] { m_fx->setFault(read, QStringLiteral("fail")); });
+        place.send();
+        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnread), lastWait());
+        QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+        QCOMPARE(m_fx->applied(call), appliedBefore + 1);   // the venue did it meanwhile
+        m_fx->clearFault(read);
+        QVERIFY2(m_fx->waitForToast(QStringLiteral("手牌%1的消费已保存，消费单未打印，可在历史消费中重印").arg(card)),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY2(waitFor("the save done on the screen", place.done), lastWait());
+    });
+    m_fx->clearFault(read);
+    QVERIFY2(reached, qPrintable(lastWait()));
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
     QVERIFY(orv::storedChecks().isEmpty());
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
 }

@@ -3,17 +3,19 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "app/MainClass.h"
+#include "app/TargetRead.h"
 #include "common/CardMask.h"
 #include "common/Figures.h"
+#include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"
 #include "dto/orders/ItemRecords.h"
 #include "dto/orders/OrderRecords.h"
 #include "dto/orders/StockSalesRecords.h"
 #include "dto/rooms/RoomDetailRecords.h"
-#include "dto/system/WorkAreaDto.h"
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"
+#include "dto/system/WorkAreaDto.h"
 #include "modules/module2/ConsumeReceipt.h"
 #include "net/GlobalConfig.h"
 #include "printing/PosPrint.h"
@@ -21,6 +23,7 @@
 #include "services/Bca01Service.h"
 #include "services/Bea01Service.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
 #include <QtGlobal>
@@ -121,6 +124,16 @@ Module2Vm::Module2Vm(QObject *parent)
     // booked, the order loads again with the lines among the ordered ones; unconfirmed, they come
     // back to the entry list.
     connect(&m_pending, &orv::PendingWatch::done, this, [this] {
+        // lines that came back marked while the server could not be read were booked after all
+        QVector<new_item_struct> kept;
+        for (const new_item_struct &line : newItemList()->rows()) {
+            if (!line.unconfirmed)
+                kept.append(line);
+        }
+        if (kept.size() != newItemList()->rowCount()) {
+            newItemList()->resetRows(kept);
+            refreshAmounts();
+        }
         const QString target = orderTarget();
         const bool onCard = target.startsWith(QLatin1String("card:"));
         const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
@@ -210,9 +223,12 @@ bool Module2Vm::getOrderInfo(const QString &rfid, const QString &cardNo, const Q
     // Lines entered for the order shown before: said once the load has replaced that order.
     const QString shownBefore = orderTarget();
     int refunds = 0;
-    for (const new_item_struct &line : newItemList()->rows())
+    int held = 0;   // marked lines held for that order: they come back with it, never move
+    for (const new_item_struct &line : newItemList()->rows()) {
         refunds += line.status == LineStatus::Refund;
-    const int entered = newItemList()->rowCount() - refunds;
+        held += line.status != LineStatus::Refund && line.unconfirmed;
+    }
+    const int entered = newItemList()->rowCount() - refunds - held;
 
     // A load of a card and a room may replace the card and then fail on the room: what it
     // replaced is released all the same, on every way out.
@@ -320,7 +336,7 @@ void Module2Vm::replaceCard(HandCardInfoDto *card)
     if (!old)
         return;
     if (!card || card->cardNo() != old->cardNo())
-        dropRefundLines();
+        dropOrderLines();
     old->deleteLater();
 }
 
@@ -330,15 +346,15 @@ void Module2Vm::replaceRoom(RoomInfoDto *room)
     if (!old || old == room)
         return;
     if (!room || room->roomNo() != old->roomNo())
-        dropRefundLines();
+        dropOrderLines();
     old->deleteLater();
 }
 
-void Module2Vm::dropRefundLines()
+void Module2Vm::dropOrderLines()
 {
     QVector<new_item_struct> kept;
     for (const new_item_struct &line : newItemList()->rows()) {
-        if (line.status != LineStatus::Refund)
+        if (line.status != LineStatus::Refund && !line.unconfirmed)
             kept.append(line);
     }
     if (kept.size() == newItemList()->rows().size())
@@ -634,8 +650,75 @@ void Module2Vm::changeNum(int index, double typed)
 
 void Module2Vm::deleteNewItem(int index)
 {
+    const bool held = newItemList()->hasRow(index) && newItemList()->rows().at(index).unconfirmed;
     newItemList()->deleteItem(index);
     refreshAmounts();
+    if (held)
+        keepHeldLines();
+}
+
+// A save that carried held lines and failed (its row went with it): the marked lines are held
+// again for their card or room, so they still come back there and never move to another order.
+void Module2Vm::holdMarkedLines(const QString &target, const QHash<QString, double> &before)
+{
+    QVector<new_item_struct> marked;
+    for (const new_item_struct &line : newItemList()->rows()) {
+        if (line.unconfirmed)
+            marked.append(line);
+    }
+    if (marked.isEmpty())
+        return;
+    orv::StoredCheck held;
+    held.operation = m_pending.operation();
+    held.target = target;
+    held.title = m_pending.title();
+    held.label = targetLabel(target);
+    held.kind = orv::kSaveCheck;
+    held.state = orv::PendingOutcome::kHeld;
+    held.memo = orv::heldMemo(marked, before);
+    held.startedMs = QDateTime::currentMSecsSinceEpoch();
+    if (orv::storeCheck(held))
+        return;
+    // they would be gone with the screen: the operator reads which lines and what they come to
+    QStringList names;
+    double amount = 0;
+    for (const new_item_struct &line : qAsConst(marked)) {
+        names << QStringLiteral("%1×%2").arg(line.itemName).arg(line.num);
+        amount += orv::lineMoney(line.num, line.price);
+    }
+    MyMessage::getInstance()->ShowError(QStringLiteral("%1未确认的项目未能保存在本机：%2，共%3元")
+                                            .arg(held.label, names.join(QStringLiteral("、")))
+                                            .arg(orv::roundMoney(amount), 0, 'f', 2));
+}
+
+// The lines a check that no longer guards still holds are the marked ones the operator has not
+// removed; none left, nothing is held.
+void Module2Vm::keepHeldLines()
+{
+    const QString target = orderTarget();
+    if (target.isEmpty() || orv::PendingOutcome::find(m_pending.operation(), target))
+        return;
+    const QList<orv::StoredCheck> stored = orv::storedChecks();
+    const auto row = std::find_if(stored.begin(), stored.end(), [&](const orv::StoredCheck &check) {
+        return check.operation == m_pending.operation() && check.target == target
+            && check.state == orv::PendingOutcome::kHeld;
+    });
+    if (row == stored.end())
+        return;
+    QVector<new_item_struct> left;
+    for (const new_item_struct &line : newItemList()->rows()) {
+        if (line.unconfirmed)
+            left.append(line);
+    }
+    if (left.isEmpty()) {
+        qWarning().noquote() << "consumption lines held for" << targetLabel(target)
+                             << "removed by the operator";
+        orv::dropStoredCheck(row->operation, row->target);
+        return;
+    }
+    orv::StoredCheck kept = *row;
+    kept.memo = orv::heldMemo(left, orv::orderedBefore(row->memo));
+    orv::storeCheck(kept);
 }
 
 void Module2Vm::giveFree(int index)
@@ -715,12 +798,27 @@ bool Module2Vm::save(const QString &deskNo)
         body.insert(QStringLiteral("roomUid"), m_roomDto->orderId());
     }
     // What the save is checked against when it ends without an answer: the lines sent and the
-    // ordered lines before it (the card or room is locked for this terminal since its load).
+    // order as the server holds it just before (read now, not taken from the screen). Unread, or
+    // not the record of this card or room, nothing is sent: the lines booked would count as new.
     const QString target = orderTarget();
+    if (!m_pending.admit(target))
+        return false;
     const QVector<new_item_struct> sent = newItemList()->rows();
     QHash<QString, double> before;
-    for (const old_item_struct &line : oldItemList()->rows())
-        before.insert(line.orderId, line.num);
+    const orv::Seen read = orv::readOrder(target, [&before](const QList<OldOrderItemDto *> &lines) {
+        for (const OldOrderItemDto *line : lines) {
+            if (line)
+                before.insert(line->orderId(), line->qty());
+        }
+        return orv::Seen::NoEffect;
+    });
+    if (!self)
+        return false;
+    if (read == orv::Seen::Unread) {
+        MyMessage::getInstance()->ShowError(
+            QStringLiteral("无法读取%1当前的项目，请稍后再试").arg(targetLabel(target)));
+        return false;
+    }
     auto res = orv::ask(
         this,
         [&] {
@@ -728,6 +826,8 @@ bool Module2Vm::save(const QString &deskNo)
                           : Bca01Service::getInstance()->batchUpdateRoomOrder(body);
         },
         orv::AskOptions().pending(m_pending, target, [&] { return saveCheck(target, body, sent, before); }));
+    if (self && !res && !orv::PendingOutcome::find(m_pending.operation(), target))
+        holdMarkedLines(target, before);
     if (!self || !res)
         return false;
     MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
@@ -751,35 +851,43 @@ QString Module2Vm::orderTarget() const
     return QString();
 }
 
-// The sent lines leave the entry list at once: a second save cannot send them while the check
-// runs. They are held with the check, stored with it, so they outlive the screen and a restart.
+// Once the outcome is unknown the sent lines leave the entry list: a second save cannot send them
+// while the check runs. They are held with the check, stored with it, so they outlive the screen
+// and a restart.
 orv::Outcome Module2Vm::saveCheck(const QString &target, const QJsonObject &sentBody,
                                   const QVector<new_item_struct> &sent, const QHash<QString, double> &before)
 {
-    newItemList()->clear();
-    refreshAmounts();
     const QJsonObject memo = orv::heldMemo(sent, before);
     const bool onCard = target.startsWith(QLatin1String("card:"));
     return orv::saveOrderCheck(target, memo)
-        .restorable(orv::kSaveCheck, memo)
         .sent(onCard ? QStringLiteral("/bca01/saveHandCardOrder") : QStringLiteral("/bca01/saveHisRoomOrder"),
-              sentBody);
+              sentBody)
+        .whenUnknown([this] {
+            newItemList()->clear();
+            refreshAmounts();
+        });
 }
 
-// Unconfirmed, the held lines come back marked for a save the operator confirms, once per showing
-// (a line already back is not added again).
+// Unconfirmed, or no longer guarded (a day old, changed elsewhere) but never seen booked, the held
+// lines come back marked, once per showing (a line already back is not added again), until the
+// operator saves or removes them.
 void Module2Vm::restoreHeldLines()
 {
     const QString target = orderTarget();
     if (target.isEmpty())
         return;
+    QJsonObject memo;
     const orv::PendingOutcome *check = orv::PendingOutcome::find(m_pending.operation(), target);
-    if (!check || check->state() != orv::PendingOutcome::Unconfirmed)
+    if (check && check->state() == orv::PendingOutcome::Unconfirmed)
+        memo = check->memo();
+    else if (!check)
+        memo = orv::keptMemo(m_pending.operation(), target);
+    if (memo.isEmpty())
         return;
     const QVector<new_item_struct> shown = newItemList()->rows();
     if (std::any_of(shown.begin(), shown.end(), [](const new_item_struct &line) { return line.unconfirmed; }))
         return;
-    QVector<new_item_struct> lines = orv::heldLines(check->memo());
+    QVector<new_item_struct> lines = orv::heldLines(memo);
     if (lines.isEmpty())
         return;
     for (new_item_struct &line : lines)
@@ -793,7 +901,9 @@ void Module2Vm::showTarget(const QString &target)
     const QString shown = m_pending.target();
     if (shown != target && !shown.isEmpty()) {
         const orv::PendingOutcome *check = orv::PendingOutcome::find(m_pending.operation(), shown);
-        if (check && check->state() == orv::PendingOutcome::Checking
+        if (check
+            && (check->state() == orv::PendingOutcome::Checking
+                || check->state() == orv::PendingOutcome::Elsewhere)
             && !orv::heldLines(check->memo()).isEmpty())
             MyMessage::getInstance()->ShowError(QStringLiteral("%1的项目正在核对，回到该%2时可见")
                                                     .arg(targetLabel(shown),
@@ -985,6 +1095,77 @@ bool orv::saveBooked(const QVector<new_item_struct> &sent, const QHash<QString, 
     return true;
 }
 
+orv::Seen orv::saveSeen(const QVector<new_item_struct> &sent, const QHash<QString, double> &before,
+                        const QList<OldOrderItemDto *> &lines)
+{
+    constexpr double kSame = 1e-6;
+    // what each line ordered before should hold now: refunds lower theirs (gone when refunded whole)
+    QHash<QString, double> expected = before;
+    int adds = 0;
+    for (const new_item_struct &line : sent) {
+        if (line.status == LineStatus::Refund)
+            expected[line.orderId] += line.num;   // a refund's num is negative
+        else
+            ++adds;
+    }
+    int fresh = 0;
+    bool changed = false;
+    bool asExpected = true;
+    QSet<QString> present;
+    for (const OldOrderItemDto *line : lines) {
+        if (!line)
+            continue;
+        present.insert(line->orderId());
+        if (!before.contains(line->orderId())) {
+            ++fresh;
+            continue;
+        }
+        changed = changed || qAbs(line->qty() - before.value(line->orderId())) > kSame;
+        const double left = expected.value(line->orderId());
+        asExpected = asExpected && left > kSame && qAbs(line->qty() - left) <= kSame;
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (present.contains(it.key()))
+            continue;
+        changed = true;
+        asExpected = asExpected && expected.value(it.key()) <= kSame;
+    }
+    if (fresh == 0 && !changed)
+        return Seen::NoEffect;
+    // exactly the order before plus this save; anything more or else was done elsewhere
+    return asExpected && fresh == adds && saveBooked(sent, before, lines) ? Seen::Effect : Seen::Elsewhere;
+}
+
+orv::Seen orv::readOrder(const QString &target,
+                         const std::function<Seen(const QList<OldOrderItemDto *> &)> &judge)
+{
+    const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
+    const auto good = [](const ApiRes &res) { return res.code() == ResultCode::Ok && !res.isSpoiled(); };
+    if (target.startsWith(QLatin1String("card:"))) {
+        ResultPtr<GetCardOrderInfo> res(
+            Bca01Service::getInstance()->getCardOrderInfo({{QStringLiteral("cardNo"), key}}));
+        if (!res || !good(*res) || !res->data() || !res->data()->cardInfo()
+            || !namesTarget(res->data()->cardInfo()->cardNo(), key))
+            return Seen::Unread;
+        return judge(res->data()->orderList());
+    }
+    ResultPtr<GetRoomOrderInfo> res(
+        Bca01Service::getInstance()->getHisRoomOrderInfo({{QStringLiteral("roomNo"), key}}));
+    if (!res || !good(*res) || !res->data() || !res->data()->roomInfo()
+        || !namesTarget(res->data()->roomInfo()->roomNo(), key))
+        return Seen::Unread;
+    return judge(res->data()->orderList());
+}
+
+QJsonObject orv::keptMemo(const QString &operation, const QString &target)
+{
+    for (const StoredCheck &check : storedChecks()) {
+        if (check.operation == operation && check.target == target && check.state == PendingOutcome::kHeld)
+            return check.memo;
+    }
+    return {};
+}
+
 QVector<new_item_struct> orv::heldLines(const QJsonObject &memo)
 {
     QVector<new_item_struct> lines;
@@ -1019,20 +1200,15 @@ orv::Outcome orv::saveOrderCheck(const QString &target, const QJsonObject &memo)
 {
     const QVector<new_item_struct> sent = heldLines(memo);
     const QHash<QString, double> before = orderedBefore(memo);
-    const bool onCard = target.startsWith(QLatin1String("card:"));
-    const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
     const QString label = targetLabel(target);
-    Probe read = onCard ? probe(&Bca01Service::getCardOrderInfo, {{QStringLiteral("cardNo"), key}},
-                                [sent, before](GetCardOrderInfo &res) {
-                                    return res.data() && saveBooked(sent, before, res.data()->orderList());
-                                })
-                        : probe(&Bca01Service::getHisRoomOrderInfo, {{QStringLiteral("roomNo"), key}},
-                                [sent, before](GetRoomOrderInfo &res) {
-                                    return res.data() && saveBooked(sent, before, res.data()->orderList());
-                                });
     return Outcome(label)
-        .probedBy(std::move(read))
+        .probedBy([target, sent, before] {
+            return readOrder(
+                target, [&](const QList<OldOrderItemDto *> &lines) { return saveSeen(sent, before, lines); });
+        })
         .doneSays(QStringLiteral("%1的消费已保存").arg(label),
                   QStringLiteral("消费单未打印，可在历史消费中重印"))
-        .probedOnPush(topicIs(QStringLiteral("ROOMSTATUS")));
+        .probedOnPush(topicIs(QStringLiteral("ROOMSTATUS")))
+        .restorable(kSaveCheck, memo)
+        .keptWhenEnded();
 }

@@ -111,8 +111,9 @@ private:
     void showOrdered(double amount, const QList<OldOrderItemDto *> &lines);
     void replaceCard(HandCardInfoDto *card);
     void replaceRoom(RoomInfoDto *room);
-    // A refund line belongs to the order it was taken from: it goes when that order is replaced.
-    void dropRefundLines();
+    // A refund line belongs to the order it was taken from, and a marked line is held for it: they
+    // go when that order is replaced (held lines come back with it).
+    void dropOrderLines();
     void sayLinesMoved(const QString &before, int refunds, int entered);
     // The item-list request: the operator's departments and the given keys.
     QJsonObject itemQuery(const QJsonObject &keys) const;
@@ -128,6 +129,10 @@ private:
                            const QVector<new_item_struct> &sent, const QHash<QString, double> &before);
     // The lines of an unconfirmed save come back, marked, once their card or room is shown.
     void restoreHeldLines();
+    // A marked line removed: the held lines stored for the shown card or room follow.
+    void keepHeldLines();
+    // After a failed save, the marked lines it carried are held again for `target`.
+    void holdMarkedLines(const QString &target, const QHash<QString, double> &before);
     // The screen shows `target` ("" for none) from now; the operator is told where the lines of a
     // save still checked on the one it showed went.
     void showTarget(const QString &target);
@@ -149,10 +154,21 @@ namespace orv {
 // line by its quantity (a line refunded whole is gone).
 bool saveBooked(const QVector<new_item_struct> &sent, const QHash<QString, double> &before,
                 const QList<OldOrderItemDto *> &lines);
+// What a read of the order says of the save: nothing changed since `before` (NoEffect); exactly
+// `before` with `sent` booked (Effect); anything else, more lines too (Elsewhere).
+Seen saveSeen(const QVector<new_item_struct> &sent, const QHash<QString, double> &before,
+              const QList<OldOrderItemDto *> &lines);
+// Reads the order of `target` ("card:0042", "room:301") and judges its lines: Unread for a
+// failure, a spoiled reply, or a record that does not name that card or room.
+Seen readOrder(const QString &target,
+               const std::function<Seen(const QList<OldOrderItemDto *> &lines)> &judge);
+// The memo of a check of `operation` on `target` that no longer guards but is held, {} for none.
+QJsonObject keptMemo(const QString &operation, const QString &target);
 
 // The check of a consumption save on `target` ("card:0042", "room:301") from its memo (the lines
 // sent and the ordered quantities before): a read of the card's or room's order. Registered as the
-// restorer of kind kSaveCheck, so a restart checks it again.
+// restorer of kind kSaveCheck, so a restart checks it again; its lines stay held when it stops
+// guarding without them booked.
 inline const QString kSaveCheck = QStringLiteral("consumptionSave");
 Outcome saveOrderCheck(const QString &target, const QJsonObject &memo);
 // The lines a save's check holds (its memo's "lines").

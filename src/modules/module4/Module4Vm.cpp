@@ -260,27 +260,26 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
     const std::optional<orv::queue::QueueState> before = listsNow();
     if (!alive || !before)
         return;
-    orv::ResultPtr<ApiRes> res(Baa01Service::getInstance()->addBathQueue(data));
-    if (!alive || !res)
-        return;
-    if (res->isOutcomeUnknown()) {
-        QJsonObject memo =
-            effect(kSwipeAdded, QString(),
-                   {{QStringLiteral("cardNo"), cardNo},
-                    {QStringLiteral("before"), orv::queue::stateJson(*before)},
-                    {QStringLiteral("posNo"), posNo()},
-                    {QStringLiteral("label"),
-                     cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo)},
-                    {QStringLiteral("done"),
-                     cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
-                                      : QStringLiteral("手牌%1已加入排队").arg(cardNo)}});
-        if (!rfid.isEmpty())
-            memo.insert(QStringLiteral("cardUid"), rfid);
-        m_adding.start(addCheck(memo).sent(QStringLiteral("/baa01/addBathQueue"), data).whenDone([this] {
+    QJsonObject memo =
+        effect(kSwipeAdded, QString(),
+               {{QStringLiteral("cardNo"), cardNo},
+                {QStringLiteral("before"), orv::queue::stateJson(*before)},
+                {QStringLiteral("posNo"), posNo()},
+                {QStringLiteral("label"),
+                 cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo)},
+                {QStringLiteral("done"),
+                 cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
+                                  : QStringLiteral("手牌%1已加入排队").arg(cardNo)}});
+    if (!rfid.isEmpty())
+        memo.insert(QStringLiteral("cardUid"), rfid);
+    orv::PendingSend sent =
+        m_adding.sending(addCheck(memo).sent(QStringLiteral("/baa01/addBathQueue"), data).whenDone([this] {
             pushRefresh()->markPending();
         }));
+    orv::ResultPtr<ApiRes> res(Baa01Service::getInstance()->addBathQueue(data));
+    sent.ended(res.get());
+    if (!alive || !res || res->isOutcomeUnknown())
         return;
-    }
     if (res->code() == orv::ResultCode::Ok) {
         setIsSameCard(false);
         MyMessage::getInstance()->showOk(kOk);

@@ -327,14 +327,16 @@ orv::Outcome EndServerVm::endCheck(int sType)
 orv::Outcome EndServerVm::bookingCheck(const QString &card, const QVector<new_item_struct> &sent,
                                        const QHash<QString, double> &before, const QJsonObject &body)
 {
-    m_heldLines = sent;
-    newItemList()->resetRows({});
     QJsonObject memo = orv::heldMemo(sent, before);
     memo.insert(QStringLiteral("staffNo"), staffNo());
     if (GlobalConfig::getInstance()->stopServerPrintCount > 0)
         memo.insert(QStringLiteral("receipt"), QStringLiteral("结钟单未打印"));
     return storedBookingCheck(card, memo)
         .sent(QStringLiteral("/bca01/saveHandCardOrder"), body)
+        .whenUnknown([this, sent] {
+            m_heldLines = sent;
+            newItemList()->resetRows({});
+        })
         .whenDone([this] {
             m_heldLines.clear();
             emit closeSignal();

@@ -11,6 +11,7 @@
 
 #include "app/MainClass.h"
 #include "common/Figures.h"
+#include "common/LocalSettings.h"
 #include "common/Sqlite.h"
 #include "dto/orders/OrderRecords.h"
 #include "dto/system/QtParamsDto.h"
@@ -89,6 +90,9 @@ private slots:
     void destructionUnlocks();
     void saveSeenBooked_data();
     void saveSeenBooked();
+    void saveReadsItsBaseline_data();
+    void saveReadsItsBaseline();
+    void heldLinesStayWithTheirCard();
 
 private:
     // A view model with card A1 loaded (ordered line O1 of 3) and the item grid I1..I3.
@@ -703,6 +707,8 @@ void TestModule2Vm::refundLinesFollowTheirOrder()
     QCOMPARE(vm->newAmount(), vm->newItemList()->getAmount());
 
     // What is saved goes to the order now held, without another order's refund.
+    if (next.startsWith("fail"))   // the save reads the order it goes to first
+        m_server.routeApi("GET", kCardCall, cardOrder("A1", {orderLine("O1", "I1", 3)}, 30));
     m_server.routeApi("POST", room ? kSaveRoom : kSaveCard, ok(QJsonObject{{"orderDate", "2026-12-14 10:00:00"}}));
     QVERIFY(vm->save(QString()));
     const QJsonObject body = lastData(room ? kSaveRoom : kSaveCard);
@@ -1037,29 +1043,45 @@ void TestModule2Vm::saveSeenBooked_data()
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("now");
-    QTest::addColumn<bool>("booked");
+    QTest::addColumn<int>("seen");
+    const int effect = int(orv::Seen::Effect);
+    const int none = int(orv::Seen::NoEffect);
+    const int elsewhere = int(orv::Seen::Elsewhere);
 
     QTest::newRow("a new line, same item and quantity")
-        << QStringList{"I1 2"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3", "O9:I1:2"} << true;
-    QTest::newRow("not booked yet") << QStringList{"I1 2"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << false;
+        << QStringList{"I1 2"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3", "O9:I1:2"} << effect;
+    QTest::newRow("not booked yet") << QStringList{"I1 2"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"}
+                                    << none;
     QTest::newRow("an ordered line of the item from before does not count")
-        << QStringList{"I1 3"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << false;
-    QTest::newRow("another quantity") << QStringList{"I1 2"} << QStringList{} << QStringList{"O9:I1:1"} << false;
+        << QStringList{"I1 3"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << none;
+    QTest::newRow("another quantity")
+        << QStringList{"I1 2"} << QStringList{} << QStringList{"O9:I1:1"} << elsewhere;
     QTest::newRow("two lines of one item need two new lines")
-        << QStringList{"I1 1", "I1 1"} << QStringList{} << QStringList{"O9:I1:1"} << false;
+        << QStringList{"I1 1", "I1 1"} << QStringList{} << QStringList{"O9:I1:1"} << elsewhere;
     QTest::newRow("two lines of one item, both booked")
-        << QStringList{"I1 1", "I1 1"} << QStringList{} << QStringList{"O9:I1:1", "O10:I1:1"} << true;
+        << QStringList{"I1 1", "I1 1"} << QStringList{} << QStringList{"O9:I1:1", "O10:I1:1"} << effect;
     QTest::newRow("a refund lowered its line")
-        << QStringList{"-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:2"} << true;
-    QTest::newRow("a refund not yet") << QStringList{"-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << false;
+        << QStringList{"-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:2"} << effect;
+    QTest::newRow("a refund not yet")
+        << QStringList{"-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << none;
     QTest::newRow("a whole refund: the line is gone")
-        << QStringList{"-O1 3"} << QStringList{"O1:I1:3"} << QStringList{} << true;
+        << QStringList{"-O1 3"} << QStringList{"O1:I1:3"} << QStringList{} << effect;
     QTest::newRow("a whole refund, the line still there")
-        << QStringList{"-O1 3"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << false;
-    QTest::newRow("lines and a refund, all there")
-        << QStringList{"I2 1", "-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:2", "O9:I2:1"} << true;
+        << QStringList{"-O1 3"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3"} << none;
+    QTest::newRow("lines and a refund, all there") << QStringList{"I2 1", "-O1 1"} << QStringList{"O1:I1:3"}
+                                                   << QStringList{"O1:I1:2", "O9:I2:1"} << effect;
     QTest::newRow("lines and a refund, the refund missing")
-        << QStringList{"I2 1", "-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3", "O9:I2:1"} << false;
+        << QStringList{"I2 1", "-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:3", "O9:I2:1"}
+        << elsewhere;
+    // exactly the order before plus this save: another desk's identical add is not ours
+    QTest::newRow("another desk's identical line as well")
+        << QStringList{"I1 1"} << QStringList{} << QStringList{"O9:I1:1", "O10:I1:1"} << elsewhere;
+    QTest::newRow("only another desk's identical line")
+        << QStringList{"I1 1", "I2 1"} << QStringList{} << QStringList{"O9:I1:1"} << elsewhere;
+    QTest::newRow("an ordered line refunded elsewhere besides")
+        << QStringList{"I2 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:2", "O9:I2:1"} << elsewhere;
+    QTest::newRow("a refund lowered more than sent")
+        << QStringList{"-O1 1"} << QStringList{"O1:I1:3"} << QStringList{"O1:I1:1"} << elsewhere;
 }
 
 void TestModule2Vm::saveSeenBooked()
@@ -1067,7 +1089,7 @@ void TestModule2Vm::saveSeenBooked()
     QFETCH(QStringList, sent);
     QFETCH(QStringList, before);
     QFETCH(QStringList, now);
-    QFETCH(bool, booked);
+    QFETCH(int, seen);
 
     QVector<new_item_struct> lines;
     for (const QString &text : sent) {
@@ -1095,7 +1117,97 @@ void TestModule2Vm::saveSeenBooked()
         owned.back()->setQty(text.section(':', 2).toDouble());
         order << owned.back().get();
     }
-    QCOMPARE(orv::saveBooked(lines, ordered, order), booked);
+    QCOMPARE(int(orv::saveSeen(lines, ordered, order)), seen);
+}
+
+void TestModule2Vm::saveReadsItsBaseline_data()
+{
+    QTest::addColumn<QByteArray>("read");   // the card's order just before the save
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("read") << QByteArray() << true;
+    QTest::newRow("refused") << QByteArray(R"({"code":"500","msg":"忙"})") << false;
+    QTest::newRow("spoiled") << QByteArray(R"({"code":"0"})") << false;
+    QTest::newRow("an empty record") << QByteArray(R"({"code":"0","data":{}})") << false;
+    QTest::newRow("another card's order")
+        << QByteArray(R"({"code":"0","data":{"cardInfo":{"cardNo":"B2"},"orderList":[]}})") << false;
+}
+
+// The save reads the card's order just before it sends (the check's baseline): a read that fails,
+// is spoiled or is not this card's sends nothing and says which read it could not make.
+void TestModule2Vm::saveReadsItsBaseline()
+{
+    QFETCH(QByteArray, read);
+    QFETCH(bool, sent);
+    auto vm = loadedVm();
+    addLine(*vm, 0);
+    if (!read.isEmpty())
+        m_server.routeApi("GET", kCardCall, FakeReply::json(read));
+    m_server.routeApi("POST", kSaveCard, ok(QJsonObject{{"orderDate", "2026-12-14 10:00:00"}}));
+    orvtest::ScriptedToasts toasts;
+    toasts.expect(sent ? QStringLiteral("操作成功") : QStringLiteral("无法读取手牌A1当前的项目，请稍后再试"),
+                  sent ? "success" : "error");
+    QCOMPARE(vm->save(QString()), sent);
+    QVERIFY(toasts.done());
+    QCOMPARE(count(kCardCall), 1);
+    QCOMPARE(lastData(kCardCall).value("cardNo").toString(), QString("A1"));
+    QCOMPARE(count(kSaveCard), sent ? 1 : 0);
+    QCOMPARE(vm->newItemList()->rowCount(), sent ? 0 : 1);
+    QVERIFY(vm->isEnabled());
+}
+
+// Lines a save's check no longer guards but never saw booked are held for their card: they come
+// back marked when it is shown, never move to another card with the lines entered, are held again
+// when their save fails, and are let go when the operator removes them.
+void TestModule2Vm::heldLinesStayWithTheirCard()
+{
+    new_item_struct water;
+    water.itemId = "I2";
+    water.itemName = "矿泉水";
+    water.num = 2;
+    water.price = 5;
+    water.status = LineStatus::Normal;
+    orv::StoredCheck held;
+    held.operation = "saveOrder";
+    held.target = "card:A1";
+    held.kind = orv::kSaveCheck;
+    held.state = orv::PendingOutcome::kHeld;
+    held.memo = orv::heldMemo({water}, {});
+    held.startedMs = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY(orv::storeCheck(held));
+    const auto marked = [](Module2Vm &vm) {
+        int n = 0;
+        for (const new_item_struct &line : vm.newItemList()->rows())
+            n += line.unconfirmed;
+        return n;
+    };
+
+    auto vm = loadedVm();
+    QCOMPARE(marked(*vm), 1);
+    QCOMPARE(vm->newAmount(), 10.0);
+    addLine(*vm, 0);
+    // another card: the entered line goes with the screen, the held one stays with A1
+    m_server.routeApi("GET", kCardCall, cardOrder("B2"));
+    QVERIFY(vm->getOrderInfo(QString(), "B2", QString()));
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+    QCOMPARE(marked(*vm), 0);
+    m_server.routeApi("GET", kCardCall, cardOrder("A1", {orderLine("O1", "I1", 3)}, 30));
+    QVERIFY(vm->getOrderInfo(QString(), "A1", QString()));
+    QCOMPARE(marked(*vm), 1);
+
+    // a save that fails takes the stored row with it: the held line is held again
+    m_server.routeApi("POST", kSaveCard, failure("库存不足"));
+    QVERIFY(!vm->save(QString()));
+    QCOMPARE(orv::keptMemo("saveOrder", "card:A1").value("lines").toArray().size(), 1);
+
+    // removed by the operator: nothing is held any more
+    for (int i = 0; i < vm->newItemList()->rowCount(); ++i) {
+        if (vm->newItemList()->rows().at(i).unconfirmed) {
+            vm->deleteNewItem(i);
+            break;
+        }
+    }
+    QVERIFY(orv::keptMemo("saveOrder", "card:A1").isEmpty());
+    QVERIFY(orv::storedChecks().isEmpty());
 }
 
 QTEST_MAIN(TestModule2Vm)
