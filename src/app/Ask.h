@@ -54,6 +54,9 @@ struct AskOptions
     // After the admission, just before the call: writes its guard, which the result then ends
     // (an unknown outcome is then neither a message nor onFailure).
     std::function<PendingSend()> guard;
+    // An unknown outcome of a call no check watches (instead of message and onFailure; only while
+    // the view model lives): orv::unknownSays.
+    std::function<void()> onUnknown;
 
     AskOptions &succeedOn(const QString &code)
     {
@@ -101,6 +104,10 @@ auto ask(QObject *vm, F &&call, const AskOptions &options = {})
         return Result();
     if (options.guard && res->isOutcomeUnknown())
         return Result();
+    if (options.onUnknown && res->isOutcomeUnknown()) {
+        options.onUnknown();
+        return Result();
+    }
     const bool spoiled = options.needsData && res->code() == options.successCode && res->isSpoiled();
     if (res->code() != options.successCode || spoiled) {
         if (!options.silent)
