@@ -390,10 +390,12 @@ void TestLogger::boundedWhileTheDiskFails()
         seen.insert(i);
         last = i;
     }
-    QVERIFY(seen.contains(lines - 1));
     if (newestWhileFull) {
-        QVERIFY(seen.size() + dropped < lines);   // deleted parts took lines with them
+        // deleted parts took lines with them; the part that held the last numbered line may be one of
+        // them when "error: NEWEST" came in a pass of its own, so only the newest line is promised
+        QVERIFY(seen.size() + dropped < lines);
     } else {
+        QVERIFY(seen.contains(lines - 1));
         // nothing reached the disk until there was room: one line counts every line dropped
         QCOMPARE(dropLines, 1);
         QCOMPARE(seen.size() + dropped, lines);
