@@ -56,6 +56,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 #include "net/ApiCall.h"
@@ -90,6 +91,32 @@ Probe probe(Result *(Service::*call)(const QJsonObject &), QJsonObject query, Te
         return test(*res) ? Seen::Effect : Seen::NoEffect;
     };
 }
+
+// An add judged by a count its probe reads (hours, entries): exactly the baseline plus this add is
+// the effect, the baseline alone is none yet, and any other count was made elsewhere and becomes the
+// baseline, so this add landing later is still seen. Copies share the baseline.
+class CountAdded
+{
+public:
+    CountAdded(qint64 before, qint64 added)
+        : m_before(std::make_shared<qint64>(before))
+        , m_added(added)
+    {
+    }
+    Seen operator()(qint64 now) const
+    {
+        if (now == *m_before + m_added)
+            return Seen::Effect;
+        if (now == *m_before)
+            return Seen::NoEffect;
+        *m_before = now;
+        return Seen::Elsewhere;
+    }
+
+private:
+    std::shared_ptr<qint64> m_before;
+    qint64 m_added;
+};
 
 // Topics for probedOnPush.
 TopicTest topicIs(const QString &topic);

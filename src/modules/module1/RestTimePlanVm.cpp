@@ -5,8 +5,6 @@
 
 #include <QPointer>
 
-#include <memory>
-
 RestAddTimeVm::RestAddTimeVm(QObject *parent)
     : RoomPageVm(parent)
 {
@@ -56,21 +54,15 @@ const QString RestAddTimeVm::kCheckKind = QStringLiteral("addTime");
 orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObject &memo,
                                          std::function<void(qint64 hours)> read)
 {
-    auto before = std::make_shared<qint64>(memo.value(QStringLiteral("before")).toVariant().toLongLong());
     const int added = memo.value(QStringLiteral("added")).toInt();
+    const orv::CountAdded judge(memo.value(QStringLiteral("before")).toVariant().toLongLong(), added);
     return roompage::roomJudged(roomNo, roomNo,
-                                [before, added, read = std::move(read)](const RoomDetailDto &room) {
+                                [judge, read = std::move(read)](const RoomDetailDto &room) {
                                     if (read)
                                         read(room.hours());
                                     if (!roompage::occupied(room))
                                         return orv::Seen::Elsewhere;
-                                    if (room.hours() == *before + added)
-                                        return orv::Seen::Effect;
-                                    if (room.hours() == *before)
-                                        return orv::Seen::NoEffect;
-                                    // changed by something else: this add is judged against that
-                                    *before = room.hours();
-                                    return orv::Seen::Elsewhere;
+                                    return judge(room.hours());
                                 })
         .doneSays(QStringLiteral("房间%1已加时%2小时").arg(roomNo).arg(added))
         .elsewhereSays(QStringLiteral("房间%1的时长已被其他操作改变，请核对后再操作").arg(roomNo))

@@ -11,8 +11,6 @@
 
 #include <QPointer>
 
-#include <memory>
-
 Module7Vm::Module7Vm(QObject *parent)
     : BaseObject(parent)
     , m_cards(this, GlobalConfig::getInstance()->isHandCardDevice == 1 ? orv::CardListening::Hand
@@ -127,20 +125,15 @@ const QString Module7Vm::kCheckKind = QStringLiteral("selfEntry");
 
 orv::Outcome Module7Vm::entryCheck(const QString &cardNo, const QJsonObject &memo)
 {
-    auto before = std::make_shared<int>(memo.value(QStringLiteral("before")).toInt());
+    const orv::CountAdded judge(memo.value(QStringLiteral("before")).toInt(), 1);
     return orv::Outcome(QStringLiteral("手牌%1").arg(cardNo))
-        .probedBy([cardNo, before] {
+        .probedBy([cardNo, judge] {
             orv::ResultPtr<GetCardSelfOrder> res(
                 Baa01Service::getInstance()->getCardSelfOrder({{QStringLiteral("cardno"), cardNo}}));
             const CardSelfOrderDto *now = res && res->code() == orv::ResultCode::Ok ? res->data() : nullptr;
             if (!now || !orv::namesTarget(now->cardno(), cardNo))
                 return orv::Seen::Unread;
-            if (now->selfNum() == *before + 1)
-                return orv::Seen::Effect;
-            if (now->selfNum() == *before)
-                return orv::Seen::NoEffect;
-            *before = now->selfNum();
-            return orv::Seen::Elsewhere;
+            return judge(now->selfNum());
         })
         .doneSays(QStringLiteral("手牌%1已录入").arg(cardNo))
         .restorable(kCheckKind, memo);
