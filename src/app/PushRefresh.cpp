@@ -147,8 +147,9 @@ void PushRefresh::runReload(bool background)
             LoggedLine whole;
             const QString end = streak.value().succeeded(QStringLiteral("background refresh"), &whole);
             if (!end.isEmpty())
-                logRepeat(end + (streak.key().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(streak.key())),
-                          whole);
+                logRepeat(
+                    end + (streak.key().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(streak.key())),
+                    whole);
         }
         m_notShown.clear();
     }

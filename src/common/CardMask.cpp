@@ -24,9 +24,9 @@ constexpr quint32 kHeadMask = (1u << (6 * kHeadChars)) - 1;
 constexpr int kFilterBits = 1 << 16;
 
 QReadWriteLock g_knownLock;
-QSet<QString> g_known;                        // ASCII spelling, upper case
-QHash<quint32, QVector<QString>> g_byHead;    // the same spellings by their first characters
-quint64 g_filter[kFilterBits / 64];           // heads that may be noted: most places need no look-up
+QSet<QString> g_known;                       // ASCII spelling, upper case
+QHash<quint32, QVector<QString>> g_byHead;   // the same spellings by their first characters
+quint64 g_filter[kFilterBits / 64];          // heads that may be noted: most places need no look-up
 
 bool isFullWidthAlnum(QChar c)
 {
@@ -438,7 +438,8 @@ QString orv::messageForLog(const QString &message)
 {
     // The whole message is masked before the cut: masking shortens split uids, and a cut through one
     // not masked yet would keep a piece of it.
-    const QString masked = maskCardsInText(message.size() > kMaskedChars ? message.left(kMaskedChars) : message);
+    const QString masked =
+        maskCardsInText(message.size() > kMaskedChars ? message.left(kMaskedChars) : message);
     if (masked.size() <= kMaxLoggedChars && message.size() <= kMaskedChars)
         return masked;
     return cutMasked(masked)

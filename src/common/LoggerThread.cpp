@@ -71,7 +71,7 @@ QString spanOf(const QString &path)
     return first.isEmpty() ? QStringLiteral("lines up to %1").arg(last)
                            : QStringLiteral("lines of %1 to %2").arg(first, last);
 }
-} // namespace
+}   // namespace
 
 LoggerThread *LoggerThread::instance()
 {
@@ -320,17 +320,20 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
                 break;   // the next pass opens again
         }
         const Entry &entry = batch[next];
-        Put put;
-        do {
-            // A line that stands for one this part does not hold: that one first.
+        Put put = Put::Moved;
+        for (int round = 0; put == Put::Moved; ++round) {
+            // A line that stands for one this part does not hold: that one first (again when a new
+            // part took the place of a full one meanwhile; twice at most).
             put = entry.repeats != 0 && !m_wholeHere.contains(entry.repeats)
                 ? putLocked(entry.whole, entry.repeats, 0)
                 : Put::Written;
             if (put == Put::Written)
-                put = putLocked(entry.line, entry.id, entry.repeats);
-        } while (put == Put::Moved);
-        if (put == Put::Waits)
+                put = putLocked(entry.line, entry.id, round < 2 ? entry.repeats : 0);
+        }
+        if (put == Put::Waits) {
+            m_roomAfterRestart = -1;
             break;
+        }
         ++next;
         if (m_roomAfterRestart >= 0)
             keepWhatFitsLocked(batch, next);
@@ -404,8 +407,8 @@ QByteArray LoggerThread::notesLocked() const
         notes += noteLine(QStringLiteral("log writer: deleted for space: %1").arg(names));
     }
     if (m_unsaidDrops > 0)
-        notes += noteLine(
-            QStringLiteral("log writer: %1 lines dropped while the log could not be written").arg(m_unsaidDrops));
+        notes += noteLine(QStringLiteral("log writer: %1 lines dropped while the log could not be written")
+                              .arg(m_unsaidDrops));
     return notes;
 }
 
@@ -425,7 +428,8 @@ QByteArray LoggerThread::shortened(const QString &text, qint64 size, qint64 room
         }
         return head + marker;
     }
-    const QByteArray note = noteLine(QStringLiteral("log writer: a line of %1 bytes left out: no space left").arg(size));
+    const QByteArray note =
+        noteLine(QStringLiteral("log writer: a line of %1 bytes left out: no space left").arg(size));
     return note.size() <= room ? note : QByteArray();
 }
 
@@ -460,7 +464,7 @@ bool LoggerThread::restartForSpaceLocked()
     if (m_fileSize <= 0)
         return false;
     const qint64 now = clockMs();
-    if (m_spaceRestartAt >= 0 && now - m_spaceRestartAt < m_opts.spaceRestartMs)
+    if (m_spaceRestartAt >= 0 && now - m_spaceRestartAt < qMax(1, m_opts.spaceRestartMs))
         return false;
     const QString full = m_file.fileName();
     const qint64 freed = m_fileSize;
@@ -471,7 +475,8 @@ bool LoggerThread::restartForSpaceLocked()
         return false;
     m_spaceRestartAt = now;
     m_roomAfterRestart = freed + m_room;
-    warnLocked(QStringLiteral("no space left on writing %1: deleted it, writing on in %2").arg(full, m_file.fileName()));
+    warnLocked(QStringLiteral("no space left on writing %1: deleted it, writing on in %2")
+                   .arg(full, m_file.fileName()));
     return true;
 }
 

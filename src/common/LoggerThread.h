@@ -138,7 +138,8 @@ private:
     QString m_logDir;
     QElapsedTimer m_steady;   // the clock when Options::clock is empty
 
-    QMutex m_fileMutex;   // the file, its part and what is due in it; held while writing, never while sleeping
+    // The file, its part and what is due in it; held while writing, never while sleeping.
+    QMutex m_fileMutex;
     QFile m_file;
     QDate m_day;   // of the open part
     int m_part = 0;

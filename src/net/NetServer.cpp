@@ -244,9 +244,9 @@ QString replyForLog(const QByteArray &reply)
     // The uids and known numbers are masked before the cut too: a cut through one would keep a piece
     // of it that the log handler no longer knows for one.
     return orv::cutMasked(orv::maskCardsInText(maskSecrets(text.left(kMaskedReplyChars))))
-           + QStringLiteral("...(reply of %1 bytes, the first %2 characters logged)")
-                 .arg(reply.size())
-                 .arg(kMaxLoggedReplyChars);
+        + QStringLiteral("...(reply of %1 bytes, the first %2 characters logged)")
+              .arg(reply.size())
+              .arg(kMaxLoggedReplyChars);
 }
 
 // A request URL as a log line may show it: the "data" member decoded with its secrets masked,
@@ -406,8 +406,8 @@ void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, con
         return;
     const int zero = reply.indexOf('\0');
     const QString replyText = replyForLog(zero < 0 ? reply : reply.left(zero));
-    const QString record =
-        QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4").arg(QString::number(elapsedMs), logUrl, json, replyText);
+    const QString record = QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
+                               .arg(QString::number(elapsedMs), logUrl, json, replyText);
     if (!failure.isEmpty()) {
         const orv::LoggedLine line = orv::logWhole(record);
         QMutexLocker lock(&s_loggedMutex);

@@ -64,11 +64,13 @@ void TestLogFlood::stuckServerForAnHourFitsOnePart()
     const QString request = QStringLiteral(R"({"appid":"ORVDEMO0001","deviceNo":"D01","operCode":"0001"})");
     for (int c = 0; c < calls; ++c) {
         Call call;
-        call.base = QStringLiteral("http://127.0.0.1:9/api/bba01/%1").arg(c == 0 ? "getRoomList" : "getFloorList");
+        call.base =
+            QStringLiteral("http://127.0.0.1:9/api/bba01/%1").arg(c == 0 ? "getRoomList" : "getFloorList");
         call.message = (c == 0 ? QStringLiteral("服务器繁忙") : QStringLiteral("数据库不可用"))
             + QString(20000 - 5 - c, QLatin1Char('m'));
-        call.failed = QJsonDocument(QJsonObject{{"code", "500"}, {"msg", call.message}, {"data", QJsonValue()}})
-                          .toJson(QJsonDocument::Compact);
+        call.failed =
+            QJsonDocument(QJsonObject{{"code", "500"}, {"msg", call.message}, {"data", QJsonValue()}})
+                .toJson(QJsonDocument::Compact);
         call.failedDoc = QJsonDocument::fromJson(call.failed);
         stuck << call;
     }
@@ -138,7 +140,8 @@ void TestLogFlood::stuckServerForAnHourFitsOnePart()
         const QRegularExpression recordRepeat(QStringLiteral("debug \\(12\\) %1 same failure again, \\d+%2$")
                                                   .arg(QRegularExpression::escape(base), since));
         const QRegularExpression notShownRepeat(
-            QStringLiteral("debug background refresh failed again, not shown: same failure again, \\d+%1 \\(%2\\)$")
+            QStringLiteral(
+                "debug background refresh failed again, not shown: same failure again, \\d+%1 \\(%2\\)$")
                 .arg(since, QRegularExpression::escape(base)));
         int recordRepeats = 0;
         int notShownRepeats = 0;

@@ -278,7 +278,7 @@ void TestLogger::boundedWhileTheDiskFails_data()
     QTest::addColumn<bool>("olderFiles");   // an older day's log and the day's first part
     QTest::addColumn<qint64>("capacity");   // of the disk, for the log folder; 0: no limit
     QTest::addColumn<int>("lineChars");
-    QTest::addColumn<int>("bigLine");       // the number of a line of 6,000 characters; -1: none
+    QTest::addColumn<int>("bigLine");   // the number of a line of 6,000 characters; -1: none
     QTest::addColumn<bool>("newestWhileFull");
     QTest::addColumn<QString>("cause");
     QTest::newRow("disk fills up mid-day")
@@ -330,7 +330,9 @@ void TestLogger::boundedWhileTheDiskFails()
         warnings << w;
     };
     const auto line = [lineChars, bigLine](int i) {
-        return QStringLiteral("line %1 ").arg(i, 5, 10, QLatin1Char('0')).leftJustified(i == bigLine ? 6000 : lineChars, 'x');
+        return QStringLiteral("line %1 ")
+            .arg(i, 5, 10, QLatin1Char('0'))
+            .leftJustified(i == bigLine ? 6000 : lineChars, 'x');
     };
     const auto onDisk = [this] {
         QByteArray text;
@@ -385,11 +387,13 @@ void TestLogger::boundedWhileTheDiskFails()
 
     // Every line whole and once, or cut; the lines kept are the newest, after the count of those
     // dropped.
-    const QString stamp = QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} warning log writer: ");
+    const QString stamp =
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} warning log writer: ");
     const QRegularExpression dropLine(stamp + QStringLiteral("(\\d+) lines dropped"));
     const QRegularExpression leftOut(stamp + QStringLiteral("a line of \\d+ bytes left out: no space left$"));
     const QRegularExpression deleted(stamp + QStringLiteral("deleted for space: "));
-    const QRegularExpression cutMark(QStringLiteral("\\.\\.\\.\\(line of (\\d+) bytes, cut: no space left\\)$"));
+    const QRegularExpression cutMark(
+        QStringLiteral("\\.\\.\\.\\(line of (\\d+) bytes, cut: no space left\\)$"));
     QSet<int> seen;
     int dropped = 0;
     int dropLines = 0;
@@ -557,18 +561,21 @@ void TestLogger::repeatedFailureInEveryFile()
         const QString name = files.first();
         const int part = name.section(QLatin1Char('.'), 1, 1).toInt();
         QVERIFY2(part >= 1 && part <= seconds / 5 + 2 && journal.size() == part + 1, qPrintable(name));
-        const QString first = QString::fromLocal8Bit(readAll(m_dir + QLatin1Char('/') + name).split('\n').first());
-        QVERIFY2(QRegularExpression(QStringLiteral(" warning log writer: deleted for space: %1 \\(lines of "
-                                                   "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d to \\d{4}-\\d\\d-\\d\\d "
-                                                   "\\d\\d:\\d\\d:\\d\\d\\)$")
-                                        .arg(QRegularExpression::escape(LoggerThread::partFileName(m_day->get(), part - 1))))
+        const QString first =
+            QString::fromLocal8Bit(readAll(m_dir + QLatin1Char('/') + name).split('\n').first());
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral(" warning log writer: deleted for space: %1 \\(lines of "
+                                    "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d to \\d{4}-\\d\\d-\\d\\d "
+                                    "\\d\\d:\\d\\d:\\d\\d\\)$")
+                         .arg(QRegularExpression::escape(LoggerThread::partFileName(m_day->get(), part - 1))))
                      .match(first)
                      .hasMatch(),
                  qPrintable(first));
     } else if (readOnly) {
         // the whole line dropped with the queue's oldest lines: its repeats brought it back
         QCOMPARE(files.size(), 1);
-        QVERIFY(readAll(m_dir + QLatin1Char('/') + files.first()).contains(" lines dropped while the log could not be written\n"));
+        QVERIFY(readAll(m_dir + QLatin1Char('/') + files.first())
+                    .contains(" lines dropped while the log could not be written\n"));
     } else {
         QVERIFY2(files.size() >= 3, qPrintable(files.join(' ')));
     }
@@ -733,7 +740,8 @@ struct MaskRow
 // more of them than 2,048 characters of the message hold.
 QString splitUids()
 {
-    return QStringLiteral("卡号:") + QStringLiteral("3A 10 00 29 ").repeated(249) + QStringLiteral("3A-100029");
+    return QStringLiteral("卡号:") + QStringLiteral("3A 10 00 29 ").repeated(249)
+        + QStringLiteral("3A-100029");
 }
 
 // What the log shows of a line: card uids, however they are spelled, and the card and staff numbers
@@ -771,7 +779,9 @@ const QVector<MaskRow> &maskRows()
         {"a uid read before, a word after it", "3A10002F", "卡号3A10002F号", "卡号****002F号"},
         {"a uid read before, a letter and a word after it", "3A10002F", "卡号3A10002FB号", "卡号****002FB号"},
         {"a staff number sent before, between letters", "80812", "技师ID80812X", "技师ID****0812X"},
-        {"split uids, quoted and cut", {}, splitUids(),
+        {"split uids, quoted and cut",
+         {},
+         splitUids(),
          QStringLiteral("卡号:") + QStringLiteral("****0029 ").repeated(227)
              + QStringLiteral("...(message of 3000 characters, the first 2048 logged)"),
          true},
@@ -795,10 +805,12 @@ const QVector<MaskRow> &maskRows()
          {},
          "2026-12-16 流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427 3A1000299",
          "2026-12-16 流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427 3A1000299"},
-        {"a number read before, inside an order number", "12345", "订单20261234567",
-         "订单20261234567"},
+        {"a number read before, inside an order number", "12345", "订单20261234567", "订单20261234567"},
         {"times, a MAC address", {}, "10:30:45 网卡00:1A:3A:10:00:29", "10:30:45 网卡00:1A:3A:10:00:29"},
-        {"a time after a word", {}, "same failure again, 3 times since 09:03:15", "same failure again, 3 times since 09:03:15"},
+        {"a time after a word",
+         {},
+         "same failure again, 3 times since 09:03:15",
+         "same failure again, 3 times since 09:03:15"},
         {"words beside a card word",
          {},
          "[SerialPort] 卡号: 读卡器Reader 技师",

@@ -1029,12 +1029,14 @@ void TestRequest::unchangedReplyNamesItsLineInTheFile()
     };
     QTRY_VERIFY(shown(day + ".1.log").size() >= 2);
     orv::setLogWriter(nullptr);
-    const QString unchanged = QStringLiteral("reply unchanged, %1 bytes, as logged at %2").arg(rooms.size()).arg(wholeAt);
+    const QString unchanged =
+        QStringLiteral("reply unchanged, %1 bytes, as logged at %2").arg(rooms.size()).arg(wholeAt);
     for (const QString &name : {day + ".log", day + ".1.log"}) {
         const QStringList lines = shown(name);
         QCOMPARE(lines.size(), 3);   // the record's URL and reply lines, one short line
         QVERIFY2(lines.at(0).startsWith(day + ' ' + wholeAt + " debug http://"), qPrintable(lines.at(0)));
-        QVERIFY2(lines.at(1).startsWith(day + ' ' + wholeAt + " debug " + QString::fromUtf8(rooms)), qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(1).startsWith(day + ' ' + wholeAt + " debug " + QString::fromUtf8(rooms)),
+                 qPrintable(lines.at(1)));
         QVERIFY2(lines.at(2).endsWith(unchanged), qPrintable(lines.at(2)));
     }
 }
