@@ -4,6 +4,7 @@
 #include "common/CardMask.h"
 #include "common/MyMessage.h"
 #include "net/BackgroundCalls.h"
+#include "net/NetServer.h"
 
 #include <QMutexLocker>
 #include <QDebug>
@@ -47,13 +48,17 @@ bool PushRefresh::passError(const QString &msg)
         return true;
     reload->m_failed = true;
     if (reload->m_background && reload->m_failureShown) {
-        // The message once per streak: a stuck server repeats it at every push.
+        // The message once per streak of its call: a stuck server repeats it at every push, and each
+        // of a reload's calls may fail in its own way.
+        const QString call = NetWorkUtls::lastCallUrl();
         const QString subject = QStringLiteral("background refresh failed again, not shown:");
-        const QString repeat = reload->m_notShown.failed(msg.toUtf8(), subject);
+        const QString of = call.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(call);
+        FailureStreak &streak = reload->m_notShown[call];
+        const QString repeat = streak.failed(msg.toUtf8(), subject);
         if (repeat.isEmpty())
-            qDebug().noquote() << subject << orv::messageForLog(msg);
+            streak.loggedWhole(logWhole(subject + QLatin1Char(' ') + messageForLog(msg) + of));
         else
-            qDebug().noquote() << repeat;
+            logRepeat(repeat + of, streak.whole());
         return false;
     }
     reload->m_failureShown = true;
@@ -138,9 +143,15 @@ void PushRefresh::runReload(bool background)
     if (!alive)
         return;
     if (!m_failed && std::exchange(m_failureShown, false)) {
-        const QString end = m_notShown.succeeded(QStringLiteral("background refresh"));
-        if (!end.isEmpty())
-            qDebug().noquote() << end;
+        for (auto streak = m_notShown.begin(); streak != m_notShown.end(); ++streak) {
+            LoggedLine whole;
+            const QString end = streak.value().succeeded(QStringLiteral("background refresh"), &whole);
+            if (!end.isEmpty())
+                logRepeat(
+                    end + (streak.key().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(streak.key())),
+                    whole);
+        }
+        m_notShown.clear();
     }
     m_reloading = false;
     if (m_running)

@@ -21,14 +21,16 @@
 // A reload the tick runs is the screen's own background work: when it fails, its error message is
 // shown once, and again only after a reload has succeeded in between (one without an error
 // message); a flood of pushes onto a failing call would otherwise show a toast every tick. An error
-// not shown is logged, a repeat of the same one as one short line (orv::FailureStreak). A
-// first load through reloadNow() and the operator's own actions show every message.
+// not shown is logged, a repeat of the same one by the same call (the last one that ended,
+// NetWorkUtls::lastCallUrl) as one short line: one streak per call (orv::FailureStreak). A first
+// load through reloadNow() and the operator's own actions show every message.
 //
 // The tick's reload runs as background work (orv::BackgroundCalls): a server that answers "1021"
 // fails it like any other refresh; it opens no supervisor keypad nobody asked for.
 
 #include "common/LogHandler.h"
 
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -90,7 +92,7 @@ private:
     bool m_background = false;     // the running reload is the tick's
     bool m_failed = false;         // the running reload showed (or dropped) an error
     bool m_failureShown = false;   // an error was shown and no reload has succeeded since
-    FailureStreak m_notShown;      // the errors dropped since, logged once per streak
+    QMap<QString, FailureStreak> m_notShown;   // the errors dropped since, by call, logged once per streak
     QTimer m_timer;
 };
 

@@ -29,11 +29,14 @@ inline QString maskCardNo(const QString &card)
 // A text (a server's message, a toast, a whole log line) as the log shows it. Masked to their last
 // four characters are
 // - a card uid: eight hex digits with a letter among them, any case, full width too, also split by
-//   "-" or a blank ("3A-100029", "3A 10 00 29") and right after letters such as "NO" or "ID"
-//   ("NO3A100029"); one joined by "-" to a longer chain (a UUID) is no uid;
-// - every number noted with noteCardNumber(), standing alone or right after such letters.
-// Nothing else is touched: rooms, amounts, times, dates, counts, order numbers and numbers of four
-// characters or fewer read as they are, whatever word stands beside them.
+//   "-", ":" or a blank ("3A-100029", "3A:10:00:29", "3A 10 00 29") and right after letters such as
+//   "NO" or "ID" or after "0x" ("NO3A100029", "0x3A100029"); one joined by "-" to a longer chain (a
+//   UUID) or by ":" to more byte groups (a MAC address) is no uid;
+// - every number noted with noteCardNumber(), wherever it stands, whatever letters or words stand
+//   before or after it ("手牌3A10002FA区").
+// Nothing else is touched: rooms, amounts, times, dates, counts, order numbers (also one with a noted
+// number inside) and numbers of four characters or fewer read as they are, whatever word stands
+// beside them.
 QString maskCardsInText(const QString &text);
 
 // A card number or uid the program read or was sent, or a staff number it sent or logged in with:
@@ -46,8 +49,12 @@ void forgetCardNumbers();
 // Longest server text (a reply, a message, a push payload) a log line quotes whole.
 constexpr int kMaxLoggedChars = 2048;
 
-// A server's message (or a push payload) as a log line quotes it: masked as above, and cut to its
-// first kMaxLoggedChars characters with its length said.
+// The first kMaxLoggedChars characters of a text masked already (maskCardsInText), less a number or
+// the rest of a masked one that the cut would split.
+QString cutMasked(const QString &masked);
+
+// A server's message (or a push payload) as a log line quotes it: masked as a whole as above, then
+// cut to its first kMaxLoggedChars characters (cutMasked) with its length said.
 QString messageForLog(const QString &message);
 
 } // namespace orv

@@ -3,7 +3,9 @@
 #include "common/CardMask.h"
 #include "common/LoggerThread.h"
 
+#include <QAtomicPointer>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,7 +46,41 @@ QString stampedLine(QtMsgType type, const QString &msg, const QDateTime &at)
 
 namespace {
 thread_local QDateTime t_lastStamp;
+
+// What the next message of the thread is to the writer: set by orv::logWhole and orv::logRepeat
+// around their message, read by the handler.
+struct NextLine
+{
+    bool whole = false;
+    const orv::LoggedLine *repeats = nullptr;
+    orv::LoggedLine *logged = nullptr;   // takes a whole line
+};
+thread_local NextLine t_next;
+
+QAtomicPointer<LoggerThread> g_writer;
+
+LoggerThread *writer()
+{
+    LoggerThread *set = g_writer.loadAcquire();
+    return set ? set : LoggerThread::instance();
 }
+
+// Sets what the thread's next message is for the length of one message.
+class NextLineScope
+{
+public:
+    explicit NextLineScope(const NextLine &next)
+        : m_outer(std::exchange(t_next, next))
+    {
+    }
+    ~NextLineScope() { t_next = m_outer; }
+    NextLineScope(const NextLineScope &) = delete;
+    NextLineScope &operator=(const NextLineScope &) = delete;
+
+private:
+    NextLine m_outer;
+};
+}   // namespace
 
 QDateTime lastLogStamp()
 {
@@ -54,18 +90,46 @@ QDateTime lastLogStamp()
 void logerOutput(QtMsgType type, const QMessageLogContext &context, const QString &msg)
 {
     Q_UNUSED(context)
+    const NextLine next = std::exchange(t_next, NextLine());
     t_lastStamp = QDateTime::currentDateTime();
-    const QString line = stampedLine(type, orv::maskCardsInText(msg), t_lastStamp);
-    if (type == QtFatalMsg)
-        LoggerThread::instance()->logAndFlush(line);
-    else
-        LoggerThread::instance()->log(line);
+    QString line = stampedLine(type, orv::maskCardsInText(msg), t_lastStamp);
+    LoggerThread *target = writer();
+    if (type == QtFatalMsg) {
+        target->logAndFlush(line);
+    } else if (next.whole && next.logged) {
+        *next.logged = orv::LoggedLine{0, line, t_lastStamp};
+        next.logged->id = target->logWhole(std::move(line));
+    } else if (next.repeats && next.repeats->id != 0) {
+        target->logRepeat(std::move(line), next.repeats->id, next.repeats->text);
+    } else {
+        target->log(std::move(line));
+    }
+}
+
+void orv::setLogWriter(LoggerThread *writer)
+{
+    g_writer.storeRelease(writer);
+}
+
+orv::LoggedLine orv::logWhole(const QString &message)
+{
+    LoggedLine logged;
+    {
+        const NextLineScope scope(NextLine{true, nullptr, &logged});
+        qDebug().noquote() << message;
+    }
+    return logged;
+}
+
+void orv::logRepeat(const QString &message, const LoggedLine &whole)
+{
+    const NextLineScope scope(NextLine{false, &whole, nullptr});
+    qDebug().noquote() << message;
 }
 
 QString orv::FailureStreak::failed(const QByteArray &failure, const QString &subject)
 {
-    const int generation = LoggerThread::fileGeneration();
-    if (m_times > 0 && failure == m_failure && generation == m_generation) {
+    if (m_times > 0 && failure == m_failure) {
         ++m_times;
         return QStringLiteral("%1 same failure again, %2 times since %3")
             .arg(subject, QString::number(m_times), m_since.toString(QStringLiteral("hh:mm:ss")));
@@ -73,16 +137,26 @@ QString orv::FailureStreak::failed(const QByteArray &failure, const QString &sub
     m_failure = failure;
     m_times = 1;
     m_since = QDateTime::currentDateTime();
-    m_generation = generation;
+    m_whole = LoggedLine();
     return QString();
 }
 
-QString orv::FailureStreak::succeeded(const QString &subject)
+void orv::FailureStreak::loggedWhole(const LoggedLine &line)
+{
+    m_whole = line;
+    if (line.stamp.isValid())
+        m_since = line.stamp;
+}
+
+QString orv::FailureStreak::succeeded(const QString &subject, LoggedLine *whole)
 {
     const int times = std::exchange(m_times, 0);
     m_failure.clear();
+    LoggedLine line = std::exchange(m_whole, LoggedLine());
     if (times < 2)
         return QString();
+    if (whole)
+        *whole = std::move(line);
     return QStringLiteral("%1 succeeded again after the same failure %2 times since %3")
         .arg(subject, QString::number(times), m_since.toString(QStringLiteral("hh:mm:ss")));
 }

@@ -27,12 +27,36 @@ void prepareLog();
 // than 604800 seconds before nowSecs (seconds since the epoch).
 void removeExpiredLogs(const QString &logDir, qint64 nowSecs);
 
+class LoggerThread;
+
 namespace orv {
 
-// A failure that repeats is logged once: the first of a streak whole (the caller's own line), each
-// repeat of the same failure as one short line that counts it, and the first success after repeats
-// as one line that ends the streak. A streak whose whole line went into an earlier log file (a new
-// part, lines dropped) starts again, so that the file being written holds the failure once.
+// Tests: logerOutput hands its lines to `writer` instead of LoggerThread::instance(); null gives
+// them to the instance again.
+void setLogWriter(LoggerThread *writer);
+
+// A message logged whole that later short lines stand for ("reply unchanged ... as logged at",
+// "same failure again"): its number with the log writer, the line as the writer took it, and its
+// stamp. Empty when the message did not reach the program's log handler.
+struct LoggedLine
+{
+    quint64 id = 0;
+    QString text;
+    QDateTime stamp;
+};
+
+// Logs `message` as one debug message (as qDebug().noquote() does) that later lines may stand for.
+LoggedLine logWhole(const QString &message);
+// Logs `message` as one debug message that stands for `whole`: a log file that does not hold that
+// line (a new part, a line dropped from the queue) gets a copy of it first, so that the short line
+// never points into another file.
+void logRepeat(const QString &message, const LoggedLine &whole);
+
+// A failure that repeats is logged once: the first of a streak whole (the caller's own line, given
+// to loggedWhole()), each repeat of the same failure as one short line that counts it, and the first
+// success after repeats as one line that ends the streak; the caller logs these with logRepeat(...,
+// whole()), so that every log file that holds one of them holds the failure whole too. The streak
+// goes on across log files and lines dropped from the queue.
 // Not thread-safe: one owner, or a lock around it.
 class FailureStreak
 {
@@ -41,15 +65,18 @@ public:
     // the failure whole now. Otherwise the line to log instead:
     // "<subject> same failure again, N times since hh:mm:ss".
     QString failed(const QByteArray &failure, const QString &subject);
+    // The whole line of the streak's first failure.
+    void loggedWhole(const LoggedLine &line);
+    const LoggedLine &whole() const { return m_whole; }
     // A success: "<subject> succeeded again after the same failure N times since hh:mm:ss" when the
-    // streak had repeats, else empty.
-    QString succeeded(const QString &subject);
+    // streak had repeats, else empty. `*whole` (when given) takes the streak's whole line.
+    QString succeeded(const QString &subject, LoggedLine *whole = nullptr);
 
 private:
     QByteArray m_failure;
     int m_times = 0;
     QDateTime m_since;
-    int m_generation = -1;
+    LoggedLine m_whole;
 };
 
 }   // namespace orv

@@ -4,12 +4,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <QWaitCondition>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 
 // Writes the daily log on a thread of its own. Callers only append a line to a queue; the writer
@@ -19,12 +21,19 @@
 // error among them, are always on disk. A part's name is fixed when it is opened: a running
 // program keeps its part past midnight until the part passes the cap; the next part then belongs
 // to the day it is opened on.
+// A line may stand for an earlier one ("reply unchanged", "same failure again": logRepeat): a part
+// that does not hold that earlier line (it went with the part before, or was dropped from the queue)
+// gets a copy of it first, so that no part points into another.
 // The queue is bounded: past its cap the oldest lines go, and one line says how many, written with
 // the first line that reaches the disk again. A write that finds the disk full deletes the oldest
-// other log file and tries again, and when none is left starts a new part in place of the open one,
-// so the newest lines reach a disk that stays full. When a write still fails the writer waits ever
-// longer before trying again (a full disk, a read-only folder) until a pass writes all it has, and
-// says why ("no space left"). A line is written whole or not at all.
+// other log file and tries again, and when none is left starts a new part in place of the open one
+// (once that holds something, and at most every few seconds), keeping the newest lines that fit it,
+// so the newest lines reach a disk that stays full. A line larger than the room left is cut to half
+// of it, or replaced by a line that gives its length, and the lines behind it go on; the first line
+// written after files were deleted for space names them and the time their lines span. When a write
+// still fails the writer waits ever longer before trying again (a full disk, a read-only folder)
+// until a pass writes all it has, and says why ("no space left"). What a short write left of a line
+// is cut off again.
 class LoggerThread : public QThread
 {
     Q_OBJECT
@@ -39,6 +48,11 @@ public:
         int reopenIntervalMs = 1000;         // the first pause after a failed open or write
         int retryMaxMs = 60000;              // the pause doubles up to this while failures go on
         qint64 queueCap = 4 * 1024 * 1024;   // bytes of queued text (UTF-16); the oldest lines go past it
+        // On a disk that stays full, the shortest time between two parts that take the place of the
+        // open one.
+        int spaceRestartMs = 5000;
+        // A steady clock in milliseconds, for that spacing; empty = the system's. Tests move it by hand.
+        std::function<qint64()> clock;
         // Writes the bytes of one line (after the drop line, when one is due) to the open part and
         // returns how many went, setting errno when none did (tests make the disk fill up); empty =
         // QFile::write.
@@ -64,6 +78,12 @@ public:
 
     // Queues one line; any thread; never touches the disk.
     void log(QString line);
+    // Queues a line that later lines may stand for (logRepeat); returns its number (never 0, unique
+    // in the process).
+    quint64 logWhole(QString line);
+    // Queues a short line that stands for the line numbered `whole`, `wholeText` being that line as
+    // logWhole() took it: a part that does not hold it gets this copy of it, with its own stamp, first.
+    void logRepeat(QString line, quint64 whole, QString wholeText);
 
     // Queues one line behind all pending ones and writes the whole queue to the file before
     // returning, whatever the pass timing: for the last words before a crash.
@@ -74,15 +94,23 @@ public:
     // Bytes of text waiting in the queue (UTF-16), never much above Options::queueCap.
     qint64 queuedBytes() const;
 
-    // Changes whenever any writer starts a new file or part, or drops queued lines: a line logged
-    // under an earlier value may not be in the file being written now.
-    static int fileGeneration();
-
 protected:
     void run() override;
 
 private:
+    struct Entry
+    {
+        QString line;
+        quint64 id = 0;        // logWhole()'s number; 0 for other lines
+        quint64 repeats = 0;   // logRepeat()'s: the whole line it stands for
+        QString whole;         // and that line's text
+    };
+    using Queue = std::deque<Entry>;
+    enum class Put { Written, Waits, Moved };
+
+    void queue(Entry entry);
     QDate today() const;
+    qint64 clockMs() const;
     void openFileLocked();
     void openNewestPartLocked(const QDate &day);
     bool openPartLocked(const QDate &day, int part);
@@ -90,10 +118,14 @@ private:
     int newestPart(const QDate &day) const;
     void removeOldParts(const QDate &day, int newest) const;
     void writeQueueLocked(bool stopWhenHalted);
-    bool writeLine(const QByteArray &bytes);
+    Put putLocked(const QString &text, quint64 id, quint64 repeats);
+    QByteArray notesLocked() const;
+    QByteArray shortened(const QString &text, qint64 size, qint64 room) const;
     bool writeBytes(const QByteArray &bytes);
-    bool removeOldestOtherFile() const;
-    bool restartPartLocked();
+    bool removeOldestOtherFile();
+    bool restartForSpaceLocked();
+    void keepWhatFitsLocked(Queue &batch, std::size_t next);
+    bool deleteForSpaceLocked(const QString &path);
     void failedLocked(const QString &what);
     void warnLocked(const QString &what);
     void dropOverCapLocked();
@@ -104,21 +136,30 @@ private:
     Options m_opts;
     std::atomic<bool> m_running{true};
     QString m_logDir;
+    QElapsedTimer m_steady;   // the clock when Options::clock is empty
 
-    QMutex m_fileMutex;   // the file and its part; held while writing, never while sleeping
+    // The file, its part and what is due in it; held while writing, never while sleeping.
+    QMutex m_fileMutex;
     QFile m_file;
     QDate m_day;   // of the open part
     int m_part = 0;
     qint64 m_fileSize = 0;
-    int m_retryMs = 0;        // 0 while writing works; else the pause before the next try
-    QElapsedTimer m_warned;   // since the last failure report
+    QSet<quint64> m_wholeHere;   // logWhole() lines the open part holds (a copy too)
+    int m_retryMs = 0;           // 0 while writing works; else the pause before the next try
+    QElapsedTimer m_warned;      // since the last failure report
     bool m_outOfSpace = false;   // the last failed write found the disk full
+    qint64 m_room = 0;           // and this many bytes still fitted
     QString m_writeError;        // what the last failed write found
+    qint64 m_spaceRestartAt = -1;     // clockMs() of the last part started for space
+    qint64 m_roomAfterRestart = -1;   // bytes that part found free; -1 once the queue was fitted to it
+    qint64 m_unsaidDrops = 0;         // lines dropped that no line has counted yet
+    QStringList m_deletedForSpace;    // files deleted for space that no line has named yet
+    int m_deletedUnnamed = 0;         // beyond those named
 
     mutable QMutex m_linesMutex;   // m_lines, m_queuedBytes, m_dropped
-    QStringList m_lines;
+    Queue m_lines;
     qint64 m_queuedBytes = 0;
-    qint64 m_dropped = 0;   // lines dropped since the last one that says so
+    qint64 m_dropped = 0;   // lines dropped from the queue since the writer last took it
 
     QMutex m_sleepMutex;
     QWaitCondition m_wake;

@@ -4,7 +4,6 @@
 #include "common/DlgManager.h"
 #include "common/EventLoopFilter.h"
 #include "common/LogHandler.h"
-#include "common/LoggerThread.h"
 #include "net/ApiCall.h"
 #include "net/BackgroundCalls.h"
 #include "net/GlobalConfig.h"
@@ -242,10 +241,12 @@ QString replyForLog(const QByteArray &reply)
     const QString text = QString::fromUtf8(reply);
     if (text.size() <= kMaxLoggedReplyChars)
         return maskSecrets(text);
-    return maskSecrets(text.left(kMaskedReplyChars)).left(kMaxLoggedReplyChars)
-           + QStringLiteral("...(reply of %1 bytes, the first %2 characters logged)")
-                 .arg(reply.size())
-                 .arg(kMaxLoggedReplyChars);
+    // The uids and known numbers are masked before the cut too: a cut through one would keep a piece
+    // of it that the log handler no longer knows for one.
+    return orv::cutMasked(orv::maskCardsInText(maskSecrets(text.left(kMaskedReplyChars))))
+        + QStringLiteral("...(reply of %1 bytes, the first %2 characters logged)")
+              .arg(reply.size())
+              .arg(kMaxLoggedReplyChars);
 }
 
 // A request URL as a log line may show it: the "data" member decoded with its secrets masked,
@@ -273,19 +274,22 @@ QString maskUrl(const QString &url)
 
 QString codeText(const QJsonValue &value);
 
-// The last successful reply logged for each GET path (its digest and size; when it was logged and
-// into which log file): most reloads bring what the last one did, and the log needs it once per file.
+// The last successful reply logged for each GET path (its digest and size, and the line that logged
+// it): most reloads bring what the last one did, and the log needs it once per file (the log writer
+// copies the line into a file that lacks it, orv::logRepeat).
 struct LoggedReply
 {
     QByteArray digest;
     int size = -1;
+    orv::LoggedLine line;
     QDateTime loggedAt;
-    int generation = -1;   // LoggerThread::fileGeneration() when it was logged
 };
 QMutex s_loggedMutex;   // s_loggedReplies, s_failures
 QHash<QString, LoggedReply> s_loggedReplies;
 // The failures in a row of each path: a stuck server's repeats are one short line each.
 QHash<QString, orv::FailureStreak> s_failures;
+// The last call that ended on the thread (its URL without the query).
+thread_local QString t_lastCall;
 
 // What makes two failed replies the same failure: the request, the HTTP status and the envelope's
 // code and message (or the whole reply when it is not the server's JSON). Empty for a success.
@@ -308,34 +312,34 @@ QByteArray failureOf(const QString &jsonText, int httpStatus, const QByteArray &
     return hash.result();
 }
 
-// A successful GET reply byte for byte the one last logged for its path, in the file the log is
-// writing now: true after one short line that names the time of the line it repeats.
+// A successful GET reply byte for byte the one last logged for its path: true after one short line
+// that names the time of the line it repeats.
 bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &logUrl,
                        const QByteArray &reply)
 {
     const QByteArray digest = QCryptographicHash::hash(reply, QCryptographicHash::Sha1);
     QMutexLocker lock(&s_loggedMutex);
     LoggedReply &last = s_loggedReplies[baseUrl];
-    if (last.size != reply.size() || last.digest != digest
-        || last.generation != LoggerThread::fileGeneration() || !last.loggedAt.isValid()) {
-        last = LoggedReply{digest, int(reply.size()), QDateTime(), -1};
+    if (last.size != reply.size() || last.digest != digest || !last.loggedAt.isValid()) {
+        last = LoggedReply{digest, int(reply.size()), orv::LoggedLine(), QDateTime()};
         return false;
     }
     const QString at = last.loggedAt.toString(QStringLiteral("hh:mm:ss.zzz"));
+    const orv::LoggedLine whole = last.line;
     lock.unlock();
-    qDebug().noquote() << QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
-                              .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()), at);
+    orv::logRepeat(QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
+                       .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()), at),
+                   whole);
     return true;
 }
 
 // The reply of a GET was logged whole just now: later repeats name this line.
-void noteLoggedWhole(const QString &baseUrl, int generation)
+void noteLoggedWhole(const QString &baseUrl, const orv::LoggedLine &line)
 {
-    const QDateTime stamp = lastLogStamp();
     QMutexLocker lock(&s_loggedMutex);
     LoggedReply &last = s_loggedReplies[baseUrl];
-    last.loggedAt = stamp.isValid() ? stamp : QDateTime::currentDateTime();
-    last.generation = generation;
+    last.line = line;
+    last.loggedAt = line.stamp.isValid() ? line.stamp : QDateTime::currentDateTime();
 }
 
 // The staff numbers a request names (the operator's, one logging in, a technician's): masked in
@@ -353,8 +357,10 @@ void noteStaffNumbers(const QString &jsonText)
 }
 
 // The streak of failures of a path, given this reply's failure (empty: a success): the line to log
-// in place of the whole record, or the line that ends a streak ahead of it; empty for none.
-QString streakLine(const QString &subject, const QString &baseUrl, const QByteArray &failure, bool *instead)
+// in place of the whole record, or the line that ends a streak ahead of it (*whole: the line it
+// stands for); empty for none.
+QString streakLine(const QString &subject, const QString &baseUrl, const QByteArray &failure, bool *instead,
+                   orv::LoggedLine *whole)
 {
     QMutexLocker lock(&s_loggedMutex);
     *instead = !failure.isEmpty();
@@ -362,20 +368,24 @@ QString streakLine(const QString &subject, const QString &baseUrl, const QByteAr
         const auto streak = s_failures.find(baseUrl);
         if (streak == s_failures.end())
             return QString();
-        const QString end = streak->succeeded(subject);
+        const QString end = streak->succeeded(subject, whole);
         s_failures.erase(streak);
         return end;
     }
-    return s_failures[baseUrl].failed(failure, subject);
+    orv::FailureStreak &streak = s_failures[baseUrl];
+    const QString repeat = streak.failed(failure, subject);
+    *whole = streak.whole();
+    return repeat;
 }
 
 // One exchange in the daily log: (elapsed), URL (a GET's with its JSON), request JSON, reply up to
 // its first zero byte, a large one in part (replyForLog); the log writer puts the time and level
 // in front of each line. A successful GET reply that repeats the last one of its path is one short
 // line; so is a failure that repeats the last one of its path (`failure`: failureOf()), and the
-// first success after such repeats says how many came. Secrets are masked here, card and staff
-// numbers in the server's message before it is cut; the log handler masks them wherever else they
-// stand (orv::maskCardsInText), and the line is filled in one pass so that a "%1" inside the JSON
+// first success after such repeats says how many came; each names the whole line it stands for, which
+// the log writer copies into a file that lacks it (orv::logRepeat). Secrets are masked here, card and
+// staff numbers in the server's message before it is cut; the log handler masks them wherever else
+// they stand (orv::maskCardsInText), and the line is filled in one pass so that a "%1" inside the JSON
 // or the reply stays text.
 void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
                  const QByteArray &reply, const QByteArray &failure)
@@ -384,10 +394,11 @@ void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, con
     const QString json = maskSecrets(jsonText);
     const QString logUrl = method == Get ? baseUrl + QStringLiteral("&data=") + json : baseUrl;
     bool instead = false;
+    orv::LoggedLine whole;
     const QString streak = streakLine(QStringLiteral("(%1) %2").arg(QString::number(elapsedMs), baseUrl),
-                                      baseUrl, failure, &instead);
+                                      baseUrl, failure, &instead, &whole);
     if (!streak.isEmpty()) {
-        qDebug().noquote() << streak;
+        orv::logRepeat(streak, whole);
         if (instead)
             return;
     }
@@ -395,11 +406,17 @@ void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, con
         return;
     const int zero = reply.indexOf('\0');
     const QString replyText = replyForLog(zero < 0 ? reply : reply.left(zero));
-    const int generation = LoggerThread::fileGeneration();
-    qDebug().noquote() << QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
-                              .arg(QString::number(elapsedMs), logUrl, json, replyText);
-    if (method == Get && failure.isEmpty())
-        noteLoggedWhole(baseUrl, generation);
+    const QString record = QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
+                               .arg(QString::number(elapsedMs), logUrl, json, replyText);
+    if (!failure.isEmpty()) {
+        const orv::LoggedLine line = orv::logWhole(record);
+        QMutexLocker lock(&s_loggedMutex);
+        s_failures[baseUrl].loggedWhole(line);
+    } else if (method == Get) {
+        noteLoggedWhole(baseUrl, orv::logWhole(record));
+    } else {
+        qDebug().noquote() << record;
+    }
 }
 
 // The envelope's code as text; a server that writes it as a number (0) means the same code ("0").
@@ -466,8 +483,14 @@ void appendMasked(QString &out, const QString &text, int from, int to)
 void logReply(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
               const QByteArray &reply, int httpStatus, const QJsonDocument &document)
 {
+    t_lastCall = baseUrl;
     logExchange(elapsedMs, baseUrl, method, jsonText, reply,
                 failureOf(jsonText, httpStatus, reply, document));
+}
+
+QString lastCallUrl()
+{
+    return t_lastCall;
 }
 
 QString maskSecrets(const QString &text)
@@ -692,6 +715,7 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         ApiRes *result = make();
         const int status = worker->getStatus();
         if (status != 0) {
+            t_lastCall = base;
             releaseWorker();
             if (status == -1) {
                 result->setCode(orv::ResultCode::ConnectError);

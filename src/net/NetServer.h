@@ -32,6 +32,10 @@ QString maskSecrets(const QString &text);
 void logReply(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
               const QByteArray &reply, int httpStatus, const QJsonDocument &document);
 
+// The URL (API address and path, no query) of the last call that ended on this thread, answered or
+// not; empty before the first. A message shown right after a call's failure is that call's.
+QString lastCallUrl();
+
 // The request sender. Services reach it through orv::call<T>() (net/ApiCall.h), which builds one
 // on its stack for each call. api<T>() adds the terminal's identity, signs, sends on a worker
 // thread, waits in a loop that swallows user input (unless isThread), logs the exchange and

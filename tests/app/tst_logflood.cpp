@@ -21,6 +21,7 @@ class TestLogFlood : public QObject
 
 private slots:
     void initTestCase();
+    void stuckServerForAnHourFitsOnePart_data();
     void stuckServerForAnHourFitsOnePart();
 
 private:
@@ -30,41 +31,70 @@ private:
 void TestLogFlood::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    LoggerThread::setLogDirectory(m_dir.path());
 }
 
-// Each repeat is one short line from the road and one from the refresh: the hour fits the day's
-// first part, whose start-up lines stay; the whole failure is on disk once from each, and the first
-// success says how often it came.
+void TestLogFlood::stuckServerForAnHourFitsOnePart_data()
+{
+    QTest::addColumn<int>("calls");
+    QTest::newRow("one call") << 1;
+    // two of the board's calls failing with different messages: a streak for each
+    QTest::newRow("two calls failing differently") << 2;
+}
+
+// Each repeat is one short line from the road and one from the refresh, for each call: the hour fits
+// the day's first part, whose start-up lines stay; the whole failure of each call is on disk once from
+// each, and the first success says how often it came.
 void TestLogFlood::stuckServerForAnHourFitsOnePart()
 {
+    QFETCH(int, calls);
+    const QString dir = m_dir.filePath(QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(dir));
+    LoggerThread::setLogDirectory(dir);
+    LoggerThread writer;   // a writer of this row's own: its file holds this row's hour only
+    orv::setLogWriter(&writer);
     const int reloads = 3 * 3600;
-    const QString base = QStringLiteral("http://127.0.0.1:9/api/bba01/getRoomList");
+    struct Call
+    {
+        QString base;
+        QString message;
+        QByteArray failed;
+        QJsonDocument failedDoc;
+    };
+    QVector<Call> stuck;
     const QString request = QStringLiteral(R"({"appid":"ORVDEMO0001","deviceNo":"D01","operCode":"0001"})");
-    const QString message = QStringLiteral("服务器繁忙") + QString(20000 - 5, QLatin1Char('m'));
-    const QByteArray failed =
-        QJsonDocument(QJsonObject{{"code", "500"}, {"msg", message}, {"data", QJsonValue()}})
-            .toJson(QJsonDocument::Compact);
+    for (int c = 0; c < calls; ++c) {
+        Call call;
+        call.base =
+            QStringLiteral("http://127.0.0.1:9/api/bba01/%1").arg(c == 0 ? "getRoomList" : "getFloorList");
+        call.message = (c == 0 ? QStringLiteral("服务器繁忙") : QStringLiteral("数据库不可用"))
+            + QString(20000 - 5 - c, QLatin1Char('m'));
+        call.failed =
+            QJsonDocument(QJsonObject{{"code", "500"}, {"msg", call.message}, {"data", QJsonValue()}})
+                .toJson(QJsonDocument::Compact);
+        call.failedDoc = QJsonDocument::fromJson(call.failed);
+        stuck << call;
+    }
     const QByteArray succeeded = R"({"code":"0","msg":"","data":[{"roomNo":"301","status":"0"}]})";
-    const QJsonDocument failedDoc = QJsonDocument::fromJson(failed);
     const QJsonDocument succeededDoc = QJsonDocument::fromJson(succeeded);
 
     const QtMessageHandler testHandler = qInstallMessageHandler(logerOutput);
-    qInfo("start-up: orvane_pad 1.0, log at %s", qPrintable(m_dir.path()));
+    qInfo("start-up: orvane_pad 1.0, log at %s", qPrintable(writer.logDir()));
     qInfo("start-up: the venue's configuration read");
 
     MainClass source;
-    bool stuck = true;
+    bool failing = true;
     orv::PushRefresh refresh(
         nullptr, [](const QString &) { return true; }, [] { return false; },
         [&] {
-            // what a board reload does with the server's answer: the road logs it, the screen shows
-            // the failure (orv::ask)
-            if (stuck) {
-                NetWorkUtls::logReply(12, base, Get, request, failed, 500, failedDoc);
-                MyMessage::getInstance()->ShowError(message);
-            } else {
-                NetWorkUtls::logReply(12, base, Get, request, succeeded, 200, succeededDoc);
+            // what a board reload does with the server's answers: the road logs each, the screen
+            // shows a failure (orv::ask)
+            for (const Call &call : qAsConst(stuck)) {
+                if (failing) {
+                    NetWorkUtls::logReply(12, call.base, Get, request, call.failed, 500, call.failedDoc);
+                    MyMessage::getInstance()->ShowError(call.message);
+                } else {
+                    NetWorkUtls::logReply(12, call.base, Get, request, succeeded, 200, succeededDoc);
+                }
             }
         },
         3600000, &source);
@@ -72,13 +102,13 @@ void TestLogFlood::stuckServerForAnHourFitsOnePart()
         refresh.markPending();
         refresh.tick();
     }
-    stuck = false;
+    failing = false;
     refresh.markPending();
     refresh.tick();
     qDebug("flood over");
     qInstallMessageHandler(testHandler);
 
-    const QString day = m_dir.filePath(LoggerThread::partFileName(QDate::currentDate(), 0));
+    const QString day = QDir(writer.logDir()).filePath(LoggerThread::partFileName(QDate::currentDate(), 0));
     QByteArray bytes;
     const auto written = [&] {
         QFile file(day);
@@ -86,38 +116,50 @@ void TestLogFlood::stuckServerForAnHourFitsOnePart()
         return bytes.endsWith(" debug flood over\n");
     };
     QTRY_VERIFY_WITH_TIMEOUT(written(), 20000);
-    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*.log")}, QDir::Files).size(), 1);
+    orv::setLogWriter(nullptr);
+    QCOMPARE(QDir(writer.logDir()).entryList({QStringLiteral("*.log")}, QDir::Files).size(), 1);
     qInfo("an hour of a stuck server: %lld bytes on disk, %lld a reload", qint64(bytes.size()),
           qint64(bytes.size()) / reloads);
     QVERIFY2(bytes.size() < 10485760, qPrintable(QString::number(bytes.size())));
     const QString text = QString::fromLocal8Bit(bytes);
     const QStringList lines = text.split(QLatin1Char('\n'));
     QVERIFY2(
-        lines.at(0).endsWith(QStringLiteral("info start-up: orvane_pad 1.0, log at %1").arg(m_dir.path())),
+        lines.at(0).endsWith(QStringLiteral("info start-up: orvane_pad 1.0, log at %1").arg(writer.logDir())),
         qPrintable(lines.at(0)));
     QVERIFY2(lines.at(1).endsWith(QLatin1String("info start-up: the venue's configuration read")),
              qPrintable(lines.at(1)));
-    // the message whole (cut at 2,048 characters) in the reply's record and in the first line that
-    // says the refresh's failure was not shown
-    QCOMPARE(text.count(QStringLiteral("服务器繁忙")), 2);
-    QCOMPARE(text.count(QStringLiteral("background refresh failed again, not shown: 服务器繁忙")), 1);
-    const QString since = QStringLiteral(" times since \\d\\d:\\d\\d:\\d\\d$");
-    QCOMPARE(text.count(QRegularExpression(QStringLiteral("debug \\(12\\) %1 same failure again, \\d+%2")
-                                               .arg(QRegularExpression::escape(base), since),
-                                           QRegularExpression::MultilineOption)),
-             reloads - 1);
-    QCOMPARE(
-        text.count(QRegularExpression(
-            QStringLiteral("debug background refresh failed again, not shown: same failure again, \\d+%1")
-                .arg(since),
-            QRegularExpression::MultilineOption)),
-        reloads - 2);   // the first failure was shown, the second logged whole
-    QVERIFY(text.contains(QStringLiteral("(12) %1 succeeded again after the same failure %2 times since ")
-                              .arg(base)
-                              .arg(reloads)));
-    QVERIFY(text.contains(
-        QStringLiteral("background refresh succeeded again after the same failure %1 times since ")
-            .arg(reloads - 1)));
+    const QString since = QStringLiteral(" times since \\d\\d:\\d\\d:\\d\\d");
+    for (int c = 0; c < calls; ++c) {
+        const QString base = stuck.at(c).base;
+        const QString words = stuck.at(c).message.left(5);
+        // the message whole (cut at 2,048 characters) in the reply's record and in the first line
+        // that says the refresh's failure was not shown; for the first call, the first failure was
+        // shown, the second logged whole
+        QCOMPARE(text.count(words), 2);
+        QCOMPARE(text.count(QStringLiteral("background refresh failed again, not shown: %1").arg(words)), 1);
+        const QRegularExpression recordRepeat(QStringLiteral("debug \\(12\\) %1 same failure again, \\d+%2$")
+                                                  .arg(QRegularExpression::escape(base), since));
+        const QRegularExpression notShownRepeat(
+            QStringLiteral(
+                "debug background refresh failed again, not shown: same failure again, \\d+%1 \\(%2\\)$")
+                .arg(since, QRegularExpression::escape(base)));
+        int recordRepeats = 0;
+        int notShownRepeats = 0;
+        for (const QString &line : lines) {
+            if (!line.contains(QLatin1String(" same failure again, ")) || !line.contains(base))
+                continue;
+            recordRepeats += recordRepeat.match(line).hasMatch() ? 1 : 0;
+            notShownRepeats += notShownRepeat.match(line).hasMatch() ? 1 : 0;
+        }
+        QCOMPARE(recordRepeats, reloads - 1);
+        QCOMPARE(notShownRepeats, c == 0 ? reloads - 2 : reloads - 1);
+        QVERIFY(text.contains(QStringLiteral("(12) %1 succeeded again after the same failure %2 times since ")
+                                  .arg(base)
+                                  .arg(reloads)));
+        QVERIFY(text.contains(QStringLiteral("background refresh succeeded again after the same failure %1 "
+                                             "times since ")
+                                  .arg(c == 0 ? reloads - 1 : reloads)));
+    }
 }
 
 QTEST_MAIN(TestLogFlood)

@@ -79,6 +79,8 @@ private slots:
     void unwritableDirectoryLosesNothing();
     void boundedWhileTheDiskFails_data();
     void boundedWhileTheDiskFails();
+    void repeatedFailureInEveryFile_data();
+    void repeatedFailureInEveryFile();
     void manyThreads();
     void fatalReachesDiskBeforeAbort();
     void removeExpiredLogs();
@@ -110,6 +112,7 @@ LoggerThread::Options TestLogger::fastOptions()
     o.passIntervalMs = 5;
     o.reopenIntervalMs = 10;
     o.retryMaxMs = 40;
+    o.spaceRestartMs = 20;
     return o;
 }
 
@@ -236,6 +239,8 @@ struct FakeDisk
     QString dir;
     std::atomic<qint64> capacity{0};
     std::atomic<int> failedWrites{0};
+    mutable QMutex journalMutex;
+    mutable QMap<QString, QByteArray> journal;   // what each file took, also one deleted since
 
     qint64 used() const
     {
@@ -247,8 +252,11 @@ struct FakeDisk
     qint64 write(QFile &file, const QByteArray &bytes) const
     {
         const qint64 room = qMax<qint64>(0, capacity - used());
-        if (room >= bytes.size())
+        if (room >= bytes.size()) {
+            QMutexLocker lock(&journalMutex);
+            journal[QFileInfo(file.fileName()).fileName()] += bytes;
             return file.write(bytes);
+        }
         const_cast<FakeDisk *>(this)->failedWrites++;
         if (room > 0)
             return file.write(bytes.left(int(room)));
@@ -259,24 +267,31 @@ struct FakeDisk
 
 // A disk that fills up and a folder that cannot be written: the queue stays bounded, the day's
 // oldest part and then older days make room, and with none left the open part gives way to a new
-// one, so the newest line is on disk while the disk stays full. No line is torn or written twice;
-// once the disk takes lines again the newest ones are there, after one line saying how many went.
-// While nothing can be written the wait before each try grows, and the warning says why.
+// one, so the newest line is on disk while the disk stays full. A line larger than the room left is
+// cut (or replaced by a line that gives its length) and the lines behind it go on; no line is written
+// twice, none torn but one cut so; once the disk takes lines again the newest ones are there, after
+// one line saying how many went. While nothing at all can be written the wait before each try grows,
+// and the warning says why.
 void TestLogger::boundedWhileTheDiskFails_data()
 {
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<bool>("olderFiles");   // an older day's log and the day's first part
     QTest::addColumn<qint64>("capacity");   // of the disk, for the log folder; 0: no limit
     QTest::addColumn<int>("lineChars");
+    QTest::addColumn<int>("bigLine");   // the number of a line of 6,000 characters; -1: none
     QTest::addColumn<bool>("newestWhileFull");
     QTest::addColumn<QString>("cause");
     QTest::newRow("disk fills up mid-day")
-        << false << true << qint64(3 * 3001 + 8 + 2000) << 99 << true << "no space left";
+        << false << true << qint64(3 * 3001 + 8 + 2000) << 99 << -1 << true << "no space left";
     QTest::newRow("disk fills up, the open part the only file")
-        << false << false << qint64(5000) << 99 << true << "no space left";
-    QTest::newRow("disk full, room for a short line only")
-        << false << false << qint64(1000) << 1199 << false << "no space left";
-    QTest::newRow("folder not writable") << true << false << qint64(0) << 99 << false << "cannot open";
+        << false << false << qint64(5000) << 99 << -1 << true << "no space left";
+    QTest::newRow("a line larger than the room, short ones behind it")
+        << false << false << qint64(5000) << 99 << 2990 << true << "no space left";
+    QTest::newRow("every line larger than the room")
+        << false << false << qint64(1000) << 1199 << -1 << true << "no space left";
+    QTest::newRow("disk full, no room even for a short line")
+        << false << false << qint64(60) << 99 << -1 << false << "no space left";
+    QTest::newRow("folder not writable") << true << false << qint64(0) << 99 << -1 << false << "cannot open";
 }
 
 void TestLogger::boundedWhileTheDiskFails()
@@ -285,6 +300,7 @@ void TestLogger::boundedWhileTheDiskFails()
     QFETCH(bool, olderFiles);
     QFETCH(qint64, capacity);
     QFETCH(int, lineChars);
+    QFETCH(int, bigLine);
     QFETCH(bool, newestWhileFull);
     QFETCH(QString, cause);
     const QString parent = QFileInfo(m_dir).absolutePath();
@@ -313,8 +329,10 @@ void TestLogger::boundedWhileTheDiskFails()
         QMutexLocker lock(&warnMutex);
         warnings << w;
     };
-    const auto line = [lineChars](int i) {
-        return QStringLiteral("line %1 ").arg(i, 5, 10, QLatin1Char('0')).leftJustified(lineChars, 'x');
+    const auto line = [lineChars, bigLine](int i) {
+        return QStringLiteral("line %1 ")
+            .arg(i, 5, 10, QLatin1Char('0'))
+            .leftJustified(i == bigLine ? 6000 : lineChars, 'x');
     };
     const auto onDisk = [this] {
         QByteArray text;
@@ -323,7 +341,7 @@ void TestLogger::boundedWhileTheDiskFails()
         return text;
     };
     const int lines = 3000;   // 600 KB of text or more against a 16 KiB queue
-    const qint64 lineBytes = 2 * (lineChars + 1);
+    const qint64 lineBytes = 2 * (qMax(lineChars, bigLine >= 0 ? 6000 : 0) + 1);
     qint64 most = 0;
     int failedWhileFull = 0;
     {
@@ -367,16 +385,24 @@ void TestLogger::boundedWhileTheDiskFails()
         QVERIFY2(failedWhileFull <= 10, qPrintable(QString::number(failedWhileFull)));
     }
 
-    // Every line whole and once; the lines kept are the newest, after the count of those dropped.
-    const QRegularExpression dropLine(QStringLiteral(
-        "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} warning log writer: (\\d+) lines dropped"));
+    // Every line whole and once, or cut; the lines kept are the newest, after the count of those
+    // dropped.
+    const QString stamp =
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} warning log writer: ");
+    const QRegularExpression dropLine(stamp + QStringLiteral("(\\d+) lines dropped"));
+    const QRegularExpression leftOut(stamp + QStringLiteral("a line of \\d+ bytes left out: no space left$"));
+    const QRegularExpression deleted(stamp + QStringLiteral("deleted for space: "));
+    const QRegularExpression cutMark(
+        QStringLiteral("\\.\\.\\.\\(line of (\\d+) bytes, cut: no space left\\)$"));
     QSet<int> seen;
     int dropped = 0;
     int dropLines = 0;
+    int shortened = 0;
     int last = -1;
     for (const QByteArray &raw : onDisk().split('\n')) {
         const QString l = QString::fromLocal8Bit(raw);
-        if (l.isEmpty() || l == QLatin1String("earlier") || l == QLatin1String("error: NEWEST"))
+        if (l.isEmpty() || l == QLatin1String("earlier") || l == QLatin1String("error: NEWEST")
+            || deleted.match(l).hasMatch())
             continue;
         const QRegularExpressionMatch drop = dropLine.match(l);
         if (drop.hasMatch()) {
@@ -384,18 +410,34 @@ void TestLogger::boundedWhileTheDiskFails()
             ++dropLines;
             continue;
         }
+        if (leftOut.match(l).hasMatch()) {
+            ++shortened;
+            continue;
+        }
         const int i = l.mid(5, 5).toInt();
-        QVERIFY2(l == line(i), qPrintable(l));
+        const QRegularExpressionMatch cut = cutMark.match(l);
+        if (cut.hasMatch()) {
+            ++shortened;
+            QVERIFY2(line(i).startsWith(l.left(cut.capturedStart())), qPrintable(l));
+            QCOMPARE(cut.captured(1).toInt(), line(i).size() + 1);
+        } else {
+            QVERIFY2(l == line(i), qPrintable(l));
+        }
         QVERIFY2(!seen.contains(i) && i > last, qPrintable(l));
         seen.insert(i);
         last = i;
     }
+    if (bigLine >= 0)   // the short lines behind the one too large for the disk went on
+        QVERIFY(std::any_of(seen.begin(), seen.end(), [&](int i) { return i > bigLine; }));
+    if (newestWhileFull && lineChars + 1 > capacity)
+        QCOMPARE(shortened, seen.size());   // each numbered line on disk cut to what fitted
     if (newestWhileFull) {
         // deleted parts took lines with them; the part that held the last numbered line may be one of
         // them when "error: NEWEST" came in a pass of its own, so only the newest line is promised
         QVERIFY(seen.size() + dropped < lines);
     } else {
         QVERIFY(seen.contains(lines - 1));
+        QCOMPARE(shortened, 0);
         // nothing reached the disk until there was room: one line counts every line dropped
         QCOMPARE(dropLines, 1);
         QCOMPARE(seen.size() + dropped, lines);
@@ -403,6 +445,140 @@ void TestLogger::boundedWhileTheDiskFails()
     QMutexLocker lock(&warnMutex);
     QCOMPARE(warnings.size(), 1);   // once a minute at most
     QVERIFY2(warnings.first().contains(cause), qPrintable(warnings.first()));
+}
+
+// A call that fails the same way for minutes, three times a second (the request road's record:
+// whole once, then short lines that stand for it), while the log cannot be written as usual. Every
+// log file that holds a repeat holds the failure whole once, ahead of its repeats, also a part that
+// took the place of a full one and a file the queue reached only after dropping the whole line; on a
+// disk with a few KB free a new part starts at most every few seconds, names the part it replaced,
+// and the newest lines are on disk.
+void TestLogger::repeatedFailureInEveryFile_data()
+{
+    QTest::addColumn<qint64>("capacity");   // of the disk for the log folder; 0: no limit
+    QTest::addColumn<qint64>("sizeCap");    // of a part
+    QTest::addColumn<bool>("readOnly");     // the folder, until the failure came 200 times
+    QTest::newRow("4 KB free for minutes") << qint64(4096) << qint64(10485759) << false;
+    QTest::newRow("8 KB free for minutes") << qint64(8192) << qint64(10485759) << false;
+    QTest::newRow("parts filled to their cap") << qint64(0) << qint64(20000) << false;
+    QTest::newRow("folder not writable, the queue at its cap") << qint64(0) << qint64(10485759) << true;
+}
+
+void TestLogger::repeatedFailureInEveryFile()
+{
+    QFETCH(qint64, capacity);
+    QFETCH(qint64, sizeCap);
+    QFETCH(bool, readOnly);
+    QVERIFY(QDir().mkpath(QFileInfo(m_dir).absolutePath()));
+    if (readOnly)
+        writeFile(m_dir, "not a directory");
+    else
+        QVERIFY(QDir().mkpath(m_dir));
+    auto disk = std::make_shared<FakeDisk>();
+    disk->dir = m_dir;
+    disk->capacity = capacity > 0 ? capacity : 1 << 30;
+    auto clock = std::make_shared<std::atomic<qint64>>(0);
+    LoggerThread::Options o = fastOptions();
+    o.sizeCap = sizeCap;
+    o.partsPerDay = 1000;   // every part stays to be read
+    o.queueCap = 16 * 1024;
+    o.spaceRestartMs = 5000;
+    o.clock = [clock] { return clock->load(); };
+    o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
+    o.warn = [](const QString &) {};
+    const QString record = QStringLiteral("(12)\r\nhttp://h/api/bba01/getRoomList\r\nparam:{}\r\n"
+                                          R"({"code":"500","msg":"服务器繁忙%1"})")
+                               .arg(QString(6000, QLatin1Char('m')));
+    const QString subject = QStringLiteral("(12) http://h/api/bba01/getRoomList");
+    const int seconds = readOnly ? 67 : 180;
+    {
+        LoggerThread writer(o);
+        orv::setLogWriter(&writer);
+        const QtMessageHandler testHandler = qInstallMessageHandler(logerOutput);
+        orv::FailureStreak streak;
+        for (int i = 0; i < 3 * seconds; ++i) {
+            const QString repeat = streak.failed("500 busy", subject);
+            if (repeat.isEmpty())
+                streak.loggedWhole(orv::logWhole(record));
+            else
+                orv::logRepeat(repeat, streak.whole());
+            if (i % 3 == 2) {
+                qInfo("second %d", i / 3);
+                clock->fetch_add(1000);
+                if (!readOnly)
+                    QTest::qWait(10);
+            }
+        }
+        QVERIFY(writer.queuedBytes() <= o.queueCap + 2 * record.size());
+        if (readOnly) {
+            QTest::qWait(50);
+            QVERIFY(QFile::remove(m_dir));
+            QVERIFY(QDir().mkpath(m_dir));
+        }
+        // a few seconds on, a few more repeats and the newest line: on disk, the disk still full
+        clock->fetch_add(o.spaceRestartMs);
+        for (int i = 0; i < 3; ++i)
+            orv::logRepeat(streak.failed("500 busy", subject), streak.whole());
+        qInfo("the newest line");
+        qInstallMessageHandler(testHandler);
+        const auto newestOnDisk = [this] {
+            const QStringList names = QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files);
+            return std::any_of(names.cbegin(), names.cend(), [&](const QString &name) {
+                return readAll(m_dir + QLatin1Char('/') + name).endsWith(" info the newest line\n");
+            });
+        };
+        QTRY_VERIFY(newestOnDisk());
+        orv::setLogWriter(nullptr);
+    }
+
+    // Every file, also one deleted since: the failure whole once, ahead of its repeats.
+    const QRegularExpression repeatLine(QStringLiteral(" debug %1 same failure again, \\d+ times since ")
+                                            .arg(QRegularExpression::escape(subject)));
+    QMap<QString, QByteArray> journal;
+    {
+        QMutexLocker lock(&disk->journalMutex);
+        journal = disk->journal;
+    }
+    int repeats = 0;
+    for (auto file = journal.cbegin(); file != journal.cend(); ++file) {
+        int whole = 0;
+        for (const QString &line : QString::fromLocal8Bit(file.value()).split('\n')) {
+            if (line.contains(QStringLiteral("服务器繁忙")))
+                ++whole;
+            if (repeatLine.match(line).hasMatch()) {
+                QVERIFY2(whole == 1, qPrintable(file.key() + ": " + line));
+                ++repeats;
+            }
+        }
+        QVERIFY2(whole <= 1, qPrintable(file.key()));
+    }
+    QVERIFY(repeats > 0);
+    const QStringList files = QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files);
+    if (capacity > 0) {
+        // the open part only, the one it replaced named in its first line; a new part at most every
+        // five seconds of the three minutes
+        QCOMPARE(files.size(), 1);
+        const QString name = files.first();
+        const int part = name.section(QLatin1Char('.'), 1, 1).toInt();
+        QVERIFY2(part >= 1 && part <= seconds / 5 + 2 && journal.size() == part + 1, qPrintable(name));
+        const QString first =
+            QString::fromLocal8Bit(readAll(m_dir + QLatin1Char('/') + name).split('\n').first());
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral(" warning log writer: deleted for space: %1 \\(lines of "
+                                    "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d to \\d{4}-\\d\\d-\\d\\d "
+                                    "\\d\\d:\\d\\d:\\d\\d\\)$")
+                         .arg(QRegularExpression::escape(LoggerThread::partFileName(m_day->get(), part - 1))))
+                     .match(first)
+                     .hasMatch(),
+                 qPrintable(first));
+    } else if (readOnly) {
+        // the whole line dropped with the queue's oldest lines: its repeats brought it back
+        QCOMPARE(files.size(), 1);
+        QVERIFY(readAll(m_dir + QLatin1Char('/') + files.first())
+                    .contains(" lines dropped while the log could not be written\n"));
+    } else {
+        QVERIFY2(files.size() >= 3, qPrintable(files.join(' ')));
+    }
 }
 
 void TestLogger::manyThreads()
@@ -557,7 +733,16 @@ struct MaskRow
     QString noted;   // a number the program read or sent before
     QString text;
     QString logged;
+    bool quoted = false;   // quoted as a server's message (orv::messageForLog) before it is logged
 };
+
+// A 3,000-character message of split uids: masking shortens each, so the cut of the masked text keeps
+// more of them than 2,048 characters of the message hold.
+QString splitUids()
+{
+    return QStringLiteral("卡号:") + QStringLiteral("3A 10 00 29 ").repeated(249)
+        + QStringLiteral("3A-100029");
+}
 
 // What the log shows of a line: card uids, however they are spelled, and the card and staff numbers
 // the program knows show their last four characters; everything else reads as it is.
@@ -586,6 +771,20 @@ const QVector<MaskRow> &maskRows()
          "技师NO****0812正在上钟，工号****0812"},
         {"a card read before, in a list", "1100041", "手牌1100041、1100041未结账",
          "手牌****0041、****0041未结账"},
+        {"uid after 0x", {}, "卡号0x3A100029", "卡号0x****0029"},
+        {"uid after 0X, alone", {}, "0X3A100029", "0X****0029"},
+        {"uid split by colons", {}, "读卡 3A:10:00:29 失败", "读卡 ****0029 失败"},
+        {"a uid read before, after 0x", "3A10002F", "卡号0x3A10002F", "卡号0x****002F"},
+        {"a uid read before, a letter after it", "3A10002F", "手牌3A10002FA区", "手牌****002FA区"},
+        {"a uid read before, a word after it", "3A10002F", "卡号3A10002F号", "卡号****002F号"},
+        {"a uid read before, a letter and a word after it", "3A10002F", "卡号3A10002FB号", "卡号****002FB号"},
+        {"a staff number sent before, between letters", "80812", "技师ID80812X", "技师ID****0812X"},
+        {"split uids, quoted and cut",
+         {},
+         splitUids(),
+         QStringLiteral("卡号:") + QStringLiteral("****0029 ").repeated(227)
+             + QStringLiteral("...(message of 3000 characters, the first 2048 logged)"),
+         true},
         // kept
         {"room before a card word", {}, "房间302手牌0050已开房", "房间302手牌0050已开房"},
         {"amount before a card word", {}, "消费¥1234.50手牌0051", "消费¥1234.50手牌0051"},
@@ -606,6 +805,12 @@ const QVector<MaskRow> &maskRows()
          {},
          "2026-12-16 流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427 3A1000299",
          "2026-12-16 流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427 3A1000299"},
+        {"a number read before, inside an order number", "12345", "订单20261234567", "订单20261234567"},
+        {"times, a MAC address", {}, "10:30:45 网卡00:1A:3A:10:00:29", "10:30:45 网卡00:1A:3A:10:00:29"},
+        {"a time after a word",
+         {},
+         "same failure again, 3 times since 09:03:15",
+         "same failure again, 3 times since 09:03:15"},
         {"words beside a card word",
          {},
          "[SerialPort] 卡号: 读卡器Reader 技师",
@@ -633,8 +838,9 @@ void TestLogger::maskedThroughTheHandler()
     if (!std::exchange(written, true)) {
         const QtMessageHandler testHandler = qInstallMessageHandler(logerOutput);
         for (int i = 0; i < maskRows().size(); ++i) {
-            orv::noteCardNumber(maskRows().at(i).noted);
-            qWarning().noquote() << tag(i) + maskRows().at(i).text;
+            const MaskRow &r = maskRows().at(i);
+            orv::noteCardNumber(r.noted);
+            qWarning().noquote() << tag(i) + (r.quoted ? orv::messageForLog(r.text) : r.text);
         }
         qInstallMessageHandler(testHandler);
         orv::forgetCardNumbers();

@@ -987,49 +987,57 @@ void TestRequest::unchangedReplyIsOneShortLine()
     QVERIFY(shown.at(3).contains(" reply unchanged, "));
 }
 
-// Through the program's log handler: the short line names the stamp of the whole one it repeats,
-// and a new file or part (another writer's open here) gets the whole reply again.
+// Through the program's log handler: the short line names the stamp of the whole one it repeats, in
+// its own file. A new part (the one before full) gets a copy of the whole line, with its stamp, ahead
+// of its first short line; another writer opening a file changes nothing.
 void TestRequest::unchangedReplyNamesItsLineInTheFile()
 {
     QTemporaryDir dir;
     LoggerThread::setLogDirectory(dir.path());
     const QByteArray rooms = R"({"code":"0","msg":"","data":[{"code":"301","status":"0"}]})";
     m_server.routeApi("GET", "/t01/named", FakeReply::json(rooms));
-    QStringList shown;
+    LoggerThread::Options small;
+    small.sizeCap = 400;   // the first part takes a line, the record and one short line
+    small.passIntervalMs = 5;
+    LoggerThread writer(small);
+    orv::setLogWriter(&writer);
     const QtMessageHandler before = qInstallMessageHandler(logerOutput);
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    qDebug("the writer opens its file");
+    QTRY_VERIFY(QFileInfo::exists(dir.filePath(day + ".log")));
+    call(Get, "/t01/named")->deleteLater();
+    const QString wholeAt = lastLogStamp().toString("hh:mm:ss.zzz");
+    call(Get, "/t01/named")->deleteLater();
     {
-        orvtest::MessageCapture capture;   // sees each message too
-        qInstallMessageHandler(logerOutput);
-        const QString day = QDate::currentDate().toString("yyyy-MM-dd");
-        qDebug("the writer opens its file");
-        QTRY_VERIFY(QFileInfo::exists(dir.filePath(day + ".log")));
-        call(Get, "/t01/named")->deleteLater();
-        const QString wholeAt = lastLogStamp().toString("hh:mm:ss.zzz");
-        call(Get, "/t01/named")->deleteLater();
-        {
-            QTemporaryDir elsewhere;
-            LoggerThread::setLogDirectory(elsewhere.path());
-            LoggerThread another;   // opens a file: lines logged before may be in another one
-            LoggerThread::setLogDirectory(dir.path());
-            QTRY_VERIFY(!QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
+        QTemporaryDir elsewhere;
+        LoggerThread::setLogDirectory(elsewhere.path());
+        LoggerThread another;   // opens a file of its own
+        LoggerThread::setLogDirectory(dir.path());
+        QTRY_VERIFY(!QDir(elsewhere.path()).entryList(QDir::Files).isEmpty());
+    }
+    call(Get, "/t01/named")->deleteLater();
+    qInstallMessageHandler(before);
+    const auto shown = [&](const QString &name) {
+        QFile file(dir.filePath(name));
+        QStringList lines;
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QString &line : QString::fromLocal8Bit(file.readAll()).split('\n'))
+                if (line.contains("/t01/named") || line.contains(R"("code":"301")"))
+                    lines << line;
         }
-        call(Get, "/t01/named")->deleteLater();
-        qInstallMessageHandler(before);
-        const auto text = [&] {
-            QFile file(dir.filePath(day + ".log"));
-            return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-        };
-        QTRY_VERIFY(text().count("/t01/named") >= 3);
-        for (const QString &line : text().split('\n'))
-            if (line.contains("/t01/named") || line.contains("reply unchanged"))
-                shown << line;
-        QCOMPARE(shown.size(), 3);
-        QVERIFY2(shown.at(0).contains(wholeAt + " debug http://"), qPrintable(shown.at(0)));
-        QVERIFY2(
-            shown.at(1).endsWith(
-                QStringLiteral("reply unchanged, %1 bytes, as logged at %2").arg(rooms.size()).arg(wholeAt)),
-            qPrintable(shown.at(1)));
-        QVERIFY2(!shown.at(2).contains("reply unchanged"), qPrintable(shown.at(2)));
+        return lines;
+    };
+    QTRY_VERIFY(shown(day + ".1.log").size() >= 2);
+    orv::setLogWriter(nullptr);
+    const QString unchanged =
+        QStringLiteral("reply unchanged, %1 bytes, as logged at %2").arg(rooms.size()).arg(wholeAt);
+    for (const QString &name : {day + ".log", day + ".1.log"}) {
+        const QStringList lines = shown(name);
+        QCOMPARE(lines.size(), 3);   // the record's URL and reply lines, one short line
+        QVERIFY2(lines.at(0).startsWith(day + ' ' + wholeAt + " debug http://"), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).startsWith(day + ' ' + wholeAt + " debug " + QString::fromUtf8(rooms)),
+                 qPrintable(lines.at(1)));
+        QVERIFY2(lines.at(2).endsWith(unchanged), qPrintable(lines.at(2)));
     }
 }
 
