@@ -30,6 +30,7 @@
 #include "services/Baa01Service.h"
 #include "services/Bda02Service.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -719,15 +720,23 @@ void TestPendingDesks::anotherDeskAdds()
     m_fx->neverApply(call);
     m_fx->clearToasts();
     // the other desk, once the read before our send is answered (while ours waits): two lines of
-    // the item at once, or the card twice
+    // the item at once, or the card twice. The venue logs the read as it answers it, so the other
+    // desk waits a moment: until then the terminal may still be in that read's wait, not yet in
+    // our call's (and its call would be the one the venue drops).
     const int readsBefore = int(m_fx->venue.requestsTo(read).size());
     bool added = false;
+    QElapsedTimer sinceRead;
     QTimer other;
     other.setInterval(20);
     QObject::connect(&other, &QTimer::timeout, [&] {
-        if (m_fx->venue.requestsTo(read).size() <= readsBefore)
+        if (!sinceRead.isValid() && m_fx->venue.requestsTo(read).size() > readsBefore)
+            sinceRead.start();
+        if (!sinceRead.isValid() || sinceRead.elapsed() < 300)
             return;
         other.stop();
+        // a request of its own: the nonce the terminal keeps is the one our waiting call went with,
+        // and the venue takes a nonce once, as the call arrives
+        GlobalConfig::getInstance()->setPostNonce(QString());
         if (row == QLatin1String("clockAdd")) {
             orv::ResultPtr<ApiRes> res(
                 Bda02Service::getInstance()->addServer({{"staffNo", "801"}, {"itemCode", "S01"}, {"num", 2}}));
