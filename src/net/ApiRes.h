@@ -5,6 +5,9 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 // The result of every server call. code "0" is success; any other text (including an empty one)
 // is a failure whose msg is shown to the operator. The auth fields name the supervisor who
@@ -35,9 +38,14 @@ public:
     // envelope; a load treats it as a failure (orv::AskOptions::requireData).
     bool isSpoiled() const { return m_spoiled; }
     void setSpoiled(bool spoiled) { m_spoiled = spoiled; }
+    // Whether the reply's "data" object held `key`. The mapped record cannot tell a list the
+    // reply left out from an empty one ("data": {} maps to empty lists); the reply can.
+    bool dataHolds(const QString &key) const { return m_dataKeys.contains(key); }
+    void setDataKeys(QStringList keys) { m_dataKeys = std::move(keys); }
 
 private:
     bool m_spoiled = false;
+    QStringList m_dataKeys;   // of a "data" object, set by the request road
 };
 
 // The part both wrapper shapes share: the invokable constructor, a destructor that releases

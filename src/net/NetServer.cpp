@@ -759,8 +759,12 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
 
         // Envelope: the record is mapped only when "data" is there; code and msg always win.
         const QJsonObject object = document.object();
-        if (object.contains(QStringLiteral("data")))
+        if (object.contains(QStringLiteral("data"))) {
             fill(object, result);
+            const QJsonValue data = object.value(QStringLiteral("data"));
+            if (data.isObject())
+                result->setDataKeys(data.toObject().keys());
+        }
         QString code;
         if (object.contains(QStringLiteral("code"))) {
             code = codeText(object.value(QStringLiteral("code")));

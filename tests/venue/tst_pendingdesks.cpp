@@ -21,12 +21,16 @@
 #include "app/MainClass.h"
 #include "app/PendingOutcome.h"
 #include "common/MyMessage.h"
+#include "common/LocalSettings.h"
+#include "modules/module6/EndServerVm.h"
 #include "modules/queuedesk/QueueDesk.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
+#include "dto/queues/BathQueueRecords.h"
 #include "services/Baa01Service.h"
 #include "services/Bda02Service.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -121,12 +125,20 @@ private slots:
     void refreshSpoiledAfterAdd();
     void restartDuringCheck_data();
     void restartDuringCheck();
+    void bookingReadsItsCard_data();
+    void bookingReadsItsCard();
+    void dayOldBookingKeepsItsLines();
+    void loneEntryCancelReadEmpty();
+    void addWithoutTechnicians();
+    void lateCallAfterNewLogin();
 
 private:
     // Reaches the place of `row`; false (with the reason in lastWait or the fixture) when not.
     bool reach(const QString &row, Place &place);
     bool atClock(Place &place, const QString &row);
-    bool atEndWithItems(Place &place);
+    // `tech` started a service without items; its end page with one item chosen (none when not
+    // `choose`) and card 0043 entered.
+    bool atEndWithItems(Place &place, const QString &tech = QStringLiteral("809"), bool choose = true);
     bool atBathDesk(Place &place, const QString &row);
     bool atServiceDesk(Place &place, const QString &row);
     // The RuvaZ5 desk's add dialog, opened by 加入排队 (the desk without a dialog script), the
@@ -206,10 +218,8 @@ bool TestPendingDesks::atClock(Place &place, const QString &row)
     return true;
 }
 
-// Technician 809 started a service without items; its end page with one item and card 0043.
-bool TestPendingDesks::atEndWithItems(Place &place)
+bool TestPendingDesks::atEndWithItems(Place &place, const QString &tech, bool choose)
 {
-    const QString tech = QStringLiteral("809");
     const QString card = QStringLiteral("0043");
     QPointer<QQuickItem> start =
         m_fx->openAs(QStringLiteral("NO_ITEM_SERVER"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
@@ -222,28 +232,30 @@ bool TestPendingDesks::atEndWithItems(Place &place)
     QQuickItem *page = shown(screen, QStringLiteral("endServerPage"));
     if (!page || !m_script->installOn(page))
         return false;
-    // the category of technician items (its first is shown first)
-    QQuickItem *grid = shown(page, QStringLiteral("itemGrid"));
-    QQuickItem *chip = nullptr;
-    waitFor("the category 技师项目", [&] {
-        for (QQuickItem *item : orvtest::shownItems(page)) {
-            if (item->objectName().startsWith(QLatin1String("chip_"))
-                && item->property("typeId") == QStringLiteral("T5"))
-                return (chip = item) != nullptr;
-        }
-        return false;
-    });
-    if (!chip)
-        return false;
-    orvtest::tap(chip);
-    if (!waitFor("the technician items", [&] { return countOf(grid) == 2; }))
-        return false;
-    QQuickItem *tile = nullptr;
-    QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0));
-    QQuickItem *lines = shown(page, QStringLiteral("newLines"));
-    orvtest::tap(tile);
-    if (!waitFor("the chosen line", [&] { return countOf(lines) == 1; }))
-        return false;
+    if (choose) {
+        // the category of technician items (its first is shown first)
+        QQuickItem *grid = shown(page, QStringLiteral("itemGrid"));
+        QQuickItem *chip = nullptr;
+        waitFor("the category 技师项目", [&] {
+            for (QQuickItem *item : orvtest::shownItems(page)) {
+                if (item->objectName().startsWith(QLatin1String("chip_"))
+                    && item->property("typeId") == QStringLiteral("T5"))
+                    return (chip = item) != nullptr;
+            }
+            return false;
+        });
+        if (!chip)
+            return false;
+        orvtest::tap(chip);
+        if (!waitFor("the technician items", [&] { return countOf(grid) == 2; }))
+            return false;
+        QQuickItem *tile = nullptr;
+        QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0));
+        QQuickItem *lines = shown(page, QStringLiteral("newLines"));
+        orvtest::tap(tile);
+        if (!waitFor("the chosen line", [&] { return countOf(lines) == 1; }))
+            return false;
+    }
     m_script->expectDialog(
         QStringLiteral("numKeyDlg"),
         QVariantMap{{"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", card}});
@@ -708,15 +720,23 @@ void TestPendingDesks::anotherDeskAdds()
     m_fx->neverApply(call);
     m_fx->clearToasts();
     // the other desk, once the read before our send is answered (while ours waits): two lines of
-    // the item at once, or the card twice
+    // the item at once, or the card twice. The venue logs the read as it answers it, so the other
+    // desk waits a moment: until then the terminal may still be in that read's wait, not yet in
+    // our call's (and its call would be the one the venue drops).
     const int readsBefore = int(m_fx->venue.requestsTo(read).size());
     bool added = false;
+    QElapsedTimer sinceRead;
     QTimer other;
     other.setInterval(20);
     QObject::connect(&other, &QTimer::timeout, [&] {
-        if (m_fx->venue.requestsTo(read).size() <= readsBefore)
+        if (!sinceRead.isValid() && m_fx->venue.requestsTo(read).size() > readsBefore)
+            sinceRead.start();
+        if (!sinceRead.isValid() || sinceRead.elapsed() < 300)
             return;
         other.stop();
+        // a request of its own: the nonce the terminal keeps is the one our waiting call went with,
+        // and the venue takes a nonce once, as the call arrives
+        GlobalConfig::getInstance()->setPostNonce(QString());
         if (row == QLatin1String("clockAdd")) {
             orv::ResultPtr<ApiRes> res(
                 Bda02Service::getInstance()->addServer({{"staffNo", "801"}, {"itemCode", "S01"}, {"num", 2}}));
@@ -914,6 +934,208 @@ void TestPendingDesks::restartDuringCheck()
     QVERIFY2(waitFor("the call applied", [&] { return m_fx->applied(call) == 1; }), lastWait());
     QCOMPARE(m_fx->sent(call), applied ? 1 : 2);
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
+}
+
+// 下钟并录单 dropped; from the read before it on, card 0043's order is answered with an empty
+// record or with another card's order holding a line like the one sent: neither is a read of
+// 0043, so the check never says the booking was made; it ends unread and the line comes back.
+void TestPendingDesks::bookingReadsItsCard_data()
+{
+    QTest::addColumn<bool>("otherCard");
+    QTest::newRow("empty record") << false;
+    QTest::newRow("another card's order with the line") << true;
+}
+
+void TestPendingDesks::bookingReadsItsCard()
+{
+    QFETCH(bool, otherCard);
+    const QString call = QStringLiteral("/bca01/saveHandCardOrder");
+    const QString read = QStringLiteral("/bca01/getCardOrderInfo");
+    Place place;
+    QVERIFY2(reach(QStringLiteral("endWithItems"), place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    QQuickItem *page = shown(place.root, QStringLiteral("endServerPage"));
+    auto *vm = page ? qobject_cast<EndServerVm *>(page->property("endVm").value<QObject *>()) : nullptr;
+    QVERIFY(vm && vm->newItemList()->rowCount() == 1);
+    const new_item_struct line = vm->newItemList()->rows().first();
+    QJsonObject data;
+    if (otherCard)
+        data = QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "0044"}, {"status", "1"}}},
+                           {"amount", line.price * line.num},
+                           {"orderList", QJsonArray{QJsonObject{{"orderId", "OTHER1"},
+                                                                {"itemCode", line.itemId},
+                                                                {"itemName", line.itemName},
+                                                                {"qty", line.num},
+                                                                {"price", line.price}}}}};
+    m_fx->neverApply(call);
+    const int readsBefore = m_fx->sent(read);
+    QTimer fault;
+    fault.setInterval(20);
+    QObject::connect(&fault, &QTimer::timeout, [&] {
+        if (m_fx->sent(read) <= readsBefore)
+            return;
+        fault.stop();
+        m_fx->venue.control("POST", QStringLiteral("fault"),
+                            {{QStringLiteral("path"), read}, {QStringLiteral("code"), QStringLiteral("0")},
+                             {QStringLiteral("data"), data}});
+    });
+    fault.start();
+    m_fx->clearToasts();
+    place.send();
+    QVERIFY2(waitFor(
+                 "the note of an unread check", [&] { return notes(place.root).contains(orv::pending::kUnread); },
+                 kCheckEndsWithinMs),
+             lastWait());
+    for (const QString &toast : m_fx->toasts())
+        QVERIFY2(!toast.contains(QStringLiteral("已录入")), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(shown(place.root, QStringLiteral("unconfirmedMark")), lastWait());
+    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == 1; }), lastWait());
+    QCOMPARE(m_fx->applied(call), 0);
+    m_fx->clearFault(read);
+}
+
+// 下钟并录单 dropped, the program restarted, the check's row a day old: at the next login it no
+// longer guards, its line comes back marked when card 0043 is on another technician's end page,
+// and booked from there it is booked once; nothing is held any more.
+void TestPendingDesks::dayOldBookingKeepsItsLines()
+{
+    const QString call = QStringLiteral("/bca01/saveHandCardOrder");
+    Place place;
+    QVERIFY2(reach(QStringLiteral("endWithItems"), place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    m_fx->neverApply(call);
+    place.send();
+    QVERIFY2(waitFor(
+                 "the note of the check", [&] { return notes(place.root).contains(orv::pending::kChecking); },
+                 kCheckEndsWithinMs),
+             lastWait());
+    QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+    QVERIFY2(waitFor("the venue done with the call", [&] { return m_fx->sent(call) == 1; }), lastWait());
+    QList<orv::StoredCheck> stored = orv::storedChecks();
+    QCOMPARE(stored.size(), 1);
+    stored[0].startedMs -= 25LL * 3600 * 1000;
+    QVERIFY(orv::storeCheck(stored.first()));
+
+    // technician 810's end page, no item chosen, the card entered: the held line is back
+    Place again;
+    QVERIFY2(atEndWithItems(again, QStringLiteral("810"), false),
+             qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    QVERIFY2(m_fx->waitForText(again.root, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+    QCOMPARE(countOf(shown(again.root, QStringLiteral("newLines"))), 1);
+    QCOMPARE(orv::PendingOutcome::unresolvedCount(), 0);
+    // no longer guarded: booked without a question, once
+    m_fx->clearToasts();
+    again.send();
+    QVERIFY2(waitFor("the held line booked", [&] { return m_fx->applied(call) == 1; }), lastWait());
+    QVERIFY(again.once());
+    QCOMPARE(m_fx->sent(call), 2);
+    QVERIFY(orv::storedChecks().isEmpty());
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+// The only guest of the bath desk cancelled, the call dropped, every read of the lists answered
+// with an empty record: no read of the lists, so nothing says the guest left; the check ends
+// unread and the guest still waits at the venue.
+void TestPendingDesks::loneEntryCancelReadEmpty()
+{
+    const QString call = QStringLiteral("/baa01/cancelBathQueue");
+    const QString list = QStringLiteral("/baa01/getBathQueueList");
+    const QString card = QStringLiteral("0020");
+    {
+        // another desk leaves 0020 alone in the queue
+        orv::ResultPtr<GetBathQueueList> lists(Baa01Service::getInstance()->getBathQueueList({{"posNo", "1"}}));
+        QVERIFY(lists && lists->data());
+        for (const auto &kind : {lists->data()->normalList(), lists->data()->heighList()}) {
+            for (const BathQueueDto *e : kind) {
+                if (e->cardNo() == card)
+                    continue;
+                orv::ResultPtr<ApiRes> res(
+                    Baa01Service::getInstance()->cancelBathQueue({{"posNo", "1"}, {"orderId", e->orderId()}}));
+                QCOMPARE(res->code(), orv::ResultCode::Ok);
+            }
+        }
+    }
+    QQuickItem *screen = m_fx->open(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"),
+                                    [this](QQuickItem *s) { m_script->installOn(s); });
+    QQuickItem *normal = shown(screen, QStringLiteral("normalList"));
+    QQuickItem *priority = shown(screen, QStringLiteral("heighList"));
+    QVERIFY2(waitFor("the one guest", [&] { return countOf(normal) == 1 && countOf(priority) == 0; }), lastWait());
+    m_script->expectDialog(QStringLiteral("confirmDlg"), true);
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    m_fx->neverApply(call);
+    m_fx->venue.control("POST", QStringLiteral("fault"),
+                        {{QStringLiteral("path"), list}, {QStringLiteral("code"), QStringLiteral("0")},
+                         {QStringLiteral("data"), QJsonObject()}});
+    m_fx->clearToasts();
+    QQuickItem *remove = orvtest::shownButton(orvtest::viewRow(normal, "cardNo", card), QStringLiteral("删"));
+    QVERIFY(remove);
+    m_fx->tap(remove);
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("取消排队（手牌%1）：").arg(card) + orv::pending::kUnread),
+             qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(!m_fx->toasts().contains(QStringLiteral("手牌%1已取消排队").arg(card)),
+             qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == sentBefore + 1; }), lastWait());
+    QCOMPARE(m_fx->applied(call), appliedBefore);
+    int waiting = 0;
+    for (const QJsonValue &v : m_fx->part(QStringLiteral("queues")))
+        waiting += v.toObject().value(QStringLiteral("cardNo")).toString() == card;
+    QCOMPARE(waiting, 1);
+    m_fx->clearFault(list);
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+// The RuvaZ5 queue lists no technicians: a sound queue, so the add dialog's add goes, once.
+void TestPendingDesks::addWithoutTechnicians()
+{
+    const QString add = QStringLiteral("/baa01/addRuvaZ5Queue");
+    const QString list = QStringLiteral("/baa01/getRuvaZ5QueueList");
+    bool ran = false;
+    QVERIFY2(
+        inAddDialog([&](QQuickItem *dialog, QObject *, const std::function<void(const QString &)> &type) {
+            const QPointer<QQuickItem> alive(dialog);
+            type(QStringLiteral("0034"));
+            m_fx->venue.control("POST", QStringLiteral("fault"),
+                                {{QStringLiteral("path"), list},
+                                 {QStringLiteral("code"), QStringLiteral("0")},
+                                 {QStringLiteral("data"),
+                                  QJsonObject{{"normalList", QJsonArray()},
+                                              {"heighList", QJsonArray()},
+                                              {"passList", QJsonArray()},
+                                              {"staffList", QJsonArray()}}}});
+            m_fx->clearToasts();
+            orvtest::tap(shown(dialog, QStringLiteral("confirmButton")));
+            QVERIFY2(m_fx->waitForToast(QStringLiteral("操作成功")), qPrintable(m_fx->toasts().join('|')));
+            QVERIFY2(waitFor("the dialog closed", [&] { return !alive || !orvtest::dialogShown(alive); }), lastWait());
+            ran = true;
+        }),
+        lastWait());
+    m_fx->clearFault(list);
+    QVERIFY(ran);
+    QVERIFY2(!m_fx->toasts().contains(orv::queue::kQueueUnread), qPrintable(m_fx->toasts().join('|')));
+    QCOMPARE(m_fx->sent(add), 1);
+    QCOMPARE(m_fx->applied(add), 1);
+}
+
+// 加钟 answered late; the operator logs in again while the venue still holds it: the venue took
+// the call under the session it came with and applies it, and the check says it was done.
+void TestPendingDesks::lateCallAfterNewLogin()
+{
+    const QString call = QStringLiteral("/bda01/addServer");
+    Place place;
+    QVERIFY2(reach(QStringLiteral("clockAdd"), place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    m_fx->applyLate(call);
+    m_fx->clearToasts();
+    place.send();
+    QVERIFY2(waitFor(
+                 "the note of the check", [&] { return notes(place.root).contains(orv::pending::kChecking); },
+                 kCheckEndsWithinMs),
+             lastWait());
+    QVERIFY2(m_fx->terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")),
+             qPrintable(m_fx->terminal->failure()));
+    QCOMPARE(m_fx->sent(call), 0);   // still held by the venue
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("技师801已加钟")), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(waitFor("the call done on the screen", place.done, kCheckEndsWithinMs), lastWait());
+    QCOMPARE(m_fx->sent(call), 1);
+    QCOMPARE(m_fx->applied(call), 1);
 }
 
 bool TestPendingDesks::inAddDialog(

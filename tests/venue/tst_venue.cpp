@@ -80,6 +80,8 @@ private slots:
     void bathQueueRules();
     void passLogOfBothDesks();
     void controlInterface();
+    void heldCallAsTaken_data();
+    void heldCallAsTaken();
     void memberTypes_data();
     void memberTypes();
     void seedForTheScreens();
@@ -1141,6 +1143,46 @@ void TstVenue::controlInterface()
         code(c.post(QStringLiteral("/bba01/cancelRoom"),
                     {{QStringLiteral("roomNo"), QStringLiteral("102")}, {QStringLiteral("authType"), 2}})),
         QStringLiteral("0"));
+}
+
+void TstVenue::heldCallAsTaken_data()
+{
+    QTest::addColumn<bool>("loginFirst");   // the new login comes before the call, else during its wait
+    QTest::addColumn<QString>("expectedCode");
+    QTest::addColumn<QString>("status");    // room 107 afterwards
+    QTest::newRow("new login while the call is held: applied") << false << "0"
+                                                               << "10";
+    QTest::newRow("signed for a replaced session: refused") << true << "1004"
+                                                            << "0";
+}
+
+// A call the venue answers late is checked (signature, session) as it arrives and applied as it was
+// taken: a login of the same terminal during the wait does not turn it into a refusal.
+void TstVenue::heldCallAsTaken()
+{
+    QFETCH(bool, loginFirst);
+    QFETCH(QString, expectedCode);
+    QFETCH(QString, status);
+    VenueClient c = loggedIn();
+    if (loginFirst)
+        loggedIn();   // a new session: c's token and secret are no longer the terminal's
+    control("POST", QStringLiteral("fault"),
+            {{QStringLiteral("path"), QStringLiteral("/bba01/chgCleanRoom")},
+             {QStringLiteral("delayMs"), 1500},
+             {QStringLiteral("count"), 1}});
+    QJsonObject late;
+    std::thread held([&] {
+        late = c.post(QStringLiteral("/bba01/chgCleanRoom"),
+                      {{QStringLiteral("roomNo"), QStringLiteral("107")}, {QStringLiteral("isClean"), 1}});
+    });
+    QTest::qWait(500);   // the call is with the venue, held
+    VenueClient again = loggedIn();
+    QCOMPARE(roomOf(again, QStringLiteral("107")).value(QStringLiteral("status")).toString(),
+             QStringLiteral("0"));   // not yet applied
+    held.join();
+    QCOMPARE(code(late), expectedCode);
+    QCOMPARE(roomOf(again, QStringLiteral("107")).value(QStringLiteral("status")).toString(), status);
+    QCOMPARE(m_server->rejections().size(), expectedCode == QLatin1String("0") ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TstVenue)

@@ -332,9 +332,19 @@ struct VenueServer::Impl
     QJsonArray rejected;
     std::vector<std::shared_ptr<Stream>> streams;
 
+    // What the protocol checks made of a call as it arrived: its data and device, or the refusal
+    // (`reason` says why).
+    struct Arrival
+    {
+        QJsonObject data;
+        QString device;
+        QString reason;
+        Reply refusal;
+    };
+
     void handleApi(const httplib::Request &req, httplib::Response &res);
-    Reply checkAndCall(const QString &call, const httplib::Request &req, const WireRequest &wire,
-                       const Fault *injected, QString *reason, QString *device);
+    Arrival admit(const QString &call, const httplib::Request &req, const WireRequest &wire);
+    Reply apply(const QString &call, const Arrival &arrival, const Fault *injected);
     Reply loginCall(const QJsonObject &data, const Terminal &t);
     void publish(const QVector<Push> &pushes);   // needs `mutex`
     void openStream(const httplib::Request &req, httplib::Response &res);
@@ -362,8 +372,20 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     const QString path = QString::fromStdString(req.path);
     const QString call = path.mid(4);   // without "/api"
 
+    WireRequest wire;
+    if (req.method == "GET") {
+        const QByteArray target = QByteArray::fromStdString(req.target);
+        const int q = target.indexOf('?');
+        wire = WireRequest::fromQuery(q < 0 ? QByteArray() : target.mid(q + 1));
+    } else {
+        wire = WireRequest::fromBody(QByteArray::fromStdString(req.body));
+    }
+
+    // A server checks a call's signature and session when it takes it; a call it answers late
+    // (a slow fault) is applied as it was taken, whatever logins came meanwhile.
     Fault fault;
     bool faulty = false;
+    Arrival arrival;
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = faults.find(call);
@@ -373,6 +395,7 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
             if (it->count > 0 && --it->count == 0)
                 faults.erase(it);
         }
+        arrival = admit(call, req, wire);
     }
     if (faulty && fault.delayMs > 0) {
         std::unique_lock<std::mutex> lock(mutex);
@@ -391,29 +414,20 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
         return;
     }
 
-    WireRequest wire;
-    if (req.method == "GET") {
-        const QByteArray target = QByteArray::fromStdString(req.target);
-        const int q = target.indexOf('?');
-        wire = WireRequest::fromQuery(q < 0 ? QByteArray() : target.mid(q + 1));
-    } else {
-        wire = WireRequest::fromBody(QByteArray::fromStdString(req.body));
-    }
-
-    QString reason;
-    QString device;
     Reply reply;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        reply = checkAndCall(call, req, wire, faulty && !fault.code.isEmpty() ? &fault : nullptr, &reason,
-                             &device);
+        reply = arrival.reason.isEmpty()
+            ? apply(call, arrival, faulty && !fault.code.isEmpty() ? &fault : nullptr)
+            : arrival.refusal;
+        const QString &reason = arrival.reason;
         const qint64 ms =
             std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started).count();
         QJsonObject entry{{QStringLiteral("seq"), ++seq},
                           {QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs)},
                           {QStringLiteral("method"), QString::fromStdString(req.method)},
                           {QStringLiteral("path"), call},
-                          {QStringLiteral("device"), device},
+                          {QStringLiteral("device"), arrival.device},
                           {QStringLiteral("code"), reply.code},
                           {QStringLiteral("accepted"), reason.isEmpty()},
                           {QStringLiteral("us"), ms}};
@@ -425,7 +439,7 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
             // path, device and outcome only: the members may hold card numbers and passwords
             std::printf("%s %-5s %-36s %-6s %s%s\n",
                         qPrintable(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))),
-                        req.method.c_str(), qPrintable(call), qPrintable(device), qPrintable(reply.code),
+                        req.method.c_str(), qPrintable(call), qPrintable(arrival.device), qPrintable(reply.code),
                         reason.isEmpty() ? "" : qPrintable(QStringLiteral("  REFUSED: ") + reason));
             std::fflush(stdout);
         }
@@ -435,13 +449,14 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     res.set_content(body.constData(), size_t(body.size()), "application/json;charset=UTF-8");
 }
 
-Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Request &req,
-                                      const WireRequest &wire, const Fault *injected, QString *reason,
-                                      QString *device)
+VenueServer::Impl::Arrival VenueServer::Impl::admit(const QString &call, const httplib::Request &req,
+                                                    const WireRequest &wire)
 {
+    Arrival a;
     auto refuse = [&](const QString &code, const QString &msg, const QString &why) {
-        *reason = why;
-        return Reply::fail(code, msg);
+        a.reason = why;
+        a.refusal = Reply::fail(code, msg);
+        return a;
     };
     if (!call.startsWith(QLatin1Char('/')) || !model.knowsCall(call))
         return refuse(QStringLiteral("404"), QStringLiteral("接口不存在"), QStringLiteral("unknown call"));
@@ -454,7 +469,6 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
         return refuse(QStringLiteral("1000"), QStringLiteral("请求格式错误"),
                       QStringLiteral("data is not a JSON object"));
     const QJsonObject data = doc.object();
-
     // identity members, sent with every call
     for (const char *key : {"appid", "deviceNo", "operCode"}) {
         if (!data.value(QLatin1String(key)).isString())
@@ -469,7 +483,7 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
     if (!t)
         return refuse(QStringLiteral("1001"), QStringLiteral("终端未登记"),
                       QStringLiteral("unknown deviceNo"));
-    *device = t->deviceNo;
+    a.device = t->deviceNo;
 
     // time stamp and nonce
     bool tsOk = false;
@@ -522,6 +536,13 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
         return refuse(QStringLiteral("1006"), typeFault,
                       QStringLiteral("member of the wrong type: ") + typeFault);
 
+    a.data = data;
+    return a;
+}
+
+Reply VenueServer::Impl::apply(const QString &call, const Arrival &arrival, const Fault *injected)
+{
+    const QJsonObject &data = arrival.data;
     // an injected answer (a failure, or a success without its data) answers a request that
     // passed the checks, and changes nothing
     if (injected) {
@@ -542,6 +563,9 @@ Reply VenueServer::Impl::checkAndCall(const QString &call, const httplib::Reques
             return Reply::fail(QStringLiteral("1021"), QStringLiteral("该操作需要主管授权"));
     }
 
+    const Terminal *t = model.terminal(arrival.device);
+    if (!t)
+        return Reply::fail(QStringLiteral("1001"), QStringLiteral("终端未登记"));
     if (call == QLatin1String("/baa00/login"))
         return loginCall(data, *t);
     return model.call(call, data, *t);

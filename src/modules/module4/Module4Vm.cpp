@@ -139,7 +139,7 @@ QString Module4Vm::queueLabel() const
 std::optional<orv::queue::QueueState> Module4Vm::readQueue(const QString &posNo)
 {
     orv::ResultPtr<GetBathQueueList> res(Baa01Service::getInstance()->getBathQueueList({{QStringLiteral("posNo"), posNo}}));
-    if (!res || res->code() != orv::ResultCode::Ok || !res->data())
+    if (!res || !res->data() || !orv::queue::holdsLists(*res, {"normalList", "heighList", "passList", "callList"}))
         return std::nullopt;
     orv::queue::QueueState state;
     const BathQueueList *lists = res->data();

@@ -69,7 +69,8 @@ signals:
     void showMsgSignal(QString msg);
 
 public:
-    // The station's lists read from the server, for the checks; empty when unread.
+    // The station's lists read from the server, for the checks; empty when unread (a failure, or a
+    // reply whose record holds none of the lists: queue::holdsLists).
     static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
     // The check of an operation kept before a restart, rebuilt from its memo; registered once.
     static orv::Outcome restoredCheck(const QString &target, const QJsonObject &memo);

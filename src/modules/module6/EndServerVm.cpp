@@ -3,6 +3,8 @@
 #include "app/Ask.h"
 #include "app/BusyScope.h"
 #include "app/TargetRead.h"
+#include "common/CardMask.h"
+#include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "modules/module3/CardOrderLookup.h"
 #include "modules/module2/Module2Vm.h"
@@ -16,6 +18,8 @@
 
 #include <QJsonArray>
 #include <QPointer>
+
+#include <algorithm>
 
 
 namespace {
@@ -54,6 +58,10 @@ EndServerVm::EndServerVm(QObject *parent)
     const int columns = GlobalConfig::getInstance()->jsItemCount;
     setItemColumns(columns < 8 ? 8 : columns);
     initArea();
+    // the card's booking checked (also one begun before a restart or on another page): seen, its
+    // marked lines were booked; unconfirmed or no longer guarded, they come back marked
+    connect(&m_booking, &orv::PendingWatch::changed, this, &EndServerVm::restoreHeldLines);
+    connect(&m_booking, &orv::PendingWatch::done, this, &EndServerVm::dropMarkedLines);
 }
 
 void EndServerVm::initArea()
@@ -239,7 +247,10 @@ void EndServerVm::changeNum(int index, double typed)
 
 void EndServerVm::deleteNewItem(int index)
 {
+    const bool marked = newItemList()->hasRow(index) && newItemList()->rows().at(index).unconfirmed;
     newItemList()->deleteItem(index);
+    if (marked)
+        keepHeldLines();
 }
 
 int EndServerVm::getNewItemIndex(const QString &itemId) const
@@ -335,6 +346,7 @@ orv::Outcome EndServerVm::bookingCheck(const QString &card, const QVector<new_it
         .sent(QStringLiteral("/bca01/saveHandCardOrder"), body)
         .whenUnknown([this, sent] {
             m_heldLines = sent;
+            m_markedFor.clear();
             newItemList()->resetRows({});
         })
         .whenDone([this] {
@@ -342,13 +354,8 @@ orv::Outcome EndServerVm::bookingCheck(const QString &card, const QVector<new_it
             emit closeSignal();
         })
         .whenUnconfirmed([this] {
-            QVector<new_item_struct> lines = newItemList()->rows();
-            for (new_item_struct line : qAsConst(m_heldLines)) {
-                line.unconfirmed = true;
-                lines.append(line);
-            }
             m_heldLines.clear();
-            newItemList()->resetRows(lines);
+            restoreHeldLines();
         });
 }
 
@@ -358,15 +365,123 @@ orv::Outcome EndServerVm::storedBookingCheck(const QString &card, const QJsonObj
 {
     const QVector<new_item_struct> sent = orv::heldLines(memo);
     const QHash<QString, double> before = orv::orderedBefore(memo);
+    const QString target = QStringLiteral("card:") + card;
     return orv::Outcome(QStringLiteral("手牌%1").arg(card))
-        .probedBy(orv::probe(&Bca01Service::getCardOrderInfo, {{QStringLiteral("cardno"), card}},
-                             [sent, before](GetCardOrderInfo &res) {
-                                 return res.data() && orv::saveBooked(sent, before, res.data()->orderList());
-                             }))
+        .probedBy([target, sent, before] {
+            return orv::readOrder(
+                target, [&](const QList<OldOrderItemDto *> &lines) { return orv::saveSeen(sent, before, lines); });
+        })
         .doneSays(QStringLiteral("手牌%1的项目已录入，技师%2已下钟")
                       .arg(card, memo.value(QStringLiteral("staffNo")).toString()),
                   memo.value(QStringLiteral("receipt")).toString())
-        .restorable(kBookingCheck, memo);
+        .restorable(kBookingCheck, memo)
+        .keptWhenEnded();
+}
+
+void EndServerVm::restoreHeldLines()
+{
+    const QString card = m_booking.target();
+    QJsonObject memo;
+    if (!card.isEmpty()) {
+        const orv::PendingOutcome *check = orv::PendingOutcome::find(m_booking.operation(), card);
+        if (check && check->state() == orv::PendingOutcome::Unconfirmed)
+            memo = check->memo();
+        else if (!check)
+            memo = orv::keptMemo(m_booking.operation(), card);
+    }
+    QVector<new_item_struct> lines;
+    bool marked = false;
+    for (const new_item_struct &line : newItemList()->rows()) {
+        if (line.unconfirmed)
+            marked = true;
+        else
+            lines.append(line);
+    }
+    if (marked && m_markedFor == card)
+        return;   // back already (a marked line the operator removed stays removed)
+    QVector<new_item_struct> held = orv::heldLines(memo);
+    if (!marked && held.isEmpty())
+        return;
+    for (new_item_struct &line : held) {
+        line.unconfirmed = true;
+        lines.append(line);
+    }
+    m_markedFor = held.isEmpty() ? QString() : card;
+    newItemList()->resetRows(lines);
+}
+
+void EndServerVm::dropMarkedLines()
+{
+    QVector<new_item_struct> kept;
+    for (const new_item_struct &line : newItemList()->rows()) {
+        if (!line.unconfirmed)
+            kept.append(line);
+    }
+    m_markedFor.clear();
+    if (kept.size() != newItemList()->rowCount())
+        newItemList()->resetRows(kept);
+}
+
+// The held row of a booking that no longer guards keeps the marked lines the operator has not
+// removed; none left, nothing is held.
+void EndServerVm::keepHeldLines()
+{
+    const QString card = m_markedFor;
+    if (card.isEmpty() || orv::PendingOutcome::find(m_booking.operation(), card))
+        return;
+    const QList<orv::StoredCheck> stored = orv::storedChecks();
+    const auto row = std::find_if(stored.begin(), stored.end(), [&](const orv::StoredCheck &check) {
+        return check.operation == m_booking.operation() && check.target == card
+            && check.state == orv::PendingOutcome::kHeld;
+    });
+    if (row == stored.end())
+        return;
+    QVector<new_item_struct> left;
+    for (const new_item_struct &line : newItemList()->rows()) {
+        if (line.unconfirmed)
+            left.append(line);
+    }
+    if (left.isEmpty()) {
+        qWarning().noquote() << "booking lines held for card" << orv::maskCardNo(card) << "removed by the operator";
+        orv::dropStoredCheck(row->operation, row->target);
+        m_markedFor.clear();
+        return;
+    }
+    orv::StoredCheck kept = *row;
+    QJsonObject memo = orv::heldMemo(left, orv::orderedBefore(row->memo));
+    for (const QString &key : {QStringLiteral("staffNo"), QStringLiteral("receipt")})
+        memo.insert(key, row->memo.value(key));
+    kept.memo = memo;
+    orv::storeCheck(kept);
+}
+
+void EndServerVm::holdMarkedLines(const QString &card, const QHash<QString, double> &before)
+{
+    QVector<new_item_struct> marked;
+    for (const new_item_struct &line : newItemList()->rows()) {
+        if (line.unconfirmed)
+            marked.append(line);
+    }
+    if (marked.isEmpty() || card != m_markedFor)
+        return;
+    orv::StoredCheck held;
+    held.operation = m_booking.operation();
+    held.target = card;
+    held.title = m_booking.title();
+    held.label = QStringLiteral("手牌%1").arg(card);
+    held.kind = kBookingCheck;
+    held.state = orv::PendingOutcome::kHeld;
+    held.memo = orv::heldMemo(marked, before);
+    held.memo.insert(QStringLiteral("staffNo"), staffNo());
+    held.startedMs = QDateTime::currentMSecsSinceEpoch();
+    if (orv::storeCheck(held))
+        return;
+    // they would be gone with the page: the operator reads which lines
+    QStringList names;
+    for (const new_item_struct &line : qAsConst(marked))
+        names << QStringLiteral("%1×%2").arg(line.itemName).arg(line.num);
+    MyMessage::getInstance()->ShowError(QStringLiteral("%1未确认的项目未能保存在本机：%2")
+                                            .arg(held.label, names.join(QStringLiteral("、"))));
 }
 
 QJsonObject EndServerVm::bookingBody() const
@@ -442,9 +557,12 @@ bool EndServerVm::saveBatch()
             before.insert(line->orderId(), line->qty());
     }
     const QJsonObject body = bookingBody();
+    QPointer<EndServerVm> self(this);
     auto res = orv::ask(
         this, [&] { return Bca01Service::getInstance()->batchUpdateOrder(body); },
         orv::AskOptions().pending(m_booking, card, [&] { return bookingCheck(card, lines, before, body); }));
+    if (self && !res && !orv::PendingOutcome::find(m_booking.operation(), card))
+        holdMarkedLines(card, before);
     if (!res)
         return false;
 

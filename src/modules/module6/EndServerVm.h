@@ -22,8 +22,9 @@
 // it and books the items served on the guest's hand card, then prints the end receipt. The end
 // (`ending`, on the technician) and the booking (`booking`, on the hand card's order) sent without
 // an answer are checked at the server; while the booking is checked its lines are held off the
-// list, and they come back marked when the server never shows them. closeSignal() ends the page
-// when a check finds the service over.
+// list, and they come back marked whenever their card is on an end page and the server never
+// showed them (also after a restart, and once the check no longer guards). closeSignal() ends the
+// page when a check finds the service over.
 class EndServerVm : public QObject
 {
     Q_OBJECT
@@ -73,7 +74,10 @@ public:
     // The booking request of the lines now entered.
     QJsonObject bookingBody() const;
     // The check of a booking on `card` from its memo (orv::heldMemo of the lines sent and the order
-    // before, "staffNo", "receipt"): at the send and, by the restorer of kBookingCheck, after a restart.
+    // before, "staffNo", "receipt"): at the send and, by the restorer of kBookingCheck, after a
+    // restart. It reads that card's order (another card's record is unread) and sees the booking
+    // only in exactly the order before plus the lines sent (orv::saveSeen); its lines stay held
+    // when it stops guarding without them.
     static const QString kBookingCheck;
     static orv::Outcome storedBookingCheck(const QString &card, const QJsonObject &memo);
     // "45分钟 -15", "1小时5分钟 0": served time, then minutes past the due stop (negative: early).
@@ -92,10 +96,20 @@ private:
     orv::Outcome endCheck(int sType);
     orv::Outcome bookingCheck(const QString &card, const QVector<new_item_struct> &sent,
                               const QHash<QString, double> &before, const QJsonObject &body);
+    // The lines of a booking the server never confirmed come back marked while their card is on
+    // the page; another card takes them off.
+    void restoreHeldLines();
+    // Marked lines the booking showed booked after all leave the list.
+    void dropMarkedLines();
+    // A marked line removed: the held row of a booking that no longer guards follows.
+    void keepHeldLines();
+    // A booking that carried marked lines failed with no check left: they are held again.
+    void holdMarkedLines(const QString &card, const QHash<QString, double> &before);
 
     QString m_staffId;
     bool m_ended = false;   // the end went through on this page: never sent again
     QVector<new_item_struct> m_heldLines;   // the booking's lines while its outcome is checked
+    QString m_markedFor;                    // the card whose held lines the list shows marked
     Clock m_now;
     Printer m_printer;
 };

@@ -173,13 +173,13 @@ void AddQueueVm::submit()
         if (m_queueType == kRequested)
             data.insert(QStringLiteral("staffNo"), selectedStaffNo());
         const QPointer<AddQueueVm> alive(this);
-        // A repeat adds the guest twice: the queue is read just before (nothing is sent unread),
-        // and the check looks for exactly one entry of the card that was not among its entries.
-        // The queue lists the desk's technicians: a read without any (an empty record) is no read.
+        // A repeat adds the guest twice: the queue is read just before (nothing is sent unread:
+        // a failure, or a reply whose record holds no lists), and the check looks for exactly one
+        // entry of the card that was not among its entries. A queue without technicians is a queue.
         const std::optional<orv::queue::QueueState> before = Module9Vm::readQueue(queue);
         if (!alive)
             return;
-        if (!before || before->staffCards.isEmpty()) {
+        if (!before) {
             MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
             return;
         }

@@ -106,7 +106,7 @@ std::optional<orv::queue::QueueState> Module9Vm::readQueue(const QString &posNo)
 {
     orv::ResultPtr<GetRuvaZ5QueueList> res(
         Baa01Service::getInstance()->getRuvaZ5QueueList({{QStringLiteral("posNo"), posNo}}));
-    if (!res || res->code() != orv::ResultCode::Ok || !res->data())
+    if (!res || !res->data() || !orv::queue::holdsLists(*res, {"normalList", "heighList", "passList", "staffList"}))
         return std::nullopt;
     orv::queue::QueueState state;
     const RuvaZ5QueueList *lists = res->data();
@@ -276,14 +276,15 @@ orv::Outcome Module9Vm::recallCheck(const QString &target, const QJsonObject &me
     Q_UNUSED(target)
     const QString pos = memo.value(QStringLiteral("posNo")).toString();
     const QString card = memo.value(QStringLiteral("cardNo")).toString();
-    const int calls = memo.value(QStringLiteral("calls")).toInt();
     const QString staffNo = memo.value(QStringLiteral("staffNo")).toString();
+    // exactly one call more than counted before; another count was made elsewhere and is counted from
+    const orv::CountAdded recalled(memo.value(QStringLiteral("calls")).toInt(), 1);
     return orv::Outcome(QStringLiteral("技师%1").arg(staffNo))
-        .probedBy([pos, card, calls] {
+        .probedBy([pos, card, recalled] {
             const std::optional<int> now = orv::queue::callsKept(pos, card);
             if (!now)
                 return orv::Seen::Unread;
-            return *now > calls ? orv::Seen::Effect : orv::Seen::NoEffect;
+            return recalled(*now);
         })
         .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
         .doneSays(QStringLiteral("技师%1的叫号已重叫").arg(staffNo))

@@ -61,13 +61,14 @@ public:
                               const QString &staffNo);
     // end of named, not called yet
 
-    // The lists read from the server, for the checks and the baselines; empty when unread.
+    // The lists read from the server, for the checks and the baselines; empty when unread (a failure,
+    // or a reply whose record holds none of the lists: queue::holdsLists).
     static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
     static QString queueName();
     // The check of an operation kept before a restart, rebuilt from its memo; registered once.
     static orv::Outcome restoredCheck(const QString &target, const QJsonObject &memo);
     // A technician's repeated call, from its memo {"posNo", "cardNo", "calls": the card's calls
-    // counted before the send, "staffNo"}.
+    // counted before the send, "staffNo"}: exactly one more is the call (orv::CountAdded).
     static orv::Outcome recallCheck(const QString &target, const QJsonObject &memo);
     static void registerRestorer();
 

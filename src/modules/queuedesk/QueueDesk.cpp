@@ -123,21 +123,30 @@ int callsOf(const QueueState &state, const QString &orderId)
     return e ? e->callCount : 0;
 }
 
+QHash<QString, int> callCounts(const QueueState &state)
+{
+    QHash<QString, int> counts;
+    for (const EntryState &e : state.entries)
+        counts.insert(e.orderId, e.callCount);
+    return counts;
+}
+
 Seen seenIf(bool effect)
 {
     return effect ? Seen::Effect : Seen::NoEffect;
 }
 
-bool holdsNothing(const QueueState &state)
-{
-    return state.entries.isEmpty() && state.staffCards.isEmpty();
-}
-
 }   // namespace
 
-bool readsLists(const QueueState &read, const QueueState &known)
+bool holdsLists(const ApiRes &res, std::initializer_list<const char *> keys)
 {
-    return !holdsNothing(read) || holdsNothing(known);
+    if (res.code() != ResultCode::Ok || res.isSpoiled())
+        return false;
+    for (const char *key : keys) {
+        if (res.dataHolds(QLatin1String(key)))
+            return true;
+    }
+    return false;
 }
 
 const EntryState *QueueState::find(const QString &orderId) const
@@ -167,20 +176,30 @@ QueueEffect callsMade(const QueueState &before, int count)
     for (const EntryState &e : before.entries)
         waitingBefore += waiting(e) ? 1 : 0;
     const int needed = qMax(1, qMin(count, waitingBefore));
-    return [before, needed](const QueueState &now) {
-        int called = 0;
-        for (const EntryState &e : now.entries)
-            called += e.callCount > callsOf(before, e.orderId) ? 1 : 0;
-        return seenIf(called >= needed);
+    auto base = std::make_shared<QHash<QString, int>>(callCounts(before));   // rebased on a change elsewhere
+    return [base, needed](const QueueState &now) {
+        int once = 0;
+        bool other = false;   // called more than once, or a count that went back
+        for (const EntryState &e : now.entries) {
+            const int more = e.callCount - base->value(e.orderId);
+            once += more == 1 ? 1 : 0;
+            other = other || more > 1 || more < 0;
+        }
+        if (!other && once == needed)
+            return Seen::Effect;
+        if (!other && once == 0)
+            return Seen::NoEffect;
+        *base = callCounts(now);
+        return Seen::Elsewhere;
     };
 }
 
 QueueEffect calledAgain(const QueueState &before, const QString &orderId)
 {
-    const int calls = callsOf(before, orderId);
+    const CountAdded calls(callsOf(before, orderId), 1);
     return [orderId, calls](const QueueState &now) {
         const EntryState *e = now.find(orderId);
-        return seenIf(e && e->callCount > calls);
+        return e ? calls(e->callCount) : Seen::Elsewhere;
     };
 }
 

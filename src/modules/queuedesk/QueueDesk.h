@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace orv::queue {
@@ -94,11 +95,10 @@ void addRows(QueueState &state, const QList<Row> &rows, int kind)
 // What a desk says when it cannot read the lists a repeat-add is judged against (nothing is sent).
 inline const QString kQueueUnread = QStringLiteral("无法读取排队列表，请稍后再试");
 
-// Whether a read stands for the lists it is compared with (`known`: the lists the screen shows, or
-// those read before the send). The mapped record cannot tell a list the reply left out ("data":
-// {}) from an empty one, so a read holding no entry and no technician is believed only when the
-// lists it is compared with held none either.
-bool readsLists(const QueueState &read, const QueueState &known);
+// Whether a success is a read of a desk's lists: its "data" object holds one of the lists' keys
+// `keys` at least (a list left out is empty). An empty record ("data": {}) maps to empty lists
+// but is no read of them, as a baseline or a probe; nor is a success without its record.
+bool holdsLists(const ApiRes &res, std::initializer_list<const char *> keys);
 
 // Reads a desk's lists from the server without a word; empty when they could not be read.
 using QueueRead = std::function<std::optional<QueueState>()>;
@@ -110,10 +110,12 @@ using QueueEffect = std::function<Seen(const QueueState &now)>;
 // `topic` probes again. Messages name the queue `label`.
 Outcome queueCheck(const QString &label, QueueRead read, QueueEffect effect, const QString &topic);
 
-// Effects, against the lists read just before the send (`before`):
-// at least min(count, entries waiting before) entries (one at least) were called once more;
+// Effects, against the lists read just before the send (`before`). The calls count exactly: the
+// effect is this call's calls and no other, none is no effect yet, any other count was made
+// elsewhere (Seen::Elsewhere) and becomes the baseline, so this call landing later still shows:
+// exactly min(count, entries waiting before) entries (one at least) called once more;
 QueueEffect callsMade(const QueueState &before, int count);
-// the entry was called once more;
+// the entry called exactly once more (gone from the lists: changed elsewhere);
 QueueEffect calledAgain(const QueueState &before, const QString &orderId);
 // the entry moved up (type 1) or down (2) in its list, or into the priority (3) or the normal (4)
 // list;

@@ -102,11 +102,9 @@ std::optional<orv::queue::QueueState> QueueDeskVm::listsNow()
 {
     const orv::queue::QueueRead read = queueReader();
     const QPointer<QueueDeskVm> self(this);
-    std::optional<orv::queue::QueueState> now = read();
+    const std::optional<orv::queue::QueueState> now = read();
     if (!self)
         return std::nullopt;
-    if (now && !orv::queue::readsLists(*now, shownLists()))
-        now.reset();
     if (!now)
         MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
     return now;

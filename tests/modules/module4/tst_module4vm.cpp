@@ -56,6 +56,10 @@ private slots:
     void unreadBaseline_data();
     void unreadBaseline();
     void anotherDeskAdds();
+    void callJudges_data();
+    void callJudges();
+    void loneEntryCancel_data();
+    void loneEntryCancel();
     void addRequests_data();
     void addRequests();
     void addNotice();
@@ -352,6 +356,102 @@ void TestModule4Vm::anotherDeskAdds()
     QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("手牌0025已被其他操作改变，请核对后再操作"),
                               qPrintable(shown.texts().join('|')), 10000);
     QVERIFY2(!shown.texts().contains("手牌0025已加入排队"), qPrintable(shown.texts().join('|')));
+}
+
+namespace {
+
+// "E1:0 E2:1": waiting entries with their call counts, in that order.
+orv::queue::QueueState waitingWith(const QString &text)
+{
+    orv::queue::QueueState state;
+    for (const QString &e : text.split(' ', Qt::SkipEmptyParts)) {
+        const QStringList parts = e.split(':');
+        state.entries.append({parts.at(0), "C" + parts.at(0), orv::queue::Normal, int(state.entries.size()),
+                              parts.at(1).toInt()});
+    }
+    return state;
+}
+
+// What a judge said of each read, one letter each: E effect, N none yet, X changed elsewhere,
+// U unread.
+QString letters(const QVector<orv::Seen> &seen)
+{
+    QString out;
+    for (orv::Seen s : seen)
+        out += s == orv::Seen::Effect ? 'E' : s == orv::Seen::NoEffect ? 'N' : s == orv::Seen::Elsewhere ? 'X' : 'U';
+    return out;
+}
+
+}   // namespace
+
+// The calls count exactly: this call's calls and no other are its effect, none is no effect yet,
+// any other count was made elsewhere and is counted from then on, so the call landing later still
+// shows. The reads follow one another ("|"), each judged by the same judge.
+void TestModule4Vm::callJudges_data()
+{
+    QTest::addColumn<QString>("effect");   // callsMade (count) or calledAgain (of E1)
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("reads");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("call next: none, then one") << "callsMade" << 1 << "E1:0 E2:0" << "E1:0 E2:0|E1:1 E2:0" << "NE";
+    QTest::newRow("call next: two called, then ours") << "callsMade" << 1 << "E1:0 E2:0 E3:0"
+                                                      << "E1:1 E2:1 E3:0|E1:1 E2:1 E3:1" << "XE";
+    QTest::newRow("call next: one called twice") << "callsMade" << 1 << "E1:0 E2:0" << "E1:2 E2:0" << "X";
+    QTest::newRow("call two: both once") << "callsMade" << 2 << "E1:0 E2:0 E3:0" << "E1:1 E2:1 E3:0" << "E";
+    QTest::newRow("call two: three called") << "callsMade" << 2 << "E1:0 E2:0 E3:0" << "E1:1 E2:1 E3:1"
+                                            << "X";
+    QTest::newRow("call five, two waiting") << "callsMade" << 5 << "E1:0 E2:0" << "E1:1 E2:1" << "E";
+    QTest::newRow("recall: none, then once more") << "calledAgain" << 0 << "E1:1 E2:0" << "E1:1 E2:0|E1:2 E2:0"
+                                                  << "NE";
+    QTest::newRow("recall: twice more, then ours") << "calledAgain" << 0 << "E1:1" << "E1:3|E1:3|E1:4" << "XNE";
+    QTest::newRow("recall: the entry gone") << "calledAgain" << 0 << "E1:1 E2:0" << "E2:0" << "X";
+    QTest::newRow("recall: another entry called") << "calledAgain" << 0 << "E1:1 E2:0" << "E1:1 E2:1" << "N";
+}
+
+void TestModule4Vm::callJudges()
+{
+    QFETCH(QString, effect);
+    QFETCH(int, count);
+    QFETCH(QString, before);
+    QFETCH(QString, reads);
+    QFETCH(QString, seen);
+    const orv::queue::QueueEffect judge = effect == "callsMade"
+        ? orv::queue::callsMade(waitingWith(before), count)
+        : orv::queue::calledAgain(waitingWith(before), "E1");
+    QVector<orv::Seen> said;
+    for (const QString &read : reads.split('|'))
+        said << judge(waitingWith(read));
+    QCOMPARE(letters(said), seen);
+}
+
+// The only entry cancelled without an answer: lists read with no entry show it gone, but an empty
+// record ("data": {}) is no read of them, whatever the screen showed.
+void TestModule4Vm::loneEntryCancel_data()
+{
+    QTest::addColumn<FakeReply>("after");
+    QTest::addColumn<bool>("done");
+    QTest::newRow("empty lists") << lists({}) << true;
+    QTest::newRow("a list left out") << ok(QJsonObject{{"normalList", QJsonArray()}}) << true;
+    QTest::newRow("empty record") << FakeReply::json(R"({"code":"0","msg":"ok","data":{}})") << false;
+}
+
+void TestModule4Vm::loneEntryCancel()
+{
+    QFETCH(FakeReply, after);
+    QFETCH(bool, done);
+    orvtest::shortenOutcomes(300, {0, 300, 600});
+    m_server.routeApi("GET", kList, lists({entry("E1", "0020")}));
+    m_server.routeApi("POST", "/baa01/cancelBathQueue", FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    Module4Vm vm;
+    vm.init();   // the screen shows the one guest
+    m_server.routeApi("GET", kList, after);
+    orvtest::ToastSpy shown;
+    vm.cancelWait("E1");
+    const QString heading = "取消排队（手牌0020）";
+    const QString verdict = done ? "手牌0020已取消排队" : heading + "：" + orv::pending::kUnread;
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains(verdict), qPrintable(shown.texts().join('|')), 10000);
+    QVERIFY2(done || !shown.texts().contains("手牌0020已取消排队"), qPrintable(shown.texts().join('|')));
 }
 
 void TestModule4Vm::addRequests_data()

@@ -12,7 +12,9 @@
 
 #include "app/MainClass.h"
 #include "app/PendingOutcome.h"
+#include "common/LocalSettings.h"
 #include "common/MyMessage.h"
+#include "modules/module2/Module2Vm.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 
@@ -61,6 +63,9 @@ private slots:
     void bookingFailureThenRetry();
     void unknownOutcomes_data();
     void unknownOutcomes();
+    void bookingJudge_data();
+    void bookingJudge();
+    void heldLinesComeBack();
     void durationTexts_data();
     void durationTexts();
 
@@ -512,6 +517,104 @@ void TestModule6Vm::unknownOutcomes()
         QCOMPARE(count(kStatus), 1);
         QCOMPARE(count(kBook), 1);
     }
+}
+
+namespace {
+
+// The card's order as the server reads it: {orderId, itemCode, qty} lines.
+orvtest::FakeReply cardOrder(const QString &card, const QJsonArray &lines)
+{
+    return ok(QJsonObject{{"cardInfo", QJsonObject{{"cardNo", card}, {"status", "1"}}}, {"orderList", lines}});
+}
+
+QJsonObject orderLine(const QString &id, const QString &code, double qty)
+{
+    return QJsonObject{{"orderId", id}, {"itemCode", code}, {"qty", qty}};
+}
+
+// 可乐 (I1) once, booked on A08 whose order held line OL0 before.
+QJsonObject bookingMemo()
+{
+    new_item_struct line;
+    line.itemId = "I1";
+    line.itemName = "可乐";
+    line.num = 1;
+    line.price = 5;
+    QJsonObject memo = orv::heldMemo({line}, {{"OL0", 1}});
+    memo.insert("staffNo", "T01");
+    return memo;
+}
+
+}   // namespace
+
+// The booking's check reads that card's order and sees exactly the order before plus the lines
+// sent; another card's order, an empty record or a failure is no read of it.
+void TestModule6Vm::bookingJudge_data()
+{
+    QTest::addColumn<orvtest::FakeReply>("read");
+    QTest::addColumn<int>("seen");
+    const QJsonObject before = orderLine("OL0", "I7", 1);
+    QTest::newRow("booked") << cardOrder("A08", {before, orderLine("OL1", "I1", 1)}) << int(orv::Seen::Effect);
+    QTest::newRow("not yet") << cardOrder("A08", {before}) << int(orv::Seen::NoEffect);
+    QTest::newRow("booked, and another desk's like it") << cardOrder("A08", {before, orderLine("OL1", "I1", 1),
+                                                                           orderLine("OL2", "I1", 1)})
+                                                        << int(orv::Seen::Elsewhere);
+    QTest::newRow("another quantity") << cardOrder("A08", {before, orderLine("OL1", "I1", 2)})
+                                      << int(orv::Seen::Elsewhere);
+    QTest::newRow("card number in another case") << cardOrder("a08", {before, orderLine("OL1", "I1", 1)})
+                                                 << int(orv::Seen::Effect);
+    QTest::newRow("another card's order with the line") << cardOrder("A09", {before, orderLine("OL1", "I1", 1)})
+                                                        << int(orv::Seen::Unread);
+    QTest::newRow("empty record") << ok(QJsonObject()) << int(orv::Seen::Unread);
+    QTest::newRow("no data") << ok() << int(orv::Seen::Unread);
+    QTest::newRow("failure") << failure("忙") << int(orv::Seen::Unread);
+}
+
+void TestModule6Vm::bookingJudge()
+{
+    QFETCH(orvtest::FakeReply, read);
+    QFETCH(int, seen);
+    m_server.routeApi("GET", kCard, read);
+    const orv::Outcome check = EndServerVm::storedBookingCheck("A08", bookingMemo());
+    QCOMPARE(int(check.probe()), seen);
+    QVERIFY(check.keepsMemo);   // its lines outlive a check that stops guarding
+}
+
+// A booking that no longer guards (its row "held"): its lines come back marked when its card is on
+// the page, leave with another card, come back with it; the operator removing them ends the row.
+void TestModule6Vm::heldLinesComeBack()
+{
+    orv::StoredCheck held;
+    held.operation = "serviceBook";
+    held.target = "A08";
+    held.title = "下钟录单";
+    held.label = "手牌A08";
+    held.kind = EndServerVm::kBookingCheck;
+    held.state = orv::PendingOutcome::kHeld;
+    held.memo = bookingMemo();
+    held.startedMs = QDateTime::currentMSecsSinceEpoch() - 25LL * 3600 * 1000;
+    QVERIFY(orv::storeCheck(held));
+    auto vm = endVm(60);
+    vm->addNewItem(0, {{"itemId", "I2"}, {"itemName", "果盘"}, {"price", 20}, {"num", 1}});
+    auto marked = [&] {
+        QStringList out;
+        for (const new_item_struct &line : vm->newItemList()->rows())
+            out << line.itemId + (line.unconfirmed ? "*" : "");
+        return out.join(' ');
+    };
+    m_server.routeApi("GET", kCard, cardOrder("A08", {}));
+    QVERIFY(vm->getOrderInfo("", "A08"));
+    QCOMPARE(marked(), QString("I2 I1*"));
+    m_server.routeApi("GET", kCard, cardOrder("A09", {}));
+    QVERIFY(vm->getOrderInfo("", "A09"));
+    QCOMPARE(marked(), QString("I2"));
+    m_server.routeApi("GET", kCard, cardOrder("A08", {}));
+    QVERIFY(vm->getOrderInfo("", "A08"));
+    QCOMPARE(marked(), QString("I2 I1*"));
+    QCOMPARE(orv::storedChecks().size(), 1);
+    vm->deleteNewItem(1);
+    QCOMPARE(marked(), QString("I2"));
+    QVERIFY(orv::storedChecks().isEmpty());
 }
 
 void TestModule6Vm::durationTexts_data()

@@ -96,6 +96,8 @@ private slots:
     void unreadBaseline_data();
     void unreadBaseline();
     void recall();
+    void recallJudge_data();
+    void recallJudge();
     void addQueneStaffRules_data();
     void addQueneStaffRules();
     void pushesLoadOnce();
@@ -445,6 +447,43 @@ void TestModule9Vm::recall()
         QVERIFY(toasts.done());
         QCOMPARE(count(kRecall), 1);
     }
+}
+
+// The check of a technician's repeated call counts the server's calls of the card exactly: one
+// more than before is the call, none more is not yet, any other count was made elsewhere and is
+// counted from then on. The reads follow one another; -1 is a record without the card.
+void TestModule9Vm::recallJudge_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QList<int>>("reads");
+    QTest::addColumn<QString>("seen");   // E effect, N none yet, X changed elsewhere, U unread
+    QTest::newRow("none, then once more") << 1 << QList<int>{1, 2} << "NE";
+    QTest::newRow("twice more, then ours") << 1 << QList<int>{3, 3, 4} << "XNE";
+    QTest::newRow("the record without the card, then ours") << 1 << QList<int>{-1, 1} << "XE";
+    QTest::newRow("the record unread") << 1 << QList<int>{-2} << "U";
+}
+
+void TestModule9Vm::recallJudge()
+{
+    QFETCH(int, before);
+    QFETCH(QList<int>, reads);
+    QFETCH(QString, seen);
+    const orv::Outcome check = Module9Vm::recallCheck(
+        "3:0030", {{"posNo", "3"}, {"cardNo", "0030"}, {"calls", before}, {"staffNo", "806"}});
+    QString said;
+    for (int calls : reads) {
+        if (calls == -2)
+            m_server.routeApi("GET", kCallInfo, FakeReply::json(R"({"code":"0","msg":"ok","data":{}})"));
+        else if (calls == -1)
+            m_server.routeApi("GET", kCallInfo, ok(QJsonArray{QJsonObject{{"cardNo", "0031"}, {"callNum", 2}}}));
+        else
+            m_server.routeApi("GET", kCallInfo,
+                              ok(QJsonArray{QJsonObject{{"cardNo", "0031"}, {"callNum", 5}},
+                                            QJsonObject{{"cardNo", "0030"}, {"callNum", calls}}}));
+        const orv::Seen s = check.probe();
+        said += s == orv::Seen::Effect ? 'E' : s == orv::Seen::NoEffect ? 'N' : s == orv::Seen::Elsewhere ? 'X' : 'U';
+    }
+    QCOMPARE(said, seen);
 }
 
 void TestModule9Vm::addQueneStaffRules_data()
@@ -872,6 +911,11 @@ void TestModule9Vm::addDialogSubmit()
         QCOMPARE(count(kAdd), 3);
         QCOMPARE(results.count(), 3);
     }
+    // a queue that lists no technicians is a queue: the add goes
+    m_server.routeApi("GET", kList, v5Queue({v5Entry("E1", "0031")}));
+    vm.submit();
+    QCOMPARE(count(kAdd), 4);
+    QCOMPARE(results.at(3).at(0).toBool(), true);
 }
 
 void TestModule9Vm::addDialogLoads()
