@@ -22,6 +22,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
 
@@ -31,6 +32,7 @@ namespace {
 
 NetServer::ClockSource s_clock;
 NetServer::NonceSource s_nonce;
+std::atomic<int> s_postsWaiting{0};   // POSTs whose attempt waits for its reply
 
 qint64 nowMs()
 {
@@ -648,7 +650,11 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
             nonce = getUuid();
         } else {
             nonce = config->postNonce();
-            if (nonce.isEmpty()) {
+            if (s_postsWaiting > 0) {
+                // The stored nonce is out with the POST that waits: a server that refuses a nonce
+                // it has seen would refuse this one as a replay.
+                nonce = getUuid();
+            } else if (nonce.isEmpty()) {
                 nonce = getUuid();
                 config->setPostNonce(nonce);
             }
@@ -696,7 +702,10 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         std::unique_ptr<libcurl> worker(new libcurl);
         const auto connection = QObject::connect(worker.get(), &QThread::finished, wait, &QEventLoop::quit);
         worker->api(url, request.headers, request.method, body, request.path);
+        const bool post = request.method != Get;
+        s_postsWaiting += post ? 1 : 0;
         wait->exec();
+        s_postsWaiting -= post ? 1 : 0;
         // Normally the worker has ended here; an application exit also ends the loop early, and
         // the worker's outcome may only be read once it has.
         worker->wait();

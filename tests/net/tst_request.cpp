@@ -798,10 +798,12 @@ void TestRequest::nestedCallsAndReleasedResults()
 
     QCOMPARE(order, (QStringList{"inner", "outer"}));
     QCOMPARE(guardMsg, QString("inner"));   // the nested waits did not delete it
-    // The inner POST ran inside the outer's wait, so both sent the same stored nonce.
+    // The inner POST ran inside the outer's wait: it sends a nonce of its own, or a server that
+    // refuses a nonce it has seen would refuse it as a replay.
     const auto posts = m_server.requests(FakeCloudServer::api("/t01/outer"));
-    QCOMPARE(posts.first().formValue("nonce"),
-             m_server.requests(FakeCloudServer::api("/t01/inner")).last().formValue("nonce"));
+    QVERIFY(!posts.first().formValue("nonce").isEmpty());
+    QVERIFY(posts.first().formValue("nonce")
+            != m_server.requests(FakeCloudServer::api("/t01/inner")).last().formValue("nonce"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!guard);
 }
