@@ -5,8 +5,9 @@ import "../../../js/Func.js" as Func
 // The confirm button of a room page whose call may end without an answer (`pending`, the view
 // model's orv::PendingWatch): at its left what the check of the room says ("结果未知，正在核对…"),
 // no touch while that check runs, and `checkedDone()` when the check saw the effect, after which
-// the page ends as after a success. `send(fn)` runs the page's save; after an outcome the server
-// never confirmed, the save asks a question first, so it then runs one step after the touch.
+// the page ends as after a success. `send(fn)` runs the page's save one step after the touch, never
+// inside it: the save may ask whether to repeat an outcome the server never confirmed, and waits
+// for the server, and nothing it waits for may end the page under the touch's own handler.
 PageButton {
     id: button
 
@@ -15,10 +16,7 @@ PageButton {
     signal checkedDone()
 
     function send(save) {
-        if (pending && pending.unconfirmed)
-            Func.delay15(button, save);
-        else
-            save();
+        Func.delay15(button, save);
     }
 
     PendingNote {
