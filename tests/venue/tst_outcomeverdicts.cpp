@@ -282,7 +282,7 @@ void TestOutcomeVerdicts::probeReadsNoRoom()
     const QJsonObject answer = detailOf(other);
     QVERIFY(other.isEmpty() || !answer.isEmpty());
     const int appliedBefore = m_fx->applied(call);
-    const int readsBefore = int(m_fx->venue.requestsTo(QStringLiteral("/bba01/getRoomDetail")).size());
+    int readsBefore = 0;   // the room's reads logged when the page is touched
     const bool baseline = action == QLatin1String("ADD_TIME");   // read just before the send
     QTimer spoil;   // the reads go wrong once the send's own read (if any) is answered
     spoil.setInterval(20);
@@ -296,6 +296,8 @@ void TestOutcomeVerdicts::probeReadsNoRoom()
                         [&](QQuickItem *shown) {
                             m_fx->neverApply(call);
                             m_fx->clearToasts();
+                            readsBefore =
+                                int(m_fx->venue.requestsTo(QStringLiteral("/bba01/getRoomDetail")).size());
                             spoil.start();
                             m_fx->tap(m_fx->shown(shown, QStringLiteral("confirmButton")));
                             QVERIFY2(

@@ -519,7 +519,8 @@ void TestUnknownOutcomes::restartDuringTheWait()
                     if (repeat)
                         QVERIFY(m_fx->answerConfirmation(place.send, true));
                     else
-                        place.send();
+                        place.send();   // the save runs a step after the touch, on the page
+                    QVERIFY2(waitFor("the power failing", [&] { return !stored.isEmpty(); }), lastWait());
                 }),
              qPrintable(lastWait()));
     if (QTest::currentTestFailed())
