@@ -519,7 +519,7 @@ void TestUnknownOutcomes::restartDuringTheWait()
                     if (repeat)
                         QVERIFY(m_fx->answerConfirmation(place.send, true));
                     else
-                        place.send();   // the save runs a step after the touch, on the page
+                        place.send();
                     QVERIFY2(waitFor("the power failing", [&] { return !stored.isEmpty(); }), lastWait());
                 }),
              qPrintable(lastWait()));
