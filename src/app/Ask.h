@@ -19,11 +19,18 @@
 // (a background refresh once per failing streak, as any failed refresh).
 //
 // A call that changes state names its pending-outcome check (app/PendingOutcome.h): the send is
-// admitted first (nothing is sent while a check of the same operation on the target runs), its
-// outcome is described and stored before the request goes out, and an unknown outcome starts that
-// check instead of showing the transport's message (also when the view model went during the wait):
+// admitted first (nothing is sent while a check of the same operation on the target runs; after an
+// unconfirmed one the operator is asked, and the answer judged as it is given), then what the road
+// reads and builds from the screen runs (preparedBy: a baseline, the request's body; after the
+// answer, so the body is the screen as it is then), the admission is judged again as it stands
+// (the effect seen meanwhile sends nothing, a change made elsewhere meanwhile asks again and
+// prepares again), its outcome is described and stored before the request goes out, and an
+// unknown outcome starts that check instead of showing the transport's message (also when the view
+// model went during the wait); a refusal of a confirmed repeat puts the first call's check back:
+//   QJsonObject request;
 //   orv::ask(this, [&] { return rooms->leaveRoomNew(request); },
-//            orv::AskOptions().pending(m_pending, roomNo, [&] { return leaveCheck(cards); }));
+//            orv::AskOptions().pending(m_pending, roomNo, [&] { return leaveCheck(cards); })
+//                .preparedBy([&] { request = leaveRequest(); return true; }));
 
 #include "app/PendingOutcome.h"
 #include "common/MyMessage.h"
@@ -51,6 +58,10 @@ struct AskOptions
     bool needsData = false;            // a spoiled success is a failure
     std::function<void()> onFailure;   // after the message, only while the view model lives
     std::function<bool()> admit;       // before the call: false sends nothing
+    // After the admission: reads and builds what the call sends; false sends nothing (it said why).
+    std::function<bool()> prepare;
+    // After the preparation: the admission judged again as it stands now.
+    std::function<PendingWatch::Pass()> recheck;
     // After the admission, just before the call: writes its guard, which the result then ends
     // (an unknown outcome is then neither a message nor onFailure).
     std::function<PendingSend()> guard;
@@ -84,7 +95,15 @@ struct AskOptions
     {
         PendingWatch *w = &watch;
         admit = [w, target] { return w->admitSend(target); };
+        recheck = [w, target] { return w->recheck(target); };
         guard = [w, outcome = std::move(outcome)] { return w->sending(outcome()); };
+        return *this;
+    }
+    // What the call sends is read and built here, after the admission (and again after a question
+    // asked again); false sends nothing.
+    AskOptions &preparedBy(std::function<bool()> then)
+    {
+        prepare = std::move(then);
         return *this;
     }
 };
@@ -95,11 +114,21 @@ auto ask(QObject *vm, F &&call, const AskOptions &options = {})
 {
     using Result = ResultPtr<std::remove_pointer_t<std::invoke_result_t<F>>>;
     QPointer<QObject> alive(vm);
-    if (options.admit && (!options.admit() || !alive))
-        return Result();
+    for (;;) {
+        if (options.admit && (!options.admit() || !alive))
+            return Result();
+        if (options.prepare && (!options.prepare() || !alive))
+            return Result();
+        const PendingWatch::Pass pass = options.recheck ? options.recheck() : PendingWatch::Pass::Go;
+        if (!alive || pass == PendingWatch::Pass::Stop)
+            return Result();
+        if (pass == PendingWatch::Pass::Go)
+            break;
+        // asked again: what was read and built before the new answer is built again after it
+    }
     PendingSend sent = options.guard ? options.guard() : PendingSend();
     Result res(std::forward<F>(call)());
-    sent.ended(res.get());   // whether or not the view model is still there
+    sent.ended(res.get(), options.successCode);   // whether or not the view model is still there
     if (!alive || !res)
         return Result();
     if (options.guard && res->isOutcomeUnknown())

@@ -38,7 +38,9 @@ const QString kStateChecking = QStringLiteral("checking");
 const QString kStateElsewhere = QStringLiteral("elsewhere");
 const QString kStateUnconfirmed = QStringLiteral("unconfirmed");
 const QString kStateUnread = QStringLiteral("unread");
-// An unread verdict reads again this often while the program runs.
+// Changed elsewhere by the end of its schedule, its own effect not seen.
+const QString kStateChangedElsewhere = QStringLiteral("elsewhereUnconfirmed");
+// An unread or changed verdict reads again this often while the program runs.
 constexpr int kSlowPaceMs = 60 * 1000;
 
 QString keyOf(const QString &operation, const QString &target)
@@ -60,6 +62,14 @@ QString headingOf(const QString &title, const QString &label)
 
 // A push probes after this, so that a burst of pushes is one probe.
 constexpr int kPushProbeDelayMs = 200;
+
+// Roads running whose verdicts wait (holdVerdicts).
+int s_holds = 0;
+
+bool unconfirmedState(const QString &state)
+{
+    return state == kStateUnconfirmed || state == kStateUnread || state == kStateChangedElsewhere;
+}
 
 }   // namespace
 
@@ -96,6 +106,59 @@ PendingRegistry *PendingRegistry::instance()
 {
     static PendingRegistry *registry = new PendingRegistry;
     return registry;
+}
+
+// One road's wait on the verdicts: deleted later, so it goes when control is back in the event
+// loop at the level that made it (the nested waits of the road do not delete it).
+class VerdictHold : public QObject
+{
+public:
+    VerdictHold()
+        : QObject(PendingRegistry::instance())
+    {
+        ++s_holds;
+    }
+    ~VerdictHold() override
+    {
+        if (--s_holds == 0)
+            QMetaObject::invokeMethod(PendingRegistry::instance(), &PendingOutcome::tellAllHeld,
+                                      Qt::QueuedConnection);
+    }
+};
+
+void PendingOutcome::holdVerdicts()
+{
+    (new VerdictHold)->deleteLater();
+}
+
+void PendingOutcome::tellAllHeld()
+{
+    QList<QPointer<PendingOutcome>> checks;
+    for (PendingOutcome *check : qAsConst(s_checks))
+        checks << check;
+    for (const QPointer<PendingOutcome> &check : qAsConst(checks)) {
+        if (s_holds > 0)
+            return;   // a road began meanwhile: the rest waits for it
+        if (check)
+            check->tellHeld();
+    }
+}
+
+void PendingOutcome::tell(std::function<void()> effect)
+{
+    if (s_holds > 0 && registered())
+        m_told.append(std::move(effect));
+    else
+        effect();
+}
+
+void PendingOutcome::tellHeld()
+{
+    const QPointer<PendingOutcome> self(this);
+    while (self && !m_told.isEmpty() && registered()) {
+        const std::function<void()> effect = m_told.takeFirst();
+        effect();
+    }
 }
 
 PendingOutcome *PendingOutcome::find(const QString &operation, const QString &target)
@@ -182,7 +245,22 @@ int PendingOutcome::restoreStored()
         PendingOutcome *check =
             add(stored.operation, stored.title, stored.target, std::move(outcome), nullptr, stored.startedMs);
         ++restored;
-        if (check->m_outcome.probe) {
+        if (!check->m_outcome.probe || unconfirmedState(stored.state)) {
+            // it guards the repeat as it did; nothing can read it, or only the slow reads go on
+            check->m_state = Unconfirmed;
+            check->m_unread = stored.state == kStateUnread;
+            check->m_changed = stored.state == kStateChangedElsewhere;
+            check->m_read = !check->m_unread;
+            if (!check->m_outcome.probe)
+                check->m_unread = check->m_changed = false;
+            const bool slow = check->readsSlowly();
+            qWarning().noquote() << "pending outcome:" << stored.operation << check->logTarget()
+                                 << (!check->m_outcome.probe ? "stored before a restart, no way to check it: unconfirmed"
+                                     : slow ? "stored unconfirmed before a restart: guarded, read again at a slow pace"
+                                            : "stored unconfirmed before a restart: guarded");
+            if (slow)
+                check->m_slowTimer->start();
+        } else {
             qWarning().noquote() << "pending outcome:" << stored.operation << check->logTarget()
                                  << "stored before a restart, checking the server again";
             if (stored.state == kStateElsewhere)
@@ -190,12 +268,6 @@ int PendingOutcome::restoreStored()
             check->store();   // a row still "sending" is a check now
             check->listenForPushes();
             check->scheduleNext();
-        } else {
-            // nothing can read it: it guards the repeat, as a check that ended unconfirmed
-            qWarning().noquote() << "pending outcome:" << stored.operation << check->logTarget()
-                                 << "stored before a restart, no way to check it: unconfirmed";
-            check->m_state = Unconfirmed;
-            check->m_unread = stored.state == kStateUnread;
         }
         emit PendingRegistry::instance()->changed(stored.operation, stored.target);
     }
@@ -216,17 +288,15 @@ int countChecks(const std::function<bool(const PendingOutcome &)> &held,
     return count;
 }
 
-bool unconfirmedState(const QString &state)
-{
-    return state == kStateUnconfirmed || state == kStateUnread;
-}
-
 }   // namespace
 
 int PendingOutcome::runningCount()
 {
-    return countChecks([](const PendingOutcome &check) { return check.state() != Unconfirmed; },
-                       [](const QString &state) { return state != kHeld && !unconfirmedState(state); });
+    return countChecks(
+        [](const PendingOutcome &check) {
+            return check.state() == Sending || check.state() == Checking || check.state() == Elsewhere;
+        },
+        [](const QString &state) { return state != kHeld && !unconfirmedState(state); });
 }
 
 int PendingOutcome::unconfirmedCount()
@@ -247,23 +317,37 @@ PendingOutcome *PendingOutcome::add(const QString &operation, const QString &tit
 PendingOutcome *PendingOutcome::beginSend(const QString &operation, const QString &title,
                                           const QString &target, Outcome outcome, QObject *owner)
 {
-    // the row written next replaces the old one's: the target is guarded throughout
-    if (PendingOutcome *old = find(operation, target))
-        old->remove(false);
+    // the row written next replaces the old one's: the target is guarded throughout; the old check
+    // waits aside, to come back if the server refuses this call
+    PendingOutcome *old = find(operation, target);
+    if (old)
+        old->detach();
     PendingOutcome *check =
         add(operation, title, target, std::move(outcome), owner, QDateTime::currentMSecsSinceEpoch());
+    check->m_predecessor = old;
     check->m_state = Sending;
     check->store();
     emit PendingRegistry::instance()->changed(operation, target);
     return check;
 }
 
-void PendingOutcome::sendEnded(bool unknown)
+void PendingOutcome::sendEnded(SendEnd end)
 {
     // a restart (forgetAll) may have taken the guard over meanwhile
-    if (m_state != Sending || find(m_operation, m_target) != this)
+    if (m_state != Sending || !registered()) {
+        dropPredecessor();
         return;
-    if (!unknown) {
+    }
+    if (end == SendEnd::Refused && m_predecessor) {
+        // a confirmed repeat the server refused: the first call's outcome is as unknown as before
+        PendingOutcome *old = m_predecessor;
+        m_predecessor = nullptr;
+        remove(false);
+        old->reinstate();
+        return;
+    }
+    dropPredecessor();
+    if (end != SendEnd::Unknown) {
         remove();
         return;
     }
@@ -288,8 +372,49 @@ PendingOutcome *PendingOutcome::begin(const QString &operation, const QString &t
 {
     PendingOutcome *check = beginSend(operation, title, target, std::move(outcome), owner);
     const QPointer<PendingOutcome> self(check);
-    check->sendEnded(true);
+    check->sendEnded(SendEnd::Unknown);
     return self;
+}
+
+void PendingOutcome::detach()
+{
+    const QString key = keyOf(m_operation, m_target);
+    if (s_checks.value(key) == this)
+        s_checks.remove(key);
+    m_stepTimer->stop();
+    m_pushTimer->stop();
+    m_slowTimer->stop();
+    m_stepDue = false;
+    m_pushDue = false;
+    m_told.clear();
+}
+
+void PendingOutcome::reinstate()
+{
+    if (PendingOutcome *other = find(m_operation, m_target))
+        other->remove(false);
+    s_checks.insert(keyOf(m_operation, m_target), this);
+    store();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << "the repeat was refused: the first call is guarded again";
+    if (probing())
+        scheduleNext();
+    else if (readsSlowly())
+        m_slowTimer->start();
+    emit PendingRegistry::instance()->changed(m_operation, m_target);
+}
+
+void PendingOutcome::dropPredecessor()
+{
+    if (!m_predecessor)
+        return;
+    m_predecessor->remove(false);
+    m_predecessor = nullptr;
+}
+
+bool PendingOutcome::registered() const
+{
+    return s_checks.value(keyOf(m_operation, m_target)) == this;
 }
 
 StoredCheck PendingOutcome::row(const QString &state) const
@@ -315,13 +440,14 @@ void PendingOutcome::store() const
         state = kStateSending;
         break;
     case Checking:
+    case Done:   // its row goes once the effect is said
         state = kStateChecking;
         break;
     case Elsewhere:
         state = kStateElsewhere;
         break;
     case Unconfirmed:
-        state = m_unread ? kStateUnread : kStateUnconfirmed;
+        state = m_unread ? kStateUnread : m_changed ? kStateChangedElsewhere : kStateUnconfirmed;
         break;
     }
     if (!storeCheck(row(state)))
@@ -361,7 +487,7 @@ void PendingOutcome::listenForPushes()
         return;
     m_listening = true;
     connect(MainClass::getInstance(), &MainClass::mqttSignal, this, [this](const QString &topic, const QString &) {
-        if (!probing() || !m_outcome.topics(topic))
+        if (!probing() || !registered() || !m_outcome.topics(topic))
             return;
         if (m_probing)
             m_pushDue = true;
@@ -381,6 +507,7 @@ QString PendingOutcome::stateNote() const
 {
     switch (m_state) {
     case Sending:
+    case Done:
         return QString();
     case Checking:
         return pending::kChecking;
@@ -389,7 +516,7 @@ QString PendingOutcome::stateNote() const
     case Unconfirmed:
         break;
     }
-    return m_unread ? pending::kUnread : pending::kUnconfirmed;
+    return m_unread ? pending::kUnread : m_changed ? elsewhereNote() : pending::kUnconfirmed;
 }
 
 QString PendingOutcome::elsewhereNote() const
@@ -409,6 +536,19 @@ QString PendingOutcome::logTarget() const
     return m_target.left(colon + 1) + maskCardNo(m_target.mid(colon + 1));
 }
 
+bool PendingOutcome::dayOld() const
+{
+    return QDateTime::currentMSecsSinceEpoch() - m_startedAtMs > kStoredForMs;
+}
+
+void PendingOutcome::expire()
+{
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << (m_outcome.keepsMemo ? "a day old: no longer guarded, its memo held"
+                                                 : "a day old: no longer guarded");
+    end();
+}
+
 void PendingOutcome::scheduleNext()
 {
     if (!probing() || m_nextStep >= m_steps.size())
@@ -419,6 +559,8 @@ void PendingOutcome::scheduleNext()
 
 void PendingOutcome::onStep()
 {
+    if (!registered())
+        return;
     if (m_probing) {
         m_stepDue = true;   // taken when the running probe returns
         return;
@@ -428,7 +570,7 @@ void PendingOutcome::onStep()
 
 bool PendingOutcome::probeNow()
 {
-    if (!probing())
+    if (!probing() || !registered())
         return false;
     if (m_probing) {
         m_pushDue = true;
@@ -439,7 +581,7 @@ bool PendingOutcome::probeNow()
 }
 
 // The probe waits for the server in a nested loop: timers and pushes go on meanwhile and only
-// note what they would have done; the check may be dropped (clearAll) during the wait.
+// note what they would have done; the check may be dropped (clearAll) or replaced during the wait.
 void PendingOutcome::runProbe(bool scheduled)
 {
     const bool last = scheduled && m_nextStep >= m_steps.size() - 1;
@@ -457,8 +599,9 @@ void PendingOutcome::runProbe(bool scheduled)
         return;
     m_probing = false;
     m_read = m_read || seen != Seen::Unread;
-    if (!probing() || find(m_operation, m_target) != this)
+    if (!probing() || !registered())
         return;
+    noteMemo();
     if (seen == Seen::Effect) {
         effectSeen();
         return;
@@ -489,14 +632,40 @@ void PendingOutcome::runProbe(bool scheduled)
     }
 }
 
+// A probe moved what the check keeps (a baseline rebased): the stored row follows.
+void PendingOutcome::noteMemo()
+{
+    if (!m_outcome.memoNow)
+        return;
+    const QJsonObject now = m_outcome.memoNow();
+    if (now == m_outcome.memo)
+        return;
+    m_outcome.memo = now;
+    store();
+}
+
 void PendingOutcome::effectSeen()
+{
+    m_stepTimer->stop();
+    m_pushTimer->stop();
+    m_slowTimer->stop();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "done at the server"
+                         << (m_outcome.receipt.isEmpty() ? QString() : QStringLiteral("(no receipt printed)"));
+    if (s_holds > 0) {
+        // a road runs (a question may be open on it): nothing may be sent now, it is said afterwards
+        m_state = Done;
+        tell([this] { sayDone(); });
+        return;
+    }
+    sayDone();
+}
+
+void PendingOutcome::sayDone()
 {
     const QString done = m_outcome.doneText.isEmpty()
         ? QStringLiteral("%1已完成").arg(heading())
         : m_outcome.doneText;
     const QString note = m_outcome.receipt.isEmpty() ? done : QStringLiteral("%1，%2").arg(done, m_outcome.receipt);
-    qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "done at the server"
-                         << (m_outcome.receipt.isEmpty() ? QString() : QStringLiteral("(no receipt printed)"));
     if (m_outcome.receipt.isEmpty())
         MyMessage::getInstance()->showOk(note);
     else
@@ -517,59 +686,82 @@ void PendingOutcome::neverSeen()
     m_unread = !m_read;
     m_stepTimer->stop();
     m_pushTimer->stop();
-    if (m_unread && m_outcome.probe)
+    if (readsSlowly())
         m_slowTimer->start();
     store();   // it still guards a repeat after a restart
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                          << (m_unread ? "the server could not be read by the last check: unconfirmed"
                                       : "not seen at the server by the last check: unconfirmed");
-    MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
-    const QPointer<QObject> owner = m_owner;
-    const std::function<void()> then = m_outcome.onNoEffect;
-    const QString operation = m_operation;
-    const QString target = m_target;
-    if (owner && then)
-        then();
-    emit PendingRegistry::instance()->changed(operation, target);
+    tell([this] {
+        MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
+        const QPointer<PendingOutcome> self(this);
+        if (m_owner && m_outcome.onNoEffect)
+            m_outcome.onNoEffect();
+        if (self)
+            emit PendingRegistry::instance()->changed(m_operation, m_target);
+    });
 }
 
 // The target changed otherwise: said once; the check goes on (its own late effect may still show)
 // and a repeat asks first meanwhile.
 void PendingOutcome::seenElsewhere()
 {
-    if (m_state != Elsewhere) {
+    ++m_elsewhereSeen;
+    const bool first = m_state != Elsewhere;
+    if (first) {
         m_state = Elsewhere;
         store();
         qWarning().noquote()
             << "pending outcome:" << m_operation << logTarget()
             << "the target was changed by another operation: still checking, a repeat asks first";
-        MyMessage::getInstance()->ShowError(elsewhereNote());
-        emit PendingRegistry::instance()->changed(m_operation, m_target);
     }
-    if (m_owner && m_outcome.onElsewhere)
-        m_outcome.onElsewhere();
+    tell([this, first] {
+        if (first)
+            MyMessage::getInstance()->ShowError(elsewhereNote());
+        const QPointer<PendingOutcome> self(this);
+        if (m_owner && m_outcome.onElsewhere)
+            m_outcome.onElsewhere();
+        if (first && self)
+            emit PendingRegistry::instance()->changed(m_operation, m_target);
+    });
 }
 
-// Neither done nor surely undone by its end: the check settles without guarding a repeat, and says
-// why.
+// Changed elsewhere and its own effect not seen by its end: it stays unconfirmed (a repeat asks
+// first) and reads again at the slow pace, so its own effect landing later is still said.
 void PendingOutcome::settleElsewhere(bool say)
 {
-    const QString note = elsewhereNote();
+    m_state = Unconfirmed;
+    m_changed = true;
+    m_unread = false;
+    m_stepTimer->stop();
+    m_pushTimer->stop();
+    if (readsSlowly())
+        m_slowTimer->start();
+    store();
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
-                         << "changed by another operation, own effect not seen: left to the operator";
-    if (say)
-        MyMessage::getInstance()->ShowError(note);
-    const QString operation = m_operation;
-    const QString target = m_target;
-    end();
-    emit PendingRegistry::instance()->settled(operation, target, note);
+                         << "changed by another operation, own effect not seen by the last check:"
+                            " unconfirmed, read again at a slow pace";
+    tell([this, say] {
+        if (say)
+            MyMessage::getInstance()->ShowError(elsewhereNote());
+        const QPointer<PendingOutcome> self(this);
+        if (m_owner && m_outcome.onNoEffect)
+            m_outcome.onNoEffect();
+        if (self)
+            emit PendingRegistry::instance()->changed(m_operation, m_target);
+    });
 }
 
-// An unread verdict reads again at the slow pace: a read settles it with the usual texts.
+// An unread or changed verdict reads again at the slow pace: its own effect ends it as done; an
+// unread one settles with the usual texts once a read succeeds.
 void PendingOutcome::readAgain()
 {
-    if (m_probing || !unread() || find(m_operation, m_target) != this)
+    if (m_probing || !readsSlowly() || !registered())
         return;
+    if (dayOld()) {
+        expire();
+        return;
+    }
     m_probing = true;
     const QPointer<PendingOutcome> self(this);
     Seen seen = Seen::Unread;
@@ -580,31 +772,54 @@ void PendingOutcome::readAgain()
     if (!self)
         return;
     m_probing = false;
-    if (!unread() || find(m_operation, m_target) != this || seen == Seen::Unread)
+    if (!readsSlowly() || !registered() || seen == Seen::Unread)
         return;
-    m_slowTimer->stop();
     m_read = true;
+    noteMemo();
     switch (seen) {
     case Seen::Effect:
         effectSeen();
         return;
-    case Seen::Elsewhere:
-        settleElsewhere(true);
+    case Seen::Elsewhere: {
+        ++m_elsewhereSeen;
+        const bool first = !m_changed;
+        if (first) {
+            m_unread = false;
+            m_changed = true;
+            store();
+            qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                                 << "read again: changed by another operation, unconfirmed";
+        }
+        tell([this, first] {
+            if (first)
+                MyMessage::getInstance()->ShowError(elsewhereNote());
+            const QPointer<PendingOutcome> self(this);
+            if (m_owner && m_outcome.onElsewhere)
+                m_outcome.onElsewhere();
+            if (first && self)
+                emit PendingRegistry::instance()->changed(m_operation, m_target);
+        });
         return;
+    }
     default:
         break;
     }
+    if (!m_unread)
+        return;   // changed elsewhere: its own effect may still come
+    m_slowTimer->stop();
     m_unread = false;
     store();
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                          << "read again after the server came back: not seen, unconfirmed";
-    MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
-    emit PendingRegistry::instance()->changed(m_operation, m_target);
+    tell([this] {
+        MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
+        emit PendingRegistry::instance()->changed(m_operation, m_target);
+    });
 }
 
 void PendingOutcome::end()
 {
-    if (!m_outcome.keepsMemo || find(m_operation, m_target) != this) {
+    if (!m_outcome.keepsMemo || !registered()) {
         remove();
         return;
     }
@@ -616,14 +831,16 @@ void PendingOutcome::end()
 
 void PendingOutcome::remove(bool dropStored)
 {
-    const QString key = keyOf(m_operation, m_target);
-    if (s_checks.value(key) == this) {
-        s_checks.remove(key);
+    if (registered()) {
+        s_checks.remove(keyOf(m_operation, m_target));
         if (dropStored)
             dropStoredCheck(m_operation, m_target);
     }
+    dropPredecessor();
     m_state = Unconfirmed;   // no further probe or step
     m_unread = false;
+    m_changed = false;
+    m_told.clear();
     m_stepTimer->stop();
     m_pushTimer->stop();
     m_slowTimer->stop();
@@ -642,7 +859,6 @@ PendingWatch::PendingWatch(QObject *vm, QString operation, QString title)
     PendingRegistry *registry = PendingRegistry::instance();
     connect(registry, &PendingRegistry::changed, this, &PendingWatch::onChanged);
     connect(registry, &PendingRegistry::effectSeen, this, &PendingWatch::onEffect);
-    connect(registry, &PendingRegistry::settled, this, &PendingWatch::onSettled);
 }
 
 void PendingWatch::setTarget(const QString &target)
@@ -650,9 +866,15 @@ void PendingWatch::setTarget(const QString &target)
     if (target == m_target)
         return;
     m_target = target;
-    m_passed.clear();
+    clearPass();
     m_doneNote.clear();
     emit changed();
+}
+
+void PendingWatch::clearPass()
+{
+    m_passed.clear();
+    m_asked.clear();
 }
 
 bool PendingWatch::checking() const
@@ -667,66 +889,124 @@ bool PendingWatch::unconfirmed() const
     return check && check->state() == PendingOutcome::Unconfirmed;
 }
 
+bool PendingWatch::asksFirst() const
+{
+    const PendingOutcome *check = PendingOutcome::find(m_operation, m_target);
+    return check && check->asksFirst();
+}
+
 QString PendingWatch::note() const
 {
     const PendingOutcome *check = PendingOutcome::find(m_operation, m_target);
-    if (check && check->state() != PendingOutcome::Sending)
+    if (check && check->state() != PendingOutcome::Sending && check->state() != PendingOutcome::Done)
         return check->stateNote();
     return m_doneNote;
 }
 
 bool PendingWatch::admit(const QString &target)
 {
+    PendingOutcome::holdVerdicts();
     setTarget(target);
-    PendingOutcome *check = PendingOutcome::find(m_operation, target);
-    if (!check) {
-        if (!m_doneNote.isEmpty()) {
-            m_doneNote.clear();
-            emit changed();
+    clearPass();
+    const QPointer<PendingWatch> self(this);
+    for (;;) {
+        PendingOutcome *check = PendingOutcome::find(m_operation, target);
+        if (check && check->state() == PendingOutcome::Unconfirmed && check->dayOld()) {
+            check->expire();
+            continue;
         }
+        if (!check) {
+            m_askAgain = false;
+            if (!m_doneNote.isEmpty()) {
+                m_doneNote.clear();
+                emit changed();
+            }
+            return true;
+        }
+        if (check->state() == PendingOutcome::Done)
+            return false;   // seen done: said once the road has returned
+        if (!check->asksFirst()) {
+            MyMessage::getInstance()->ShowError(
+                QStringLiteral("%1：正在核对上次操作的结果，请稍候").arg(check->heading()));
+            return false;
+        }
+        // The confirmation draws markup: the target's name comes from the server or the operator.
+        // Asked again, it names what was read since (the page shows it too).
+        const QString heading = check->heading().toHtmlEscaped();
+        const QString question = m_askAgain
+            ? QStringLiteral("%1：%2。服务器未确认上次的操作，再次提交可能重复记账。确定再次提交吗？")
+                  .arg(heading, check->stateNote().toHtmlEscaped())
+            : QStringLiteral("%1：服务器未确认上次的操作，再次提交可能重复记账。确定再次提交吗？").arg(heading);
+        m_askAgain = false;
+        const QPointer<PendingOutcome> asked(check);
+        const int elsewhereBefore = check->elsewhereSeen();
+        const int effectsBefore = m_effects;
+        const int answer = MainClass::getInstance()->showMsgConfirm(QStringLiteral("提示"), question);
+        if (!self || answer != 1)
+            return false;
+        // the check went on meanwhile: the answer is judged against what it knows now
+        if (m_effects != effectsBefore || (asked && asked->state() == PendingOutcome::Done))
+            return false;   // its effect was seen: nothing is sent, the done text is said
+        if (!asked || PendingOutcome::find(m_operation, target) != asked)
+            continue;   // replaced or gone: judged afresh
+        if (asked->elsewhereSeen() != elsewhereBefore) {
+            asked->tellHeld();   // what was read is said and shown before the question comes again
+            if (!self)
+                return false;
+            m_askAgain = true;
+            continue;
+        }
+        // the guard stays: the repeat's own row replaces it as the repeat is sent
+        qWarning().noquote() << "pending outcome:" << m_operation << asked->logTarget()
+                             << "to be sent again, the operator confirmed";
+        setTarget(target);
+        m_passed = target;
+        m_asked = asked;
+        m_elsewhereAtAnswer = asked->elsewhereSeen();
+        m_effectsAtAnswer = m_effects;
+        m_doneNote.clear();
+        emit changed();
         return true;
     }
-    if (!check->asksFirst()) {
-        MyMessage::getInstance()->ShowError(
-            QStringLiteral("%1：正在核对上次操作的结果，请稍候").arg(check->heading()));
-        return false;
+}
+
+PendingWatch::Pass PendingWatch::recheck(const QString &target)
+{
+    PendingOutcome *check = PendingOutcome::find(m_operation, target);
+    if (!confirmed(target)) {
+        // admitted without a check: one begun meanwhile is judged by a new admission
+        if (!check)
+            return Pass::Go;
+        clearPass();
+        return Pass::AskAgain;
     }
-    // The confirmation draws markup: the target's name comes from the server or the operator.
-    const QPointer<PendingWatch> self(this);
-    const int answer = MainClass::getInstance()->showMsgConfirm(
-        QStringLiteral("提示"),
-        QStringLiteral("%1：服务器未确认上次的操作，再次提交可能重复记账。确定再次提交吗？")
-            .arg(check->heading().toHtmlEscaped()));
-    if (!self || answer != 1)
-        return false;
-    // the dialog waited: the check may have gone or been replaced meanwhile
-    check = PendingOutcome::find(m_operation, target);
-    if (check && !check->asksFirst())
-        return false;
-    // the guard stays: the repeat's own row replaces it as the repeat is sent
-    if (check)
-        qWarning().noquote() << "pending outcome:" << m_operation << check->logTarget()
-                             << "to be sent again, the operator confirmed";
-    setTarget(target);
-    m_passed = target;
-    m_doneNote.clear();
-    emit changed();
-    return true;
+    if (m_effects != m_effectsAtAnswer || (check && check->state() == PendingOutcome::Done)) {
+        clearPass();   // its effect was seen after the answer: nothing is sent
+        return Pass::Stop;
+    }
+    if (!m_asked || check != m_asked) {
+        clearPass();   // replaced or gone meanwhile: judged afresh
+        return Pass::AskAgain;
+    }
+    if (check->elsewhereSeen() != m_elsewhereAtAnswer) {
+        clearPass();
+        check->tellHeld();
+        m_askAgain = true;
+        return Pass::AskAgain;
+    }
+    return Pass::Go;
 }
 
 bool PendingWatch::admitSend(const QString &target)
 {
-    if (!m_passed.isEmpty() && m_passed == target && target == m_target) {
-        const PendingOutcome *check = PendingOutcome::find(m_operation, target);
-        if (!check || check->asksFirst())
-            return true;
-    }
+    if (confirmed(target) && target == m_target)
+        return recheck(target) == Pass::Go;   // otherwise the next send asks again
     return admit(target);
 }
 
 PendingSend PendingWatch::sending(Outcome outcome)
 {
-    m_passed.clear();
+    clearPass();
     m_doneNote.clear();
     return PendingSend(
         PendingOutcome::beginSend(m_operation, m_title, m_target, std::move(outcome), parent()));
@@ -738,18 +1018,11 @@ void PendingWatch::onChanged(const QString &operation, const QString &target)
         emit changed();
 }
 
-void PendingWatch::onSettled(const QString &operation, const QString &target, const QString &note)
-{
-    if (operation != m_operation || target != m_target)
-        return;
-    m_doneNote = note;
-    emit changed();
-}
-
 void PendingWatch::onEffect(const QString &operation, const QString &target, const QString &note)
 {
     if (operation != m_operation || target != m_target)
         return;
+    ++m_effects;
     m_doneNote = note;
     emit changed();
     emit done();

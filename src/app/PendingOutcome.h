@@ -27,12 +27,24 @@
 //   onEffect runs (it treats the call as done) and the watch emits done();
 // - the target changed otherwise (Seen::Elsewhere): the elsewhere text is said, the check goes on
 //   probing to the end of its schedule (its own late effect still ends it as done) and meanwhile a
-//   send of the operation asks first, as after an unconfirmed one; at the end it settles with that
-//   text and guards nothing more;
+//   send of the operation asks first; at the end it is unconfirmed: it keeps guarding and reads
+//   again at the slow pace, so its own late effect is still seen and said;
 // - no effect by the last probe: "服务器未确认该操作" (or, when no probe could read the target at
 //   all, "无法核对操作结果（服务器无应答），请在服务器恢复后核对", after which it reads again at a slow
 //   pace until a read settles it); onNoEffect runs; the next send of the operation on that target
 //   asks first for a confirmation that a repeat may be booked twice.
+//
+// A check stops guarding only when its own effect is seen, when the operator confirms a repeat (the
+// repeat's row replaces it; a repeat the server refuses puts it back as it was), or a day after
+// its call (dropped at the next restart; a kept memo stays "held").
+//
+// The answer is judged when it is given: while the repeat question is open the check goes on, and
+// the operator's "yes" sends nothing when the effect has been seen meanwhile (the done text is said
+// instead), asks again when the target was changed elsewhere meanwhile, and sends only when the
+// outcome is still unknown; the same holds up to the send (a baseline read after the answer).
+// What a check concludes (toasts, the view model's callbacks, the watch's signals that close or
+// change a page) waits while a watched road runs (from its admission until control is back in the
+// event loop, holdVerdicts()), so no page goes under a handler of its own that is still running.
 //
 // The check probes at once and then at the steps of the schedule after the time-out (3, 10, 30, 60
 // and 120 s), and after each push whose topic the outcome names; only the last step decides that
@@ -44,10 +56,12 @@
 // what exists then; what the screen does once the outcome is unknown goes in whenUnknown) and
 // stored as "sending" (operation, target, texts, the request and the memo of `restorable`). A
 // success or a failure the server stated removes it, an unknown outcome makes it the check, also
-// when the view model has gone meanwhile. A restart (after a login, restoreStored()) begins every
-// stored check less than a day old again through the restorer its kind registered (addRestorer, at
-// start-up), a row still "sending" too; one without a restorer comes back unconfirmed. A confirmed
-// repeat replaces the stored guard with its own "sending" row in one write.
+// when the view model has gone meanwhile. A restart (after a login, restoreStored()) brings every
+// stored check less than a day old back in the state it was stored in, through the restorer its
+// kind registered (addRestorer, at start-up): one still running (or "sending") checks again, an
+// unconfirmed one guards, an unread one or one changed elsewhere reads again at the slow pace; one
+// without a restorer comes back unconfirmed. A confirmed repeat replaces the stored guard with its
+// own "sending" row in one write.
 
 #include <QJsonObject>
 #include <QObject>
@@ -94,7 +108,8 @@ Probe probe(Result *(Service::*call)(const QJsonObject &), QJsonObject query, Te
 
 // An add judged by a count its probe reads (hours, entries): exactly the baseline plus this add is
 // the effect, the baseline alone is none yet, and any other count was made elsewhere and becomes the
-// baseline, so this add landing later is still seen. Copies share the baseline.
+// baseline, so this add landing later is still seen. Copies share the baseline; the check stores
+// it again when it moves (Outcome::memoFollows), so a restart judges against it too.
 class CountAdded
 {
 public:
@@ -112,6 +127,7 @@ public:
         *m_before = now;
         return Seen::Elsewhere;
     }
+    qint64 before() const { return *m_before; }
 
 private:
     std::shared_ptr<qint64> m_before;
@@ -135,6 +151,7 @@ struct Outcome
     std::function<void()> onNoEffect;    // it never showed (only while the view model lives)
     std::function<void()> onUnknown;     // the call ended without an answer (only while it lives)
     std::function<void()> onElsewhere;   // a probe saw Elsewhere (each time, only while it lives)
+    std::function<QJsonObject()> memoNow;   // the memo as the probes have left it (a rebased baseline)
     bool keepsMemo = false;              // the memo outlives a check that stops guarding
     QString kind;                        // the restorer that rebuilds the check after a restart
     QJsonObject memo;                    // what that restorer needs (and screens read back)
@@ -154,8 +171,8 @@ struct Outcome
         return *this;
     }
     // The probe answered Seen::Elsewhere: this text is said, and the check keeps probing to the end
-    // of its schedule (its own late effect may still land); until then a repeat asks first, then it
-    // settles with this text and guards nothing, the repeat being the operator's decision.
+    // of its schedule (its own late effect may still land) and is then unconfirmed, reading again at
+    // the slow pace; a repeat asks first throughout, and this text is its note.
     Outcome &elsewhereSays(QString text)
     {
         elsewhereText = std::move(text);
@@ -204,6 +221,13 @@ struct Outcome
         memo = std::move(memoData);
         return *this;
     }
+    // What a probe changed in the memo (a baseline moved by a change made elsewhere): read after
+    // each probe, stored with the check whenever it differs from the memo it holds.
+    Outcome &memoFollows(std::function<QJsonObject()> current)
+    {
+        memoNow = std::move(current);
+        return *this;
+    }
     // The request that went out, kept with the check (its secrets and card numbers masked).
     Outcome &sent(const QString &path, const QJsonObject &data);
 };
@@ -228,7 +252,10 @@ class PendingOutcome : public QObject
 
 public:
     // Sending: written ahead, the call waits. Elsewhere: probing on, the target changed otherwise.
-    enum State { Checking, Unconfirmed, Sending, Elsewhere };
+    // Done: the effect was seen while verdicts wait (holdVerdicts); said and gone once they are told.
+    enum State { Checking, Unconfirmed, Sending, Elsewhere, Done };
+    // How a watched call ended: answered with its success code, answered otherwise, or no answer.
+    enum class SendEnd { Succeeded, Refused, Unknown };
     // Rebuilds the check of a stored outcome of its kind (probe, texts) after a restart.
     using Restorer = std::function<Outcome(const QString &target, const QJsonObject &memo)>;
 
@@ -241,7 +268,8 @@ public:
     static void setSchedule(QVector<int> msAfterTimeout);
     static QVector<int> schedule();
     static QVector<int> defaultSchedule();
-    // How often a check that could not read its target reads again (ms; 0 restores the minute).
+    // How often a check that could not read its target, or whose target was changed elsewhere by
+    // the end of its schedule, reads again (ms; 0 restores the minute).
     static void setSlowPace(int ms);
     static int slowPace();
     // Drops every check without a word, and the stored ones (tests).
@@ -253,25 +281,35 @@ public:
     // Register::init does it, e.g. addRestorer(orv::clock::kAddCheck, &orv::clock::addCheck).
     static void addRestorer(const QString &kind, Restorer restorer);
     // Begins the stored checks that are not held in memory again (a restart; after a login, since
-    // probes need a signed session): those less than a day old through their kind's restorer, or
-    // unconfirmed when it has none; older ones are dropped (kept "held" when their outcome keeps
-    // its memo). Gives the number brought back.
+    // probes need a signed session), each in the state it was stored in: those less than a day old
+    // through their kind's restorer, or unconfirmed when it has none; older ones are dropped (kept
+    // "held" when their outcome keeps its memo). Gives the number brought back.
     static int restoreStored();
     // Checks held or stored and not resolved: running (sending, checking, changed elsewhere and
-    // still probing) and those the server did not confirm (unconfirmed or unread).
+    // still probing) and those the server did not confirm (unconfirmed, unread, or changed
+    // elsewhere by the end of their schedule).
     static int runningCount();
     static int unconfirmedCount();
     static int unresolvedCount() { return runningCount() + unconfirmedCount(); }
     // The stored state of a check that no longer guards but whose memo is kept (keptWhenEnded).
     static const QString kHeld;
 
+    // What checks conclude from now on waits until control is back in the event loop at the level
+    // of the caller (a watched road has then returned): the state changes at once, what is said and
+    // done about it (toasts, callbacks, the watches' signals) afterwards, in order.
+    static void holdVerdicts();
+
     QString operation() const { return m_operation; }
     QString target() const { return m_target; }
     State state() const { return m_state; }
     // Unconfirmed, and no probe could read the target at all (it reads again at the slow pace).
     bool unread() const { return m_state == Unconfirmed && m_unread; }
+    // Unconfirmed after its target was changed elsewhere (it reads again at the slow pace).
+    bool changedElsewhere() const { return m_state == Unconfirmed && m_changed; }
     // A send of the operation asks the operator first (unconfirmed, or changed elsewhere).
     bool asksFirst() const { return m_state == Unconfirmed || m_state == Elsewhere; }
+    // How many reads have found the target changed elsewhere so far.
+    int elsewhereSeen() const { return m_elsewhereSeen; }
     // The note of the state: checking, unconfirmed, unread or the elsewhere text ("" while sending).
     QString stateNote() const;
     QString label() const { return m_outcome.label; }
@@ -280,11 +318,13 @@ public:
     // "开房（房间103）"
     QString heading() const;
 
-    // Writes the guard of a call about to be sent (replacing any for the same key in one step).
+    // Writes the guard of a call about to be sent (replacing any for the same key in one step; the
+    // one replaced comes back if the server refuses the call).
     static PendingOutcome *beginSend(const QString &operation, const QString &title, const QString &target,
                                      Outcome outcome, QObject *owner);
-    // The sent call ended: an unknown outcome starts the check, any other end removes the guard.
-    void sendEnded(bool unknown);
+    // The sent call ended: an unknown outcome starts the check; a refusal puts back the check it
+    // replaced (or removes the guard); a success removes the guard.
+    void sendEnded(SendEnd end);
     // Starts the check of an outcome that is unknown now (replacing any for the same key).
     static PendingOutcome *begin(const QString &operation, const QString &title, const QString &target,
                                  Outcome outcome, QObject *owner);
@@ -293,6 +333,12 @@ public:
     bool probeNow();
     // Drops the check without a word.
     void dismiss() { remove(); }
+    // Says now what it concluded while verdicts waited (the question is asked again with it).
+    void tellHeld();
+    // A day since its call: nothing can still repeat it by mistake.
+    bool dayOld() const;
+    // Stops guarding a day-old check (a kept memo stays "held").
+    void expire();
     // The target as the log shows it: a room or a short number whole, a card after its colon by its
     // last four characters.
     QString logTarget() const;
@@ -303,17 +349,30 @@ private:
     ~PendingOutcome() override;
 
     bool probing() const { return m_state == Checking || m_state == Elsewhere; }
+    bool registered() const;
+    // Reads again at the slow pace: unread, or changed elsewhere by its end.
+    bool readsSlowly() const { return m_state == Unconfirmed && (m_unread || m_changed) && m_outcome.probe; }
     void listenForPushes();
     void scheduleNext();
     void onStep();
     void runProbe(bool scheduled);
     void readAgain();
+    void noteMemo();
     void effectSeen();
+    void sayDone();
     void neverSeen();
     void seenElsewhere();
     // `say`: the text was not just said by the probe that saw the change
     void settleElsewhere(bool say);
     QString elsewhereNote() const;
+    // What a verdict says and does: now, or once verdicts no longer wait.
+    void tell(std::function<void()> effect);
+    static void tellAllHeld();
+    // Out of the registry, its row left to the one replacing it; kept to come back.
+    void detach();
+    // Back in the registry (a refused repeat): stored and running as it was.
+    void reinstate();
+    void dropPredecessor();
     // Ends the check; a kept memo stays stored as "held", any other row goes with it.
     void end();
     void remove(bool dropStored = true);
@@ -335,19 +394,25 @@ private:
     qint64 m_startedAtMs = 0;   // since the epoch, as stored
     bool m_read = false;        // a probe read the target
     bool m_unread = false;      // the verdict: never read
+    bool m_changed = false;     // the verdict: changed elsewhere, its own effect not seen
+    int m_elsewhereSeen = 0;
     bool m_probing = false;
     bool m_stepDue = false;      // a scheduled step came during a probe
     bool m_pushDue = false;      // a push came during a probe
     bool m_listening = false;    // to the pushes of the outcome's topics
     QTimer *m_stepTimer = nullptr;
     QTimer *m_pushTimer = nullptr;
-    QTimer *m_slowTimer = nullptr;   // an unread verdict reads again
+    QTimer *m_slowTimer = nullptr;   // an unread or changed verdict reads again
+    QList<std::function<void()>> m_told;   // what its verdicts say and do, waiting
+    PendingOutcome *m_predecessor = nullptr;   // the check a confirmed repeat replaced, while it waits
 
     friend class PendingRegistry;
+    friend class VerdictHold;
 };
 
 // The guard of one watched call while it is sent (PendingWatch::sending): ended by the call's
-// result, null for a result that never came. Holds no check once that has gone.
+// result (null for a result that never came) read against the call's success code. Holds no check
+// once that has gone.
 class PendingSend
 {
 public:
@@ -356,10 +421,13 @@ public:
         : m_check(check)
     {
     }
-    void ended(const ApiRes *res)
+    void ended(const ApiRes *res, const QString &successCode = ResultCode::Ok)
     {
-        if (m_check)
-            m_check->sendEnded(res && res->isOutcomeUnknown());
+        if (!m_check)
+            return;
+        m_check->sendEnded(res && res->isOutcomeUnknown() ? PendingOutcome::SendEnd::Unknown
+                           : res && res->code() == successCode ? PendingOutcome::SendEnd::Succeeded
+                                                               : PendingOutcome::SendEnd::Refused);
     }
 
 private:
@@ -377,8 +445,6 @@ public:
 signals:
     void changed(const QString &operation, const QString &target);
     void effectSeen(const QString &operation, const QString &target, const QString &note);
-    // The check ended neither done nor unconfirmed (the target was changed elsewhere).
-    void settled(const QString &operation, const QString &target, const QString &note);
 };
 
 // A view model's side of one operation: admits or refuses a send on a target, starts the check
@@ -390,10 +456,15 @@ class PendingWatch : public QObject
     Q_OBJECT
     Q_PROPERTY(bool checking READ checking NOTIFY changed)
     Q_PROPERTY(bool unconfirmed READ unconfirmed NOTIFY changed)
+    Q_PROPERTY(bool asksFirst READ asksFirst NOTIFY changed)
     Q_PROPERTY(QString note READ note NOTIFY changed)
     Q_PROPERTY(QString target READ target NOTIFY changed)
 
 public:
+    // After the admission and what the road read and built since: send, send nothing, or ask the
+    // operator again (the target was changed elsewhere since the answer).
+    enum class Pass { Go, Stop, AskAgain };
+
     // `operation` keys the checks ("openRoom"); `title` names it to the operator ("开房").
     PendingWatch(QObject *vm, QString operation, QString title);
 
@@ -405,18 +476,26 @@ public:
 
     bool checking() const;      // a check of the watched target runs
     bool unconfirmed() const;   // the last one ended without the effect
+    bool asksFirst() const;     // a send on the watched target asks the operator first
     // "结果未知，正在核对…", "服务器未确认该操作", the unread verdict, what the effect or a change
     // made elsewhere said ("房间103已开房，开房单未打印"), or "".
     QString note() const;
 
-    // Before the operation is sent on `target` (which the watch then shows): false while its check
-    // runs (a message says so); after an unconfirmed outcome or one changed elsewhere, true only
-    // when the operator confirms that a repeat may be booked twice (the guard stays until the
-    // repeat's own replaces it).
+    // Before the operation is sent on `target` (which the watch then shows); what checks conclude
+    // waits from here until the caller is back in the event loop. False while its check runs (a
+    // message says so). After an unconfirmed outcome or one changed elsewhere, the operator is asked
+    // whether a repeat may be booked twice, and the answer is judged as it is given: the effect seen
+    // meanwhile sends nothing (the done text is said), a change made elsewhere meanwhile asks again,
+    // otherwise "yes" passes (the guard stays until the repeat's own replaces it).
     bool admit(const QString &target);
-    // The admission of the send itself: passes at once when the operator has just confirmed the
-    // repeat on `target` (a screen that admits before reading its baseline asks once).
+    // The admission of the send itself: with a pass of the operator's for `target`, judged again
+    // as it stands now (recheck: the effect seen or a change made elsewhere since the answer sends
+    // nothing; the next send asks again), otherwise admit().
     bool admitSend(const QString &target);
+    // The judgement of an admission up to the send (a baseline read after the answer waited).
+    Pass recheck(const QString &target);
+    // The operator has just confirmed a repeat on `target` (what the road builds, it builds after).
+    bool confirmed(const QString &target) const { return !m_passed.isEmpty() && m_passed == target; }
     // The operation is sent on the watched target now: its guard is written ahead; end it with the
     // call's result.
     PendingSend sending(Outcome outcome);
@@ -429,13 +508,18 @@ signals:
 private:
     void onChanged(const QString &operation, const QString &target);
     void onEffect(const QString &operation, const QString &target, const QString &note);
-    void onSettled(const QString &operation, const QString &target, const QString &note);
+    void clearPass();
 
     QString m_operation;
     QString m_title;
     QString m_target;
     QString m_doneNote;   // what the effect of the watched target said, until the next send
     QString m_passed;     // the target of a repeat the operator confirmed, until it is sent
+    QPointer<PendingOutcome> m_asked;   // ... the check the answer was about
+    int m_elsewhereAtAnswer = 0;        // ... and its changes made elsewhere by then
+    int m_effectsAtAnswer = 0;          // ... and the effects seen on the watched target by then
+    int m_effects = 0;                  // effects seen on the watched target
+    bool m_askAgain = false;            // the next question says what was read since the last one
 };
 
 }   // namespace orv

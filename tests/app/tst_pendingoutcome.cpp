@@ -2,9 +2,11 @@
 // checked at the server on a schedule and on pushes; meanwhile the same operation on the same
 // target sends nothing, other targets go on; the effect seen ends it as done (with the receipt not
 // printed), none by the last probe leaves it unconfirmed, and the next send then needs the
-// operator's confirmation; a change made elsewhere keeps guarding to the end of the schedule; an
-// unread verdict reads again. Checks are stored and come back after a restart; probes are
-// background work.
+// operator's confirmation; a change made elsewhere keeps guarding, past the end of the schedule; an
+// unread verdict reads again. A guard lifts only on the seen effect: a confirmed repeat the server
+// refuses puts it back. The repeat's answer is judged as it is given and up to the send, and what a
+// check concludes waits while a road runs. Checks are stored and come back after a restart in their
+// state; probes are background work.
 #include "app/Ask.h"
 #include "app/MainClass.h"
 #include "app/PendingOutcome.h"
@@ -22,7 +24,9 @@
 #include "DialogScript.h"
 #include "FakeCloudServer.h"
 #include "ServiceTestKit.h"
+#include "ToastSpy.h"
 
+#include <QEventLoop>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -51,6 +55,36 @@ orv::Outcome hoursCheck(const QString &room, const QJsonObject &memo)
         .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")));
 }
 
+// The room's hours judged as an add (orv::CountAdded) of memo's "added" to its "before", the
+// baseline kept with the check as it moves.
+orv::Outcome countCheck(const QString &room, const QJsonObject &memo)
+{
+    const orv::CountAdded judge(memo.value(QStringLiteral("before")).toInt(), memo.value(QStringLiteral("added")).toInt());
+    return orv::Outcome(QStringLiteral("房间%1").arg(room))
+        .probedBy([room, judge] {
+            orv::ResultPtr<GetRoomDetailNew> res(Bba01Service::getInstance()->getRoomDetailNew1({{"roomNo", room}}));
+            if (!res || res->code() != orv::ResultCode::Ok || !res->data() || res->data()->roomNo() != room)
+                return orv::Seen::Unread;
+            return judge(res->data()->hours());
+        })
+        .doneSays(QStringLiteral("房间%1已加时").arg(room))
+        .elsewhereSays(kElsewhere)
+        .restorable(QStringLiteral("countHours"), memo)
+        .memoFollows([judge, memo] {
+            QJsonObject kept = memo;
+            kept.insert(QStringLiteral("before"), judge.before());
+            return kept;
+        });
+}
+
+// What the scripted probes of a check see: `queue` first, then `then`; `calls` counts them.
+struct ProbeScript
+{
+    QList<orv::Seen> queue;
+    orv::Seen then = orv::Seen::NoEffect;
+    int calls = 0;
+};
+
 // A view model with one operation on rooms.
 class RoomVm : public QObject
 {
@@ -65,9 +99,7 @@ public:
     {
         const QJsonObject data{{QStringLiteral("roomNo"), room},
                                {QStringLiteral("passwd"), QStringLiteral("k3y")}};
-        auto res = orv::ask(
-            this, [&] { return orv::call<ApiRes>(Post, kSend, data); },
-            orv::AskOptions().pending(m_pending, room, [this, room, expected, data] {
+        orv::AskOptions options = orv::AskOptions().pending(m_pending, room, [this, room, expected, data] {
                 const QJsonObject memo{{QStringLiteral("expected"), expected}};
                 builtAtSend = m_sends ? m_sends() : -1;
                 orv::Outcome outcome = hoursCheck(room, memo)
@@ -81,13 +113,30 @@ public:
                 if (scripted)
                     outcome.probedBy(scripted);
                 return outcome;
-            }));
+            });
+        if (prepare)
+            options.preparedBy([this] {
+                ++prepared;
+                return prepare();
+            });
+        auto res = orv::ask(this, [&] { return orv::call<ApiRes>(Post, kSend, data); }, options);
         return bool(res);
+    }
+
+    // Probes as `script` says (kept by the check, so it outlives this view model's sends).
+    void probeBy(const std::shared_ptr<ProbeScript> &script)
+    {
+        scripted = [script] {
+            ++script->calls;
+            return script->queue.isEmpty() ? script->then : script->queue.takeFirst();
+        };
     }
 
     QString kind = kKind;
     orv::Probe scripted;           // replaces the read of the hours
     std::function<int()> m_sends;  // the sends the server has seen
+    std::function<bool()> prepare; // after the admission: a baseline read, say
+    int prepared = 0;
     int builtAtSend = -1;          // ... when the outcome was described
     int effects = 0;
     int unconfirmed = 0;
@@ -104,6 +153,59 @@ QString storedState(const QString &target = QStringLiteral("301"))
     }
     return QString();
 }
+
+// Runs `step` from the event loop, as a touch's step runs (a road's verdicts wait until it has
+// returned there), and waits for it to end.
+bool runInLoop(const std::function<void()> &step, int limitMs = 10000)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        step();
+        ran = true;
+    });
+    return QTest::qWaitFor([&] { return ran; }, limitMs);
+}
+
+// The repeat question as the program's dialog asks it: its own loop runs (checks go on meanwhile)
+// until `until` holds (or a while passes), then the next of `answers` is given. What the screen
+// had been told by then is noted.
+class HeldQuestion : public QObject
+{
+public:
+    HeldQuestion()
+    {
+        connect(MainClass::getInstance(), &MainClass::msgConfirmSignal, this,
+                [this](const QString &, const QString &msg) { onAsked(msg); });
+    }
+
+    QList<int> answers;
+    std::function<bool()> until;      // the question is answered once this holds
+    std::function<void()> whenOpen;   // runs once the question is open
+    std::function<QString()> seen;    // noted at each answer
+    QStringList asked;
+    QStringList noted;
+
+private:
+    void onAsked(const QString &msg)
+    {
+        asked << msg;
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!until || until())
+                loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        if (whenOpen)
+            QTimer::singleShot(0, whenOpen);
+        poll.start();
+        loop.exec();
+        if (seen)
+            noted << seen();
+        MainClass::getInstance()->msgConfirmResult(answers.isEmpty() ? 0 : answers.takeFirst());
+    }
+};
 
 // The room's hours as the probe reads them.
 FakeReply hours(int h)
@@ -144,12 +246,25 @@ private slots:
     void unreadReadsAgain();
     void quitQuestion_data();
     void quitQuestion();
+    void restoredInItsState_data();
+    void restoredInItsState();
+    void rebasedBaselineOutlivesARestart();
+    void refusedRepeatKeepsTheGuard_data();
+    void refusedRepeatKeepsTheGuard();
+    void verdictDuringTheQuestion_data();
+    void verdictDuringTheQuestion();
+    void betweenTheAnswerAndTheSend_data();
+    void betweenTheAnswerAndTheSend();
 
 private:
     int sends() const { return m_server.requestCount(FakeCloudServer::api(kSend)); }
     int reads() const { return m_server.requestCount(FakeCloudServer::api(kRead)); }
     // The operation on `room` runs into the time limit.
     void stallSend() { m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "0"}}).delayed(1500)); }
+    // Sends 301's add without an answer, its probes as `script` says, and waits for the state
+    // `state` names: "unconfirmed", "unread", "elsewhere" (still probing) or "changed" (changed
+    // elsewhere by the end of its schedule).
+    bool reach(RoomVm &vm, const std::shared_ptr<ProbeScript> &script, const QString &state);
 
     QTemporaryDir m_dir;
     FakeCloudServer m_server;
@@ -620,24 +735,28 @@ void TestPendingOutcome::restartDuringTheWait()
 
 void TestPendingOutcome::changedElsewhereKeepsGuarding_data()
 {
-    QTest::addColumn<QList<int>>("probes");   // what each probe sees
-    QTest::addColumn<bool>("ownEffect");      // its own late effect ends it
+    QTest::addColumn<QList<int>>("probes");   // what each probe sees, the slow reads after the schedule too
+    QTest::addColumn<QString>("ends");        // "done" in its schedule, "done late" after it, "guarded"
     const int effect = int(orv::Seen::Effect);
     const int none = int(orv::Seen::NoEffect);
     const int elsewhere = int(orv::Seen::Elsewhere);
-    QTest::newRow("changed elsewhere, then its own late effect") << QList<int>{elsewhere, none, effect} << true;
-    QTest::newRow("changed elsewhere, nothing of its own by the end")
-        << QList<int>{elsewhere, elsewhere, none, none} << false;
+    QTest::newRow("changed elsewhere, then its own late effect") << QList<int>{elsewhere, none, effect} << "done";
+    QTest::newRow("changed elsewhere, its own effect after the last probe")
+        << QList<int>{elsewhere, elsewhere, none, none, none, effect} << "done late";
+    QTest::newRow("changed elsewhere, nothing of its own") << QList<int>{elsewhere, elsewhere, none, none}
+                                                          << "guarded";
 }
 
 // A probe sees the target changed otherwise: the elsewhere text is said, the page is told each time,
 // the check keeps probing and a send of the same operation asks first meanwhile (the control is not
-// blocked); its own late effect still ends it as done; without it the check settles at the end of
-// its schedule with the elsewhere text and guards nothing more.
+// blocked); its own late effect still ends it as done. Without it by the end of its schedule the
+// check is unconfirmed: it still guards (the same send asks first), says the elsewhere text, and
+// reads again at the slow pace, so its own effect landing later is still seen and said.
 void TestPendingOutcome::changedElsewhereKeepsGuarding()
 {
     QFETCH(QList<int>, probes);
-    QFETCH(bool, ownEffect);
+    QFETCH(QString, ends);
+    orv::PendingOutcome::setSlowPace(150);
     stallSend();
     auto seen = std::make_shared<QList<int>>(probes);
     RoomVm vm;
@@ -658,22 +777,38 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
     QVERIFY(!vm.send("301", 3));   // asked first, declined: nothing sent
     QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(sends(), 1);
-    if (ownEffect) {
+    if (ends == QLatin1String("done")) {
         toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
         QTRY_COMPARE(vm.effects, 1);
         QVERIFY(toasts.done());
     } else {
-        toasts.expect(kElsewhere, "error");   // said again as it settles
-        QTRY_VERIFY(!orv::PendingOutcome::find("addTime", "301"));
+        toasts.expect(kElsewhere, "error");   // said again as it ends its schedule
+        QTRY_COMPARE(vm.unconfirmed, 1);
         QVERIFY(toasts.done());
         QCOMPARE(vm.elsewhere, 2);
+        QVERIFY(vm.pending()->unconfirmed());
         QCOMPARE(vm.pending()->note(), kElsewhere);
-        QCOMPARE(vm.effects, 0);
-        QCOMPARE(vm.unconfirmed, 0);
+        QCOMPARE(storedState(), QStringLiteral("elsewhereUnconfirmed"));
+        QCOMPARE(orv::PendingOutcome::runningCount(), 0);
+        QCOMPARE(orv::PendingOutcome::unconfirmedCount(), 1);
+        if (ends == QLatin1String("done late")) {
+            toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
+            QTRY_COMPARE(vm.effects, 1);
+            QVERIFY(toasts.done());
+        } else {
+            QTest::qWait(500);   // the slow reads see nothing of its own
+            QVERIFY(vm.pending()->unconfirmed());   // still guarded
+            script.expectConfirm(QStringLiteral("房间加时（房间301）：服务器未确认上次的操作"), 0);
+            QVERIFY(!vm.send("301", 3));
+            QVERIFY2(script.done(), qPrintable(script.report()));
+            QCOMPARE(sends(), 1);
+            QCOMPARE(vm.effects, 0);
+            return;
+        }
     }
     QVERIFY(orv::storedChecks().isEmpty());
     m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "0"}}));
-    QVERIFY(vm.send("301", 3));   // no question: resolved either way
+    QVERIFY(vm.send("301", 3));   // no question: its effect was seen
     QVERIFY2(script.done(), qPrintable(script.report()));
 }
 
@@ -731,6 +866,8 @@ void TestPendingOutcome::quitQuestion_data()
     QTest::newRow("both, held memos aside")
         << QStringList{"checking", "elsewhere", "unconfirmed", "unread", "held"}
         << "有2项操作正在核对，2项操作服务器未确认，仍要退出吗？";
+    QTest::newRow("changed elsewhere by its end: not confirmed")
+        << QStringList{"elsewhereUnconfirmed", "elsewhere"} << "有1项操作正在核对，1项操作服务器未确认，仍要退出吗？";
 }
 
 // The quit control counts the checks still running apart from those the server did not confirm; a
@@ -754,6 +891,339 @@ void TestPendingOutcome::quitQuestion()
         script.expectConfirm(question, 0);
     QCOMPARE(MainClass::getInstance()->confirmQuit(), question.isEmpty());
     QVERIFY2(script.done(), qPrintable(script.report()));
+}
+
+bool TestPendingOutcome::reach(RoomVm &vm, const std::shared_ptr<ProbeScript> &script, const QString &state)
+{
+    orv::PendingOutcome::setSlowPace(100);
+    orv::PendingOutcome::setSchedule(state == QLatin1String("elsewhere") ? QVector<int>{0, 60000}
+                                                                         : QVector<int>{0, 100, 200, 300});
+    script->then = state == QLatin1String("unread") ? orv::Seen::Unread : orv::Seen::NoEffect;
+    if (state == QLatin1String("elsewhere") || state == QLatin1String("changed"))
+        script->queue = {orv::Seen::Elsewhere};
+    vm.probeBy(script);
+    stallSend();
+    vm.send("301", 3);
+    return QTest::qWaitFor([&] {
+        const orv::PendingOutcome *check = orv::PendingOutcome::find("addTime", "301");
+        if (!check)
+            return false;
+        if (state == QLatin1String("elsewhere"))
+            return check->state() == orv::PendingOutcome::Elsewhere;
+        if (state == QLatin1String("changed"))
+            return check->changedElsewhere();
+        if (state == QLatin1String("unread"))
+            return check->unread();
+        return check->state() == orv::PendingOutcome::Unconfirmed;
+    });
+}
+
+void TestPendingOutcome::restoredInItsState_data()
+{
+    QTest::addColumn<QString>("stored");   // the state the row was stored in
+    QTest::addColumn<int>("state");        // the check's after the restart
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("readsAgain");  // it reads the room again
+    const QString elsewhere = QStringLiteral("房间301已被其他操作改变，请核对后再操作");
+    QTest::newRow("checking") << "checking" << int(orv::PendingOutcome::Checking) << orv::pending::kChecking << true;
+    QTest::newRow("changed elsewhere, probing") << "elsewhere" << int(orv::PendingOutcome::Elsewhere) << elsewhere
+                                                << true;
+    QTest::newRow("unconfirmed stays unconfirmed")
+        << "unconfirmed" << int(orv::PendingOutcome::Unconfirmed) << orv::pending::kUnconfirmed << false;
+    QTest::newRow("unread stays unread, reads slowly")
+        << "unread" << int(orv::PendingOutcome::Unconfirmed) << orv::pending::kUnread << true;
+    QTest::newRow("changed elsewhere by its end stays so, reads slowly")
+        << "elsewhereUnconfirmed" << int(orv::PendingOutcome::Unconfirmed) << elsewhere << true;
+}
+
+// A restart brings each stored check back in the state it was stored in: one still running checks
+// again, an unconfirmed one guards without reading, an unread one or one changed elsewhere by its
+// end reads again at the slow pace. Each guards the same send.
+void TestPendingOutcome::restoredInItsState()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, state);
+    QFETCH(QString, note);
+    QFETCH(bool, readsAgain);
+    orv::PendingOutcome::setSchedule({0, 60000});
+    orv::PendingOutcome::setSlowPace(150);
+    stallSend();
+    m_server.routeApi("GET", kRead, hours(2));
+    {
+        RoomVm vm;
+        QVERIFY(!vm.send("301", 3));
+    }
+    orv::StoredCheck row = orv::storedChecks().value(0);
+    row.state = stored;
+    QVERIFY(orv::storeCheck(row));
+    orv::PendingOutcome::forgetAll();
+    QTest::qWait(50);
+    const int readsBefore = reads();
+    QCOMPARE(orv::PendingOutcome::restoreStored(), 1);
+    const orv::PendingOutcome *check = orv::PendingOutcome::find("addTime", "301");
+    QVERIFY(check);
+    QCOMPARE(int(check->state()), state);
+    QCOMPARE(check->stateNote(), note);
+    QCOMPARE(storedState(), stored);
+    if (readsAgain) {
+        QTRY_VERIFY(reads() > readsBefore);
+    } else {
+        QTest::qWait(400);
+        QCOMPARE(reads(), readsBefore);
+    }
+    RoomVm again;
+    orvtest::DialogScript script;
+    script.answerConfirmsOf(MainClass::getInstance());
+    if (state != int(orv::PendingOutcome::Checking))
+        script.expectConfirm(QStringLiteral("再次提交可能重复记账"), 0);
+    QVERIFY(!again.send("301", 3));
+    QVERIFY2(script.done(), qPrintable(script.report()));
+    QCOMPARE(sends(), 1);
+}
+
+// 加时's baseline moved by a change made elsewhere is stored with the check: restored after a
+// restart in that state, the check reads its own late add as done, not as elsewhere again.
+void TestPendingOutcome::rebasedBaselineOutlivesARestart()
+{
+    orv::PendingOutcome::addRestorer(QStringLiteral("countHours"), &countCheck);
+    orv::PendingOutcome::setSchedule({0, 60000});
+    m_server.routeApi("GET", kRead, hours(5));   // 2 before, 1 added: 5 was made elsewhere
+    RoomVm vm;
+    vm.pending()->setTarget("301");
+    orv::PendingOutcome::begin("addTime", "房间加时", "301", countCheck("301", {{"before", 2}, {"added", 1}}), &vm);
+    QTRY_COMPARE(storedState(), QStringLiteral("elsewhere"));
+    QCOMPARE(orv::storedChecks().value(0).memo.value("before").toInt(), 5);
+    orv::PendingOutcome::forgetAll();
+    m_server.routeApi("GET", kRead, hours(6));   // its own add lands
+    QSignalSpy done(vm.pending(), &orv::PendingWatch::done);
+    QCOMPARE(orv::PendingOutcome::restoreStored(), 1);
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(vm.pending()->note(), QStringLiteral("房间301已加时"));
+    QVERIFY(orv::storedChecks().isEmpty());
+}
+
+void TestPendingOutcome::refusedRepeatKeepsTheGuard_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("unconfirmed") << "unconfirmed";
+    QTest::newRow("unread") << "unread";
+    QTest::newRow("changed elsewhere, still probing") << "elsewhere";
+    QTest::newRow("changed elsewhere by its end") << "changed";
+}
+
+// The operator confirms a repeat and the server refuses it: the first call's outcome is as unknown
+// as before, so its check comes back as it was (in memory and stored) and the next send asks
+// again; it still ends done when the first call's effect shows.
+void TestPendingOutcome::refusedRepeatKeepsTheGuard()
+{
+    QFETCH(QString, state);
+    auto script = std::make_shared<ProbeScript>();
+    RoomVm vm;
+    QVERIFY(reach(vm, script, state));
+    const orv::StoredCheck before = orv::storedChecks().value(0);
+    const orv::PendingOutcome *first = orv::PendingOutcome::find("addTime", "301");
+    const QString note = first->stateNote();
+
+    orvtest::DialogScript dialogs;
+    dialogs.answerConfirmsOf(MainClass::getInstance());
+    dialogs.expectConfirm(QStringLiteral("再次提交可能重复记账"), 1);
+    m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "1060"}, {"msg", "房间301不是休息房"}}));
+    QVERIFY(!vm.send("301", 3));
+    QCOMPARE(sends(), 2);
+    const orv::PendingOutcome *back = orv::PendingOutcome::find("addTime", "301");
+    QVERIFY(back);
+    QCOMPARE(back, first);
+    QCOMPARE(back->stateNote(), note);
+    QCOMPARE(vm.pending()->note(), note);
+    const orv::StoredCheck after = orv::storedChecks().value(0);
+    QCOMPARE(orv::storedChecks().size(), 1);
+    QCOMPARE(after.state, before.state);
+    QCOMPARE(after.memo, before.memo);
+    QCOMPARE(after.request, before.request);
+    QCOMPARE(after.startedMs, before.startedMs);
+
+    dialogs.expectConfirm(QStringLiteral("再次提交可能重复记账"), 0);
+    QVERIFY(!vm.send("301", 3));   // asks again: still guarded
+    QVERIFY2(dialogs.done(), qPrintable(dialogs.report()));
+    QCOMPARE(sends(), 2);
+    if (state == QLatin1String("unconfirmed"))
+        return;   // nothing reads it
+    script->then = orv::Seen::Effect;   // the first call lands after all
+    if (back->state() == orv::PendingOutcome::Elsewhere)
+        orv::PendingOutcome::find("addTime", "301")->probeNow();   // its next step is far off
+    QTRY_COMPARE(vm.effects, 1);
+    QVERIFY(orv::storedChecks().isEmpty());
+}
+
+void TestPendingOutcome::verdictDuringTheQuestion_data()
+{
+    QTest::addColumn<QString>("state");      // the check's when the question opens
+    QTest::addColumn<int>("verdict");        // what its reads see while the question is open (-1: nothing new)
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("sent");          // the repeat went
+    QTest::addColumn<QString>("done");       // said after the answer ("" for nothing)
+    const int effect = int(orv::Seen::Effect);
+    const int elsewhere = int(orv::Seen::Elsewhere);
+    const QString done = QStringLiteral("房间301已加时，加时单未打印");
+    QTest::newRow("effect seen, yes: nothing sent") << "unread" << effect << QList<int>{1} << false << done;
+    QTest::newRow("effect seen, no") << "unread" << effect << QList<int>{0} << false << done;
+    QTest::newRow("effect seen while changed elsewhere, yes: nothing sent")
+        << "elsewhere" << effect << QList<int>{1} << false << done;
+    QTest::newRow("changed elsewhere again, yes: asked again, yes")
+        << "elsewhere" << elsewhere << QList<int>{1, 1} << true << "";
+    QTest::newRow("changed elsewhere again, yes: asked again, no")
+        << "changed" << elsewhere << QList<int>{1, 0} << false << "";
+    QTest::newRow("nothing new, yes: the repeat goes") << "unconfirmed" << -1 << QList<int>{1} << true << "";
+}
+
+// The repeat question stays open while the check reads on. What it reads is judged when the
+// operator answers: the effect seen sends nothing (the done text is said, the page told done only
+// after the answer), a change made elsewhere asks again with what was read, otherwise the repeat
+// goes. While the question is open nothing of the verdict reaches the page.
+void TestPendingOutcome::verdictDuringTheQuestion()
+{
+    QFETCH(QString, state);
+    QFETCH(int, verdict);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, sent);
+    QFETCH(QString, done);
+    auto script = std::make_shared<ProbeScript>();
+    RoomVm vm;
+    QVERIFY(reach(vm, script, state));
+    const orv::PendingOutcome *check = orv::PendingOutcome::find("addTime", "301");
+    const int elsewhereBefore = check->elsewhereSeen();
+    const int effectsBefore = vm.effects;
+    const int elsewhereToldBefore = vm.elsewhere;
+    QSignalSpy doneSignal(vm.pending(), &orv::PendingWatch::done);
+    orvtest::ToastSpy toasts;
+
+    HeldQuestion question;
+    question.answers = answers;
+    bool first = true;
+    question.whenOpen = [&] {
+        if (!first)
+            return;
+        first = false;
+        if (verdict < 0)
+            return;
+        script->then = orv::Seen(verdict);
+        orv::PendingOutcome::find("addTime", "301")->probeNow();   // one probing on its schedule reads now
+    };
+    question.until = [&] {
+        if (verdict < 0)
+            return true;
+        const orv::PendingOutcome *now = orv::PendingOutcome::find("addTime", "301");
+        if (!now)
+            return true;
+        if (verdict == int(orv::Seen::Effect))
+            return now->state() == orv::PendingOutcome::Done;
+        return question.asked.size() > 1 || now->elsewhereSeen() > elsewhereBefore;
+    };
+    question.seen = [&] {
+        script->then = orv::Seen::NoEffect;   // nothing further while the answer is judged
+        const bool said = !done.isEmpty() && toasts.texts().contains(done);
+        return QStringLiteral("%1/%2/%3/%4")
+            .arg(vm.effects - effectsBefore)
+            .arg(doneSignal.count())
+            .arg(vm.elsewhere - elsewhereToldBefore)
+            .arg(said ? QStringLiteral("said") : QStringLiteral("unsaid"));
+    };
+    m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "0"}}));
+    bool result = true;
+    QVERIFY(runInLoop([&] { result = vm.send("301", 3); }));
+    QCOMPARE(result, sent);
+    QCOMPARE(sends(), sent ? 2 : 1);
+    QCOMPARE(question.asked.size(), answers.size());
+    // nothing of the verdict reached the page while the question was open
+    QCOMPARE(question.noted.value(0), QStringLiteral("0/0/0/unsaid"));
+    if (verdict == int(orv::Seen::Elsewhere)) {
+        QVERIFY2(question.asked.value(1).contains(kElsewhere), qPrintable(question.asked.value(1)));
+        QVERIFY(vm.elsewhere > elsewhereToldBefore);   // told before the second question
+    }
+    if (!done.isEmpty()) {
+        QTRY_COMPARE(doneSignal.count(), 1);
+        QCOMPARE(vm.effects, effectsBefore + 1);
+        QVERIFY2(toasts.texts().contains(done), qPrintable(toasts.texts().join('|')));
+        QVERIFY(!orv::PendingOutcome::find("addTime", "301"));
+        QVERIFY(orv::storedChecks().isEmpty());
+        QCOMPARE(vm.pending()->note(), done);
+    } else if (!sent) {
+        QVERIFY(orv::PendingOutcome::find("addTime", "301"));   // still guarded
+    }
+}
+
+void TestPendingOutcome::betweenTheAnswerAndTheSend_data()
+{
+    QTest::addColumn<QString>("meanwhile");   // while the road reads its baseline after the answer
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("the baseline read fails: the old row stays") << "read fails" << false;
+    QTest::newRow("the effect seen: nothing sent") << "effect" << false;
+    QTest::newRow("changed elsewhere: asked again, read again") << "elsewhere" << true;
+    QTest::newRow("nothing new: the repeat goes") << "" << true;
+}
+
+// After the operator's "yes" the road reads its baseline (a nested wait) before it sends: a read that
+// fails sends nothing and keeps the old check and row; the effect seen meanwhile sends nothing; a
+// change made elsewhere meanwhile asks again, and the road reads again after the new answer.
+void TestPendingOutcome::betweenTheAnswerAndTheSend()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, sent);
+    auto script = std::make_shared<ProbeScript>();
+    RoomVm vm;
+    QVERIFY(reach(vm, script, QStringLiteral("changed")));
+    const orv::StoredCheck rowBefore = orv::storedChecks().value(0);
+    const QString base = QStringLiteral("/t01/base");
+    m_server.routeApi("GET", base,
+                      meanwhile == QLatin1String("read fails")
+                          ? FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}})
+                          : FakeReply::json(QJsonObject{{"code", "0"}}).delayed(50));
+    const QPointer<orv::PendingOutcome> check = orv::PendingOutcome::find("addTime", "301");
+    vm.prepare = [&] {
+        const int elsewhere = check ? check->elsewhereSeen() : 0;
+        if (vm.prepared == 1 && !meanwhile.isEmpty() && meanwhile != QLatin1String("read fails"))
+            script->then = meanwhile == QLatin1String("effect") ? orv::Seen::Effect : orv::Seen::Elsewhere;
+        orv::ResultPtr<ApiRes> read(orv::call<ApiRes>(Get, base, {}));
+        if (vm.prepared == 1 && !meanwhile.isEmpty()) {
+            // the check reads on during the baseline's wait (a nested loop, as a request waits)
+            QEventLoop wait;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+                const orv::PendingOutcome *now = orv::PendingOutcome::find("addTime", "301");
+                if (!now || now->state() == orv::PendingOutcome::Done || now->elsewhereSeen() > elsewhere)
+                    wait.quit();
+            });
+            poll.start(20);
+            QTimer::singleShot(3000, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        script->then = orv::Seen::NoEffect;
+        return read && read->code() == orv::ResultCode::Ok;
+    };
+    HeldQuestion question;
+    question.answers = {1, 1};
+    m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "0"}}));
+    QSignalSpy doneSignal(vm.pending(), &orv::PendingWatch::done);
+    bool result = !sent;
+    QVERIFY(runInLoop([&] { result = vm.send("301", 3); }));
+    QCOMPARE(result, sent);
+    QCOMPARE(sends(), sent ? 2 : 1);
+    if (meanwhile == QLatin1String("read fails")) {
+        QCOMPARE(orv::PendingOutcome::find("addTime", "301"), check);
+        const orv::StoredCheck rowAfter = orv::storedChecks().value(0);
+        QCOMPARE(rowAfter.state, rowBefore.state);
+        QCOMPARE(rowAfter.memo, rowBefore.memo);
+        QCOMPARE(rowAfter.startedMs, rowBefore.startedMs);
+    } else if (meanwhile == QLatin1String("effect")) {
+        QTRY_COMPARE(doneSignal.count(), 1);
+        QVERIFY(orv::storedChecks().isEmpty());
+    } else if (meanwhile == QLatin1String("elsewhere")) {
+        QCOMPARE(question.asked.size(), 2);
+        QVERIFY2(question.asked.value(1).contains(kElsewhere), qPrintable(question.asked.value(1)));
+        QCOMPARE(vm.prepared, 2);
+    }
+    if (sent)
+        QVERIFY(orv::storedChecks().isEmpty());   // the repeat's answer ended its own row
 }
 
 QTEST_MAIN(TestPendingOutcome)

@@ -263,8 +263,10 @@ public:
     }
     // Runs `trigger`, which leads to a confirmation ("msgConfirmDlg", also a step later), and
     // answers it with a touch on its confirm (`yes`) or cancel button once it takes touches; the
-    // question's text goes to `question`. The touch is given from inside the dialog's own wait.
-    bool answerConfirmation(const std::function<void()> &trigger, bool yes, QString *question = nullptr)
+    // question's text goes to `question`. The touch is given from inside the dialog's own wait,
+    // once `until` holds (asked while the question stays open: the program goes on meanwhile).
+    bool answerConfirmation(const std::function<void()> &trigger, bool yes, QString *question = nullptr,
+                            const std::function<bool()> &until = {}, int openForMs = kCheckEndsWithinMs)
     {
         bool answered = false;
         QTimer poll;
@@ -285,7 +287,11 @@ public:
                 if (question)
                     *question = label->property("text").toString();
                 QTest::qWait(200);   // its first frame
-                orvtest::tap(button);
+                if (until)
+                    waitFor(QStringLiteral("the question held open"), until, openForMs);
+                const QPointer<QQuickItem> shown(button);
+                if (shown)
+                    orvtest::tap(button);
                 return;
             }
         });

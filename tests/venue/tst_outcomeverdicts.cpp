@@ -1,13 +1,15 @@
 // How a room page's check of a call without an answer ends when the room tells less than a
 // plain "done" or "not done": a room that has no cards to watch, a room changed by another
-// operation while the check runs, reads that do not name the room (an empty record, another
-// room's), before the send and while checking. Through the program's window against the local
+// operation while the check runs (its own add landing during the repeat's question, or after the
+// last probe), a confirmed repeat the venue refuses, reads that do not name the room (an empty
+// record, another room's), before the send and while checking. Through the program's window against the local
 // venue, which drops the call after the terminal gave up or applies it late; the room is set by the
 // venue's control meanwhile.
 #include "DialogScript.h"
 #include "OutcomeFixture.h"
 
 #include "app/PendingOutcome.h"
+#include "common/LocalSettings.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -36,6 +38,10 @@ private slots:
     void baselineReadsNoRoom_data();
     void baselineReadsNoRoom();
     void addTimeElsewhereThenOwnLate();
+    void questionOpenPastTheOwnLateAdd_data();
+    void questionOpenPastTheOwnLateAdd();
+    void ownAddAfterTheLastProbe();
+    void refusedRepeatAsksAgain();
 
 private:
     // The board, the room's tile, its dialog, the page of `action`; `inside` runs in the dialog's
@@ -79,6 +85,8 @@ void TestOutcomeVerdicts::initTestCase()
 void TestOutcomeVerdicts::cleanup()
 {
     readsSound();
+    m_fx->clearFault(QStringLiteral("/bba01/restRoomAddTime"));
+    orv::PendingOutcome::setSlowPace(0);
     m_fx->program->backToMenu();
     orv::PendingOutcome::clearAll();
 }
@@ -106,13 +114,14 @@ void TestOutcomeVerdicts::droppedCall_data()
         << "LeaveRoomPage"
         << "/bba01/leaveRoom" << QJsonObject{{"cards", QJsonArray()}} << QJsonObject()
         << QStringLiteral("离开房间（房间213）：") + orv::pending::kUnconfirmed << true;
-    // hours neither as before nor one more: someone else changed them, a repeat is the operator's
+    // hours neither as before nor one more: someone else changed them; the own add may still land,
+    // so the same add still asks first
     QTest::newRow("add time, hours changed elsewhere")
         << "315"
         << "ADD_TIME"
         << "RoomAddTimePage"
         << "/bba01/restRoomAddTime" << QJsonObject() << QJsonObject{{"hours", "9"}}
-        << "房间315的时长已被其他操作改变，请核对后再操作" << false;
+        << "房间315的时长已被其他操作改变，请核对后再操作" << true;
 }
 
 void TestOutcomeVerdicts::droppedCall()
@@ -171,7 +180,7 @@ void TestOutcomeVerdicts::droppedCall()
     for (const QString &toast : m_fx->toasts())
         QVERIFY2(!toast.contains(QStringLiteral("已离房")) && !toast.contains(QStringLiteral("已加时")),
                  qPrintable(toast));
-    if (!guarded)
+    if (during.contains(QStringLiteral("hours")))   // its note says why, not "unconfirmed"
         QVERIFY2(!m_fx->toasts().join('|').contains(orv::pending::kUnconfirmed),
                  qPrintable(m_fx->toasts().join('|')));
     // the venue logs the dropped call once it has dropped it
@@ -182,12 +191,16 @@ void TestOutcomeVerdicts::droppedCall()
                  .value(QStringLiteral("status"))
                  .toString(),
              status);
-    // an unconfirmed call asks before it goes again; a room changed elsewhere leaves that to the operator
+    // an unconfirmed call asks before it goes again; so does one whose room was changed elsewhere
     const QString operation = action == QLatin1String("OUT_ROOM") ? QStringLiteral("leaveRoom")
                                                                   : QStringLiteral("addTime");
-    // (a change made elsewhere guards until the check's schedule ends)
     if (guarded)
-        QVERIFY(orv::PendingOutcome::find(operation, room) != nullptr);
+        QVERIFY2(waitFor("the check unconfirmed",
+                         [&] {
+                             const orv::PendingOutcome *check = orv::PendingOutcome::find(operation, room);
+                             return check && check->state() == orv::PendingOutcome::Unconfirmed;
+                         }),
+                 lastWait());
     else
         QVERIFY2(waitFor("the check settled", [&] { return !orv::PendingOutcome::find(operation, room); }),
                  lastWait());
@@ -269,7 +282,7 @@ void TestOutcomeVerdicts::probeReadsNoRoom()
     const QJsonObject answer = detailOf(other);
     QVERIFY(other.isEmpty() || !answer.isEmpty());
     const int appliedBefore = m_fx->applied(call);
-    const int readsBefore = int(m_fx->venue.requestsTo(QStringLiteral("/bba01/getRoomDetail")).size());
+    int readsBefore = 0;   // the room's reads logged when the page is touched
     const bool baseline = action == QLatin1String("ADD_TIME");   // read just before the send
     QTimer spoil;   // the reads go wrong once the send's own read (if any) is answered
     spoil.setInterval(20);
@@ -283,6 +296,8 @@ void TestOutcomeVerdicts::probeReadsNoRoom()
                         [&](QQuickItem *shown) {
                             m_fx->neverApply(call);
                             m_fx->clearToasts();
+                            readsBefore =
+                                int(m_fx->venue.requestsTo(QStringLiteral("/bba01/getRoomDetail")).size());
                             spoil.start();
                             m_fx->tap(m_fx->shown(shown, QStringLiteral("confirmButton")));
                             QVERIFY2(
@@ -410,6 +425,156 @@ void TestOutcomeVerdicts::addTimeElsewhereThenOwnLate()
     QVERIFY(ran);
     QCOMPARE(detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong(), elsewhere + 1);
     QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
+}
+
+void TestOutcomeVerdicts::questionOpenPastTheOwnLateAdd_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<bool>("yes");   // the operator's answer
+    QTest::newRow("answered yes") << "317" << true;
+    QTest::newRow("answered no") << "315" << false;
+}
+
+// 加时 without an answer, the room's hours changed elsewhere meanwhile; the same add touched again
+// asks whether to repeat it, and the question stays open while the venue applies the terminal's own
+// add and the check sees it. The program runs on, nothing is sent whatever the answer, the add is
+// said once the question is answered and the page ends as after a success; the venue applied it once.
+void TestOutcomeVerdicts::questionOpenPastTheOwnLateAdd()
+{
+    QFETCH(QString, room);
+    QFETCH(bool, yes);
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    const qint64 elsewhere = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong() + 5;
+    const QString done = QStringLiteral("房间%1已加时1小时").arg(room);
+    QString question;
+    bool ran = false;
+    QVERIFY2(atRoomPage(
+                 room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                 [&](QQuickItem *page) {
+                     // the venue holds the add 8 s: it lands 6 s after the terminal gave up
+                     m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 8000);
+                     m_fx->clearToasts();
+                     QQuickItem *confirm = m_fx->shown(page, QStringLiteral("confirmButton"));
+                     m_fx->tap(confirm);
+                     QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kChecking), lastWait());
+                     QVERIFY(!setRoom(room, {{"hours", QString::number(elsewhere)}}).contains(QStringLiteral("error")));
+                     QVERIFY2(m_fx->waitForToast(
+                                  QStringLiteral("房间%1的时长已被其他操作改变，请核对后再操作").arg(room)),
+                              qPrintable(m_fx->toasts().join('|')));
+                     QVERIFY(m_fx->applied(call) == appliedBefore);
+                     ran = m_fx->answerConfirmation(
+                         [&] { m_fx->tap(confirm); }, yes, &question, [&] {
+                             const orv::PendingOutcome *check =
+                                 orv::PendingOutcome::find(QStringLiteral("addTime"), room);
+                             return m_fx->applied(call) == appliedBefore + 1 && check
+                                 && check->state() == orv::PendingOutcome::Done;
+                         });
+                     QVERIFY2(ran, lastWait());
+                     // nothing of it showed while the question was open: it is said now
+                     QVERIFY2(m_fx->waitForToast(done), qPrintable(m_fx->toasts().join('|')));
+                 }),
+             lastWait());
+    QVERIFY(ran);
+    QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+    QVERIFY(m_fx->window()->isVisible());   // the program runs on
+    QCOMPARE(m_fx->sent(call), sentBefore + 1);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QCOMPARE(detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong(), elsewhere + 1);
+    QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
+    QCOMPARE(m_fx->toasts().count(done), 1);
+}
+
+// 加时 without an answer, the hours changed elsewhere, and the venue holds the terminal's own add past
+// the check's last probe: the check stays unconfirmed and the next 加时 asks first (answered no,
+// nothing sent); the own add, landing later, is read at the slow pace and said. Applied once.
+void TestOutcomeVerdicts::ownAddAfterTheLastProbe()
+{
+    const QString room = QStringLiteral("316");
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    orv::PendingOutcome::setSlowPace(1000);
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    const qint64 elsewhere = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong() + 3;
+    const QString changed = QStringLiteral("房间%1的时长已被其他操作改变，请核对后再操作").arg(room);
+    QString question;
+    bool ran = false;
+    QVERIFY2(atRoomPage(
+                 room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                 [&](QQuickItem *page) {
+                     // the last probe is 8 s after the time-out; the venue applies the add 11 s after it
+                     m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 13000);
+                     m_fx->clearToasts();
+                     QQuickItem *confirm = m_fx->shown(page, QStringLiteral("confirmButton"));
+                     m_fx->tap(confirm);
+                     QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kChecking), lastWait());
+                     QVERIFY(!setRoom(room, {{"hours", QString::number(elsewhere)}}).contains(QStringLiteral("error")));
+                     QVERIFY2(m_fx->waitForToast(changed), qPrintable(m_fx->toasts().join('|')));
+                     QVERIFY2(waitFor("the schedule ended, changed elsewhere",
+                                      [&] {
+                                          const orv::PendingOutcome *check =
+                                              orv::PendingOutcome::find(QStringLiteral("addTime"), room);
+                                          return check && check->changedElsewhere();
+                                      }),
+                              lastWait());
+                     QCOMPARE(m_fx->applied(call), appliedBefore);
+                     QVERIFY2(m_fx->waitForText(page, "pendingNote", changed), lastWait());
+                     // still guarded: the next 加时 asks first
+                     QVERIFY(m_fx->answerConfirmation([&] { m_fx->tap(confirm); }, false, &question));
+                     QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+                     QVERIFY2(waitFor("the venue applying the terminal's own add",
+                                      [&] { return m_fx->applied(call) == appliedBefore + 1; }),
+                              lastWait());
+                     QVERIFY2(m_fx->waitForToast(QStringLiteral("房间%1已加时1小时").arg(room)),
+                              qPrintable(m_fx->toasts().join('|')));
+                     ran = true;
+                 }),
+             lastWait());
+    QVERIFY(ran);
+    QCOMPARE(m_fx->sent(call), sentBefore + 1);
+    QCOMPARE(detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong(), elsewhere + 1);
+    QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
+    QVERIFY(orv::storedChecks().isEmpty());
+}
+
+// 加时 dropped by the venue ends unconfirmed; the operator confirms a repeat and the venue refuses
+// it: the first add's outcome is as unknown as before, so its check stays (note and row) and the
+// next 加时 asks again.
+void TestOutcomeVerdicts::refusedRepeatAsksAgain()
+{
+    const QString room = QStringLiteral("302");
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    QString question;
+    QString again;
+    bool ran = false;
+    QVERIFY2(atRoomPage(
+                 room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                 [&](QQuickItem *page) {
+                     m_fx->neverApply(call);
+                     m_fx->clearToasts();
+                     QQuickItem *confirm = m_fx->shown(page, QStringLiteral("confirmButton"));
+                     m_fx->tap(confirm);
+                     QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kUnconfirmed), lastWait());
+                     m_fx->setFault(call, QStringLiteral("fail"));
+                     QVERIFY(m_fx->answerConfirmation([&] { m_fx->tap(confirm); }, true, &question));
+                     QVERIFY2(m_fx->waitForToast(QStringLiteral("服务器繁忙")), qPrintable(m_fx->toasts().join('|')));
+                     m_fx->clearFault(call);
+                     QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kUnconfirmed), lastWait());
+                     QVERIFY(m_fx->answerConfirmation([&] { m_fx->tap(confirm); }, false, &again));
+                     ran = true;
+                 }),
+             lastWait());
+    QVERIFY(ran);
+    QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+    QVERIFY2(again.contains(QStringLiteral("重复记账")), qPrintable(again));
+    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == sentBefore + 2; }), lastWait());
+    QCOMPARE(m_fx->applied(call), appliedBefore);
+    const orv::PendingOutcome *check = orv::PendingOutcome::find(QStringLiteral("addTime"), room);
+    QVERIFY(check && check->state() == orv::PendingOutcome::Unconfirmed);
+    QCOMPARE(orv::storedChecks().value(0).state, QStringLiteral("unconfirmed"));
 }
 
 bool TestOutcomeVerdicts::atRoomPage(const QString &roomNo, const QString &action, const QString &pageName,

@@ -80,6 +80,7 @@ private slots:
     void restartDuringTheWait();
     void dayOldSaveKeepsItsLines();
     void unreadThenTheServerBack();
+    void doneWhileTheQuestionIsOpen();
 
 private:
     // Reaches the place of `row` and runs `body` there (inside the room dialog's wait for the room
@@ -254,21 +255,25 @@ void TestUnknownOutcomes::heldLinesOutliveTheScreen_data()
     QTest::addColumn<QString>("card");
     QTest::addColumn<bool>("restart");   // the program restarts during the check, else the screen is left
     QTest::addColumn<bool>("applied");   // the venue applies the save late, else never
-    QTest::newRow("screen left, applied late") << "0044" << false << true;
-    QTest::newRow("screen left, never applied") << "0045" << false << false;
-    QTest::newRow("restart, applied late") << "0046" << true << true;
-    QTest::newRow("restart, never applied") << "0047" << true << false;
+    QTest::addColumn<bool>("settled");   // ... the restart after the check ended unconfirmed
+    QTest::newRow("screen left, applied late") << "0044" << false << true << false;
+    QTest::newRow("screen left, never applied") << "0045" << false << false << false;
+    QTest::newRow("restart, applied late") << "0046" << true << true << false;
+    QTest::newRow("restart, never applied") << "0047" << true << false << false;
+    QTest::newRow("restart after the verdict, never applied") << "0053" << true << false << true;
 }
 
 // A save without an answer, then the screen left (the quit control asks first) or the program
 // restarted: the lines sent are held with the stored check. Back on the card, an applied save shows
 // among the ordered lines with the done note naming the card; a dropped one brings the lines back
-// marked, and their next save asks whether it may be booked twice. The venue applies it once.
+// marked (at once when the check had ended unconfirmed before the restart: it comes back so), and
+// their next save asks whether it may be booked twice. The venue applies it once.
 void TestUnknownOutcomes::heldLinesOutliveTheScreen()
 {
     QFETCH(QString, card);
     QFETCH(bool, restart);
     QFETCH(bool, applied);
+    QFETCH(bool, settled);
     const QString call = QStringLiteral("/bca01/saveHandCardOrder");
     const int sentBefore = m_fx->sent(call);
     const int appliedBefore = m_fx->applied(call);
@@ -280,6 +285,8 @@ void TestUnknownOutcomes::heldLinesOutliveTheScreen()
         applied ? m_fx->applyLate(call) : m_fx->neverApply(call);
         place.send();
         QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
+        if (settled)
+            QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
     });
     QVERIFY2(reached, qPrintable(lastWait()));
     if (QTest::currentTestFailed())
@@ -299,7 +306,8 @@ void TestUnknownOutcomes::heldLinesOutliveTheScreen()
         QVERIFY(m_fx->window()->isVisible());
         QCOMPARE(orv::PendingOutcome::all().size(), 1);
     }
-    QVERIFY2(m_fx->waitForToast(away, 1000), qPrintable(m_fx->toasts().join('|')));
+    if (!settled)
+        QVERIFY2(m_fx->waitForToast(away, 1000), qPrintable(m_fx->toasts().join('|')));
     // the next login opens a new session, which the venue's signature check of a call it still
     // holds would refuse: the operator comes back once the venue has acted on it
     if (applied)
@@ -319,8 +327,10 @@ void TestUnknownOutcomes::heldLinesOutliveTheScreen()
                  lastWait());
         QCOMPARE(vm->newItemList()->rowCount(), 0);
     } else {
-        QVERIFY2(m_fx->waitForText(screen, "pendingNote", orv::pending::kUnconfirmed), lastWait());
-        QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+        // restored unconfirmed, the lines show at once, with no schedule run again
+        const int limit = settled ? 1500 : OutcomeFixture::kCheckEndsWithinMs;
+        QVERIFY2(m_fx->waitForText(screen, "pendingNote", orv::pending::kUnconfirmed, limit), lastWait());
+        QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认"), limit), lastWait());
         QCOMPARE(vm->newItemList()->rowCount(), 1);
         QCOMPARE(vm->oldItemList()->rowCount(), ordered);
         m_script->expectDialog("numKeyDlg",
@@ -510,6 +520,7 @@ void TestUnknownOutcomes::restartDuringTheWait()
                         QVERIFY(m_fx->answerConfirmation(place.send, true));
                     else
                         place.send();
+                    QVERIFY2(waitFor("the power failing", [&] { return !stored.isEmpty(); }), lastWait());
                 }),
              qPrintable(lastWait()));
     if (QTest::currentTestFailed())
@@ -618,6 +629,50 @@ void TestUnknownOutcomes::unreadThenTheServerBack()
     });
     m_fx->clearFault(read);
     QVERIFY2(reached, qPrintable(lastWait()));
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QVERIFY(orv::storedChecks().isEmpty());
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+// A save without an answer whose reads fail ends "无法核对…", its line back marked; the venue applied
+// it meanwhile. 保存 again opens the question, and while it is open the server answers reads again:
+// the check sees the save booked. Answered yes, nothing is sent: the done text is said and the card
+// shows the line among the ordered ones. Applied once.
+void TestUnknownOutcomes::doneWhileTheQuestionIsOpen()
+{
+    const QString card = QStringLiteral("0052");
+    const QString call = QStringLiteral("/bca01/saveHandCardOrder");
+    const QString read = QStringLiteral("/bca01/getCardOrderInfo");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    orv::PendingOutcome::setSlowPace(1000);
+    QString question;
+    const bool reached = atConsumption(card, [&](Place &place) {
+        m_fx->applyLate(call);
+        // the save reads the order just before it sends; the reads fail from then on
+        QTimer::singleShot(500, [&] { m_fx->setFault(read, QStringLiteral("fail")); });
+        place.send();
+        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnread), lastWait());
+        QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+        QCOMPARE(m_fx->applied(call), appliedBefore + 1);   // the venue did it meanwhile
+        bool back = false;
+        QVERIFY(m_fx->answerConfirmation(place.send, true, &question, [&] {
+            if (!back) {
+                m_fx->clearFault(read);   // the server answers reads again, the question still open
+                back = true;
+            }
+            const orv::PendingOutcome *check =
+                orv::PendingOutcome::find(QStringLiteral("saveOrder"), QStringLiteral("card:") + card);
+            return check && check->state() == orv::PendingOutcome::Done;
+        }));
+        QVERIFY2(m_fx->waitForToast(QStringLiteral("手牌%1的消费已保存，消费单未打印，可在历史消费中重印").arg(card)),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY2(waitFor("the line among the ordered ones", place.done), lastWait());
+    });
+    m_fx->clearFault(read);
+    QVERIFY2(reached, qPrintable(lastWait()));
+    QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+    QCOMPARE(m_fx->sent(call), sentBefore + 1);
     QCOMPARE(m_fx->applied(call), appliedBefore + 1);
     QVERIFY(orv::storedChecks().isEmpty());
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));

@@ -79,6 +79,7 @@ bool LeaveRoomVm::save()
                        {QStringLiteral("cards"), cards}};
             if (!billCard.isEmpty())
                 request.insert(QStringLiteral("billCard"), billCard);
+            leaving.clear();
             for (const QJsonValue &card : cards)
                 leaving << card.toString();
             everyCard = leaving.size() == pCardListModel()->rowCount();

@@ -89,6 +89,7 @@ bool MergeRoomVm::save()
                 return QStringLiteral("请选择需要合并的房间");
             rooms.append(m_roomId);
             request = {{QStringLiteral("roomList"), rooms}};
+            merged.clear();
             for (const QJsonValue &room : rooms)
                 merged << room.toString();
             return {};

@@ -38,6 +38,7 @@ bool OpenMassVm::save()
         &Bba01Service::openMassRoom,
         [&](QJsonObject &request) {
             const QJsonArray sent = roompage::cardNumbers(*pCardListModel());
+            cards.clear();
             for (const QJsonValue &card : sent)
                 cards << card.toString();
             request = {{QStringLiteral("roomNo"), roomId()},

@@ -74,6 +74,7 @@ bool OpenRestVm::save()
             if (plan.planId.isEmpty())
                 return QStringLiteral("请选择计费方案");
             mainCard = sent.first().toString();
+            cards.clear();
             for (const QJsonValue &card : sent)
                 cards << card.toString();
             request = {{QStringLiteral("roomNo"), m_roomId},

@@ -18,35 +18,40 @@ void RestAddTimeVm::init(const QString &roomId)
     m_pending.setTarget(roomId);
 }
 
+// A repeat adds again: the room's hours are read after the admission, just before the send (nothing
+// is sent when they cannot be read), and the check looks for exactly these hours more.
 bool RestAddTimeVm::save()
 {
-    if (!isEnabled() || !m_pending.admit(m_roomNo))
-        return false;
     QPointer<RestAddTimeVm> self(this);
-    auto room = roompage::readRoom(this, m_roomNo,
-                                   QStringLiteral("无法读取房间%1当前的时长，请稍后再试").arg(m_roomNo));
-    if (!self || !room)
-        return false;
-    setRoomHours(room->data()->hours());
-    const QJsonObject memo{{QStringLiteral("before"), room->data()->hours()},
-                           {QStringLiteral("added"), hours()}};
+    QJsonObject memo;
     QJsonObject sent;
     return submit(
         &Bba01Service::restRoomAddTime,
         [&](QJsonObject &request) {
-            request = {{QStringLiteral("roomNo"), m_roomNo},
-                       {QStringLiteral("hours"), memo.value(QStringLiteral("added"))}};
+            request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("hours"), hours()}};
             sent = request;
             return QString();
         },
-        SaveRule().pending(m_pending, m_roomNo, [&] {
-            return addTimeCheck(m_roomNo, memo,
-                                [self](qint64 now) {
-                                    if (self)
-                                        self->setRoomHours(now);
-                                })
-                .sent(QStringLiteral("/bba01/restRoomAddTime"), sent);
-        }));
+        SaveRule()
+            .pending(m_pending, m_roomNo,
+                     [&] {
+                         return addTimeCheck(m_roomNo, memo,
+                                             [self](qint64 now) {
+                                                 if (self)
+                                                     self->setRoomHours(now);
+                                             })
+                             .sent(QStringLiteral("/bba01/restRoomAddTime"), sent);
+                     })
+            .readFirst([&] {
+                auto room = roompage::readRoom(
+                    this, m_roomNo, QStringLiteral("无法读取房间%1当前的时长，请稍后再试").arg(m_roomNo));
+                if (!self || !room)
+                    return false;
+                setRoomHours(room->data()->hours());
+                memo = {{QStringLiteral("before"), room->data()->hours()},
+                        {QStringLiteral("added"), hours()}};
+                return true;
+            }));
 }
 
 const QString RestAddTimeVm::kCheckKind = QStringLiteral("addTime");
@@ -56,6 +61,7 @@ orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObjec
 {
     const int added = memo.value(QStringLiteral("added")).toInt();
     const orv::CountAdded judge(memo.value(QStringLiteral("before")).toVariant().toLongLong(), added);
+    QJsonObject kept = memo;
     return roompage::roomJudged(roomNo, roomNo,
                                 [judge, read = std::move(read)](const RoomDetailDto &room) {
                                     if (read)
@@ -66,7 +72,11 @@ orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObjec
                                 })
         .doneSays(QStringLiteral("房间%1已加时%2小时").arg(roomNo).arg(added))
         .elsewhereSays(QStringLiteral("房间%1的时长已被其他操作改变，请核对后再操作").arg(roomNo))
-        .restorable(kCheckKind, memo);
+        .restorable(kCheckKind, memo)
+        .memoFollows([judge, kept]() mutable {
+            kept.insert(QStringLiteral("before"), judge.before());
+            return kept;
+        });
 }
 
 RestChgPlanVm::RestChgPlanVm(QObject *parent)

@@ -38,6 +38,7 @@ bool RoomAddCardsVm::save()
             const QJsonArray cards = roompage::cardNumbers(*pNewCardModel());
             if (cards.isEmpty())
                 return QStringLiteral("请先添加手牌");
+            added.clear();
             for (const QJsonValue &card : cards)
                 added << card.toString();
             request = {{QStringLiteral("roomNo"), m_roomNo}, {QStringLiteral("cards"), cards}};

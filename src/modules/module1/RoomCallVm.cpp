@@ -64,7 +64,7 @@ bool RoomCallVm::save()
         }
         return QStringLiteral("请输入需要呼叫的数量");
     };
-    return runSave(SaveRule().checksFirst(), checks, [this](const QJsonObject &) {
+    return runSave(SaveRule().checksFirst(), checks, [this](const QJsonObject &, const orv::AskOptions &) {
         const QList<call_struct> rows = pRoomCallModel()->getAll();
         QPointer<RoomCallVm> alive(this);
         bool failed = false;

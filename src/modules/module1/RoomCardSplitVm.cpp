@@ -61,6 +61,7 @@ bool RoomCardSplitVm::save()
             request = {{QStringLiteral("oldRoomNo"), m_roomNo},
                        {QStringLiteral("newRoomNo"), target},
                        {QStringLiteral("cards"), cards}};
+            moving.clear();
             for (const QJsonValue &card : cards)
                 moving << card.toString();
             return {};

@@ -108,7 +108,7 @@ void RoomDetailVm::initMenu()
 
 template<class Call>
 bool RoomDetailVm::operate(orv::PendingWatch &watch, Call call, const char *effect, const QString &done,
-                           const QJsonObject &more)
+                           const QJsonObject &more, const std::function<bool(QJsonObject &more)> &readFirst)
 {
     if (!m_detail)
         return false;
@@ -116,12 +116,13 @@ bool RoomDetailVm::operate(orv::PendingWatch &watch, Call call, const char *effe
     if (!busy)
         return false;
     const QString roomNo = m_detail->roomNo();
-    auto res = orv::ask(
-        this, [&] { return call(Bba01Service::getInstance(), roomNo); },
-        orv::AskOptions().pending(watch, roomNo, [&] {
-            return roompage::storedRoomCheck(
-                roomNo, roompage::roomMemo(effect, roomNo, roomNo, done.arg(roomNo), more));
-        }));
+    QJsonObject memo = more;
+    orv::AskOptions options = orv::AskOptions().pending(watch, roomNo, [&] {
+        return roompage::storedRoomCheck(roomNo, roompage::roomMemo(effect, roomNo, roomNo, done.arg(roomNo), memo));
+    });
+    if (readFirst)
+        options.preparedBy([&] { return readFirst(memo); });
+    auto res = orv::ask(this, [&] { return call(Bba01Service::getInstance(), roomNo); }, options);
     if (!res)
         return false;
     MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
@@ -149,22 +150,26 @@ bool RoomDetailVm::cancelTeam()
         "ungrouped", QStringLiteral("房间%1已取消团体"));
 }
 
-// Every call starts the room's time again: the start read just before it tells the effect apart.
+// Every call starts the room's time again: the start read after the admission, just before it,
+// tells the effect apart.
 bool RoomDetailVm::resetTime()
 {
-    if (!m_detail || !isEnabled() || !m_pendingReset.admit(m_detail->roomNo()))
+    if (!m_detail || !isEnabled())
         return false;
     QPointer<RoomDetailVm> self(this);
     const QString roomNo = m_detail->roomNo();
-    auto room =
-        roompage::readRoom(this, roomNo, QStringLiteral("无法读取房间%1当前的计时，请稍后再试").arg(roomNo));
-    if (!self || !room || !m_detail)
-        return false;
-    const QString started = room->data()->startTime();
     // a room no longer open was closed by something else: the reset cannot be told from it
-    return operate(m_pendingReset,
-                   [](Bba01Service *rooms, const QString &roomNo) {
-                       return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}});
-                   },
-                   "restarted", QStringLiteral("房间%1已重置计时"), {{QStringLiteral("started"), started}});
+    return operate(
+        m_pendingReset,
+        [](Bba01Service *rooms, const QString &roomNo) {
+            return rooms->reSetRoomTime({{QStringLiteral("roomNo"), roomNo}});
+        },
+        "restarted", QStringLiteral("房间%1已重置计时"), {}, [&](QJsonObject &memo) {
+            auto room = roompage::readRoom(this, roomNo,
+                                           QStringLiteral("无法读取房间%1当前的计时，请稍后再试").arg(roomNo));
+            if (!self || !room || !m_detail)
+                return false;
+            memo.insert(QStringLiteral("started"), room->data()->startTime());
+            return true;
+        });
 }

@@ -63,10 +63,11 @@ signals:
 private:
     void initMenu();
     // One operation on the room: busy while it runs, "操作成功" on success; without an answer, the
-    // room is judged by the stored room check's `effect` (with `more` in its memo).
+    // room is judged by the stored room check's `effect` (with `more` in its memo, and what
+    // `readFirst` reads into it after the admission, just before the send).
     template<class Call>
     bool operate(orv::PendingWatch &watch, Call call, const char *effect, const QString &done,
-                 const QJsonObject &more = {});
+                 const QJsonObject &more = {}, const std::function<bool(QJsonObject &more)> &readFirst = {});
 
     struct ReleaseLater
     {

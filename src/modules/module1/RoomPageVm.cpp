@@ -41,9 +41,19 @@ bool RoomPageVm::runSave(const SaveRule &rule, const Checks &checks, const Send 
         return false;
     if (!rule.checksBeforeBusy && refused())
         return false;
+    orv::AskOptions ask = rule.ask;
+    if (rule.watched) {
+        // after the admission: the baseline, and after an answer of the operator's the request
+        // again from the page as it is then
+        ask.preparedBy([&] {
+            if (rule.baseline && !rule.baseline())
+                return false;
+            return !rule.watched->confirmed(rule.watchedTarget) || !refused();
+        });
+    }
     MyMessage *message = MyMessage::getInstance();
     const quint64 errorsBefore = message->errorMark();
-    if (!send(request))
+    if (!send(request, ask))
         return false;
     if (rule.toast)
         message->showOkAfterErrorsSince(errorsBefore, QStringLiteral("操作成功"));

@@ -31,9 +31,13 @@
 //   submit(call, checks, RoomPageVm::SaveRule().checksFirst().withoutToast(), [this](LeaveRoomNew &res) {...});
 // runSave() is the same frame around a sending step of the page's own (several calls in a row).
 // A page whose call may end without an answer names the check of its outcome on the rule
-// (app/PendingOutcome.h); the page's QML shows `vm.pending`:
+// (app/PendingOutcome.h); the page's QML shows `vm.pending`. The admission comes before what the
+// call is built from: a baseline read (readFirst) runs after it, and after a repeat the operator
+// confirmed the checks build the request again from the page as it is then (so they only assign
+// what they fill):
 //   submit(&Bba01Service::restRoomAddTime, checks,
-//          SaveRule().pending(m_pending, m_roomNo, [&] { return roompage::storedRoomCheck(...); }));
+//          SaveRule().pending(m_pending, m_roomNo, [&] { return roompage::storedRoomCheck(...); })
+//              .readFirst([&] { return readBaseline(); }));
 
 #include "app/Ask.h"
 #include "app/PendingOutcome.h"
@@ -62,8 +66,9 @@ public:
 
     // Fills `request` and gives "" when the input is good; otherwise the message to show.
     using Checks = std::function<QString(QJsonObject &request)>;
-    // Sends the checked request; true on success (failures are shown by the step).
-    using Send = std::function<bool(const QJsonObject &request)>;
+    // Sends the checked request through `ask` (orv::ask's options, the admission's among them);
+    // true on success (failures are shown by the step).
+    using Send = std::function<bool(const QJsonObject &request, const orv::AskOptions &ask)>;
 
     struct SaveRule
     {
@@ -92,10 +97,22 @@ public:
         SaveRule &pending(orv::PendingWatch &watch, const QString &target, std::function<orv::Outcome()> outcome)
         {
             ask.pending(watch, target, std::move(outcome));
+            watched = &watch;
+            watchedTarget = target;
+            return *this;
+        }
+        // After the admission, before the send: reads what the check compares with (false: nothing
+        // is sent; the read said why).
+        SaveRule &readFirst(std::function<bool()> read)
+        {
+            baseline = std::move(read);
             return *this;
         }
 
         orv::AskOptions ask;
+        orv::PendingWatch *watched = nullptr;
+        QString watchedTarget;
+        std::function<bool()> baseline;
     };
 
 protected:
@@ -119,8 +136,8 @@ protected:
         orv::ResultPtr<Result> kept;   // for a hook after the toast
         return runSave(
             rule, checks,
-            [&](const QJsonObject &request) {
-                auto res = orv::ask(this, [&] { return (Service::getInstance()->*call)(request); }, rule.ask);
+            [&](const QJsonObject &request, const orv::AskOptions &ask) {
+                auto res = orv::ask(this, [&] { return (Service::getInstance()->*call)(request); }, ask);
                 if (!res)
                     return false;
                 if (hook && !rule.hookAfterToast)

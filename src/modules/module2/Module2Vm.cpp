@@ -140,7 +140,7 @@ Module2Vm::Module2Vm(QObject *parent)
         if (!target.isEmpty())
             getOrderInfo(QString(), onCard ? key : QString(), onCard ? QString() : key);
     });
-    connect(&m_pending, &orv::PendingWatch::changed, this, &Module2Vm::restoreHeldLines);
+    connect(&m_pending, &orv::PendingWatch::changed, this, [this] { restoreHeldLines(); });
     GlobalConfig *config = GlobalConfig::getInstance();
     setIsSinglePerformance(config->isHaveAuth(QStringLiteral("990204")));
     setIsDepartPerformance(config->isHaveAuth(QStringLiteral("990207")));
@@ -789,44 +789,63 @@ bool Module2Vm::save(const QString &deskNo)
     if (!busy)
         return false;
     QPointer<Module2Vm> self(this);
-    QJsonObject body = saveBody(deskNo);
     const bool onCard = cardDto() != nullptr;
-    if (onCard) {
-        body.insert(QStringLiteral("cardNo"), cardDto()->cardNo());
-    } else {
-        body.insert(QStringLiteral("mode"), 1);
-        body.insert(QStringLiteral("roomUid"), m_roomDto->orderId());
-    }
-    // What the save is checked against when it ends without an answer: the lines sent and the
-    // order as the server holds it just before (read now, not taken from the screen). Unread, or
-    // not the record of this card or room, nothing is sent: the lines booked would count as new.
     const QString target = orderTarget();
-    if (!m_pending.admit(target))
-        return false;
-    const QVector<new_item_struct> sent = newItemList()->rows();
+    QJsonObject body;
+    QVector<new_item_struct> sent;
     QHash<QString, double> before;
-    const orv::Seen read = orv::readOrder(target, [&before](const QList<OldOrderItemDto *> &lines) {
-        for (const OldOrderItemDto *line : lines) {
-            if (line)
-                before.insert(line->orderId(), line->qty());
-        }
-        return orv::Seen::NoEffect;
-    });
-    if (!self)
-        return false;
-    if (read == orv::Seen::Unread) {
-        MyMessage::getInstance()->ShowError(
-            QStringLiteral("无法读取%1当前的项目，请稍后再试").arg(targetLabel(target)));
-        return false;
-    }
+    bool sentOut = false;   // the request went (its guard written)
     auto res = orv::ask(
         this,
         [&] {
             return onCard ? Bca01Service::getInstance()->batchUpdateOrder(body)
                           : Bca01Service::getInstance()->batchUpdateRoomOrder(body);
         },
-        orv::AskOptions().pending(m_pending, target, [&] { return saveCheck(target, body, sent, before); }));
-    if (self && !res && !orv::PendingOutcome::find(m_pending.operation(), target))
+        orv::AskOptions()
+            .pending(m_pending, target,
+                     [&] {
+                         sentOut = true;
+                         return saveCheck(target, body, sent, before);
+                     })
+            .preparedBy([&] {
+                // after the admission (and the operator's answer): a repeat of a save whose lines
+                // are not listed sends them too, or its row would go with them
+                if (m_pending.confirmed(target))
+                    restoreHeldLines(true);
+                // What the save is checked against when it ends without an answer: the lines sent
+                // and the order as the server holds it just before (read now, not taken from the
+                // screen). Unread, or not the record of this card or room, nothing is sent: the
+                // lines booked would count as new.
+                before.clear();
+                const orv::Seen read =
+                    orv::readOrder(target, [&before](const QList<OldOrderItemDto *> &lines) {
+                        for (const OldOrderItemDto *line : lines) {
+                            if (line)
+                                before.insert(line->orderId(), line->qty());
+                        }
+                        return orv::Seen::NoEffect;
+                    });
+                if (!self)
+                    return false;
+                if (read == orv::Seen::Unread) {
+                    MyMessage::getInstance()->ShowError(
+                        QStringLiteral("无法读取%1当前的项目，请稍后再试").arg(targetLabel(target)));
+                    return false;
+                }
+                // the screen as it is now, after the answer and the read
+                if (orderTarget() != target || newItemList()->rowCount() == 0)
+                    return false;
+                sent = newItemList()->rows();
+                body = saveBody(deskNo);
+                if (onCard) {
+                    body.insert(QStringLiteral("cardNo"), cardDto()->cardNo());
+                } else {
+                    body.insert(QStringLiteral("mode"), 1);
+                    body.insert(QStringLiteral("roomUid"), m_roomDto->orderId());
+                }
+                return true;
+            }));
+    if (self && !res && sentOut && !orv::PendingOutcome::find(m_pending.operation(), target))
         holdMarkedLines(target, before);
     if (!self || !res)
         return false;
@@ -868,17 +887,18 @@ orv::Outcome Module2Vm::saveCheck(const QString &target, const QJsonObject &sent
         });
 }
 
-// Unconfirmed, or no longer guarded (a day old, changed elsewhere) but never seen booked, the held
-// lines come back marked, once per showing (a line already back is not added again), until the
-// operator saves or removes them.
-void Module2Vm::restoreHeldLines()
+// Unconfirmed, or no longer guarded (a day old) but never seen booked, the held lines come back
+// marked, once per showing (a line already back is not added again), until the operator saves or
+// removes them. `repeated`: the operator confirmed a repeat of a save still checked (changed
+// elsewhere), which sends them again.
+void Module2Vm::restoreHeldLines(bool repeated)
 {
     const QString target = orderTarget();
     if (target.isEmpty())
         return;
     QJsonObject memo;
     const orv::PendingOutcome *check = orv::PendingOutcome::find(m_pending.operation(), target);
-    if (check && check->state() == orv::PendingOutcome::Unconfirmed)
+    if (check && (check->state() == orv::PendingOutcome::Unconfirmed || (repeated && check->asksFirst())))
         memo = check->memo();
     else if (!check)
         memo = orv::keptMemo(m_pending.operation(), target);

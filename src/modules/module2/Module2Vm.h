@@ -127,8 +127,9 @@ private:
     // with the check (and its stored copy) until it ends.
     orv::Outcome saveCheck(const QString &target, const QJsonObject &sentBody,
                            const QVector<new_item_struct> &sent, const QHash<QString, double> &before);
-    // The lines of an unconfirmed save come back, marked, once their card or room is shown.
-    void restoreHeldLines();
+    // The lines of an unconfirmed save come back, marked, once their card or room is shown (also
+    // those of a save still checked when the operator confirmed its repeat: `repeated`).
+    void restoreHeldLines(bool repeated = false);
     // A marked line removed: the held lines stored for the shown card or room follow.
     void keepHeldLines();
     // After a failed save, the marked lines it carried are held again for `target`.

@@ -156,7 +156,17 @@ Outcome addCheck(const QString &staffNo, const QJsonObject &memo)
                            return Seen::Elsewhere;
                        })
         .doneSays(QStringLiteral("技师%1已加钟").arg(staffNo))
-        .restorable(kAddCheck, memo);
+        .restorable(kAddCheck, memo)
+        .memoFollows([before, given = *before, memo] {
+            // the baseline rebased on another desk's lines is kept with the check
+            if (*before == given)
+                return memo;
+            QStringList ids(before->begin(), before->end());
+            ids.sort();
+            QJsonObject kept = memo;
+            kept.insert(QStringLiteral("before"), QJsonArray::fromStringList(ids));
+            return kept;
+        });
 }
 
 }   // namespace orv::clock

@@ -170,45 +170,54 @@ void DownServerVm::refreshIfIdle()
         updateStaffInfo();
 }
 
-// A repeat books more clocks: the running lines are read just before the send (nothing is sent
-// when they cannot be read), and the check looks for `num` lines of the item that were not among them.
+// A repeat books more clocks: the running lines are read after the admission, just before the send
+// (nothing is sent when they cannot be read), and the check looks for `num` lines of the item that
+// were not among them.
 void DownServerVm::addServer(const QString &itemId, int num)
 {
     if (!hasRight(kRightAdd))
         return;
     orv::BusyScope busy(this, &DownServerVm::isEnabled, &DownServerVm::setIsEnabled);
-    if (!busy || !m_adding.admit(staffNo()))
+    if (!busy)
         return;
     const int count = num > 0 ? num : 1;
     QJsonArray before;
     QPointer<DownServerVm> self(this);
-    {
-        auto now = orv::ask(
-            this, [&] { return Bda02Service::getInstance()->getStaffInfo({{QStringLiteral("staffNo"), staffNo()}}); },
-            orv::AskOptions().withoutMessage());
-        if (!self)
-            return;
-        if (!now || !orv::clock::readsStaff(now->data(), staffNo())) {
-            MyMessage::getInstance()->ShowError(
-                QStringLiteral("无法读取技师%1当前的项目，请稍后再试").arg(staffNo()));
-            return;
-        }
-        for (const OnServerItemDto *line : now->data()->itemList())
-            before.append(line->orderId());
-    }
     const QJsonObject body{{QStringLiteral("staffNo"), staffNo()},
                            {QStringLiteral("itemCode"), itemId},
                            {QStringLiteral("num"), count}};
-    const QJsonObject memo{{QStringLiteral("item"), itemId},
-                           {QStringLiteral("count"), count},
-                           {QStringLiteral("before"), before}};
+    QJsonObject memo;
     auto res = orv::ask(
         this, [&] { return Bda02Service::getInstance()->addServer(body); },
-        orv::AskOptions().pending(m_adding, staffNo(), [&] {
-            return orv::clock::addCheck(staffNo(), memo)
-                .sent(QStringLiteral("/bda01/addServer"), body)
-                .whenDone([this] { refreshIfIdle(); });
-        }));
+        orv::AskOptions()
+            .pending(m_adding, staffNo(),
+                     [&] {
+                         return orv::clock::addCheck(staffNo(), memo)
+                             .sent(QStringLiteral("/bda01/addServer"), body)
+                             .whenDone([this] { refreshIfIdle(); });
+                     })
+            .preparedBy([&] {
+                auto now = orv::ask(
+                    this,
+                    [&] {
+                        return Bda02Service::getInstance()->getStaffInfo({{QStringLiteral("staffNo"), staffNo()}});
+                    },
+                    orv::AskOptions().withoutMessage());
+                if (!self)
+                    return false;
+                if (!now || !orv::clock::readsStaff(now->data(), staffNo())) {
+                    MyMessage::getInstance()->ShowError(
+                        QStringLiteral("无法读取技师%1当前的项目，请稍后再试").arg(staffNo()));
+                    return false;
+                }
+                before = QJsonArray();
+                for (const OnServerItemDto *line : now->data()->itemList())
+                    before.append(line->orderId());
+                memo = {{QStringLiteral("item"), itemId},
+                        {QStringLiteral("count"), count},
+                        {QStringLiteral("before"), before}};
+                return true;
+            }));
     if (!self || !res)
         return;
     confirmChange(QStringLiteral("加钟成功"));

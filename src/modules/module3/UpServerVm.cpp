@@ -90,7 +90,7 @@ bool UpServerVm::save(const QString &pushNo)
     orv::BusyScope busy(this, &UpServerVm::isEnabled, &UpServerVm::setIsEnabled);
     if (!busy)
         return false;
-    const QJsonObject body = startBody(itemCode, pzMode, pushNo);
+    QJsonObject body;
     const bool direct = m_workStatus == QLatin1String("1");
     auto res = orv::ask(
         this,
@@ -98,12 +98,18 @@ bool UpServerVm::save(const QString &pushNo)
             Bda02Service *service = Bda02Service::getInstance();
             return direct ? service->startServerWithoutOrder(body) : service->startServer(body);
         },
-        orv::AskOptions().pending(m_starting, staffNo(), [&] {
-            return orv::clock::changeCheck(
-                staffNo(),
-                orv::clock::changeMemo("started", QStringLiteral("技师%1已起钟").arg(staffNo()),
-                                       {{QStringLiteral("item"), itemCode}}));
-        }));
+        orv::AskOptions()
+            .pending(m_starting, staffNo(),
+                     [&] {
+                         return orv::clock::changeCheck(
+                             staffNo(),
+                             orv::clock::changeMemo("started", QStringLiteral("技师%1已起钟").arg(staffNo()),
+                                                    {{QStringLiteral("item"), itemCode}}));
+                     })
+            .preparedBy([&] {
+                body = startBody(itemCode, pzMode, pushNo);   // after the admission
+                return true;
+            }));
     if (!res)
         return false;
     MyMessage::getInstance()->showOk(QStringLiteral("起钟成功"));

@@ -244,7 +244,8 @@ void Module4Vm::startServer(const QString &user, const QString &pwd, const QStri
 // an answer is looked for among the entries that were not in them.
 void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
 {
-    if (!m_adding.admit(orv::queue::guestTarget(queueTarget(), cardNo.isEmpty() ? rfid : cardNo)))
+    const QString guest = orv::queue::guestTarget(queueTarget(), cardNo.isEmpty() ? rfid : cardNo);
+    if (!m_adding.admit(guest))
         return;
     QJsonObject data{{QStringLiteral("posNo"), posNo()}};
     if (!rfid.isEmpty())
@@ -272,6 +273,9 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
                                   : QStringLiteral("手牌%1已加入排队").arg(cardNo)}});
     if (!rfid.isEmpty())
         memo.insert(QStringLiteral("cardUid"), rfid);
+    // judged again after the read: a repeated add whose first is seen meanwhile goes nowhere
+    if (!alive || !m_adding.admitSend(guest))
+        return;
     orv::PendingSend sent =
         m_adding.sending(addCheck(memo).sent(QStringLiteral("/baa01/addBathQueue"), data).whenDone([this] {
             pushRefresh()->markPending();

@@ -89,32 +89,62 @@ void Module7Vm::doConsume(const QString &cardNo, const QString &rfid)
         return;
     }
     const QString number = order->cardno();
-    if (!m_pending.admit(number))
-        return;
-    if (order->selfNum() > 0) {
-        // The server's texts go into rich text: shown as text, never as markup.
-        const QString question =
-            QStringLiteral("手牌【%1】\r\n门票数量[ <font color='red'><b>%2</b></font> ]</br>已录入数[ <font "
-                           "color='red'><b>%3</b></font> ]")
-                .arg(order->cardno().toHtmlEscaped(), QString::number(order->ticketNum()).toHtmlEscaped(),
-                     QString::number(order->selfNum()).toHtmlEscaped());
-        const QPointer<Module7Vm> alive(this);
-        const int answer = MainClass::getInstance()->showMsgConfirm(QStringLiteral("提示"), question);
-        if (!alive || answer == 0)
-            return;
-    }
-    const QJsonObject input{{QStringLiteral("id"), order->id()}};
-    const QJsonObject memo{{QStringLiteral("before"), order->selfNum()}};
+    QString id = order->id();
+    int tickets = order->ticketNum();
+    int entries = order->selfNum();
+    QJsonObject input;
+    QJsonObject memo;
+    const QPointer<Module7Vm> alive(this);
     if (!orv::ask(
             this, [&] { return Baa01Service::getInstance()->selfInput(input); },
-            orv::AskOptions().succeedOn(QStringLiteral("200")).pending(m_pending, number, [&] {
-                return entryCheck(number, memo)
-                    .sent(QStringLiteral("/baa01/selfInput"), input)
-                    .whenDone([this] {
-                        getSum();
-                        getDetail();
-                    });
-            })))
+            orv::AskOptions()
+                .succeedOn(QStringLiteral("200"))
+                .pending(m_pending, number,
+                         [&] {
+                             return entryCheck(number, memo)
+                                 .sent(QStringLiteral("/baa01/selfInput"), input)
+                                 .whenDone([this] {
+                                     getSum();
+                                     getDetail();
+                                 });
+                         })
+                .preparedBy([&] {
+                    // after a repeat the operator confirmed, the count is read again: the entry it
+                    // compares with is the card's as it is now
+                    if (m_pending.confirmed(number)) {
+                        const auto again = orv::ask(
+                            this,
+                            [&] {
+                                return Baa01Service::getInstance()->getCardSelfOrder(
+                                    {{QStringLiteral("cardno"), number}});
+                            },
+                            orv::AskOptions().withoutMessage());
+                        if (!alive)
+                            return false;
+                        const CardSelfOrderDto *now = again ? again->data() : nullptr;
+                        if (!now || !orv::namesTarget(now->cardno(), number)) {
+                            message->ShowError(QStringLiteral("无法读取手牌%1当前的录入数，请稍后再试").arg(number));
+                            return false;
+                        }
+                        id = now->id();
+                        tickets = now->ticketNum();
+                        entries = now->selfNum();
+                    }
+                    if (entries > 0) {
+                        // The server's texts go into rich text: shown as text, never as markup.
+                        const QString question =
+                            QStringLiteral("手牌【%1】\r\n门票数量[ <font color='red'><b>%2</b></font> ]</br>已录入数[ "
+                                           "<font color='red'><b>%3</b></font> ]")
+                                .arg(number.toHtmlEscaped(), QString::number(tickets).toHtmlEscaped(),
+                                     QString::number(entries).toHtmlEscaped());
+                        const int answer = MainClass::getInstance()->showMsgConfirm(QStringLiteral("提示"), question);
+                        if (!alive || answer == 0)
+                            return false;
+                    }
+                    input = {{QStringLiteral("id"), id}};
+                    memo = {{QStringLiteral("before"), entries}};
+                    return true;
+                })))
         return;
     message->showOk(QStringLiteral("操作成功"));
     getSum();
@@ -126,6 +156,7 @@ const QString Module7Vm::kCheckKind = QStringLiteral("selfEntry");
 orv::Outcome Module7Vm::entryCheck(const QString &cardNo, const QJsonObject &memo)
 {
     const orv::CountAdded judge(memo.value(QStringLiteral("before")).toInt(), 1);
+    QJsonObject kept = memo;
     return orv::Outcome(QStringLiteral("手牌%1").arg(cardNo))
         .probedBy([cardNo, judge] {
             orv::ResultPtr<GetCardSelfOrder> res(
@@ -136,5 +167,9 @@ orv::Outcome Module7Vm::entryCheck(const QString &cardNo, const QJsonObject &mem
             return judge(now->selfNum());
         })
         .doneSays(QStringLiteral("手牌%1已录入").arg(cardNo))
-        .restorable(kCheckKind, memo);
+        .restorable(kCheckKind, memo)
+        .memoFollows([judge, kept]() mutable {
+            kept.insert(QStringLiteral("before"), judge.before());
+            return kept;
+        });
 }

@@ -61,26 +61,34 @@ void QueueDeskVm::operate(orv::PendingWatch &watch, const QString &target, const
                           const FromBefore &fromBefore)
 {
     orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
-    if (!busy || !watch.admit(target))
+    if (!busy)
         return;
     const QPointer<QueueDeskVm> self(this);
-    const std::optional<orv::queue::QueueState> before = freshBefore ? listsNow() : shownLists();
-    if (!self || !before)
-        return;
-    if (fromBefore && !fromBefore(*before, effect)) {
-        MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
-        return;
-    }
-    effect.insert(QStringLiteral("before"), orv::queue::stateJson(*before));
-    effect.insert(QStringLiteral("posNo"), posNo());
-    effect.insert(QStringLiteral("label"), label);
-    effect.insert(QStringLiteral("done"), doneText);
+    const QJsonObject given = effect;
     if (orv::ask(
             this, [&] { return (Baa01Service::getInstance()->*call)(data); },
-            orv::AskOptions().pending(watch, target, [&] {
-                return orv::queue::deskCheck(checkKind(), effect, queueReader(), m_changeTopic)
-                    .whenDone([this] { m_push->markPending(); });
-            })))
+            orv::AskOptions()
+                .pending(watch, target,
+                         [&] {
+                             return orv::queue::deskCheck(checkKind(), effect, queueReader(), m_changeTopic)
+                                 .whenDone([this] { m_push->markPending(); });
+                         })
+                .preparedBy([&] {
+                    // the lists the check compares with, after the admission: as they are now
+                    const std::optional<orv::queue::QueueState> before = freshBefore ? listsNow() : shownLists();
+                    if (!self || !before)
+                        return false;
+                    effect = given;
+                    if (fromBefore && !fromBefore(*before, effect)) {
+                        MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
+                        return false;
+                    }
+                    effect.insert(QStringLiteral("before"), orv::queue::stateJson(*before));
+                    effect.insert(QStringLiteral("posNo"), posNo());
+                    effect.insert(QStringLiteral("label"), label);
+                    effect.insert(QStringLiteral("done"), doneText);
+                    return true;
+                })))
         MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
 }
 
