@@ -2,6 +2,7 @@
 
 #include "common/DlgManager.h"
 
+#include <QEventLoop>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QQmlEngine>
@@ -101,6 +102,28 @@ QString DialogScript::report() const
     return QStringLiteral("asked: [%1]; still expected: [%2]; unexpected: [%3]")
         .arg(m_asked.join(QStringLiteral(", ")), expected.join(QStringLiteral(", ")),
              m_unexpected.join(QStringLiteral(", ")));
+}
+
+ConfirmAnswerer::ConfirmAnswerer(QObject *controller, Answer answer, QObject *parent)
+    : QObject(parent)
+    , m_controller(controller)
+    , m_answer(std::move(answer))
+{
+    connect(controller, SIGNAL(msgConfirmSignal(QString, QString)), this, SLOT(onConfirm(QString, QString)));
+}
+
+void ConfirmAnswerer::onConfirm(const QString &title, const QString &msg)
+{
+    Q_UNUSED(title)
+    int answer = 0;
+    QEventLoop open;
+    QTimer::singleShot(0, &open, [&] {
+        answer = m_answer(msg);
+        open.quit();
+    });
+    open.exec();
+    if (m_controller)
+        QMetaObject::invokeMethod(m_controller, "msgConfirmResult", Q_ARG(int, answer));
 }
 
 }   // namespace orvtest

@@ -19,9 +19,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
 
 namespace orvtest {
 
@@ -85,6 +88,30 @@ private:
     QStringList m_asked;
     QStringList m_unexpected;
     QVariantList m_properties;
+};
+
+// Answers every confirmation of `controller` (MainClass::showMsgConfirm) by a function that runs
+// while the question is open, inside a loop of its own as the dialog's wait is: what it does there
+// (calls, timers, a test's steps) happens before the question returns its answer.
+//
+//   orvtest::ConfirmAnswerer answers(MainClass::getInstance(), [&](const QString &msg) {
+//       probeTheCheck();              // a verdict arrives while the question is open
+//       return 1;                     // 1: confirmed, anything else: cancelled
+//   });
+class ConfirmAnswerer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Answer = std::function<int(const QString &message)>;
+    ConfirmAnswerer(QObject *controller, Answer answer, QObject *parent = nullptr);
+
+private slots:
+    void onConfirm(const QString &title, const QString &msg);
+
+private:
+    QPointer<QObject> m_controller;
+    Answer m_answer;
 };
 
 }   // namespace orvtest

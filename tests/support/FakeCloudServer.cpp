@@ -286,6 +286,8 @@ struct FakeCloudServer::Impl
     std::chrono::steady_clock::time_point startTime = std::chrono::steady_clock::now();
     std::map<std::pair<QByteArray, QString>, Route> routes;
     FakeReply defaultReply = FakeReply::httpStatus(404, "no route");
+    std::shared_ptr<Handler> handler;
+    std::function<void()> release;
     QList<RecordedRequest> requests;
     std::vector<std::shared_ptr<Stream>> streams;
     std::shared_ptr<Stream> current;
@@ -329,9 +331,21 @@ void FakeCloudServer::Impl::handle(const httplib::Request &req, httplib::Respons
     const RecordedRequest rec = record(req);
     std::optional<FakeReply> reply;
     bool stream = false;
+    std::shared_ptr<Handler> model;
     {
         std::lock_guard<std::mutex> lock(mutex);
         requests.append(rec);
+        model = handler;
+        cv.notify_all();
+    }
+    if (model)
+        reply = (*model)(rec);
+    if (reply) {
+        serve(*reply, req, res);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
         auto it = routes.find({rec.method, rec.path});
         if (it != routes.end()) {
             if (!it->second.queue.empty()) {
@@ -347,7 +361,6 @@ void FakeCloudServer::Impl::handle(const httplib::Request &req, httplib::Respons
             else
                 reply = defaultReply;
         }
-        cv.notify_all();
     }
     if (stream)
         openStream(req, res, rec);
@@ -492,6 +505,13 @@ bool FakeCloudServer::start()
 void FakeCloudServer::stop()
 {
     int port = 0;
+    std::function<void()> release;
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        release = m_impl->release;
+    }
+    if (release)
+        release();
     {
         std::lock_guard<std::mutex> lock(m_impl->mutex);
         if (!m_impl->started)
@@ -550,6 +570,14 @@ void FakeCloudServer::setDefaultReply(const FakeReply &reply)
 {
     std::lock_guard<std::mutex> lock(m_impl->mutex);
     m_impl->defaultReply = reply;
+}
+
+void FakeCloudServer::setHandler(Handler handler, std::function<void()> release)
+{
+    std::lock_guard<std::mutex> lock(m_impl->mutex);
+    const bool set = bool(handler);
+    m_impl->handler = set ? std::make_shared<Handler>(std::move(handler)) : nullptr;
+    m_impl->release = set ? std::move(release) : std::function<void()>();
 }
 
 void FakeCloudServer::clearRoutes()

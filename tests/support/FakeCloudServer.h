@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvtest {
 
@@ -120,7 +121,15 @@ public:
     void failFirst(const QByteArray &method, const QString &path, int n,
                    const FakeReply &failure = FakeReply::dropped());
     void setDefaultReply(const FakeReply &reply);
-    void clearRoutes();     // routes, queues and the default reply
+    void clearRoutes();     // routes, queues and the default reply (not the handler)
+
+    // A handler that answers every request before the routes do (a model of the server's state):
+    // called on the server's thread once the request is recorded; it may block, and gives the
+    // reply, or nothing to leave the request to the routes. `release` is called by stop() before
+    // the server waits for its workers: it must make a blocked handler return. An empty handler
+    // removes it.
+    using Handler = std::function<std::optional<FakeReply>(const RecordedRequest &request)>;
+    void setHandler(Handler handler, std::function<void()> release = {});
 
     // --- recorded requests (stream GETs included) -------------------------------------------
     QList<RecordedRequest> requests(const QString &path = QString()) const;   // all, or one path

@@ -12,7 +12,10 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
@@ -35,6 +38,8 @@ private slots:
     void failFirstThenQueueThenStanding_data();
     void failFirstThenQueueThenStanding();
     void fixtureReply();
+    void handlerAnswersBeforeRoutes();
+    void stopReleasesABlockedHandler();
     void pushStreamDeliversChunksAndCloses();
     void pushesWaitForTheNextStream();
     void stopDoesNotHangOnOpenConnections();
@@ -226,6 +231,56 @@ void TstFakeCloudServer::fixtureReply()
     const QJsonObject data = QJsonDocument::fromJson(body).object().value("data").toObject();
     QCOMPARE(data.value("userInfo").toObject().value("staffName").toString(), QStringLiteral("张三"));
     QVERIFY(m_server->waitForRequests(FakeCloudServer::api("/baa00/login"), 1));
+}
+
+// A handler sees each request once recorded and answers it, or leaves it to the routes.
+void TstFakeCloudServer::handlerAnswersBeforeRoutes()
+{
+    m_server->route("GET", "/routed", FakeReply::json("route"));
+    m_server->route("GET", "/modelled", FakeReply::json("route"));
+    std::atomic<int> seen{0};
+    m_server->setHandler([&](const RecordedRequest &r) -> std::optional<FakeReply> {
+        ++seen;
+        if (r.path == QLatin1String("/modelled"))
+            return FakeReply::json("model:" + r.queryValue("n").toUtf8());
+        return std::nullopt;
+    });
+    QCOMPARE(finished(m_nam->get(QNetworkRequest(QUrl(m_server->baseUrl() + "/modelled?n=7"))))->readAll(),
+             QByteArray("model:7"));
+    QCOMPARE(finished(m_nam->get(QNetworkRequest(QUrl(m_server->baseUrl() + "/routed"))))->readAll(),
+             QByteArray("route"));
+    QCOMPARE(seen.load(), 2);
+    QCOMPARE(m_server->requestCount("/modelled"), 1);
+    m_server->setHandler({});
+    QCOMPARE(finished(m_nam->get(QNetworkRequest(QUrl(m_server->baseUrl() + "/modelled"))))->readAll(),
+             QByteArray("route"));
+    QCOMPARE(seen.load(), 2);
+}
+
+// A handler that waits for the test is told to give up when the server stops.
+void TstFakeCloudServer::stopReleasesABlockedHandler()
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool released = false;
+    m_server->setHandler(
+        [&](const RecordedRequest &) -> std::optional<FakeReply> {
+            std::unique_lock<std::mutex> lock(mutex);
+            cv.wait(lock, [&] { return released; });
+            return FakeReply::dropped();
+        },
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+            cv.notify_all();
+        });
+    QNetworkReply *held = m_nam->get(QNetworkRequest(QUrl(m_server->baseUrl() + "/held")));
+    QVERIFY(m_server->waitForRequests("/held", 1));
+    QElapsedTimer timer;
+    timer.start();
+    m_server.reset();
+    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    QTRY_VERIFY(held->isFinished());
 }
 
 void TstFakeCloudServer::pushStreamDeliversChunksAndCloses()
