@@ -11,24 +11,28 @@
 //
 // Nothing runs on the wall clock: the checks' schedule and slow pace are pushed out of reach and
 // the simulation fires each probe itself (SimClock below); every request waits at the model until
-// the simulation, running inside the terminal's wait, decides its reply. So a seed replays alone:
+// the simulation, running inside the terminal's wait, decides its reply. Each step runs from the
+// event loop, as a touch does, so what the checks conclude while a road runs waits for the road and
+// is told when the step is back at rest. So a seed replays alone:
 //   ORVANE_SEED=<n> tst_pendinginterleavings generatedSeeds          (ORVANE_TRACE=1 prints it)
 //   ORVANE_SEEDS=<first>-<last>, ORVANE_STEPS=<steps per seed>, ORVANE_IGNORE=<promise,...> (to look
 //   past a promise already known broken; the names are those in brackets in a failure)
 //
 // After every step the test holds the terminal to its word:
 //   sent     a call goes out only when nothing of the operation on the target is unresolved, or
-//            after the operator confirmed a repeat and no check said done since the question
+//            after the operator confirmed a repeat in that same touch and no check saw the effect
+//            since the question opened (said, or held as done while the road runs)
 //   guarded  while a call's outcome is unknown to the terminal, the target is guarded (a check in
 //            memory or stored); only the effect said, a confirmed repeat's own answer or a day
-//            lifts it
+//            lifts it (a check whose target was changed elsewhere still guards at its end)
 //   done     "done" is said only when the venue applied an unresolved call of the target (or
 //            another desk made a change of the same size, which nothing can tell apart)
 //   question no verdict on the target arrives while its repeat question is open (the page that
 //            asked would close under its own handler)
 //   lines    no held consumption line is gone without a message; a line known booked leaves the
 //            entry list; marked lines are shown while their save is unconfirmed
-//   restart  a restored check keeps the state it had
+//   restart  a restored check keeps the state it had (a call still sending is checked again; an
+//            effect seen but not yet told comes back as its row was, and is seen again)
 //   quit     the quit question counts every target whose outcome is unresolved
 #include "SimDesk.h"
 #include "SimVenue.h"
@@ -54,7 +58,9 @@
 #include "FakeCloudServer.h"
 #include "ServiceTestKit.h"
 
+#include <QEventLoop>
 #include <QMap>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -328,11 +334,6 @@ public:
                          [this](const QString &op, const QString &target, const QString &note) {
                              onDone(op, target, note);
                          });
-        QObject::connect(orv::PendingRegistry::instance(), &orv::PendingRegistry::settled, &m_ctx,
-                         [this](const QString &, const QString &, const QString &said) {
-                             note(QStringLiteral("settles: %1").arg(said));
-                             see("settled changed elsewhere");
-                         });
         QObject::connect(MyMessage::getInstance(), &MyMessage::showMessageSignal, &m_ctx,
                          [this](const QString &text, const QString &) { onToast(text); });
         m_answers = std::make_unique<orvtest::ConfirmAnswerer>(
@@ -355,7 +356,8 @@ public:
     bool run()
     {
         for (m_step = 1; m_step <= m_steps && m_failure.isEmpty(); ++m_step) {
-            topStep();
+            fromTheLoop([this] { topStep(); });
+            settle();
             m_desk->collect();
             if (m_failure.isEmpty())
                 checkAtRest();
@@ -393,6 +395,27 @@ private:
 
     void see(const char *what) { ++m_seen[QLatin1String(what)]; }
 
+    // A step runs from the event loop, as a touch or a timer does on the terminal: what the checks
+    // conclude while a road runs waits until control is back there.
+    static void fromTheLoop(const std::function<void()> &step)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            step();
+            loop.quit();
+        });
+        loop.exec();
+    }
+    // At rest: what the checks concluded meanwhile is told now (the deferred end of each road's
+    // hold, then the registry's queued telling), before the promise is checked.
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::sendPostedEvents(orv::PendingRegistry::instance(), QEvent::MetaCall);
+        }
+    }
+
     void note(const QString &what)
     {
         m_trace
@@ -428,6 +451,7 @@ private:
         int tick = 0;        // when it began
         int world = 0;       // the program's life it belongs to
         int questions = 0;   // repeat questions asked
+        int askedTick = 0;   // when the first one opened
         int answer = -1;     // the last one's answer
         bool open = false;   // a question is open now
         bool doneSinceQuestion = false;
@@ -463,11 +487,11 @@ private:
         note(QStringLiteral("RESTART (world %1)").arg(m_world));
         see(dayLater ? "restart a day later" : m_depth > 0 ? "restart inside a wait or question" : "restart");
         // what the checks were before
-        QMap<int, QPair<int, bool>> before;
+        QMap<int, QString> before;
         for (orv::PendingOutcome *check : SimClock::checks()) {
             const int kind = kindOf(check->operation(), check->target());
             if (kind >= 0)
-                before.insert(kind, {int(check->state()), check->unread()});
+                before.insert(kind, stateName(check));
         }
         // the screens go with the program (one in its handler now is deleted once it returns)
         m_desk->closeAll();
@@ -478,18 +502,19 @@ private:
                 continue;
             const orv::PendingOutcome *now =
                 orv::PendingOutcome::find(info(it.key()).operation, info(it.key()).target);
-            const int was = it.value().first;
-            const int expected = was == orv::PendingOutcome::Sending ? int(orv::PendingOutcome::Checking)
-                                                                     : was;
+            const QString &was = it.value();
+            // a call still waiting is checked again; an effect seen but not yet told comes back as
+            // its row was stored before the effect was seen, and sees it again
+            const QString stored = was == QLatin1String("done, not yet told") ? m_doneFrom[it.key()] : was;
+            const QString expected = stored == QLatin1String("sending") ? QStringLiteral("checking") : stored;
             if (!now) {
                 fail("restart",
                      QStringLiteral("the check of %1 (%2) did not come back after the restart")
-                         .arg(nameOf(it.key()), stateName(was, it.value().second)));
-            } else if (int(now->state()) != expected || now->unread() != it.value().second) {
+                         .arg(nameOf(it.key()), was));
+            } else if (stateName(now) != expected) {
                 fail("restart",
                      QStringLiteral("the check of %1 was %2 before the restart and came back %3")
-                         .arg(nameOf(it.key()), stateName(was, it.value().second),
-                              stateName(now->state(), now->unread())));
+                         .arg(nameOf(it.key()), was, stateName(now)));
             }
         }
     }
@@ -520,18 +545,23 @@ private:
                      .arg(m_quitQuestion));
     }
 
-    static QString stateName(int state, bool unread)
+    static QString stateName(const orv::PendingOutcome *check)
     {
-        switch (state) {
+        switch (check->state()) {
         case orv::PendingOutcome::Sending:
             return QStringLiteral("sending");
         case orv::PendingOutcome::Checking:
             return QStringLiteral("checking");
         case orv::PendingOutcome::Elsewhere:
             return QStringLiteral("changed elsewhere");
-        default:
-            return unread ? QStringLiteral("unread") : QStringLiteral("unconfirmed");
+        case orv::PendingOutcome::Done:
+            return QStringLiteral("done, not yet told");
+        case orv::PendingOutcome::Unconfirmed:
+            break;
         }
+        return check->unread()          ? QStringLiteral("unread")
+            : check->changedElsewhere() ? QStringLiteral("changed elsewhere, unconfirmed")
+                                        : QStringLiteral("unconfirmed");
     }
 
     // ---------------------------------------------------------------------------------------
@@ -708,17 +738,43 @@ private:
     void fireProbe(orv::PendingOutcome *check)
     {
         const int kind = kindOf(check->operation(), check->target());
-        note(
-            QStringLiteral("probe of %1 (%2)").arg(nameOf(kind), stateName(check->state(), check->unread())));
+        note(QStringLiteral("probe of %1 (%2)").arg(nameOf(kind), stateName(check)));
+        const QPointer<orv::PendingOutcome> fired(check);
+        const int said = m_said[kind];
+        const QString was = stateName(check);
         if (!SimClock::fireStep(check))
             fail("harness", QStringLiteral("the step of a check could not be fired"));
+        afterProbe(kind, fired, said, was);
     }
     void fireSlow(orv::PendingOutcome *check)
     {
         const int kind = kindOf(check->operation(), check->target());
         note(QStringLiteral("slow read of %1").arg(nameOf(kind)));
+        const QPointer<orv::PendingOutcome> fired(check);
+        const int said = m_said[kind];
+        const QString was = stateName(check);
         if (!SimClock::fireSlowRead(check))
             fail("harness", QStringLiteral("the slow read of a check could not be fired"));
+        afterProbe(kind, fired, said, was);
+    }
+    // What a probe concluded: its effect seen (said now, or held as done while a road runs) ends
+    // the right to send a repeat confirmed before it.
+    void afterProbe(int kind, const QPointer<orv::PendingOutcome> &fired, int said, const QString &was)
+    {
+        if (kind < 0)
+            return;
+        if (fired && fired->state() == orv::PendingOutcome::Done)
+            m_doneFrom[kind] = was;   // what its stored row still says until it is told
+        if (m_said[kind] != said || (fired && fired->state() == orv::PendingOutcome::Done)) {
+            m_effectTick[kind] = ++m_tick;
+            if (m_said[kind] == said) {
+                note(QStringLiteral("the check of %1 saw its effect (told once the road returns)")
+                         .arg(nameOf(kind)));
+                see("effect seen while a road runs");
+            }
+        } else if (fired && fired->changedElsewhere()) {
+            see("changed elsewhere by its end, still guarded");
+        }
     }
 
     QList<int> lateCalls() const
@@ -1059,10 +1115,10 @@ private:
             if (m_click->answer != 1)
                 fail("sent",
                      QStringLiteral("%1 was sent although the operator declined the repeat").arg(name));
-            else if (m_click->doneSinceQuestion)
+            else if (m_click->doneSinceQuestion || m_effectTick[call.kind] > m_click->askedTick)
                 fail("sent",
-                     QStringLiteral("%1 was sent again although its check said done while the repeat "
-                                    "question was open (booked twice)")
+                     QStringLiteral("%1 was sent again although its check saw the effect after the repeat "
+                                    "question was asked (booked twice)")
                          .arg(name));
             return;
         }
@@ -1097,6 +1153,7 @@ private:
         if (kind < 0)
             return;
         ++m_tick;
+        ++m_said[kind];
         note(QStringLiteral("said: %1").arg(said));
         const QString name = nameOf(kind);
         if (m_click && m_click->kind == kind && m_click->open)
@@ -1147,7 +1204,8 @@ private:
             return 0;
         }
         Click &c = *m_click;
-        ++c.questions;
+        if (c.questions++ == 0)
+            c.askedTick = ++m_tick;
         c.open = true;
         note(QStringLiteral("question: %1").arg(msg.left(msg.indexOf(QStringLiteral("：")))));
         see("repeat question");
@@ -1262,6 +1320,9 @@ private:
     QVector<Call> m_calls;
     QList<int> m_dirty[kKinds];
     int m_ambiguousTick[kKinds] = {-1, -1, -1, -1};
+    int m_said[kKinds] = {0, 0, 0, 0};         // done said, per kind
+    int m_effectTick[kKinds] = {0, 0, 0, 0};   // when a check last saw its effect
+    QString m_doneFrom[kKinds];                // the state a check held as done was in before
     struct LineState
     {
         bool held = false;     // sent in a call whose outcome was unknown
@@ -1420,6 +1481,9 @@ void TestPendingInterleavings::fixedSeeds_data()
     QTest::newRow("card add: unconfirmed, restarted, checking again") << 778u << 5;
     QTest::newRow("card add: a {} baseline of the queue, done though never applied") << 578u << 4;
     QTest::newRow("consumption: a repeat while changed elsewhere loses the held line") << 1012u << 7;
+    QTest::newRow("add time: confirmed, its baseline unread, a later touch sends unasked") << 20u << 14;
+    QTest::newRow("consumption: confirmed, its baseline spoiled, a later touch sends unasked") << 43u << 19;
+    QTest::newRow("add time: done held under the question, a restart before it is told") << 420u << 32;
 }
 
 void TestPendingInterleavings::fixedSeeds()
