@@ -94,7 +94,8 @@ struct AskOptions
     AskOptions &pending(PendingWatch &watch, const QString &target, std::function<Outcome()> outcome)
     {
         PendingWatch *w = &watch;
-        admit = [w, target] { return w->admitSend(target); };
+        // each road is admitted afresh: an answer the operator gave belongs to the road that asked
+        admit = [w, target] { return w->admit(target); };
         recheck = [w, target] { return w->recheck(target); };
         guard = [w, outcome = std::move(outcome)] { return w->sending(outcome()); };
         return *this;

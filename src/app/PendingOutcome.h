@@ -488,9 +488,11 @@ public:
     // meanwhile sends nothing (the done text is said), a change made elsewhere meanwhile asks again,
     // otherwise "yes" passes (the guard stays until the repeat's own replaces it).
     bool admit(const QString &target);
-    // The admission of the send itself: with a pass of the operator's for `target`, judged again
-    // as it stands now (recheck: the effect seen or a change made elsewhere since the answer sends
-    // nothing; the next send asks again), otherwise admit().
+    // The admission of the send itself, on a road outside orv::ask that began with admit() and read
+    // before it sends: with the pass admit() gave for `target`, judged again as it stands now
+    // (recheck: the effect seen or a change made elsewhere since the answer sends nothing; the next
+    // send asks again), otherwise admit(). A pass lasts one road: the next admit() drops it, so a
+    // road that stopped before its send (a baseline it could not read) leaves no answer behind.
     bool admitSend(const QString &target);
     // The judgement of an admission up to the send (a baseline read after the answer waited).
     Pass recheck(const QString &target);
@@ -514,7 +516,8 @@ private:
     QString m_title;
     QString m_target;
     QString m_doneNote;   // what the effect of the watched target said, until the next send
-    QString m_passed;     // the target of a repeat the operator confirmed, until it is sent
+    QString m_passed;     // the target of a repeat the operator confirmed, until it is sent or
+                          // the next admission
     QPointer<PendingOutcome> m_asked;   // ... the check the answer was about
     int m_elsewhereAtAnswer = 0;        // ... and its changes made elsewhere by then
     int m_effectsAtAnswer = 0;          // ... and the effects seen on the watched target by then

@@ -1156,15 +1156,17 @@ void TestPendingOutcome::betweenTheAnswerAndTheSend_data()
 {
     QTest::addColumn<QString>("meanwhile");   // while the road reads its baseline after the answer
     QTest::addColumn<bool>("sent");
-    QTest::newRow("the baseline read fails: the old row stays") << "read fails" << false;
+    QTest::newRow("the baseline read fails: the old row stays, the next touch asks again")
+        << "read fails" << false;
     QTest::newRow("the effect seen: nothing sent") << "effect" << false;
     QTest::newRow("changed elsewhere: asked again, read again") << "elsewhere" << true;
     QTest::newRow("nothing new: the repeat goes") << "" << true;
 }
 
 // After the operator's "yes" the road reads its baseline (a nested wait) before it sends: a read that
-// fails sends nothing and keeps the old check and row; the effect seen meanwhile sends nothing; a
-// change made elsewhere meanwhile asks again, and the road reads again after the new answer.
+// fails sends nothing and keeps the old check and row (the next touch asks again); the effect seen
+// meanwhile sends nothing; a change made elsewhere meanwhile asks again, and the road reads again
+// after the new answer.
 void TestPendingOutcome::betweenTheAnswerAndTheSend()
 {
     QFETCH(QString, meanwhile);
@@ -1214,6 +1216,14 @@ void TestPendingOutcome::betweenTheAnswerAndTheSend()
         QCOMPARE(rowAfter.state, rowBefore.state);
         QCOMPARE(rowAfter.memo, rowBefore.memo);
         QCOMPARE(rowAfter.startedMs, rowBefore.startedMs);
+        // the answer belonged to that touch: the next one asks again, and declined sends nothing
+        m_server.routeApi("GET", base, FakeReply::json(QJsonObject{{"code", "0"}}));
+        question.answers = {0};
+        QVERIFY(runInLoop([&] { result = vm.send("301", 3); }));
+        QVERIFY(!result);
+        QCOMPARE(question.asked.size(), 2);
+        QCOMPARE(sends(), 1);
+        QCOMPARE(orv::PendingOutcome::find("addTime", "301"), check);
     } else if (meanwhile == QLatin1String("effect")) {
         QTRY_COMPARE(doneSignal.count(), 1);
         QVERIFY(orv::storedChecks().isEmpty());

@@ -1177,6 +1177,34 @@ orv::Seen orv::readOrder(const QString &target,
     return judge(res->data()->orderList());
 }
 
+orv::Outcome orv::orderJudged(Outcome outcome, const QString &target, const QJsonObject &memo)
+{
+    const QVector<new_item_struct> sent = heldLines(memo);
+    auto before = std::make_shared<QHash<QString, double>>(orderedBefore(memo));
+    return outcome
+        .probedBy([target, sent, before] {
+            return readOrder(target, [&](const QList<OldOrderItemDto *> &lines) {
+                const Seen seen = saveSeen(sent, *before, lines);
+                if (seen == Seen::Elsewhere) {
+                    before->clear();
+                    for (const OldOrderItemDto *line : lines) {
+                        if (line)
+                            before->insert(line->orderId(), line->qty());
+                    }
+                }
+                return seen;
+            });
+        })
+        .memoFollows([memo, before] {
+            const QJsonObject now = heldMemo({}, *before).value(QStringLiteral("before")).toObject();
+            if (now == memo.value(QStringLiteral("before")).toObject())
+                return memo;
+            QJsonObject kept = memo;
+            kept.insert(QStringLiteral("before"), now);
+            return kept;
+        });
+}
+
 QJsonObject orv::keptMemo(const QString &operation, const QString &target)
 {
     for (const StoredCheck &check : storedChecks()) {
@@ -1218,14 +1246,8 @@ QHash<QString, double> orv::orderedBefore(const QJsonObject &memo)
 // for the card or room to be shown again.
 orv::Outcome orv::saveOrderCheck(const QString &target, const QJsonObject &memo)
 {
-    const QVector<new_item_struct> sent = heldLines(memo);
-    const QHash<QString, double> before = orderedBefore(memo);
     const QString label = targetLabel(target);
-    return Outcome(label)
-        .probedBy([target, sent, before] {
-            return readOrder(
-                target, [&](const QList<OldOrderItemDto *> &lines) { return saveSeen(sent, before, lines); });
-        })
+    return orderJudged(Outcome(label), target, memo)
         .doneSays(QStringLiteral("%1的消费已保存").arg(label),
                   QStringLiteral("消费单未打印，可在历史消费中重印"))
         .probedOnPush(topicIs(QStringLiteral("ROOMSTATUS")))

@@ -163,6 +163,11 @@ Seen saveSeen(const QVector<new_item_struct> &sent, const QHash<QString, double>
 // failure, a spoiled reply, or a record that does not name that card or room.
 Seen readOrder(const QString &target,
                const std::function<Seen(const QList<OldOrderItemDto *> &lines)> &judge);
+// `outcome` probed by a read of `target`'s order, judged by saveSeen against the lines sent and
+// the order before them in `memo` ("lines", "before"); an order changed elsewhere becomes the
+// order judged against from then on (exactly it plus the lines sent is still the effect), so the
+// save landing later still shows, and the memo's "before" follows it (memoFollows).
+Outcome orderJudged(Outcome outcome, const QString &target, const QJsonObject &memo);
 // The memo of a check of `operation` on `target` that no longer guards but is held, {} for none.
 QJsonObject keptMemo(const QString &operation, const QString &target);
 

@@ -105,25 +105,23 @@ orv::Outcome Module4Vm::restoredCheck(const QString &target, const QJsonObject &
 orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
 {
     const QString pos = memo.value(QStringLiteral("posNo")).toString();
-    const orv::queue::QueueState before =
-        orv::queue::stateFrom(memo.value(QStringLiteral("before")).toObject());
+    // the lists it counts from: rebased on another desk's add of the card, and kept so
+    const orv::queue::Baseline base = orv::queue::baselineOf(memo);
     const QString rfid = memo.value(QStringLiteral("cardUid")).toString();
     auto card = std::make_shared<QString>(memo.value(QStringLiteral("cardNo")).toString());
-    auto judge = std::make_shared<orv::queue::QueueEffect>();   // kept: it rebases on a change elsewhere
     return orv::queue::queueCheck(
                memo.value(QStringLiteral("label")).toString(), [pos] { return readQueue(pos); },
-               [before, card, rfid, judge](const orv::queue::QueueState &now) {
+               [base, card, rfid](const orv::queue::QueueState &now) {
                    if (card->isEmpty())
                        *card = cardOfUid(rfid);
                    if (card->isEmpty())
                        return orv::Seen::Unread;
-                   if (!*judge)
-                       *judge = orv::queue::added(before, *card);
-                   return (*judge)(now);
+                   return orv::queue::added(*card, base)(now);
                },
                QStringLiteral("ZYCALL_QUEUE"))
         .doneSays(memo.value(QStringLiteral("done")).toString())
-        .restorable(kCheckKind, memo);
+        .restorable(kCheckKind, memo)
+        .memoFollows([memo, base] { return orv::queue::memoWith(memo, base); });
 }
 
 void Module4Vm::registerRestorer()

@@ -60,7 +60,7 @@ EndServerVm::EndServerVm(QObject *parent)
     initArea();
     // the card's booking checked (also one begun before a restart or on another page): seen, its
     // marked lines were booked; unconfirmed or no longer guarded, they come back marked
-    connect(&m_booking, &orv::PendingWatch::changed, this, &EndServerVm::restoreHeldLines);
+    connect(&m_booking, &orv::PendingWatch::changed, this, [this] { restoreHeldLines(); });
     connect(&m_booking, &orv::PendingWatch::done, this, &EndServerVm::dropMarkedLines);
 }
 
@@ -363,14 +363,8 @@ const QString EndServerVm::kBookingCheck = QStringLiteral("serviceBooking");
 
 orv::Outcome EndServerVm::storedBookingCheck(const QString &card, const QJsonObject &memo)
 {
-    const QVector<new_item_struct> sent = orv::heldLines(memo);
-    const QHash<QString, double> before = orv::orderedBefore(memo);
-    const QString target = QStringLiteral("card:") + card;
-    return orv::Outcome(QStringLiteral("手牌%1").arg(card))
-        .probedBy([target, sent, before] {
-            return orv::readOrder(
-                target, [&](const QList<OldOrderItemDto *> &lines) { return orv::saveSeen(sent, before, lines); });
-        })
+    return orv::orderJudged(orv::Outcome(QStringLiteral("手牌%1").arg(card)), QStringLiteral("card:") + card,
+                            memo)
         .doneSays(QStringLiteral("手牌%1的项目已录入，技师%2已下钟")
                       .arg(card, memo.value(QStringLiteral("staffNo")).toString()),
                   memo.value(QStringLiteral("receipt")).toString())
@@ -378,13 +372,13 @@ orv::Outcome EndServerVm::storedBookingCheck(const QString &card, const QJsonObj
         .keptWhenEnded();
 }
 
-void EndServerVm::restoreHeldLines()
+void EndServerVm::restoreHeldLines(bool repeated)
 {
     const QString card = m_booking.target();
     QJsonObject memo;
     if (!card.isEmpty()) {
         const orv::PendingOutcome *check = orv::PendingOutcome::find(m_booking.operation(), card);
-        if (check && check->state() == orv::PendingOutcome::Unconfirmed)
+        if (check && (check->state() == orv::PendingOutcome::Unconfirmed || (repeated && check->asksFirst())))
             memo = check->memo();
         else if (!check)
             memo = orv::keptMemo(m_booking.operation(), card);
@@ -532,40 +526,54 @@ bool EndServerVm::saveBatch()
         return false;
     }
     const QString card = cardNo();
-    if (!m_booking.admit(card))
-        return false;
-    const QVector<new_item_struct> lines = newItemList()->rows();
-    qint64 dueMinutes = 0;
-    for (const new_item_struct &line : lines)
-        dueMinutes = static_cast<qint64>(dueMinutes + line.num * line.unitMins);
-    // The card's order before the booking: what its check compares with. Unread (a failure, or a
-    // reply whose record does not name the card), nothing is sent: the lines already booked would
-    // count as new.
+    QVector<new_item_struct> lines;
     QHash<QString, double> before;
-    {
-        QPointer<EndServerVm> self(this);
-        auto order = askCardOrder(this, QString(), card, QStringLiteral("cardno"));
-        if (!self)
-            return false;
-        const GetCardOrderDto *read = order ? order->data() : nullptr;
-        if (!read || !read->cardInfo() || !orv::namesTarget(read->cardInfo()->cardNo(), card)) {
-            MyMessage::getInstance()->ShowError(
-                QStringLiteral("无法读取手牌%1当前的项目，请稍后再试").arg(card));
-            return false;
-        }
-        for (const OldOrderItemDto *line : order->data()->orderList())
-            before.insert(line->orderId(), line->qty());
-    }
-    const QJsonObject body = bookingBody();
+    QJsonObject body;
+    bool sentOut = false;   // the request went (its guard written)
     QPointer<EndServerVm> self(this);
     auto res = orv::ask(
         this, [&] { return Bca01Service::getInstance()->batchUpdateOrder(body); },
-        orv::AskOptions().pending(m_booking, card, [&] { return bookingCheck(card, lines, before, body); }));
-    if (self && !res && !orv::PendingOutcome::find(m_booking.operation(), card))
+        orv::AskOptions()
+            .pending(m_booking, card,
+                     [&] {
+                         sentOut = true;
+                         return bookingCheck(card, lines, before, body);
+                     })
+            .preparedBy([&] {
+                // after the admission (and the operator's answer): a repeat of a booking whose
+                // lines are not listed sends them too, or its row would go with them
+                if (m_booking.confirmed(card))
+                    restoreHeldLines(true);
+                // The card's order before the booking: what its check compares with, read now.
+                // Unread (a failure, or a reply whose record does not name the card), nothing is
+                // sent: the lines already booked would count as new.
+                before.clear();
+                auto order = askCardOrder(this, QString(), card, QStringLiteral("cardno"));
+                if (!self)
+                    return false;
+                const GetCardOrderDto *read = order ? order->data() : nullptr;
+                if (!read || !read->cardInfo() || !orv::namesTarget(read->cardInfo()->cardNo(), card)) {
+                    MyMessage::getInstance()->ShowError(
+                        QStringLiteral("无法读取手牌%1当前的项目，请稍后再试").arg(card));
+                    return false;
+                }
+                for (const OldOrderItemDto *line : read->orderList())
+                    before.insert(line->orderId(), line->qty());
+                // the page as it is now, after the answer and the read
+                if (cardNo() != card || newItemList()->rowCount() == 0)
+                    return false;
+                lines = newItemList()->rows();
+                body = bookingBody();
+                return true;
+            }));
+    if (self && !res && sentOut && !orv::PendingOutcome::find(m_booking.operation(), card))
         holdMarkedLines(card, before);
     if (!res)
         return false;
 
+    qint64 dueMinutes = 0;
+    for (const new_item_struct &line : lines)
+        dueMinutes = static_cast<qint64>(dueMinutes + line.num * line.unitMins);
     const QDateTime now = m_now();
     const QDateTime start = readStart(startTime());
     const QDateTime due = start.addSecs(60 * dueMinutes);

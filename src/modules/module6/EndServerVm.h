@@ -97,8 +97,9 @@ private:
     orv::Outcome bookingCheck(const QString &card, const QVector<new_item_struct> &sent,
                               const QHash<QString, double> &before, const QJsonObject &body);
     // The lines of a booking the server never confirmed come back marked while their card is on
-    // the page; another card takes them off.
-    void restoreHeldLines();
+    // the page; another card takes them off. `repeated`: the operator confirmed a repeat of a
+    // booking still checked (changed elsewhere), which sends them again.
+    void restoreHeldLines(bool repeated = false);
     // Marked lines the booking showed booked after all leave the list.
     void dropMarkedLines();
     // A marked line removed: the held row of a booking that no longer guards follows.

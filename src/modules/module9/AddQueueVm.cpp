@@ -164,40 +164,52 @@ void AddQueueVm::submit()
         const QString queue = orv::queue::stationNo();
         const QString card = cardNo();
         // one guest's add is checked apart from the others'
-        if (!m_adding.admit(orv::queue::guestTarget(queue, card)))
-            return;
-        QJsonObject data{{QStringLiteral("cardNo"), card},
-                         {QStringLiteral("type"), m_queueType},
-                         {QStringLiteral("itemNo"), selectedItemNo()},
-                         {QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode()}};
-        if (m_queueType == kRequested)
-            data.insert(QStringLiteral("staffNo"), selectedStaffNo());
+        const QString target = orv::queue::guestTarget(queue, card);
         const QPointer<AddQueueVm> alive(this);
-        // A repeat adds the guest twice: the queue is read just before (nothing is sent unread:
-        // a failure, or a reply whose record holds no lists), and the check looks for exactly one
-        // entry of the card that was not among its entries. A queue without technicians is a queue.
-        const std::optional<orv::queue::QueueState> before = Module9Vm::readQueue(queue);
-        if (!alive)
-            return;
-        if (!before) {
-            MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
-            return;
-        }
+        QJsonObject data;
+        QJsonObject memo;
+        bool sent = false;   // the request went (refused or unread before, the dialog hears nothing)
         const auto res = orv::ask(
             this, [&] { return Baa01Service::getInstance()->addRuvaZ5Queue(data); },
-            orv::AskOptions().pending(m_adding, orv::queue::guestTarget(queue, card), [&] {
-                const QJsonObject memo = orv::queue::effect(
-                    "added", QString(),
-                    {{QStringLiteral("cardNo"), card},
-                     {QStringLiteral("before"), orv::queue::stateJson(*before)},
-                     {QStringLiteral("posNo"), queue},
-                     {QStringLiteral("label"), QStringLiteral("手牌%1").arg(card)},
-                     {QStringLiteral("done"), QStringLiteral("手牌%1已加入排队").arg(card)}});
-                return Module9Vm::restoredCheck(orv::queue::guestTarget(queue, card), memo).whenDone([this] {
-                    emit submitResult(true);
-                });
-            }));
-        if (!alive)
+            orv::AskOptions()
+                .pending(m_adding, target,
+                         [&] {
+                             sent = true;
+                             return Module9Vm::restoredCheck(target, memo).whenDone([this] {
+                                 emit submitResult(true);
+                             });
+                         })
+                .preparedBy([&] {
+                    // A repeat adds the guest twice: the queue is read after the admission (and the
+                    // operator's answer), nothing is sent unread (a failure, or a reply whose record
+                    // holds no lists), and the check looks for exactly one entry of the card that
+                    // was not among its entries. A queue without technicians is a queue.
+                    const std::optional<orv::queue::QueueState> before = Module9Vm::readQueue(queue);
+                    if (!alive)
+                        return false;
+                    if (!before) {
+                        MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
+                        return false;
+                    }
+                    // the request from the dialog as it is now
+                    if (cardNo() != card)
+                        return false;
+                    data = {{QStringLiteral("cardNo"), card},
+                            {QStringLiteral("type"), m_queueType},
+                            {QStringLiteral("itemNo"), selectedItemNo()},
+                            {QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode()}};
+                    if (m_queueType == kRequested)
+                        data.insert(QStringLiteral("staffNo"), selectedStaffNo());
+                    memo = orv::queue::effect(
+                        "added", QString(),
+                        {{QStringLiteral("cardNo"), card},
+                         {QStringLiteral("before"), orv::queue::stateJson(*before)},
+                         {QStringLiteral("posNo"), queue},
+                         {QStringLiteral("label"), QStringLiteral("手牌%1").arg(card)},
+                         {QStringLiteral("done"), QStringLiteral("手牌%1已加入排队").arg(card)}});
+                    return true;
+                }));
+        if (!alive || !sent)
             return;
         added = static_cast<bool>(res);
     }

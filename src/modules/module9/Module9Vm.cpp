@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kOk = QStringLiteral("操作成功");
@@ -236,38 +238,53 @@ void Module9Vm::addQuene(const QString &cardNo, const QString &rfid, const QStri
 }
 
 // Repeats the call of a technician row. It changes no list: the check reads how often the
-// server has called the row's card, counted just before the send (nothing is sent unread).
+// server has called the row's card, counted after the admission, just before the send (nothing
+// is sent unread).
 void Module9Vm::recall(int index)
 {
     const QList<call_v5_staff_struct> rows = pStaffQueue()->getAll();
     if (index < 0 || index >= rows.size())
         return;
-    const call_v5_staff_struct row = rows.at(index);
+    const QString staffNo = rows.at(index).staffNo;
+    const QString card = rows.at(index).cardNo;
     orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
-    const QString target = staffGuest(row.staffNo);
-    if (!busy || !m_callingGuest.admit(target))
+    if (!busy)
         return;
+    const QString target = staffGuest(staffNo);
     const QString pos = posNo();
-    const QString card = row.cardNo;
     const QPointer<Module9Vm> self(this);
-    const std::optional<int> before = orv::queue::callsKept(pos, card);
-    if (!self)
-        return;
-    if (!before) {
-        MyMessage::getInstance()->ShowError(QStringLiteral("无法读取手牌%1的叫号记录，请稍后再试").arg(card));
-        return;
-    }
-    const QJsonObject data{{QStringLiteral("posNo"), pos},
-                           {QStringLiteral("cardNo"), card},
-                           {QStringLiteral("roomNo"), row.roomNo},
-                           {QStringLiteral("itemName"), row.itemName}};
-    const QJsonObject memo{{QStringLiteral("posNo"), pos},
-                           {QStringLiteral("cardNo"), card},
-                           {QStringLiteral("calls"), *before},
-                           {QStringLiteral("staffNo"), row.staffNo}};
+    QJsonObject data;
+    QJsonObject memo;
     if (orv::ask(
             this, [&] { return Baa01Service::getInstance()->reruvaZ5Queue(data); },
-            orv::AskOptions().pending(m_callingGuest, target, [&] { return recallCheck(target, memo); })))
+            orv::AskOptions()
+                .pending(m_callingGuest, target, [&] { return recallCheck(target, memo); })
+                .preparedBy([&] {
+                    const std::optional<int> before = orv::queue::callsKept(pos, card);
+                    if (!self)
+                        return false;
+                    if (!before) {
+                        MyMessage::getInstance()->ShowError(
+                            QStringLiteral("无法读取手牌%1的叫号记录，请稍后再试").arg(card));
+                        return false;
+                    }
+                    // the technician's row as the desk shows it now, after the answer and the read
+                    const QList<call_v5_staff_struct> now = pStaffQueue()->getAll();
+                    const auto row = std::find_if(now.begin(), now.end(), [&](const call_v5_staff_struct &r) {
+                        return r.staffNo == staffNo && r.cardNo == card;
+                    });
+                    if (row == now.end())
+                        return false;
+                    data = {{QStringLiteral("posNo"), pos},
+                            {QStringLiteral("cardNo"), card},
+                            {QStringLiteral("roomNo"), row->roomNo},
+                            {QStringLiteral("itemName"), row->itemName}};
+                    memo = {{QStringLiteral("posNo"), pos},
+                            {QStringLiteral("cardNo"), card},
+                            {QStringLiteral("calls"), *before},
+                            {QStringLiteral("staffNo"), staffNo}};
+                    return true;
+                })))
         MyMessage::getInstance()->showOk(kOk);
 }
 
@@ -288,5 +305,10 @@ orv::Outcome Module9Vm::recallCheck(const QString &target, const QJsonObject &me
         })
         .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
         .doneSays(QStringLiteral("技师%1的叫号已重叫").arg(staffNo))
-        .restorable(kRecallKind, memo);
+        .restorable(kRecallKind, memo)
+        .memoFollows([recalled, kept = memo]() mutable {
+            // a count rebased on calls made elsewhere is kept with the check
+            kept.insert(QStringLiteral("calls"), recalled.before());
+            return kept;
+        });
 }

@@ -172,16 +172,22 @@ Outcome queueCheck(const QString &label, QueueRead read, QueueEffect effect, con
 
 QueueEffect callsMade(const QueueState &before, int count)
 {
+    return callsMade(before, count, Baseline(before));
+}
+
+// How many are called depends on the guests waiting before the send; the counts, on the baseline.
+QueueEffect callsMade(const QueueState &before, int count, const Baseline &base)
+{
     int waitingBefore = 0;
     for (const EntryState &e : before.entries)
         waitingBefore += waiting(e) ? 1 : 0;
     const int needed = qMax(1, qMin(count, waitingBefore));
-    auto base = std::make_shared<QHash<QString, int>>(callCounts(before));   // rebased on a change elsewhere
     return [base, needed](const QueueState &now) {
+        const QHash<QString, int> counted = callCounts(base.lists());
         int once = 0;
         bool other = false;   // called more than once, or a count that went back
         for (const EntryState &e : now.entries) {
-            const int more = e.callCount - base->value(e.orderId);
+            const int more = e.callCount - counted.value(e.orderId);
             once += more == 1 ? 1 : 0;
             other = other || more > 1 || more < 0;
         }
@@ -189,17 +195,29 @@ QueueEffect callsMade(const QueueState &before, int count)
             return Seen::Effect;
         if (!other && once == 0)
             return Seen::NoEffect;
-        *base = callCounts(now);
+        base.moveTo(now);
         return Seen::Elsewhere;
     };
 }
 
 QueueEffect calledAgain(const QueueState &before, const QString &orderId)
 {
-    const CountAdded calls(callsOf(before, orderId), 1);
-    return [orderId, calls](const QueueState &now) {
+    return calledAgain(orderId, Baseline(before));
+}
+
+QueueEffect calledAgain(const QString &orderId, const Baseline &base)
+{
+    return [orderId, base](const QueueState &now) {
         const EntryState *e = now.find(orderId);
-        return e ? calls(e->callCount) : Seen::Elsewhere;
+        if (!e)
+            return Seen::Elsewhere;   // gone from the lists
+        const int before = callsOf(base.lists(), orderId);
+        if (e->callCount == before + 1)
+            return Seen::Effect;
+        if (e->callCount == before)
+            return Seen::NoEffect;
+        base.moveTo(now);
+        return Seen::Elsewhere;
     };
 }
 
@@ -247,14 +265,19 @@ QueueEffect inList(const QString &orderId, int list)
 
 QueueEffect added(const QueueState &before, const QString &cardNo)
 {
-    auto known = std::make_shared<QueueState>(before);
-    return [known, cardNo](const QueueState &now) {
+    return added(cardNo, Baseline(before));
+}
+
+QueueEffect added(const QString &cardNo, const Baseline &base)
+{
+    return [base, cardNo](const QueueState &now) {
         int added = 0;
         for (const EntryState &e : now.entries)
-            added += !known->find(e.orderId) && e.cardNo.compare(cardNo, Qt::CaseInsensitive) == 0 ? 1 : 0;
+            added += !base.lists().find(e.orderId) && e.cardNo.compare(cardNo, Qt::CaseInsensitive) == 0 ? 1
+                                                                                                         : 0;
         if (added <= 1)
             return seenIf(added == 1);
-        *known = now;
+        base.moveTo(now);
         return Seen::Elsewhere;
     };
 }
@@ -329,15 +352,34 @@ QueueState stateFrom(const QJsonObject &json)
     return state;
 }
 
-QueueEffect effectFrom(const QJsonObject &memo)
+Baseline baselineOf(const QJsonObject &memo)
+{
+    const QString key = memo.contains(QStringLiteral("base")) ? QStringLiteral("base")
+                                                              : QStringLiteral("before");
+    return Baseline(stateFrom(memo.value(key).toObject()));
+}
+
+QJsonObject memoWith(const QJsonObject &memo, const Baseline &base)
+{
+    const QJsonObject now = stateJson(base.lists());
+    const QString key = memo.contains(QStringLiteral("base")) ? QStringLiteral("base")
+                                                              : QStringLiteral("before");
+    if (now == memo.value(key).toObject())
+        return memo;
+    QJsonObject kept = memo;
+    kept.insert(QStringLiteral("base"), now);
+    return kept;
+}
+
+QueueEffect effectFrom(const QJsonObject &memo, const Baseline &base)
 {
     const QString name = memo.value(QStringLiteral("effect")).toString();
     const QueueState before = stateFrom(memo.value(QStringLiteral("before")).toObject());
     const QString orderId = memo.value(QStringLiteral("orderId")).toString();
     if (name == QLatin1String("callsMade"))
-        return callsMade(before, memo.value(QStringLiteral("count")).toInt());
+        return callsMade(before, memo.value(QStringLiteral("count")).toInt(), base);
     if (name == QLatin1String("calledAgain"))
-        return calledAgain(before, orderId);
+        return calledAgain(orderId, base);
     if (name == QLatin1String("moved"))
         return moved(before, orderId, memo.value(QStringLiteral("type")).toInt());
     if (name == QLatin1String("gone"))
@@ -345,7 +387,7 @@ QueueEffect effectFrom(const QJsonObject &memo)
     if (name == QLatin1String("inList"))
         return inList(orderId, memo.value(QStringLiteral("list")).toInt());
     if (name == QLatin1String("added"))
-        return added(before, memo.value(QStringLiteral("cardNo")).toString());
+        return added(memo.value(QStringLiteral("cardNo")).toString(), base);
     if (name == QLatin1String("calledIntoRoom"))
         return calledIntoRoom(before, orderId);
     if (name == QLatin1String("released"))
@@ -356,10 +398,12 @@ QueueEffect effectFrom(const QJsonObject &memo)
 
 Outcome deskCheck(const QString &kind, const QJsonObject &memo, QueueRead read, const QString &topic)
 {
-    return queueCheck(memo.value(QStringLiteral("label")).toString(), std::move(read), effectFrom(memo),
+    const Baseline base = baselineOf(memo);
+    return queueCheck(memo.value(QStringLiteral("label")).toString(), std::move(read), effectFrom(memo, base),
                       topic)
         .doneSays(memo.value(QStringLiteral("done")).toString())
-        .restorable(kind, memo);
+        .restorable(kind, memo)
+        .memoFollows([memo, base] { return memoWith(memo, base); });
 }
 
 std::optional<int> callsKept(const QString &posNo, const QString &cardNo)

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 namespace orv::queue {
@@ -110,13 +111,33 @@ using QueueEffect = std::function<Seen(const QueueState &now)>;
 // `topic` probes again. Messages name the queue `label`.
 Outcome queueCheck(const QString &label, QueueRead read, QueueEffect effect, const QString &topic);
 
+// The lists a counting effect counts from: those read just before the send, moved to what a read
+// found changed elsewhere, so that the operation landing later still shows. Copies share it; a
+// desk's check keeps it with its memo ("base"), so a restart counts from it too.
+class Baseline
+{
+public:
+    explicit Baseline(QueueState before)
+        : m_state(std::make_shared<QueueState>(std::move(before)))
+    {
+    }
+    const QueueState &lists() const { return *m_state; }
+    void moveTo(const QueueState &now) const { *m_state = now; }
+
+private:
+    std::shared_ptr<QueueState> m_state;
+};
+
 // Effects, against the lists read just before the send (`before`). The calls count exactly: the
 // effect is this call's calls and no other, none is no effect yet, any other count was made
-// elsewhere (Seen::Elsewhere) and becomes the baseline, so this call landing later still shows:
+// elsewhere (Seen::Elsewhere) and becomes the baseline (`base`, `before` when none is given), so
+// this call landing later still shows:
 // exactly min(count, entries waiting before) entries (one at least) called once more;
 QueueEffect callsMade(const QueueState &before, int count);
+QueueEffect callsMade(const QueueState &before, int count, const Baseline &base);
 // the entry called exactly once more (gone from the lists: changed elsewhere);
 QueueEffect calledAgain(const QueueState &before, const QString &orderId);
+QueueEffect calledAgain(const QString &orderId, const Baseline &base);
 // the entry moved up (type 1) or down (2) in its list, or into the priority (3) or the normal (4)
 // list;
 QueueEffect moved(const QueueState &before, const QString &orderId, int type);
@@ -127,6 +148,7 @@ QueueEffect inList(const QString &orderId, int list);
 // exactly one entry of the card that was not there before; more than one is another desk's add
 // too (Elsewhere), and they join the baseline so that this add, landing later, still shows;
 QueueEffect added(const QueueState &before, const QString &cardNo);
+QueueEffect added(const QString &cardNo, const Baseline &base);
 // on the RuvaZ5 desk: the entry (any entry waiting before, when `orderId` is empty) was called: it
 // was called once more, or it left the lists and a technician now carries its card;
 QueueEffect calledIntoRoom(const QueueState &before, const QString &orderId);
@@ -136,12 +158,16 @@ QueueEffect released(const QString &staffNo, const QString &cardBefore);
 
 // An operation's effect kept so that its check can be rebuilt after a restart: the memo
 // {"effect": one of the names below, its arguments ("orderId", "count", "type", "list", "cardNo",
-// "staffNo"), "before": the lists read before the send (stateJson), "posNo", "label", "done"}.
-// effectFrom gives the effect the named function makes of them.
+// "staffNo"), "before": the lists read before the send (stateJson), "posNo", "label", "done"}, and
+// "base": the baseline a counting effect moved to (stored as it moves). effectFrom gives the
+// effect the named function makes of them, counting from `base` (baselineOf the memo).
 QJsonObject effect(const char *name, const QString &orderId, QJsonObject more = {});
 QJsonObject stateJson(const QueueState &state);
 QueueState stateFrom(const QJsonObject &json);
-QueueEffect effectFrom(const QJsonObject &memo);
+Baseline baselineOf(const QJsonObject &memo);
+QueueEffect effectFrom(const QJsonObject &memo, const Baseline &base);
+// The memo with the baseline as `base` holds it now (unchanged while it has not moved).
+QJsonObject memoWith(const QJsonObject &memo, const Baseline &base);
 // The check of a desk operation from its memo: the lists read again by `read`, judged by the kept
 // effect, probed again on a push whose topic contains `topic`; rebuilt by the restorer of `kind`.
 Outcome deskCheck(const QString &kind, const QJsonObject &memo, QueueRead read, const QString &topic);

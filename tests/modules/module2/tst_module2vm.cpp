@@ -90,6 +90,8 @@ private slots:
     void destructionUnlocks();
     void saveSeenBooked_data();
     void saveSeenBooked();
+    void saveCheckRebases_data();
+    void saveCheckRebases();
     void saveReadsItsBaseline_data();
     void saveReadsItsBaseline();
     void heldLinesStayWithTheirCard();
@@ -1118,6 +1120,61 @@ void TestModule2Vm::saveSeenBooked()
         order << owned.back().get();
     }
     QCOMPARE(int(orv::saveSeen(lines, ordered, order)), seen);
+}
+
+// A save's check that reads the order changed elsewhere judges from that order on: exactly it plus
+// the lines sent is still the effect, so the save landing later is seen. The moved order is
+// stored with the check (a check rebuilt from its memo after each read judges the same). The
+// reads follow one another ("|"), lines "id:item:qty"; the save sent one I1, the order held O1.
+void TestModule2Vm::saveCheckRebases_data()
+{
+    QTest::addColumn<QString>("reads");
+    QTest::addColumn<QString>("seen");   // E effect, N none yet, X changed elsewhere
+    QTest::newRow("another desk's line, then ours") << "O1:I9:1 O5:X1:1|O1:I9:1 O5:X1:1 O6:I1:1"
+                                                    << "XE";
+    QTest::newRow("another desk's, once more, then ours")
+        << "O1:I9:1 O5:X1:1|O1:I9:1 O5:X1:1 O7:I1:2|O1:I9:1 O5:X1:1 O7:I1:2 O8:I1:1"
+        << "XXE";
+    QTest::newRow("ours with another desk's at once: never said")
+        << "O1:I9:1 O5:X1:1 O6:I1:1|O1:I9:1 O5:X1:1 O6:I1:1"
+        << "XN";
+    QTest::newRow("refunded elsewhere, then ours") << "O1:I9:0.5|O1:I9:0.5 O6:I1:1"
+                                                   << "XE";
+}
+
+void TestModule2Vm::saveCheckRebases()
+{
+    QFETCH(QString, reads);
+    QFETCH(QString, seen);
+    new_item_struct line;
+    line.itemId = "I1";
+    line.itemName = "可乐";
+    line.num = 1;
+    line.price = 10;
+    QJsonObject memo = orv::heldMemo({line}, {{"O1", 1}});
+    const orv::Outcome check = orv::saveOrderCheck("card:A1", memo);
+    const auto letter = [](orv::Seen s) {
+        return s == orv::Seen::Effect   ? 'E'
+            : s == orv::Seen::NoEffect  ? 'N'
+            : s == orv::Seen::Elsewhere ? 'X'
+                                        : 'U';
+    };
+    QString said;
+    QString saidRestored;
+    for (const QString &read : reads.split('|')) {
+        QJsonArray lines;
+        for (const QString &l : read.split(' '))
+            lines.append(orderLine(l.section(':', 0, 0), l.section(':', 1, 1), l.section(':', 2).toDouble()));
+        m_server.routeApi("GET", kCardCall, cardOrder("A1", lines));
+        said += letter(check.probe());
+        const orv::Outcome restored = orv::saveOrderCheck("card:A1", memo);
+        saidRestored += letter(restored.probe());
+        QVERIFY(restored.memoNow);
+        memo = restored.memoNow();
+        QCOMPARE(orv::heldLines(memo).size(), 1);   // the lines stay with it
+    }
+    QCOMPARE(said, seen);
+    QCOMPARE(saidRestored, seen);
 }
 
 void TestModule2Vm::saveReadsItsBaseline_data()

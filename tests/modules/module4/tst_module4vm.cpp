@@ -386,7 +386,8 @@ QString letters(const QVector<orv::Seen> &seen)
 
 // The calls count exactly: this call's calls and no other are its effect, none is no effect yet,
 // any other count was made elsewhere and is counted from then on, so the call landing later still
-// shows. The reads follow one another ("|"), each judged by the same judge.
+// shows. The reads follow one another ("|"), each judged by the same judge, and again by a desk's
+// check rebuilt after each read from the memo it stored (a restart counts from the moved baseline).
 void TestModule4Vm::callJudges_data()
 {
     QTest::addColumn<QString>("effect");   // callsMade (count) or calledAgain (of E1)
@@ -419,10 +420,23 @@ void TestModule4Vm::callJudges()
     const orv::queue::QueueEffect judge = effect == "callsMade"
         ? orv::queue::callsMade(waitingWith(before), count)
         : orv::queue::calledAgain(waitingWith(before), "E1");
+    QJsonObject memo =
+        orv::queue::effect(effect.toLatin1().constData(), effect == "callsMade" ? QString() : "E1",
+                           {{"count", count}, {"before", orv::queue::stateJson(waitingWith(before))}});
+    QString current;
+    const orv::queue::QueueRead read = [&current] { return std::optional(waitingWith(current)); };
     QVector<orv::Seen> said;
-    for (const QString &read : reads.split('|'))
-        said << judge(waitingWith(read));
+    QVector<orv::Seen> saidRestored;
+    for (const QString &lists : reads.split('|')) {
+        current = lists;
+        said << judge(waitingWith(lists));
+        const orv::Outcome restored = orv::queue::deskCheck("bathDesk", memo, read, "ZYCALL_QUEUE");
+        saidRestored << restored.probe();
+        QVERIFY(restored.memoNow);
+        memo = restored.memoNow();
+    }
     QCOMPARE(letters(said), seen);
+    QCOMPARE(letters(saidRestored), seen);
 }
 
 // The only entry cancelled without an answer: lists read with no entry show it gone, but an empty

@@ -65,6 +65,7 @@ private slots:
     void unknownOutcomes();
     void bookingJudge_data();
     void bookingJudge();
+    void bookingRebases();
     void heldLinesComeBack();
     void durationTexts_data();
     void durationTexts();
@@ -578,6 +579,28 @@ void TestModule6Vm::bookingJudge()
     const orv::Outcome check = EndServerVm::storedBookingCheck("A08", bookingMemo());
     QCOMPARE(int(check.probe()), seen);
     QVERIFY(check.keepsMemo);   // its lines outlive a check that stops guarding
+}
+
+// Another desk's line on the card moves the order the booking is judged against: the booking landing
+// later is seen, also by the check rebuilt from the memo it stored (a restart); its lines and
+// staff stay in the memo.
+void TestModule6Vm::bookingRebases()
+{
+    const orv::Outcome check = EndServerVm::storedBookingCheck("A08", bookingMemo());
+    const QJsonObject before = orderLine("OL0", "I7", 1);
+    const QJsonObject other = orderLine("OL2", "I9", 1);
+    m_server.routeApi("GET", kCard, cardOrder("A08", {before, other}));
+    QCOMPARE(int(check.probe()), int(orv::Seen::Elsewhere));
+    QVERIFY(check.memoNow);
+    const QJsonObject moved = check.memoNow();
+    QCOMPARE(orv::orderedBefore(moved), (QHash<QString, double>{{"OL0", 1}, {"OL2", 1}}));
+    QCOMPARE(orv::heldLines(moved).size(), 1);
+    QCOMPARE(moved.value("staffNo").toString(), QString("T01"));
+    m_server.routeApi("GET", kCard, cardOrder("A08", {before, other, orderLine("OL3", "I1", 1)}));
+    QCOMPARE(int(check.probe()), int(orv::Seen::Effect));
+    QCOMPARE(int(EndServerVm::storedBookingCheck("A08", moved).probe()), int(orv::Seen::Effect));
+    // judged against the order before the first read, the same order is not this booking alone
+    QCOMPARE(int(EndServerVm::storedBookingCheck("A08", bookingMemo()).probe()), int(orv::Seen::Elsewhere));
 }
 
 // A booking that no longer guards (its row "held"): its lines come back marked when its card is on

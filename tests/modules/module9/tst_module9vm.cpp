@@ -451,7 +451,8 @@ void TestModule9Vm::recall()
 
 // The check of a technician's repeated call counts the server's calls of the card exactly: one
 // more than before is the call, none more is not yet, any other count was made elsewhere and is
-// counted from then on. The reads follow one another; -1 is a record without the card.
+// counted from then on (also by the check rebuilt after each read from the memo it stored, as a
+// restart rebuilds it). The reads follow one another; -1 is a record without the card.
 void TestModule9Vm::recallJudge_data()
 {
     QTest::addColumn<int>("before");
@@ -468,9 +469,16 @@ void TestModule9Vm::recallJudge()
     QFETCH(int, before);
     QFETCH(QList<int>, reads);
     QFETCH(QString, seen);
-    const orv::Outcome check = Module9Vm::recallCheck(
-        "3:0030", {{"posNo", "3"}, {"cardNo", "0030"}, {"calls", before}, {"staffNo", "806"}});
+    QJsonObject memo{{"posNo", "3"}, {"cardNo", "0030"}, {"calls", before}, {"staffNo", "806"}};
+    const orv::Outcome check = Module9Vm::recallCheck("3:0030", memo);
     QString said;
+    QString saidRestored;
+    const auto letter = [](orv::Seen s) {
+        return s == orv::Seen::Effect   ? 'E'
+            : s == orv::Seen::NoEffect  ? 'N'
+            : s == orv::Seen::Elsewhere ? 'X'
+                                        : 'U';
+    };
     for (int calls : reads) {
         if (calls == -2)
             m_server.routeApi("GET", kCallInfo, FakeReply::json(R"({"code":"0","msg":"ok","data":{}})"));
@@ -480,10 +488,14 @@ void TestModule9Vm::recallJudge()
             m_server.routeApi("GET", kCallInfo,
                               ok(QJsonArray{QJsonObject{{"cardNo", "0031"}, {"callNum", 5}},
                                             QJsonObject{{"cardNo", "0030"}, {"callNum", calls}}}));
-        const orv::Seen s = check.probe();
-        said += s == orv::Seen::Effect ? 'E' : s == orv::Seen::NoEffect ? 'N' : s == orv::Seen::Elsewhere ? 'X' : 'U';
+        said += letter(check.probe());
+        const orv::Outcome restored = Module9Vm::recallCheck("3:0030", memo);
+        saidRestored += letter(restored.probe());
+        QVERIFY(restored.memoNow);
+        memo = restored.memoNow();
     }
     QCOMPARE(said, seen);
+    QCOMPARE(saidRestored, seen);
 }
 
 void TestModule9Vm::addQueneStaffRules_data()
