@@ -63,10 +63,18 @@ void TestCheckLines::linesNameTheirTarget_data()
     QTest::addColumn<QString>("shown");    // how every line names it
     QTest::addColumn<QString>("hidden");   // never in the file, "" for nothing hidden
 
-    QTest::newRow("room") << "A1203" << "A1203" << "";
-    QTest::newRow("room's order") << "room:A1203" << "room:A1203" << "";
-    QTest::newRow("card's order") << "card:3A100029" << "card:****0029" << "3A100029";
-    QTest::newRow("guest of a queue") << "3:10000042" << "3:****0042" << "10000042";
+    QTest::newRow("room") << "A1203"
+                          << "A1203"
+                          << "";
+    QTest::newRow("room's order") << "room:A1203"
+                                  << "room:A1203"
+                                  << "";
+    QTest::newRow("card's order") << "card:3A100029"
+                                  << "card:****0029"
+                                  << "3A100029";
+    QTest::newRow("guest of a queue") << "3:10000042"
+                                      << "3:****0042"
+                                      << "10000042";
 }
 
 // One check through its life: the time-out, a change made elsewhere, unconfirmed at the end of its
@@ -136,12 +144,13 @@ void TestCheckLines::linesNameTheirTarget()
             lines << line;
     }
     // each road's line is there: the time-out, elsewhere, unconfirmed, done, the restored and day-old rows
-    for (const char *says : {"sent without an answer", "changed by another operation", "unconfirmed",
-                             "done at the server", "stored before a restart", "stored unconfirmed",
-                             "no way to check it", "stored a day ago or more: dropped",
-                             "stored a day ago or more: no longer guarded"}) {
-        QVERIFY2(lines.filter(QLatin1String(says)).size() > 0, qPrintable(QStringLiteral("no line says \"%1\":\n%2")
-                                                                             .arg(QLatin1String(says), lines.join('\n'))));
+    for (const char *says :
+         {"sent without an answer", "changed by another operation", "unconfirmed", "done at the server",
+          "stored before a restart", "stored unconfirmed", "no way to check it",
+          "stored a day ago or more: dropped", "stored a day ago or more: no longer guarded"}) {
+        QVERIFY2(lines.filter(QLatin1String(says)).size() > 0,
+                 qPrintable(
+                     QStringLiteral("no line says \"%1\":\n%2").arg(QLatin1String(says), lines.join('\n'))));
     }
     for (const QString &line : qAsConst(lines))
         QVERIFY2(line.contains(QLatin1Char(' ') + shown + QLatin1Char(' ')), qPrintable(line));
