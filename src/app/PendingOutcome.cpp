@@ -227,12 +227,12 @@ int PendingOutcome::restoreStored()
         Outcome outcome = restorer ? restorer(stored.target, stored.memo) : Outcome();
         if (now - stored.startedMs > kStoredForMs) {
             if (outcome.keepsMemo) {
-                qWarning().noquote() << "pending outcome:" << stored.operation
+                qWarning().noquote() << "pending outcome:" << stored.operation << logTargetOf(stored.target)
                                      << "stored a day ago or more: no longer guarded, its memo held";
                 stored.state = kHeld;
                 storeCheck(stored);
             } else {
-                qWarning().noquote() << "pending outcome:" << stored.operation
+                qWarning().noquote() << "pending outcome:" << stored.operation << logTargetOf(stored.target)
                                      << "stored a day ago or more: dropped";
                 dropStoredCheck(stored.operation, stored.target);
             }
@@ -527,13 +527,18 @@ QString PendingOutcome::elsewhereNote() const
 
 QString PendingOutcome::logTarget() const
 {
+    return logTargetOf(m_target);
+}
+
+QString PendingOutcome::logTargetOf(const QString &target)
+{
     // A room, an order or a staff number reads whole (the log handler masks a card uid or a known
     // number wherever it stands); the guest or card after a colon ("card:3A100029", a queue's guest)
     // shows the last four characters when it is longer, a room after "room:" reads whole.
-    const int colon = m_target.indexOf(QLatin1Char(':'));
-    if (colon < 0 || m_target.startsWith(QLatin1String("room:")))
-        return m_target;
-    return m_target.left(colon + 1) + maskCardNo(m_target.mid(colon + 1));
+    const int colon = target.indexOf(QLatin1Char(':'));
+    if (colon < 0 || target.startsWith(QLatin1String("room:")))
+        return target;
+    return target.left(colon + 1) + maskCardNo(target.mid(colon + 1));
 }
 
 bool PendingOutcome::dayOld() const

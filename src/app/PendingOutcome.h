@@ -342,6 +342,7 @@ public:
     // The target as the log shows it: a room or a short number whole, a card after its colon by its
     // last four characters.
     QString logTarget() const;
+    static QString logTargetOf(const QString &target);
 
 private:
     PendingOutcome(const QString &operation, const QString &title, const QString &target, Outcome outcome,

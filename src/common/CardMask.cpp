@@ -162,12 +162,9 @@ bool isUidPrefix(const QString &text, int from, int to)
     return isLetterPrefix(text, from, to);
 }
 
-// A stretch of one or two hex digits (a byte written in hex) ends at `to` / begins at `from`.
-bool byteGroupEndsAt(const QString &text, int to)
+// One or two hex digits: a byte written in hex.
+bool isByteGroup(const QString &text, int from, int to)
 {
-    int from = to;
-    while (from > 0 && isRunChar(text.at(from - 1)) && to - from <= 2)
-        --from;
     if (to - from < 1 || to - from > 2)
         return false;
     for (int i = from; i < to; ++i) {
@@ -177,18 +174,21 @@ bool byteGroupEndsAt(const QString &text, int to)
     return true;
 }
 
+// A byte group's run ends at `to` / begins at `from`.
+bool byteGroupEndsAt(const QString &text, int to)
+{
+    int from = to;
+    while (from > 0 && isRunChar(text.at(from - 1)) && to - from <= 2)
+        --from;
+    return isByteGroup(text, from, to);
+}
+
 bool byteGroupBeginsAt(const QString &text, int from)
 {
     int to = from;
     while (to < text.size() && isRunChar(text.at(to)) && to - from <= 2)
         ++to;
-    if (to - from < 1 || to - from > 2)
-        return false;
-    for (int i = from; i < to; ++i) {
-        if (!isHex(text.at(i)))
-            return false;
-    }
-    return true;
+    return isByteGroup(text, from, to);
 }
 
 // A hyphen joins the stretch to a longer chain (a UUID, a date), a colon to more byte groups (a MAC
