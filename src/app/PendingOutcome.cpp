@@ -697,14 +697,7 @@ void PendingOutcome::neverSeen()
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                          << (m_unread ? "the server could not be read by the last check: unconfirmed"
                                       : "not seen at the server by the last check: unconfirmed");
-    tell([this] {
-        MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
-        const QPointer<PendingOutcome> self(this);
-        if (m_owner && m_outcome.onNoEffect)
-            m_outcome.onNoEffect();
-        if (self)
-            emit PendingRegistry::instance()->changed(m_operation, m_target);
-    });
+    tellUnconfirmed(Say::State);
 }
 
 // The target changed otherwise: said once; the check goes on (its own late effect may still show)
@@ -720,6 +713,12 @@ void PendingOutcome::seenElsewhere()
             << "pending outcome:" << m_operation << logTarget()
             << "the target was changed by another operation: still checking, a repeat asks first";
     }
+    tellElsewhere(first);
+}
+
+// Said once per check; the view model hears every change made elsewhere (it rebases on it).
+void PendingOutcome::tellElsewhere(bool first)
+{
     tell([this, first] {
         if (first)
             MyMessage::getInstance()->ShowError(elsewhereNote());
@@ -727,6 +726,22 @@ void PendingOutcome::seenElsewhere()
         if (m_owner && m_outcome.onElsewhere)
             m_outcome.onElsewhere();
         if (first && self)
+            emit PendingRegistry::instance()->changed(m_operation, m_target);
+    });
+}
+
+// The check now stands unconfirmed: said as it reads when told, the view model told.
+void PendingOutcome::tellUnconfirmed(Say say)
+{
+    tell([this, say] {
+        if (say == Say::State)
+            MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
+        else if (say == Say::Elsewhere)
+            MyMessage::getInstance()->ShowError(elsewhereNote());
+        const QPointer<PendingOutcome> self(this);
+        if (m_owner && m_outcome.onNoEffect)
+            m_outcome.onNoEffect();
+        if (self)
             emit PendingRegistry::instance()->changed(m_operation, m_target);
     });
 }
@@ -746,15 +761,7 @@ void PendingOutcome::settleElsewhere(bool say)
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                          << "changed by another operation, own effect not seen by the last check:"
                             " unconfirmed, read again at a slow pace";
-    tell([this, say] {
-        if (say)
-            MyMessage::getInstance()->ShowError(elsewhereNote());
-        const QPointer<PendingOutcome> self(this);
-        if (m_owner && m_outcome.onNoEffect)
-            m_outcome.onNoEffect();
-        if (self)
-            emit PendingRegistry::instance()->changed(m_operation, m_target);
-    });
+    tellUnconfirmed(say ? Say::Elsewhere : Say::Nothing);
 }
 
 // An unread or changed verdict reads again at the slow pace: its own effect ends it as done; an
@@ -795,15 +802,7 @@ void PendingOutcome::readAgain()
             qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                                  << "read again: changed by another operation, unconfirmed";
         }
-        tell([this, first] {
-            if (first)
-                MyMessage::getInstance()->ShowError(elsewhereNote());
-            const QPointer<PendingOutcome> self(this);
-            if (m_owner && m_outcome.onElsewhere)
-                m_outcome.onElsewhere();
-            if (first && self)
-                emit PendingRegistry::instance()->changed(m_operation, m_target);
-        });
+        tellElsewhere(first);
         return;
     }
     default:

@@ -363,6 +363,9 @@ private:
     void sayDone();
     void neverSeen();
     void seenElsewhere();
+    void tellElsewhere(bool first);
+    enum class Say { State, Elsewhere, Nothing };
+    void tellUnconfirmed(Say say);
     // `say`: the text was not just said by the probe that saw the change
     void settleElsewhere(bool say);
     QString elsewhereNote() const;

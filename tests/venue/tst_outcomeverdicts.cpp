@@ -453,8 +453,9 @@ void TestOutcomeVerdicts::questionOpenPastTheOwnLateAdd()
     QVERIFY2(atRoomPage(
                  room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
                  [&](QQuickItem *page) {
-                     // the venue holds the add 8 s: it lands 6 s after the terminal gave up
-                     m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 8000);
+                     // the venue holds the add: it lands 5 s after the terminal gave up, between
+                     // the check's probes and well before its last (one at the same moment races)
+                     m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 5000);
                      m_fx->clearToasts();
                      QQuickItem *confirm = m_fx->shown(page, QStringLiteral("confirmButton"));
                      m_fx->tap(confirm);

@@ -691,34 +691,11 @@ void Module2Vm::holdMarkedLines(const QString &target, const QHash<QString, doub
                                             .arg(orv::roundMoney(amount), 0, 'f', 2));
 }
 
-// The lines a check that no longer guards still holds are the marked ones the operator has not
-// removed; none left, nothing is held.
 void Module2Vm::keepHeldLines()
 {
     const QString target = orderTarget();
-    if (target.isEmpty() || orv::PendingOutcome::find(m_pending.operation(), target))
-        return;
-    const QList<orv::StoredCheck> stored = orv::storedChecks();
-    const auto row = std::find_if(stored.begin(), stored.end(), [&](const orv::StoredCheck &check) {
-        return check.operation == m_pending.operation() && check.target == target
-            && check.state == orv::PendingOutcome::kHeld;
-    });
-    if (row == stored.end())
-        return;
-    QVector<new_item_struct> left;
-    for (const new_item_struct &line : newItemList()->rows()) {
-        if (line.unconfirmed)
-            left.append(line);
-    }
-    if (left.isEmpty()) {
-        qWarning().noquote() << "consumption lines held for" << targetLabel(target)
-                             << "removed by the operator";
-        orv::dropStoredCheck(row->operation, row->target);
-        return;
-    }
-    orv::StoredCheck kept = *row;
-    kept.memo = orv::heldMemo(left, orv::orderedBefore(row->memo));
-    orv::storeCheck(kept);
+    if (orv::keepHeldLines(m_pending.operation(), target, newItemList()->rows()) == orv::HeldRow::Dropped)
+        qWarning().noquote() << "consumption lines held for" << targetLabel(target) << "removed by the operator";
 }
 
 void Module2Vm::giveFree(int index)
@@ -1212,6 +1189,33 @@ QJsonObject orv::keptMemo(const QString &operation, const QString &target)
             return check.memo;
     }
     return {};
+}
+
+orv::HeldRow orv::keepHeldLines(const QString &operation, const QString &target,
+                                const QVector<new_item_struct> &rows)
+{
+    if (target.isEmpty() || PendingOutcome::find(operation, target))
+        return HeldRow::None;
+    const QList<StoredCheck> stored = storedChecks();
+    const auto row = std::find_if(stored.begin(), stored.end(), [&](const StoredCheck &check) {
+        return check.operation == operation && check.target == target && check.state == PendingOutcome::kHeld;
+    });
+    if (row == stored.end())
+        return HeldRow::None;
+    QVector<new_item_struct> left;
+    for (const new_item_struct &line : rows) {
+        if (line.unconfirmed)
+            left.append(line);
+    }
+    if (left.isEmpty()) {
+        dropStoredCheck(row->operation, row->target);
+        return HeldRow::Dropped;
+    }
+    // the rest of the memo (what the done text names) stays as it was
+    StoredCheck kept = *row;
+    kept.memo.insert(QStringLiteral("lines"), heldMemo(left, {}).value(QStringLiteral("lines")));
+    storeCheck(kept);
+    return HeldRow::Kept;
 }
 
 QVector<new_item_struct> orv::heldLines(const QJsonObject &memo)

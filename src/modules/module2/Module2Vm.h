@@ -170,6 +170,10 @@ Seen readOrder(const QString &target,
 Outcome orderJudged(Outcome outcome, const QString &target, const QJsonObject &memo);
 // The memo of a check of `operation` on `target` that no longer guards but is held, {} for none.
 QJsonObject keptMemo(const QString &operation, const QString &target);
+// After the operator removed a marked line: the held row of `operation` on `target` (a check that
+// no longer guards) keeps the marked lines of `rows` still there; none left, the row goes.
+enum class HeldRow { None, Kept, Dropped };
+HeldRow keepHeldLines(const QString &operation, const QString &target, const QVector<new_item_struct> &rows);
 
 // The check of a consumption save on `target` ("card:0042", "room:301") from its memo (the lines
 // sent and the ordered quantities before): a read of the card's or room's order. Registered as the

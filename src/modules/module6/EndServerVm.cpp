@@ -416,37 +416,13 @@ void EndServerVm::dropMarkedLines()
         newItemList()->resetRows(kept);
 }
 
-// The held row of a booking that no longer guards keeps the marked lines the operator has not
-// removed; none left, nothing is held.
 void EndServerVm::keepHeldLines()
 {
     const QString card = m_markedFor;
-    if (card.isEmpty() || orv::PendingOutcome::find(m_booking.operation(), card))
+    if (orv::keepHeldLines(m_booking.operation(), card, newItemList()->rows()) != orv::HeldRow::Dropped)
         return;
-    const QList<orv::StoredCheck> stored = orv::storedChecks();
-    const auto row = std::find_if(stored.begin(), stored.end(), [&](const orv::StoredCheck &check) {
-        return check.operation == m_booking.operation() && check.target == card
-            && check.state == orv::PendingOutcome::kHeld;
-    });
-    if (row == stored.end())
-        return;
-    QVector<new_item_struct> left;
-    for (const new_item_struct &line : newItemList()->rows()) {
-        if (line.unconfirmed)
-            left.append(line);
-    }
-    if (left.isEmpty()) {
-        qWarning().noquote() << "booking lines held for card" << orv::maskCardNo(card) << "removed by the operator";
-        orv::dropStoredCheck(row->operation, row->target);
-        m_markedFor.clear();
-        return;
-    }
-    orv::StoredCheck kept = *row;
-    QJsonObject memo = orv::heldMemo(left, orv::orderedBefore(row->memo));
-    for (const QString &key : {QStringLiteral("staffNo"), QStringLiteral("receipt")})
-        memo.insert(key, row->memo.value(key));
-    kept.memo = memo;
-    orv::storeCheck(kept);
+    qWarning().noquote() << "booking lines held for card" << orv::maskCardNo(card) << "removed by the operator";
+    m_markedFor.clear();
 }
 
 void EndServerVm::holdMarkedLines(const QString &card, const QHash<QString, double> &before)
