@@ -138,6 +138,22 @@ public:
                            {QStringLiteral("code"), 500},
                            {QStringLiteral("msg"), QStringLiteral("服务器繁忙")}});
     }
+    // Once `call` reaches the venue again (after the requests counted by now), its next replies
+    // become `fault` (the venue's fault body; its path is `call`). `watch` polls for it: the caller
+    // keeps it alive for as long as it matters.
+    void faultAfterNextRequest(QTimer &watch, const QString &call, QJsonObject fault) const
+    {
+        fault.insert(QStringLiteral("path"), call);
+        const int before = sent(call);
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [this, &watch, call, fault, before] {
+            if (sent(call) <= before)
+                return;
+            watch.stop();
+            venue.control("POST", QStringLiteral("fault"), fault);
+        });
+        watch.start();
+    }
     void clearFault(const QString &call) const
     {
         venue.control("POST", QStringLiteral("fault"),

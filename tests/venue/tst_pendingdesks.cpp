@@ -820,19 +820,9 @@ void TestPendingDesks::refreshSpoiledAfterAdd()
     const QString staffInfo = QStringLiteral("/bda01/getStaffInfo");
     m_fx->venue.delayNext(QStringLiteral("/bda01/addServer"), 800);   // answered within the limit
     // the read before the add goes through; the one after it is spoiled
-    const int reads = m_fx->sent(staffInfo);
     QTimer spoil;
-    spoil.setInterval(20);
-    QObject::connect(&spoil, &QTimer::timeout, [&] {
-        if (m_fx->sent(staffInfo) <= reads)
-            return;
-        spoil.stop();
-        m_fx->venue.control("POST", QStringLiteral("fault"),
-                            {{QStringLiteral("path"), staffInfo},
-                             {QStringLiteral("code"), QStringLiteral("0")},
-                             {QStringLiteral("count"), 1}});
-    });
-    spoil.start();
+    m_fx->faultAfterNextRequest(spoil, staffInfo,
+                                {{QStringLiteral("code"), QStringLiteral("0")}, {QStringLiteral("count"), 1}});
     m_fx->clearToasts();
     place.send();
     QVERIFY2(m_fx->waitForToast(QStringLiteral("加钟成功，但列表未更新")),
@@ -967,18 +957,9 @@ void TestPendingDesks::bookingReadsItsCard()
                                                                 {"qty", line.num},
                                                                 {"price", line.price}}}}};
     m_fx->neverApply(call);
-    const int readsBefore = m_fx->sent(read);
-    QTimer fault;
-    fault.setInterval(20);
-    QObject::connect(&fault, &QTimer::timeout, [&] {
-        if (m_fx->sent(read) <= readsBefore)
-            return;
-        fault.stop();
-        m_fx->venue.control("POST", QStringLiteral("fault"),
-                            {{QStringLiteral("path"), read}, {QStringLiteral("code"), QStringLiteral("0")},
-                             {QStringLiteral("data"), data}});
-    });
-    fault.start();
+    QTimer fault;   // the read before the save goes through; those after it answer `data`
+    m_fx->faultAfterNextRequest(fault, read,
+                                {{QStringLiteral("code"), QStringLiteral("0")}, {QStringLiteral("data"), data}});
     m_fx->clearToasts();
     place.send();
     QVERIFY2(waitFor(

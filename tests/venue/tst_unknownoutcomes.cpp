@@ -87,6 +87,9 @@ private:
     // rows); false when the place was not reached.
     bool at(const QString &row, const QString &target, const std::function<void(Place &)> &body);
     bool atConsumption(const QString &card, const std::function<void(Place &)> &body);
+    // The save of `place` sent, applied late by the venue while every read of the order after the
+    // one before the send fails: its check ends unread, its line marked.
+    void savedUnread(Place &place, const QString &call, const QString &read, int appliedBefore);
     // Sends the call again through the confirmation that it may be booked twice, and waits for the
     // screen to show the repeat as done.
     void repeatConfirmed(Place &place);
@@ -615,13 +618,9 @@ void TestUnknownOutcomes::unreadThenTheServerBack()
     const int appliedBefore = m_fx->applied(call);
     orv::PendingOutcome::setSlowPace(1000);
     const bool reached = atConsumption(card, [&](Place &place) {
-        m_fx->applyLate(call);
-        // the save reads the order just before it sends; the reads fail from then on
-        QTimer::singleShot(500, [&] { m_fx->setFault(read, QStringLiteral("fail")); });
-        place.send();
-        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnread), lastWait());
-        QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
-        QCOMPARE(m_fx->applied(call), appliedBefore + 1);   // the venue did it meanwhile
+        savedUnread(place, call, read, appliedBefore);
+        if (QTest::currentTestFailed())
+            return;
         m_fx->clearFault(read);
         QVERIFY2(m_fx->waitForToast(QStringLiteral("手牌%1的消费已保存，消费单未打印，可在历史消费中重印").arg(card)),
                  qPrintable(m_fx->toasts().join('|')));
@@ -648,13 +647,9 @@ void TestUnknownOutcomes::doneWhileTheQuestionIsOpen()
     orv::PendingOutcome::setSlowPace(1000);
     QString question;
     const bool reached = atConsumption(card, [&](Place &place) {
-        m_fx->applyLate(call);
-        // the save reads the order just before it sends; the reads fail from then on
-        QTimer::singleShot(500, [&] { m_fx->setFault(read, QStringLiteral("fail")); });
-        place.send();
-        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnread), lastWait());
-        QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
-        QCOMPARE(m_fx->applied(call), appliedBefore + 1);   // the venue did it meanwhile
+        savedUnread(place, call, read, appliedBefore);
+        if (QTest::currentTestFailed())
+            return;
         bool back = false;
         QVERIFY(m_fx->answerConfirmation(place.send, true, &question, [&] {
             if (!back) {
@@ -725,6 +720,17 @@ bool TestUnknownOutcomes::at(const QString &row, const QString &target, const st
 }
 
 // Consumption entry: the card typed into the card dialog, one 矿泉水 touched, 保 存.
+void TestUnknownOutcomes::savedUnread(Place &place, const QString &call, const QString &read, int appliedBefore)
+{
+    m_fx->applyLate(call);
+    // the save reads the order just before it sends; the reads fail from then on
+    QTimer::singleShot(500, [this, read] { m_fx->setFault(read, QStringLiteral("fail")); });
+    place.send();
+    QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnread), lastWait());
+    QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);   // the venue did it meanwhile
+}
+
 bool TestUnknownOutcomes::atConsumption(const QString &card, const std::function<void(Place &)> &body)
 {
     QQuickItem *screen = nullptr;
