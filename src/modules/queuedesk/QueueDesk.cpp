@@ -170,11 +170,6 @@ Outcome queueCheck(const QString &label, QueueRead read, QueueEffect effect, con
         .probedOnPush([topic](const QString &t) { return t.contains(topic); });
 }
 
-QueueEffect callsMade(const QueueState &before, int count)
-{
-    return callsMade(before, count, Baseline(before));
-}
-
 // How many are called depends on the guests waiting before the send; the counts, on the baseline.
 QueueEffect callsMade(const QueueState &before, int count, const Baseline &base)
 {
@@ -198,11 +193,6 @@ QueueEffect callsMade(const QueueState &before, int count, const Baseline &base)
         base.moveTo(now);
         return Seen::Elsewhere;
     };
-}
-
-QueueEffect calledAgain(const QueueState &before, const QString &orderId)
-{
-    return calledAgain(orderId, Baseline(before));
 }
 
 QueueEffect calledAgain(const QString &orderId, const Baseline &base)
@@ -261,11 +251,6 @@ QueueEffect inList(const QString &orderId, int list)
         const EntryState *e = now.find(orderId);
         return seenIf(e && e->list == list);
     };
-}
-
-QueueEffect added(const QueueState &before, const QString &cardNo)
-{
-    return added(cardNo, Baseline(before));
 }
 
 QueueEffect added(const QString &cardNo, const Baseline &base)

@@ -130,13 +130,11 @@ private:
 
 // Effects, against the lists read just before the send (`before`). The calls count exactly: the
 // effect is this call's calls and no other, none is no effect yet, any other count was made
-// elsewhere (Seen::Elsewhere) and becomes the baseline (`base`, `before` when none is given), so
+// elsewhere (Seen::Elsewhere) and becomes the baseline (`base`, first the lists read before), so
 // this call landing later still shows:
 // exactly min(count, entries waiting before) entries (one at least) called once more;
-QueueEffect callsMade(const QueueState &before, int count);
 QueueEffect callsMade(const QueueState &before, int count, const Baseline &base);
 // the entry called exactly once more (gone from the lists: changed elsewhere);
-QueueEffect calledAgain(const QueueState &before, const QString &orderId);
 QueueEffect calledAgain(const QString &orderId, const Baseline &base);
 // the entry moved up (type 1) or down (2) in its list, or into the priority (3) or the normal (4)
 // list;
@@ -147,7 +145,6 @@ QueueEffect gone(const QueueState &before, const QString &orderId);
 QueueEffect inList(const QString &orderId, int list);
 // exactly one entry of the card that was not there before; more than one is another desk's add
 // too (Elsewhere), and they join the baseline so that this add, landing later, still shows;
-QueueEffect added(const QueueState &before, const QString &cardNo);
 QueueEffect added(const QString &cardNo, const Baseline &base);
 // on the RuvaZ5 desk: the entry (any entry waiting before, when `orderId` is empty) was called: it
 // was called once more, or it left the lists and a technician now carries its card;

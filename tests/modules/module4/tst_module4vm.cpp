@@ -418,8 +418,8 @@ void TestModule4Vm::callJudges()
     QFETCH(QString, reads);
     QFETCH(QString, seen);
     const orv::queue::QueueEffect judge = effect == "callsMade"
-        ? orv::queue::callsMade(waitingWith(before), count)
-        : orv::queue::calledAgain(waitingWith(before), "E1");
+        ? orv::queue::callsMade(waitingWith(before), count, orv::queue::Baseline(waitingWith(before)))
+        : orv::queue::calledAgain("E1", orv::queue::Baseline(waitingWith(before)));
     QJsonObject memo =
         orv::queue::effect(effect.toLatin1().constData(), effect == "callsMade" ? QString() : "E1",
                            {{"count", count}, {"before", orv::queue::stateJson(waitingWith(before))}});
