@@ -120,6 +120,7 @@ private slots:
     void helpers();
     void lineBreakInTokenIsNotSent();
     void longReplyIsCutInLog();
+    void cutReplyStaysMasked_data();
     void cutReplyStaysMasked();
     void unchangedReplyIsOneShortLine();
     void unchangedReplyNamesItsLineInTheFile();
@@ -879,20 +880,46 @@ void TestRequest::longReplyIsCutInLog()
              qPrintable(lines.first().right(100)));
 }
 
-// Masked before it is cut: a cut inside a card number or a secret shows no part of it.
+// Masked before it is cut: a cut inside a card number, a secret or a split uid shows no part of it,
+// and the cut keeps as many masked numbers as its characters hold, whichever member holds them.
+void TestRequest::cutReplyStaysMasked_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QString>("hidden");   // no piece of it in the record
+    QTest::addColumn<QString>("shown");    // as the record shows each
+    QTest::addColumn<int>("count");        // of `shown`
+    // {"a":"<padding>","cardNo":"CARD9876543210",...: the 2048th character falls inside the number
+    QTest::newRow("a card member at the cut")
+        << QJsonObject{{"a", QString(2048 - 6 - 12 - 6, QLatin1Char('p'))},
+                       {"cardNo", "CARD9876543210"},
+                       {"z", QString(4096, 'z')}}
+        << "RD98"
+        << "****3210" << 0;
+    // 250 uids of twelve characters each after 30 others, masked to nine: 224 whole ones in 2,048
+    // characters, where a cut of the reply first would keep 168 and a piece of the next
+    QTest::newRow("split uids in a member other than the message")
+        << QJsonObject{{"code", "0"},
+                       {"data", QJsonObject{{"remark", QStringLiteral("3A 10 00 29 ").repeated(250)}}}}
+        << "3A"
+        << "****0029 " << (2048 - 30) / 9;
+}
+
 void TestRequest::cutReplyStaysMasked()
 {
-    // {"a":"<padding>","cardNo":"CARD9876543210",...: the 2048th character falls inside the number
-    const QString padding(2048 - 6 - 12 - 6, QLatin1Char('p'));
-    const QString card = QStringLiteral("CARD9876543210");
-    m_server.routeApi("GET", "/t01/get",
-                      FakeReply::json(QJsonObject{{"a", padding}, {"cardNo", card}, {"z", QString(4096, 'z')}}));
+    QFETCH(QJsonObject, reply);
+    QFETCH(QString, hidden);
+    QFETCH(QString, shown);
+    QFETCH(int, count);
+    m_server.routeApi("GET", "/t01/get", FakeReply::json(reply));
     orvtest::MessageCapture capture;
     orv::ResultPtr<ApiRes> res(call(Get, "/t01/get"));
     const QStringList lines = exchangeLines(capture);
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(!lines.first().contains(QStringLiteral("RD98")), qPrintable(lines.first().right(200)));
-    QVERIFY(lines.first().contains(QStringLiteral("logged)")));
+    const QString logged = lines.first().section(QStringLiteral("\r\n"), 3);
+    QVERIFY2(!logged.contains(hidden), qPrintable(logged.right(200)));
+    QVERIFY(logged.contains(QStringLiteral("logged)")));
+    if (count > 0)
+        QCOMPARE(logged.count(shown), count);
 }
 
 // A GET whose reply repeats the last one logged for its path is one short line with its size; a
