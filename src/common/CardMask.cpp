@@ -1,11 +1,11 @@
 #include "common/CardMask.h"
 
-#include <QHash>
 #include <QReadWriteLock>
 #include <QSet>
 #include <QVector>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
@@ -23,17 +23,10 @@ constexpr int kHeadChars = kShownChars + 1;
 constexpr quint32 kHeadMask = (1u << (6 * kHeadChars)) - 1;
 constexpr int kFilterBits = 1 << 16;
 
-// A noted number as the text may spell it.
-struct Noted
-{
-    QString spelling;   // ASCII, upper case
-    bool digitsOnly;
-};
-
 QReadWriteLock g_knownLock;
-QSet<QString> g_known;                     // the spellings
-QHash<quint32, QVector<Noted>> g_byHead;   // the same by their first characters
-quint64 g_filter[kFilterBits / 64];        // heads that may be noted: most places need no look-up
+QSet<QString> g_known;                // ASCII spelling, upper case
+quint64 g_lengths = 0;                // bit n: a spelling of n characters is noted
+quint64 g_filter[kFilterBits / 64];   // heads that may be noted: most places need no look-up
 
 bool isFullWidthAlnum(QChar c)
 {
@@ -59,10 +52,19 @@ bool isDigit(QChar c)
     return u >= '0' && u <= '9';
 }
 
-// What card numbers and uids are made of: Latin letters and digits, full width too.
+// What card numbers and uids are made of: Latin letters and digits, full width too. Every character
+// of every log line passes here: ASCII is one look-up.
 bool isRunChar(QChar c)
 {
-    return isLetter(c) || isDigit(c);
+    static const auto ascii = [] {
+        std::array<bool, 128> table{};
+        for (int u = 0; u < 128; ++u)
+            table[std::size_t(u)] = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z')
+                || (u >= 'a' && u <= 'z');
+        return table;
+    }();
+    const ushort u = c.unicode();
+    return u < 128 ? ascii[u] : isFullWidthAlnum(c);
 }
 
 bool isHexLetter(QChar c)
@@ -154,7 +156,7 @@ bool mayBeNoted(quint32 head)
 void forgetAllLocked()
 {
     g_known.clear();
-    g_byHead.clear();
+    g_lengths = 0;
     std::fill(std::begin(g_filter), std::end(g_filter), quint64(0));
 }
 
@@ -187,37 +189,60 @@ Gap gapKind(const QString &text, int from, int to)
     return i == to ? kind : Gap::Broken;
 }
 
-// Where `number` ends when its characters stand in order from text[from] on, each gap between
-// them one that may split it; -1 when they do not.
-int spelledFrom(const QString &text, int from, const Noted &number)
+// The letters and digits from text[from] on that one number may span, each gap between them one that
+// may split it: in upper-case ASCII, where each ends, and how many stand before the first gap of
+// marks (which a number of digits only may not span).
+struct Chain
 {
+    QChar chars[kMaxNumberChars];
+    int ends[kMaxNumberChars];
+    int size = 0;
+    int digitsSpan = 0;
+};
+
+Chain chainFrom(const QString &text, int from)
+{
+    Chain chain;
     const int n = text.size();
-    int p = from;
-    for (int k = 0;;) {
-        if (p >= n || upperAscii(text.at(p)) != number.spelling.at(k).unicode())
-            return -1;
-        ++p;
-        if (++k == number.spelling.size())
-            return p;
+    chain.digitsSpan = -1;
+    for (int p = from; chain.size < kMaxNumberChars;) {
+        chain.chars[chain.size] = QChar(upperAscii(text.at(p)));
+        chain.ends[chain.size++] = ++p;
         int next = p;
         while (next < n && next - p <= 3 && !isRunChar(text.at(next)))
             ++next;
-        if (next >= n)
-            return -1;
+        if (next >= n || !isRunChar(text.at(next)))
+            break;
         const Gap gap = gapKind(text, p, next);
-        if (gap == Gap::Broken || (gap == Gap::Punct && number.digitsOnly))
-            return -1;
+        if (gap == Gap::Broken)
+            break;
+        if (gap == Gap::Punct && chain.digitsSpan < 0)
+            chain.digitsSpan = chain.size;
         p = next;
     }
+    if (chain.digitsSpan < 0)
+        chain.digitsSpan = chain.size;
+    return chain;
+}
+
+bool allDigits(const QChar *chars, int size)
+{
+    return std::all_of(chars, chars + size,
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// The same number spelled again from text[from] on.
+bool spelledAgain(const QString &text, int from, const QChar *chars, int size)
+{
+    const Chain again = chainFrom(text, from);
+    return again.digitsSpan >= size && std::equal(chars, chars + size, again.chars);
 }
 
 // A number with a letter in it is hidden whatever stands around it. One of digits only is no number
 // of its own inside a longer one (an order, a time stamp) or beside a decimal point (an amount),
 // unless the digits beside it are another copy of it.
-bool standsApart(const QString &text, int from, int to, int lastEnd, const Noted &number)
+bool standsApart(const QString &text, int from, int to, int lastEnd, const QChar *chars, int size)
 {
-    if (!number.digitsOnly)
-        return true;
     if (from > 0 && from != lastEnd) {
         const QChar before = text.at(from - 1);
         if (isDigit(before) || (isDecimalPoint(before) && from >= 2 && isDigit(text.at(from - 2))))
@@ -225,12 +250,28 @@ bool standsApart(const QString &text, int from, int to, int lastEnd, const Noted
     }
     if (to < text.size()) {
         const QChar after = text.at(to);
-        if (isDigit(after) && spelledFrom(text, to, number) < 0)
+        if (isDigit(after) && !spelledAgain(text, to, chars, size))
             return false;
         if (isDecimalPoint(after) && to + 1 < text.size() && isDigit(text.at(to + 1)))
             return false;
     }
     return true;
+}
+
+// Where the longest noted number that begins at text[from] ends; -1 for none.
+int knownAt(const QString &text, int from, int lastEnd)
+{
+    const Chain chain = chainFrom(text, from);
+    for (int size = chain.size; size > kShownChars; --size) {
+        if (!((g_lengths >> size) & 1u) || !g_known.contains(QString(chain.chars, size)))
+            continue;
+        if (!allDigits(chain.chars, size))
+            return chain.ends[size - 1];
+        if (size <= chain.digitsSpan
+            && standsApart(text, from, chain.ends[size - 1], lastEnd, chain.chars, size))
+            return chain.ends[size - 1];
+    }
+    return -1;
 }
 
 // The last four letters or digits of text[from, to), the marks of a split number left out.
@@ -261,29 +302,21 @@ bool maskKnown(const QString &text, QString &out)
     int lastEnd = -1;
     quint32 head = 0;
     unsigned chained = 0;   // letters and digits in the current chain
-    int window[kHeadChars] = {};
-    int previous = -1;   // the last letter or digit
+    int window[8] = {};     // where the last of them stand
+    int previous = -1;      // the last letter or digit
     for (int p = 0; p < n; ++p) {
         const QChar c = text.at(p);
         if (!isRunChar(c))
             continue;
-        if (previous >= 0 && previous + 1 < p && gapKind(text, previous + 1, p) == Gap::Broken)
+        if (previous + 1 < p && (p - previous > 4 || gapKind(text, previous + 1, p) == Gap::Broken))
             chained = 0;
         previous = p;
         head = ((head << 6) | codeOf(c)) & kHeadMask;
-        window[chained % kHeadChars] = p;
+        window[chained & 7] = p;
         if (++chained < unsigned(kHeadChars) || !mayBeNoted(head))
             continue;
-        const int from = window[(chained - kHeadChars) % kHeadChars];
-        const auto found = g_byHead.constFind(head);
-        if (from < done || found == g_byHead.cend())
-            continue;
-        int end = -1;
-        for (const Noted &number : found.value()) {
-            const int to = spelledFrom(text, from, number);
-            if (to > end && standsApart(text, from, to, lastEnd, number))
-                end = to;
-        }
+        const int from = window[(chained - kHeadChars) & 7];
+        const int end = knownAt(text, from, lastEnd);
         if (end < 0)
             continue;
         if (done == 0)
@@ -522,13 +555,11 @@ void orv::noteCardNumber(const QString &number)
     const QString trimmed = number.trimmed();
     if (trimmed.size() <= kShownChars || trimmed.size() > kMaxNumberChars)
         return;
-    bool digitsOnly = true;
     QString spelling(trimmed.size(), Qt::Uninitialized);
     for (int i = 0; i < trimmed.size(); ++i) {
         const QChar c = trimmed.at(i);
         if (!isRunChar(c))
             return;
-        digitsOnly = digitsOnly && isDigit(c);
         spelling[i] = QChar(upperAscii(c));
     }
     {
@@ -545,7 +576,7 @@ void orv::noteCardNumber(const QString &number)
     quint32 head = 0;
     for (int i = 0; i < kHeadChars; ++i)
         head = (head << 6) | codeOf(spelling.at(i));
-    g_byHead[head].append(Noted{spelling, digitsOnly});
+    g_lengths |= quint64(1) << spelling.size();
     const int bit = filterBit(head);
     g_filter[bit / 64] |= quint64(1) << (bit % 64);
 }
