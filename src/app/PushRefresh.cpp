@@ -16,8 +16,6 @@
 namespace orv {
 
 namespace {
-// Of a message not shown, the part the log keeps when the disk has no room for the whole line.
-constexpr int kBriefChars = 160;
 // The innermost reload running (reloads of other screens may run inside one's wait; a screen may
 // go during a wait).
 QPointer<PushRefresh> s_current;

@@ -53,6 +53,9 @@ void forgetCardNumbers();
 
 // Longest server text (a reply, a message, a push payload) a log line quotes whole.
 constexpr int kMaxLoggedChars = 2048;
+// Of a failure's message, the first part its short form quotes (what the log keeps of the failure when
+// the disk has no room for the whole line).
+constexpr int kBriefChars = 160;
 
 // The first `maxChars` characters of a text masked already (maskCardsInText), less a number or the
 // rest of a masked one that the cut would split.

@@ -320,7 +320,7 @@ QByteArray failureOf(const QString &jsonText, int httpStatus, const QByteArray &
 QString failureBrief(qint64 elapsedMs, const QString &baseUrl, int httpStatus, const QByteArray &reply,
                      const QJsonDocument &document)
 {
-    constexpr int kBriefChars = 160;
+    using orv::kBriefChars;
     const QString call = QStringLiteral("(%1) %2").arg(QString::number(elapsedMs), baseUrl);
     if (!document.isObject()) {
         return QStringLiteral("%1 HTTP %2, reply: %3")

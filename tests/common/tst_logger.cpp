@@ -377,8 +377,10 @@ void TestLogger::boundedWhileTheDiskFails()
         QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-04-30.log")));   // then an older day
     }
     if (newestWhileFull) {
-        // the open part went too, for a new one
-        QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-05-01.1.log")));
+        // the part open at the start went too, for a new one (how many followed it depends on how
+        // often the writer found the disk full)
+        QVERIFY(!QFileInfo::exists(
+            m_dir + (olderFiles ? QStringLiteral("/2024-05-01.1.log") : QStringLiteral("/2024-05-01.log"))));
         QCOMPARE(QDir(m_dir).entryList(QDir::Files).size(), 1);
     } else if (!readOnly) {
         // nothing was written while the disk was full: the writer waited ever longer (10, 20, 40 ms,
