@@ -1076,18 +1076,23 @@ void TestRequest::unchangedReplyIsOneShortLine()
     QVERIFY(whole(shown.at(15), busy));   // the same failure of another request
     QVERIFY(shown.at(15).contains(R"("roomNo":"302")"));
 
+    // The lines of the rooms call answered with `replies` in turn.
+    const auto answered = [&](const QList<QByteArray> &replies) {
+        for (const QByteArray &reply : replies)
+            m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(reply));
+        capture.clear();
+        for (int i = 0; i < replies.size(); ++i)
+            call(Get, "/t01/rooms", QJsonObject{{"floor", "1"}})->deleteLater();
+        QStringList lines;
+        for (const QString &line : capture.lines()) {
+            if (line.contains(QLatin1String("/t01/")))
+                lines << line;
+        }
+        return lines;
+    };
+
     // The first success after repeats ends the streak, then the reply as usual.
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(busy));
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(busy));
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(changed));
-    capture.clear();
-    for (int i = 0; i < 3; ++i)
-        call(Get, "/t01/rooms", QJsonObject{{"floor", "1"}})->deleteLater();
-    shown.clear();
-    for (const QString &line : capture.lines()) {
-        if (line.contains(QLatin1String("/t01/")))
-            shown << line;
-    }
+    shown = answered({busy, busy, changed});
     QCOMPARE(shown.size(), 4);
     QVERIFY(whole(shown.at(0), busy));
     QVERIFY(streak("/t01/rooms", "same failure again, 2 times").match(shown.at(1)).hasMatch());
@@ -1097,16 +1102,7 @@ void TestRequest::unchangedReplyIsOneShortLine()
     QVERIFY(shown.at(3).contains(" reply unchanged, "));
 
     // A call failing two ways in turn: each whole once, then short lines; the success ends both.
-    for (const QByteArray &reply : {busy, down, busy, down, busy, changed})
-        m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(reply));
-    capture.clear();
-    for (int i = 0; i < 6; ++i)
-        call(Get, "/t01/rooms", QJsonObject{{"floor", "1"}})->deleteLater();
-    shown.clear();
-    for (const QString &line : capture.lines()) {
-        if (line.contains(QLatin1String("/t01/")))
-            shown << line;
-    }
+    shown = answered({busy, down, busy, down, busy, changed});
     QCOMPARE(shown.size(), 8);
     QVERIFY(whole(shown.at(0), busy));
     QVERIFY(whole(shown.at(1), down));
