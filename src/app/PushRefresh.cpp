@@ -56,7 +56,8 @@ bool PushRefresh::passError(const QString &msg)
         FailureStreak &streak = reload->m_notShown[call];
         const QString repeat = streak.failed(msg.toUtf8(), subject);
         if (repeat.isEmpty())
-            streak.loggedWhole(logWhole(subject + QLatin1Char(' ') + messageForLog(msg) + of));
+            streak.loggedWhole(logFailure(subject + QLatin1Char(' ') + messageForLog(msg) + of,
+                                          subject + QLatin1Char(' ') + maskedHead(msg, kBriefChars) + of));
         else
             logRepeat(repeat + of, streak.whole());
         return false;
@@ -144,12 +145,10 @@ void PushRefresh::runReload(bool background)
         return;
     if (!m_failed && std::exchange(m_failureShown, false)) {
         for (auto streak = m_notShown.begin(); streak != m_notShown.end(); ++streak) {
-            LoggedLine whole;
-            const QString end = streak.value().succeeded(QStringLiteral("background refresh"), &whole);
-            if (!end.isEmpty())
-                logRepeat(
-                    end + (streak.key().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(streak.key())),
-                    whole);
+            const QString of = streak.key().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(streak.key());
+            for (const FailureStreak::End &end :
+                 streak.value().succeeded(QStringLiteral("background refresh")))
+                logRepeat(end.line + of, end.whole);
         }
         m_notShown.clear();
     }

@@ -22,7 +22,8 @@
 // shown once, and again only after a reload has succeeded in between (one without an error
 // message); a flood of pushes onto a failing call would otherwise show a toast every tick. An error
 // not shown is logged, a repeat of the same one by the same call (the last one that ended,
-// NetWorkUtls::lastCallUrl) as one short line: one streak per call (orv::FailureStreak). A first
+// NetWorkUtls::lastCallUrl) as one short line: a streak per call and message (orv::FailureStreak),
+// so a call that fails in a few ways in turn is logged whole once for each. A first
 // load through reloadNow() and the operator's own actions show every message.
 //
 // The tick's reload runs as background work (orv::BackgroundCalls): a server that answers "1021"

@@ -1,11 +1,11 @@
 #include "common/CardMask.h"
 
-#include <QHash>
 #include <QReadWriteLock>
 #include <QSet>
 #include <QVector>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
@@ -24,9 +24,9 @@ constexpr quint32 kHeadMask = (1u << (6 * kHeadChars)) - 1;
 constexpr int kFilterBits = 1 << 16;
 
 QReadWriteLock g_knownLock;
-QSet<QString> g_known;                       // ASCII spelling, upper case
-QHash<quint32, QVector<QString>> g_byHead;   // the same spellings by their first characters
-quint64 g_filter[kFilterBits / 64];          // heads that may be noted: most places need no look-up
+QSet<QString> g_known;                // ASCII spelling, upper case
+quint64 g_lengths = 0;                // bit n: a spelling of n characters is noted
+quint64 g_filter[kFilterBits / 64];   // heads that may be noted: most places need no look-up
 
 bool isFullWidthAlnum(QChar c)
 {
@@ -52,10 +52,19 @@ bool isDigit(QChar c)
     return u >= '0' && u <= '9';
 }
 
-// What card numbers and uids are made of: Latin letters and digits, full width too.
+// What card numbers and uids are made of: Latin letters and digits, full width too. Every character
+// of every log line passes here: ASCII is one look-up.
 bool isRunChar(QChar c)
 {
-    return isLetter(c) || isDigit(c);
+    static const auto ascii = [] {
+        std::array<bool, 128> table{};
+        for (int u = 0; u < 128; ++u)
+            table[std::size_t(u)] = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z')
+                || (u >= 'a' && u <= 'z');
+        return table;
+    }();
+    const ushort u = c.unicode();
+    return u < 128 ? ascii[u] : isFullWidthAlnum(c);
 }
 
 bool isHexLetter(QChar c)
@@ -74,10 +83,49 @@ bool isHyphen(QChar c)
     return c == QLatin1Char('-') || c == QChar(0xFF0D);
 }
 
+bool isColon(QChar c)
+{
+    return c == QLatin1Char(':') || c == QChar(0xFF1A);
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x3000);
+}
+
 // How a uid is split when it is written in groups.
 bool isUidSeparator(QChar c)
 {
-    return isHyphen(c) || c == QLatin1Char(' ') || c == QChar(0x3000) || c == QLatin1Char(':');
+    return isHyphen(c) || c == QLatin1Char(' ') || c == QChar(0x3000) || isColon(c);
+}
+
+// The marks that may split a number the program knows: these in any number; colons, full stops and
+// commas (which also write times, amounts and lists) only in a number with a letter in it.
+bool isSplitMark(QChar c)
+{
+    return isHyphen(c) || c == QLatin1Char('_') || c == QChar(0xFF3F);
+}
+
+bool isPunctMark(QChar c)
+{
+    switch (c.unicode()) {
+    case ':':
+    case 0xFF1A:
+    case '.':
+    case 0xFF0E:
+    case 0x3002:
+    case ',':
+    case 0xFF0C:
+    case 0x3001:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDecimalPoint(QChar c)
+{
+    return c == QLatin1Char('.') || c == QChar(0xFF0E);
 }
 
 // A letter or digit (full width too) in upper-case ASCII.
@@ -105,13 +153,188 @@ bool mayBeNoted(quint32 head)
     return (g_filter[bit / 64] >> (bit % 64)) & 1u;
 }
 
-QString knownSpelling(const QStringRef &number)
+void forgetAllLocked()
 {
-    QString out(number.size(), Qt::Uninitialized);
-    for (int i = 0; i < number.size(); ++i)
-        out[i] = QChar(upperAscii(number.at(i)));
-    return out;
+    g_known.clear();
+    g_lengths = 0;
+    std::fill(std::begin(g_filter), std::end(g_filter), quint64(0));
 }
+
+// ---- numbers the program knows, by value ------------------------------------------------------
+
+// How the characters text[from, to) join the letters or digits on either side of them: not at all
+// (Broken), or as a split of one number: a blank or two, or one mark with a blank on either side.
+enum class Gap { None, Split, Punct, Broken };
+
+Gap gapKind(const QString &text, int from, int to)
+{
+    if (from == to)
+        return Gap::None;
+    if (to - from > 3)
+        return Gap::Broken;
+    int i = from;
+    if (isBlank(text.at(i)))
+        ++i;
+    Gap kind = Gap::Split;
+    if (i < to && !isBlank(text.at(i))) {
+        const QChar c = text.at(i);
+        if (isPunctMark(c))
+            kind = Gap::Punct;
+        else if (!isSplitMark(c))
+            return Gap::Broken;
+        ++i;
+    }
+    if (i < to && isBlank(text.at(i)))
+        ++i;
+    return i == to ? kind : Gap::Broken;
+}
+
+// The letters and digits from text[from] on that one number may span, each gap between them one that
+// may split it: in upper-case ASCII, where each ends, and how many stand before the first gap of
+// marks (which a number of digits only may not span).
+struct Chain
+{
+    QChar chars[kMaxNumberChars];
+    int ends[kMaxNumberChars];
+    int size = 0;
+    int digitsSpan = 0;
+};
+
+Chain chainFrom(const QString &text, int from)
+{
+    Chain chain;
+    const int n = text.size();
+    chain.digitsSpan = -1;
+    for (int p = from; chain.size < kMaxNumberChars;) {
+        chain.chars[chain.size] = QChar(upperAscii(text.at(p)));
+        chain.ends[chain.size++] = ++p;
+        int next = p;
+        while (next < n && next - p <= 3 && !isRunChar(text.at(next)))
+            ++next;
+        if (next >= n || !isRunChar(text.at(next)))
+            break;
+        const Gap gap = gapKind(text, p, next);
+        if (gap == Gap::Broken)
+            break;
+        if (gap == Gap::Punct && chain.digitsSpan < 0)
+            chain.digitsSpan = chain.size;
+        p = next;
+    }
+    if (chain.digitsSpan < 0)
+        chain.digitsSpan = chain.size;
+    return chain;
+}
+
+bool allDigits(const QChar *chars, int size)
+{
+    return std::all_of(chars, chars + size,
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+// The same number spelled again from text[from] on.
+bool spelledAgain(const QString &text, int from, const QChar *chars, int size)
+{
+    const Chain again = chainFrom(text, from);
+    return again.digitsSpan >= size && std::equal(chars, chars + size, again.chars);
+}
+
+// A number with a letter in it is hidden whatever stands around it. One of digits only is no number
+// of its own inside a longer one (an order, a time stamp) or beside a decimal point (an amount),
+// unless the digits beside it are another copy of it.
+bool standsApart(const QString &text, int from, int to, int lastEnd, const QChar *chars, int size)
+{
+    if (from > 0 && from != lastEnd) {
+        const QChar before = text.at(from - 1);
+        if (isDigit(before) || (isDecimalPoint(before) && from >= 2 && isDigit(text.at(from - 2))))
+            return false;
+    }
+    if (to < text.size()) {
+        const QChar after = text.at(to);
+        if (isDigit(after) && !spelledAgain(text, to, chars, size))
+            return false;
+        if (isDecimalPoint(after) && to + 1 < text.size() && isDigit(text.at(to + 1)))
+            return false;
+    }
+    return true;
+}
+
+// Where the longest noted number that begins at text[from] ends; -1 for none.
+int knownAt(const QString &text, int from, int lastEnd)
+{
+    const Chain chain = chainFrom(text, from);
+    for (int size = chain.size; size > kShownChars; --size) {
+        if (!((g_lengths >> size) & 1u) || !g_known.contains(QString(chain.chars, size)))
+            continue;
+        if (!allDigits(chain.chars, size))
+            return chain.ends[size - 1];
+        if (size <= chain.digitsSpan
+            && standsApart(text, from, chain.ends[size - 1], lastEnd, chain.chars, size))
+            return chain.ends[size - 1];
+    }
+    return -1;
+}
+
+// The last four letters or digits of text[from, to), the marks of a split number left out.
+QString lastDigits(const QString &text, int from, int to)
+{
+    QChar shown[kShownChars];
+    int count = 0;
+    for (int i = to - 1; i >= from && count < kShownChars; --i) {
+        if (isRunChar(text.at(i)))
+            shown[kShownChars - 1 - count++] = text.at(i);
+    }
+    return QString(shown + kShownChars - count, count);
+}
+
+void appendMasked(QString &out, const QString &text, int from, int to)
+{
+    out.append(QLatin1String("****"));
+    out.append(lastDigits(text, from, to));
+}
+
+// Masks every noted number in `text` into `out`; false (and `out` untouched) when there is none.
+// Holds g_knownLock. One pass: the last five letters or digits that a number may span (joined by
+// gaps that may split one) are its head, looked up only when the filter lets them through.
+bool maskKnown(const QString &text, QString &out)
+{
+    const int n = text.size();
+    int done = 0;
+    int lastEnd = -1;
+    quint32 head = 0;
+    unsigned chained = 0;   // letters and digits in the current chain
+    int window[8] = {};     // where the last of them stand
+    int previous = -1;      // the last letter or digit
+    for (int p = 0; p < n; ++p) {
+        const QChar c = text.at(p);
+        if (!isRunChar(c))
+            continue;
+        if (previous + 1 < p && (p - previous > 4 || gapKind(text, previous + 1, p) == Gap::Broken))
+            chained = 0;
+        previous = p;
+        head = ((head << 6) | codeOf(c)) & kHeadMask;
+        window[chained & 7] = p;
+        if (++chained < unsigned(kHeadChars) || !mayBeNoted(head))
+            continue;
+        const int from = window[(chained - kHeadChars) & 7];
+        const int end = knownAt(text, from, lastEnd);
+        if (end < 0)
+            continue;
+        if (done == 0)
+            out.reserve(n + 8);
+        out.append(text.midRef(done, from - done));
+        appendMasked(out, text, from, end);
+        done = lastEnd = end;
+        p = end - 1;
+        chained = 0;
+        previous = -1;
+    }
+    if (lastEnd < 0)
+        return false;
+    out.append(text.midRef(done));
+    return true;
+}
+
+// ---- uids by their shape ---------------------------------------------------------------------
 
 // A maximal stretch of letters and digits.
 struct Run
@@ -137,8 +360,8 @@ QVector<Run> runsOf(const QString &text)
     return runs;
 }
 
-// Letters that may stand right before a uid or a number ("NO", "ID", "CARD"): letters only, one of
-// them at least no hex digit, so that no longer hex string is read as letters and a uid.
+// Letters that may stand right before a uid ("NO", "ID", "CARD"): letters only, one of them at
+// least no hex digit, so that no longer hex string is read as letters and a uid.
 bool isLetterPrefix(const QString &text, int from, int to)
 {
     bool nonHex = false;
@@ -150,11 +373,15 @@ bool isLetterPrefix(const QString &text, int from, int to)
     return nonHex;
 }
 
+bool isZeroX(const QString &text, int at)
+{
+    return ascii(text.at(at)) == QLatin1Char('0') && upperAscii(text.at(at + 1)) == ushort('X');
+}
+
 // What may stand right before a uid's digits in their stretch: such letters, "0x", or both.
 bool isUidPrefix(const QString &text, int from, int to)
 {
-    if (to - from >= 2 && ascii(text.at(to - 2)) == QLatin1Char('0')
-        && upperAscii(text.at(to - 1)) == ushort('X')) {
+    if (to - from >= 2 && isZeroX(text, to - 2)) {
         to -= 2;
         if (to == from)
             return true;
@@ -191,6 +418,19 @@ bool byteGroupBeginsAt(const QString &text, int from)
     return isByteGroup(text, from, to);
 }
 
+// One or two digits after a hyphen that end there ("3A10002F-1号", a piece of a card's number): no
+// link of a chain.
+bool isShortSuffix(const QString &text, int from)
+{
+    const int n = text.size();
+    int to = from;
+    while (to < n && isDigit(text.at(to)) && to - from <= 2)
+        ++to;
+    if (to - from > 2 || (to < n && isRunChar(text.at(to))))
+        return false;
+    return !(to + 1 < n && isHyphen(text.at(to)) && isRunChar(text.at(to + 1)));
+}
+
 // A hyphen joins the stretch to a longer chain (a UUID, a date), a colon to more byte groups (a MAC
 // address): then it is no card.
 bool chainedBefore(const QString &text, int from)
@@ -200,7 +440,7 @@ bool chainedBefore(const QString &text, int from)
     const QChar c = text.at(from - 1);
     if (isHyphen(c))
         return isRunChar(text.at(from - 2));
-    return c == QLatin1Char(':') && byteGroupEndsAt(text, from - 1);
+    return isColon(c) && byteGroupEndsAt(text, from - 1);
 }
 
 bool chainedAfter(const QString &text, int to)
@@ -209,8 +449,8 @@ bool chainedAfter(const QString &text, int to)
         return false;
     const QChar c = text.at(to);
     if (isHyphen(c))
-        return isRunChar(text.at(to + 1));
-    return c == QLatin1Char(':') && byteGroupBeginsAt(text, to + 1);
+        return isRunChar(text.at(to + 1)) && !isShortSuffix(text, to + 1);
+    return isColon(c) && byteGroupBeginsAt(text, to + 1);
 }
 
 // A uid beginning in runs[i]: the number of runs it spans (0 for none); *digitsFrom is where its
@@ -222,8 +462,8 @@ int uidAt(const QString &text, const QVector<Run> &runs, int i, int *digitsFrom)
         return 0;
     int tail = 0;   // digits in the runs after the first
     bool tailLetter = false;
-    // Byte groups split by colons ("3A:10:00:29"): two digits each, all of them; a time beside a word
-    // ("since 09:03:15") is none.
+    // Byte groups split by colons ("3A:10:00:29", "0x3a:10:00:29"): two digits each, all of them; a
+    // time beside a word ("since 09:03:15") is none.
     bool colons = false;
     for (int k = i; k < runs.size(); ++k) {
         if (k > i) {
@@ -231,7 +471,7 @@ int uidAt(const QString &text, const QVector<Run> &runs, int i, int *digitsFrom)
             const Run &run = runs.at(k);
             if (run.from != prev.to + 1 || !isUidSeparator(text.at(prev.to)))
                 return 0;
-            const bool colon = text.at(prev.to) == QLatin1Char(':');
+            const bool colon = isColon(text.at(prev.to));
             if (k == i + 1)
                 colons = colon;
             if (colon != colons || (colons && run.to - run.from != 2))
@@ -249,14 +489,16 @@ int uidAt(const QString &text, const QVector<Run> &runs, int i, int *digitsFrom)
         if (head > first.to - first.from)
             continue;
         const int from = first.to - head;
+        if (colons && head != 2)
+            continue;   // "0x3a:10:...": more groups to come
+        if (colons && from != first.from && !(from == first.from + 2 && isZeroX(text, first.from)))
+            return 0;
         bool letter = tailLetter;
         bool hex = true;
         for (int p = from; p < first.to && hex; ++p) {
             hex = isHex(text.at(p));
             letter = letter || isHexLetter(text.at(p));
         }
-        if (colons && (from != first.from || head != 2))
-            return 0;
         if (hex && letter && (from == first.from || isUidPrefix(text, first.from, from))
             && !chainedAfter(text, runs.at(k).to)) {
             *digitsFrom = from;
@@ -266,77 +508,27 @@ int uidAt(const QString &text, const QVector<Run> &runs, int i, int *digitsFrom)
     return 0;
 }
 
-// A noted number found at text[from, to) inside `run`: a number of its own, whatever letters or
-// words stand beside it. Digits beside it make it part of a longer number (an order), and one
-// joined to a hyphen (a date, a UUID), to a decimal point (an amount) or masked already is none.
-bool standsAlone(const QString &text, const Run &run, int from, int to)
+QString maskUids(const QString &text)
 {
-    if (from > run.from) {
-        if (isDigit(text.at(from - 1)))
-            return false;
-    } else if (from > 0) {
-        const QChar before = text.at(from - 1);
-        if (before == QLatin1Char('*') || chainedBefore(text, from)
-            || (before == QLatin1Char('.') && from >= 2 && isDigit(text.at(from - 2))))
-            return false;
-    }
-    if (to < run.to)
-        return !isDigit(text.at(to));
-    if (to < text.size()) {
-        const QChar after = text.at(to);
-        if ((isHyphen(after) && to + 1 < text.size() && isRunChar(text.at(to + 1)))
-            || (after == QLatin1Char('.') && to + 1 < text.size() && isDigit(text.at(to + 1))))
-            return false;
-    }
-    return true;
-}
-
-bool spelledAt(const QString &text, int from, const QString &spelling)
-{
-    for (int k = 0; k < spelling.size(); ++k) {
-        if (upperAscii(text.at(from + k)) != spelling.at(k).unicode())
-            return false;
-    }
-    return true;
-}
-
-// Masks every noted number in `run`, appending what comes before each to `out` from `done` on.
-void maskKnownIn(const QString &text, const Run &run, QString &out, int &done)
-{
-    quint32 head = 0;
-    for (int p = run.from; p < run.to; ++p) {
-        head = ((head << 6) | codeOf(text.at(p))) & kHeadMask;
-        const int from = p - (kHeadChars - 1);
-        if (from < run.from || from < done || !mayBeNoted(head))
-            continue;
-        const auto found = g_byHead.constFind(head);
-        if (found == g_byHead.cend())
-            continue;
-        int longest = 0;
-        for (const QString &spelling : found.value()) {
-            const int to = from + spelling.size();
-            if (spelling.size() > longest && to <= run.to && spelledAt(text, from, spelling)
-                && standsAlone(text, run, from, to))
-                longest = spelling.size();
-        }
-        if (longest == 0)
-            continue;
-        out.append(text.midRef(done, from - done));
-        orv::appendMaskedCardNo(out, text.midRef(from, longest));
-        done = from + longest;
-        p = done - 1;
-        head = 0;
-    }
-}
-
-// The last four letters or digits of text[from, to), the separators of a split uid left out.
-QString lastDigits(const QString &text, int from, int to)
-{
+    const QVector<Run> runs = runsOf(text);
     QString out;
-    for (int i = to - 1; i >= from && out.size() < kShownChars; --i) {
-        if (isRunChar(text.at(i)))
-            out.prepend(text.at(i));
+    int done = 0;
+    for (int i = 0; i < runs.size();) {
+        int from = -1;
+        const int taken = uidAt(text, runs, i, &from);
+        if (taken == 0) {
+            ++i;
+            continue;
+        }
+        const int end = runs.at(i + taken - 1).to;
+        out.append(text.midRef(done, from - done));
+        appendMasked(out, text, from, end);
+        done = end;
+        i += taken;
     }
+    if (done == 0)
+        return text;
+    out.append(text.midRef(done));
     return out;
 }
 
@@ -349,33 +541,13 @@ bool isMaskedChar(QChar c)
 
 QString orv::maskCardsInText(const QString &text)
 {
-    const QVector<Run> runs = runsOf(text);
-    if (runs.isEmpty())
-        return text;
-    QReadLocker lock(&g_knownLock);
-    const bool known = !g_known.isEmpty();
-    QString out;
-    int done = 0;
-    for (int i = 0; i < runs.size();) {
-        int from = -1;
-        const int taken = uidAt(text, runs, i, &from);
-        if (taken > 0) {
-            const int end = runs.at(i + taken - 1).to;
-            out.append(text.midRef(done, from - done));
-            out.append(QLatin1String("****"));
-            out.append(lastDigits(text, from, end));
-            done = end;
-            i += taken;
-            continue;
-        }
-        if (known && runs.at(i).to - runs.at(i).from > kShownChars)
-            maskKnownIn(text, runs.at(i), out, done);
-        ++i;
+    QString known;
+    {
+        QReadLocker lock(&g_knownLock);
+        if (g_known.isEmpty() || !maskKnown(text, known))
+            known = text;
     }
-    if (done == 0)
-        return text;
-    out.append(text.midRef(done));
-    return out;
+    return maskUids(known);
 }
 
 void orv::noteCardNumber(const QString &number)
@@ -383,11 +555,13 @@ void orv::noteCardNumber(const QString &number)
     const QString trimmed = number.trimmed();
     if (trimmed.size() <= kShownChars || trimmed.size() > kMaxNumberChars)
         return;
-    for (const QChar c : trimmed) {
+    QString spelling(trimmed.size(), Qt::Uninitialized);
+    for (int i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
         if (!isRunChar(c))
             return;
+        spelling[i] = QChar(upperAscii(c));
     }
-    const QString spelling = knownSpelling(QStringRef(&trimmed));
     {
         QReadLocker lock(&g_knownLock);
         if (g_known.contains(spelling))
@@ -396,17 +570,13 @@ void orv::noteCardNumber(const QString &number)
     QWriteLocker lock(&g_knownLock);
     if (g_known.contains(spelling))
         return;
-    if (g_known.size() >= kMaxKnown) {
-        // a long day's cards: the newest count
-        g_known.clear();
-        g_byHead.clear();
-        std::fill(std::begin(g_filter), std::end(g_filter), quint64(0));
-    }
+    if (g_known.size() >= kMaxKnown)
+        forgetAllLocked();   // a long day's cards: the newest count
     g_known.insert(spelling);
     quint32 head = 0;
     for (int i = 0; i < kHeadChars; ++i)
         head = (head << 6) | codeOf(spelling.at(i));
-    g_byHead[head].append(spelling);
+    g_lengths |= quint64(1) << spelling.size();
     const int bit = filterBit(head);
     g_filter[bit / 64] |= quint64(1) << (bit % 64);
 }
@@ -414,17 +584,15 @@ void orv::noteCardNumber(const QString &number)
 void orv::forgetCardNumbers()
 {
     QWriteLocker lock(&g_knownLock);
-    g_known.clear();
-    g_byHead.clear();
-    std::fill(std::begin(g_filter), std::end(g_filter), quint64(0));
+    forgetAllLocked();
 }
 
-QString orv::cutMasked(const QString &masked)
+QString orv::cutMasked(const QString &masked, int maxChars)
 {
-    if (masked.size() <= kMaxLoggedChars)
+    if (masked.size() <= maxChars)
         return masked;
-    int cut = kMaxLoggedChars;
-    if (isMaskedChar(masked.at(cut - 1)) && isMaskedChar(masked.at(cut))) {
+    int cut = maxChars;
+    if (cut > 0 && isMaskedChar(masked.at(cut - 1)) && isMaskedChar(masked.at(cut))) {
         int from = cut - 1;
         while (from > 0 && isMaskedChar(masked.at(from - 1)))
             --from;
@@ -432,6 +600,12 @@ QString orv::cutMasked(const QString &masked)
             cut = from;   // a long stretch (a token, a filler) is cut where it stands
     }
     return masked.left(cut);
+}
+
+QString orv::maskedHead(const QString &text, int maxChars)
+{
+    // Masked before the cut: a cut through a number not masked yet would keep a piece of it.
+    return cutMasked(maskCardsInText(text.left(16 * maxChars)), maxChars);
 }
 
 QString orv::messageForLog(const QString &message)

@@ -28,15 +28,20 @@ inline QString maskCardNo(const QString &card)
 
 // A text (a server's message, a toast, a whole log line) as the log shows it. Masked to their last
 // four characters are
-// - a card uid: eight hex digits with a letter among them, any case, full width too, also split by
-//   "-", ":" or a blank ("3A-100029", "3A:10:00:29", "3A 10 00 29") and right after letters such as
-//   "NO" or "ID" or after "0x" ("NO3A100029", "0x3A100029"); one joined by "-" to a longer chain (a
-//   UUID) or by ":" to more byte groups (a MAC address) is no uid;
-// - every number noted with noteCardNumber(), wherever it stands, whatever letters or words stand
-//   before or after it ("手牌3A10002FA区").
-// Nothing else is touched: rooms, amounts, times, dates, counts, order numbers (also one with a noted
-// number inside) and numbers of four characters or fewer read as they are, whatever word stands
-// beside them.
+// - every number noted with noteCardNumber(), wherever its characters stand in order, split by
+//   blanks, "-" or "_" (full width too) and, in a number with a letter in it, also by ":", "." or ","
+//   (full width too, "、", "。"), one mark with a blank on either side ("3A:10:00:2F", "3A.10.00.2F",
+//   "3A, 10, 00, 2F"), whatever stands around it: letters, digits, "-1", another copy
+//   ("手牌3A10002F-1号", "3A10002F3A10002F"). One of digits only is hidden too, but not inside a longer
+//   number (an order, a time stamp: "订单20261234567") nor beside a decimal point (an amount:
+//   "12345.00"), and it is not joined across ":", "." or "," (times, amounts, lists);
+// - a card uid never noted: eight hex digits with a letter among them, any case, full width too,
+//   also split by "-", ":", "：" or a blank ("3A-100029", "3A:10:00:29", "3A 10 00 29") and right
+//   after letters such as "NO" or "ID" or after "0x" ("NO3A100029", "0x3A100029", "0x3a:10:00:29");
+//   one joined by "-" to a longer chain (a UUID; "-1" is none) or by ":" to more byte groups (a MAC
+//   address) is no uid.
+// Nothing else is touched: rooms, amounts, times, dates, counts, order numbers and numbers of four
+// characters or fewer read as they are, whatever word stands beside them.
 QString maskCardsInText(const QString &text);
 
 // A card number or uid the program read or was sent, or a staff number it sent or logged in with:
@@ -48,10 +53,16 @@ void forgetCardNumbers();
 
 // Longest server text (a reply, a message, a push payload) a log line quotes whole.
 constexpr int kMaxLoggedChars = 2048;
+// Of a failure's message, the first part its short form quotes (what the log keeps of the failure when
+// the disk has no room for the whole line).
+constexpr int kBriefChars = 160;
 
-// The first kMaxLoggedChars characters of a text masked already (maskCardsInText), less a number or
-// the rest of a masked one that the cut would split.
-QString cutMasked(const QString &masked);
+// The first `maxChars` characters of a text masked already (maskCardsInText), less a number or the
+// rest of a masked one that the cut would split.
+QString cutMasked(const QString &masked, int maxChars = kMaxLoggedChars);
+
+// The first part of a text as a log line quotes it: masked, then cut to `maxChars` (cutMasked).
+QString maskedHead(const QString &text, int maxChars);
 
 // A server's message (or a push payload) as a log line quotes it: masked as a whole as above, then
 // cut to its first kMaxLoggedChars characters (cutMasked) with its length said.

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -54,6 +55,7 @@ struct NextLine
     bool whole = false;
     const orv::LoggedLine *repeats = nullptr;
     orv::LoggedLine *logged = nullptr;   // takes a whole line
+    const QString *brief = nullptr;      // a failure's short form
 };
 thread_local NextLine t_next;
 
@@ -97,10 +99,12 @@ void logerOutput(QtMsgType type, const QMessageLogContext &context, const QStrin
     if (type == QtFatalMsg) {
         target->logAndFlush(line);
     } else if (next.whole && next.logged) {
-        *next.logged = orv::LoggedLine{0, line, t_lastStamp};
-        next.logged->id = target->logWhole(std::move(line));
+        const QString brief = next.brief ? stampedLine(type, orv::maskCardsInText(*next.brief), t_lastStamp)
+                                         : QString();
+        *next.logged = orv::LoggedLine{0, line, brief, t_lastStamp};
+        next.logged->id = target->logWhole(std::move(line), brief);
     } else if (next.repeats && next.repeats->id != 0) {
-        target->logRepeat(std::move(line), next.repeats->id, next.repeats->text);
+        target->logRepeat(std::move(line), next.repeats->id, next.repeats->text, next.repeats->brief);
     } else {
         target->log(std::move(line));
     }
@@ -115,7 +119,17 @@ orv::LoggedLine orv::logWhole(const QString &message)
 {
     LoggedLine logged;
     {
-        const NextLineScope scope(NextLine{true, nullptr, &logged});
+        const NextLineScope scope(NextLine{true, nullptr, &logged, nullptr});
+        qDebug().noquote() << message;
+    }
+    return logged;
+}
+
+orv::LoggedLine orv::logFailure(const QString &message, const QString &brief)
+{
+    LoggedLine logged;
+    {
+        const NextLineScope scope(NextLine{true, nullptr, &logged, &brief});
         qDebug().noquote() << message;
     }
     return logged;
@@ -123,42 +137,68 @@ orv::LoggedLine orv::logWhole(const QString &message)
 
 void orv::logRepeat(const QString &message, const LoggedLine &whole)
 {
-    const NextLineScope scope(NextLine{false, &whole, nullptr});
+    const NextLineScope scope(NextLine{false, &whole, nullptr, nullptr});
     qDebug().noquote() << message;
 }
 
 QString orv::FailureStreak::failed(const QByteArray &failure, const QString &subject)
 {
-    if (m_times > 0 && failure == m_failure) {
-        ++m_times;
+    ++m_seen;
+    for (int i = 0; i < m_kinds.size(); ++i) {
+        Kind &kind = m_kinds[i];
+        if (kind.failure != failure)
+            continue;
+        m_current = i;
+        kind.seen = m_seen;
+        ++kind.times;
         return QStringLiteral("%1 same failure again, %2 times since %3")
-            .arg(subject, QString::number(m_times), m_since.toString(QStringLiteral("hh:mm:ss")));
+            .arg(subject, QString::number(kind.times), kind.since.toString(QStringLiteral("hh:mm:ss")));
     }
-    m_failure = failure;
-    m_times = 1;
-    m_since = QDateTime::currentDateTime();
-    m_whole = LoggedLine();
+    // A new failure of the call: its own streak, in place of the one seen longest ago.
+    if (m_kinds.size() < kKinds) {
+        m_kinds.append(Kind());
+        m_current = m_kinds.size() - 1;
+    } else {
+        const auto oldest = std::min_element(m_kinds.cbegin(), m_kinds.cend(),
+                                             [](const Kind &a, const Kind &b) { return a.seen < b.seen; });
+        m_current = int(oldest - m_kinds.cbegin());
+    }
+    m_kinds[m_current] = Kind{failure, 1, QDateTime::currentDateTime(), LoggedLine(), m_seen};
     return QString();
 }
 
 void orv::FailureStreak::loggedWhole(const LoggedLine &line)
 {
-    m_whole = line;
+    if (m_current < 0)
+        return;
+    Kind &kind = m_kinds[m_current];
+    kind.whole = line;
     if (line.stamp.isValid())
-        m_since = line.stamp;
+        kind.since = line.stamp;
 }
 
-QString orv::FailureStreak::succeeded(const QString &subject, LoggedLine *whole)
+const orv::LoggedLine &orv::FailureStreak::whole() const
 {
-    const int times = std::exchange(m_times, 0);
-    m_failure.clear();
-    LoggedLine line = std::exchange(m_whole, LoggedLine());
-    if (times < 2)
-        return QString();
-    if (whole)
-        *whole = std::move(line);
-    return QStringLiteral("%1 succeeded again after the same failure %2 times since %3")
-        .arg(subject, QString::number(times), m_since.toString(QStringLiteral("hh:mm:ss")));
+    static const LoggedLine none;
+    return m_current < 0 ? none : m_kinds.at(m_current).whole;
+}
+
+QVector<orv::FailureStreak::End> orv::FailureStreak::succeeded(const QString &subject)
+{
+    QVector<Kind> kinds = std::exchange(m_kinds, QVector<Kind>());
+    m_current = -1;
+    std::stable_sort(kinds.begin(), kinds.end(),
+                     [](const Kind &a, const Kind &b) { return a.since < b.since; });
+    QVector<End> ends;
+    for (Kind &kind : kinds) {
+        if (kind.times < 2)
+            continue;
+        ends.append(End{
+            QStringLiteral("%1 succeeded again after the same failure %2 times since %3")
+                .arg(subject, QString::number(kind.times), kind.since.toString(QStringLiteral("hh:mm:ss"))),
+            std::move(kind.whole)});
+    }
+    return ends;
 }
 
 void removeExpiredLogs(const QString &logDir, qint64 nowSecs)

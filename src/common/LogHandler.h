@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 
 // The program's Qt message handler: every message, whatever its type, goes to the daily log with
@@ -36,47 +37,71 @@ namespace orv {
 void setLogWriter(LoggerThread *writer);
 
 // A message logged whole that later short lines stand for ("reply unchanged ... as logged at",
-// "same failure again"): its number with the log writer, the line as the writer took it, and its
-// stamp. Empty when the message did not reach the program's log handler.
+// "same failure again"): its number with the log writer, the line as the writer took it, the short
+// form of a failure (empty for other lines), and its stamp. Empty when the message did not reach the
+// program's log handler.
 struct LoggedLine
 {
     quint64 id = 0;
     QString text;
+    QString brief;
     QDateTime stamp;
 };
 
 // Logs `message` as one debug message (as qDebug().noquote() does) that later lines may stand for.
 LoggedLine logWhole(const QString &message);
+// The same for a failure: `brief` (one line: the call, its code and the first part of its message)
+// is what the log writes, with the same time and level, when the disk has no room for the whole.
+LoggedLine logFailure(const QString &message, const QString &brief);
 // Logs `message` as one debug message that stands for `whole`: a log file that does not hold that
-// line (a new part, a line dropped from the queue) gets a copy of it first, so that the short line
-// never points into another file.
+// line (a new part, a line dropped from the queue or cut for space) gets a copy of it first, so that
+// the short line never points into another file; where no copy fits, the short form of a failure
+// stands in, and the repeat of any other line is left out.
 void logRepeat(const QString &message, const LoggedLine &whole);
 
 // A failure that repeats is logged once: the first of a streak whole (the caller's own line, given
 // to loggedWhole()), each repeat of the same failure as one short line that counts it, and the first
 // success after repeats as one line that ends the streak; the caller logs these with logRepeat(...,
-// whole()), so that every log file that holds one of them holds the failure whole too. The streak
-// goes on across log files and lines dropped from the queue.
+// whole()), so that every log file that holds one of them holds the failure whole too. A call that
+// fails in a few ways in turn keeps a streak for each (the last kKinds seen). The streaks go on across
+// log files and lines dropped from the queue.
 // Not thread-safe: one owner, or a lock around it.
 class FailureStreak
 {
 public:
+    static constexpr int kKinds = 8;
+
     // `failure` happened (equal values mean the same failure). Empty: a new streak, the caller logs
     // the failure whole now. Otherwise the line to log instead:
     // "<subject> same failure again, N times since hh:mm:ss".
     QString failed(const QByteArray &failure, const QString &subject);
-    // The whole line of the streak's first failure.
+    // The whole line of the failure just seen, when it began its streak.
     void loggedWhole(const LoggedLine &line);
-    const LoggedLine &whole() const { return m_whole; }
-    // A success: "<subject> succeeded again after the same failure N times since hh:mm:ss" when the
-    // streak had repeats, else empty. `*whole` (when given) takes the streak's whole line.
-    QString succeeded(const QString &subject, LoggedLine *whole = nullptr);
+    // The whole line of the failure just seen.
+    const LoggedLine &whole() const;
+
+    // A line that ends a streak and the whole line it stands for.
+    struct End
+    {
+        QString line;
+        LoggedLine whole;
+    };
+    // A success: for each failure that came more than once, "<subject> succeeded again after the same
+    // failure N times since hh:mm:ss", oldest streak first; the streaks end.
+    QVector<End> succeeded(const QString &subject);
 
 private:
-    QByteArray m_failure;
-    int m_times = 0;
-    QDateTime m_since;
-    LoggedLine m_whole;
+    struct Kind
+    {
+        QByteArray failure;
+        int times = 0;
+        QDateTime since;
+        LoggedLine whole;
+        quint64 seen = 0;   // when it came last, in failures of this object
+    };
+    QVector<Kind> m_kinds;
+    int m_current = -1;
+    quint64 m_seen = 0;
 };
 
 }   // namespace orv

@@ -6,12 +6,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QMutexLocker>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -43,33 +46,71 @@ QByteArray noteLine(const QString &text)
     return bytes;
 }
 
-// The stamp a log line begins with ("yyyy-MM-dd hh:mm:ss", without its milliseconds); empty for none.
-QString stampOf(const QByteArray &line)
+constexpr int kStampChars = 19;   // "yyyy-MM-dd hh:mm:ss"
+
+// Whether a log line begins at `line` with its stamp ("yyyy-MM-dd hh:mm:ss", milliseconds after it).
+bool isStamp(const char *line, qint64 available)
 {
-    const QString stamp = QString::fromLatin1(line.left(19));
-    return QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid() ? stamp : QString();
+    static const char shape[] = "dddd-dd-dd dd:dd:dd";
+    if (available < kStampChars)
+        return false;
+    for (int i = 0; i < kStampChars; ++i) {
+        const bool digit = line[i] >= '0' && line[i] <= '9';
+        if (shape[i] == 'd' ? !digit : line[i] != shape[i])
+            return false;
+    }
+    return true;
 }
 
-// The time the lines of a log file span: the stamps of its first line and of its last, as far as
-// they have one.
+// The time the lines of a log file span: the first and the last of their stamps. Neither need stand
+// at an end of the file: copies of earlier lines, and lines that waited in the queue behind a note
+// the writer stamped as it wrote it, stand among newer ones.
 QString spanOf(const QString &path)
 {
     QFile file(path);
     QString first;
     QString last;
     if (file.open(QIODevice::ReadOnly)) {
-        first = stampOf(file.read(19));
-        const qint64 tail = 16 * 1024;
-        if (file.size() > tail)
-            file.seek(file.size() - tail);
-        const QList<QByteArray> lines = file.read(tail).split('\n');
-        for (int i = lines.size() - 1; i >= 0 && last.isEmpty(); --i)
-            last = stampOf(lines.at(i));
+        const QByteArray text = file.readAll();   // a part: a little over its cap at most
+        const char *earliest = nullptr;
+        const char *latest = nullptr;
+        const char *data = text.constData();
+        for (qint64 at = 0; at < text.size();) {
+            const char *line = data + at;
+            if (isStamp(line, text.size() - at)) {
+                if (!earliest || std::memcmp(line, earliest, kStampChars) < 0)
+                    earliest = line;
+                if (!latest || std::memcmp(line, latest, kStampChars) > 0)
+                    latest = line;
+            }
+            const int end = text.indexOf('\n', int(at));
+            if (end < 0)
+                break;
+            at = end + 1;
+        }
+        if (earliest) {
+            first = QString::fromLatin1(earliest, kStampChars);
+            last = QString::fromLatin1(latest, kStampChars);
+        }
     }
     if (last.isEmpty())
         last = QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     return first.isEmpty() ? QStringLiteral("lines up to %1").arg(last)
                            : QStringLiteral("lines of %1 to %2").arg(first, last);
+}
+
+// Where a line of `text` that begins at `from` has its own text: past its stamp and level
+// ("yyyy-MM-dd hh:mm:ss.zzz warning "); `from` for a line without them.
+int pastStampAndLevel(const QString &text, int from)
+{
+    constexpr int kStampWithMs = kStampChars + 4;
+    if (text.size() - from <= kStampWithMs)
+        return from;
+    const QByteArray stamp = text.midRef(from, kStampChars).toLatin1();
+    if (!isStamp(stamp.constData(), stamp.size()) || text.at(from + kStampWithMs) != QLatin1Char(' '))
+        return from;
+    const int level = text.indexOf(QLatin1Char(' '), from + kStampWithMs + 1);
+    return level < 0 ? from : level + 1;
 }
 }   // namespace
 
@@ -143,19 +184,30 @@ void LoggerThread::stopWriter()
 
 void LoggerThread::log(QString line)
 {
-    queue(Entry{std::move(line), 0, 0, QString()});
+    Entry entry;
+    entry.line = std::move(line);
+    queue(std::move(entry));
 }
 
-quint64 LoggerThread::logWhole(QString line)
+quint64 LoggerThread::logWhole(QString line, QString brief)
 {
-    const quint64 id = ++g_wholeIds;
-    queue(Entry{std::move(line), id, 0, QString()});
+    Entry entry;
+    entry.line = std::move(line);
+    entry.brief = std::move(brief);
+    entry.id = ++g_wholeIds;
+    const quint64 id = entry.id;
+    queue(std::move(entry));
     return id;
 }
 
-void LoggerThread::logRepeat(QString line, quint64 whole, QString wholeText)
+void LoggerThread::logRepeat(QString line, quint64 whole, QString wholeText, QString wholeBrief)
 {
-    queue(Entry{std::move(line), 0, whole, std::move(wholeText)});
+    Entry entry;
+    entry.line = std::move(line);
+    entry.repeats = whole;
+    entry.whole = std::move(wholeText);
+    entry.wholeBrief = std::move(wholeBrief);
+    queue(std::move(entry));
 }
 
 void LoggerThread::queue(Entry entry)
@@ -172,12 +224,16 @@ qint64 LoggerThread::queuedBytes() const
     return m_queuedBytes;
 }
 
-// Holds m_linesMutex. The newest line always stays.
+// Holds m_linesMutex. The oldest line that is no failure goes first; the newest line always stays.
 void LoggerThread::dropOverCapLocked()
 {
     while (m_queuedBytes > m_opts.queueCap && m_lines.size() > 1) {
-        m_queuedBytes -= queuedSize(m_lines.front().line);
-        m_lines.pop_front();
+        auto victim = std::find_if(m_lines.begin(), m_lines.end() - 1,
+                                   [](const Entry &entry) { return entry.brief.isEmpty(); });
+        if (victim == m_lines.end() - 1)
+            victim = m_lines.begin();
+        m_queuedBytes -= queuedSize(victim->line);
+        m_lines.erase(victim);
         ++m_dropped;
     }
 }
@@ -186,6 +242,17 @@ void LoggerThread::logAndFlush(const QString &line)
 {
     QMutexLocker fileLock(&m_fileMutex);
     log(line);
+    flushLocked();
+}
+
+void LoggerThread::flush()
+{
+    QMutexLocker fileLock(&m_fileMutex);
+    flushLocked();
+}
+
+void LoggerThread::flushLocked()
+{
     if (!m_file.isOpen()) {
         QDir().mkpath(m_logDir);
         openFileLocked();
@@ -263,6 +330,7 @@ bool LoggerThread::openPartLocked(const QDate &day, int part)
     m_part = part;
     m_fileSize = m_file.size();
     m_wholeHere.clear();
+    m_briefHere.clear();
     removeOldParts(day, part);
     return true;
 }
@@ -319,18 +387,7 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
             if (!m_file.isOpen())
                 break;   // the next pass opens again
         }
-        const Entry &entry = batch[next];
-        Put put = Put::Moved;
-        for (int round = 0; put == Put::Moved; ++round) {
-            // A line that stands for one this part does not hold: that one first (again when a new
-            // part took the place of a full one meanwhile; twice at most).
-            put = entry.repeats != 0 && !m_wholeHere.contains(entry.repeats)
-                ? putLocked(entry.whole, entry.repeats, 0)
-                : Put::Written;
-            if (put == Put::Written)
-                put = putLocked(entry.line, entry.id, round < 2 ? entry.repeats : 0);
-        }
-        if (put == Put::Waits) {
+        if (writeEntryLocked(batch[next]) == Put::Waits) {
             m_roomAfterRestart = -1;
             break;
         }
@@ -355,24 +412,90 @@ void LoggerThread::writeQueueLocked(bool stopWhenHalted)
     }
 }
 
-// One line, after the lines that are due first (the count of lines dropped, the files deleted for
-// space). On a disk without room for it, what fits of it goes, or a line that gives its length: it
-// never holds up the lines behind it while the disk takes anything at all. Waits when nothing was
-// written (it waits for the next pass); Moved, with nothing written, when a new part took the place
-// of a full one and does not hold the line numbered `repeats` that this one stands for.
-LoggerThread::Put LoggerThread::putLocked(const QString &text, quint64 id, quint64 repeats)
+// One line of the queue, after what is due first in the open part: the newest failure when the part
+// that held it was deleted for space, and the whole line this one stands for when the part lacks it.
+// A new part that takes the place of a full one meanwhile has them due again (twice at most).
+LoggerThread::Put LoggerThread::writeEntryLocked(const Entry &entry)
 {
+    for (int round = 0;; ++round) {
+        const bool mayMove = round < 2;
+        Put put = Put::Written;
+        if (m_carryFailure) {
+            const Failure carried = m_newestFailure;
+            put = putLineLocked(carried.line, carried.brief, carried.id, false, mayMove);
+            if (put == Put::Written)
+                m_carryFailure = false;
+        }
+        if (put == Put::Written && entry.repeats != 0)
+            put = putCopyLocked(entry.repeats, entry.whole, entry.wholeBrief, mayMove);
+        if (put == Put::GaveWay) {
+            ++m_unsaidDrops;   // it would point at a line the part does not hold
+            return Put::Written;
+        }
+        if (put == Put::Written)
+            put = putLineLocked(entry.line, entry.brief, entry.id, entry.briefOnly, mayMove);
+        if (put != Put::Moved)
+            return put;
+    }
+}
+
+// The whole line numbered `id` ahead of a line that stands for it, unless the open part holds it
+// (a failure's short form will do). A copy of a successful reply's line that does not fit gives way
+// (it takes no room from other lines, no part is deleted for it); a failure's gives way to its short
+// form, which does not.
+LoggerThread::Put LoggerThread::putCopyLocked(quint64 id, const QString &whole, const QString &brief,
+                                              bool mayMove)
+{
+    if (m_wholeHere.contains(id) || (!brief.isEmpty() && m_briefHere.contains(id)))
+        return Put::Written;
+    QByteArray bytes = whole.toLocal8Bit();
+    bytes.append('\n');
+    if (writeWithNotesLocked(bytes)) {
+        m_wholeHere.insert(id);
+        if (!brief.isEmpty())
+            m_newestFailure = Failure{id, whole, brief, m_file.fileName()};
+        return Put::Written;
+    }
+    if (!m_outOfSpace) {
+        failedLocked(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_writeError));
+        return Put::Waits;
+    }
+    if (brief.isEmpty())
+        return Put::GaveWay;
+    return putLineLocked(whole, brief, id, true, mayMove);
+}
+
+// One line (a failure whole or in its short form). On a disk without room for it, the oldest other
+// log file goes, then the open part (at most every few seconds; Moved when `mayMove`); then a failure
+// is written in its short form or waits, and any other line is written in part, or as a line that
+// gives its length: it never holds up the lines behind it while the disk takes anything at all.
+// Waits when nothing was written (it waits for the next pass).
+LoggerThread::Put LoggerThread::putLineLocked(const QString &text, const QString &brief, quint64 id,
+                                              bool briefOnly, bool mayMove)
+{
+    const bool failure = !brief.isEmpty();
     QByteArray bytes = text.toLocal8Bit();
     bytes.append('\n');
     const qint64 size = bytes.size();
+    const auto shortForm = [&] {
+        QByteArray shorter = brief.toLocal8Bit();
+        shorter += QStringLiteral("...(a record of %1 bytes, written short: no space left)\n")
+                       .arg(size)
+                       .toLocal8Bit();
+        return shorter;
+    };
+    bool isBrief = failure && briefOnly;
+    bool cut = false;
+    if (isBrief)
+        bytes = shortForm();
     while (m_file.isOpen()) {
-        const QByteArray notes = notesLocked();
-        if (writeBytes(notes.isEmpty() ? bytes : notes + bytes)) {
-            m_unsaidDrops = 0;
-            m_deletedForSpace.clear();
-            m_deletedUnnamed = 0;
-            if (id != 0)
+        if (writeWithNotesLocked(bytes)) {
+            if (id != 0 && isBrief)
+                m_briefHere.insert(id);
+            else if (id != 0 && !cut)
                 m_wholeHere.insert(id);
+            if (failure)
+                m_newestFailure = Failure{id, text, brief, m_file.fileName()};
             return Put::Written;
         }
         if (!m_outOfSpace)
@@ -382,17 +505,37 @@ LoggerThread::Put LoggerThread::putLocked(const QString &text, quint64 id, quint
         if (removeOldestOtherFile())
             continue;
         if (restartForSpaceLocked()) {
-            if (repeats != 0 && !m_wholeHere.contains(repeats))
+            if (mayMove)
                 return Put::Moved;
             continue;
         }
-        const QByteArray shorter = shortened(text, size, m_room - notes.size());
+        if (failure) {
+            if (isBrief)
+                break;   // never left out: it waits for the room the next new part makes
+            isBrief = true;
+            bytes = shortForm();
+            continue;
+        }
+        const QByteArray shorter = shortened(text, size, m_room - notesLocked().size());
         if (shorter.isEmpty() || shorter.size() >= bytes.size())
             break;
         bytes = shorter;
+        cut = true;
     }
     failedLocked(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_writeError));
     return Put::Waits;
+}
+
+// The lines due first (notesLocked()), then `bytes`; what was due is said once written.
+bool LoggerThread::writeWithNotesLocked(const QByteArray &bytes)
+{
+    const QByteArray notes = notesLocked();
+    if (!writeBytes(notes.isEmpty() ? bytes : notes + bytes))
+        return false;
+    m_unsaidDrops = 0;
+    m_deletedForSpace.clear();
+    m_deletedUnnamed = 0;
+    return true;
 }
 
 // The lines due before the next one: which files were deleted for space (the first line of a part
@@ -413,7 +556,9 @@ QByteArray LoggerThread::notesLocked() const
 }
 
 // A line of `size` bytes for a disk that takes `room` more: its beginning, in half the room so that
-// lines behind it find some, else a line that gives its length; empty when not even that fits.
+// lines behind it find some, else a line that gives its length; empty when not even that fits. The
+// cut falls at the end of a line of the text rather than inside the time and level the next one
+// begins with, so every line kept says when and how it was logged, a request record its call too.
 QByteArray LoggerThread::shortened(const QString &text, qint64 size, qint64 room) const
 {
     QByteArray marker = QStringLiteral("...(line of %1 bytes, cut: no space left)").arg(size).toLocal8Bit();
@@ -426,7 +571,12 @@ QByteArray LoggerThread::shortened(const QString &text, qint64 size, qint64 room
             chars = int(qMin<qint64>(chars - 1, qint64(chars) * keep / head.size()));
             head = text.left(chars).toLocal8Bit();
         }
-        return head + marker;
+        const int lineStart = chars > 0 ? text.lastIndexOf(QLatin1Char('\n'), chars - 1) + 1 : 0;
+        if (lineStart > 0 && chars < pastStampAndLevel(text, lineStart))
+            chars = lineStart - 1;
+        if (chars > 0 && text.at(chars - 1).isHighSurrogate())
+            --chars;
+        return text.left(chars).toLocal8Bit() + marker;
     }
     const QByteArray note =
         noteLine(QStringLiteral("log writer: a line of %1 bytes left out: no space left").arg(size));
@@ -481,8 +631,8 @@ bool LoggerThread::restartForSpaceLocked()
 }
 
 // After a part took the place of a full one: of the lines still to write (the batch from `next` on
-// and what came meanwhile), the newest that fit the room it found go, the older ones are dropped
-// and counted; the newest always stays (cut if need be).
+// and what came meanwhile), the newest that fit the room it found go, and every older failure in its
+// short form; the other older ones are dropped and counted. The newest always stays (cut if need be).
 void LoggerThread::keepWhatFitsLocked(Queue &batch, std::size_t next)
 {
     qint64 room = std::exchange(m_roomAfterRestart, -1) - m_fileSize;
@@ -496,24 +646,38 @@ void LoggerThread::keepWhatFitsLocked(Queue &batch, std::size_t next)
     }
     // A guess of the bytes (a line's characters, some of them wider in the local code page); a
     // whole line copied ahead of its first repeat takes half the room at most.
+    const auto guess = [](const QString &text) { return qint64(text.size()) * 3 / 2 + 1; };
     QSet<quint64> copied;
     std::size_t keepFrom = batch.size();
-    while (keepFrom > next) {
-        const Entry &entry = batch[keepFrom - 1];
-        qint64 need = entry.line.size() * 3 / 2 + 1;
-        if (entry.repeats != 0 && !m_wholeHere.contains(entry.repeats) && !copied.contains(entry.repeats)) {
-            need += qMin<qint64>(entry.whole.size() * 3 / 2, room / 2);
-            copied.insert(entry.repeats);
+    std::size_t failures = 0;   // older ones, kept short
+    for (std::size_t i = batch.size(); i > next; --i) {
+        Entry &entry = batch[i - 1];
+        if (keepFrom == i) {
+            qint64 need = guess(entry.line);
+            if (entry.repeats != 0 && !m_wholeHere.contains(entry.repeats) && !copied.contains(entry.repeats))
+                need += qMin(guess(entry.whole), room / 2);
+            if (need <= room || i == batch.size()) {
+                if (entry.repeats != 0)
+                    copied.insert(entry.repeats);
+                room -= need;
+                keepFrom = i - 1;
+                continue;
+            }
         }
-        if (need > room && keepFrom < batch.size())
-            break;
-        room -= need;
-        --keepFrom;
+        if (!entry.brief.isEmpty()) {
+            entry.briefOnly = true;
+            ++failures;
+        }
     }
-    if (keepFrom == next)
+    if (keepFrom - next == failures)
         return;
-    m_unsaidDrops += qint64(keepFrom - next);
-    batch.erase(batch.begin() + std::ptrdiff_t(next), batch.begin() + std::ptrdiff_t(keepFrom));
+    Queue kept;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (i < next || i >= keepFrom || batch[i].briefOnly)
+            kept.push_back(std::move(batch[i]));
+    }
+    m_unsaidDrops += qint64(batch.size() - kept.size());
+    batch.swap(kept);
 }
 
 // Deletes a log file for space; the next line written names it, with the time its lines span.
@@ -522,6 +686,8 @@ bool LoggerThread::deleteForSpaceLocked(const QString &path)
     const QString named = QStringLiteral("%1 (%2)").arg(QFileInfo(path).fileName(), spanOf(path));
     if (!QFile::remove(path))
         return false;
+    if (m_newestFailure.id != 0 && path == m_newestFailure.path)
+        m_carryFailure = true;   // the open part gets a copy of it
     if (m_deletedForSpace.size() >= kMaxNamedFiles)
         ++m_deletedUnnamed;
     else
@@ -529,32 +695,34 @@ bool LoggerThread::deleteForSpaceLocked(const QString &path)
     return true;
 }
 
-// The day's oldest part but the open one, else the oldest log file of another day.
+// The day's oldest part but the open one, else the oldest log file of another day; one that holds
+// the newest failure only when no other is left.
 bool LoggerThread::removeOldestOtherFile()
 {
     const QString open = QFileInfo(m_file.fileName()).fileName();
     const QString dayPrefix = m_day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('.');
-    QString oldestOfDay;
-    int oldestPart = -1;
-    QString oldestOther;
+    const QString withFailure = m_newestFailure.id != 0 ? QFileInfo(m_newestFailure.path).fileName()
+                                                        : QString();
+    QMap<int, QString> dayParts;   // by part number
+    QStringList others;            // older days, oldest first (names sort by date)
     const QStringList names = QDir(m_logDir).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         if (name == open)
             continue;
         if (name.startsWith(dayPrefix)) {
             const QStringRef number = name.midRef(dayPrefix.size(), name.size() - dayPrefix.size() - 4);
-            const int part = number.isEmpty() ? 0 : number.toInt();
-            if (oldestPart < 0 || part < oldestPart) {
-                oldestPart = part;
-                oldestOfDay = name;
-            }
-        } else if (oldestOther.isEmpty() && name < dayPrefix) {
-            oldestOther = name;   // names sort by date
+            dayParts.insert(number.isEmpty() ? 0 : number.toInt(), name);
+        } else if (name < dayPrefix) {
+            others.append(name);
         }
     }
-    const QString victim = oldestOfDay.isEmpty() ? oldestOther : oldestOfDay;
-    if (victim.isEmpty())
+    QStringList order = dayParts.values();
+    order += others;
+    if (order.isEmpty())
         return false;
+    QString victim = order.first();
+    if (victim == withFailure && order.size() > 1)
+        victim = order.at(1);
     return deleteForSpaceLocked(m_logDir + QLatin1Char('/') + victim);
 }
 

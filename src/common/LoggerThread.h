@@ -22,18 +22,24 @@
 // program keeps its part past midnight until the part passes the cap; the next part then belongs
 // to the day it is opened on.
 // A line may stand for an earlier one ("reply unchanged", "same failure again": logRepeat): a part
-// that does not hold that earlier line (it went with the part before, or was dropped from the queue)
-// gets a copy of it first, so that no part points into another.
-// The queue is bounded: past its cap the oldest lines go, and one line says how many, written with
-// the first line that reaches the disk again. A write that finds the disk full deletes the oldest
-// other log file and tries again, and when none is left starts a new part in place of the open one
-// (once that holds something, and at most every few seconds), keeping the newest lines that fit it,
-// so the newest lines reach a disk that stays full. A line larger than the room left is cut to half
-// of it, or replaced by a line that gives its length, and the lines behind it go on; the first line
-// written after files were deleted for space names them and the time their lines span. When a write
-// still fails the writer waits ever longer before trying again (a full disk, a read-only folder)
-// until a pass writes all it has, and says why ("no space left"). What a short write left of a line
-// is cut off again.
+// that does not hold that earlier line whole (it went with the part before, was dropped from the
+// queue or cut for space) gets a copy of it first, so that no part points into another.
+// The queue is bounded: past its cap the oldest lines but failures go, and one line says how many,
+// written with the first line that reaches the disk again. A write that finds the disk full deletes
+// the oldest other log file and tries again, and when none is left starts a new part in place of the
+// open one (once that holds something, and at most every few seconds), keeping the newest lines that
+// fit it and every failure, so the newest lines reach a disk that stays full. On a disk that short:
+// - a failure (logWhole() with a short form) that does not fit is written in its short form (time,
+//   level, call, code, the first part of its message), never left out: it waits for room instead;
+// - a copy of a successful reply's whole line gives way first, and the line that stands for it with
+//   it; a failure's copy gives way to its short form;
+// - no file deleted for space takes the newest failure with it: the open part gets a copy first;
+// - any other line larger than the room left is cut to half of it, never inside the time and level a
+//   line of it begins with, or replaced by a line that gives its length, and the lines behind it go on.
+// The first line written after files were deleted for space names them and the first and last time
+// of their lines. When a write still fails the writer waits ever longer before trying again (a full
+// disk, a read-only folder) until a pass writes all it has, and says why ("no space left"). What a
+// short write left of a line is cut off again.
 class LoggerThread : public QThread
 {
     Q_OBJECT
@@ -79,15 +85,18 @@ public:
     // Queues one line; any thread; never touches the disk.
     void log(QString line);
     // Queues a line that later lines may stand for (logRepeat); returns its number (never 0, unique
-    // in the process).
-    quint64 logWhole(QString line);
-    // Queues a short line that stands for the line numbered `whole`, `wholeText` being that line as
-    // logWhole() took it: a part that does not hold it gets this copy of it, with its own stamp, first.
-    void logRepeat(QString line, quint64 whole, QString wholeText);
+    // in the process). A failure gives its short form, `brief` (its own time and level in front).
+    quint64 logWhole(QString line, QString brief = QString());
+    // Queues a short line that stands for the line numbered `whole`, `wholeText` and `wholeBrief`
+    // being that line and its short form as logWhole() took them: a part that does not hold it gets
+    // this copy of it, with its own stamp, first.
+    void logRepeat(QString line, quint64 whole, QString wholeText, QString wholeBrief = QString());
 
     // Queues one line behind all pending ones and writes the whole queue to the file before
     // returning, whatever the pass timing: for the last words before a crash.
     void logAndFlush(const QString &line);
+    // Writes the whole queue to the file before returning, whatever the pass timing.
+    void flush();
 
     QString logDir() const { return m_logDir; }
 
@@ -101,14 +110,28 @@ private:
     struct Entry
     {
         QString line;
-        quint64 id = 0;        // logWhole()'s number; 0 for other lines
-        quint64 repeats = 0;   // logRepeat()'s: the whole line it stands for
-        QString whole;         // and that line's text
+        QString brief;            // a failure's short form; empty for other lines
+        quint64 id = 0;           // logWhole()'s number; 0 for other lines
+        quint64 repeats = 0;      // logRepeat()'s: the whole line it stands for
+        QString whole;            // and that line's text
+        QString wholeBrief;       // and its short form
+        bool briefOnly = false;   // a failure kept in its short form only (the room left is short)
     };
     using Queue = std::deque<Entry>;
-    enum class Put { Written, Waits, Moved };
+    // Written; Waits (nothing written, the pass ends); Moved (nothing written, a new part took the
+    // place of a full one: what is due first in a part is due again); GaveWay (a copy that did not fit)
+    enum class Put { Written, Waits, Moved, GaveWay };
+    // The newest failure written, and the part that holds it.
+    struct Failure
+    {
+        quint64 id = 0;
+        QString line;
+        QString brief;
+        QString path;
+    };
 
     void queue(Entry entry);
+    void flushLocked();
     QDate today() const;
     qint64 clockMs() const;
     void openFileLocked();
@@ -118,7 +141,10 @@ private:
     int newestPart(const QDate &day) const;
     void removeOldParts(const QDate &day, int newest) const;
     void writeQueueLocked(bool stopWhenHalted);
-    Put putLocked(const QString &text, quint64 id, quint64 repeats);
+    Put writeEntryLocked(const Entry &entry);
+    Put putCopyLocked(quint64 id, const QString &whole, const QString &brief, bool mayMove);
+    Put putLineLocked(const QString &text, const QString &brief, quint64 id, bool briefOnly, bool mayMove);
+    bool writeWithNotesLocked(const QByteArray &bytes);
     QByteArray notesLocked() const;
     QByteArray shortened(const QString &text, qint64 size, qint64 room) const;
     bool writeBytes(const QByteArray &bytes);
@@ -144,12 +170,15 @@ private:
     QDate m_day;   // of the open part
     int m_part = 0;
     qint64 m_fileSize = 0;
-    QSet<quint64> m_wholeHere;   // logWhole() lines the open part holds (a copy too)
-    int m_retryMs = 0;           // 0 while writing works; else the pause before the next try
-    QElapsedTimer m_warned;      // since the last failure report
-    bool m_outOfSpace = false;   // the last failed write found the disk full
-    qint64 m_room = 0;           // and this many bytes still fitted
-    QString m_writeError;        // what the last failed write found
+    QSet<quint64> m_wholeHere;   // logWhole() lines the open part holds whole (a copy too)
+    QSet<quint64> m_briefHere;   // failures it holds in their short form only
+    Failure m_newestFailure;
+    bool m_carryFailure = false;      // its part was deleted for space: the open part gets a copy
+    int m_retryMs = 0;                // 0 while writing works; else the pause before the next try
+    QElapsedTimer m_warned;           // since the last failure report
+    bool m_outOfSpace = false;        // the last failed write found the disk full
+    qint64 m_room = 0;                // and this many bytes still fitted
+    QString m_writeError;             // what the last failed write found
     qint64 m_spaceRestartAt = -1;     // clockMs() of the last part started for space
     qint64 m_roomAfterRestart = -1;   // bytes that part found free; -1 once the queue was fitted to it
     qint64 m_unsaidDrops = 0;         // lines dropped that no line has counted yet

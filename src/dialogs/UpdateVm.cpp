@@ -1,5 +1,6 @@
 #include "dialogs/UpdateVm.h"
 
+#include "common/CardMask.h"
 #include "common/MyMessage.h"
 #include "net/GlobalConfig.h"
 
@@ -26,6 +27,8 @@ namespace {
 const char kOwnVersion[] = "0.2.08";
 // Output that never completes an object is dropped past this size.
 const int kMaxPending = 64 * 1024;
+// Of a line that is no progress message, the characters the log keeps.
+const int kMaxLoggedOutput = 512;
 
 UpdateVm::QuitHook &quitHook()
 {
@@ -239,7 +242,8 @@ void UpdateVm::handleLine(const QByteArray &line)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qDebug().noquote() << "updater:" << QString::fromUtf8(text.left(512));
+        // Masked before the cut: a cut through a card number would keep a piece the log cannot tell.
+        qDebug().noquote() << "updater:" << orv::maskedHead(QString::fromUtf8(text), kMaxLoggedOutput);
         return;
     }
     handleMessage(document.object());

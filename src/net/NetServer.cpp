@@ -314,6 +314,25 @@ QByteArray failureOf(const QString &jsonText, int httpStatus, const QByteArray &
     return hash.result();
 }
 
+// A failure's record as the log keeps it when the disk has no room for the whole: the call, the
+// envelope's code (the HTTP status of a reply that is not the server's JSON) and the first part of
+// its message (or of the reply), masked before the cut.
+QString failureBrief(qint64 elapsedMs, const QString &baseUrl, int httpStatus, const QByteArray &reply,
+                     const QJsonDocument &document)
+{
+    using orv::kBriefChars;
+    const QString call = QStringLiteral("(%1) %2").arg(QString::number(elapsedMs), baseUrl);
+    if (!document.isObject()) {
+        return QStringLiteral("%1 HTTP %2, reply: %3")
+            .arg(call, QString::number(httpStatus),
+                 orv::maskedHead(QString::fromUtf8(reply.left(16 * kBriefChars)), kBriefChars));
+    }
+    const QJsonObject object = document.object();
+    return QStringLiteral("%1 code %2, msg: %3")
+        .arg(call, codeText(object.value(QStringLiteral("code"))),
+             orv::maskedHead(object.value(QStringLiteral("msg")).toString(), kBriefChars));
+}
+
 // A successful GET reply byte for byte the one last logged for its path: true after one short line
 // that names the time of the line it repeats.
 bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &logUrl,
@@ -358,52 +377,52 @@ void noteStaffNumbers(const QString &jsonText)
         orv::noteCardNumber(request.value(key).toString());
 }
 
-// The streak of failures of a path, given this reply's failure (empty: a success): the line to log
-// in place of the whole record, or the line that ends a streak ahead of it (*whole: the line it
-// stands for); empty for none.
-QString streakLine(const QString &subject, const QString &baseUrl, const QByteArray &failure, bool *instead,
-                   orv::LoggedLine *whole)
+// The streaks of failures of a path, given this reply's failure (empty: a success): the line to log
+// in place of the whole record (*instead), or the lines that end the streaks ahead of it, each with
+// the whole line it stands for.
+QVector<orv::FailureStreak::End> streakLines(const QString &subject, const QString &baseUrl,
+                                             const QByteArray &failure, bool *instead)
 {
     QMutexLocker lock(&s_loggedMutex);
     *instead = !failure.isEmpty();
     if (failure.isEmpty()) {
         const auto streak = s_failures.find(baseUrl);
         if (streak == s_failures.end())
-            return QString();
-        const QString end = streak->succeeded(subject, whole);
+            return {};
+        const QVector<orv::FailureStreak::End> ends = streak->succeeded(subject);
         s_failures.erase(streak);
-        return end;
+        return ends;
     }
     orv::FailureStreak &streak = s_failures[baseUrl];
     const QString repeat = streak.failed(failure, subject);
-    *whole = streak.whole();
-    return repeat;
+    if (repeat.isEmpty())
+        return {};
+    return {orv::FailureStreak::End{repeat, streak.whole()}};
 }
 
 // One exchange in the daily log: (elapsed), URL (a GET's with its JSON), request JSON, reply up to
 // its first zero byte, a large one in part (replyForLog); the log writer puts the time and level
 // in front of each line. A successful GET reply that repeats the last one of its path is one short
-// line; so is a failure that repeats the last one of its path (`failure`: failureOf()), and the
+// line; so is a failure that repeats one of the last of its path (`failure`: failureOf()), and the
 // first success after such repeats says how many came; each names the whole line it stands for, which
-// the log writer copies into a file that lacks it (orv::logRepeat). Secrets are masked here, card and
-// staff numbers in the server's message before it is cut; the log handler masks them wherever else
-// they stand (orv::maskCardsInText), and the line is filled in one pass so that a "%1" inside the JSON
-// or the reply stays text.
+// the log writer copies into a file that lacks it (orv::logRepeat). A failure's record goes with its
+// short form (`brief`), which the log writer keeps when the disk has no room for the whole. Secrets
+// are masked here, card and staff numbers in the server's message before it is cut; the log handler
+// masks them wherever else they stand (orv::maskCardsInText), and the line is filled in one pass so
+// that a "%1" inside the JSON or the reply stays text.
 void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
-                 const QByteArray &reply, const QByteArray &failure)
+                 const QByteArray &reply, const QByteArray &failure, const QString &brief)
 {
     noteStaffNumbers(jsonText);
     const QString json = maskSecrets(jsonText);
     const QString logUrl = method == Get ? baseUrl + QStringLiteral("&data=") + json : baseUrl;
     bool instead = false;
-    orv::LoggedLine whole;
-    const QString streak = streakLine(QStringLiteral("(%1) %2").arg(QString::number(elapsedMs), baseUrl),
-                                      baseUrl, failure, &instead, &whole);
-    if (!streak.isEmpty()) {
-        orv::logRepeat(streak, whole);
-        if (instead)
-            return;
-    }
+    const QVector<orv::FailureStreak::End> streak = streakLines(
+        QStringLiteral("(%1) %2").arg(QString::number(elapsedMs), baseUrl), baseUrl, failure, &instead);
+    for (const orv::FailureStreak::End &end : streak)
+        orv::logRepeat(end.line, end.whole);
+    if (instead && !streak.isEmpty())
+        return;
     if (failure.isEmpty() && method == Get && loggedAsUnchanged(elapsedMs, baseUrl, logUrl, reply))
         return;
     const int zero = reply.indexOf('\0');
@@ -411,7 +430,7 @@ void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, con
     const QString record = QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
                                .arg(QString::number(elapsedMs), logUrl, json, replyText);
     if (!failure.isEmpty()) {
-        const orv::LoggedLine line = orv::logWhole(record);
+        const orv::LoggedLine line = orv::logFailure(record, brief);
         QMutexLocker lock(&s_loggedMutex);
         s_failures[baseUrl].loggedWhole(line);
     } else if (method == Get) {
@@ -486,8 +505,10 @@ void logReply(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const 
               const QByteArray &reply, int httpStatus, const QJsonDocument &document)
 {
     t_lastCall = baseUrl;
-    logExchange(elapsedMs, baseUrl, method, jsonText, reply,
-                failureOf(jsonText, httpStatus, reply, document));
+    const QByteArray failure = failureOf(jsonText, httpStatus, reply, document);
+    logExchange(elapsedMs, baseUrl, method, jsonText, reply, failure,
+                failure.isEmpty() ? QString()
+                                  : failureBrief(elapsedMs, baseUrl, httpStatus, reply, document));
 }
 
 QString lastCallUrl()
@@ -624,6 +645,8 @@ ApiRes *NetServer::send(BaseRequest &request, MakeResult make, FillResult fill)
     try {
         return sendAttempts(request, make, fill);
     } catch (const QException &e) {
+        // The call that failed is the last one, whatever ended inside its wait.
+        t_lastCall = GlobalConfig::getInstance()->apiUrl() + request.path;
         if (request.method == Post)
             GlobalConfig::getInstance()->setPostNonce(getUuid());
         ApiRes *result = make();

@@ -1,5 +1,5 @@
-// A stuck server against the day's log: a background reload that fails the same way for an hour,
-// three times a second, with a 20,000-character message. The request road's record of each reply
+// A stuck server against the day's log: a background reload that fails for an hour, three times a
+// second, with a 20,000-character message, the same way or two ways in turn. The request road's record of each reply
 // (driven directly, without the network, so that an hour takes seconds) and the refresh's
 // "not shown" line go through the program's log handler and writer; the test counts the bytes on
 // disk.
@@ -36,42 +36,59 @@ void TestLogFlood::initTestCase()
 void TestLogFlood::stuckServerForAnHourFitsOnePart_data()
 {
     QTest::addColumn<int>("calls");
-    QTest::newRow("one call") << 1;
+    QTest::addColumn<int>("ways");   // the messages each call fails with, in turn
+    QTest::newRow("one call") << 1 << 1;
     // two of the board's calls failing with different messages: a streak for each
-    QTest::newRow("two calls failing differently") << 2;
+    QTest::newRow("two calls failing differently") << 2 << 1;
+    // one call failing two ways in turn: a streak for each message
+    QTest::newRow("one call alternating between two failures") << 1 << 2;
 }
 
-// Each repeat is one short line from the road and one from the refresh, for each call: the hour fits
-// the day's first part, whose start-up lines stay; the whole failure of each call is on disk once from
-// each, and the first success says how often it came.
+// Each repeat is one short line from the road and one from the refresh, for each call and message:
+// the hour fits the day's first part, whose start-up lines stay; each failure whole is on disk once
+// from each, and the first success says how often each came.
 void TestLogFlood::stuckServerForAnHourFitsOnePart()
 {
     QFETCH(int, calls);
+    QFETCH(int, ways);
     const QString dir = m_dir.filePath(QTest::currentDataTag());
     QVERIFY(QDir().mkpath(dir));
     LoggerThread::setLogDirectory(dir);
-    LoggerThread writer;   // a writer of this row's own: its file holds this row's hour only
+    // A writer of this row's own (its file holds this row's hour only), whose queue takes the hour
+    // however slowly it writes: every line is counted.
+    LoggerThread::Options options;
+    options.queueCap = qint64(256) << 20;
+    LoggerThread writer(options);
     orv::setLogWriter(&writer);
     const int reloads = 3 * 3600;
+    struct Failure
+    {
+        QString message;
+        QByteArray reply;
+        QJsonDocument document;
+    };
     struct Call
     {
         QString base;
-        QString message;
-        QByteArray failed;
-        QJsonDocument failedDoc;
+        QVector<Failure> failures;
     };
     QVector<Call> stuck;
     const QString request = QStringLiteral(R"({"appid":"ORVDEMO0001","deviceNo":"D01","operCode":"0001"})");
+    const QStringList words{QStringLiteral("服务器繁忙"), QStringLiteral("数据库不可用")};
     for (int c = 0; c < calls; ++c) {
         Call call;
         call.base =
             QStringLiteral("http://127.0.0.1:9/api/bba01/%1").arg(c == 0 ? "getRoomList" : "getFloorList");
-        call.message = (c == 0 ? QStringLiteral("服务器繁忙") : QStringLiteral("数据库不可用"))
-            + QString(20000 - 5 - c, QLatin1Char('m'));
-        call.failed =
-            QJsonDocument(QJsonObject{{"code", "500"}, {"msg", call.message}, {"data", QJsonValue()}})
-                .toJson(QJsonDocument::Compact);
-        call.failedDoc = QJsonDocument::fromJson(call.failed);
+        for (int w = 0; w < ways; ++w) {
+            Failure failure;
+            const QString &word = words.at(c + w);
+            failure.message = word + QString(20000 - word.size() - c - w, QLatin1Char('m'));
+            failure.reply =
+                QJsonDocument(QJsonObject{{"code", "500"}, {"msg", failure.message}, {"data", QJsonValue()}})
+                    .toJson(QJsonDocument::Compact);
+            failure.document = QJsonDocument::fromJson(failure.reply);
+            call.failures << failure;
+        }
         stuck << call;
     }
     const QByteArray succeeded = R"({"code":"0","msg":"","data":[{"roomNo":"301","status":"0"}]})";
@@ -83,6 +100,7 @@ void TestLogFlood::stuckServerForAnHourFitsOnePart()
 
     MainClass source;
     bool failing = true;
+    int reload = 0;
     orv::PushRefresh refresh(
         nullptr, [](const QString &) { return true; }, [] { return false; },
         [&] {
@@ -90,15 +108,16 @@ void TestLogFlood::stuckServerForAnHourFitsOnePart()
             // shows a failure (orv::ask)
             for (const Call &call : qAsConst(stuck)) {
                 if (failing) {
-                    NetWorkUtls::logReply(12, call.base, Get, request, call.failed, 500, call.failedDoc);
-                    MyMessage::getInstance()->ShowError(call.message);
+                    const Failure &failure = call.failures.at(reload % ways);
+                    NetWorkUtls::logReply(12, call.base, Get, request, failure.reply, 500, failure.document);
+                    MyMessage::getInstance()->ShowError(failure.message);
                 } else {
                     NetWorkUtls::logReply(12, call.base, Get, request, succeeded, 200, succeededDoc);
                 }
             }
         },
         3600000, &source);
-    for (int i = 0; i < reloads; ++i) {
+    for (reload = 0; reload < reloads; ++reload) {
         refresh.markPending();
         refresh.tick();
     }
@@ -129,14 +148,26 @@ void TestLogFlood::stuckServerForAnHourFitsOnePart()
     QVERIFY2(lines.at(1).endsWith(QLatin1String("info start-up: the venue's configuration read")),
              qPrintable(lines.at(1)));
     const QString since = QStringLiteral(" times since \\d\\d:\\d\\d:\\d\\d");
+    const int each = reloads / ways;   // failures of each message
     for (int c = 0; c < calls; ++c) {
         const QString base = stuck.at(c).base;
-        const QString words = stuck.at(c).message.left(5);
-        // the message whole (cut at 2,048 characters) in the reply's record and in the first line
-        // that says the refresh's failure was not shown; for the first call, the first failure was
-        // shown, the second logged whole
-        QCOMPARE(text.count(words), 2);
-        QCOMPARE(text.count(QStringLiteral("background refresh failed again, not shown: %1").arg(words)), 1);
+        for (int w = 0; w < ways; ++w) {
+            const QString start = stuck.at(c).failures.at(w).message.left(5);
+            // the message whole (cut at 2,048 characters) in the reply's record and in the first line
+            // that says the refresh's failure was not shown; the very first failure was shown
+            QCOMPARE(text.count(start), 2);
+            QCOMPARE(text.count(QStringLiteral("background refresh failed again, not shown: %1").arg(start)),
+                     1);
+            const bool firstShown = c == 0 && w == 0;
+            QVERIFY(
+                text.contains(QStringLiteral("(12) %1 succeeded again after the same failure %2 times since ")
+                                  .arg(base)
+                                  .arg(each)));
+            QVERIFY(
+                text.contains(QStringLiteral("background refresh succeeded again after the same failure %1 "
+                                             "times since ")
+                                  .arg(firstShown ? each - 1 : each)));
+        }
         const QRegularExpression recordRepeat(QStringLiteral("debug \\(12\\) %1 same failure again, \\d+%2$")
                                                   .arg(QRegularExpression::escape(base), since));
         const QRegularExpression notShownRepeat(
@@ -151,14 +182,8 @@ void TestLogFlood::stuckServerForAnHourFitsOnePart()
             recordRepeats += recordRepeat.match(line).hasMatch() ? 1 : 0;
             notShownRepeats += notShownRepeat.match(line).hasMatch() ? 1 : 0;
         }
-        QCOMPARE(recordRepeats, reloads - 1);
-        QCOMPARE(notShownRepeats, c == 0 ? reloads - 2 : reloads - 1);
-        QVERIFY(text.contains(QStringLiteral("(12) %1 succeeded again after the same failure %2 times since ")
-                                  .arg(base)
-                                  .arg(reloads)));
-        QVERIFY(text.contains(QStringLiteral("background refresh succeeded again after the same failure %1 "
-                                             "times since ")
-                                  .arg(c == 0 ? reloads - 1 : reloads)));
+        QCOMPARE(recordRepeats, reloads - ways);
+        QCOMPARE(notShownRepeats, c == 0 ? reloads - ways - 1 : reloads - ways);
     }
 }
 

@@ -81,6 +81,7 @@ private slots:
     void boundedWhileTheDiskFails();
     void repeatedFailureInEveryFile_data();
     void repeatedFailureInEveryFile();
+    void shortDiskKeepsTheFailures();
     void manyThreads();
     void fatalReachesDiskBeforeAbort();
     void removeExpiredLogs();
@@ -376,8 +377,10 @@ void TestLogger::boundedWhileTheDiskFails()
         QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-04-30.log")));   // then an older day
     }
     if (newestWhileFull) {
-        // the open part went too, for a new one
-        QVERIFY(!QFileInfo::exists(m_dir + QStringLiteral("/2024-05-01.1.log")));
+        // the part open at the start went too, for a new one (how many followed it depends on how
+        // often the writer found the disk full)
+        QVERIFY(!QFileInfo::exists(
+            m_dir + (olderFiles ? QStringLiteral("/2024-05-01.1.log") : QStringLiteral("/2024-05-01.log"))));
         QCOMPARE(QDir(m_dir).entryList(QDir::Files).size(), 1);
     } else if (!readOnly) {
         // nothing was written while the disk was full: the writer waited ever longer (10, 20, 40 ms,
@@ -447,21 +450,31 @@ void TestLogger::boundedWhileTheDiskFails()
     QVERIFY2(warnings.first().contains(cause), qPrintable(warnings.first()));
 }
 
-// A call that fails the same way for minutes, three times a second (the request road's record:
-// whole once, then short lines that stand for it), while the log cannot be written as usual. Every
-// log file that holds a repeat holds the failure whole once, ahead of its repeats, also a part that
-// took the place of a full one and a file the queue reached only after dropping the whole line; on a
-// disk with a few KB free a new part starts at most every few seconds, names the part it replaced,
-// and the newest lines are on disk.
+// A call that fails for minutes, three times a second (the request road's record: whole once, then
+// short lines that stand for it), the same way or two ways in turn, while the log cannot be written as
+// usual. Every log file that holds a repeat holds its failure whole (or, where the disk has no room,
+// in its short form) once, ahead of its repeats, also a part that took the place of a full one and a
+// file the queue reached only after dropping lines; on a disk with a few KB free a new part starts at
+// most every few seconds, names the part it replaced and the first and last time of its lines, and the
+// newest lines are on disk.
 void TestLogger::repeatedFailureInEveryFile_data()
 {
     QTest::addColumn<qint64>("capacity");   // of the disk for the log folder; 0: no limit
     QTest::addColumn<qint64>("sizeCap");    // of a part
     QTest::addColumn<bool>("readOnly");     // the folder, until the failure came 200 times
-    QTest::newRow("4 KB free for minutes") << qint64(4096) << qint64(10485759) << false;
-    QTest::newRow("8 KB free for minutes") << qint64(8192) << qint64(10485759) << false;
-    QTest::newRow("parts filled to their cap") << qint64(0) << qint64(20000) << false;
-    QTest::newRow("folder not writable, the queue at its cap") << qint64(0) << qint64(10485759) << true;
+    QTest::addColumn<qint64>("queueCap");
+    QTest::addColumn<int>("ways");   // the failures the call takes in turn
+    const qint64 part = 10485759;
+    const qint64 queue = 16 * 1024;
+    QTest::newRow("4 KB free for minutes") << qint64(4096) << part << false << queue << 1;
+    QTest::newRow("8 KB free for minutes") << qint64(8192) << part << false << queue << 1;
+    QTest::newRow("8 KB free, two failures in turn") << qint64(8192) << part << false << queue << 2;
+    QTest::newRow("parts filled to their cap") << qint64(0) << qint64(20000) << false << queue << 1;
+    QTest::newRow("parts filled to their cap, two failures in turn")
+        << qint64(0) << qint64(40000) << false << queue << 2;
+    // a queue that holds three whole lines: a streak that began again at each drop would leave more
+    QTest::newRow("folder not writable, the queue at its cap")
+        << qint64(0) << part << true << qint64(40 * 1024) << 1;
 }
 
 void TestLogger::repeatedFailureInEveryFile()
@@ -469,6 +482,8 @@ void TestLogger::repeatedFailureInEveryFile()
     QFETCH(qint64, capacity);
     QFETCH(qint64, sizeCap);
     QFETCH(bool, readOnly);
+    QFETCH(qint64, queueCap);
+    QFETCH(int, ways);
     QVERIFY(QDir().mkpath(QFileInfo(m_dir).absolutePath()));
     if (readOnly)
         writeFile(m_dir, "not a directory");
@@ -481,14 +496,21 @@ void TestLogger::repeatedFailureInEveryFile()
     LoggerThread::Options o = fastOptions();
     o.sizeCap = sizeCap;
     o.partsPerDay = 1000;   // every part stays to be read
-    o.queueCap = 16 * 1024;
+    o.queueCap = queueCap;
     o.spaceRestartMs = 5000;
     o.clock = [clock] { return clock->load(); };
     o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
     o.warn = [](const QString &) {};
-    const QString record = QStringLiteral("(12)\r\nhttp://h/api/bba01/getRoomList\r\nparam:{}\r\n"
-                                          R"({"code":"500","msg":"服务器繁忙%1"})")
-                               .arg(QString(6000, QLatin1Char('m')));
+    const QStringList messages =
+        QStringList{QStringLiteral("服务器繁忙"), QStringLiteral("数据库不可用")}.mid(0, ways);
+    const auto record = [](const QString &message) {
+        return QStringLiteral("(12)\r\nhttp://h/api/bba01/getRoomList\r\nparam:{}\r\n"
+                              R"({"code":"500","msg":"%1%2"})")
+            .arg(message, QString(6000, QLatin1Char('m')));
+    };
+    const auto brief = [](const QString &message) {
+        return QStringLiteral("(12) http://h/api/bba01/getRoomList code 500, msg: %1mmmm").arg(message);
+    };
     const QString subject = QStringLiteral("(12) http://h/api/bba01/getRoomList");
     const int seconds = readOnly ? 67 : 180;
     {
@@ -496,12 +518,16 @@ void TestLogger::repeatedFailureInEveryFile()
         orv::setLogWriter(&writer);
         const QtMessageHandler testHandler = qInstallMessageHandler(logerOutput);
         orv::FailureStreak streak;
-        for (int i = 0; i < 3 * seconds; ++i) {
-            const QString repeat = streak.failed("500 busy", subject);
+        const auto fail = [&](int i) {
+            const QString &message = messages.at(i % ways);
+            const QString repeat = streak.failed(message.toUtf8(), subject);
             if (repeat.isEmpty())
-                streak.loggedWhole(orv::logWhole(record));
+                streak.loggedWhole(orv::logFailure(record(message), brief(message)));
             else
                 orv::logRepeat(repeat, streak.whole());
+        };
+        for (int i = 0; i < 3 * seconds; ++i) {
+            fail(i);
             if (i % 3 == 2) {
                 qInfo("second %d", i / 3);
                 clock->fetch_add(1000);
@@ -509,7 +535,7 @@ void TestLogger::repeatedFailureInEveryFile()
                     QTest::qWait(10);
             }
         }
-        QVERIFY(writer.queuedBytes() <= o.queueCap + 2 * record.size());
+        QVERIFY(writer.queuedBytes() <= o.queueCap + 2 * record(messages.first()).size());
         if (readOnly) {
             QTest::qWait(50);
             QVERIFY(QFile::remove(m_dir));
@@ -517,8 +543,8 @@ void TestLogger::repeatedFailureInEveryFile()
         }
         // a few seconds on, a few more repeats and the newest line: on disk, the disk still full
         clock->fetch_add(o.spaceRestartMs);
-        for (int i = 0; i < 3; ++i)
-            orv::logRepeat(streak.failed("500 busy", subject), streak.whole());
+        for (int i = 0; i < 3 * ways; ++i)
+            fail(i);
         qInfo("the newest line");
         qInstallMessageHandler(testHandler);
         const auto newestOnDisk = [this] {
@@ -531,26 +557,54 @@ void TestLogger::repeatedFailureInEveryFile()
         orv::setLogWriter(nullptr);
     }
 
-    // Every file, also one deleted since: the failure whole once, ahead of its repeats.
-    const QRegularExpression repeatLine(QStringLiteral(" debug %1 same failure again, \\d+ times since ")
-                                            .arg(QRegularExpression::escape(subject)));
+    // Every file, also one deleted since: each failure whole (or short) once, ahead of its repeats,
+    // which name the time of its line.
+    const QRegularExpression repeatLine(
+        QStringLiteral(" debug %1 same failure again, \\d+ times since (\\S+)$")
+            .arg(QRegularExpression::escape(subject)));
+    const QRegularExpression deletedLine(QStringLiteral(" log writer: deleted for space: (\\S+) \\(lines of "
+                                                        "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) to "
+                                                        "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)\\)$"));
     QMap<QString, QByteArray> journal;
     {
         QMutexLocker lock(&disk->journalMutex);
         journal = disk->journal;
     }
+    const QRegularExpression stamped(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"));
     int repeats = 0;
+    int spans = 0;
     for (auto file = journal.cbegin(); file != journal.cend(); ++file) {
-        int whole = 0;
+        QMap<QString, int> whole;   // by message and the time of its line
         for (const QString &line : QString::fromLocal8Bit(file.value()).split('\n')) {
-            if (line.contains(QStringLiteral("服务器繁忙")))
-                ++whole;
-            if (repeatLine.match(line).hasMatch()) {
-                QVERIFY2(whole == 1, qPrintable(file.key() + ": " + line));
+            for (const QString &message : messages) {
+                if (line.contains(message))
+                    ++whole[message + line.mid(11, 8)];
+            }
+            const QRegularExpressionMatch repeat = repeatLine.match(line);
+            if (repeat.hasMatch()) {
+                QVERIFY2(
+                    std::any_of(messages.cbegin(), messages.cend(),
+                                [&](const QString &m) { return whole.value(m + repeat.captured(1)) == 1; }),
+                    qPrintable(file.key() + ": " + line));
                 ++repeats;
             }
+            // the deleted part's span: the first and last time of its lines, wherever they stood
+            const QRegularExpressionMatch deleted = deletedLine.match(line);
+            if (deleted.hasMatch() && journal.contains(deleted.captured(1))) {
+                QStringList stamps;
+                for (const QByteArray &l : journal.value(deleted.captured(1)).split('\n'))
+                    if (stamped.match(QString::fromLatin1(l.left(19))).hasMatch())
+                        stamps << QString::fromLatin1(l.left(19));
+                std::sort(stamps.begin(), stamps.end());
+                QVERIFY2(!stamps.isEmpty() && deleted.captured(2) == stamps.first()
+                             && deleted.captured(3) == stamps.last(),
+                         qPrintable(line + " against " + stamps.value(0) + " to "
+                                    + stamps.value(stamps.size() - 1)));
+                ++spans;
+            }
         }
-        QVERIFY2(whole <= 1, qPrintable(file.key()));
+        for (auto w = whole.cbegin(); w != whole.cend(); ++w)
+            QVERIFY2(w.value() <= 1, qPrintable(file.key() + ": " + w.key()));
     }
     QVERIFY(repeats > 0);
     const QStringList files = QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files);
@@ -563,22 +617,162 @@ void TestLogger::repeatedFailureInEveryFile()
         QVERIFY2(part >= 1 && part <= seconds / 5 + 2 && journal.size() == part + 1, qPrintable(name));
         const QString first =
             QString::fromLocal8Bit(readAll(m_dir + QLatin1Char('/') + name).split('\n').first());
-        QVERIFY2(QRegularExpression(
-                     QStringLiteral(" warning log writer: deleted for space: %1 \\(lines of "
-                                    "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d to \\d{4}-\\d\\d-\\d\\d "
-                                    "\\d\\d:\\d\\d:\\d\\d\\)$")
-                         .arg(QRegularExpression::escape(LoggerThread::partFileName(m_day->get(), part - 1))))
-                     .match(first)
-                     .hasMatch(),
+        const QRegularExpressionMatch deleted = deletedLine.match(first);
+        QVERIFY2(deleted.hasMatch()
+                     && deleted.captured(1) == LoggerThread::partFileName(m_day->get(), part - 1),
                  qPrintable(first));
+        QVERIFY(spans >= part);
     } else if (readOnly) {
-        // the whole line dropped with the queue's oldest lines: its repeats brought it back
         QCOMPARE(files.size(), 1);
         QVERIFY(readAll(m_dir + QLatin1Char('/') + files.first())
                     .contains(" lines dropped while the log could not be written\n"));
     } else {
         QVERIFY2(files.size() >= 3, qPrintable(files.join(' ')));
     }
+}
+
+// A disk with a few hundred bytes to a few KB free, lines stamped by the test and written at once
+// (flush()): a failure larger than the room behind copies of successful replies is on disk in its
+// short form; the part that holds the newest failure, deleted for space, leaves a copy of it in the
+// next, which names the first and last time of the deleted part's lines; a record cut to fit keeps
+// the time and level of every line it keeps, and its call; a short line never stands for a record
+// that was cut, nor where the reply's copy does not fit.
+void TestLogger::shortDiskKeepsTheFailures()
+{
+    QVERIFY(QDir().mkpath(m_dir));
+    auto disk = std::make_shared<FakeDisk>();
+    disk->dir = m_dir;
+    disk->capacity = 1 << 30;
+    auto clock = std::make_shared<std::atomic<qint64>>(0);
+    LoggerThread::Options o = fastOptions();
+    o.passIntervalMs = 3600000;   // the test writes with flush()
+    o.spaceRestartMs = 5000;
+    o.clock = [clock] { return clock->load(); };
+    o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
+    o.warn = [](const QString &) {};
+    LoggerThread writer(o);
+    const auto room = [&](qint64 bytes) { disk->capacity = disk->used() + bytes; };
+    const QDateTime t0(QDate(2024, 5, 1), QTime(14, 6, 38));
+    const auto at = [&](int secs, const QString &text) {
+        return stampedLine(QtDebugMsg, text, t0.addSecs(secs));
+    };
+    const auto record = [&](int secs, const QString &call, const QString &reply) {
+        return at(
+            secs,
+            QStringLiteral("(12)\r\nhttp://h/api/%1\r\nparam:{\"appid\":\"ORVDEMO0001\",\"remark\":\"%2\"}"
+                           "\r\n%3")
+                .arg(call, QString(160, QLatin1Char('p')), reply));
+    };
+    const auto filler = [](int i) {
+        return QStringLiteral("line %1 ").arg(i).leftJustified(300, QLatin1Char('x'));
+    };
+    const auto files = [&] {
+        QMutexLocker lock(&disk->journalMutex);
+        return disk->journal;
+    };
+    const auto open = [&] {
+        const QStringList names = QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files);
+        return names.size() == 1 ? QString::fromLocal8Bit(readAll(m_dir + QLatin1Char('/') + names.first()))
+                                 : names.join(' ');
+    };
+    writer.log(at(0, QStringLiteral("start-up")));
+    writer.flush();
+
+    // Two repeats whose replies this part lacks, then a failure of 2,400 bytes: 1,500 bytes free.
+    const QString rooms =
+        record(-60, QStringLiteral("bba01/getRoomList"),
+               QStringLiteral(R"({"code":"0","data":"%1"})").arg(QString(900, QLatin1Char('r'))));
+    const QString floors =
+        record(-50, QStringLiteral("bba01/getFloorList"),
+               QStringLiteral(R"({"code":"0","data":"%1"})").arg(QString(900, QLatin1Char('f'))));
+    const QString failure =
+        record(12, QStringLiteral("bca01/getItems"),
+               QStringLiteral(R"({"code":"500","msg":"服务器繁忙%1"})").arg(QString(2300, QLatin1Char('m'))));
+    const QString brief =
+        at(12, QStringLiteral("(12) http://h/api/bca01/getItems code 500, msg: 服务器繁忙mmm"));
+    room(1500);
+    writer.logRepeat(
+        at(10, QStringLiteral("(12) http://h/api/bba01/getRoomList reply unchanged, as logged at 14:05:38")),
+        900001, rooms);
+    writer.logRepeat(
+        at(11, QStringLiteral("(12) http://h/api/bba01/getFloorList reply unchanged, as logged at 14:05:48")),
+        900002, floors);
+    writer.logWhole(failure, brief);
+    writer.flush();
+    QString text = open();
+    QVERIFY2(text.contains(brief
+                           + QStringLiteral("...(a record of %1 bytes, written short: no space left)\n")
+                                 .arg(failure.toLocal8Bit().size() + 1)),
+             qPrintable(text));
+    for (const QByteArray &file : files())
+        QVERIFY2(!file.contains(" left out"), file.constData());
+
+    // A few seconds on, lines fill the disk: the part that holds the failure goes, and the next holds
+    // it again, after the line that names the deleted part and the first and last time of its lines.
+    clock->fetch_add(o.spaceRestartMs);
+    const QString full = QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files).first();
+    for (int i = 0; i < 8; ++i)
+        writer.log(at(20 + i, filler(i)));
+    writer.flush();
+    text = open();
+    QStringList stamps;
+    for (const QByteArray &line : files().value(full).split('\n')) {
+        if (!line.isEmpty())
+            stamps << QString::fromLatin1(line.left(19));
+    }
+    std::sort(stamps.begin(), stamps.end());
+    const QString deleted = QStringLiteral(" warning log writer: deleted for space: %1 (lines of %2 to %3)\n")
+                                .arg(full, stamps.first(), stamps.last());
+    QVERIFY2(text.contains(deleted) && text.indexOf(deleted) < text.indexOf(brief), qPrintable(text));
+    QVERIFY2(text.endsWith(" debug " + filler(7) + '\n'), qPrintable(text.right(400)));
+
+    // Records cut to rooms that put the cut anywhere in their first lines: each line kept begins with
+    // its time and level, the call among them.
+    const QRegularExpression stampAndLevel(
+        QStringLiteral("^2024-05-01 \\d\\d:\\d\\d:\\d\\d\\.\\d{3} debug "));
+    quint64 cut = 0;
+    for (int bytes = 612; bytes <= 840; bytes += 4) {
+        const qint64 before =
+            files().value(QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files).first()).size();
+        room(bytes);
+        cut = writer.logWhole(
+            record(30, QStringLiteral("bca01/saveOrder"),
+                   QStringLiteral(R"({"code":"0","data":"%1"})").arg(QString(3000, QLatin1Char('s')))));
+        writer.flush();
+        const QString name = QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files).first();
+        QStringList lines;
+        for (const QString &line : QString::fromLocal8Bit(files().value(name).mid(int(before))).split('\n')) {
+            if (!line.isEmpty() && !line.contains(QLatin1String(" warning log writer: ")))
+                lines << line;
+        }
+        QVERIFY2(lines.size() >= 2
+                     && lines.at(1).endsWith(QLatin1String(" debug http://h/api/bca01/saveOrder")),
+                 qPrintable(lines.join('\n')));
+        for (const QString &line : qAsConst(lines))
+            QVERIFY2(stampAndLevel.match(line).hasMatch(),
+                     qPrintable(QStringLiteral("room %1: %2").arg(bytes).arg(line)));
+    }
+    // The last of them was cut: a line that stands for it goes where its copy does not fit, and comes
+    // after its copy where it does.
+    const QString unchanged =
+        at(40, QStringLiteral("(12) http://h/api/bca01/saveOrder reply unchanged, as logged at 14:07:08"));
+    room(200);
+    writer.logRepeat(
+        unchanged, cut,
+        record(30, QStringLiteral("bca01/saveOrder"),
+               QStringLiteral(R"({"code":"0","data":"%1"})").arg(QString(3000, QLatin1Char('s')))));
+    writer.flush();
+    QVERIFY(!open().contains(QLatin1String("reply unchanged")));
+    disk->capacity = 1 << 30;
+    writer.logRepeat(
+        unchanged, cut,
+        record(30, QStringLiteral("bca01/saveOrder"),
+               QStringLiteral(R"({"code":"0","data":"%1"})").arg(QString(3000, QLatin1Char('s')))));
+    writer.flush();
+    text = open();
+    const QString copy =
+        QStringLiteral("debug {\"code\":\"0\",\"data\":\"%1\"}\n").arg(QString(3000, QLatin1Char('s')));
+    QVERIFY2(text.contains(copy) && text.endsWith(copy + unchanged + '\n'), qPrintable(text.right(300)));
 }
 
 void TestLogger::manyThreads()
@@ -779,6 +973,20 @@ const QVector<MaskRow> &maskRows()
         {"a uid read before, a word after it", "3A10002F", "卡号3A10002F号", "卡号****002F号"},
         {"a uid read before, a letter and a word after it", "3A10002F", "卡号3A10002FB号", "卡号****002FB号"},
         {"a staff number sent before, between letters", "80812", "技师ID80812X", "技师ID****0812X"},
+        {"a read uid, then \"-1\"", "3A10002F", "手牌3A10002F-1号", "手牌****002F-1号"},
+        {"a read uid between digits", "3A10002F", "13A10002F2号", "1****002F2号"},
+        {"a read uid repeated without separators", "3A10002F", QStringLiteral("3A:10:00:2F").repeated(186),
+         QStringLiteral("****002F").repeated(186)},
+        {"a read uid split by full-width colons", "3A10002F", "卡3A：10：00：2F", "卡****002F"},
+        {"a read uid split by full stops", "3A10002F", "卡3A.10.00.2F。", "卡****002F。"},
+        {"a read uid split by underscores", "3A10002F", "卡3A_10_00_2F", "卡****002F"},
+        {"a read uid split by commas and blanks", "3A10002F", "卡3A, 10, 00, 2F号", "卡****002F号"},
+        {"a read uid split by one colon", "3A10002F", "卡3A:10002F", "卡****002F"},
+        {"a staff number read, split, then \"-1\", repeated", "80812", "工号808-12，80812-1，8081280812",
+         "工号****0812，****0812-1，****0812****0812"},
+        {"uid split by colons after 0x", {}, "卡号0x3a:10:00:29", "卡号0x****0029"},
+        {"uid split by full-width colons", {}, "读卡 3A：10：00：29 失败", "读卡 ****0029 失败"},
+        {"uid, then \"-1\"", {}, "手牌3A100029-1号", "手牌****0029-1号"},
         {"split uids, quoted and cut",
          {},
          splitUids(),
@@ -807,6 +1015,9 @@ const QVector<MaskRow> &maskRows()
          "2026-12-16 流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427 3A1000299"},
         {"a number read before, inside an order number", "12345", "订单20261234567", "订单20261234567"},
         {"times, a MAC address", {}, "10:30:45 网卡00:1A:3A:10:00:29", "10:30:45 网卡00:1A:3A:10:00:29"},
+        {"an amount, a time and an order beside a staff number read", "80812",
+         "消费808.12元，8:08:12，订单2026080812001，0.80812",
+         "消费808.12元，8:08:12，订单2026080812001，0.80812"},
         {"a time after a word",
          {},
          "same failure again, 3 times since 09:03:15",

@@ -1,5 +1,6 @@
 // The self-update road against the stand-in updater: the download address and its check, the
 // private work folder, the job bytes, the progress messages and the ways out.
+#include "common/CardMask.h"
 #include "dialogs/UpdateVm.h"
 #include "net/GlobalConfig.h"
 
@@ -46,6 +47,7 @@ private slots:
     void updaterThatCannotStartGivesButtonsBack();
     void plantedFolderRefused();
     void secondTouchWhileRunningDoesNothing();
+    void outputLoggedMaskedBeforeTheCut();
 
 private:
     QTemporaryDir m_home;
@@ -315,6 +317,26 @@ void TestUpdateVm::secondTouchWhileRunningDoesNothing()
     QVERIFY(vm.isBtnEnable());
     QCOMPARE(capture.count("QProcess"), 0);
     QCOMPARE(capture.count("Orvane_Pad"), 1);   // the work folder is logged once per start
+}
+
+// A line of the updater's that is no progress message is logged in part, masked before the cut: no
+// piece of a card number at its end, as many masked ones as the kept part holds.
+void TestUpdateVm::outputLoggedMaskedBeforeTheCut()
+{
+    // "uids " and 60 uids of twelve characters, masked to nine: 56 whole ones in 512 characters,
+    // where a cut of the line first would keep 42 and a piece of the next
+    QVERIFY(writeFile(m_script, "outln uids " + QByteArray("3A 10 00 29 ").repeated(60) + "\n"));
+    UpdateVm vm;
+    orvtest::MessageCapture capture;
+    vm.startUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(vm.isBtnEnable(), 10000);
+    QString logged;
+    for (const QString &line : capture.lines()) {
+        if (line.startsWith(QLatin1String("updater: uids")))
+            logged = orv::maskCardsInText(line);   // as the log handler writes every line
+    }
+    QVERIFY2(!logged.contains(QLatin1String("3A")), qPrintable(logged));
+    QCOMPARE(logged.count(QLatin1String("****0029")), (512 - 5) / 9);
 }
 
 QTEST_MAIN(TestUpdateVm)

@@ -18,10 +18,13 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QException>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <cerrno>
 
 using NetWorkUtls::NetServer;
 using orvtest::FakeCloudServer;
@@ -120,7 +123,10 @@ private slots:
     void helpers();
     void lineBreakInTokenIsNotSent();
     void longReplyIsCutInLog();
+    void cutReplyStaysMasked_data();
     void cutReplyStaysMasked();
+    void failureTooLargeForTheDiskKeptShort();
+    void exceptionRecordsItsCall();
     void unchangedReplyIsOneShortLine();
     void unchangedReplyNamesItsLineInTheFile();
     void logHelpersMaskTheUrl();
@@ -879,24 +885,122 @@ void TestRequest::longReplyIsCutInLog()
              qPrintable(lines.first().right(100)));
 }
 
-// Masked before it is cut: a cut inside a card number or a secret shows no part of it.
+// Masked before it is cut: a cut inside a card number, a secret or a split uid shows no part of it,
+// and the cut keeps as many masked numbers as its characters hold, whichever member holds them.
+void TestRequest::cutReplyStaysMasked_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<QString>("hidden");   // no piece of it in the record
+    QTest::addColumn<QString>("shown");    // as the record shows each
+    QTest::addColumn<int>("count");        // of `shown`
+    // {"a":"<padding>","cardNo":"CARD9876543210",...: the 2048th character falls inside the number
+    QTest::newRow("a card member at the cut")
+        << QJsonObject{{"a", QString(2048 - 6 - 12 - 6, QLatin1Char('p'))},
+                       {"cardNo", "CARD9876543210"},
+                       {"z", QString(4096, 'z')}}
+        << "RD98"
+        << "****3210" << 0;
+    // 250 uids of twelve characters each after 30 others, masked to nine: 224 whole ones in 2,048
+    // characters, where a cut of the reply first would keep 168 and a piece of the next
+    QTest::newRow("split uids in a member other than the message")
+        << QJsonObject{{"code", "0"},
+                       {"data", QJsonObject{{"remark", QStringLiteral("3A 10 00 29 ").repeated(250)}}}}
+        << "3A"
+        << "****0029 " << (2048 - 30) / 9;
+}
+
 void TestRequest::cutReplyStaysMasked()
 {
-    // {"a":"<padding>","cardNo":"CARD9876543210",...: the 2048th character falls inside the number
-    const QString padding(2048 - 6 - 12 - 6, QLatin1Char('p'));
-    const QString card = QStringLiteral("CARD9876543210");
-    m_server.routeApi("GET", "/t01/get",
-                      FakeReply::json(QJsonObject{{"a", padding}, {"cardNo", card}, {"z", QString(4096, 'z')}}));
+    QFETCH(QJsonObject, reply);
+    QFETCH(QString, hidden);
+    QFETCH(QString, shown);
+    QFETCH(int, count);
+    m_server.routeApi("GET", "/t01/get", FakeReply::json(reply));
     orvtest::MessageCapture capture;
     orv::ResultPtr<ApiRes> res(call(Get, "/t01/get"));
     const QStringList lines = exchangeLines(capture);
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(!lines.first().contains(QStringLiteral("RD98")), qPrintable(lines.first().right(200)));
-    QVERIFY(lines.first().contains(QStringLiteral("logged)")));
+    const QString logged = lines.first().section(QStringLiteral("\r\n"), 3);
+    QVERIFY2(!logged.contains(hidden), qPrintable(logged.right(200)));
+    QVERIFY(logged.contains(QStringLiteral("logged)")));
+    if (count > 0)
+        QCOMPARE(logged.count(shown), count);
+}
+
+// A failure whose record does not fit the disk: its short form is on disk, with the time and level,
+// the call, the code and the first part of the message (masked); nothing is left out.
+void TestRequest::failureTooLargeForTheDiskKeptShort()
+{
+    QTemporaryDir dir;
+    LoggerThread::setLogDirectory(dir.path());
+    auto capacity = std::make_shared<std::atomic<qint64>>(qint64(1) << 30);
+    const auto used = [&dir] {
+        qint64 sum = 0;
+        for (const QFileInfo &f : QDir(dir.path()).entryInfoList(QDir::Files))
+            sum += f.size();
+        return sum;
+    };
+    LoggerThread::Options fake;
+    fake.passIntervalMs = 5;
+    fake.warn = [](const QString &) {};
+    fake.write = [capacity, used](QFile &file, const QByteArray &bytes) -> qint64 {
+        if (capacity->load() - used() >= bytes.size())
+            return file.write(bytes);
+        errno = ENOSPC;
+        return -1;
+    };
+    LoggerThread writer(fake);
+    orv::setLogWriter(&writer);
+    const QtMessageHandler before = qInstallMessageHandler(logerOutput);
+    const QString day = QDate::currentDate().toString("yyyy-MM-dd");
+    qDebug("the writer opens its file");
+    QTRY_VERIFY(QFileInfo::exists(dir.filePath(day + ".log")));
+    QTRY_VERIFY(used() > 0);
+    capacity->store(used() + 600);
+    const QString message = QStringLiteral("手牌3A:10:00:29余额不足") + QString(3000, QLatin1Char('m'));
+    m_server.routeApi("GET", "/t01/full", FakeReply::json(QJsonObject{{"code", "10017"}, {"msg", message}}));
+    call(Get, "/t01/full")->deleteLater();
+    qInstallMessageHandler(before);
+    const QRegularExpression shortForm(
+        QStringLiteral("^%1 \\d\\d:\\d\\d:\\d\\d\\.\\d{3} debug \\(\\d+\\) %2 code 10017, msg: "
+                       "手牌\\*\\*\\*\\*0029余额不足m+"
+                       "\\.\\.\\.\\(a record of \\d+ bytes, written short: no space left\\)$")
+            .arg(day, QRegularExpression::escape(m_server.apiUrl() + "/t01/full")));
+    QString text;
+    const auto kept = [&] {
+        text.clear();
+        for (const QString &name : QDir(dir.path()).entryList({"*.log"}, QDir::Files)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromLocal8Bit(file.readAll());
+        }
+        for (const QString &line : text.split('\n')) {
+            if (shortForm.match(line).hasMatch())
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY2(kept(), qPrintable(text));
+    orv::setLogWriter(nullptr);
+    QVERIFY(!text.contains("3A:10"));
+}
+
+// An exception inside the request flow ends the call as a failure of that call: the last call is it,
+// so a screen's refresh files its failure under it, not under the call before.
+void TestRequest::exceptionRecordsItsCall()
+{
+    m_server.routeApi("GET", "/t01/before", FakeReply::json(QJsonObject{{"code", "0"}}));
+    call(Get, "/t01/before")->deleteLater();
+    QCOMPARE(NetWorkUtls::lastCallUrl(), m_server.apiUrl() + "/t01/before");
+    NetServer::setClockSource([]() -> qint64 { throw QException(); });
+    orv::ResultPtr<ApiRes> res(call(Get, "/t01/throws"));
+    NetServer::setClockSource([this] { return m_clockMs; });
+    QCOMPARE(res->code(), orv::ResultCode::RequestFailed);
+    QCOMPARE(NetWorkUtls::lastCallUrl(), m_server.apiUrl() + "/t01/throws");
 }
 
 // A GET whose reply repeats the last one logged for its path is one short line with its size; a
-// failure that repeats the last one of its call is one short line that counts it, and the first
+// failure that repeats one of the last of its call is one short line that counts it, and the first
 // success after it says how many came. A changed reply, another failure, the same failure of another
 // request and a POST's success are logged whole.
 void TestRequest::unchangedReplyIsOneShortLine()
@@ -928,7 +1032,7 @@ void TestRequest::unchangedReplyIsOneShortLine()
         if (line.contains(QLatin1String("/t01/")))
             shown << line;
     }
-    QCOMPARE(shown.size(), 15);
+    QCOMPARE(shown.size(), 16);
     const QString base = m_server.apiUrl() + "/t01/rooms";
     const QString url =
         base + "&data={\"appid\":\"APP01\",\"deviceNo\":\"D07\",\"floor\":\"1\",\"operCode\":\"\"}";
@@ -954,32 +1058,41 @@ void TestRequest::unchangedReplyIsOneShortLine()
     QVERIFY2(streak("/t01/rooms", "same failure again, 3 times").match(shown.at(5)).hasMatch(),
              qPrintable(shown.at(5)));
     QVERIFY(whole(shown.at(6), down));   // another failure
-    // a success after a single failure: no streak to end; the reply is the last success logged
-    for (int i : {7, 8})
+    // the success ends the first failure's streak (the other came once); the reply is the last
+    // success logged
+    QVERIFY2(
+        streak("/t01/rooms", "succeeded again after the same failure 3 times").match(shown.at(7)).hasMatch(),
+        qPrintable(shown.at(7)));
+    for (int i : {8, 9})
         QVERIFY2(shown.at(i).contains(
                      QStringLiteral(" reply unchanged, %1 bytes, as logged at ").arg(changed.size())),
                  qPrintable(shown.at(i)));
-    QVERIFY(whole(shown.at(9), changed));    // another path
-    QVERIFY(whole(shown.at(10), changed));   // a POST
-    QVERIFY(whole(shown.at(11), changed));
-    QVERIFY(whole(shown.at(12), busy));
-    QVERIFY2(streak("/t01/fail", "same failure again, 2 times").match(shown.at(13)).hasMatch(),
-             qPrintable(shown.at(13)));
-    QVERIFY(whole(shown.at(14), busy));   // the same failure of another request
-    QVERIFY(shown.at(14).contains(R"("roomNo":"302")"));
+    QVERIFY(whole(shown.at(10), changed));   // another path
+    QVERIFY(whole(shown.at(11), changed));   // a POST
+    QVERIFY(whole(shown.at(12), changed));
+    QVERIFY(whole(shown.at(13), busy));
+    QVERIFY2(streak("/t01/fail", "same failure again, 2 times").match(shown.at(14)).hasMatch(),
+             qPrintable(shown.at(14)));
+    QVERIFY(whole(shown.at(15), busy));   // the same failure of another request
+    QVERIFY(shown.at(15).contains(R"("roomNo":"302")"));
+
+    // The lines of the rooms call answered with `replies` in turn.
+    const auto answered = [&](const QList<QByteArray> &replies) {
+        for (const QByteArray &reply : replies)
+            m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(reply));
+        capture.clear();
+        for (int i = 0; i < replies.size(); ++i)
+            call(Get, "/t01/rooms", QJsonObject{{"floor", "1"}})->deleteLater();
+        QStringList lines;
+        for (const QString &line : capture.lines()) {
+            if (line.contains(QLatin1String("/t01/")))
+                lines << line;
+        }
+        return lines;
+    };
 
     // The first success after repeats ends the streak, then the reply as usual.
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(busy));
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(busy));
-    m_server.enqueue("GET", FakeCloudServer::api("/t01/rooms"), FakeReply::json(changed));
-    capture.clear();
-    for (int i = 0; i < 3; ++i)
-        call(Get, "/t01/rooms", QJsonObject{{"floor", "1"}})->deleteLater();
-    shown.clear();
-    for (const QString &line : capture.lines()) {
-        if (line.contains(QLatin1String("/t01/")))
-            shown << line;
-    }
+    shown = answered({busy, busy, changed});
     QCOMPARE(shown.size(), 4);
     QVERIFY(whole(shown.at(0), busy));
     QVERIFY(streak("/t01/rooms", "same failure again, 2 times").match(shown.at(1)).hasMatch());
@@ -987,6 +1100,25 @@ void TestRequest::unchangedReplyIsOneShortLine()
         streak("/t01/rooms", "succeeded again after the same failure 2 times").match(shown.at(2)).hasMatch(),
         qPrintable(shown.at(2)));
     QVERIFY(shown.at(3).contains(" reply unchanged, "));
+
+    // A call failing two ways in turn: each whole once, then short lines; the success ends both.
+    shown = answered({busy, down, busy, down, busy, changed});
+    QCOMPARE(shown.size(), 8);
+    QVERIFY(whole(shown.at(0), busy));
+    QVERIFY(whole(shown.at(1), down));
+    QVERIFY2(streak("/t01/rooms", "same failure again, 2 times").match(shown.at(2)).hasMatch(),
+             qPrintable(shown.at(2)));
+    QVERIFY2(streak("/t01/rooms", "same failure again, 2 times").match(shown.at(3)).hasMatch(),
+             qPrintable(shown.at(3)));
+    QVERIFY2(streak("/t01/rooms", "same failure again, 3 times").match(shown.at(4)).hasMatch(),
+             qPrintable(shown.at(4)));
+    QVERIFY2(
+        streak("/t01/rooms", "succeeded again after the same failure 3 times").match(shown.at(5)).hasMatch(),
+        qPrintable(shown.at(5)));
+    QVERIFY2(
+        streak("/t01/rooms", "succeeded again after the same failure 2 times").match(shown.at(6)).hasMatch(),
+        qPrintable(shown.at(6)));
+    QVERIFY(shown.at(7).contains(" reply unchanged, "));
 }
 
 // Through the program's log handler: the short line names the stamp of the whole one it repeats, in
