@@ -132,6 +132,8 @@ private slots:
     void binding();
     void v5Queue_data() { sizes(); }
     void v5Queue();
+    void heldLines_data() { sizes(); }
+    void heldLines();
 
 private:
     static void sizes();
@@ -158,6 +160,11 @@ private:
     // Once a note under `root` says `note`: each note read whole and on no control, then the
     // window checked.
     void checkNotes(QQuickItem *root, const QString &note, const QString &what);
+    // Sends the save of lines to `path` with `send` while the venue holds it past the short limit
+    // and drops it: the lines shown marked "正在核对" with their sum while checked, then marked
+    // "服务器未确认", each read whole, and the window checked in both states.
+    void checkHeldLines(QQuickItem *root, const QString &path, const std::function<void()> &send,
+                        const QString &what);
 
     orvtest::ScreenFixture m_fx;
 };
@@ -264,6 +271,34 @@ void TestScreenLayout::checkPending(QQuickItem *root, const QString &path, bool 
     if (!QTest::currentTestFailed())
         checkNotes(root, last, what + (late ? QStringLiteral(" done") : QStringLiteral(" unconfirmed")));
     // a call that never came leaves no fault behind for the next screen
+    m_fx.venue.control("POST", QStringLiteral("fault"), {{"path", path}, {"clear", true}});
+}
+
+void TestScreenLayout::checkHeldLines(QQuickItem *root, const QString &path, const std::function<void()> &send,
+                                      const QString &what)
+{
+    // a checked state that lasts while the window is looked at, then the verdict
+    orv::PendingOutcome::setSchedule({0, 2500, 3500});
+    m_fx.venue.delayNext(path, kUnansweredLimitMs + kActsAfterLimitMs, true);
+    libcurl::Limits limits;
+    limits.totalTimeoutMs = kUnansweredLimitMs;
+    libcurl::setLimits(limits);
+    send();
+    expectWhole(root, QStringLiteral("^正在核对"), what + QStringLiteral(": the lines checked"));
+    libcurl::setLimits(libcurl::Limits());
+    if (!QTest::currentTestFailed())
+        checkWindow(root->window(), what + QStringLiteral(" checked"));
+    if (!QTest::currentTestFailed()) {
+        QVERIFY2(waitFor(QStringLiteral("the lines back, unconfirmed"),
+                         [&] { return !orvtest::shownTexts(root, [](const QString &t) {
+                                            return t == QStringLiteral("服务器未确认");
+                                        }).isEmpty(); },
+                         10000),
+                 lastWait());
+        expectWhole(root, QStringLiteral("^服务器未确认"), what + QStringLiteral(": the lines unconfirmed"));
+        checkWindow(root->window(), what + QStringLiteral(" unconfirmed"));
+    }
+    orv::PendingOutcome::setSchedule(kCheckSchedule);
     m_fx.venue.control("POST", QStringLiteral("fault"), {{"path", path}, {"clear", true}});
 }
 
@@ -674,6 +709,81 @@ void TestScreenLayout::v5Queue()
         });
     config->setInitDelyTime(askDelay);
     QVERIFY2(opened && ran, "the add dialog was not looked at");
+}
+
+// The lines of a consumption save and of 下钟并录单's booking sent without an answer and dropped by
+// the venue: in sight while checked and once the server did not confirm them, every mark and the
+// sum read whole. The booking on technician 812's service (813's at the larger size), card 0043.
+void TestScreenLayout::heldLines()
+{
+    QFETCH(QSize, size);
+    QQuickItem *screen = openConsumption(QStringLiteral("CONSUME_CTRL held lines"));
+    if (!screen)
+        return;
+    auto *vm = qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>());
+    auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("itemGrid"));
+    QVERIFY(vm && grid);
+    const int water = vm->itemList()->indexOf(QStringLiteral("1005"));
+    QVERIFY(water >= 0);
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, water), Q_ARG(int, 0));
+    orvtest::tap(shownNamed(grid, QStringLiteral("itemTile_%1").arg(water)));
+    QTRY_COMPARE(vm->newItemList()->rowCount(), 1);
+    QQuickItem *save = shownNamed(screen, QStringLiteral("saveButton"));
+    QVERIFY(save);
+    checkHeldLines(screen, QStringLiteral("/bca01/saveHandCardOrder"), [save] { orvtest::tap(save); },
+                   QStringLiteral("CONSUME_CTRL held lines"));
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(m_fx.program->backToMenu());
+    orv::PendingOutcome::clearAll();
+    const QString tech = size.width() > 1024 ? QStringLiteral("813") : QStringLiteral("812");
+    const QString login = QStringLiteral("STAFF_QTZ_CTRL");
+    QPointer<QQuickItem> start = m_fx.open(QStringLiteral("NO_ITEM_SERVER"), tech, login);
+    QVERIFY2(start, qPrintable(m_fx.error()));
+    orvtest::tap(shownNamed(start, QStringLiteral("startButton")));
+    QVERIFY2(waitFor(QStringLiteral("the start page closed"),
+                     [&] { return !start || m_fx.program->currentScreen() != start; }),
+             lastWait());
+    QVERIFY(m_fx.program->settle());
+    screen = m_fx.open(QStringLiteral("NO_ITEM_SERVER"), tech, login);
+    QVERIFY2(screen, qPrintable(m_fx.error()));
+    QQuickItem *page = shownNamed(screen, QStringLiteral("endServerPage"));
+    QVERIFY(page);
+    orvtest::DialogScript script;
+    QVERIFY(script.installOn(page));
+    // the first technician item
+    QQuickItem *chip = nullptr;
+    QVERIFY2(waitFor(QStringLiteral("the category 技师项目"), [&] {
+                 for (QQuickItem *item : orvtest::shownItems(page)) {
+                     if (item->objectName().startsWith(QLatin1String("chip_"))
+                         && item->property("typeId") == QStringLiteral("T5"))
+                         return (chip = item) != nullptr;
+                 }
+                 return false;
+             }),
+             lastWait());
+    // scrolled into the strip's view where the strip is narrow
+    QMetaObject::invokeMethod(shownNamed(page, QStringLiteral("typeStrip")), "positionViewAtIndex",
+                              Q_ARG(int, chip->property("index").toInt()), Q_ARG(int, 4 /* ListView.Contain */));
+    QTest::qWait(100);
+    orvtest::tap(chip);
+    QQuickItem *items = shownNamed(page, QStringLiteral("itemGrid"));
+    QTRY_COMPARE(items->property("count").toInt(), 2);
+    QQuickItem *tile = nullptr;
+    QMetaObject::invokeMethod(items, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0));
+    QVERIFY(tile);
+    orvtest::tap(tile);
+    QQuickItem *lines = shownNamed(page, QStringLiteral("newLines"));
+    QTRY_COMPARE(lines->property("count").toInt(), 1);
+    script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0043")));
+    orvtest::tap(shownNamed(page, QStringLiteral("cardField")));
+    QTRY_COMPARE(page->property("endVm").value<QObject *>()->property("cardNo").toString(), QStringLiteral("0043"));
+    QQuickItem *book = shownNamed(page, QStringLiteral("bookEnd"));
+    QVERIFY(book);
+    checkHeldLines(screen, QStringLiteral("/bca01/saveHandCardOrder"), [book] { orvtest::tap(book); },
+                   QStringLiteral("NO_ITEM_SERVER held lines"));
+    QVERIFY2(script.done(), qPrintable(script.report()));
 }
 
 QTEST_MAIN(TestScreenLayout)
