@@ -152,6 +152,8 @@ private:
     void expectWhole(QQuickItem *root, const QString &pattern, const QString &what);
     // The consumption screen's grid with a card's order loaded, in the picture mode of the setting.
     QQuickItem *openConsumption(const QString &what);
+    // A 矿泉水 touched on the consumption screen, its line entered; the save button, null when not.
+    QQuickItem *waterEntered(QQuickItem *screen);
     // Sends the call to `path` with `send` (a touch) while the venue holds it past the terminal's
     // short limit and then carries it out (`late`) or drops it; the window is checked while the
     // check of the unknown outcome runs and once `root` shows its end, `last` (named `what`).
@@ -455,6 +457,21 @@ QQuickItem *TestScreenLayout::openConsumption(const QString &what)
     return QTest::currentTestFailed() ? nullptr : screen;
 }
 
+QQuickItem *TestScreenLayout::waterEntered(QQuickItem *screen)
+{
+    auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("itemGrid"));
+    auto *vm = qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>());
+    const int water = vm && grid ? vm->itemList()->indexOf(QStringLiteral("1005")) : -1;
+    if (water < 0)
+        return nullptr;
+    const int before = vm->newItemList()->rowCount();
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, water), Q_ARG(int, 0));
+    orvtest::tap(shownNamed(grid, QStringLiteral("itemTile_%1").arg(water)));
+    if (!waitFor(QStringLiteral("the line entered"), [&] { return vm->newItemList()->rowCount() == before + 1; }, 5000))
+        return nullptr;
+    return shownNamed(screen, QStringLiteral("saveButton"));
+}
+
 // With a guest's card loaded: lines and item tiles; then a 矿泉水 saved without an answer, which
 // the venue books a moment later: the note at the new lines, with the receipt not printed; then
 // the search panel, where a person types J and H on its keys and finds 菊花茶 (name code JHC).
@@ -465,15 +482,7 @@ void TestScreenLayout::consumption()
         return;
     auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("itemGrid"));
     QVERIFY(grid);
-
-    auto *vm = qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>());
-    QVERIFY(vm);
-    const int water = vm->itemList()->indexOf(QStringLiteral("1005"));
-    QVERIFY(water >= 0);
-    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, water), Q_ARG(int, 0));
-    orvtest::tap(shownNamed(grid, QStringLiteral("itemTile_%1").arg(water)));
-    QTRY_COMPARE(vm->newItemList()->rowCount(), 1);
-    QQuickItem *save = shownNamed(screen, QStringLiteral("saveButton"));
+    QQuickItem *save = waterEntered(screen);
     QVERIFY(save);
     checkPending(screen, QStringLiteral("/bca01/saveHandCardOrder"), true, [save] { orvtest::tap(save); },
                  QStringLiteral("手牌0003的消费已保存，消费单未打印，可在历史消费中重印"),
@@ -481,8 +490,7 @@ void TestScreenLayout::consumption()
     if (QTest::currentTestFailed())
         return;
     // the next line entered while the note stays: the title takes its amount, the note less room
-    orvtest::tap(shownNamed(grid, QStringLiteral("itemTile_%1").arg(water)));
-    QTRY_COMPARE(vm->newItemList()->rowCount(), 1);
+    QVERIFY(waterEntered(screen));
     checkNotes(screen, QStringLiteral("手牌0003的消费已保存，消费单未打印，可在历史消费中重印"),
                QStringLiteral("CONSUME_CTRL saved without an answer, a new line"));
     if (QTest::currentTestFailed())
@@ -720,15 +728,7 @@ void TestScreenLayout::heldLines()
     QQuickItem *screen = openConsumption(QStringLiteral("CONSUME_CTRL held lines"));
     if (!screen)
         return;
-    auto *vm = qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>());
-    auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("itemGrid"));
-    QVERIFY(vm && grid);
-    const int water = vm->itemList()->indexOf(QStringLiteral("1005"));
-    QVERIFY(water >= 0);
-    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, water), Q_ARG(int, 0));
-    orvtest::tap(shownNamed(grid, QStringLiteral("itemTile_%1").arg(water)));
-    QTRY_COMPARE(vm->newItemList()->rowCount(), 1);
-    QQuickItem *save = shownNamed(screen, QStringLiteral("saveButton"));
+    QQuickItem *save = waterEntered(screen);
     QVERIFY(save);
     checkHeldLines(screen, QStringLiteral("/bca01/saveHandCardOrder"), [save] { orvtest::tap(save); },
                    QStringLiteral("CONSUME_CTRL held lines"));
