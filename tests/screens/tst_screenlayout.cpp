@@ -34,6 +34,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -163,10 +164,10 @@ private:
     // window checked.
     void checkNotes(QQuickItem *root, const QString &note, const QString &what);
     // Sends the save of lines to `path` with `send` while the venue holds it past the short limit
-    // and drops it: the lines shown marked "正在核对" with their sum while checked, then marked
-    // "服务器未确认", each read whole, and the window checked in both states.
+    // and drops it: the wait named `wait`, the lines shown marked "正在核对" with their sum while
+    // checked, then marked "服务器未确认", each read whole, and the window checked in both states.
     void checkHeldLines(QQuickItem *root, const QString &path, const std::function<void()> &send,
-                        const QString &what);
+                        const QString &wait, const QString &what);
 
     orvtest::ScreenFixture m_fx;
 };
@@ -277,7 +278,7 @@ void TestScreenLayout::checkPending(QQuickItem *root, const QString &path, bool 
 }
 
 void TestScreenLayout::checkHeldLines(QQuickItem *root, const QString &path, const std::function<void()> &send,
-                                      const QString &what)
+                                      const QString &wait, const QString &what)
 {
     // a checked state that lasts while the window is looked at, then the verdict
     orv::PendingOutcome::setSchedule({0, 2500, 3500});
@@ -285,9 +286,19 @@ void TestScreenLayout::checkHeldLines(QQuickItem *root, const QString &path, con
     libcurl::Limits limits;
     limits.totalTimeoutMs = kUnansweredLimitMs;
     libcurl::setLimits(limits);
+    // what the wait says, read while it lasts (inside the send's own wait)
+    bool named = false;
+    QTimer watch;
+    watch.setInterval(50);
+    connect(&watch, &QTimer::timeout, [&] {
+        named = named || !orvtest::shownTexts(root, [&](const QString &t) { return t == wait; }).isEmpty();
+    });
+    watch.start();
     send();
     expectWhole(root, QStringLiteral("^正在核对"), what + QStringLiteral(": the lines checked"));
+    watch.stop();
     libcurl::setLimits(libcurl::Limits());
+    QVERIFY2(named, qPrintable(what + QStringLiteral(": the wait did not say \"%1\"").arg(wait)));
     if (!QTest::currentTestFailed())
         checkWindow(root->window(), what + QStringLiteral(" checked"));
     if (!QTest::currentTestFailed()) {
@@ -731,7 +742,7 @@ void TestScreenLayout::heldLines()
     QQuickItem *save = waterEntered(screen);
     QVERIFY(save);
     checkHeldLines(screen, QStringLiteral("/bca01/saveHandCardOrder"), [save] { orvtest::tap(save); },
-                   QStringLiteral("CONSUME_CTRL held lines"));
+                   QStringLiteral("正在保存手牌0003的消费…"), QStringLiteral("CONSUME_CTRL held lines"));
     if (QTest::currentTestFailed())
         return;
 
@@ -782,7 +793,7 @@ void TestScreenLayout::heldLines()
     QQuickItem *book = shownNamed(page, QStringLiteral("bookEnd"));
     QVERIFY(book);
     checkHeldLines(screen, QStringLiteral("/bca01/saveHandCardOrder"), [book] { orvtest::tap(book); },
-                   QStringLiteral("NO_ITEM_SERVER held lines"));
+                   QStringLiteral("正在下钟并录入手牌0043的项目…"), QStringLiteral("NO_ITEM_SERVER held lines"));
     QVERIFY2(script.done(), qPrintable(script.report()));
 }
 
