@@ -3,20 +3,24 @@ import "../Components"
 import "../../js/Figures.js" as Figures
 
 // The lines of a save whose outcome is checked at the server: a strip with their sum, then each
-// line marked "正在核对". None of them can be changed, and no total above counts them.
-Column {
+// line marked "正在核对". None of them can be changed, and no total above counts them. Laid out by
+// hand (no positioner), so the strip and the lines never share a place while they come and go.
+Item {
     id: lines
 
     property alias model: rows.model
     property real amount: 0
     property Item screen: null
+    readonly property real rowHeight: 62
 
     objectName: "checkedLines"
+    height: strip.height + rows.count * rowHeight
 
     Rectangle {
+        id: strip
         visible: rows.count > 0
         width: lines.width
-        height: sum.height + 12
+        height: visible ? sum.height + 12 : 0
         color: Theme.inputBoxColor
         Text {
             id: sum
@@ -34,7 +38,9 @@ Column {
     Repeater {
         id: rows
         delegate: NewLineRow {
+            y: strip.height + index * lines.rowHeight
             width: lines.width
+            height: lines.rowHeight
             screen: lines.screen
             checking: true
         }

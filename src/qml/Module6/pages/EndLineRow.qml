@@ -19,8 +19,10 @@ Item {
     property bool checking: false
     property bool open: false
     readonly property bool editable: !checking
+    // a marked line takes a second line under its name for the mark
+    readonly property int markedHeight: 56
 
-    height: Math.max(44, nameColumn.height + 8)
+    height: unconfirmed || checking ? markedHeight : 44
 
     Row {
         anchors.verticalCenter: parent.verticalCenter

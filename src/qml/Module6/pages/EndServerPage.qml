@@ -391,14 +391,19 @@ ClockPage {
                 width: lines.width
                 page: endPage
             }
-            // the lines of a booking still checked, below those being chosen
-            footer: Column {
+            // the lines of a booking still checked, below those being chosen; laid out by hand (no
+            // positioner), so the strip and the lines never share a place while they come and go
+            footer: Item {
+                id: checkedLines
                 objectName: "checkedLines"
+                readonly property real rowHeight: 56   // a marked line's (EndLineRow.markedHeight)
                 width: lines.width
+                height: checkingStrip.height + checkedRows.count * rowHeight
                 Rectangle {
+                    id: checkingStrip
                     visible: checkedRows.count > 0
                     width: parent.width
-                    height: checkingSum.height + 12
+                    height: visible ? checkingSum.height + 12 : 0
                     color: Theme.inputBoxColor
                     Text {
                         id: checkingSum
@@ -417,6 +422,7 @@ ClockPage {
                     id: checkedRows
                     model: endVm.checkingList
                     delegate: EndLineRow {
+                        y: checkingStrip.height + index * checkedLines.rowHeight
                         width: lines.width
                         page: endPage
                         checking: true
