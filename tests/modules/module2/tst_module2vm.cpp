@@ -29,6 +29,17 @@ using orvtest::FakeReply;
 
 namespace {
 
+// A line as a save sent it (and its check holds it).
+new_item_struct sentLine(const QString &itemId, const QString &name, double num, double price)
+{
+    new_item_struct line;
+    line.itemId = itemId;
+    line.itemName = name;
+    line.num = num;
+    line.price = price;
+    return line;
+}
+
 const QString kCardCall = "/bca01/getCardOrderInfo";
 const QString kRoomCall = "/bca01/getHisRoomOrderInfo";
 const QString kUnlock = "/bea01/cancelLock";
@@ -1219,12 +1230,7 @@ void TestModule2Vm::saveReadsItsBaseline()
 // when their save fails, and are let go when the operator removes them.
 void TestModule2Vm::heldLinesStayWithTheirCard()
 {
-    new_item_struct water;
-    water.itemId = "I2";
-    water.itemName = "矿泉水";
-    water.num = 2;
-    water.price = 5;
-    water.status = LineStatus::Normal;
+    const new_item_struct water = sentLine("I2", "矿泉水", 2, 5);
     orv::StoredCheck held;
     held.operation = "saveOrder";
     held.target = "card:A1";
@@ -1275,16 +1281,8 @@ void TestModule2Vm::heldLinesStayWithTheirCard()
 // check ended, A1 does not either.
 void TestModule2Vm::checkedLinesShownApart()
 {
-    new_item_struct water;
-    water.itemId = "I2";
-    water.itemName = "矿泉水";
-    water.num = 2;
-    water.price = 6;
-    new_item_struct refund;
-    refund.itemId = "I1";
-    refund.itemName = "可乐";
-    refund.num = -1;
-    refund.price = 10;
+    const new_item_struct water = sentLine("I2", "矿泉水", 2, 6);
+    new_item_struct refund = sentLine("I1", "可乐", -1, 10);
     refund.status = LineStatus::Refund;
     refund.orderId = "O1";
     m_server.routeApi("GET", kCardCall, cardOrder("A1", {orderLine("O1", "I1", 3)}, 30));
