@@ -671,10 +671,7 @@ void PendingOutcome::sayDone()
         ? QStringLiteral("%1已完成").arg(heading())
         : m_outcome.doneText;
     const QString note = m_outcome.receipt.isEmpty() ? done : QStringLiteral("%1，%2").arg(done, m_outcome.receipt);
-    if (m_outcome.receipt.isEmpty())
-        MyMessage::getInstance()->showOk(note);
-    else
-        MyMessage::getInstance()->ShowError(note);
+    MyMessage::getInstance()->showOk(note);
     const QString operation = m_operation;
     const QString target = m_target;
     const QPointer<QObject> owner = m_owner;

@@ -331,7 +331,7 @@ void TestPendingOutcome::effectSeenOnALaterProbe()
     QCOMPARE(sends(), 2);
 
     orvtest::ScriptedToasts toasts;
-    toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
+    toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "success");
     QTRY_COMPARE(vm.effects, 1);
     QCOMPARE(reads(), 3);
     QCOMPARE(done.count(), 1);
@@ -562,7 +562,7 @@ void TestPendingOutcome::restoredAfterRestart()
         QCOMPARE(sends(), 1);
         QTRY_VERIFY(reads() > readsBefore);
         orvtest::ScriptedToasts toasts;
-        toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
+        toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "success");
         m_server.routeApi("GET", kRead, hours(3));
         QTRY_COMPARE(done.count(), 1);
         QVERIFY(toasts.done());
@@ -778,7 +778,7 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
     QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(sends(), 1);
     if (ends == QLatin1String("done")) {
-        toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
+        toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "success");
         QTRY_COMPARE(vm.effects, 1);
         QVERIFY(toasts.done());
     } else {
@@ -792,7 +792,7 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
         QCOMPARE(orv::PendingOutcome::runningCount(), 0);
         QCOMPARE(orv::PendingOutcome::unconfirmedCount(), 1);
         if (ends == QLatin1String("done late")) {
-            toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
+            toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "success");
             QTRY_COMPARE(vm.effects, 1);
             QVERIFY(toasts.done());
         } else {
@@ -816,8 +816,9 @@ void TestPendingOutcome::unreadReadsAgain_data()
 {
     QTest::addColumn<int>("hoursBack");   // what the read finds when the server answers again
     QTest::addColumn<QString>("says");
-    QTest::newRow("the effect") << 3 << QStringLiteral("房间301已加时，加时单未打印");
-    QTest::newRow("read, not there") << 2 << QStringLiteral("房间加时（房间301）：服务器未确认该操作");
+    QTest::addColumn<QString>("look");    // the toast's: a success for the done text
+    QTest::newRow("the effect") << 3 << QStringLiteral("房间301已加时，加时单未打印") << "success";
+    QTest::newRow("read, not there") << 2 << QStringLiteral("房间加时（房间301）：服务器未确认该操作") << "error";
 }
 
 // No probe could read the target: after the unread verdict the check reads again at a slow pace
@@ -827,6 +828,7 @@ void TestPendingOutcome::unreadReadsAgain()
 {
     QFETCH(int, hoursBack);
     QFETCH(QString, says);
+    QFETCH(QString, look);
     orv::PendingOutcome::setSlowPace(300);
     stallSend();
     m_server.routeApi("GET", kRead, FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}}));
@@ -841,7 +843,7 @@ void TestPendingOutcome::unreadReadsAgain()
     QTRY_VERIFY(reads() >= readsAtVerdict + 2);   // still unread: it keeps trying
     QCOMPARE(vm.pending()->note(), orv::pending::kUnread);
     orvtest::ScriptedToasts toasts;
-    toasts.expect(says, "error");
+    toasts.expect(says, look);
     m_server.routeApi("GET", kRead, hours(hoursBack));   // the server is back
     QTRY_VERIFY(toasts.done());
     if (hoursBack == 3) {

@@ -34,6 +34,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -132,6 +133,8 @@ private slots:
     void binding();
     void v5Queue_data() { sizes(); }
     void v5Queue();
+    void heldLines_data() { sizes(); }
+    void heldLines();
 
 private:
     static void sizes();
@@ -150,6 +153,8 @@ private:
     void expectWhole(QQuickItem *root, const QString &pattern, const QString &what);
     // The consumption screen's grid with a card's order loaded, in the picture mode of the setting.
     QQuickItem *openConsumption(const QString &what);
+    // A 矿泉水 touched on the consumption screen, its line entered; the save button, null when not.
+    QQuickItem *waterEntered(QQuickItem *screen);
     // Sends the call to `path` with `send` (a touch) while the venue holds it past the terminal's
     // short limit and then carries it out (`late`) or drops it; the window is checked while the
     // check of the unknown outcome runs and once `root` shows its end, `last` (named `what`).
@@ -158,6 +163,11 @@ private:
     // Once a note under `root` says `note`: each note read whole and on no control, then the
     // window checked.
     void checkNotes(QQuickItem *root, const QString &note, const QString &what);
+    // Sends the save of lines to `path` with `send` while the venue holds it past the short limit
+    // and drops it: the wait named `wait`, the lines shown marked "正在核对" with their sum while
+    // checked, then marked "服务器未确认", each read whole, and the window checked in both states.
+    void checkHeldLines(QQuickItem *root, const QString &path, const std::function<void()> &send,
+                        const QString &wait, const QString &what);
 
     orvtest::ScreenFixture m_fx;
 };
@@ -264,6 +274,44 @@ void TestScreenLayout::checkPending(QQuickItem *root, const QString &path, bool 
     if (!QTest::currentTestFailed())
         checkNotes(root, last, what + (late ? QStringLiteral(" done") : QStringLiteral(" unconfirmed")));
     // a call that never came leaves no fault behind for the next screen
+    m_fx.venue.control("POST", QStringLiteral("fault"), {{"path", path}, {"clear", true}});
+}
+
+void TestScreenLayout::checkHeldLines(QQuickItem *root, const QString &path, const std::function<void()> &send,
+                                      const QString &wait, const QString &what)
+{
+    // a checked state that lasts while the window is looked at, then the verdict
+    orv::PendingOutcome::setSchedule({0, 2500, 3500});
+    m_fx.venue.delayNext(path, kUnansweredLimitMs + kActsAfterLimitMs, true);
+    libcurl::Limits limits;
+    limits.totalTimeoutMs = kUnansweredLimitMs;
+    libcurl::setLimits(limits);
+    // what the wait says, read while it lasts (inside the send's own wait)
+    bool named = false;
+    QTimer watch;
+    watch.setInterval(50);
+    connect(&watch, &QTimer::timeout, [&] {
+        named = named || !orvtest::shownTexts(root, [&](const QString &t) { return t == wait; }).isEmpty();
+    });
+    watch.start();
+    send();
+    expectWhole(root, QStringLiteral("^正在核对"), what + QStringLiteral(": the lines checked"));
+    watch.stop();
+    libcurl::setLimits(libcurl::Limits());
+    QVERIFY2(named, qPrintable(what + QStringLiteral(": the wait did not say \"%1\"").arg(wait)));
+    if (!QTest::currentTestFailed())
+        checkWindow(root->window(), what + QStringLiteral(" checked"));
+    if (!QTest::currentTestFailed()) {
+        QVERIFY2(waitFor(QStringLiteral("the lines back, unconfirmed"),
+                         [&] { return !orvtest::shownTexts(root, [](const QString &t) {
+                                            return t == QStringLiteral("服务器未确认");
+                                        }).isEmpty(); },
+                         10000),
+                 lastWait());
+        expectWhole(root, QStringLiteral("^服务器未确认"), what + QStringLiteral(": the lines unconfirmed"));
+        checkWindow(root->window(), what + QStringLiteral(" unconfirmed"));
+    }
+    orv::PendingOutcome::setSchedule(kCheckSchedule);
     m_fx.venue.control("POST", QStringLiteral("fault"), {{"path", path}, {"clear", true}});
 }
 
@@ -420,6 +468,21 @@ QQuickItem *TestScreenLayout::openConsumption(const QString &what)
     return QTest::currentTestFailed() ? nullptr : screen;
 }
 
+QQuickItem *TestScreenLayout::waterEntered(QQuickItem *screen)
+{
+    auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("itemGrid"));
+    auto *vm = qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>());
+    const int water = vm && grid ? vm->itemList()->indexOf(QStringLiteral("1005")) : -1;
+    if (water < 0)
+        return nullptr;
+    const int before = vm->newItemList()->rowCount();
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, water), Q_ARG(int, 0));
+    orvtest::tap(shownNamed(grid, QStringLiteral("itemTile_%1").arg(water)));
+    if (!waitFor(QStringLiteral("the line entered"), [&] { return vm->newItemList()->rowCount() == before + 1; }, 5000))
+        return nullptr;
+    return shownNamed(screen, QStringLiteral("saveButton"));
+}
+
 // With a guest's card loaded: lines and item tiles; then a 矿泉水 saved without an answer, which
 // the venue books a moment later: the note at the new lines, with the receipt not printed; then
 // the search panel, where a person types J and H on its keys and finds 菊花茶 (name code JHC).
@@ -430,15 +493,7 @@ void TestScreenLayout::consumption()
         return;
     auto *grid = screen->findChild<QQuickItem *>(QStringLiteral("itemGrid"));
     QVERIFY(grid);
-
-    auto *vm = qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>());
-    QVERIFY(vm);
-    const int water = vm->itemList()->indexOf(QStringLiteral("1005"));
-    QVERIFY(water >= 0);
-    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, water), Q_ARG(int, 0));
-    orvtest::tap(shownNamed(grid, QStringLiteral("itemTile_%1").arg(water)));
-    QTRY_COMPARE(vm->newItemList()->rowCount(), 1);
-    QQuickItem *save = shownNamed(screen, QStringLiteral("saveButton"));
+    QQuickItem *save = waterEntered(screen);
     QVERIFY(save);
     checkPending(screen, QStringLiteral("/bca01/saveHandCardOrder"), true, [save] { orvtest::tap(save); },
                  QStringLiteral("手牌0003的消费已保存，消费单未打印，可在历史消费中重印"),
@@ -446,8 +501,7 @@ void TestScreenLayout::consumption()
     if (QTest::currentTestFailed())
         return;
     // the next line entered while the note stays: the title takes its amount, the note less room
-    orvtest::tap(shownNamed(grid, QStringLiteral("itemTile_%1").arg(water)));
-    QTRY_COMPARE(vm->newItemList()->rowCount(), 1);
+    QVERIFY(waterEntered(screen));
     checkNotes(screen, QStringLiteral("手牌0003的消费已保存，消费单未打印，可在历史消费中重印"),
                QStringLiteral("CONSUME_CTRL saved without an answer, a new line"));
     if (QTest::currentTestFailed())
@@ -674,6 +728,73 @@ void TestScreenLayout::v5Queue()
         });
     config->setInitDelyTime(askDelay);
     QVERIFY2(opened && ran, "the add dialog was not looked at");
+}
+
+// The lines of a consumption save and of 下钟并录单's booking sent without an answer and dropped by
+// the venue: in sight while checked and once the server did not confirm them, every mark and the
+// sum read whole. The booking on technician 812's service (813's at the larger size), card 0043.
+void TestScreenLayout::heldLines()
+{
+    QFETCH(QSize, size);
+    QQuickItem *screen = openConsumption(QStringLiteral("CONSUME_CTRL held lines"));
+    if (!screen)
+        return;
+    QQuickItem *save = waterEntered(screen);
+    QVERIFY(save);
+    checkHeldLines(screen, QStringLiteral("/bca01/saveHandCardOrder"), [save] { orvtest::tap(save); },
+                   QStringLiteral("正在保存手牌0003的消费…"), QStringLiteral("CONSUME_CTRL held lines"));
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(m_fx.program->backToMenu());
+    orv::PendingOutcome::clearAll();
+    const QString tech = size.width() > 1024 ? QStringLiteral("813") : QStringLiteral("812");
+    const QString login = QStringLiteral("STAFF_QTZ_CTRL");
+    QPointer<QQuickItem> start = m_fx.open(QStringLiteral("NO_ITEM_SERVER"), tech, login);
+    QVERIFY2(start, qPrintable(m_fx.error()));
+    orvtest::tap(shownNamed(start, QStringLiteral("startButton")));
+    QVERIFY2(waitFor(QStringLiteral("the start page closed"),
+                     [&] { return !start || m_fx.program->currentScreen() != start; }),
+             lastWait());
+    QVERIFY(m_fx.program->settle());
+    screen = m_fx.open(QStringLiteral("NO_ITEM_SERVER"), tech, login);
+    QVERIFY2(screen, qPrintable(m_fx.error()));
+    QQuickItem *page = shownNamed(screen, QStringLiteral("endServerPage"));
+    QVERIFY(page);
+    orvtest::DialogScript script;
+    QVERIFY(script.installOn(page));
+    // the first technician item
+    QQuickItem *chip = nullptr;
+    QVERIFY2(waitFor(QStringLiteral("the category 技师项目"), [&] {
+                 for (QQuickItem *item : orvtest::shownItems(page)) {
+                     if (item->objectName().startsWith(QLatin1String("chip_"))
+                         && item->property("typeId") == QStringLiteral("T5"))
+                         return (chip = item) != nullptr;
+                 }
+                 return false;
+             }),
+             lastWait());
+    // scrolled into the strip's view where the strip is narrow
+    QMetaObject::invokeMethod(shownNamed(page, QStringLiteral("typeStrip")), "positionViewAtIndex",
+                              Q_ARG(int, chip->property("index").toInt()), Q_ARG(int, 4 /* ListView.Contain */));
+    QTest::qWait(100);
+    orvtest::tap(chip);
+    QQuickItem *items = shownNamed(page, QStringLiteral("itemGrid"));
+    QTRY_COMPARE(items->property("count").toInt(), 2);
+    QQuickItem *tile = nullptr;
+    QMetaObject::invokeMethod(items, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, tile), Q_ARG(int, 0));
+    QVERIFY(tile);
+    orvtest::tap(tile);
+    QQuickItem *lines = shownNamed(page, QStringLiteral("newLines"));
+    QTRY_COMPARE(lines->property("count").toInt(), 1);
+    script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0043")));
+    orvtest::tap(shownNamed(page, QStringLiteral("cardField")));
+    QTRY_COMPARE(page->property("endVm").value<QObject *>()->property("cardNo").toString(), QStringLiteral("0043"));
+    QQuickItem *book = shownNamed(page, QStringLiteral("bookEnd"));
+    QVERIFY(book);
+    checkHeldLines(screen, QStringLiteral("/bca01/saveHandCardOrder"), [book] { orvtest::tap(book); },
+                   QStringLiteral("正在下钟并录入手牌0043的项目…"), QStringLiteral("NO_ITEM_SERVER held lines"));
+    QVERIFY2(script.done(), qPrintable(script.report()));
 }
 
 QTEST_MAIN(TestScreenLayout)

@@ -222,6 +222,15 @@ public:
     // The toasts since start() or the last clearToasts().
     QStringList toasts() const { return m_toasts->texts(); }
     void clearToasts() { m_toasts->clear(); }
+    // The look of the last toast that said `text` ("success", "error", "info"); "" for none.
+    QString toastKind(const QString &text) const
+    {
+        for (int i = m_toasts->size() - 1; i >= 0; --i) {
+            if (m_toasts->at(i).at(0).toString() == text)
+                return m_toasts->at(i).at(1).toString();
+        }
+        return QString();
+    }
     bool waitForToast(const QString &text, int limitMs = kCheckEndsWithinMs)
     {
         return waitFor(

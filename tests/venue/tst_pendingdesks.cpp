@@ -131,6 +131,7 @@ private slots:
     void loneEntryCancelReadEmpty();
     void addWithoutTechnicians();
     void lateCallAfterNewLogin();
+    void reopenedDeskShowsItsCheck();
 
 private:
     // Reaches the place of `row`; false (with the reason in lastWait or the fixture) when not.
@@ -1117,6 +1118,47 @@ void TestPendingDesks::lateCallAfterNewLogin()
     QVERIFY2(waitFor("the call done on the screen", place.done, kCheckEndsWithinMs), lastWait());
     QCOMPARE(m_fx->sent(call), 1);
     QCOMPARE(m_fx->applied(call), 1);
+}
+
+// 删 on guest 0020 gets no answer and the venue drops it. The desk left while the check runs and
+// opened again shows its note at once, before any touch; left again once the server did not
+// confirm it, the desk opened once more says so at once. Nothing was sent again.
+void TestPendingDesks::reopenedDeskShowsItsCheck()
+{
+    const QString call = QStringLiteral("/baa01/cancelBathQueue");
+    const auto openDesk = [this] {
+        return m_fx->open(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"),
+                          [this](QQuickItem *s) { m_script->installOn(s); });
+    };
+    QQuickItem *screen = openDesk();
+    QQuickItem *normal = shown(screen, QStringLiteral("normalList"));
+    QVERIFY2(waitFor("the waiting guests", [&] { return countOf(normal) == 4; }), lastWait());
+    m_script->expectDialog(QStringLiteral("confirmDlg"), true);
+    m_fx->neverApply(call);
+    QQuickItem *remove = orvtest::shownButton(orvtest::viewRow(normal, "cardNo", QStringLiteral("0020")),
+                                              QStringLiteral("删"));
+    QVERIFY(remove);
+    m_fx->tap(remove);
+    QVERIFY2(waitFor(
+                 "the note of the check", [&] { return notes(screen).contains(orv::pending::kChecking); },
+                 kCheckEndsWithinMs),
+             lastWait());
+    for (const QString &note : {orv::pending::kChecking, orv::pending::kUnconfirmed}) {
+        QVERIFY(m_fx->program->backToMenu());
+        screen = openDesk();
+        QVERIFY(screen);
+        QVERIFY2(waitFor(QStringLiteral("the reopened desk saying \"%1\"").arg(note),
+                         [&] { return notes(screen).contains(note); }, 2000),
+                 lastWait());
+        if (note == orv::pending::kChecking)
+            QVERIFY2(waitFor(
+                         "the check unconfirmed", [&] { return notes(screen).contains(orv::pending::kUnconfirmed); },
+                         kCheckEndsWithinMs),
+                     lastWait());
+    }
+    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == 1; }), lastWait());
+    QCOMPARE(m_fx->applied(call), 0);
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
 }
 
 bool TestPendingDesks::inAddDialog(

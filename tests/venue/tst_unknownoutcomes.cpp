@@ -23,6 +23,8 @@
 #include <QMap>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSize>
+#include <QTimer>
 #include <QtTest>
 
 using orvtest::lastWait;
@@ -81,6 +83,9 @@ private slots:
     void dayOldSaveKeepsItsLines();
     void unreadThenTheServerBack();
     void doneWhileTheQuestionIsOpen();
+    void heldLinesInSight_data();
+    void heldLinesInSight();
+    void cardReadAgainAfterAFailedLoad();
 
 private:
     // Reaches the place of `row` and runs `body` there (inside the room dialog's wait for the room
@@ -671,6 +676,136 @@ void TestUnknownOutcomes::doneWhileTheQuestionIsOpen()
     QCOMPARE(m_fx->applied(call), appliedBefore + 1);
     QVERIFY(orv::storedChecks().isEmpty());
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+void TestUnknownOutcomes::heldLinesInSight_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1024x768") << "0054" << QSize(1024, 768);
+    QTest::newRow("1920x1080") << "0055" << QSize(1920, 1080);
+}
+
+// A save the venue books after the terminal gave up: the wait names the card's save; after the
+// time-out the line sent stays listed on the card, marked "正在核对" with its sum, read whole, taking
+// no touch and counted in no total; once the check sees it booked it is among the ordered lines,
+// once, and the done toast has a success's look.
+void TestUnknownOutcomes::heldLinesInSight()
+{
+    QFETCH(QString, card);
+    QFETCH(QSize, size);
+    const QString call = QStringLiteral("/bca01/saveHandCardOrder");
+    const int appliedBefore = m_fx->applied(call);
+    m_fx->program->resize(size);
+    QVERIFY(m_fx->program->settle());
+    const bool reached = atConsumption(card, [&](Place &place) {
+        auto *vm = qobject_cast<Module2Vm *>(place.root->property("vm").value<QObject *>());
+        const double sum = vm->newAmount();
+        QVERIFY(sum > 0);
+        // what the wait says, read while it lasts (inside the save's own wait)
+        QStringList waits;
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (const QString &text : OutcomeFixture::texts(place.root, QStringLiteral("busyText"))) {
+                if (!waits.contains(text))
+                    waits << text;
+            }
+        });
+        watch.start();
+        m_fx->applyLate(call);
+        m_fx->clearToasts();
+        place.send();
+        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
+        watch.stop();
+        QCOMPARE(waits, QStringList{QStringLiteral("正在保存手牌%1的消费…").arg(card)});
+
+        // the line sent, in sight and marked, apart from the lines being entered
+        QVERIFY2(m_fx->waitForText(place.root, "checkingMark", QStringLiteral("正在核对")), lastWait());
+        QVERIFY2(m_fx->waitForText(place.root, "checkingSum",
+                                   QStringLiteral("正在核对 ¥%1（未计入合计）").arg(sum, 0, 'f', 2)),
+                 lastWait());
+        QCOMPARE(vm->newItemList()->rowCount(), 0);
+        QCOMPARE(vm->newAmount(), 0.0);
+        QCOMPARE(vm->totalAmount(), vm->oldAmount());
+        // the mark and the sum read whole once laid out
+        QStringList cut;
+        QVERIFY2(waitFor("the mark and the sum read whole", [&] {
+            const QList<QQuickItem *> marks = orvtest::shownTexts(
+                place.root, [](const QString &text) { return text.startsWith(QStringLiteral("正在核对")); });
+            cut = marks.size() == 2 ? QStringList() : QStringList{QStringLiteral("%1 shown").arg(marks.size())};
+            for (QQuickItem *text : marks) {
+                if (!orvtest::textCut(text).isEmpty())
+                    cut << orvtest::describe(text) + QStringLiteral(": ") + orvtest::textCut(text);
+            }
+            return cut.isEmpty();
+        }, 3000), qPrintable(cut.join(QStringLiteral("; "))));
+        // a tap on its quantity and a swipe change nothing
+        QQuickItem *line = m_fx->shown(place.root, QStringLiteral("checkingLine_0"));
+        QVERIFY(line);
+        const qreal middle = line->height() / 2;
+        QTest::mouseClick(m_fx->window(), Qt::LeftButton, Qt::NoModifier,
+                          line->mapToScene(QPointF(line->width() * 0.43, middle)).toPoint());
+        QTest::mousePress(m_fx->window(), Qt::LeftButton, Qt::NoModifier,
+                          line->mapToScene(QPointF(line->width() - 20, middle)).toPoint());
+        QTest::mouseRelease(m_fx->window(), Qt::LeftButton, Qt::NoModifier,
+                            line->mapToScene(QPointF(line->width() - 80, middle)).toPoint());
+        QTest::qWait(200);
+        QVERIFY(!line->property("actionsOpen").toBool());
+
+        // booked: among the ordered lines once, and said as a success
+        QVERIFY2(waitFor("the line among the ordered ones", place.done, OutcomeFixture::kCheckEndsWithinMs),
+                 lastWait());
+        QCOMPARE(vm->checkingList()->rowCount(), 0);
+        const QString done = QStringLiteral("手牌%1的消费已保存，消费单未打印，可在历史消费中重印").arg(card);
+        QVERIFY2(m_fx->waitForToast(done), qPrintable(m_fx->toasts().join('|')));
+        QCOMPARE(m_fx->toastKind(done), QStringLiteral("success"));
+        QCOMPARE(m_fx->toastKind(place.heading + QStringLiteral("：") + orv::pending::kChecking),
+                 QStringLiteral("error"));
+    });
+    m_fx->program->resize({1280, 800});
+    QVERIFY2(reached, qPrintable(lastWait()));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+// Card 0039's order cannot be read: its load fails with the server's message, and the card is
+// asked for again at once, so the same card read again loads it (read at the venue again) without
+// a touch on 添加手牌. The program's own card dialog, the card read on the reader.
+void TestUnknownOutcomes::cardReadAgainAfterAFailedLoad()
+{
+    const QString card = QStringLiteral("0039");
+    const QString chip = QStringLiteral("3A100027");
+    const QString read = QStringLiteral("/bca01/getCardOrderInfo");
+    const int readsBefore = m_fx->sent(read);
+    m_fx->setFault(read, QStringLiteral("fail"));
+    // 0: the card asked for, 1: read and its load failed, 2: asked for again and read again
+    int step = 0;
+    QTimer reader;
+    reader.setInterval(50);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (step == 2 || ModalLevels::swallowsInput() || orvtest::openPopups(m_fx->window()).isEmpty())
+            return;
+        // a question after the failed read is the card asked for again
+        if (step == 1 && m_fx->sent(read) == readsBefore)
+            return;
+        if (step == 1)
+            m_fx->clearFault(read);
+        ++step;
+        m_fx->terminal->swipeStaffCard(chip);
+    });
+    reader.start();
+    QQuickItem *screen = m_fx->open(QStringLiteral("CONSUME_CTRL"), QStringLiteral("0002"));
+    auto *vm = screen ? qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>()) : nullptr;
+    QVERIFY2(vm && waitFor("the card loaded by its second read", [&] { return vm->cardNo() == card; }),
+             qPrintable(QStringLiteral("%1 (step %2)").arg(QString::fromUtf8(lastWait())).arg(step)));
+    reader.stop();
+    m_fx->clearFault(read);
+    QCOMPARE(step, 2);
+    QCOMPARE(m_fx->sent(read), readsBefore + 2);
+    QVERIFY2(m_fx->toasts().contains(QStringLiteral("服务器繁忙")), qPrintable(m_fx->toasts().join('|')));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -772,6 +773,10 @@ bool Module2Vm::save(const QString &deskNo)
     QVector<new_item_struct> sent;
     QHash<QString, double> before;
     bool sentOut = false;   // the request went (its guard written)
+    const auto waited = qScopeGuard([&] {
+        if (self)
+            setBusyText(QString());
+    });
     auto res = orv::ask(
         this,
         [&] {
@@ -789,6 +794,7 @@ bool Module2Vm::save(const QString &deskNo)
                 // are not listed sends them too, or its row would go with them
                 if (m_pending.confirmed(target))
                     restoreHeldLines(true);
+                setBusyText(QStringLiteral("正在保存%1的消费…").arg(targetLabel(target)));
                 // What the save is checked against when it ends without an answer: the lines sent
                 // and the order as the server holds it just before (read now, not taken from the
                 // screen). Unread, or not the record of this card or room, nothing is sent: the
@@ -849,7 +855,7 @@ QString Module2Vm::orderTarget() const
 
 // Once the outcome is unknown the sent lines leave the entry list: a second save cannot send them
 // while the check runs. They are held with the check, stored with it, so they outlive the screen
-// and a restart.
+// and a restart; while it runs the screen lists them apart (checkingList).
 orv::Outcome Module2Vm::saveCheck(const QString &target, const QJsonObject &sentBody,
                                   const QVector<new_item_struct> &sent, const QHash<QString, double> &before)
 {
@@ -870,6 +876,7 @@ orv::Outcome Module2Vm::saveCheck(const QString &target, const QJsonObject &sent
 // elsewhere), which sends them again.
 void Module2Vm::restoreHeldLines(bool repeated)
 {
+    showCheckedLines();
     const QString target = orderTarget();
     if (target.isEmpty())
         return;
@@ -909,6 +916,15 @@ void Module2Vm::showTarget(const QString &target)
                                                              : QStringLiteral("房间")));
     }
     m_pending.setTarget(target);
+    showCheckedLines();
+}
+
+// While a save is checked its lines stay in sight on its card or room, marked and apart (they are
+// not sent again and not counted); a repeat the operator confirmed takes them back to send.
+void Module2Vm::showCheckedLines()
+{
+    checkingList()->refreshRows(orv::checkedLines(m_pending, orderTarget()), orv::EmptyToEmpty::Nothing);
+    setCheckingAmount(checkingList()->getAmount());
 }
 
 void Module2Vm::printSaved(const BatchUpdateOrder &res, const QString &deskNo)
@@ -939,6 +955,11 @@ double Module2Vm::checkRefundNum(int index) const
             entered = -line.num;
             break;
         }
+    }
+    // a refund sent in a save still checked may have lowered the line already
+    for (const new_item_struct &line : checkingList()->rows()) {
+        if (line.status == LineStatus::Refund && line.orderId == ordered.orderId)
+            entered -= line.num;
     }
     return refundQty(ordered.num - entered);
 }
@@ -1224,6 +1245,17 @@ QVector<new_item_struct> orv::heldLines(const QJsonObject &memo)
     for (const QJsonValue &line : memo.value(QStringLiteral("lines")).toArray())
         lines.append(lineFrom(line.toObject()));
     return lines;
+}
+
+QVector<new_item_struct> orv::checkedLines(const PendingWatch &watch, const QString &target)
+{
+    const PendingOutcome *check = target.isEmpty() ? nullptr : PendingOutcome::find(watch.operation(), target);
+    if (!check || watch.confirmed(target))
+        return {};
+    const PendingOutcome::State state = check->state();
+    return state == PendingOutcome::Checking || state == PendingOutcome::Elsewhere || state == PendingOutcome::Done
+        ? heldLines(check->memo())
+        : QVector<new_item_struct>();
 }
 
 QJsonObject orv::heldMemo(const QVector<new_item_struct> &sent, const QHash<QString, double> &before)

@@ -31,6 +31,10 @@ class Module2Vm : public BaseObject
     ORV_MODEL(NewItemModel, newItemList)
     ORV_MODEL(OldItemModel, oldItemList)
     ORV_MODEL(AreaListModel, areaList)
+    // The lines of a save whose outcome is checked, on the card or room they were sent for: shown
+    // apart, neither editable nor counted in the new lines' amount, until the check ends.
+    ORV_MODEL(NewItemModel, checkingList)
+    ORV_PROPERTY(double, checkingAmount, setCheckingAmount)
     ORV_PROPERTY(double, newAmount, setNewAmount)
     ORV_PROPERTY(double, oldAmount, setOldAmount)
     ORV_PROPERTY(double, totalAmount, setTotalAmount)
@@ -39,6 +43,8 @@ class Module2Vm : public BaseObject
     ORV_PROPERTY(QString, areaId, setAreaId)
     ORV_PROPERTY(QString, areaName, setAreaName)
     ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+    // What a wait of the screen is for ("正在保存手牌0041的消费…"); "" for none.
+    ORV_PROPERTY(QString, busyText, setBusyText)
     ORV_PROPERTY(bool, isCustMode, setIsCustMode)
     ORV_PROPERTY_INIT(int, itemColumns, setItemColumns, 8)
     ORV_PROPERTY(bool, closeFlg, setCloseFlg)
@@ -130,6 +136,8 @@ private:
     // The lines of an unconfirmed save come back, marked, once their card or room is shown (also
     // those of a save still checked when the operator confirmed its repeat: `repeated`).
     void restoreHeldLines(bool repeated = false);
+    // The lines of the save checked on the shown card or room, in checkingList while the check runs.
+    void showCheckedLines();
     // A marked line removed: the held lines stored for the shown card or room follow.
     void keepHeldLines();
     // After a failed save, the marked lines it carried are held again for `target`.
@@ -183,6 +191,9 @@ inline const QString kSaveCheck = QStringLiteral("consumptionSave");
 Outcome saveOrderCheck(const QString &target, const QJsonObject &memo);
 // The lines a save's check holds (its memo's "lines").
 QVector<new_item_struct> heldLines(const QJsonObject &memo);
+// The lines held by the check of `watch`'s operation on `target` while it runs: none once it has
+// ended, nor while a repeat the operator confirmed takes them back to send.
+QVector<new_item_struct> checkedLines(const PendingWatch &watch, const QString &target);
 // The memo of a check that looks for `sent` booked against `before` (ordered line id to quantity),
 // and its "before" read back.
 QJsonObject heldMemo(const QVector<new_item_struct> &sent, const QHash<QString, double> &before);

@@ -18,6 +18,7 @@
 
 #include <QJsonArray>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -298,6 +299,13 @@ bool EndServerVm::stopServer(int sType)
     orv::BusyScope busy(this, &EndServerVm::isEnabled, &EndServerVm::setIsEnabled);
     if (!busy)
         return false;
+    QPointer<EndServerVm> self(this);
+    setBusyText(sType == 2 ? QStringLiteral("正在下钟并录入手牌%1的项目…").arg(cardNo())
+                           : QStringLiteral("正在为技师%1下钟…").arg(staffNo()));
+    const auto waited = qScopeGuard([&] {
+        if (self)
+            setBusyText(QString());
+    });
     if (!m_ended) {
         auto res = orv::ask(
             this,
@@ -374,6 +382,7 @@ orv::Outcome EndServerVm::storedBookingCheck(const QString &card, const QJsonObj
 
 void EndServerVm::restoreHeldLines(bool repeated)
 {
+    showCheckedLines();
     const QString card = m_booking.target();
     QJsonObject memo;
     if (!card.isEmpty()) {
@@ -402,6 +411,14 @@ void EndServerVm::restoreHeldLines(bool repeated)
     }
     m_markedFor = held.isEmpty() ? QString() : card;
     newItemList()->resetRows(lines);
+}
+
+// While the booking is checked its lines stay in sight on its card, marked and apart; a repeat the
+// operator confirmed takes them back to send.
+void EndServerVm::showCheckedLines()
+{
+    checkingList()->refreshRows(orv::checkedLines(m_booking, m_booking.target()), orv::EmptyToEmpty::Nothing);
+    setCheckingAmount(checkingList()->getAmount());
 }
 
 void EndServerVm::dropMarkedLines()

@@ -22,9 +22,9 @@
 // it and books the items served on the guest's hand card, then prints the end receipt. The end
 // (`ending`, on the technician) and the booking (`booking`, on the hand card's order) sent without
 // an answer are checked at the server; while the booking is checked its lines are held off the
-// list, and they come back marked whenever their card is on an end page and the server never
-// showed them (also after a restart, and once the check no longer guards). closeSignal() ends the
-// page when a check finds the service over.
+// list (shown apart, marked), and they come back marked whenever their card is on an end page and
+// the server never showed them (also after a restart, and once the check no longer guards).
+// closeSignal() ends the page when a check finds the service over.
 class EndServerVm : public QObject
 {
     Q_OBJECT
@@ -32,9 +32,15 @@ class EndServerVm : public QObject
     ORV_MODEL(ItemTypeModel, typeList)
     ORV_MODEL(ItemModel, itemList)
     ORV_MODEL(NewItemModel, newItemList)
+    // The lines of a booking whose outcome is checked, on its card: shown apart, not editable,
+    // until the check ends.
+    ORV_MODEL(NewItemModel, checkingList)
+    ORV_PROPERTY(double, checkingAmount, setCheckingAmount)
     ORV_PROPERTY(QString, areaId, setAreaId)
     ORV_PROPERTY(QString, areaName, setAreaName)
     ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+    // What a wait of the page is for ("正在下钟并录入手牌0043的项目…"); "" for none.
+    ORV_PROPERTY(QString, busyText, setBusyText)
     ORV_PROPERTY(QString, cardNo, setCardNo)
     ORV_PROPERTY(QString, pushNo, setPushNo)
     ORV_PROPERTY(QString, roomNo, setRoomNo)
@@ -100,6 +106,8 @@ private:
     // the page; another card takes them off. `repeated`: the operator confirmed a repeat of a
     // booking still checked (changed elsewhere), which sends them again.
     void restoreHeldLines(bool repeated = false);
+    // The lines of the booking checked on the card shown, in checkingList while the check runs.
+    void showCheckedLines();
     // Marked lines the booking showed booked after all leave the list.
     void dropMarkedLines();
     // A marked line removed: the held row of a booking that no longer guards follows.

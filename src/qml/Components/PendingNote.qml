@@ -5,14 +5,16 @@ import QtQuick 2.15
 // when the server could not be read at all), or what the effect said
 // ("房间103已开房，开房单未打印"). `watch` is the view model's orv::PendingWatch (`vm.pending`).
 // The note is never cut: where its width is too small it takes more lines, and its height follows.
+// What the effect said reads as a success; a check running or unconfirmed keeps the warning look.
 Text {
     property var watch: null
+    readonly property bool done: !!watch && text !== "" && !watch.checking && !watch.asksFirst
 
     objectName: "pendingNote"
     visible: text !== ""
     textFormat: Text.PlainText
     text: watch ? watch.note : ""
-    color: Theme.warnColor
+    color: done ? Theme.confirmColor : Theme.warnColor
     font.pixelSize: 16
     font.bold: true
     wrapMode: Text.Wrap

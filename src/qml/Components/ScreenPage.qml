@@ -3,14 +3,17 @@ import QtQuick.Controls 2.15 as QQC2
 
 // The frame of a function screen on the main page's stack. It holds the screen's view model and
 // covers the screen while the view model's busy flag is cleared: the overlay takes every touch and
-// shows the busy indicator. The main page's header carries the back control and the operator.
+// shows the busy indicator, with what the screen waits for when it says (`busyText`). The main
+// page's header carries the back control and the operator.
 Item {
     id: page
 
     property QtObject vm: null
     // The view model's busy flag: true while it takes operator actions ("isBtnEnabled" on some).
     property string busyFlag: "isEnabled"
-    readonly property bool busy: vm !== null && vm[busyFlag] === false
+    // What a wait is for ("正在保存手牌0041的消费…"): shown under the indicator; "" for a bare wait.
+    property string busyText: ""
+    readonly property bool busy: (vm !== null && vm[busyFlag] === false) || busyText !== ""
     default property alias content: body.data
     readonly property var stack: QQC2.StackView.view
 
@@ -38,10 +41,38 @@ Item {
             onWheel: wheel.accepted = true
         }
 
-        BusyIndicator {
-            objectName: "busyIndicator"
+        Rectangle {
+            id: busyPanel
+            objectName: "busyPanel"
+            visible: page.busyText !== ""
             anchors.centerIn: parent
+            width: Math.max(indicator.width, busyLabel.width) + 48
+            height: indicator.height + busyLabel.height + 40
+            radius: 8
+            color: Theme.panelColor
+            border.color: Theme.fieldBorderColor
+        }
+
+        BusyIndicator {
+            id: indicator
+            objectName: "busyIndicator"
+            x: (parent.width - width) / 2
+            y: busyPanel.visible ? busyPanel.y + 12 : (parent.height - height) / 2
             running: page.busy
+        }
+
+        PlainText {
+            id: busyLabel
+            objectName: "busyText"
+            visible: busyPanel.visible
+            x: (parent.width - width) / 2
+            y: indicator.y + indicator.height + 8
+            width: Math.min(implicitWidth, parent.width - 80)
+            text: page.busyText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: Theme.titlePixelSize
+            color: Theme.textColor
         }
     }
 }

@@ -13,6 +13,7 @@ ScreenPage {
     id: page
     objectName: "module2Page"
     vm: module2Vm
+    busyText: module2Vm.busyText
 
     property string cardNo: ""
     property bool usedRoomMod: false
@@ -42,7 +43,12 @@ ScreenPage {
             return;
         var loaded = res.isRead ? module2Vm.getOrderInfo(res.cardUid, "", "")
                                 : module2Vm.getOrderInfo("", res.inputText, "");
-        if (loaded && module2Vm.isShowRemark && module2Vm.remark !== "")
+        if (!loaded) {
+            // the card is asked for again: its next tap or swipe loads it (cancel ends the asking)
+            Func.delay15(page, page.showCardDlg);
+            return;
+        }
+        if (module2Vm.isShowRemark && module2Vm.remark !== "")
             showDialog("confirmDlg", { "titleText": "备注", "contentText": module2Vm.remark });
     }
 
@@ -180,9 +186,8 @@ ScreenPage {
                 return;
             deskNo = desk.inputText;
         }
-        MyMessage.openBusyDlgSignal();
+        // the screen's own overlay names the wait
         var saved = module2Vm.save(deskNo);
-        MyMessage.closeBusyDlgSignal();
         if (!saved)
             return;
         typeBar.currentIndex = -1;
@@ -303,17 +308,16 @@ ScreenPage {
         interval: GlobalConfig.initDelyTime
         onTriggered: {
             module2Vm.init(page.cardNo);
-            askTimer.start();
+            // no card given, or the given one did not load: the card is asked for
+            if (page.cardNo === "" || module2Vm.cardNo === "")
+                askTimer.start();
         }
     }
 
     Timer {
         id: askTimer
         interval: 300
-        onTriggered: {
-            if (page.cardNo === "")
-                page.showCardDlg();
-        }
+        onTriggered: page.showCardDlg()
     }
 
     Component.onCompleted: initTimer.start()
@@ -413,6 +417,13 @@ ScreenPage {
             model: module2Vm.newItemList
             delegate: NewLineRow {
                 width: newList.width
+                screen: page
+            }
+            // the lines of a save still checked, below those being entered
+            footer: CheckedLines {
+                width: newList.width
+                model: module2Vm.checkingList
+                amount: module2Vm.checkingAmount
                 screen: page
             }
         }

@@ -4,9 +4,10 @@ import "../../js/Func.js" as Func
 import "../../js/Figures.js" as Figures
 
 // One new line: name (gift mark), department, quantity, price, subtotal, staff; swipe for actions.
+// A line of a save still checked (`checking`) is marked so and takes no touch.
 Item {
     id: row
-    objectName: "newLine_" + index
+    objectName: (checking ? "checkingLine_" : "newLine_") + index
 
     required property int index
     required property string itemName
@@ -18,6 +19,7 @@ Item {
     required property string departName
     required property bool unconfirmed
     property Item screen: null
+    property bool checking: false
     property alias actionsOpen: swipe.open
 
     height: 62
@@ -48,7 +50,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         anchors.bottomMargin: 1
-        color: row.status === 2 ? "#FFF3F0" : "white"
+        color: row.checking ? Theme.panelColor : row.status === 2 ? "#FFF3F0" : "white"
     }
 
     Row {
@@ -86,6 +88,14 @@ Item {
             font.pixelSize: 13
             color: Theme.warnColor
         }
+        // sent in the save being checked now
+        Text {
+            objectName: "checkingMark"
+            visible: row.checking
+            text: "正在核对"
+            font.pixelSize: 13
+            color: Theme.warnColor
+        }
     }
 
     LineColumns {
@@ -100,6 +110,7 @@ Item {
     SwipeActions {
         id: swipe
         anchors.fill: parent
+        enabled: !row.checking
         // A tap on the quantity cell changes the quantity (not on refund lines).
         onTapped: {
             var left = row.width * 0.36;

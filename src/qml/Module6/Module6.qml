@@ -11,6 +11,8 @@ ScreenPage {
 
     property string staffNo: ""
     property string staffId: ""
+    // the end page names its waits
+    busyText: loader.item && loader.item.endVm ? loader.item.endVm.busyText : ""
 
     Module6Vm { id: vm }
 

@@ -16,6 +16,7 @@
 #include "dto/orders/OrderRecords.h"
 #include "dto/system/QtParamsDto.h"
 
+#include <QPointer>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
@@ -27,6 +28,17 @@ using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
 
 namespace {
+
+// A line as a save sent it (and its check holds it).
+new_item_struct sentLine(const QString &itemId, const QString &name, double num, double price)
+{
+    new_item_struct line;
+    line.itemId = itemId;
+    line.itemName = name;
+    line.num = num;
+    line.price = price;
+    return line;
+}
 
 const QString kCardCall = "/bca01/getCardOrderInfo";
 const QString kRoomCall = "/bca01/getHisRoomOrderInfo";
@@ -95,6 +107,7 @@ private slots:
     void saveReadsItsBaseline_data();
     void saveReadsItsBaseline();
     void heldLinesStayWithTheirCard();
+    void checkedLinesShownApart();
 
 private:
     // A view model with card A1 loaded (ordered line O1 of 3) and the item grid I1..I3.
@@ -1217,12 +1230,7 @@ void TestModule2Vm::saveReadsItsBaseline()
 // when their save fails, and are let go when the operator removes them.
 void TestModule2Vm::heldLinesStayWithTheirCard()
 {
-    new_item_struct water;
-    water.itemId = "I2";
-    water.itemName = "矿泉水";
-    water.num = 2;
-    water.price = 5;
-    water.status = LineStatus::Normal;
+    const new_item_struct water = sentLine("I2", "矿泉水", 2, 5);
     orv::StoredCheck held;
     held.operation = "saveOrder";
     held.target = "card:A1";
@@ -1265,6 +1273,47 @@ void TestModule2Vm::heldLinesStayWithTheirCard()
     }
     QVERIFY(orv::keptMemo("saveOrder", "card:A1").isEmpty());
     QVERIFY(orv::storedChecks().isEmpty());
+}
+
+// While a save of card A1 is checked (begun on another screen, or before a restart), A1 shows its
+// lines apart: not among the lines entered, not in their amount; its refund counts against what is
+// left to refund, and a further refund is a line of its own. Another card does not show them; the
+// check ended, A1 does not either.
+void TestModule2Vm::checkedLinesShownApart()
+{
+    const new_item_struct water = sentLine("I2", "矿泉水", 2, 6);
+    new_item_struct refund = sentLine("I1", "可乐", -1, 10);
+    refund.status = LineStatus::Refund;
+    refund.orderId = "O1";
+    m_server.routeApi("GET", kCardCall, cardOrder("A1", {orderLine("O1", "I1", 3)}, 30));
+    const QString target = "card:A1";
+    QPointer<orv::PendingOutcome> check = orv::PendingOutcome::begin(
+        "saveOrder", "消费保存", target, orv::saveOrderCheck(target, orv::heldMemo({water, refund}, {{"O1", 3}})),
+        nullptr);
+    QVERIFY(check);
+
+    auto vm = loadedVm();
+    QCOMPARE(vm->checkingList()->rowCount(), 2);
+    QCOMPARE(vm->checkingAmount(), 2.0);   // 2 × 6 and a refund of 10
+    QCOMPARE(vm->newItemList()->rowCount(), 0);
+    QCOMPARE(vm->checkRefundNum(0), 2.0);
+    vm->refund(0, 2, QString());
+    QCOMPARE(vm->newItemList()->rowCount(), 1);
+    QCOMPARE(vm->newItemList()->rows().at(0).num, -2.0);
+    QCOMPARE(vm->checkingList()->rows().at(1).num, -1.0);
+    QCOMPARE(vm->checkRefundNum(0), 0.0);
+    QCOMPARE(vm->newAmount(), -20.0);
+
+    m_server.routeApi("GET", kCardCall, cardOrder("B2"));
+    QVERIFY(vm->getOrderInfo(QString(), "B2", QString()));
+    QCOMPARE(vm->checkingList()->rowCount(), 0);
+    m_server.routeApi("GET", kCardCall, cardOrder("A1", {orderLine("O1", "I1", 3)}, 30));
+    QVERIFY(vm->getOrderInfo(QString(), "A1", QString()));
+    QCOMPARE(vm->checkingList()->rowCount(), 2);
+    check->dismiss();
+    QCOMPARE(vm->checkingList()->rowCount(), 0);
+    QCOMPARE(vm->checkingAmount(), 0.0);
+    orv::PendingOutcome::clearAll();
 }
 
 QTEST_MAIN(TestModule2Vm)

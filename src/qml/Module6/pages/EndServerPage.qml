@@ -244,7 +244,8 @@ ClockPage {
             clip: true
             model: endVm.itemList
             cellWidth: Math.max(100, width / endVm.itemColumns)
-            cellHeight: cellWidth * 0.45
+            // 0.45 of the width, or as high as a tile's name and price need where that is more
+            cellHeight: Math.max(cellWidth * 0.45, textNeed.height)
             delegate: Rectangle {
                 id: tile
                 required property int index
@@ -260,9 +261,12 @@ ClockPage {
                 radius: 4
                 color: Theme.countTileColor
                 Column {
+                    id: tileText
                     anchors.centerIn: parent
                     PlainText { text: tile.itemName; color: Theme.textColor; font.pixelSize: Theme.buttonPixelSize }
                     PlainText { text: tile.unit + "  ¥" + endPage.money(tile.price); color: Theme.priceColor }
+                    onHeightChanged: textNeed.report(height + 8)
+                    Component.onCompleted: textNeed.report(height + 8)
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -275,6 +279,10 @@ ClockPage {
                         Func.timerOnce(endPage, GlobalConfig.dlgDeplyTime, function () { endPage.tapItem(row, touched); });
                     }
                 }
+            }
+
+            CellNeed {
+                id: textNeed
             }
         }
 
@@ -374,76 +382,51 @@ ClockPage {
             model: endVm.newItemList
             Text {
                 anchors.centerIn: parent
-                visible: lines.count === 0
+                visible: lines.count === 0 && endVm.checkingList.count === 0
                 text: "已选项目"
                 color: Theme.placeholderColor
                 font.pixelSize: Theme.placeholderPixelSize
             }
-            delegate: Item {
-                id: line
-                required property int index
-                required property string itemName
-                required property double num
-                required property double price
-                required property bool unconfirmed
-                required property bool isWeighed
-                property bool open: false
+            delegate: EndLineRow {
                 width: lines.width
-                height: 44
-                Row {
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 6
-                    PlainText { width: 110; text: line.itemName; elide: Text.ElideRight; color: Theme.textColor }
-                    TextButton { objectName: "lessKey"; width: 36; height: 32; text: "-"; onClicked: endVm.subNum(line.index, 1) }
-                    PlainText {
-                        objectName: "lineQty"
-                        width: 50
-                        text: Figures.qty(line.num)
-                        horizontalAlignment: Text.AlignHCenter
-                        color: Theme.textColor
-                        // a weighed line's weight is typed: a tap opens the number dialog a step later
-                        MouseArea {
-                            anchors.fill: parent
-                            anchors.topMargin: -10
-                            anchors.bottomMargin: -10
-                            enabled: line.isWeighed
-                            onClicked: {
-                                var at = line.index;
-                                Func.delay15(endPage, function () {
-                                    var typed = endPage.askWeight();
-                                    if (typed !== null)
-                                        endVm.changeNum(at, typed);
-                                });
-                            }
-                        }
-                    }
-                    TextButton { objectName: "moreKey"; width: 36; height: 32; text: "+"; onClicked: endVm.addNum(line.index, 1) }
-                    PlainText { objectName: "lineAmount"; text: endPage.money(Figures.lineMoney(line.num, line.price)); color: Theme.priceColor }
-                    // sent before in a booking the server never confirmed
+                page: endPage
+            }
+            // the lines of a booking still checked, below those being chosen; laid out by hand (no
+            // positioner), so the strip and the lines never share a place while they come and go
+            footer: Item {
+                id: checkedLines
+                objectName: "checkedLines"
+                readonly property real rowHeight: 56   // a marked line's (EndLineRow.markedHeight)
+                width: lines.width
+                height: checkingStrip.height + checkedRows.count * rowHeight
+                Rectangle {
+                    id: checkingStrip
+                    visible: checkedRows.count > 0
+                    width: parent.width
+                    height: visible ? checkingSum.height + 12 : 0
+                    color: Theme.inputBoxColor
                     Text {
-                        objectName: "unconfirmedMark"
-                        visible: line.unconfirmed
-                        text: "服务器未确认"
-                        font.pixelSize: 13
+                        id: checkingSum
+                        objectName: "checkingSum"
+                        x: 8
+                        y: 6
+                        width: parent.width - 16
+                        wrapMode: Text.Wrap
+                        text: "正在核对 ¥" + endPage.money(endVm.checkingAmount)
+                        font.pixelSize: 14
+                        font.bold: true
                         color: Theme.warnColor
                     }
                 }
-                MouseArea {
-                    anchors.right: parent.right
-                    width: 60
-                    height: parent.height
-                    property real pressX: 0
-                    onPressed: pressX = mouse.x
-                    onReleased: if (pressX - mouse.x > 10) line.open = true
-                }
-                TextButton {
-                    anchors.right: parent.right
-                    width: 70
-                    height: parent.height
-                    visible: line.open
-                    text: "删除"
-                    buttonColor: Theme.priceColor
-                    onClicked: endVm.deleteNewItem(line.index)
+                Repeater {
+                    id: checkedRows
+                    model: endVm.checkingList
+                    delegate: EndLineRow {
+                        y: checkingStrip.height + index * checkedLines.rowHeight
+                        width: lines.width
+                        page: endPage
+                        checking: true
+                    }
                 }
             }
         }
