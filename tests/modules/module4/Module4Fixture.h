@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QPair>
 #include <QStringList>
+#include <QtTest>
 
 #include <initializer_list>
 #include <memory>
@@ -169,6 +170,19 @@ inline QPair<QString, QString> judged(QJsonObject memo, const QString &before, c
         memo = restored.memoNow();
     }
     return said;
+}
+
+// A row of a judges' table, columns "memo" (QJsonObject), "before", "reads" and "seen": what the
+// judge and the rebuilt check said of the reads (judged) is what the row expects.
+inline void compareJudgedRow()
+{
+    QFETCH(QJsonObject, memo);
+    QFETCH(QString, before);
+    QFETCH(QString, reads);
+    QFETCH(QString, seen);
+    const QPair<QString, QString> said = judged(memo, before, reads);
+    QCOMPARE(said.first, seen);
+    QCOMPARE(said.second, seen);
 }
 
 } // namespace m4test

@@ -407,13 +407,7 @@ void TestModule4Vm::callJudges_data()
 
 void TestModule4Vm::callJudges()
 {
-    QFETCH(QJsonObject, memo);
-    QFETCH(QString, before);
-    QFETCH(QString, reads);
-    QFETCH(QString, seen);
-    const QPair<QString, QString> said = m4test::judged(memo, before, reads);
-    QCOMPARE(said.first, seen);
-    QCOMPARE(said.second, seen);
+    m4test::compareJudgedRow();
 }
 
 // The only entry cancelled without an answer: lists read with no entry show it gone, but an empty

@@ -559,13 +559,7 @@ void TestModule9Vm::deskJudges_data()
 
 void TestModule9Vm::deskJudges()
 {
-    QFETCH(QJsonObject, memo);
-    QFETCH(QString, before);
-    QFETCH(QString, reads);
-    QFETCH(QString, seen);
-    const QPair<QString, QString> said = m4test::judged(memo, before, reads);
-    QCOMPARE(said.first, seen);
-    QCOMPARE(said.second, seen);
+    m4test::compareJudgedRow();
 }
 
 void TestModule9Vm::addQueneStaffRules_data()
