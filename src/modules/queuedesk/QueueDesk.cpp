@@ -294,6 +294,9 @@ QueueEffect gone(const QueueState &before, const QString &orderId)
             return Seen::Unread;
         if (now.find(orderId))
             return Seen::NoEffect;
+        // gone into a room or removed: only the technicians tell
+        if (now.staffCards.isEmpty() && !before.staffCards.isEmpty())
+            return Seen::Unread;
         for (const QString &c : newlyCarried(before, now)) {
             if (sameCard(card, c))
                 return Seen::Elsewhere;   // called into a room, not removed

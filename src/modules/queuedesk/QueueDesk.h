@@ -171,8 +171,9 @@ QueueEffect calledAgain(const QString &orderId, const Baseline &base);
 // it is there.
 QueueEffect moved(const QString &orderId, int type, const Baseline &base);
 // The entry is gone (a read without any entry while `before` held others is no read of the lists;
-// on the RuvaZ5 desk, gone into a room with a technician was a call made elsewhere), or it is in
-// the list `list` (gone from the lists: changed elsewhere).
+// on the RuvaZ5 desk, gone into a room with a technician was a call made elsewhere, and a read that
+// lists no technicians cannot tell), or it is in the list `list` (gone from the lists: changed
+// elsewhere).
 QueueEffect gone(const QueueState &before, const QString &orderId);
 QueueEffect inList(const QString &orderId, int list);
 // Exactly one entry of the card that was not there before: in the list `list` (or passed since) with

@@ -545,6 +545,7 @@ void TestModule9Vm::deskJudges_data()
     QTest::newRow("删: gone") << cancel << "E1:0 E2:0 T805:" << "E2:0 T805:" << "E";
     QTest::newRow("删: called into a room") << cancel << "E1:0 E2:0 T805:" << "E2:0 T805:CE1" << "X";
     QTest::newRow("删: every entry gone") << cancel << "E1:0 E2:0 T805:" << "T805:" << "U";
+    QTest::newRow("删: lists without the technicians") << cancel << "E1:0 E2:0 T805:" << "E2:0" << "U";
     const QJsonObject cross = orv::queue::effect("inList", "E1", {{"list", orv::queue::Passed}});
     QTest::newRow("过: passed") << cross << "E1:0 E2:0" << "E1:1x E2:0" << "E";
     QTest::newRow("过: gone") << cross << "E1:0 E2:0" << "E2:0" << "X";
