@@ -140,6 +140,7 @@ private slots:
     void loneEntryCancelReadEmpty();
     void addWithoutTechnicians();
     void lateCallAfterNewLogin();
+    void reopenedDeskShowsItsCheck_data();
     void reopenedDeskShowsItsCheck();
     void callSeenWhereItLands_data();
     void callSeenWhereItLands();
@@ -1122,23 +1123,34 @@ void TestPendingDesks::lateCallAfterNewLogin()
     QCOMPARE(m_fx->applied(call), 1);
 }
 
-// 删 on guest 0020 gets no answer and the venue drops it. The desk left while the check runs and
-// opened again shows its note at once, before any touch; left again once the server did not
+// 删 on a waiting guest gets no answer and the venue drops it. The desk left while the check runs
+// and opened again shows its note at once, before any touch; left again once the server did not
 // confirm it, the desk opened once more says so at once. Nothing was sent again.
+void TestPendingDesks::reopenedDeskShowsItsCheck_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<int>("waiting");
+    QTest::newRow("bath desk") << "HELP_BASH_WAIT" << "/baa01/cancelBathQueue" << "0020" << 4;
+    QTest::newRow("RuvaZ5 desk") << "CALL_V5_QUEUE" << "/baa01/cancelRuvaZ5Queue" << "0030" << 2;
+}
+
 void TestPendingDesks::reopenedDeskShowsItsCheck()
 {
-    const QString call = QStringLiteral("/baa01/cancelBathQueue");
-    const auto openDesk = [this] {
-        return m_fx->open(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"),
-                          [this](QQuickItem *s) { m_script->installOn(s); });
+    QFETCH(QString, function);
+    QFETCH(QString, call);
+    QFETCH(QString, card);
+    QFETCH(int, waiting);
+    const auto openDesk = [this, function] {
+        return m_fx->open(function, QStringLiteral("0001"), [this](QQuickItem *s) { m_script->installOn(s); });
     };
     QQuickItem *screen = openDesk();
     QQuickItem *normal = shown(screen, QStringLiteral("normalList"));
-    QVERIFY2(waitFor("the waiting guests", [&] { return countOf(normal) == 4; }), lastWait());
+    QVERIFY2(waitFor("the waiting guests", [&] { return countOf(normal) == waiting; }), lastWait());
     m_script->expectDialog(QStringLiteral("confirmDlg"), true);
     m_fx->neverApply(call);
-    QQuickItem *remove = orvtest::shownButton(orvtest::viewRow(normal, "cardNo", QStringLiteral("0020")),
-                                              QStringLiteral("删"));
+    QQuickItem *remove = orvtest::shownButton(orvtest::viewRow(normal, "cardNo", card), QStringLiteral("删"));
     QVERIFY(remove);
     m_fx->tap(remove);
     QVERIFY2(waitFor(

@@ -36,23 +36,6 @@ QString cardOfUid(const QString &uid)
     return res && res->code() == orv::ResultCode::Ok && res->data() ? res->data()->cardNo() : QString();
 }
 
-// A desk opened while a check of its queue (or of one of its guests) lives: the watch of that
-// operation shows it at once, a running one before one that has ended.
-void followLiveCheck(orv::PendingWatch &watch, const QString &queue)
-{
-    const orv::PendingOutcome *shown = nullptr;
-    for (const orv::PendingOutcome *check : orv::PendingOutcome::all()) {
-        if (check->operation() != watch.operation()
-            || (check->target() != queue && !check->target().startsWith(queue + QLatin1Char(':'))))
-            continue;
-        if (!shown || (shown->state() == orv::PendingOutcome::Unconfirmed
-                       && check->state() != orv::PendingOutcome::Unconfirmed))
-            shown = check;
-    }
-    if (shown)
-        watch.setTarget(shown->target());
-}
-
 }   // namespace
 
 Module4Vm::Module4Vm(QObject *parent)
@@ -67,8 +50,7 @@ Module4Vm::Module4Vm(QObject *parent)
     if (config->qtParams() && config->qtParams()->is_sort_v4_no_prior() == 1)
         setIsHeigh(false);
     cards().listen(config->isHandCardDevice == 1 ? orv::CardListening::Hand : orv::CardListening::Staff);
-    for (orv::PendingWatch *watch : {calling(), callingGuest(), sorting(), passing(), removing(), finishing(), adding()})
-        followLiveCheck(*watch, queueTarget());
+    followLiveChecks({calling(), callingGuest(), sorting(), passing(), removing(), finishing(), adding()});
 }
 
 void Module4Vm::readingExec(QString number)

@@ -45,6 +45,7 @@ Module9Vm::Module9Vm(QObject *parent)
     // This screen reads the reader setting when it opens, not the start-up copy.
     cards().listen(keys::isSet(main->getSqlData(keys::kHandCardDevice)) ? orv::CardListening::Hand
                                                                          : orv::CardListening::Staff);
+    followLiveChecks({calling(), callingGuest(), sorting(), passing(), removing()});
 }
 
 void Module9Vm::readingExec(QString number)

@@ -99,6 +99,24 @@ QString QueueDeskVm::entryName(const QString &orderId) const
     return e ? QStringLiteral("手牌%1").arg(e->cardNo) : queueLabel();
 }
 
+void QueueDeskVm::followLiveChecks(std::initializer_list<orv::PendingWatch *> watches) const
+{
+    const QString queue = queueTarget();
+    for (orv::PendingWatch *watch : watches) {
+        const orv::PendingOutcome *shown = nullptr;
+        for (const orv::PendingOutcome *check : orv::PendingOutcome::all()) {
+            if (check->operation() != watch->operation()
+                || (check->target() != queue && !check->target().startsWith(queue + QLatin1Char(':'))))
+                continue;
+            if (!shown || (shown->state() == orv::PendingOutcome::Unconfirmed
+                           && check->state() != orv::PendingOutcome::Unconfirmed))
+                shown = check;
+        }
+        if (shown)
+            watch->setTarget(shown->target());
+    }
+}
+
 QString QueueDeskVm::guestOf(const QString &orderId) const
 {
     const orv::queue::QueueState shown = shownLists();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class ApiRes;
@@ -89,6 +90,9 @@ protected:
     // card the screen shows for the entry (the entry's id when it shows none).
     QString queueTarget() const { return posNo(); }
     QString guestOf(const QString &orderId) const;
+    // A desk opened while a check of its queue (or of one of its guests) lives: each watch shows its
+    // operation's check at once, before any touch, a running one before one that has ended.
+    void followLiveChecks(std::initializer_list<orv::PendingWatch *> watches) const;
     virtual QString queueLabel() const = 0;
     // The lists as the checks read them from the server without a word (they outlive the view
     // model); each check judges the desk's own loads of them too.
