@@ -8,6 +8,7 @@
 #include "net/BackgroundCalls.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
+#include "net/ReadMade.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -33,6 +34,8 @@ namespace {
 NetServer::ClockSource s_clock;
 NetServer::NonceSource s_nonce;
 std::atomic<int> s_postsWaiting{0};   // POSTs whose attempt waits for its reply
+std::atomic<quint64> s_callsSent{0};  // calls numbered in the order they went out
+orv::ReadObserver s_readObserver;
 
 qint64 nowMs()
 {
@@ -621,8 +624,14 @@ void NetServer::slotReceiveAsync(QNetworkReply *) {}
 
 ApiRes *NetServer::send(BaseRequest &request, MakeResult make, FillResult fill)
 {
+    const quint64 seq = ++s_callsSent;
+    // what the caller sent, before an authorisation adds its member
+    const QJsonObject sentData = request.data;
     try {
-        return sendAttempts(request, make, fill);
+        ApiRes *result = sendAttempts(request, make, fill);
+        if (s_readObserver && result->code() == orv::ResultCode::Ok)
+            s_readObserver(orv::ReadMade{request.method, request.path, sentData, seq, result});
+        return result;
     } catch (const QException &e) {
         if (request.method == Post)
             GlobalConfig::getInstance()->setPostNonce(getUuid());
@@ -829,3 +838,13 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
 }
 
 } // namespace NetWorkUtls
+
+void orv::setReadObserver(ReadObserver observer)
+{
+    NetWorkUtls::s_readObserver = std::move(observer);
+}
+
+quint64 orv::callsSent()
+{
+    return NetWorkUtls::s_callsSent;
+}

@@ -50,7 +50,7 @@ orv::Outcome hoursCheck(const QString &room, const QJsonObject &memo)
     return orv::Outcome(QStringLiteral("房间%1").arg(room))
         .probedBy(
             orv::probe(&Bba01Service::getRoomDetailNew1, {{QStringLiteral("roomNo"), room}},
-                       [expected](GetRoomDetailNew &r) { return r.data() && r.data()->hours() == expected; }))
+                       [expected](const GetRoomDetailNew &r) { return r.data() && r.data()->hours() == expected; }))
         .doneSays(QStringLiteral("房间%1已加时").arg(room), QStringLiteral("加时单未打印"))
         .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")));
 }
@@ -61,12 +61,12 @@ orv::Outcome countCheck(const QString &room, const QJsonObject &memo)
 {
     const orv::CountAdded judge(memo.value(QStringLiteral("before")).toInt(), memo.value(QStringLiteral("added")).toInt());
     return orv::Outcome(QStringLiteral("房间%1").arg(room))
-        .probedBy([room, judge] {
-            orv::ResultPtr<GetRoomDetailNew> res(Bba01Service::getInstance()->getRoomDetailNew1({{"roomNo", room}}));
-            if (!res || res->code() != orv::ResultCode::Ok || !res->data() || res->data()->roomNo() != room)
-                return orv::Seen::Unread;
-            return judge(res->data()->hours());
-        })
+        .probedBy(orv::probe(&Bba01Service::getRoomDetailNew1, {{"roomNo", room}},
+                             [room, judge](const GetRoomDetailNew &res) {
+                                 if (!res.data() || res.data()->roomNo() != room)
+                                     return orv::Seen::Unread;
+                                 return judge(res.data()->hours());
+                             }))
         .doneSays(QStringLiteral("房间%1已加时").arg(room))
         .elsewhereSays(kElsewhere)
         .restorable(QStringLiteral("countHours"), memo)
@@ -112,6 +112,8 @@ public:
                                            .whenChangedElsewhere([this] { ++elsewhere; });
                 if (scripted)
                     outcome.probedBy(scripted);
+                if (kind == kKeptKind)
+                    outcome.keptWhenEnded();
                 return outcome;
             });
         if (prepare)
@@ -255,10 +257,24 @@ private slots:
     void verdictDuringTheQuestion();
     void betweenTheAnswerAndTheSend_data();
     void betweenTheAnswerAndTheSend();
+    void readsMadeElsewhere_data();
+    void readsMadeElsewhere();
+    void baselineReadSeesTheEffect();
+    void lastReadDecides_data();
+    void lastReadDecides();
+    void olderReadNeverRebases();
+    void slowReadsUntilSeenOrADay_data();
+    void slowReadsUntilSeenOrADay();
 
 private:
     int sends() const { return m_server.requestCount(FakeCloudServer::api(kSend)); }
     int reads() const { return m_server.requestCount(FakeCloudServer::api(kRead)); }
+    // A read of room `query` made by a screen, not by a check.
+    static bool screenReads(const QJsonObject &query)
+    {
+        const orv::ResultPtr<GetRoomDetailNew> res(Bba01Service::getInstance()->getRoomDetailNew1(query));
+        return res && res->code() == orv::ResultCode::Ok;
+    }
     // The operation on `room` runs into the time limit.
     void stallSend() { m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "0"}}).delayed(1500)); }
     // Sends 301's add without an answer, its probes as `script` says, and waits for the state
@@ -331,7 +347,7 @@ void TestPendingOutcome::effectSeenOnALaterProbe()
     QCOMPARE(sends(), 2);
 
     orvtest::ScriptedToasts toasts;
-    toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
+    toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "success");
     QTRY_COMPARE(vm.effects, 1);
     QCOMPARE(reads(), 3);
     QCOMPARE(done.count(), 1);
@@ -493,7 +509,7 @@ void TestPendingOutcome::probeTable()
     QFETCH(int, seen);
     m_server.routeApi("GET", kRead, FakeReply::json(reply));
     const orv::Probe probe = orv::probe(&Bba01Service::getRoomDetailNew1, {{QStringLiteral("roomNo"), "301"}},
-                                        [](GetRoomDetailNew &r) { return r.data() && r.data()->hours() == 3; });
+                                        [](const GetRoomDetailNew &r) { return r.data() && r.data()->hours() == 3; });
     QCOMPARE(int(probe()), seen);
     QCOMPARE(m_server.requests(FakeCloudServer::api(kRead)).value(0).jsonData().value("roomNo").toString(),
              QStringLiteral("301"));
@@ -562,7 +578,7 @@ void TestPendingOutcome::restoredAfterRestart()
         QCOMPARE(sends(), 1);
         QTRY_VERIFY(reads() > readsBefore);
         orvtest::ScriptedToasts toasts;
-        toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
+        toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "success");
         m_server.routeApi("GET", kRead, hours(3));
         QTRY_COMPARE(done.count(), 1);
         QVERIFY(toasts.done());
@@ -778,7 +794,7 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
     QVERIFY2(script.done(), qPrintable(script.report()));
     QCOMPARE(sends(), 1);
     if (ends == QLatin1String("done")) {
-        toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
+        toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "success");
         QTRY_COMPARE(vm.effects, 1);
         QVERIFY(toasts.done());
     } else {
@@ -792,7 +808,7 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
         QCOMPARE(orv::PendingOutcome::runningCount(), 0);
         QCOMPARE(orv::PendingOutcome::unconfirmedCount(), 1);
         if (ends == QLatin1String("done late")) {
-            toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "error");
+            toasts.expect(QStringLiteral("房间301已加时，加时单未打印"), "success");
             QTRY_COMPARE(vm.effects, 1);
             QVERIFY(toasts.done());
         } else {
@@ -816,17 +832,20 @@ void TestPendingOutcome::unreadReadsAgain_data()
 {
     QTest::addColumn<int>("hoursBack");   // what the read finds when the server answers again
     QTest::addColumn<QString>("says");
-    QTest::newRow("the effect") << 3 << QStringLiteral("房间301已加时，加时单未打印");
-    QTest::newRow("read, not there") << 2 << QStringLiteral("房间加时（房间301）：服务器未确认该操作");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("the effect") << 3 << QStringLiteral("房间301已加时，加时单未打印") << "success";
+    QTest::newRow("read, not there") << 2 << QStringLiteral("房间加时（房间301）：服务器未确认该操作") << "error";
 }
 
 // No probe could read the target: after the unread verdict the check reads again at a slow pace
 // while the program runs and settles with the usual texts once a read succeeds. Unread counts as
-// not confirmed, not as running.
+// not confirmed, not as running. Settled unconfirmed it still reads, and its note follows the last
+// read: the reads failing again make it unread again.
 void TestPendingOutcome::unreadReadsAgain()
 {
     QFETCH(int, hoursBack);
     QFETCH(QString, says);
+    QFETCH(QString, kind);
     orv::PendingOutcome::setSlowPace(300);
     stallSend();
     m_server.routeApi("GET", kRead, FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}}));
@@ -841,7 +860,7 @@ void TestPendingOutcome::unreadReadsAgain()
     QTRY_VERIFY(reads() >= readsAtVerdict + 2);   // still unread: it keeps trying
     QCOMPARE(vm.pending()->note(), orv::pending::kUnread);
     orvtest::ScriptedToasts toasts;
-    toasts.expect(says, "error");
+    toasts.expect(says, kind);
     m_server.routeApi("GET", kRead, hours(hoursBack));   // the server is back
     QTRY_VERIFY(toasts.done());
     if (hoursBack == 3) {
@@ -852,8 +871,12 @@ void TestPendingOutcome::unreadReadsAgain()
     QCOMPARE(vm.pending()->note(), orv::pending::kUnconfirmed);
     QCOMPARE(storedState(), QStringLiteral("unconfirmed"));
     const int readsSettled = reads();
-    QTest::qWait(700);
-    QCOMPARE(reads(), readsSettled);   // read: no more tries
+    QTRY_VERIFY(reads() > readsSettled);   // it has not seen its effect: it reads on
+    QCOMPARE(vm.pending()->note(), orv::pending::kUnconfirmed);
+    m_server.routeApi("GET", kRead, FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}}));
+    QTRY_COMPARE(vm.pending()->note(), orv::pending::kUnread);
+    QCOMPARE(storedState(), QStringLiteral("unread"));
+    QVERIFY(vm.pending()->unconfirmed());   // still guarded
 }
 
 void TestPendingOutcome::quitQuestion_data()
@@ -923,28 +946,25 @@ void TestPendingOutcome::restoredInItsState_data()
     QTest::addColumn<QString>("stored");   // the state the row was stored in
     QTest::addColumn<int>("state");        // the check's after the restart
     QTest::addColumn<QString>("note");
-    QTest::addColumn<bool>("readsAgain");  // it reads the room again
     const QString elsewhere = QStringLiteral("房间301已被其他操作改变，请核对后再操作");
-    QTest::newRow("checking") << "checking" << int(orv::PendingOutcome::Checking) << orv::pending::kChecking << true;
-    QTest::newRow("changed elsewhere, probing") << "elsewhere" << int(orv::PendingOutcome::Elsewhere) << elsewhere
-                                                << true;
-    QTest::newRow("unconfirmed stays unconfirmed")
-        << "unconfirmed" << int(orv::PendingOutcome::Unconfirmed) << orv::pending::kUnconfirmed << false;
+    QTest::newRow("checking") << "checking" << int(orv::PendingOutcome::Checking) << orv::pending::kChecking;
+    QTest::newRow("changed elsewhere, probing") << "elsewhere" << int(orv::PendingOutcome::Elsewhere) << elsewhere;
+    QTest::newRow("unconfirmed stays unconfirmed, reads slowly")
+        << "unconfirmed" << int(orv::PendingOutcome::Unconfirmed) << orv::pending::kUnconfirmed;
     QTest::newRow("unread stays unread, reads slowly")
-        << "unread" << int(orv::PendingOutcome::Unconfirmed) << orv::pending::kUnread << true;
+        << "unread" << int(orv::PendingOutcome::Unconfirmed) << orv::pending::kUnread;
     QTest::newRow("changed elsewhere by its end stays so, reads slowly")
-        << "elsewhereUnconfirmed" << int(orv::PendingOutcome::Unconfirmed) << elsewhere << true;
+        << "elsewhereUnconfirmed" << int(orv::PendingOutcome::Unconfirmed) << elsewhere;
 }
 
 // A restart brings each stored check back in the state it was stored in: one still running checks
-// again, an unconfirmed one guards without reading, an unread one or one changed elsewhere by its
-// end reads again at the slow pace. Each guards the same send.
+// again, one the server did not confirm (unconfirmed, unread, changed elsewhere by its end) reads
+// again at the slow pace. Each guards the same send.
 void TestPendingOutcome::restoredInItsState()
 {
     QFETCH(QString, stored);
     QFETCH(int, state);
     QFETCH(QString, note);
-    QFETCH(bool, readsAgain);
     orv::PendingOutcome::setSchedule({0, 60000});
     orv::PendingOutcome::setSlowPace(150);
     stallSend();
@@ -965,12 +985,7 @@ void TestPendingOutcome::restoredInItsState()
     QCOMPARE(int(check->state()), state);
     QCOMPARE(check->stateNote(), note);
     QCOMPARE(storedState(), stored);
-    if (readsAgain) {
-        QTRY_VERIFY(reads() > readsBefore);
-    } else {
-        QTest::qWait(400);
-        QCOMPARE(reads(), readsBefore);
-    }
+    QTRY_VERIFY(reads() > readsBefore);
     RoomVm again;
     orvtest::DialogScript script;
     script.answerConfirmsOf(MainClass::getInstance());
@@ -1234,6 +1249,208 @@ void TestPendingOutcome::betweenTheAnswerAndTheSend()
     }
     if (sent)
         QVERIFY(orv::storedChecks().isEmpty());   // the repeat's answer ended its own row
+}
+
+void TestPendingOutcome::readsMadeElsewhere_data()
+{
+    QTest::addColumn<QString>("state");       // the check's when the screen reads
+    QTest::addColumn<QJsonObject>("query");   // what the screen's read asks
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("judged");         // the check takes it: done
+    const QByteArray three = R"({"code":"0","data":{"roomNo":"301","hours":3}})";
+    const QJsonObject room{{"roomNo", "301"}};
+    QTest::newRow("checking, the same read") << "checking" << room << three << true;
+    QTest::newRow("unconfirmed, the same read") << "unconfirmed" << room << three << true;
+    QTest::newRow("the same read asking more") << "checking" << QJsonObject{{"roomNo", "301"}, {"lockMode", 1}}
+                                               << three << true;
+    QTest::newRow("another room's read") << "checking" << QJsonObject{{"roomNo", "302"}} << three << false;
+    QTest::newRow("a failed read") << "checking" << room << QByteArray(R"({"code":"500","data":{"hours":3}})")
+                                   << false;
+    QTest::newRow("a spoiled read") << "unconfirmed" << room << QByteArray(R"({"code":"0"})") << false;
+}
+
+// A read is a read wherever it is made: a screen's own read of the room, outside the check, is
+// judged by it. Seen, the check is done at once (a road that read sends nothing), but nothing is
+// said or called back from inside the call that read: only once control is back in the event loop.
+// A read of another room, a failure or a spoiled read tells it nothing.
+void TestPendingOutcome::readsMadeElsewhere()
+{
+    QFETCH(QString, state);
+    QFETCH(QJsonObject, query);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, judged);
+    orv::PendingOutcome::setSchedule(state == QLatin1String("checking") ? QVector<int>{0, 60000} : QVector<int>{0});
+    stallSend();
+    m_server.routeApi("GET", kRead, hours(2));
+    RoomVm vm;
+    QVERIFY(!vm.send("301", 3));
+    QTRY_COMPARE(reads(), 1);
+    const QPointer<orv::PendingOutcome> check = orv::PendingOutcome::find("addTime", "301");
+    if (state == QLatin1String("unconfirmed"))
+        QTRY_COMPARE(vm.unconfirmed, 1);   // said
+    QCOMPARE(int(check->state()), int(state == QLatin1String("checking") ? orv::PendingOutcome::Checking
+                                                                         : orv::PendingOutcome::Unconfirmed));
+    QSignalSpy done(vm.pending(), &orv::PendingWatch::done);
+    orvtest::ToastSpy toasts;
+    m_server.routeApi("GET", kRead, FakeReply::json(reply));
+    int stateInside = -1;
+    int toldInside = -1;
+    QVERIFY(runInLoop([&] {
+        QCOMPARE(screenReads(query), reply.contains("\"code\":\"0\""));
+        stateInside = check ? int(check->state()) : -1;
+        toldInside = done.count() + vm.effects + toasts.texts().size();
+    }));
+    if (!judged) {
+        QTest::qWait(50);
+        QVERIFY(check && check->state() != orv::PendingOutcome::Done);
+        QCOMPARE(vm.effects, 0);
+        return;
+    }
+    QCOMPARE(stateInside, int(orv::PendingOutcome::Done));
+    QCOMPARE(toldInside, 0);
+    QTRY_COMPARE(done.count(), 1);
+    QCOMPARE(vm.effects, 1);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("房间301已加时，加时单未打印")});
+    QVERIFY(!orv::PendingOutcome::find("addTime", "301"));
+    QVERIFY(orv::storedChecks().isEmpty());
+}
+
+// The road's own read before a repeat is a read of the check's target: after the operator's "yes"
+// it finds the first call's effect, so nothing is sent and the done text is said.
+void TestPendingOutcome::baselineReadSeesTheEffect()
+{
+    orv::PendingOutcome::setSchedule({0});
+    stallSend();
+    m_server.routeApi("GET", kRead, FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}}));
+    RoomVm vm;
+    QVERIFY(!vm.send("301", 3));
+    QTRY_VERIFY(vm.pending()->unconfirmed());
+    QCOMPARE(vm.pending()->note(), orv::pending::kUnread);
+    m_server.routeApi("GET", kRead, hours(3));   // the first call landed
+    vm.prepare = [] { return screenReads({{"roomNo", "301"}}); };
+    HeldQuestion question;
+    question.answers = {1};
+    m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "0"}}));
+    orvtest::ToastSpy toasts;
+    bool result = true;
+    QVERIFY(runInLoop([&] { result = vm.send("301", 3); }));
+    QVERIFY(!result);
+    QCOMPARE(vm.prepared, 1);
+    QCOMPARE(sends(), 1);
+    QTRY_COMPARE(vm.effects, 1);
+    QVERIFY2(toasts.texts().contains(QStringLiteral("房间301已加时，加时单未打印")), qPrintable(toasts.texts().join('|')));
+    QVERIFY(orv::storedChecks().isEmpty());
+}
+
+void TestPendingOutcome::lastReadDecides_data()
+{
+    QTest::addColumn<bool>("screenFirst");   // the screen's read goes out before the check's last
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("a read that went out later answers while the last probe's fails")
+        << false << orv::pending::kUnconfirmed;
+    QTest::newRow("a read that went out earlier answers after the last probe failed") << true << orv::pending::kUnread;
+}
+
+// The verdict comes from the last read by when its request went out, not by when it answered: the
+// check's last probe fails while a screen reads the room. A read that went out after the probe's
+// answers first and counts; one that went out before it says nothing once the probe has failed.
+void TestPendingOutcome::lastReadDecides()
+{
+    QFETCH(bool, screenFirst);
+    QFETCH(QString, verdict);
+    const QString room = QStringLiteral("301");
+    orv::PendingOutcome::setSchedule({screenFirst ? 100 : 0});
+    orv::PendingOutcome::setSlowPace(60000);
+    RoomVm vm;
+    vm.pending()->setTarget(room);
+    const FakeReply busy = FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}});
+    if (screenFirst) {
+        m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2).delayed(300));
+        m_server.enqueue("GET", FakeCloudServer::api(kRead), busy);
+    } else {
+        m_server.enqueue("GET", FakeCloudServer::api(kRead), FakeReply(busy).delayed(300));
+        m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2));
+    }
+    bool read = false;
+    QVERIFY(runInLoop([&] {
+        orv::PendingOutcome::begin("addTime", "房间加时", room, hoursCheck(room, {{"expected", 3}}), &vm);
+        QTimer::singleShot(screenFirst ? 0 : 80, [&] { read = screenReads({{"roomNo", room}}); });
+    }));
+    QTRY_VERIFY(read);
+    QTRY_VERIFY(vm.pending()->unconfirmed());
+    QTest::qWait(50);
+    QCOMPARE(reads(), 2);
+    QCOMPARE(vm.pending()->note(), verdict);
+    QCOMPARE(storedState(), verdict == orv::pending::kUnread ? QStringLiteral("unread") : QStringLiteral("unconfirmed"));
+}
+
+// A count-judged add (2 hours, 1 added): the check's probe goes out first and reads 7 slowly; a
+// screen's read that went out after it reads 4 first, another desk's change, and the baseline moves
+// to 4. The probe's older 7 never moves it back: the own add landing later (5) is seen as done.
+void TestPendingOutcome::olderReadNeverRebases()
+{
+    orv::PendingOutcome::setSchedule({0, 60000});
+    RoomVm vm;
+    vm.pending()->setTarget("301");
+    m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(7).delayed(300));
+    m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(4));
+    bool read = false;
+    QVERIFY(runInLoop([&] {
+        orv::PendingOutcome::begin("addTime", "房间加时", "301", countCheck("301", {{"before", 2}, {"added", 1}}), &vm);
+        QTimer::singleShot(80, [&] { read = screenReads({{"roomNo", "301"}}); });
+    }));
+    QTRY_VERIFY(read);
+    QTRY_COMPARE(reads(), 2);
+    QTest::qWait(400);   // the probe's own answer is in
+    QCOMPARE(storedState(), QStringLiteral("elsewhere"));
+    QCOMPARE(orv::storedChecks().value(0).memo.value("before").toInt(), 4);
+    QCOMPARE(orv::PendingOutcome::find("addTime", "301")->elsewhereSeen(), 1);
+    m_server.routeApi("GET", kRead, hours(5));
+    QVERIFY(orv::PendingOutcome::find("addTime", "301")->probeNow());
+    QTRY_VERIFY(!orv::PendingOutcome::find("addTime", "301"));
+    QCOMPARE(vm.pending()->note(), QStringLiteral("房间301已加时"));
+}
+
+void TestPendingOutcome::slowReadsUntilSeenOrADay_data()
+{
+    QTest::addColumn<QString>("then");   // "effect": the call lands later; "day": a day passes
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("stored");   // the row afterwards
+    QTest::newRow("read, not there, then it lands") << "effect" << kKind << "";
+    QTest::newRow("a day passes") << "day" << kKind << "";
+    QTest::newRow("a day passes, memo kept") << "day" << kKeptKind << "held";
+}
+
+// A plain unconfirmed check (its last read found no effect) reads on at the slow pace: its call
+// landing later is seen and said. A day after its call it stops guarding while the program runs.
+void TestPendingOutcome::slowReadsUntilSeenOrADay()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, kind);
+    QFETCH(QString, stored);
+    orv::PendingOutcome::setSchedule({0});
+    orv::PendingOutcome::setSlowPace(150);
+    stallSend();
+    m_server.routeApi("GET", kRead, hours(2));
+    RoomVm vm;
+    vm.kind = kind;
+    QVERIFY(!vm.send("301", 3));
+    QTRY_VERIFY(vm.pending()->unconfirmed());
+    QCOMPARE(vm.pending()->note(), orv::pending::kUnconfirmed);
+    const int readsAtVerdict = reads();
+    QTRY_VERIFY(reads() > readsAtVerdict);
+    if (then == QLatin1String("effect")) {
+        m_server.routeApi("GET", kRead, hours(3));
+        QTRY_COMPARE(vm.effects, 1);
+    } else {
+        const qint64 later = QDateTime::currentMSecsSinceEpoch() + 25LL * 3600 * 1000;
+        orv::PendingOutcome::setClock([later] { return later; });
+        QTRY_VERIFY(!orv::PendingOutcome::find("addTime", "301"));
+        orv::PendingOutcome::setClock({});
+        QCOMPARE(vm.effects, 0);
+        QVERIFY(!vm.pending()->asksFirst());
+    }
+    QCOMPARE(storedState(), stored);
 }
 
 QTEST_MAIN(TestPendingOutcome)

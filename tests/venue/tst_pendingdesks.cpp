@@ -27,6 +27,7 @@
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 #include "dto/queues/BathQueueRecords.h"
+#include "dto/queues/RuvaZ5QueueRecords.h"
 #include "services/Baa01Service.h"
 #include "services/Bda02Service.h"
 
@@ -103,6 +104,14 @@ struct Place
     std::function<bool()> once;   // the venue's state shows the call applied once
 };
 
+// Waits until a pending note on the place's screen says `note`.
+bool noteSays(const Place &place, const QString &note)
+{
+    return waitFor(
+        QStringLiteral("the note \"%1\"").arg(note), [&] { return notes(place.root).contains(note); },
+        kCheckEndsWithinMs);
+}
+
 }   // namespace
 
 class TestPendingDesks : public QObject
@@ -131,6 +140,9 @@ private slots:
     void loneEntryCancelReadEmpty();
     void addWithoutTechnicians();
     void lateCallAfterNewLogin();
+    void callSeenWhereItLands_data();
+    void callSeenWhereItLands();
+    void recallReadsItsCard();
 
 private:
     // Reaches the place of `row`; false (with the reason in lastWait or the fixture) when not.
@@ -475,10 +487,7 @@ void TestPendingDesks::appliedLate()
     place.send();
 
     // at the time-out: the target says the outcome is being checked, nothing offers a repeat
-    QVERIFY2(waitFor(
-                 "the note of the check", [&] { return notes(place.root).contains(orv::pending::kChecking); },
-                 kCheckEndsWithinMs),
-             lastWait());
+    QVERIFY2(noteSays(place, orv::pending::kChecking), lastWait());
     QVERIFY2(m_fx->toasts().contains(heading + QStringLiteral("：") + orv::pending::kChecking),
              qPrintable(m_fx->toasts().join('|')));
     for (const QString &toast : m_fx->toasts())
@@ -543,10 +552,7 @@ void TestPendingDesks::neverApplied()
     place.send();
 
     // after the last probe: unconfirmed, said on the target and in a toast
-    QVERIFY2(waitFor(
-                 "the note of an unconfirmed call",
-                 [&] { return notes(place.root).contains(orv::pending::kUnconfirmed); }, kCheckEndsWithinMs),
-             lastWait());
+    QVERIFY2(noteSays(place, orv::pending::kUnconfirmed), lastWait());
     QVERIFY2(m_fx->toasts().contains(heading + QStringLiteral("：") + orv::pending::kUnconfirmed),
              qPrintable(m_fx->toasts().join('|')));
     QCOMPARE(m_fx->applied(call), 0);
@@ -634,6 +640,13 @@ void TestPendingDesks::unreadBaseline_data()
                             {"passList", QJsonArray()},
                             {"staffList", QJsonArray{QJsonObject{{"staffNo", "806"}, {"cardNo", "0201"}}}}}}}
         << "/baa01/crossRuvaZ5Queue" << queue;
+    // the call record before a technician's repeated call names another card only
+    QTest::newRow("RuvaZ5 recall, another card's call record")
+        << "serviceRecall"
+        << "/bca01/getMqttCallInfoDataByKey"
+        << QJsonObject{{"code", "0"},
+                       {"data", QJsonArray{QJsonObject{{"cardNo", "0030"}, {"hardCardType", ""}, {"callNum", 1}}}}}
+        << "/baa01/reruvaZ5Queue" << QStringLiteral("无法读取手牌0201的叫号记录，请稍后再试");
     QTest::newRow("end with items, another card's order")
         << "endWithItems"
         << "/bca01/getCardOrderInfo"
@@ -900,10 +913,7 @@ void TestPendingDesks::restartDuringCheck()
     QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
     applied ? m_fx->applyLate(call) : m_fx->neverApply(call);
     place.send();
-    QVERIFY2(waitFor(
-                 "the note of the check", [&] { return notes(place.root).contains(orv::pending::kChecking); },
-                 kCheckEndsWithinMs),
-             lastWait());
+    QVERIFY2(noteSays(place, orv::pending::kChecking), lastWait());
     QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
     QVERIFY(orv::PendingOutcome::all().isEmpty());
     // the next login opens a new session: the venue acts on the call it holds first
@@ -962,10 +972,7 @@ void TestPendingDesks::bookingReadsItsCard()
                                 {{QStringLiteral("code"), QStringLiteral("0")}, {QStringLiteral("data"), data}});
     m_fx->clearToasts();
     place.send();
-    QVERIFY2(waitFor(
-                 "the note of an unread check", [&] { return notes(place.root).contains(orv::pending::kUnread); },
-                 kCheckEndsWithinMs),
-             lastWait());
+    QVERIFY2(noteSays(place, orv::pending::kUnread), lastWait());
     for (const QString &toast : m_fx->toasts())
         QVERIFY2(!toast.contains(QStringLiteral("已录入")), qPrintable(m_fx->toasts().join('|')));
     QVERIFY2(shown(place.root, QStringLiteral("unconfirmedMark")), lastWait());
@@ -984,10 +991,7 @@ void TestPendingDesks::dayOldBookingKeepsItsLines()
     QVERIFY2(reach(QStringLiteral("endWithItems"), place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
     m_fx->neverApply(call);
     place.send();
-    QVERIFY2(waitFor(
-                 "the note of the check", [&] { return notes(place.root).contains(orv::pending::kChecking); },
-                 kCheckEndsWithinMs),
-             lastWait());
+    QVERIFY2(noteSays(place, orv::pending::kChecking), lastWait());
     QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
     QVERIFY2(waitFor("the venue done with the call", [&] { return m_fx->sent(call) == 1; }), lastWait());
     QList<orv::StoredCheck> stored = orv::storedChecks();
@@ -1106,10 +1110,7 @@ void TestPendingDesks::lateCallAfterNewLogin()
     m_fx->applyLate(call);
     m_fx->clearToasts();
     place.send();
-    QVERIFY2(waitFor(
-                 "the note of the check", [&] { return notes(place.root).contains(orv::pending::kChecking); },
-                 kCheckEndsWithinMs),
-             lastWait());
+    QVERIFY2(noteSays(place, orv::pending::kChecking), lastWait());
     QVERIFY2(m_fx->terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")),
              qPrintable(m_fx->terminal->failure()));
     QCOMPARE(m_fx->sent(call), 0);   // still held by the venue
@@ -1117,6 +1118,160 @@ void TestPendingDesks::lateCallAfterNewLogin()
     QVERIFY2(waitFor("the call done on the screen", place.done, kCheckEndsWithinMs), lastWait());
     QCOMPARE(m_fx->sent(call), 1);
     QCOMPARE(m_fx->applied(call), 1);
+}
+
+namespace {
+
+// The entry of `card` in the RuvaZ5 queue as the venue lists it now ("" for none).
+QString v5Entry(const QString &card)
+{
+    orv::ResultPtr<GetRuvaZ5QueueList> lists(Baa01Service::getInstance()->getRuvaZ5QueueList({{"posNo", "1"}}));
+    if (!lists || !lists->data())
+        return QString();
+    for (const auto &kind : {lists->data()->normalList(), lists->data()->heighList(), lists->data()->passList()}) {
+        for (const RuvaZ5QueueDto *e : kind) {
+            if (e->cardNo() == card)
+                return e->orderId();
+        }
+    }
+    return QString();
+}
+
+// A queue call another desk makes: a request of its own (the venue takes a nonce once).
+bool otherDesk(ApiRes *(Baa01Service::*call)(const QJsonObject &), const QJsonObject &data)
+{
+    GlobalConfig::getInstance()->setPostNonce(QString());
+    orv::ResultPtr<ApiRes> res((Baa01Service::getInstance()->*call)(data));
+    return res && res->code() == orv::ResultCode::Ok;
+}
+
+}   // namespace
+
+// A call dropped by the venue while the desk or another one changes the queue where the call could
+// not land: the bath desk's next guest while a called guest is called again (重叫 on the same
+// screen), the RuvaZ5 desk's next guest while another desk passes him, a RuvaZ5 guest moved up
+// while another desk calls the guest before him into a room. None of it is the call: the check says
+// the queue was changed elsewhere, never that the call was made, and the next touch asks first.
+void TestPendingDesks::callSeenWhereItLands_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("doneText");
+    QTest::newRow("bath call next, a called guest called again")
+        << "bathCallNext"
+        << "/baa01/callNextBathQueue"
+        << "助浴队列"
+        << "助浴队列已叫号";
+    QTest::newRow("RuvaZ5 call next, the first guest passed elsewhere")
+        << "serviceCallNext"
+        << "/baa01/callNextRuvaZ5Queue"
+        << "服务叫号队列"
+        << "服务叫号队列已叫号";
+    QTest::newRow("RuvaZ5 up, the guest before called elsewhere")
+        << "serviceSort"
+        << "/baa01/sortRuvaZ5Queue"
+        << "手牌0031"
+        << "手牌0031已调整";
+}
+
+void TestPendingDesks::callSeenWhereItLands()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, call);
+    QFETCH(QString, label);
+    QFETCH(QString, doneText);
+
+    Place place;
+    QQuickItem *called = nullptr;
+    if (row == QLatin1String("bathCallNext")) {
+        // 0023, first in line, called once before the desk opens: four guests wait
+        QVERIFY(otherDesk(&Baa01Service::callNextBathQueue, {{"posNo", "1"}, {"count", 1}, {"orderId", ""}}));
+        QQuickItem *screen = m_fx->open(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"),
+                                        [this](QQuickItem *s) { m_script->installOn(s); });
+        QQuickItem *normal = shown(screen, QStringLiteral("normalList"));
+        called = shown(screen, QStringLiteral("callList"));
+        QVERIFY2(waitFor("the guests", [&] { return countOf(normal) == 4 && countOf(called) == 1; }), lastWait());
+        place.root = screen;
+        place.send = [screen = QPointer<QQuickItem>(screen)] {
+            if (screen)
+                orvtest::tap(shown(screen, QStringLiteral("callNextButton")));
+        };
+    } else {
+        QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    }
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    m_fx->neverApply(call);
+    m_fx->clearToasts();
+    place.send();
+    QVERIFY2(noteSays(place, orv::pending::kChecking), lastWait());
+
+    if (row == QLatin1String("bathCallNext")) {
+        QQuickItem *again = orvtest::shownButton(orvtest::viewRow(called, "cardNo", QStringLiteral("0023")),
+                                                 QStringLiteral("重叫"));
+        QVERIFY(again);
+        m_fx->tap(again);
+        QVERIFY2(m_fx->waitForToast(QStringLiteral("操作成功")), qPrintable(m_fx->toasts().join('|')));
+    } else if (row == QLatin1String("serviceCallNext")) {
+        QVERIFY(otherDesk(&Baa01Service::crossRuvaZ5Queue, {{"orderId", v5Entry("0204")}, {"operCode", "0002"}}));
+    } else {
+        QVERIFY(otherDesk(&Baa01Service::callNextRuvaZ5Queue,
+                          {{"orderId", v5Entry("0030")}, {"roomNo", "102"}, {"operCode", "0002"}}));
+    }
+    QVERIFY2(m_fx->waitForToast(orv::pending::elsewhereDefault(label)), qPrintable(m_fx->toasts().join('|')));
+    // to the end of the schedule: never done
+    QVERIFY2(waitFor(
+                 "the check to end",
+                 [] {
+                     for (orv::PendingOutcome *check : orv::PendingOutcome::all()) {
+                         if (check->state() != orv::PendingOutcome::Unconfirmed)
+                             return false;
+                     }
+                     return true;
+                 },
+                 kCheckEndsWithinMs),
+             lastWait());
+    QVERIFY2(!m_fx->toasts().contains(doneText), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == sentBefore + 1; }), lastWait());
+    QCOMPARE(m_fx->applied(call), appliedBefore);
+
+    // the next touch asks first; refused, nothing is sent
+    if (row == QLatin1String("serviceCallNext"))
+        m_script->expectDialog(QStringLiteral("roomSelectDlg"), QVariantMap{{"dlgResult", true}, {"roomNo", "101"}});
+    QString question;
+    QVERIFY(m_fx->answerConfirmation(place.send, false, &question));
+    QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
+    QTest::qWait(300);
+    QCOMPARE(m_fx->sent(call), sentBefore + 1);
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+// Technician 804's repeated call dropped; the first read of the call record after it answers with
+// another card's record (0030 called once) and the reads after it with the record as it is (0201
+// called once, as before the call). A record without the card tells nothing of its calls and
+// nothing is counted from it: the check never says the call was repeated and ends unconfirmed.
+void TestPendingDesks::recallReadsItsCard()
+{
+    const QString call = QStringLiteral("/baa01/reruvaZ5Queue");
+    const QString record = QStringLiteral("/bca01/getMqttCallInfoDataByKey");
+    Place place;
+    QVERIFY2(reach(QStringLiteral("serviceRecall"), place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    m_fx->neverApply(call);
+    QTimer fault;   // the read before the call goes through; the next one answers another card's record
+    m_fx->faultAfterNextRequest(
+        fault, record,
+        {{QStringLiteral("code"), QStringLiteral("0")},
+         {QStringLiteral("count"), 1},
+         {QStringLiteral("data"),
+          QJsonArray{QJsonObject{{"cardNo", "0030"}, {"hardCardType", ""}, {"callNum", 1}}}}});
+    m_fx->clearToasts();
+    place.send();
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("叫号（技师804）：") + orv::pending::kUnconfirmed),
+             qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(!m_fx->toasts().contains(QStringLiteral("技师804的叫号已重叫")), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == 1; }), lastWait());
+    QCOMPARE(m_fx->applied(call), 0);
 }
 
 bool TestPendingDesks::inAddDialog(

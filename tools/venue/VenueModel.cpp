@@ -316,6 +316,9 @@ bool VenueModel::load(const QJsonObject &seed, QString *error)
             }
             l.pzMode = s->pzMode;
             s->lines = {l};
+            // the call that gave him the guest, kept as every call is
+            for (const QString &p : terminalPositions())
+                m_callInfo[QStringLiteral("CALL_V5_DATA_") + p][s->clockCard] += 1;
         }
     }
     for (const QJsonValue &v : opening.value(QStringLiteral("bathQueue")).toArray()) {

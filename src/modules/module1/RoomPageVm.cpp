@@ -172,14 +172,16 @@ bool occupied(const RoomDetailDto &room)
 orv::Outcome roomJudged(const QString &roomKey, const QString &roomNo,
                         std::function<orv::Seen(const RoomDetailDto &room)> judge)
 {
-    const QJsonObject query{{QStringLiteral("roomNo"), roomKey}};
+    // the detail names the room by its number: a read of it by any key is judged
     return orv::Outcome(QStringLiteral("房间%1").arg(roomNo))
-        .probedBy([query, roomNo, judge = std::move(judge)] {
-            orv::ResultPtr<GetRoomDetailNew> res(Bba01Service::getInstance()->getRoomDetailNew1(query));
-            if (!res || res->code() != orv::ResultCode::Ok || !readsRoom(res->data(), roomNo))
-                return orv::Seen::Unread;
-            return judge(*res->data());
-        })
+        .probedBy(orv::probe(
+            &Bba01Service::getRoomDetailNew1, {{QStringLiteral("roomNo"), roomKey}},
+            [roomNo, judge = std::move(judge)](const GetRoomDetailNew &res) {
+                if (!readsRoom(res.data(), roomNo))
+                    return orv::Seen::Unread;
+                return judge(*res.data());
+            },
+            orv::ReadsOf::Record))
         .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")));
 }
 

@@ -1133,25 +1133,34 @@ orv::Seen orv::saveSeen(const QVector<new_item_struct> &sent, const QHash<QStrin
     return asExpected && fresh == adds && saveBooked(sent, before, lines) ? Seen::Effect : Seen::Elsewhere;
 }
 
+orv::ReadProbe orv::orderRead(const QString &target,
+                              std::function<Seen(const QList<OldOrderItemDto *> &lines)> judge)
+{
+    // the record names its card or room: a load of it by any key (a card by its uid) is judged
+    const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
+    if (target.startsWith(QLatin1String("card:")))
+        return probe(
+            &Bca01Service::getCardOrderInfo, {{QStringLiteral("cardNo"), key}},
+            [key, judge](const GetCardOrderInfo &res) {
+                if (!res.data() || !res.data()->cardInfo() || !namesTarget(res.data()->cardInfo()->cardNo(), key))
+                    return Seen::Unread;
+                return judge(res.data()->orderList());
+            },
+            ReadsOf::Record);
+    return probe(
+        &Bca01Service::getHisRoomOrderInfo, {{QStringLiteral("roomNo"), key}},
+        [key, judge](const GetRoomOrderInfo &res) {
+            if (!res.data() || !res.data()->roomInfo() || !namesTarget(res.data()->roomInfo()->roomNo(), key))
+                return Seen::Unread;
+            return judge(res.data()->orderList());
+        },
+        ReadsOf::Record);
+}
+
 orv::Seen orv::readOrder(const QString &target,
                          const std::function<Seen(const QList<OldOrderItemDto *> &)> &judge)
 {
-    const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
-    const auto good = [](const ApiRes &res) { return res.code() == ResultCode::Ok && !res.isSpoiled(); };
-    if (target.startsWith(QLatin1String("card:"))) {
-        ResultPtr<GetCardOrderInfo> res(
-            Bca01Service::getInstance()->getCardOrderInfo({{QStringLiteral("cardNo"), key}}));
-        if (!res || !good(*res) || !res->data() || !res->data()->cardInfo()
-            || !namesTarget(res->data()->cardInfo()->cardNo(), key))
-            return Seen::Unread;
-        return judge(res->data()->orderList());
-    }
-    ResultPtr<GetRoomOrderInfo> res(
-        Bca01Service::getInstance()->getHisRoomOrderInfo({{QStringLiteral("roomNo"), key}}));
-    if (!res || !good(*res) || !res->data() || !res->data()->roomInfo()
-        || !namesTarget(res->data()->roomInfo()->roomNo(), key))
-        return Seen::Unread;
-    return judge(res->data()->orderList());
+    return orderRead(target, judge)();
 }
 
 orv::Outcome orv::orderJudged(Outcome outcome, const QString &target, const QJsonObject &memo)
@@ -1159,19 +1168,17 @@ orv::Outcome orv::orderJudged(Outcome outcome, const QString &target, const QJso
     const QVector<new_item_struct> sent = heldLines(memo);
     auto before = std::make_shared<QHash<QString, double>>(orderedBefore(memo));
     return outcome
-        .probedBy([target, sent, before] {
-            return readOrder(target, [&](const QList<OldOrderItemDto *> &lines) {
-                const Seen seen = saveSeen(sent, *before, lines);
-                if (seen == Seen::Elsewhere) {
-                    before->clear();
-                    for (const OldOrderItemDto *line : lines) {
-                        if (line)
-                            before->insert(line->orderId(), line->qty());
-                    }
+        .probedBy(orderRead(target, [sent, before](const QList<OldOrderItemDto *> &lines) {
+            const Seen seen = saveSeen(sent, *before, lines);
+            if (seen == Seen::Elsewhere) {
+                before->clear();
+                for (const OldOrderItemDto *line : lines) {
+                    if (line)
+                        before->insert(line->orderId(), line->qty());
                 }
-                return seen;
-            });
-        })
+            }
+            return seen;
+        }))
         .memoFollows([memo, before] {
             const QJsonObject now = heldMemo({}, *before).value(QStringLiteral("before")).toObject();
             if (now == memo.value(QStringLiteral("before")).toObject())

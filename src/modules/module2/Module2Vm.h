@@ -159,8 +159,11 @@ bool saveBooked(const QVector<new_item_struct> &sent, const QHash<QString, doubl
 // `before` with `sent` booked (Effect); anything else, more lines too (Elsewhere).
 Seen saveSeen(const QVector<new_item_struct> &sent, const QHash<QString, double> &before,
               const QList<OldOrderItemDto *> &lines);
-// Reads the order of `target` ("card:0042", "room:301") and judges its lines: Unread for a
-// failure, a spoiled reply, or a record that does not name that card or room.
+// The read of `target`'s order ("card:0042", "room:301") and `judge` of its lines: Unread for a
+// failure, a spoiled reply, or a record that does not name that card or room. A check probed by it
+// judges every read of that order the terminal makes (a load of the card by its uid too).
+ReadProbe orderRead(const QString &target, std::function<Seen(const QList<OldOrderItemDto *> &lines)> judge);
+// Reads the order once and judges it so (every check of the card or room judges the read too).
 Seen readOrder(const QString &target,
                const std::function<Seen(const QList<OldOrderItemDto *> &lines)> &judge);
 // `outcome` probed by a read of `target`'s order, judged by saveSeen against the lines sent and

@@ -20,14 +20,16 @@ bool readsStaff(const StaffDetailInfoDto *info, const QString &staffNo)
 
 Outcome clockJudged(const QString &staffNo, std::function<Seen(const StaffDetailInfoDto &info)> judge)
 {
-    const QJsonObject query{{QStringLiteral("staffNo"), staffNo}};
+    // his record names him by his number: a read of him by his card too is judged
     return Outcome(QStringLiteral("技师%1").arg(staffNo))
-        .probedBy([query, staffNo, judge = std::move(judge)] {
-            ResultPtr<GetStaffInfo> res(Bda02Service::getInstance()->getStaffInfo(query));
-            if (!res || res->code() != ResultCode::Ok || !readsStaff(res->data(), staffNo))
-                return Seen::Unread;
-            return judge(*res->data());
-        })
+        .probedBy(probe(
+            &Bda02Service::getStaffInfo, {{QStringLiteral("staffNo"), staffNo}},
+            [staffNo, judge = std::move(judge)](const GetStaffInfo &res) {
+                if (!readsStaff(res.data(), staffNo))
+                    return Seen::Unread;
+                return judge(*res.data());
+            },
+            ReadsOf::Record))
         .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")));
 }
 
@@ -112,15 +114,16 @@ Outcome serviceCheck(const QString &staffNo, const QJsonObject &memo)
     const int serverStatus = memo.value(QStringLiteral("status")).toInt();
     const QString staffId = memo.value(QStringLiteral("staffId")).toString();
     return Outcome(QStringLiteral("技师%1").arg(staffNo))
-        .probedBy([staffId, staffNo, serverStatus] {
-            ResultPtr<GetStaffWorkInfo> res(
-                Bda02Service::getInstance()->getStaffWorkInfo({{QStringLiteral("staffId"), staffId}}));
-            // the work state names the staff member by his id and his number: either will do
-            const StaffWorkInfoDto *info = res && res->code() == ResultCode::Ok ? res->data() : nullptr;
-            if (!info || !(namesTarget(info->id(), staffId) || namesTarget(info->code(), staffNo)))
-                return Seen::Unread;
-            return info->serverStatus() == serverStatus ? Seen::Effect : Seen::NoEffect;
-        })
+        .probedBy(probe(
+            &Bda02Service::getStaffWorkInfo, {{QStringLiteral("staffId"), staffId}},
+            [staffId, staffNo, serverStatus](const GetStaffWorkInfo &res) {
+                // the work state names the staff member by his id and his number: either will do
+                const StaffWorkInfoDto *info = res.data();
+                if (!info || !(namesTarget(info->id(), staffId) || namesTarget(info->code(), staffNo)))
+                    return Seen::Unread;
+                return info->serverStatus() == serverStatus ? Seen::Effect : Seen::NoEffect;
+            },
+            ReadsOf::Record))
         .doneSays(memo.value(QStringLiteral("done")).toString(),
                   memo.value(QStringLiteral("receipt")).toString())
         .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")))

@@ -158,14 +158,15 @@ orv::Outcome Module7Vm::entryCheck(const QString &cardNo, const QJsonObject &mem
     const orv::CountAdded judge(memo.value(QStringLiteral("before")).toInt(), 1);
     QJsonObject kept = memo;
     return orv::Outcome(QStringLiteral("手牌%1").arg(cardNo))
-        .probedBy([cardNo, judge] {
-            orv::ResultPtr<GetCardSelfOrder> res(
-                Baa01Service::getInstance()->getCardSelfOrder({{QStringLiteral("cardno"), cardNo}}));
-            const CardSelfOrderDto *now = res && res->code() == orv::ResultCode::Ok ? res->data() : nullptr;
-            if (!now || !orv::namesTarget(now->cardno(), cardNo))
-                return orv::Seen::Unread;
-            return judge(now->selfNum());
-        })
+        .probedBy(orv::probe(
+            &Baa01Service::getCardSelfOrder, {{QStringLiteral("cardno"), cardNo}},
+            [cardNo, judge](const GetCardSelfOrder &res) {
+                const CardSelfOrderDto *now = res.data();
+                if (!now || !orv::namesTarget(now->cardno(), cardNo))
+                    return orv::Seen::Unread;
+                return judge(now->selfNum());
+            },
+            orv::ReadsOf::Record))
         .doneSays(QStringLiteral("手牌%1已录入").arg(cardNo))
         .restorable(kCheckKind, memo)
         .memoFollows([judge, kept]() mutable {

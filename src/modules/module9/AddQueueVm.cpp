@@ -200,9 +200,13 @@ void AddQueueVm::submit()
                             {QStringLiteral("operCode"), GlobalConfig::getInstance()->operCode()}};
                     if (m_queueType == kRequested)
                         data.insert(QStringLiteral("staffNo"), selectedStaffNo());
+                    // the entry it makes: in the list of its type, for its item
                     memo = orv::queue::effect(
                         "added", QString(),
                         {{QStringLiteral("cardNo"), card},
+                         {QStringLiteral("list"),
+                          m_queueType == kRequested ? orv::queue::Priority : orv::queue::Normal},
+                         {QStringLiteral("itemNo"), selectedItemNo()},
                          {QStringLiteral("before"), orv::queue::stateJson(*before)},
                          {QStringLiteral("posNo"), queue},
                          {QStringLiteral("label"), QStringLiteral("手牌%1").arg(card)},

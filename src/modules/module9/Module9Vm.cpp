@@ -208,15 +208,12 @@ void Module9Vm::staffCanncel(const QString &staffNo)
 // the lists are read just before the send and a read that does not list him sends nothing.
 void Module9Vm::staffRelease(const QString &staffNo, QJsonObject data, const QString &doneText)
 {
-    orv::PendingWatch &watch = data.contains(QStringLiteral("type")) ? m_removing : m_passing;
-    operation(watch, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
+    const bool removes = data.contains(QStringLiteral("type"));
+    operation(removes ? m_removing : m_passing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
               &Baa01Service::crossRuvaZ5Queue, data, doneText.arg(staffNo),
-              effect("released", QString(), {{QStringLiteral("staffNo"), staffNo}}), true,
-              [staffNo](const orv::queue::QueueState &before, QJsonObject &memo) {
-                  if (!before.staffCards.contains(staffNo))
-                      return false;
-                  memo.insert(QStringLiteral("cardNo"), before.staffCards.value(staffNo));
-                  return true;
+              effect("released", QString(), {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("removes"), removes}}),
+              true, [staffNo](const orv::queue::QueueState &before, QJsonObject &) {
+                  return before.staffCards.contains(staffNo);
               });
 }
 
@@ -294,12 +291,14 @@ orv::Outcome Module9Vm::recallCheck(const QString &target, const QJsonObject &me
     const QString pos = memo.value(QStringLiteral("posNo")).toString();
     const QString card = memo.value(QStringLiteral("cardNo")).toString();
     const QString staffNo = memo.value(QStringLiteral("staffNo")).toString();
-    // exactly one call more than counted before; another count was made elsewhere and is counted from
+    // exactly one call more than counted before; more was made elsewhere and is counted from
     const orv::CountAdded recalled(memo.value(QStringLiteral("calls")).toInt(), 1);
     return orv::Outcome(QStringLiteral("技师%1").arg(staffNo))
         .probedBy([pos, card, recalled] {
             const std::optional<int> now = orv::queue::callsKept(pos, card);
-            if (!now)
+            // a record without the card, or with fewer calls than counted, is no record of its calls:
+            // the server's count does not go back, and nothing is counted from it
+            if (!now || *now < recalled.before())
                 return orv::Seen::Unread;
             return recalled(*now);
         })

@@ -68,7 +68,8 @@ public:
     // The check of an operation kept before a restart, rebuilt from its memo; registered once.
     static orv::Outcome restoredCheck(const QString &target, const QJsonObject &memo);
     // A technician's repeated call, from its memo {"posNo", "cardNo", "calls": the card's calls
-    // counted before the send, "staffNo"}: exactly one more is the call (orv::CountAdded).
+    // counted before the send, "staffNo"}: exactly one more is the call, more was made elsewhere and
+    // is counted from (orv::CountAdded); a record without the card or with fewer is unread.
     static orv::Outcome recallCheck(const QString &target, const QJsonObject &memo);
     static void registerRestorer();
 

@@ -17,6 +17,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace orv::queue {
@@ -112,28 +114,66 @@ namespace orv::queue {
 
 namespace {
 
-bool waiting(const EntryState &e)
-{
-    return e.list == Normal || e.list == Priority;
-}
-
 int callsOf(const QueueState &state, const QString &orderId)
 {
     const EntryState *e = state.find(orderId);
     return e ? e->callCount : 0;
 }
 
-QHash<QString, int> callCounts(const QueueState &state)
+bool sameCard(const QString &a, const QString &b)
 {
-    QHash<QString, int> counts;
-    for (const EntryState &e : state.entries)
-        counts.insert(e.orderId, e.callCount);
-    return counts;
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 Seen seenIf(bool effect)
 {
     return effect ? Seen::Effect : Seen::NoEffect;
+}
+
+// The first `count` entries waiting, in the order a call takes them: the priority list first, each
+// list in its order.
+QStringList firstWaiting(const QueueState &state, int count)
+{
+    QStringList ids;
+    for (const int kind : {Priority, Normal}) {
+        QVector<const EntryState *> list;
+        for (const EntryState &e : state.entries) {
+            if (e.list == kind)
+                list << &e;
+        }
+        std::sort(list.begin(), list.end(),
+                  [](const EntryState *a, const EntryState *b) { return a->index < b->index; });
+        for (const EntryState *e : list) {
+            if (ids.size() < count)
+                ids << e->orderId;
+        }
+    }
+    return ids;
+}
+
+// The entry next to `orderId` in its list, before it (type 1) or after it (2); "" for none.
+QString neighbour(const QueueState &state, const QString &orderId, int type)
+{
+    const EntryState *e = state.find(orderId);
+    if (!e)
+        return QString();
+    const int at = type == 1 ? e->index - 1 : e->index + 1;
+    for (const EntryState &o : state.entries) {
+        if (o.list == e->list && o.index == at)
+            return o.orderId;
+    }
+    return QString();
+}
+
+// The cards technicians carry in `now` that they did not carry in `was`.
+QStringList newlyCarried(const QueueState &was, const QueueState &now)
+{
+    QStringList cards;
+    for (auto it = now.staffCards.begin(); it != now.staffCards.end(); ++it) {
+        if (!it.value().isEmpty() && was.staffCards.value(it.key()).compare(it.value(), Qt::CaseInsensitive) != 0)
+            cards << it.value();
+    }
+    return cards;
 }
 
 }   // namespace
@@ -170,25 +210,28 @@ Outcome queueCheck(const QString &label, QueueRead read, QueueEffect effect, con
         .probedOnPush([topic](const QString &t) { return t.contains(topic); });
 }
 
-// How many are called depends on the guests waiting before the send; the counts, on the baseline.
-QueueEffect callsMade(const QueueState &before, int count, const Baseline &base)
+QueueEffect callsMade(int count, const Baseline &base)
 {
-    int waitingBefore = 0;
-    for (const EntryState &e : before.entries)
-        waitingBefore += waiting(e) ? 1 : 0;
-    const int needed = qMax(1, qMin(count, waitingBefore));
-    return [base, needed](const QueueState &now) {
-        const QHash<QString, int> counted = callCounts(base.lists());
-        int once = 0;
-        bool other = false;   // called more than once, or a count that went back
+    const int calls = qMax(1, count);
+    return [base, calls](const QueueState &now) {
+        const QueueState &was = base.lists();
+        const QStringList next = firstWaiting(was, calls);
+        QStringList rose;
         for (const EntryState &e : now.entries) {
-            const int more = e.callCount - counted.value(e.orderId);
-            once += more == 1 ? 1 : 0;
-            other = other || more > 1 || more < 0;
+            const int more = e.callCount - callsOf(was, e.orderId);
+            if (more < 0)
+                return Seen::Unread;
+            if (more > 0)
+                rose << e.orderId;
         }
-        if (!other && once == needed)
+        bool ours = !next.isEmpty() && rose.size() == next.size();
+        for (const QString &id : next) {
+            const EntryState *e = now.find(id);
+            ours = ours && e && e->list == Called && e->callCount == callsOf(was, id) + 1;
+        }
+        if (ours)
             return Seen::Effect;
-        if (!other && once == 0)
+        if (rose.isEmpty() && firstWaiting(now, calls) == next)
             return Seen::NoEffect;
         base.moveTo(now);
         return Seen::Elsewhere;
@@ -202,6 +245,8 @@ QueueEffect calledAgain(const QString &orderId, const Baseline &base)
         if (!e)
             return Seen::Elsewhere;   // gone from the lists
         const int before = callsOf(base.lists(), orderId);
+        if (e->callCount < before)
+            return Seen::Unread;
         if (e->callCount == before + 1)
             return Seen::Effect;
         if (e->callCount == before)
@@ -211,25 +256,29 @@ QueueEffect calledAgain(const QString &orderId, const Baseline &base)
     };
 }
 
-QueueEffect moved(const QueueState &before, const QString &orderId, int type)
+QueueEffect moved(const QString &orderId, int type, const Baseline &base)
 {
-    const EntryState *was = before.find(orderId);
-    const EntryState at = was ? *was : EntryState();
-    return [orderId, type, at](const QueueState &now) {
+    return [orderId, type, base](const QueueState &now) {
         const EntryState *e = now.find(orderId);
         if (!e)
-            return Seen::NoEffect;
-        switch (type) {
-        case 1:
-            return seenIf(e->list == at.list && e->index < at.index);
-        case 2:
-            return seenIf(e->list == at.list && e->index > at.index);
-        case 3:
-            return seenIf(e->list == Priority);
-        case 4:
-            return seenIf(e->list == Normal);
+            return Seen::Elsewhere;   // gone: the move can no longer land
+        if (type == 3 || type == 4)
+            return seenIf(e->list == (type == 3 ? Priority : Normal));
+        const QueueState &was = base.lists();
+        const EntryState *b = was.find(orderId);
+        const QString before = neighbour(was, orderId, type);
+        const EntryState *n = before.isEmpty() ? nullptr : now.find(before);
+        if (b && e->list == b->list && n && n->list == b->list) {
+            // it swapped with the entry next to it: it now stands beyond it
+            if (type == 1 ? e->index < n->index : e->index > n->index)
+                return Seen::Effect;
+            if (neighbour(now, orderId, type) == before)
+                return Seen::NoEffect;
+        } else if (b && e->list == b->list && before.isEmpty() && neighbour(now, orderId, type).isEmpty()) {
+            return Seen::NoEffect;   // at that end of its list: a move changes nothing
         }
-        return Seen::NoEffect;
+        base.moveTo(now);
+        return Seen::Elsewhere;
     };
 }
 
@@ -238,10 +287,21 @@ QueueEffect gone(const QueueState &before, const QString &orderId)
     bool others = false;
     for (const EntryState &e : before.entries)
         others = others || e.orderId != orderId;
-    return [orderId, others](const QueueState &now) {
+    const EntryState *was = before.find(orderId);
+    const QString card = was ? was->cardNo : QString();
+    return [before, orderId, others, card](const QueueState &now) {
         if (others && now.entries.isEmpty())
             return Seen::Unread;
-        return seenIf(now.find(orderId) == nullptr);
+        if (now.find(orderId))
+            return Seen::NoEffect;
+        // gone into a room or removed: only the technicians tell
+        if (now.staffCards.isEmpty() && !before.staffCards.isEmpty())
+            return Seen::Unread;
+        for (const QString &c : newlyCarried(before, now)) {
+            if (sameCard(card, c))
+                return Seen::Elsewhere;   // called into a room, not removed
+        }
+        return Seen::Effect;
     };
 }
 
@@ -249,53 +309,70 @@ QueueEffect inList(const QString &orderId, int list)
 {
     return [orderId, list](const QueueState &now) {
         const EntryState *e = now.find(orderId);
-        return seenIf(e && e->list == list);
+        if (!e)
+            return Seen::Elsewhere;   // gone: the move can no longer land
+        return seenIf(e->list == list);
     };
 }
 
-QueueEffect added(const QString &cardNo, const Baseline &base)
+QueueEffect added(const QString &cardNo, const Baseline &base, int list, const QString &item)
 {
-    return [base, cardNo](const QueueState &now) {
-        int added = 0;
-        for (const EntryState &e : now.entries)
-            added += !base.lists().find(e.orderId) && e.cardNo.compare(cardNo, Qt::CaseInsensitive) == 0 ? 1
-                                                                                                         : 0;
-        if (added <= 1)
-            return seenIf(added == 1);
+    return [base, cardNo, list, item](const QueueState &now) {
+        int ours = 0;
+        int others = 0;
+        for (const EntryState &e : now.entries) {
+            if (base.lists().find(e.orderId) || !sameCard(e.cardNo, cardNo))
+                continue;
+            const bool fits = (list < 0 || e.list == list || e.list == Passed) && (item.isEmpty() || e.item == item);
+            (fits ? ours : others) += 1;
+        }
+        if (others == 0 && ours <= 1)
+            return seenIf(ours == 1);
         base.moveTo(now);
         return Seen::Elsewhere;
     };
 }
 
-QueueEffect calledIntoRoom(const QueueState &before, const QString &orderId)
+QueueEffect calledIntoRoom(const QString &orderId, const Baseline &base)
 {
-    QVector<EntryState> candidates;
-    for (const EntryState &e : before.entries) {
-        if (orderId.isEmpty() ? waiting(e) : e.orderId == orderId)
-            candidates << e;
-    }
-    return [before, candidates](const QueueState &now) {
-        for (const EntryState &c : candidates) {
-            const EntryState *e = now.find(c.orderId);
-            if (e && e->callCount > c.callCount)
-                return Seen::Effect;
-            if (e)
-                continue;
-            for (auto it = now.staffCards.begin(); it != now.staffCards.end(); ++it) {
-                if (!c.cardNo.isEmpty() && it.value() == c.cardNo && before.staffCards.value(it.key()) != c.cardNo)
-                    return Seen::Effect;
-            }
-        }
-        return Seen::NoEffect;
+    return [orderId, base](const QueueState &now) {
+        const QueueState &was = base.lists();
+        if (now.staffCards.isEmpty() && !was.staffCards.isEmpty())
+            return Seen::Unread;
+        const QStringList first = orderId.isEmpty() ? firstWaiting(was, 1) : QStringList{orderId};
+        const EntryState *c = first.isEmpty() ? nullptr : was.find(first.first());
+        const QStringList given = newlyCarried(was, now);
+        const EntryState *e = c ? now.find(c->orderId) : nullptr;
+        if (c && !e && given.size() == 1 && sameCard(c->cardNo, given.first()))
+            return Seen::Effect;
+        const bool unchanged = !c || (e && e->list == c->list && e->callCount == c->callCount);
+        if (given.isEmpty() && unchanged && (!orderId.isEmpty() || firstWaiting(now, 1) == first))
+            return Seen::NoEffect;
+        base.moveTo(now);
+        return Seen::Elsewhere;
     };
 }
 
-QueueEffect released(const QString &staffNo, const QString &cardBefore)
+QueueEffect released(const QString &staffNo, int removes, const Baseline &base)
 {
-    return [staffNo, cardBefore](const QueueState &now) {
+    return [staffNo, removes, base](const QueueState &now) {
         if (!now.staffCards.contains(staffNo))
             return Seen::Unread;
-        return seenIf(now.staffCards.value(staffNo) != cardBefore);
+        const QueueState &was = base.lists();
+        const QString card = was.staffCards.value(staffNo);
+        const QString carries = now.staffCards.value(staffNo);
+        if (carries.compare(card, Qt::CaseInsensitive) == 0)
+            return Seen::NoEffect;
+        if (carries.isEmpty()) {
+            // a pass puts the guest back among the entries, a removal does not
+            bool back = false;
+            for (const EntryState &e : now.entries)
+                back = back || (!was.find(e.orderId) && sameCard(e.cardNo, card));
+            if (removes < 0 || back == (removes == 0))
+                return Seen::Effect;
+        }
+        base.moveTo(now);
+        return Seen::Elsewhere;
     };
 }
 
@@ -309,12 +386,16 @@ QJsonObject effect(const char *name, const QString &orderId, QJsonObject more)
 QJsonObject stateJson(const QueueState &state)
 {
     QJsonArray entries;
-    for (const EntryState &e : state.entries)
-        entries.append(QJsonObject{{QStringLiteral("orderId"), e.orderId},
-                                   {QStringLiteral("cardNo"), e.cardNo},
-                                   {QStringLiteral("list"), e.list},
-                                   {QStringLiteral("index"), e.index},
-                                   {QStringLiteral("callCount"), e.callCount}});
+    for (const EntryState &e : state.entries) {
+        QJsonObject entry{{QStringLiteral("orderId"), e.orderId},
+                          {QStringLiteral("cardNo"), e.cardNo},
+                          {QStringLiteral("list"), e.list},
+                          {QStringLiteral("index"), e.index},
+                          {QStringLiteral("callCount"), e.callCount}};
+        if (!e.item.isEmpty())
+            entry.insert(QStringLiteral("item"), e.item);
+        entries.append(entry);
+    }
     QJsonObject staff;
     for (auto it = state.staffCards.begin(); it != state.staffCards.end(); ++it)
         staff.insert(it.key(), it.value());
@@ -329,7 +410,7 @@ QueueState stateFrom(const QJsonObject &json)
         state.entries.append(
             {e.value(QStringLiteral("orderId")).toString(), e.value(QStringLiteral("cardNo")).toString(),
              e.value(QStringLiteral("list")).toInt(), e.value(QStringLiteral("index")).toInt(),
-             e.value(QStringLiteral("callCount")).toInt()});
+             e.value(QStringLiteral("callCount")).toInt(), e.value(QStringLiteral("item")).toString()});
     }
     const QJsonObject staff = json.value(QStringLiteral("staffCards")).toObject();
     for (auto it = staff.begin(); it != staff.end(); ++it)
@@ -362,22 +443,25 @@ QueueEffect effectFrom(const QJsonObject &memo, const Baseline &base)
     const QueueState before = stateFrom(memo.value(QStringLiteral("before")).toObject());
     const QString orderId = memo.value(QStringLiteral("orderId")).toString();
     if (name == QLatin1String("callsMade"))
-        return callsMade(before, memo.value(QStringLiteral("count")).toInt(), base);
+        return callsMade(memo.value(QStringLiteral("count")).toInt(), base);
     if (name == QLatin1String("calledAgain"))
         return calledAgain(orderId, base);
     if (name == QLatin1String("moved"))
-        return moved(before, orderId, memo.value(QStringLiteral("type")).toInt());
+        return moved(orderId, memo.value(QStringLiteral("type")).toInt(), base);
     if (name == QLatin1String("gone"))
         return gone(before, orderId);
     if (name == QLatin1String("inList"))
         return inList(orderId, memo.value(QStringLiteral("list")).toInt());
     if (name == QLatin1String("added"))
-        return added(memo.value(QStringLiteral("cardNo")).toString(), base);
+        return added(memo.value(QStringLiteral("cardNo")).toString(), base, memo.value(QStringLiteral("list")).toInt(-1),
+                     memo.value(QStringLiteral("itemNo")).toString());
     if (name == QLatin1String("calledIntoRoom"))
-        return calledIntoRoom(before, orderId);
+        return calledIntoRoom(orderId, base);
     if (name == QLatin1String("released"))
         return released(memo.value(QStringLiteral("staffNo")).toString(),
-                        memo.value(QStringLiteral("cardNo")).toString());
+                        memo.contains(QStringLiteral("removes")) ? int(memo.value(QStringLiteral("removes")).toBool())
+                                                                 : -1,
+                        base);
     return [](const QueueState &) { return Seen::NoEffect; };
 }
 
@@ -398,10 +482,10 @@ std::optional<int> callsKept(const QString &posNo, const QString &cardNo)
     if (!res || res->code() != ResultCode::Ok || res->isSpoiled())
         return std::nullopt;
     for (const CallInfoDataDto *call : res->data()) {
-        if (call && call->cardNo().compare(cardNo, Qt::CaseInsensitive) == 0)
+        if (call && sameCard(call->cardNo(), cardNo))
             return call->callNum();
     }
-    return 0;
+    return std::nullopt;
 }
 
 QString guestTarget(const QString &queue, const QString &guest)

@@ -64,6 +64,7 @@ struct EntryState
     int list = Normal;   // ListKind
     int index = 0;        // its place in that list
     int callCount = 0;
+    QString item;         // the service item it waits for (RuvaZ5 desk; "" on the bath desk)
 };
 
 // A desk's lists at one reading; on the RuvaZ5 desk also the technicians, each with the card of
@@ -76,6 +77,25 @@ struct QueueState
     const EntryState *find(const QString &orderId) const;
 };
 
+namespace detail {
+// The item of a RuvaZ5 record or row; the bath desk's have none.
+template<class Record>
+auto itemOf(const Record &r, int) -> decltype(QString(r.itemNo()))
+{
+    return r.itemNo();
+}
+template<class Row>
+auto itemOf(const Row &r, long) -> decltype(QString(r.itemNo))
+{
+    return r.itemNo;
+}
+template<class Any>
+QString itemOf(const Any &, ...)
+{
+    return QString();
+}
+}   // namespace detail
+
 // Adds one list's entries, in its order, as list `kind`: the server's records, or the rows a
 // screen shows.
 template<class Record>
@@ -83,14 +103,16 @@ void addRecords(QueueState &state, const QList<Record *> &records, int kind)
 {
     for (int i = 0; i < records.size(); ++i) {
         if (const Record *e = records.at(i))
-            state.entries.append({e->orderId(), e->cardNo(), kind, i, e->callCount()});
+            state.entries.append({e->orderId(), e->cardNo(), kind, i, e->callCount(), detail::itemOf(*e, 0)});
     }
 }
 template<class Row>
 void addRows(QueueState &state, const QList<Row> &rows, int kind)
 {
-    for (int i = 0; i < rows.size(); ++i)
-        state.entries.append({rows.at(i).orderId, rows.at(i).cardNo, kind, i, rows.at(i).callCount});
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row &r = rows.at(i);
+        state.entries.append({r.orderId, r.cardNo, kind, i, r.callCount, detail::itemOf(r, 0)});
+    }
 }
 
 // What a desk says when it cannot read the lists a repeat-add is judged against (nothing is sent).
@@ -128,34 +150,51 @@ private:
     std::shared_ptr<QueueState> m_state;
 };
 
-// Effects, against the lists read just before the send (`before`). The calls count exactly: the
-// effect is this call's calls and no other, none is no effect yet, any other count was made
-// elsewhere (Seen::Elsewhere) and becomes the baseline (`base`, first the lists read before), so
-// this call landing later still shows:
-// exactly min(count, entries waiting before) entries (one at least) called once more;
-QueueEffect callsMade(const QueueState &before, int count, const Baseline &base);
-// the entry called exactly once more (gone from the lists: changed elsewhere);
+// Effects. An effect counts only in what the call could change: a change it could not have made is
+// someone else's (Seen::Elsewhere), and one that tells nothing is none yet. A counting effect judges
+// against a baseline (`base`: first the lists read just before the send), which a change made
+// elsewhere moves to the lists it read, so this call landing later still shows; a read whose call
+// counts went back is no read of these lists (Seen::Unread, a server's call count does not go back)
+// and moves nothing.
+//
+// A call of the next `count` guests (one at least): exactly the first `count` entries waiting in
+// the baseline, in the order a call takes them (the priority list first), called once more each and
+// now in the called list, and no other call count risen. None risen, with the same guests first
+// in line, is no effect yet; anything else was done elsewhere.
+QueueEffect callsMade(int count, const Baseline &base);
+// A call of one entry (a row's call, a repeated call): exactly that entry called once more; more was
+// done elsewhere, and the entry gone from the lists too.
 QueueEffect calledAgain(const QString &orderId, const Baseline &base);
-// the entry moved up (type 1) or down (2) in its list, or into the priority (3) or the normal (4)
-// list;
-QueueEffect moved(const QueueState &before, const QString &orderId, int type);
-// the entry is gone (a read without any of the other entries of `before` is no read of the lists),
-// or it is in the list `list`;
+// The entry moved up (type 1) or down (2): it swapped places with the entry next to it on that side
+// in its list, so it now stands beyond it (a place that changed because others left is no move);
+// any other change of that pair was made elsewhere. Into the priority (3) or the normal (4) list:
+// it is there.
+QueueEffect moved(const QString &orderId, int type, const Baseline &base);
+// The entry is gone (a read without any entry while `before` held others is no read of the lists;
+// on the RuvaZ5 desk, gone into a room with a technician was a call made elsewhere, and a read that
+// lists no technicians cannot tell), or it is in the list `list` (gone from the lists: changed
+// elsewhere).
 QueueEffect gone(const QueueState &before, const QString &orderId);
 QueueEffect inList(const QString &orderId, int list);
-// exactly one entry of the card that was not there before; more than one is another desk's add
-// too (Elsewhere), and they join the baseline so that this add, landing later, still shows;
-QueueEffect added(const QString &cardNo, const Baseline &base);
-// on the RuvaZ5 desk: the entry (any entry waiting before, when `orderId` is empty) was called: it
-// was called once more, or it left the lists and a technician now carries its card;
-QueueEffect calledIntoRoom(const QueueState &before, const QString &orderId);
-// the technician's call was passed or removed: he no longer carries the card he carried before (a
-// read that does not list him is no read of him).
-QueueEffect released(const QString &staffNo, const QString &cardBefore);
+// Exactly one entry of the card that was not there before: in the list `list` (or passed since) with
+// the item `item` where they are given (a RuvaZ5 add; -1 and "" for any). More than one, or one the
+// add could not have made, is another desk's doing.
+QueueEffect added(const QString &cardNo, const Baseline &base, int list = -1, const QString &item = QString());
+// On the RuvaZ5 desk a call takes the entry (the first waiting in the baseline when `orderId` is
+// empty) out of the lists and gives its card to a technician: exactly that, with no other card newly
+// given to a technician. The same guest still first in line (the same entry, unchanged) is no effect
+// yet; a read that lists no technicians is no read of the call.
+QueueEffect calledIntoRoom(const QString &orderId, const Baseline &base);
+// The technician's call was released: he carries no card now, where he carried one in the baseline;
+// a pass (`removes` 0) puts the guest back among the entries, a removal (1) does not (-1: either). A
+// card he carries now that he did not was given elsewhere; a read that does not list him is no read
+// of him.
+QueueEffect released(const QString &staffNo, int removes, const Baseline &base);
 
 // An operation's effect kept so that its check can be rebuilt after a restart: the memo
 // {"effect": one of the names below, its arguments ("orderId", "count", "type", "list", "cardNo",
-// "staffNo"), "before": the lists read before the send (stateJson), "posNo", "label", "done"}, and
+// "itemNo", "staffNo", "removes"), "before": the lists read before the send (stateJson), "posNo",
+// "label", "done"}, and
 // "base": the baseline a counting effect moved to (stored as it moves). effectFrom gives the
 // effect the named function makes of them, counting from `base` (baselineOf the memo).
 QJsonObject effect(const char *name, const QString &orderId, QJsonObject more = {});
@@ -170,8 +209,9 @@ QJsonObject memoWith(const QJsonObject &memo, const Baseline &base);
 Outcome deskCheck(const QString &kind, const QJsonObject &memo, QueueRead read, const QString &topic);
 
 // How often the server has called the card on the RuvaZ5 desk of station `posNo` (the call
-// information it keeps under the station's call topic); empty when it could not be read. A repeated
-// call changes no list, so its check reads this.
+// information it keeps under the station's call topic); empty when it could not be read or does not
+// name the card (another card's record tells nothing of this one). A repeated call changes no list,
+// so its check reads this.
 std::optional<int> callsKept(const QString &posNo, const QString &cardNo);
 
 // The queue `queue` ("1", the station) with one guest of it: the key of a check on that guest.

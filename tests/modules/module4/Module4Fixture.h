@@ -6,16 +6,20 @@
 #include "RecordingSpeech.h"
 
 #include "app/MainClass.h"
+#include "app/PendingOutcome.h"
 #include "common/Sqlite.h"
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"
+#include "modules/queuedesk/QueueDesk.h"
 #include "net/FuncMenuModel.h"
 #include "net/GlobalConfig.h"
 
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QPair>
 #include <QStringList>
+#include <QtTest>
 
 #include <initializer_list>
 #include <memory>
@@ -110,5 +114,75 @@ public:
         return data;
     }
 };
+
+// -- a desk's judges, read by read
+
+// A desk's lists in short: "E1:0 E2:1c E3:0p@S02 E4=C9:1x T804:CE1 T805:", one entry per
+// "ID[=CARD]:CALLS" in the order of its list, which the letter after the calls names (none the
+// normal waiting list, "p" priority, "c" called, "x" passed), "@ITEM" its service item; its card is
+// "C" and the id unless given. "T804:CE1" is a technician with the card he carries ("" none).
+inline orv::queue::QueueState listsOf(const QString &text)
+{
+    orv::queue::QueueState state;
+    QHash<int, int> sizes;
+    for (const QString &token : text.split(' ', Qt::SkipEmptyParts)) {
+        if (token.startsWith('T')) {
+            state.staffCards.insert(token.section(':', 0, 0).mid(1), token.section(':', 1));
+            continue;
+        }
+        const QString head = token.section(':', 0, 0);
+        QString calls = token.section(':', 1).section('@', 0, 0);
+        int list = orv::queue::Normal;
+        for (const auto &[letter, kind] : {QPair<QChar, int>{'p', orv::queue::Priority},
+                                           QPair<QChar, int>{'c', orv::queue::Called},
+                                           QPair<QChar, int>{'x', orv::queue::Passed}}) {
+            if (calls.endsWith(letter)) {
+                list = kind;
+                calls.chop(1);
+            }
+        }
+        const QString id = head.section('=', 0, 0);
+        const QString card = head.contains('=') ? head.section('=', 1) : "C" + id;
+        state.entries.append({id, card, list, sizes[list]++, calls.toInt(), token.section('@', 1)});
+    }
+    return state;
+}
+
+// What a desk's judge said of each read in turn, one letter a read: E effect, N none yet, X changed
+// elsewhere, U unread. The judge is the effect of `memo` (queue::effect with its arguments) against
+// the lists `before`; the reads are separated by "|". The second string is what the desk's check
+// rebuilt after each read from the memo it stored (as a restart rebuilds it) said of the same reads.
+inline QPair<QString, QString> judged(QJsonObject memo, const QString &before, const QString &reads)
+{
+    const auto letter = [](orv::Seen s) {
+        return s == orv::Seen::Effect ? 'E' : s == orv::Seen::NoEffect ? 'N' : s == orv::Seen::Elsewhere ? 'X' : 'U';
+    };
+    memo.insert("before", orv::queue::stateJson(listsOf(before)));
+    const orv::queue::QueueEffect judge = orv::queue::effectFrom(memo, orv::queue::baselineOf(memo));
+    QString current;
+    const orv::queue::QueueRead read = [&current] { return std::optional(listsOf(current)); };
+    QPair<QString, QString> said;
+    for (const QString &lists : reads.split('|')) {
+        current = lists;
+        said.first += letter(judge(listsOf(lists)));
+        const orv::Outcome restored = orv::queue::deskCheck("desk", memo, read, "QUEUE");
+        said.second += letter(restored.probe());
+        memo = restored.memoNow();
+    }
+    return said;
+}
+
+// A row of a judges' table, columns "memo" (QJsonObject), "before", "reads" and "seen": what the
+// judge and the rebuilt check said of the reads (judged) is what the row expects.
+inline void compareJudgedRow()
+{
+    QFETCH(QJsonObject, memo);
+    QFETCH(QString, before);
+    QFETCH(QString, reads);
+    QFETCH(QString, seen);
+    const QPair<QString, QString> said = judged(memo, before, reads);
+    QCOMPARE(said.first, seen);
+    QCOMPARE(said.second, seen);
+}
 
 } // namespace m4test

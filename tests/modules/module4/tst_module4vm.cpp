@@ -358,85 +358,56 @@ void TestModule4Vm::anotherDeskAdds()
     QVERIFY2(!shown.texts().contains("手牌0025已加入排队"), qPrintable(shown.texts().join('|')));
 }
 
-namespace {
-
-// "E1:0 E2:1": waiting entries with their call counts, in that order.
-orv::queue::QueueState waitingWith(const QString &text)
-{
-    orv::queue::QueueState state;
-    for (const QString &e : text.split(' ', Qt::SkipEmptyParts)) {
-        const QStringList parts = e.split(':');
-        state.entries.append({parts.at(0), "C" + parts.at(0), orv::queue::Normal, int(state.entries.size()),
-                              parts.at(1).toInt()});
-    }
-    return state;
-}
-
-// What a judge said of each read, one letter each: E effect, N none yet, X changed elsewhere,
-// U unread.
-QString letters(const QVector<orv::Seen> &seen)
-{
-    QString out;
-    for (orv::Seen s : seen)
-        out += s == orv::Seen::Effect ? 'E' : s == orv::Seen::NoEffect ? 'N' : s == orv::Seen::Elsewhere ? 'X' : 'U';
-    return out;
-}
-
-}   // namespace
-
-// The calls count exactly: this call's calls and no other are its effect, none is no effect yet,
-// any other count was made elsewhere and is counted from then on, so the call landing later still
-// shows. The reads follow one another ("|"), each judged by the same judge, and again by a desk's
-// check rebuilt after each read from the memo it stored (a restart counts from the moved baseline).
+// The judges of the desk's calls and moves, read by read (m4test::listsOf). A call counts only
+// where it could land: the first guests waiting (the priority list first) called once more each
+// and in the called list, and no other count risen; any other change is another desk's, counted
+// from then on, so the call landing later still shows; a count that went back is no read. A move
+// is the swap with the guest next to it, not a place won because others left.
 void TestModule4Vm::callJudges_data()
 {
-    QTest::addColumn<QString>("effect");   // callsMade (count) or calledAgain (of E1)
-    QTest::addColumn<int>("count");
+    QTest::addColumn<QJsonObject>("memo");
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("reads");
     QTest::addColumn<QString>("seen");
-    QTest::newRow("call next: none, then one") << "callsMade" << 1 << "E1:0 E2:0" << "E1:0 E2:0|E1:1 E2:0" << "NE";
-    QTest::newRow("call next: two called, then ours") << "callsMade" << 1 << "E1:0 E2:0 E3:0"
-                                                      << "E1:1 E2:1 E3:0|E1:1 E2:1 E3:1" << "XE";
-    QTest::newRow("call next: one called twice") << "callsMade" << 1 << "E1:0 E2:0" << "E1:2 E2:0" << "X";
-    QTest::newRow("call two: both once") << "callsMade" << 2 << "E1:0 E2:0 E3:0" << "E1:1 E2:1 E3:0" << "E";
-    QTest::newRow("call two: three called") << "callsMade" << 2 << "E1:0 E2:0 E3:0" << "E1:1 E2:1 E3:1"
-                                            << "X";
-    QTest::newRow("call five, two waiting") << "callsMade" << 5 << "E1:0 E2:0" << "E1:1 E2:1" << "E";
-    QTest::newRow("recall: none, then once more") << "calledAgain" << 0 << "E1:1 E2:0" << "E1:1 E2:0|E1:2 E2:0"
-                                                  << "NE";
-    QTest::newRow("recall: twice more, then ours") << "calledAgain" << 0 << "E1:1" << "E1:3|E1:3|E1:4" << "XNE";
-    QTest::newRow("recall: the entry gone") << "calledAgain" << 0 << "E1:1 E2:0" << "E2:0" << "X";
-    QTest::newRow("recall: another entry called") << "calledAgain" << 0 << "E1:1 E2:0" << "E1:1 E2:1" << "N";
+    const auto next = [](int count) { return orv::queue::effect("callsMade", "", {{"count", count}}); };
+    const QJsonObject again = orv::queue::effect("calledAgain", "E1");
+    QTest::newRow("call next: none, then the first") << next(1) << "E1:0 E2:0" << "E1:0 E2:0|E1:1c E2:0" << "NE";
+    QTest::newRow("call next: two called elsewhere, then ours")
+        << next(1) << "E1:0 E2:0 E3:0" << "E1:1c E2:1c E3:0|E1:1c E2:1c E3:1c" << "XE";
+    QTest::newRow("call next: called twice") << next(1) << "E1:0 E2:0" << "E1:2c E2:0" << "X";
+    QTest::newRow("call next: not the first waiting") << next(1) << "E1:0 E2:0" << "E1:0 E2:1c" << "X";
+    QTest::newRow("call next: counted, still waiting") << next(1) << "E1:0 E2:0" << "E1:1 E2:0" << "X";
+    QTest::newRow("call next: the priority guest first") << next(1) << "E1:0 E2:0p" << "E1:0 E2:1c" << "E";
+    QTest::newRow("call next: a normal guest past the priority one") << next(1) << "E1:0 E2:0p" << "E1:1c E2:0p"
+                                                                     << "X";
+    // a called guest called again elsewhere (重叫) is not the next guest called
+    QTest::newRow("call next: a called guest called again, then ours")
+        << next(1) << "E0:1c E1:0 E2:0" << "E0:2c E1:0 E2:0|E0:2c E1:0 E2:0|E0:2c E1:1c E2:0" << "XNE";
+    QTest::newRow("call next: a guest added ahead, then ours")
+        << next(1) << "E1:0" << "E1:0 E9:0p|E1:0 E9:1c" << "XE";
+    QTest::newRow("call next: the first passed elsewhere, then ours")
+        << next(1) << "E1:0 E2:0" << "E1:0x E2:0|E1:0x E2:1c" << "XE";
+    QTest::newRow("call next: a count gone back") << next(1) << "E0:2c E1:0" << "E0:1c E1:0|E0:2c E1:1c" << "UE";
+    QTest::newRow("call two: both once") << next(2) << "E1:0 E2:0 E3:0" << "E1:1c E2:1c E3:0" << "E";
+    QTest::newRow("call two: three called") << next(2) << "E1:0 E2:0 E3:0" << "E1:1c E2:1c E3:1c" << "X";
+    QTest::newRow("call five, two waiting") << next(5) << "E1:0 E2:0" << "E1:1c E2:1c" << "E";
+    QTest::newRow("recall: none, then once more") << again << "E1:1c E2:0" << "E1:1c E2:0|E1:2c E2:0" << "NE";
+    QTest::newRow("recall: twice more, then ours") << again << "E1:1c" << "E1:3c|E1:3c|E1:4c" << "XNE";
+    QTest::newRow("recall: the entry gone") << again << "E1:1c E2:0" << "E2:0" << "X";
+    QTest::newRow("recall: another entry called") << again << "E1:1c E2:0" << "E1:1c E2:1c" << "N";
+    QTest::newRow("recall: a count gone back") << again << "E1:2c" << "E1:1c|E1:3c" << "UE";
+    const auto move = [](int type) { return orv::queue::effect("moved", "E2", {{"type", type}}); };
+    QTest::newRow("上: none, then past the one before")
+        << move(1) << "E1:0 E2:0 E3:0" << "E1:0 E2:0 E3:0|E2:0 E1:0 E3:0" << "NE";
+    QTest::newRow("上: first because the one before left")
+        << move(1) << "E1:0 E2:0 E3:0" << "E2:0 E3:0 E1:1c|E2:0 E3:0 E1:1c" << "XN";
+    QTest::newRow("下: past the one after") << move(2) << "E1:0 E2:0 E3:0" << "E1:0 E3:0 E2:0" << "E";
+    QTest::newRow("下: the entry gone") << move(2) << "E1:0 E2:0 E3:0" << "E1:0 E3:0" << "X";
 }
 
 void TestModule4Vm::callJudges()
 {
-    QFETCH(QString, effect);
-    QFETCH(int, count);
-    QFETCH(QString, before);
-    QFETCH(QString, reads);
-    QFETCH(QString, seen);
-    const orv::queue::QueueEffect judge = effect == "callsMade"
-        ? orv::queue::callsMade(waitingWith(before), count, orv::queue::Baseline(waitingWith(before)))
-        : orv::queue::calledAgain("E1", orv::queue::Baseline(waitingWith(before)));
-    QJsonObject memo =
-        orv::queue::effect(effect.toLatin1().constData(), effect == "callsMade" ? QString() : "E1",
-                           {{"count", count}, {"before", orv::queue::stateJson(waitingWith(before))}});
-    QString current;
-    const orv::queue::QueueRead read = [&current] { return std::optional(waitingWith(current)); };
-    QVector<orv::Seen> said;
-    QVector<orv::Seen> saidRestored;
-    for (const QString &lists : reads.split('|')) {
-        current = lists;
-        said << judge(waitingWith(lists));
-        const orv::Outcome restored = orv::queue::deskCheck("bathDesk", memo, read, "ZYCALL_QUEUE");
-        saidRestored << restored.probe();
-        QVERIFY(restored.memoNow);
-        memo = restored.memoNow();
-    }
-    QCOMPARE(letters(said), seen);
-    QCOMPARE(letters(saidRestored), seen);
+    m4test::compareJudgedRow();
 }
 
 // The only entry cancelled without an answer: lists read with no entry show it gone, but an empty

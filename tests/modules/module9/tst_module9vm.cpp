@@ -98,6 +98,8 @@ private slots:
     void recall();
     void recallJudge_data();
     void recallJudge();
+    void deskJudges_data();
+    void deskJudges();
     void addQueneStaffRules_data();
     void addQueneStaffRules();
     void pushesLoadOnce();
@@ -263,7 +265,8 @@ void TestModule9Vm::unknownOutcomes_data()
                                  << "手牌0031已叫号";
     QTest::newRow("叫号 on a passed row")
         << "passed" << kCallNext << v5Queue({}, staff, {}, {calledV5("E1", "0030", 1)})
-        << v5Queue({}, {}, {}, {calledV5("E1", "0030", 2)}) << "叫号（手牌0030）"
+        << v5Queue({}, {v5Staff("804", "4", "0201", "111"), v5Staff("805", "4", "0030", "")})
+        << "叫号（手牌0030）"
         << "手牌0030已叫号";
     // a repeated call changes no list: the server's call record shows it
     QTest::newRow("technician 叫 (recall)")
@@ -423,7 +426,7 @@ void TestModule9Vm::unreadBaseline()
 void TestModule9Vm::recall()
 {
     m_server.routeApi("GET", kList, v5Queue({}, {v5Staff("805", "5"), v5Staff("806", "4", "0030", "301")}));
-    m_server.routeApi("GET", kCallInfo, ok(QJsonArray()));
+    m_server.routeApi("GET", kCallInfo, ok(QJsonArray{QJsonObject{{"cardNo", "0030"}, {"callNum", 1}}}));
     Module9Vm vm;
     vm.init();
     vm.recall(2);
@@ -437,10 +440,11 @@ void TestModule9Vm::recall()
              (QJsonObject{{"posNo", "3"}, {"cardNo", "0030"}, {"roomNo", "301"}, {"itemName", "经典足疗"}, {"operCode", "0001"}}));
     QCOMPARE(lastData(kCallInfo).value("key").toString(), QString("CALL_V5_DATA_3"));
 
-    // the call record, which the check of a call without an answer compares with, unread or
-    // spoiled: nothing is sent
+    // the call record, which the check of a call without an answer compares with, unread, spoiled
+    // or without the card (another card's calls only): nothing is sent
     for (const FakeReply &unread :
-         {failure("网络异常"), FakeReply::json(R"({"code":"0","msg":"ok","data":"x"})")}) {
+         {failure("网络异常"), FakeReply::json(R"({"code":"0","msg":"ok","data":"x"})"),
+          ok(QJsonArray{QJsonObject{{"cardNo", "0031"}, {"callNum", 1}}})}) {
         m_server.routeApi("GET", kCallInfo, unread);
         toasts.expect("无法读取手牌0030的叫号记录，请稍后再试", "error");
         vm.recall(1);
@@ -450,9 +454,11 @@ void TestModule9Vm::recall()
 }
 
 // The check of a technician's repeated call counts the server's calls of the card exactly: one
-// more than before is the call, none more is not yet, any other count was made elsewhere and is
-// counted from then on (also by the check rebuilt after each read from the memo it stored, as a
-// restart rebuilds it). The reads follow one another; -1 is a record without the card.
+// more than before is the call, none more is not yet, more was made elsewhere and is counted from
+// then on (also by the check rebuilt after each read from the memo it stored, as a restart rebuilds
+// it). A record without the card, or with fewer calls than counted, is no read of them: a server's
+// count does not go back, and nothing is counted from it. The reads follow one another; -1 is a
+// record of another card only.
 void TestModule9Vm::recallJudge_data()
 {
     QTest::addColumn<int>("before");
@@ -460,7 +466,8 @@ void TestModule9Vm::recallJudge_data()
     QTest::addColumn<QString>("seen");   // E effect, N none yet, X changed elsewhere, U unread
     QTest::newRow("none, then once more") << 1 << QList<int>{1, 2} << "NE";
     QTest::newRow("twice more, then ours") << 1 << QList<int>{3, 3, 4} << "XNE";
-    QTest::newRow("the record without the card, then ours") << 1 << QList<int>{-1, 1} << "XE";
+    QTest::newRow("the record without the card, then none, then ours") << 1 << QList<int>{-1, 1, 2} << "UNE";
+    QTest::newRow("fewer than counted, then none, then ours") << 2 << QList<int>{1, 2, 3} << "UNE";
     QTest::newRow("the record unread") << 1 << QList<int>{-2} << "U";
 }
 
@@ -496,6 +503,64 @@ void TestModule9Vm::recallJudge()
     }
     QCOMPARE(said, seen);
     QCOMPARE(saidRestored, seen);
+}
+
+// The judges of the desk's calls, passes, removals and adds, read by read (m4test::listsOf): an
+// effect counts only where the operation could land. A call takes the first guest waiting (the
+// chosen-technician list first) or its row's guest out of the lists to a technician, and gives no
+// other card; a release leaves the technician without a card, a pass with the guest back among
+// the entries; a removal is not a guest called into a room; an add is the card's one new entry in
+// the list of its type for its item. Another change is another desk's, counted from then on.
+void TestModule9Vm::deskJudges_data()
+{
+    QTest::addColumn<QJsonObject>("memo");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("reads");
+    QTest::addColumn<QString>("seen");
+    const QJsonObject next = orv::queue::effect("calledIntoRoom", "");
+    QTest::newRow("叫下一位: none, then the first in a room")
+        << next << "E1:0 E2:0 T805:" << "E1:0 E2:0 T805:|E2:0 T805:CE1" << "NE";
+    QTest::newRow("叫下一位: the chosen-technician guest first")
+        << next << "E1:0 E3:0p T805: T806:" << "E1:0 T805: T806:CE3" << "E";
+    QTest::newRow("叫下一位: another guest in a room") << next << "E1:0 E2:0 T805:" << "E1:0 T805:CE2" << "X";
+    QTest::newRow("叫下一位: the first passed elsewhere, then ours")
+        << next << "E1:0 E2:0 T805:" << "E1:1x E2:0 T805:|E1:1x T805:CE2" << "XE";
+    QTest::newRow("叫下一位: the first gone, no technician on him") << next << "E1:0 E2:0 T805:" << "E2:0 T805:"
+                                                                   << "X";
+    QTest::newRow("叫下一位: lists without the technicians") << next << "E1:0 T805:" << "E1:0" << "U";
+    const QJsonObject row = orv::queue::effect("calledIntoRoom", "E2");
+    QTest::newRow("叫 on a row: another guest called, then ours")
+        << row << "E1:0 E2:0 T805: T806:" << "E2:0 T805:CE1 T806:|T805:CE1 T806:CE2" << "XE";
+    QTest::newRow("叫 on a row: a count risen is no call") << row << "E1:0 E2:0 T805:" << "E1:0 E2:1 T805:" << "X";
+    const QJsonObject pass = orv::queue::effect("released", "", {{"staffNo", "804"}, {"removes", false}});
+    const QJsonObject remove = orv::queue::effect("released", "", {{"staffNo", "804"}, {"removes", true}});
+    QTest::newRow("technician 过: none, then the guest back")
+        << pass << "E1:0 T804:CE9" << "E1:0 T804:CE9|E9:0 E1:0 T804:" << "NE";
+    QTest::newRow("technician 过: the guest not back") << pass << "E1:0 T804:CE9" << "E1:0 T804:" << "X";
+    QTest::newRow("technician 过: lists without him") << pass << "E1:0 T804:CE9" << "E1:0 T805:" << "U";
+    QTest::newRow("technician 删: the guest gone") << remove << "E1:0 T804:CE9" << "E1:0 T804:" << "E";
+    QTest::newRow("technician 删: another guest given him, then ours")
+        << remove << "E1:0 T804:CE9" << "T804:CE1|T804:" << "XE";
+    const QJsonObject cancel = orv::queue::effect("gone", "E1");
+    QTest::newRow("删: gone") << cancel << "E1:0 E2:0 T805:" << "E2:0 T805:" << "E";
+    QTest::newRow("删: called into a room") << cancel << "E1:0 E2:0 T805:" << "E2:0 T805:CE1" << "X";
+    QTest::newRow("删: every entry gone") << cancel << "E1:0 E2:0 T805:" << "T805:" << "U";
+    QTest::newRow("删: lists without the technicians") << cancel << "E1:0 E2:0 T805:" << "E2:0" << "U";
+    const QJsonObject cross = orv::queue::effect("inList", "E1", {{"list", orv::queue::Passed}});
+    QTest::newRow("过: passed") << cross << "E1:0 E2:0" << "E1:1x E2:0" << "E";
+    QTest::newRow("过: gone") << cross << "E1:0 E2:0" << "E2:0" << "X";
+    const QJsonObject add = orv::queue::effect(
+        "added", "", {{"cardNo", "C5"}, {"list", orv::queue::Normal}, {"itemNo", "S01"}});
+    QTest::newRow("add: none, then the entry")
+        << add << "E1:0@S01" << "E1:0@S01|E1:0@S01 E5=C5:0@S01" << "NE";
+    QTest::newRow("add: for another item") << add << "E1:0@S01" << "E1:0@S01 E5=C5:0@S02" << "X";
+    QTest::newRow("add: in the chosen-technician list") << add << "E1:0@S01" << "E1:0@S01 E5=C5:0p@S01" << "X";
+    QTest::newRow("add: twice") << add << "E1:0@S01" << "E5=C5:0@S01 E6=C5:0@S01" << "X";
+}
+
+void TestModule9Vm::deskJudges()
+{
+    m4test::compareJudgedRow();
 }
 
 void TestModule9Vm::addQueneStaffRules_data()

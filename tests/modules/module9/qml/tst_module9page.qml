@@ -161,7 +161,8 @@ Item {
             compare(shown, [false, true, false]);
 
             dialogs.expect([]);   // 叫 never asks; it counts the card's calls first
-            testKit.route("GET", "/bca01/getMqttCallInfoDataByKey", JSON.stringify({ "code": "0", "msg": "ok", "data": [] }));
+            testKit.route("GET", "/bca01/getMqttCallInfoDataByKey",
+                          JSON.stringify({ "code": "0", "msg": "ok", "data": [{ "cardNo": "0030", "callNum": 1 }] }));
             page.staffAction("叫", 1, "806", "0030");
             compare(JSON.parse(testKit.lastData("/baa01/reruvaZ5Queue")).roomNo, "301");
             dialogs.expect([["confirmDlg", true], staffOk]);

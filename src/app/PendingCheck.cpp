@@ -1,0 +1,711 @@
+// One check and its schedule: the guard written as a watched call goes out, the check begun when
+// its outcome is unknown, its probes at the steps of the schedule and after pushes, every read of
+// its target judged wherever the terminal makes it, the verdict of the last read, the slow reads
+// of a check that has not seen its effect, and its end.
+
+#include "app/PendingCheck.h"
+#include "app/PendingShared.h"
+
+#include "app/MainClass.h"
+#include "common/CardMask.h"
+#include "common/LocalSettings.h"
+#include "common/MyMessage.h"
+#include "net/BackgroundCalls.h"
+#include "net/NetServer.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QThread>
+#include <QTimer>
+
+#include <utility>
+
+namespace orv {
+
+using namespace pendingpiece;
+
+namespace {
+
+QVector<int> s_schedule;   // empty: the default
+int s_slowPace = 0;        // 0: the default
+std::function<qint64()> s_wallClock;   // empty: the system clock
+QElapsedTimer s_clock;
+
+// A check that has not seen its effect reads again this often while the program runs.
+constexpr int kSlowPaceMs = 60 * 1000;
+// A push probes after this, so that a burst of pushes is one probe.
+constexpr int kPushProbeDelayMs = 200;
+
+qint64 nowMs()
+{
+    if (!s_clock.isValid())
+        s_clock.start();
+    return s_clock.elapsed();
+}
+
+QString headingOf(const QString &title, const QString &label)
+{
+    return label.isEmpty() ? title : QStringLiteral("%1（%2）").arg(title, label);
+}
+
+}   // namespace
+
+QHash<QString, PendingOutcome *> &pendingpiece::checks()
+{
+    static QHash<QString, PendingOutcome *> held;
+    return held;
+}
+
+QString pending::elsewhereDefault(const QString &label)
+{
+    return QStringLiteral("%1已被其他操作改变，请核对后再操作").arg(label);
+}
+
+bool holdsQuery(const QJsonObject &data, const QJsonObject &query)
+{
+    for (auto it = query.begin(); it != query.end(); ++it) {
+        if (data.value(it.key()) != it.value())
+            return false;
+    }
+    return true;
+}
+
+Seen ReadProbe::operator()() const
+{
+    if (!read || !judge)
+        return Seen::Unread;
+    const quint64 seq = callsSent() + 1;
+    const ResultPtr<ApiRes> res = read();
+    if (!res || res->code() != ResultCode::Ok)
+        return Seen::Unread;
+    return judge(ReadMade{Get, QString(), query, seq, res.get()});
+}
+
+Outcome &Outcome::sent(const QString &path, const QJsonObject &data)
+{
+    const QString shown =
+        NetWorkUtls::maskSecrets(QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact)));
+    request = QJsonObject{{QStringLiteral("path"), path},
+                          {QStringLiteral("data"), QJsonDocument::fromJson(shown.toUtf8()).object()}};
+    return *this;
+}
+
+TopicTest topicIs(const QString &topic)
+{
+    return [topic](const QString &t) { return t == topic; };
+}
+
+TopicTest topicStartsWith(const QString &prefix)
+{
+    return [prefix](const QString &t) { return t.startsWith(prefix); };
+}
+
+// ---------------------------------------------------------------------------------------------
+// the registry
+
+PendingRegistry *PendingRegistry::instance()
+{
+    static PendingRegistry *registry = [] {
+        auto *made = new PendingRegistry;
+        setReadObserver(&PendingOutcome::judgeRead);
+        return made;
+    }();
+    return registry;
+}
+
+PendingOutcome *PendingOutcome::find(const QString &operation, const QString &target)
+{
+    return checks().value(keyOf(operation, target), nullptr);
+}
+
+QList<PendingOutcome *> PendingOutcome::all()
+{
+    return checks().values();
+}
+
+QVector<int> PendingOutcome::defaultSchedule()
+{
+    return {0, 3000, 10000, 30000, 60000, 120000};
+}
+
+void PendingOutcome::setSchedule(QVector<int> msAfterTimeout)
+{
+    s_schedule = std::move(msAfterTimeout);
+}
+
+QVector<int> PendingOutcome::schedule()
+{
+    return s_schedule.isEmpty() ? defaultSchedule() : s_schedule;
+}
+
+void PendingOutcome::setSlowPace(int ms)
+{
+    s_slowPace = ms;
+}
+
+int PendingOutcome::slowPace()
+{
+    return s_slowPace > 0 ? s_slowPace : kSlowPaceMs;
+}
+
+void PendingOutcome::setClock(std::function<qint64()> msSinceEpoch)
+{
+    s_wallClock = std::move(msSinceEpoch);
+}
+
+qint64 PendingOutcome::now()
+{
+    return s_wallClock ? s_wallClock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+PendingOutcome *PendingOutcome::add(const QString &operation, const QString &title, const QString &target,
+                                    Outcome outcome, QObject *owner, qint64 startedAtMs)
+{
+    auto *check = new PendingOutcome(operation, title, target, std::move(outcome), owner);
+    check->m_startedAtMs = startedAtMs;
+    checks().insert(keyOf(operation, target), check);
+    return check;
+}
+
+PendingOutcome *PendingOutcome::beginSend(const QString &operation, const QString &title,
+                                          const QString &target, Outcome outcome, QObject *owner)
+{
+    // the row written next replaces the old one's: the target is guarded throughout; the old check
+    // waits aside, to come back if the server refuses this call
+    PendingOutcome *old = find(operation, target);
+    if (old)
+        old->detach();
+    PendingOutcome *check = add(operation, title, target, std::move(outcome), owner, now());
+    check->m_predecessor = old;
+    check->m_state = Sending;
+    check->store();
+    emit PendingRegistry::instance()->changed(operation, target);
+    return check;
+}
+
+void PendingOutcome::sendEnded(SendEnd end)
+{
+    // a restart (forgetAll) may have taken the guard over meanwhile
+    if (m_state != Sending || !registered()) {
+        dropPredecessor();
+        return;
+    }
+    if (end == SendEnd::Refused && m_predecessor) {
+        // a confirmed repeat the server refused: the first call's outcome is as unknown as before
+        PendingOutcome *old = m_predecessor;
+        m_predecessor = nullptr;
+        remove(false);
+        old->reinstate();
+        return;
+    }
+    dropPredecessor();
+    if (end != SendEnd::Unknown) {
+        remove();
+        return;
+    }
+    m_state = Checking;
+    m_startedMs = nowMs();   // the schedule runs from the time-out
+    store();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << "sent without an answer, checking the server";
+    MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), pending::kChecking));
+    const QPointer<PendingOutcome> self(this);
+    if (m_owner && m_outcome.onUnknown)
+        m_outcome.onUnknown();
+    if (!self)
+        return;
+    emit PendingRegistry::instance()->changed(m_operation, m_target);
+    listenForPushes();
+    scheduleNext();
+}
+
+PendingOutcome *PendingOutcome::begin(const QString &operation, const QString &title, const QString &target,
+                                      Outcome outcome, QObject *owner)
+{
+    PendingOutcome *check = beginSend(operation, title, target, std::move(outcome), owner);
+    const QPointer<PendingOutcome> self(check);
+    check->sendEnded(SendEnd::Unknown);
+    return self;
+}
+
+void PendingOutcome::detach()
+{
+    const QString key = keyOf(m_operation, m_target);
+    if (checks().value(key) == this)
+        checks().remove(key);
+    m_stepTimer->stop();
+    m_pushTimer->stop();
+    m_slowTimer->stop();
+    m_stepDue = false;
+    m_pushDue = false;
+    m_told.clear();
+}
+
+void PendingOutcome::reinstate()
+{
+    if (PendingOutcome *other = find(m_operation, m_target))
+        other->remove(false);
+    checks().insert(keyOf(m_operation, m_target), this);
+    store();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << "the repeat was refused: the first call is guarded again";
+    if (probing())
+        scheduleNext();
+    else
+        readSlowly();
+    emit PendingRegistry::instance()->changed(m_operation, m_target);
+}
+
+void PendingOutcome::dropPredecessor()
+{
+    if (!m_predecessor)
+        return;
+    m_predecessor->remove(false);
+    m_predecessor = nullptr;
+}
+
+bool PendingOutcome::registered() const
+{
+    return checks().value(keyOf(m_operation, m_target)) == this;
+}
+
+bool PendingOutcome::judging() const
+{
+    return m_outcome.judgesReads() && m_state != Sending && m_state != Done && registered();
+}
+
+// ---------------------------------------------------------------------------------------------
+// one check
+
+PendingOutcome::PendingOutcome(const QString &operation, const QString &title, const QString &target,
+                               Outcome outcome, QObject *owner)
+    : QObject(PendingRegistry::instance())
+    , m_operation(operation)
+    , m_title(title)
+    , m_target(target)
+    , m_outcome(std::move(outcome))
+    , m_owner(owner)
+    , m_steps(schedule())
+    , m_startedMs(nowMs())
+    , m_stepTimer(new QTimer(this))
+    , m_pushTimer(new QTimer(this))
+    , m_slowTimer(new QTimer(this))
+{
+    m_slowTimer->setInterval(slowPace());
+    connect(m_slowTimer, &QTimer::timeout, this, &PendingOutcome::readAgain);
+    m_stepTimer->setSingleShot(true);
+    connect(m_stepTimer, &QTimer::timeout, this, &PendingOutcome::onStep);
+    m_pushTimer->setSingleShot(true);
+    m_pushTimer->setInterval(kPushProbeDelayMs);
+    connect(m_pushTimer, &QTimer::timeout, this, [this] { probeNow(); });
+}
+
+// Pushes of the outcome's topics probe sooner, once the check runs (a call still sending needs none).
+void PendingOutcome::listenForPushes()
+{
+    if (!m_outcome.topics || m_listening)
+        return;
+    m_listening = true;
+    connect(MainClass::getInstance(), &MainClass::mqttSignal, this, [this](const QString &topic, const QString &) {
+        if (!probing() || !registered() || !m_outcome.topics(topic))
+            return;
+        if (m_probing)
+            m_pushDue = true;
+        else if (!m_pushTimer->isActive())
+            m_pushTimer->start();
+    });
+}
+
+PendingOutcome::~PendingOutcome() = default;
+
+QString PendingOutcome::heading() const
+{
+    return headingOf(m_title, m_outcome.label);
+}
+
+QString PendingOutcome::stateNote() const
+{
+    switch (m_state) {
+    case Sending:
+    case Done:
+        return QString();
+    case Checking:
+        return pending::kChecking;
+    case Elsewhere:
+        return elsewhereNote();
+    case Unconfirmed:
+        break;
+    }
+    return m_unread ? pending::kUnread : m_changed ? elsewhereNote() : pending::kUnconfirmed;
+}
+
+QString PendingOutcome::elsewhereNote() const
+{
+    const QString label = m_outcome.label.isEmpty() ? heading() : m_outcome.label;
+    return m_outcome.elsewhereText.isEmpty() ? pending::elsewhereDefault(label) : m_outcome.elsewhereText;
+}
+
+QString PendingOutcome::logTarget() const
+{
+    return logTargetOf(m_target);
+}
+
+QString PendingOutcome::logTargetOf(const QString &target)
+{
+    // A room, an order or a staff number reads whole (the log handler masks a card uid or a known
+    // number wherever it stands); the guest or card after a colon ("card:3A100029", a queue's guest)
+    // shows the last four characters when it is longer, a room after "room:" reads whole.
+    const int colon = target.indexOf(QLatin1Char(':'));
+    if (colon < 0 || target.startsWith(QLatin1String("room:")))
+        return target;
+    return target.left(colon + 1) + maskCardNo(target.mid(colon + 1));
+}
+
+bool PendingOutcome::dayOld() const
+{
+    return now() - m_startedAtMs > kGuardsForMs;
+}
+
+void PendingOutcome::expire()
+{
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << (m_outcome.keepsMemo ? "a day old: no longer guarded, its memo held"
+                                                 : "a day old: no longer guarded");
+    end();
+}
+
+void PendingOutcome::readSlowly()
+{
+    if (m_state == Unconfirmed)
+        m_slowTimer->start();
+}
+
+void PendingOutcome::scheduleNext()
+{
+    if (!probing() || m_nextStep >= m_steps.size())
+        return;
+    const qint64 due = m_startedMs + m_steps.at(m_nextStep);
+    m_stepTimer->start(int(qMax<qint64>(0, due - nowMs())));
+}
+
+void PendingOutcome::onStep()
+{
+    if (!registered())
+        return;
+    if (m_probing) {
+        m_stepDue = true;   // taken when the running probe returns
+        return;
+    }
+    runProbe(true);
+}
+
+bool PendingOutcome::probeNow()
+{
+    if (!probing() || !registered())
+        return false;
+    if (m_probing) {
+        m_pushDue = true;
+        return false;
+    }
+    runProbe(false);
+    return true;
+}
+
+// The probe waits for the server in a nested loop: timers, pushes and other reads go on meanwhile
+// (the steps and pushes only note what they would have done); the check may be dropped (clearAll),
+// replaced or settled during the wait.
+void PendingOutcome::runProbe(bool scheduled)
+{
+    const bool last = scheduled && m_nextStep >= m_steps.size() - 1;
+    if (scheduled)
+        ++m_nextStep;
+    const bool wasElsewhere = m_state == Elsewhere;
+    const int elsewhereBefore = m_elsewhereSeen;
+    if (!readTarget() || !probing() || !registered())
+        return;
+    if (last) {
+        if (m_state == Elsewhere)
+            settleElsewhere(!wasElsewhere && m_elsewhereSeen != elsewhereBefore);
+        else
+            neverSeen();
+        return;
+    }
+    if (m_stepDue) {
+        m_stepDue = false;
+        runProbe(true);
+        return;
+    }
+    if (scheduled)
+        scheduleNext();
+    if (m_pushDue) {
+        m_pushDue = false;
+        m_pushTimer->start();
+    }
+}
+
+bool PendingOutcome::readTarget()
+{
+    m_probing = true;
+    const quint64 seq = callsSent() + 1;   // its read goes out next
+    const QPointer<PendingOutcome> self(this);
+    Seen seen = Seen::Unread;
+    {
+        // the program's own work: no supervisor is asked, the operator's touches go on meanwhile
+        const BackgroundCalls background(BackgroundCalls::LetInputThrough);
+        if (m_outcome.judgesReads())
+            m_outcome.read();   // its reply is judged as every read of the target is (judgeRead)
+        else if (m_outcome.probe)
+            seen = m_outcome.probe();
+    }
+    if (!self)
+        return false;
+    m_probing = false;
+    if (!registered() || m_state == Sending || m_state == Done)
+        return true;
+    if (!m_outcome.judgesReads())
+        takeRead(seq, seen);
+    else if (m_lastSeq < seq)
+        takeRead(seq, Seen::Unread);   // it could not read the target, and nothing later did
+    return self;
+}
+
+void PendingOutcome::judgeRead(const ReadMade &read)
+{
+    if (read.method != Get || QThread::currentThread() != PendingRegistry::instance()->thread())
+        return;
+    QList<QPointer<PendingOutcome>> judges;
+    for (PendingOutcome *check : qAsConst(checks())) {
+        if (check->judging() && read.seq >= check->m_lastSeq)
+            judges << check;
+    }
+    if (judges.isEmpty())
+        return;
+    // what they conclude is told once the caller is back in the event loop, never inside its call
+    holdVerdicts();
+    for (const QPointer<PendingOutcome> &check : qAsConst(judges)) {
+        // an earlier verdict may have settled or replaced it; a read older than its last says nothing
+        if (!check || !check->judging() || read.seq < check->m_lastSeq || check->dayOld())
+            continue;
+        const Seen seen = check->m_outcome.judge(read);
+        if (check && seen != Seen::Unread)
+            check->takeRead(read.seq, seen);
+    }
+}
+
+void PendingOutcome::takeRead(quint64 seq, Seen seen)
+{
+    if (seq < m_lastSeq)
+        return;   // a later read has spoken
+    m_lastSeq = seq;
+    m_lastRead = seen != Seen::Unread;
+    if (m_lastRead)
+        noteMemo();
+    if (seen == Seen::Effect) {
+        effectSeen();
+        return;
+    }
+    if (probing()) {
+        // only the last step decides that the effect never came
+        if (seen == Seen::Elsewhere)
+            seenElsewhere();
+        return;
+    }
+    if (m_state == Unconfirmed)
+        takeUnconfirmedRead(seen);
+}
+
+// Unconfirmed: its note follows the last read (unread, unconfirmed, changed elsewhere).
+void PendingOutcome::takeUnconfirmedRead(Seen seen)
+{
+    switch (seen) {
+    case Seen::Elsewhere: {
+        ++m_elsewhereSeen;
+        const bool first = !m_changed || m_unread;
+        m_changed = true;
+        m_unread = false;
+        if (first) {
+            store();
+            qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                                 << "read again: changed by another operation, unconfirmed";
+        }
+        tellElsewhere(first);
+        return;
+    }
+    case Seen::NoEffect:
+        if (!m_unread)
+            return;
+        m_unread = false;
+        store();
+        qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                             << "read again after the server came back: not seen, unconfirmed";
+        tell([this] {
+            MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
+            emit PendingRegistry::instance()->changed(m_operation, m_target);
+        });
+        return;
+    case Seen::Unread:
+        if (m_unread)
+            return;
+        m_unread = true;
+        store();
+        qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                             << "read again: the server could not be read, unread";
+        tell([this] { emit PendingRegistry::instance()->changed(m_operation, m_target); });
+        return;
+    case Seen::Effect:
+        break;
+    }
+}
+
+void PendingOutcome::effectSeen()
+{
+    m_stepTimer->stop();
+    m_pushTimer->stop();
+    m_slowTimer->stop();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "done at the server"
+                         << (m_outcome.receipt.isEmpty() ? QString() : QStringLiteral("(no receipt printed)"));
+    if (holds() > 0) {
+        // a road runs (a question may be open on it), or a call that read has not returned: nothing
+        // may be sent now, it is said afterwards
+        m_state = Done;
+        tell([this] { sayDone(); });
+        return;
+    }
+    sayDone();
+}
+
+void PendingOutcome::sayDone()
+{
+    const QString done = m_outcome.doneText.isEmpty()
+        ? QStringLiteral("%1已完成").arg(heading())
+        : m_outcome.doneText;
+    const QString note = m_outcome.receipt.isEmpty() ? done : QStringLiteral("%1，%2").arg(done, m_outcome.receipt);
+    // done is good news, the receipt not printed a note on it
+    MyMessage::getInstance()->showOk(note);
+    const QString operation = m_operation;
+    const QString target = m_target;
+    const QPointer<QObject> owner = m_owner;
+    const std::function<void()> then = m_outcome.onEffect;
+    remove();
+    if (owner && then)
+        then();
+    emit PendingRegistry::instance()->effectSeen(operation, target, note);
+}
+
+// The schedule ended without the effect: the last read decides between unconfirmed and unread.
+void PendingOutcome::neverSeen()
+{
+    m_state = Unconfirmed;
+    m_unread = !m_lastRead;
+    m_stepTimer->stop();
+    m_pushTimer->stop();
+    readSlowly();
+    store();   // it still guards a repeat after a restart
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << (m_unread ? "the server could not be read by the last check: unconfirmed"
+                                      : "not seen at the server by the last check: unconfirmed");
+    tellUnconfirmed(Say::State);
+}
+
+// The target changed otherwise: said once; the check goes on (its own late effect may still show)
+// and a repeat asks first meanwhile.
+void PendingOutcome::seenElsewhere()
+{
+    ++m_elsewhereSeen;
+    const bool first = m_state != Elsewhere;
+    if (first) {
+        m_state = Elsewhere;
+        store();
+        qWarning().noquote()
+            << "pending outcome:" << m_operation << logTarget()
+            << "the target was changed by another operation: still checking, a repeat asks first";
+    }
+    tellElsewhere(first);
+}
+
+// Said once per check; the view model hears every change made elsewhere (it rebases on it).
+void PendingOutcome::tellElsewhere(bool first)
+{
+    tell([this, first] {
+        if (first)
+            MyMessage::getInstance()->ShowError(elsewhereNote());
+        const QPointer<PendingOutcome> self(this);
+        if (m_owner && m_outcome.onElsewhere)
+            m_outcome.onElsewhere();
+        if (first && self)
+            emit PendingRegistry::instance()->changed(m_operation, m_target);
+    });
+}
+
+// The check now stands unconfirmed: said as it reads when told, the view model told.
+void PendingOutcome::tellUnconfirmed(Say say)
+{
+    tell([this, say] {
+        if (say == Say::State)
+            MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
+        else if (say == Say::Elsewhere)
+            MyMessage::getInstance()->ShowError(elsewhereNote());
+        const QPointer<PendingOutcome> self(this);
+        if (m_owner && m_outcome.onNoEffect)
+            m_outcome.onNoEffect();
+        if (self)
+            emit PendingRegistry::instance()->changed(m_operation, m_target);
+    });
+}
+
+// Changed elsewhere and its own effect not seen by its end: it stays unconfirmed (a repeat asks
+// first) and reads again at the slow pace, so its own effect landing later is still said. Its last
+// read failed: it is unread, and says so.
+void PendingOutcome::settleElsewhere(bool said)
+{
+    m_state = Unconfirmed;
+    m_changed = true;
+    m_unread = !m_lastRead;
+    m_stepTimer->stop();
+    m_pushTimer->stop();
+    readSlowly();
+    store();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << (m_unread ? "changed by another operation, the server could not be read by the last"
+                                        " check: unconfirmed, read again at a slow pace"
+                                      : "changed by another operation, own effect not seen by the last check:"
+                                        " unconfirmed, read again at a slow pace");
+    tellUnconfirmed(m_unread ? Say::State : said ? Say::Nothing : Say::Elsewhere);
+}
+
+// A check that has not seen its effect reads again at the slow pace: its own effect ends it as
+// done, and its note follows what the read found. A day old, it stops guarding.
+void PendingOutcome::readAgain()
+{
+    if (m_probing || m_state != Unconfirmed || !registered())
+        return;
+    if (dayOld()) {
+        expire();
+        return;
+    }
+    if (m_outcome.reads())
+        readTarget();
+}
+
+void PendingOutcome::remove(bool dropStored)
+{
+    if (registered()) {
+        checks().remove(keyOf(m_operation, m_target));
+        if (dropStored)
+            dropStoredCheck(m_operation, m_target);
+    }
+    dropPredecessor();
+    m_state = Unconfirmed;   // no further probe or step
+    m_unread = false;
+    m_changed = false;
+    m_told.clear();
+    m_stepTimer->stop();
+    m_pushTimer->stop();
+    m_slowTimer->stop();
+    deleteLater();
+    emit PendingRegistry::instance()->changed(m_operation, m_target);
+}
+
+}   // namespace orv

@@ -1,0 +1,470 @@
+#pragma once
+
+// One check of an unknown outcome and its schedule: what it reads, how a read is judged, when it
+// reads, what it concludes. Screens include app/PendingOutcome.h, which says the whole road.
+//
+// A read is a read wherever it is made: a check judges its own probes and every other successful
+// read of its target the terminal makes (a screen's load, a road's baseline read, another check's
+// probe), through the observer of the request road (net/ReadMade.h). A check says what a read is
+// with a judge; orv::probe() builds the read a check makes and the judge from one test:
+//
+//   orv::Outcome(QStringLiteral("房间%1").arg(roomNo))
+//       .probedBy(orv::probe(&Bba01Service::getRoomDetailNew1, {{"roomNo", roomNo}},
+//                            [roomNo](const GetRoomDetailNew &r) {
+//                                if (!roompage::readsRoom(r.data(), roomNo))
+//                                    return orv::Seen::Unread;     // not a read of this room
+//                                return r.data()->status() == "11" ? orv::Seen::Effect : orv::Seen::NoEffect;
+//                            },
+//                            orv::ReadsOf::Record));
+//
+// The verdict comes from the last read, by when its request went out: a read that started before
+// the last one taken says nothing any more (its test is not even asked), the effect seen ends the
+// check as done, and a check whose last read failed is unread, whatever earlier reads found.
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+#include "net/ApiCall.h"
+#include "net/ReadMade.h"
+
+class QTimer;
+
+namespace orv {
+
+struct StoredCheck;
+
+// What one read found.
+enum class Seen {
+    Effect,     // the call's effect is there: it was done
+    NoEffect,   // read, the effect is not there (yet)
+    Unread,     // the target could not be read, or this was no read of it
+    Elsewhere,  // the target changed, but not as this call would change it: someone else changed it
+};
+
+// Reads the target from the server and judges what it read itself (a scripted probe, a test).
+using Probe = std::function<Seen()>;
+// What a read the terminal made says of the check's target; Unread for a read of anything else.
+using ReadJudge = std::function<Seen(const ReadMade &)>;
+using TopicTest = std::function<bool(const QString &topic)>;
+
+// A check's read and its judge. The read's reply reaches the judge as every read does; called as a
+// function, it reads once and judges that read (a road's baseline read: every check of the target
+// judges it too).
+struct ReadProbe
+{
+    std::function<ResultPtr<ApiRes>()> read;   // the call
+    QJsonObject query;                         // what the call asks
+    ReadJudge judge;
+
+    Seen operator()() const;
+};
+
+// Which reads of a call a probe's test judges: those that ask what the probe asks (the query's
+// members among the data sent), or any, the test finding its target named in the record and saying
+// Unread for another's (a screen may load a card by its uid, a room by another key).
+enum class ReadsOf { Query, Record };
+
+// A read asked what `query` asks: the data sent carries every member of it with the same value.
+bool holdsQuery(const QJsonObject &data, const QJsonObject &query);
+
+namespace detail {
+template<class R>
+Seen seenOf(R verdict)
+{
+    if constexpr (std::is_same_v<R, bool>)
+        return verdict ? Seen::Effect : Seen::NoEffect;
+    else
+        return verdict;
+}
+}   // namespace detail
+
+// The usual probe: one read call and a test of its reply, which gives a bool (the effect is there)
+// or a Seen. A reply that is not a success, or a spoiled success without its data, is Unread: the
+// test sees only successes with their data.
+template<class Service, class Result, class Test>
+ReadProbe probe(Result *(Service::*call)(const QJsonObject &), QJsonObject query, Test test,
+                ReadsOf reads = ReadsOf::Query)
+{
+    ReadProbe made;
+    made.read = [call, query]() { return ResultPtr<ApiRes>((Service::getInstance()->*call)(query)); };
+    made.judge = [query, reads, test = std::move(test)](const ReadMade &read) {
+        const auto *res = dynamic_cast<const Result *>(read.result);
+        if (!res || res->code() != ResultCode::Ok || res->isSpoiled())
+            return Seen::Unread;
+        if (reads == ReadsOf::Query && !holdsQuery(read.data, query))
+            return Seen::Unread;
+        return detail::seenOf(test(*res));
+    };
+    made.query = std::move(query);
+    return made;
+}
+
+// An add judged by a count its reads find (hours, entries): exactly the baseline plus this add is
+// the effect, the baseline alone is none yet, and any other count was made elsewhere and becomes the
+// baseline, so this add landing later is still seen. Copies share the baseline; the check stores
+// it again when it moves (Outcome::memoFollows), so a restart judges against it too.
+class CountAdded
+{
+public:
+    CountAdded(qint64 before, qint64 added)
+        : m_before(std::make_shared<qint64>(before))
+        , m_added(added)
+    {
+    }
+    Seen operator()(qint64 now) const
+    {
+        if (now == *m_before + m_added)
+            return Seen::Effect;
+        if (now == *m_before)
+            return Seen::NoEffect;
+        *m_before = now;
+        return Seen::Elsewhere;
+    }
+    qint64 before() const { return *m_before; }
+
+private:
+    std::shared_ptr<qint64> m_before;
+    qint64 m_added;
+};
+
+// Topics for probedOnPush.
+TopicTest topicIs(const QString &topic);
+TopicTest topicStartsWith(const QString &prefix);
+
+// How a view model describes the check of one unknown outcome; chain what applies.
+struct Outcome
+{
+    QString label;                       // the target as messages name it: "房间103", "手牌0042"
+    Probe probe;                         // reads once and judges what it read
+    std::function<ResultPtr<ApiRes>()> read;   // the check's read, judged as every read of the
+    ReadJudge judge;                     // target is, by this (none: only `probe` judges)
+    QString doneText;                    // "房间103已开房"; the label and "已完成" when empty
+    QString receipt;                     // the receipt not printed then: "开房单未打印"
+    QString elsewhereText;               // what a change made elsewhere says; a default when empty
+    TopicTest topics;                    // pushes after which the target is probed again
+    std::function<void()> onEffect;      // the effect showed (only while the view model lives)
+    std::function<void()> onNoEffect;    // it never showed (only while the view model lives)
+    std::function<void()> onUnknown;     // the call ended without an answer (only while it lives)
+    std::function<void()> onElsewhere;   // a read saw Elsewhere (each time, only while it lives)
+    std::function<QJsonObject()> memoNow;   // the memo as the reads have left it (a rebased baseline)
+    bool keepsMemo = false;              // the memo outlives a check that stops guarding
+    QString kind;                        // the restorer that rebuilds the check after a restart
+    QJsonObject memo;                    // what that restorer needs (and screens read back)
+    QJsonObject request;                 // {"path", "data"}: what was sent, secrets "***"
+
+    explicit Outcome(QString targetLabel = QString()) : label(std::move(targetLabel)) {}
+
+    // The check's read, and the judge of every read of the target.
+    Outcome &probedBy(ReadProbe p)
+    {
+        probe = p;
+        read = std::move(p.read);
+        judge = std::move(p.judge);
+        return *this;
+    }
+    // A probe that reads and judges itself (scripted); no other read is judged by the check.
+    Outcome &probedBy(Probe p)
+    {
+        probe = std::move(p);
+        read = nullptr;
+        judge = nullptr;
+        return *this;
+    }
+    // It judges every read of the target, its own among them.
+    bool judgesReads() const { return read && judge; }
+    bool reads() const { return probe || judgesReads(); }
+    Outcome &doneSays(QString text, QString receiptNotPrinted = QString())
+    {
+        doneText = std::move(text);
+        receipt = std::move(receiptNotPrinted);
+        return *this;
+    }
+    // A read answered Seen::Elsewhere: this text is said, and the check keeps probing to the end
+    // of its schedule (its own late effect may still land) and is then unconfirmed, reading again at
+    // the slow pace; a repeat asks first throughout, and this text is its note.
+    Outcome &elsewhereSays(QString text)
+    {
+        elsewhereText = std::move(text);
+        return *this;
+    }
+    Outcome &probedOnPush(TopicTest test)
+    {
+        topics = std::move(test);
+        return *this;
+    }
+    Outcome &whenDone(std::function<void()> then)
+    {
+        onEffect = std::move(then);
+        return *this;
+    }
+    Outcome &whenUnconfirmed(std::function<void()> then)
+    {
+        onNoEffect = std::move(then);
+        return *this;
+    }
+    // The outcome became unknown: what the screen does then (the outcome is described before the
+    // call, so a builder has no side effects of its own; this holds the lines sent, say).
+    Outcome &whenUnknown(std::function<void()> then)
+    {
+        onUnknown = std::move(then);
+        return *this;
+    }
+    // Each read that sees the target changed elsewhere: the page shows the value just read.
+    Outcome &whenChangedElsewhere(std::function<void()> then)
+    {
+        onElsewhere = std::move(then);
+        return *this;
+    }
+    // When the check stops guarding without its effect (a day old), its row stays in the store as
+    // "held", memo and all, for the screen to give back.
+    Outcome &keptWhenEnded()
+    {
+        keepsMemo = true;
+        return *this;
+    }
+    // After a restart the check is rebuilt by the restorer registered for `kindName`, from the
+    // target and this memo (a baseline, the lines sent). Without it the check comes back guarded.
+    Outcome &restorable(const QString &kindName, QJsonObject memoData)
+    {
+        kind = kindName;
+        memo = std::move(memoData);
+        return *this;
+    }
+    // What a read changed in the memo (a baseline moved by a change made elsewhere): read after
+    // each read judged, stored with the check whenever it differs from the memo it holds.
+    Outcome &memoFollows(std::function<QJsonObject()> current)
+    {
+        memoNow = std::move(current);
+        return *this;
+    }
+    // The request that went out, kept with the check (its secrets and card numbers masked).
+    Outcome &sent(const QString &path, const QJsonObject &data);
+};
+
+// The texts of the piece.
+namespace pending {
+inline const QString kChecking = QStringLiteral("结果未知，正在核对…");
+inline const QString kUnconfirmed = QStringLiteral("服务器未确认该操作");
+// The last reads could not read the target.
+inline const QString kUnread = QStringLiteral("无法核对操作结果（服务器无应答），请在服务器恢复后核对");
+// "房间301" -> "房间301已被其他操作改变，请核对后再操作"
+QString elsewhereDefault(const QString &label);
+}   // namespace pending
+
+// One check in progress (or one outcome the server never confirmed), keyed by operation and
+// target. The registry owns every check; the view model that started one may go first.
+class PendingOutcome : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Sending: written ahead, the call waits. Elsewhere: probing on, the target changed otherwise.
+    // Done: the effect was seen while verdicts wait (holdVerdicts); said and gone once they are told.
+    enum State { Checking, Unconfirmed, Sending, Elsewhere, Done };
+    // How a watched call ended: answered with its success code, answered otherwise, or no answer.
+    enum class SendEnd { Succeeded, Refused, Unknown };
+    // Rebuilds the check of a stored outcome of its kind (probe, texts) after a restart.
+    using Restorer = std::function<Outcome(const QString &target, const QJsonObject &memo)>;
+
+    // The check of `operation` on `target`, null for none.
+    static PendingOutcome *find(const QString &operation, const QString &target);
+    static QList<PendingOutcome *> all();
+
+    // The probe times after the time-out, in ms, ascending; the last one decides. Tests shorten
+    // it; an empty vector restores the default.
+    static void setSchedule(QVector<int> msAfterTimeout);
+    static QVector<int> schedule();
+    static QVector<int> defaultSchedule();
+    // How often a check that has not seen its effect by the end of its schedule reads again (ms;
+    // 0 restores the minute).
+    static void setSlowPace(int ms);
+    static int slowPace();
+    // The time (ms since the epoch) by which a check is a day old; tests make days pass. An empty
+    // function restores the system clock.
+    static void setClock(std::function<qint64()> msSinceEpoch);
+    static qint64 now();
+    // Drops every check without a word, and the stored ones (tests).
+    static void clearAll();
+    // Forgets the checks held in memory, the store untouched: with restoreStored() a restart (tests).
+    static void forgetAll();
+
+    // -- the store and its restorers (PendingStore.cpp)
+
+    // Registers how checks of `kind` are rebuilt, before the first login: the screen group's
+    // Register::init does it, e.g. addRestorer(orv::clock::kAddCheck, &orv::clock::addCheck).
+    static void addRestorer(const QString &kind, Restorer restorer);
+    // Begins the stored checks that are not held in memory again (a restart; after a login, since
+    // probes need a signed session), each in the state it was stored in: those less than a day old
+    // through their kind's restorer, or unconfirmed when it has none; older ones are dropped (kept
+    // "held" when their outcome keeps its memo). Gives the number brought back.
+    static int restoreStored();
+    // Checks held or stored and not resolved: running (sending, checking, changed elsewhere and
+    // still probing) and those the server did not confirm (unconfirmed, unread, or changed
+    // elsewhere by the end of their schedule).
+    static int runningCount();
+    static int unconfirmedCount();
+    static int unresolvedCount() { return runningCount() + unconfirmedCount(); }
+    // The stored state of a check that no longer guards but whose memo is kept (keptWhenEnded).
+    static const QString kHeld;
+
+    // -- the verdicts held while a road runs (PendingVerdicts.cpp)
+
+    // What checks conclude from now on waits until control is back in the event loop at the level
+    // of the caller (a watched road has then returned): the state changes at once, what is said and
+    // done about it (toasts, callbacks, the watches' signals) afterwards, in order.
+    static void holdVerdicts();
+    // Says now what it concluded while verdicts waited (the question is asked again with it).
+    void tellHeld();
+
+    // -- reads judged
+
+    // A read the terminal made, offered to every check that judges reads and is neither sending
+    // nor done (the request road's observer; installed with the registry). Its verdicts are told
+    // once the caller is back in the event loop.
+    static void judgeRead(const ReadMade &read);
+
+    QString operation() const { return m_operation; }
+    QString target() const { return m_target; }
+    State state() const { return m_state; }
+    // Unconfirmed, and its last read could not read the target.
+    bool unread() const { return m_state == Unconfirmed && m_unread; }
+    // Unconfirmed after its target was changed elsewhere.
+    bool changedElsewhere() const { return m_state == Unconfirmed && m_changed; }
+    // A send of the operation asks the operator first (unconfirmed, or changed elsewhere).
+    bool asksFirst() const { return m_state == Unconfirmed || m_state == Elsewhere; }
+    // How many reads have found the target changed elsewhere so far.
+    int elsewhereSeen() const { return m_elsewhereSeen; }
+    // The note of the state: checking, unconfirmed, unread or the elsewhere text ("" while sending).
+    QString stateNote() const;
+    QString label() const { return m_outcome.label; }
+    QString kind() const { return m_outcome.kind; }
+    QJsonObject memo() const { return m_outcome.memo; }
+    // "开房（房间103）"
+    QString heading() const;
+
+    // Writes the guard of a call about to be sent (replacing any for the same key in one step; the
+    // one replaced comes back if the server refuses the call).
+    static PendingOutcome *beginSend(const QString &operation, const QString &title, const QString &target,
+                                     Outcome outcome, QObject *owner);
+    // The sent call ended: an unknown outcome starts the check; a refusal puts back the check it
+    // replaced (or removes the guard); a success removes the guard.
+    void sendEnded(SendEnd end);
+    // Starts the check of an outcome that is unknown now (replacing any for the same key).
+    static PendingOutcome *begin(const QString &operation, const QString &title, const QString &target,
+                                 Outcome outcome, QObject *owner);
+
+    // Probes now, outside the schedule (a push does this); false while a probe runs.
+    bool probeNow();
+    // Drops the check without a word.
+    void dismiss() { remove(); }
+    // A day since its call: nothing can still repeat it by mistake.
+    bool dayOld() const;
+    // Stops guarding a day-old check (a kept memo stays "held").
+    void expire();
+    // The target as the log shows it: a room or a short number whole, a card after its colon by its
+    // last four characters.
+    QString logTarget() const;
+    static QString logTargetOf(const QString &target);
+
+private:
+    PendingOutcome(const QString &operation, const QString &title, const QString &target, Outcome outcome,
+                   QObject *owner);
+    ~PendingOutcome() override;
+
+    bool probing() const { return m_state == Checking || m_state == Elsewhere; }
+    bool registered() const;
+    // Judges reads (its own and every other of the target) and is neither sending nor done.
+    bool judging() const;
+    // Every check that has not seen its effect by the end of its schedule reads again at the slow
+    // pace (and a day-old one expires then).
+    void readSlowly();
+    void listenForPushes();
+    void scheduleNext();
+    void onStep();
+    void runProbe(bool scheduled);
+    // Reads the target once, as the program's own work, and takes what it read; false when the
+    // check went meanwhile.
+    bool readTarget();
+    // A read of the target that went out as call `seq` found `seen` (Unread: it could not read it).
+    void takeRead(quint64 seq, Seen seen);
+    void takeUnconfirmedRead(Seen seen);
+    void readAgain();
+    void noteMemo();
+    void effectSeen();
+    void sayDone();
+    void neverSeen();
+    void seenElsewhere();
+    void tellElsewhere(bool first);
+    enum class Say { State, Elsewhere, Nothing };
+    void tellUnconfirmed(Say say);
+    // `said`: the elsewhere text was said by a read of this step
+    void settleElsewhere(bool said);
+    QString elsewhereNote() const;
+    // What a verdict says and does: now, or once verdicts no longer wait.
+    void tell(std::function<void()> effect);
+    static void tellAllHeld();
+    // Out of the registry, its row left to the one replacing it; kept to come back.
+    void detach();
+    // Back in the registry (a refused repeat): stored and running as it was.
+    void reinstate();
+    void dropPredecessor();
+    // Ends the check; a kept memo stays stored as "held", any other row goes with it.
+    void end();
+    void remove(bool dropStored = true);
+    void store() const;
+    // The check as the store keeps it, in `state`.
+    StoredCheck row(const QString &state) const;
+    static PendingOutcome *add(const QString &operation, const QString &title, const QString &target,
+                               Outcome outcome, QObject *owner, qint64 startedAtMs);
+
+    QString m_operation;
+    QString m_title;
+    QString m_target;
+    Outcome m_outcome;
+    QPointer<QObject> m_owner;
+    State m_state = Checking;
+    QVector<int> m_steps;
+    int m_nextStep = 0;
+    qint64 m_startedMs = 0;
+    qint64 m_startedAtMs = 0;   // since the epoch, as stored
+    quint64 m_lastSeq = 0;      // when the last read taken went out
+    bool m_lastRead = false;    // ... and it read the target
+    bool m_unread = false;      // the verdict: the last read could not read the target
+    bool m_changed = false;     // the verdict: changed elsewhere, its own effect not seen
+    int m_elsewhereSeen = 0;
+    bool m_probing = false;
+    bool m_stepDue = false;      // a scheduled step came during a probe
+    bool m_pushDue = false;      // a push came during a probe
+    bool m_listening = false;    // to the pushes of the outcome's topics
+    QTimer *m_stepTimer = nullptr;
+    QTimer *m_pushTimer = nullptr;
+    QTimer *m_slowTimer = nullptr;   // an unconfirmed verdict reads again
+    QList<std::function<void()>> m_told;   // what its verdicts say and do, waiting
+    PendingOutcome *m_predecessor = nullptr;   // the check a confirmed repeat replaced, while it waits
+
+    friend class PendingRegistry;
+    friend class VerdictHold;
+};
+
+// The registry's changes, for the watches.
+class PendingRegistry : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Created with the first check; it installs the request road's observer of reads.
+    static PendingRegistry *instance();
+
+signals:
+    void changed(const QString &operation, const QString &target);
+    void effectSeen(const QString &operation, const QString &target, const QString &note);
+};
+
+}   // namespace orv

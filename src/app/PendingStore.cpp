@@ -1,0 +1,191 @@
+// The store of the checks and their restorers: every watched call is written ahead to the local
+// store (one row per operation and target), its row follows the check's state, and after a restart
+// the rows come back through the restorer their kind registered, in the state they were stored in.
+
+#include "app/PendingCheck.h"
+#include "app/PendingShared.h"
+
+#include "common/LocalSettings.h"
+
+#include <QDebug>
+
+namespace orv {
+
+using namespace pendingpiece;
+
+namespace {
+
+// Filled by the screen groups' Register::init.
+QHash<QString, PendingOutcome::Restorer> &restorers()
+{
+    static QHash<QString, PendingOutcome::Restorer> registered;
+    return registered;
+}
+
+// Counts the checks held in memory by `held` and the stored ones not held by their state.
+int countChecks(const std::function<bool(const PendingOutcome &)> &held,
+                const std::function<bool(const QString &state)> &stored)
+{
+    int count = 0;
+    for (const PendingOutcome *check : PendingOutcome::all())
+        count += held(*check);
+    for (const StoredCheck &row : storedChecks())
+        count += !PendingOutcome::find(row.operation, row.target) && stored(row.state);
+    return count;
+}
+
+}   // namespace
+
+const QString PendingOutcome::kHeld = QStringLiteral("held");
+
+void PendingOutcome::addRestorer(const QString &kind, Restorer restorer)
+{
+    restorers().insert(kind, std::move(restorer));
+}
+
+int PendingOutcome::restoreStored()
+{
+    const qint64 wallNow = now();
+    int restored = 0;
+    for (StoredCheck stored : storedChecks()) {
+        if (stored.state == kHeld || find(stored.operation, stored.target))
+            continue;
+        const Restorer restorer = restorers().value(stored.kind);
+        Outcome outcome = restorer ? restorer(stored.target, stored.memo) : Outcome();
+        if (wallNow - stored.startedMs > kGuardsForMs) {
+            if (outcome.keepsMemo) {
+                qWarning().noquote() << "pending outcome:" << stored.operation << logTargetOf(stored.target)
+                                     << "stored a day ago or more: no longer guarded, its memo held";
+                stored.state = kHeld;
+                storeCheck(stored);
+            } else {
+                qWarning().noquote() << "pending outcome:" << stored.operation << logTargetOf(stored.target)
+                                     << "stored a day ago or more: dropped";
+                dropStoredCheck(stored.operation, stored.target);
+            }
+            continue;
+        }
+        outcome.label = stored.label;
+        outcome.kind = stored.kind;
+        outcome.memo = stored.memo;
+        outcome.request = stored.request;
+        PendingOutcome *check =
+            add(stored.operation, stored.title, stored.target, std::move(outcome), nullptr, stored.startedMs);
+        ++restored;
+        const bool reads = check->m_outcome.reads();
+        if (!reads || unconfirmedState(stored.state)) {
+            // it guards the repeat as it did, and reads again at the slow pace when it can
+            check->m_state = Unconfirmed;
+            check->m_unread = reads && stored.state == kStateUnread;
+            check->m_changed = reads && stored.state == kStateChangedElsewhere;
+            check->m_lastRead = !check->m_unread;
+            qWarning().noquote() << "pending outcome:" << stored.operation << check->logTarget()
+                                 << (!reads ? "stored before a restart, no way to check it: unconfirmed"
+                                            : "stored unconfirmed before a restart: guarded, read again at a slow pace");
+            check->readSlowly();
+        } else {
+            qWarning().noquote() << "pending outcome:" << stored.operation << check->logTarget()
+                                 << "stored before a restart, checking the server again";
+            if (stored.state == kStateElsewhere)
+                check->m_state = Elsewhere;
+            check->store();   // a row still "sending" is a check now
+            check->listenForPushes();
+            check->scheduleNext();
+        }
+        emit PendingRegistry::instance()->changed(stored.operation, stored.target);
+    }
+    return restored;
+}
+
+int PendingOutcome::runningCount()
+{
+    return countChecks(
+        [](const PendingOutcome &check) {
+            return check.state() == Sending || check.state() == Checking || check.state() == Elsewhere;
+        },
+        [](const QString &state) { return state != kHeld && !unconfirmedState(state); });
+}
+
+int PendingOutcome::unconfirmedCount()
+{
+    return countChecks([](const PendingOutcome &check) { return check.state() == Unconfirmed; },
+                       &unconfirmedState);
+}
+
+void PendingOutcome::clearAll()
+{
+    const QList<PendingOutcome *> checks = pendingpiece::checks().values();
+    for (PendingOutcome *check : checks)
+        check->remove();
+    dropStoredChecks();
+}
+
+void PendingOutcome::forgetAll()
+{
+    const QList<PendingOutcome *> checks = pendingpiece::checks().values();
+    for (PendingOutcome *check : checks)
+        check->remove(false);
+}
+
+StoredCheck PendingOutcome::row(const QString &state) const
+{
+    StoredCheck stored;
+    stored.operation = m_operation;
+    stored.target = m_target;
+    stored.title = m_title;
+    stored.label = m_outcome.label;
+    stored.kind = m_outcome.kind;
+    stored.state = state;
+    stored.request = m_outcome.request;
+    stored.memo = m_outcome.memo;
+    stored.startedMs = m_startedAtMs;
+    return stored;
+}
+
+void PendingOutcome::store() const
+{
+    QString state;
+    switch (m_state) {
+    case Sending:
+        state = kStateSending;
+        break;
+    case Checking:
+    case Done:   // its row goes once the effect is said
+        state = kStateChecking;
+        break;
+    case Elsewhere:
+        state = kStateElsewhere;
+        break;
+    case Unconfirmed:
+        state = m_unread ? kStateUnread : m_changed ? kStateChangedElsewhere : kStateUnconfirmed;
+        break;
+    }
+    if (!storeCheck(row(state)))
+        qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "could not be stored";
+}
+
+// A read moved what the check keeps (a baseline rebased): the stored row follows.
+void PendingOutcome::noteMemo()
+{
+    if (!m_outcome.memoNow)
+        return;
+    const QJsonObject memo = m_outcome.memoNow();
+    if (memo == m_outcome.memo)
+        return;
+    m_outcome.memo = memo;
+    store();
+}
+
+void PendingOutcome::end()
+{
+    if (!m_outcome.keepsMemo || !registered()) {
+        remove();
+        return;
+    }
+    // a row that could not be rewritten stays as it was: it still holds the memo
+    if (!storeCheck(row(kHeld)))
+        qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "could not be stored";
+    remove(false);
+}
+
+}   // namespace orv
