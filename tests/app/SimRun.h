@@ -59,6 +59,7 @@
 #include "DialogScript.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QMap>
@@ -130,10 +131,6 @@ inline bool fire(orv::PendingOutcome *check)
     else
         t = slowTimer(check);
     return t && QMetaObject::invokeMethod(t, "timeout", Qt::DirectConnection);
-}
-inline bool due(orv::PendingOutcome *check)
-{
-    return pushTimer(check) || stepTimer(check) || slowTimer(check);
 }
 // The checks in memory in a fixed order (the registry's own order follows the hash seed).
 inline QList<orv::PendingOutcome *> checks()
@@ -305,6 +302,7 @@ public:
             std::seed_seq seq{seed, quint32(s)};
             m_rng[s].seed(seq);
         }
+        std::fill(std::begin(m_lastCall), std::end(m_lastCall), -1);
         SeedLog::clear();
         orv::PendingOutcome::clearAll();
         // 3 to 5 probes after the time-out, each fired by the schedule
@@ -314,6 +312,7 @@ public:
             schedule << i * kFar / 8;
         orv::PendingOutcome::setSchedule(schedule);
         orv::PendingOutcome::setSlowPace(kFar);
+        orv::PendingOutcome::setClock([this] { return QDateTime::currentMSecsSinceEpoch() + m_clockShift; });
         QObject::connect(orv::PendingRegistry::instance(), &orv::PendingRegistry::effectSeen, &m_ctx,
                          [this](const QString &op, const QString &target, const QString &note) {
                              onDone(op, target, note);
@@ -332,6 +331,7 @@ public:
         QObject::disconnect(MyMessage::getInstance(), nullptr, &m_ctx, nullptr);
         m_desk.reset();
         orv::PendingOutcome::clearAll();
+        orv::PendingOutcome::setClock({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -399,6 +399,7 @@ public:
     Fault decide(const Request &r)
     {
         releaseLost();
+        catchPushes();
         if (m_preparing)
             return Fault();
         if (!m_failure.isEmpty())
@@ -443,7 +444,7 @@ public:
                 note(QStringLiteral("answered: done"));
                 resolved(call.kind, &call);
             } else {
-                m_dirty[call.kind].removeAll(call.id);
+                refusedCall(call);
                 note(QStringLiteral("answered: refused by the venue (%1)").arg(code));
             }
             return;
@@ -678,12 +679,18 @@ private:
         }
         note(QStringLiteral("RESTART (life %1)").arg(m_life));
         see(dayLater ? "restart a day later" : m_depth > 0 ? "restart inside a wait or question" : "restart");
-        // what the checks were before
+        // what the checks were before, and what their rows say
         QMap<int, QString> before;
         for (orv::PendingOutcome *check : SimClock::checks()) {
             const int kind = kindOf(check->operation(), check->target());
             if (kind >= 0)
                 before.insert(kind, stateName(check));
+        }
+        QMap<int, QString> rows;
+        for (const orv::StoredCheck &row : orv::storedChecks()) {
+            const int kind = kindOf(row.operation, row.target);
+            if (kind >= 0)
+                rows.insert(kind, storedName(row.state));
         }
         // the screens go with the program (one in its handler now is deleted once it returns)
         m_desk->closeAll();
@@ -695,14 +702,14 @@ private:
         }
         orv::PendingOutcome::restoreStored();
         for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            if (aged.contains(it.key()))
-                continue;
+            if (aged.contains(it.key()) || !guardedCalls(it.key()))
+                continue;   // a day old: dropped at the restart
             const orv::PendingOutcome *now =
                 orv::PendingOutcome::find(info(it.key()).operation, info(it.key()).target);
             const QString &was = it.value();
             // a call still waiting is checked again; an effect seen but not yet told comes back as
             // its row was stored before the effect was seen, and sees it again
-            const QString stored = was == QLatin1String("done, not yet told") ? m_doneFrom[it.key()] : was;
+            const QString stored = was == QLatin1String("done, not yet told") ? rows.value(it.key()) : was;
             const QString expected = stored == QLatin1String("sending") ? QStringLiteral("checking") : stored;
             if (!now) {
                 fail("restart",
@@ -712,7 +719,23 @@ private:
                 fail("restart",
                      QStringLiteral("the check of %1 was %2 before the restart and came back %3")
                          .arg(nameOf(it.key()), was, stateName(now)));
+            } else if (was == QLatin1String("done, not yet told")) {
+                // it reads again from its stored verdict
+                m_lastRead[it.key()] = now->unread() ? LastRead::Unread : LastRead::Good;
             }
+        }
+    }
+
+    // A day passes while the program runs: every call made until now is a day old, its check
+    // stops guarding at its next slow read or admission.
+    void dayPasses()
+    {
+        m_clockShift += 25LL * 3600 * 1000;
+        note(QStringLiteral("a day passes while the program runs"));
+        see("a day passes while the program runs");
+        for (int k = 0; k < kKinds; ++k) {
+            if (!m_dirty[k].isEmpty())
+                age(k);
         }
     }
 
@@ -721,15 +744,27 @@ private:
     {
         for (int id : m_dirty[kind])
             m_calls[id].aged = true;
-        m_dirty[kind].clear();
+    }
+    // Unresolved calls of `kind` that still need their guard (less than a day old).
+    bool guardedCalls(int kind) const
+    {
+        for (int id : m_dirty[kind]) {
+            if (!m_calls[id].aged)
+                return true;
+        }
+        return false;
     }
 
     // The quit control of the main page: its question counts what is unresolved (answered: stay).
     void quit()
     {
+        // a day-old check not yet ended may be counted or not
         int unresolved = 0;
-        for (int k = 0; k < kKinds; ++k)
-            unresolved += m_dirty[k].isEmpty() ? 0 : 1;
+        int dayOld = 0;
+        for (int k = 0; k < kKinds; ++k) {
+            unresolved += guardedCalls(k) ? 1 : 0;
+            dayOld += !guardedCalls(k) && !m_dirty[k].isEmpty() && guarded(k) ? 1 : 0;
+        }
         m_quitQuestion.clear();
         see("quit question");
         const bool quits = MainClass::getInstance()->confirmQuit();
@@ -742,7 +777,7 @@ private:
         static const QRegularExpression count(QStringLiteral("(\\d+)项操作"));
         for (auto it = count.globalMatch(m_quitQuestion); it.hasNext();)
             counted += it.next().captured(1).toInt();
-        if (counted != unresolved)
+        if (counted < unresolved || counted > unresolved + dayOld)
             fail("quit",
                  QStringLiteral("the quit question counts %1 unresolved operations, %2 are (\"%3\")")
                      .arg(counted)
@@ -750,6 +785,18 @@ private:
                      .arg(m_quitQuestion));
     }
 
+    // A stored row's state, named as stateName names a check's.
+    static QString storedName(const QString &state)
+    {
+        static const QMap<QString, QString> names{{QStringLiteral("sending"), QStringLiteral("sending")},
+                                                  {QStringLiteral("checking"), QStringLiteral("checking")},
+                                                  {QStringLiteral("elsewhere"), QStringLiteral("changed elsewhere")},
+                                                  {QStringLiteral("unconfirmed"), QStringLiteral("unconfirmed")},
+                                                  {QStringLiteral("unread"), QStringLiteral("unread")},
+                                                  {QStringLiteral("elsewhereUnconfirmed"),
+                                                   QStringLiteral("changed elsewhere, unconfirmed")}};
+        return names.value(state, state);
+    }
     static QString stateName(const orv::PendingOutcome *check)
     {
         switch (check->state()) {
@@ -788,14 +835,33 @@ private:
         note(QStringLiteral("push %1").arg(topic));
         see("push");
         emit MainClass::getInstance()->mqttSignal(topic, QString());
+        catchPushes();
+    }
+    // A check's read after a push waits for the schedule too: its timer (a fifth of a second) is
+    // taken over as it starts, and the schedule fires the read.
+    void catchPushes()
+    {
+        for (orv::PendingOutcome *check : SimClock::checks()) {
+            if (QTimer *t = SimClock::pushTimer(check)) {
+                t->stop();
+                if (!m_pushDue.contains(check))
+                    m_pushDue << check;
+            }
+        }
+        m_pushDue.removeAll(nullptr);
+    }
+    bool readDue(orv::PendingOutcome *check) const
+    {
+        return SimClock::stepTimer(check) || m_pushDue.contains(check);
     }
 
     void topStep()
     {
+        catchPushes();
         QList<orv::PendingOutcome *> probing;
         QList<orv::PendingOutcome *> slow;
         for (orv::PendingOutcome *check : SimClock::checks()) {
-            if (SimClock::stepTimer(check) || SimClock::pushTimer(check))
+            if (readDue(check))
                 probing << check;
             else if (SimClock::slowTimer(check))
                 slow << check;
@@ -815,7 +881,7 @@ private:
                         late.isEmpty()        ? 0
                             : after.isEmpty() ? 5
                                               : 14,
-                        late.isEmpty() ? 0 : 3, 12, 5, 2, 3, 4, 3})) {
+                        late.isEmpty() ? 0 : 3, 12, 5, 2, 3, 4, 3, 1})) {
         case 0: {
             // an operator whose last try went unconfirmed tries that one again more often
             QList<int> asking;
@@ -868,6 +934,9 @@ private:
             note(QStringLiteral("the desks reload what a push marked"));
             m_desk->tickDesks();
             break;
+        case 11:
+            dayPasses();
+            break;
         }
     }
 
@@ -879,10 +948,11 @@ private:
         if (m_depth >= 2 || !m_failure.isEmpty())
             return;
         ++m_depth;
+        catchPushes();
         QList<orv::PendingOutcome *> probing;
         QList<orv::PendingOutcome *> mine;
         for (orv::PendingOutcome *check : SimClock::checks()) {
-            if (!SimClock::due(check))
+            if (!readDue(check) && !SimClock::slowTimer(check))
                 continue;
             const bool ownCheck = kindOf(check->operation(), check->target()) == own;
             if (ownCheck && ownReads)
@@ -996,8 +1066,18 @@ private:
         const int said = kind >= 0 ? m_said[kind] : 0;
         const QString was = stateName(check);
         const orv::PendingOutcome::State before = check->state();
-        if (!SimClock::fire(check))
+        m_firing.push_back({kind, false});
+        const int firing = m_firing.size();
+        catchPushes();
+        if (m_pushDue.contains(check)) {
+            m_pushDue.removeAll(check);
+            if (!check->probeNow())
+                note(QStringLiteral("(its read runs already)"));
+        } else if (!SimClock::fire(check)) {
             fail("harness", QStringLiteral("a read of a check could not be fired"));
+        }
+        m_firing.resize(firing - 1);
+        catchPushes();
         afterProbe(kind, fired, said, was, before);
     }
     // What a read of a check concluded: its effect seen (said now, or held as done while a road runs)
@@ -1008,8 +1088,6 @@ private:
     {
         if (kind < 0)
             return;
-        if (fired && fired->state() == orv::PendingOutcome::Done)
-            m_doneFrom[kind] = was;   // what its stored row still says until it is told
         if (m_said[kind] != said || (fired && fired->state() == orv::PendingOutcome::Done)) {
             m_effectTick[kind] = ++m_tick;
             if (m_said[kind] == said) {
@@ -1023,19 +1101,8 @@ private:
             return;
         if (fired->changedElsewhere())
             see("changed elsewhere by its end, still guarded");
-        if (before == orv::PendingOutcome::Unconfirmed)
-            return;
-        // the schedule's end: the verdict is the last read's
-        const LastRead last = m_lastRead[kind];
-        see(last == LastRead::Good ? "unconfirmed after a read" : "unread after failed reads");
-        if (fired->unread() && last == LastRead::Good)
-            fail("verdict", QStringLiteral("the check of %1 says it could not read its target (无法核对), "
-                                           "though the last read of it read it")
-                                .arg(nameOf(kind)));
-        else if (!fired->unread() && last != LastRead::Good)
-            fail("verdict", QStringLiteral("the check of %1 says %2, though the last reads of its target failed "
-                                           "(its verdict taken from an earlier read)")
-                                .arg(nameOf(kind), fired->stateNote()));
+        if (before != orv::PendingOutcome::Unconfirmed)
+            see(fired->unread() ? "unread at its end" : "unconfirmed at its end, after a read");
     }
 
     QList<int> lateCalls() const
@@ -1052,6 +1119,7 @@ private:
     // the venue's side
 
     enum class Fate { Answered, Refused, Lost, Held, Dropped, Gateway };
+    enum class LastRead { None, Good, Unread };
     struct Call
     {
         int id = 0;
@@ -1067,6 +1135,8 @@ private:
         bool lost = false;   // the venue applies it once the terminal has given up
         bool aged = false;   // a day old: no longer guarded
         int appliedChange = 0;   // its application, among the changes of its target's state
+        LastRead lastReadBefore = LastRead::None;   // what the check it replaced had read
+        int lastReadSeqBefore = 0;
     };
 
     void markApplied(Call &call)
@@ -1389,25 +1459,32 @@ private:
     // reads
 
     enum class ReadReply { Good, Failed, Dropped, Gateway, Empty, Spoiled, OtherTarget, Lower };
-    enum class LastRead { None, Good, Unread };
 
     Fault read(const Request &r)
     {
         const QString key = r.path + QLatin1Char('|') + cardIn(r.data) + r.data.value(QStringLiteral("roomNo")).toString();
         int &drops = m_drops[key];
-        const QList<int> kinds = readKinds(r.path, r.data);
         if (drops > 0) {
             --drops;
-            if (drops == 0)
-                readSeen(kinds, false);
-            return Fault::drop();
+            return Fault::drop();   // the same read tried again
+        }
+        const QList<int> kinds = readKinds(r.path, r.data);
+        // numbered as it goes out, and the check whose own read it is (the innermost one fired that
+        // has not read yet)
+        const int seq = ++m_readSeq;
+        int owner = -1;
+        for (int i = m_firing.size() - 1; i >= 0 && owner < 0; --i) {
+            if (!m_firing[i].read && kinds.contains(m_firing[i].kind)) {
+                m_firing[i].read = true;
+                owner = m_firing[i].kind;
+            }
         }
         const int world = m_life;
         const bool probe = !m_click || m_click->open;
         if (m_depth < 2 && chance(Nested, 12))
             nestedStep(m_click ? m_click->kind : -1, ownReads());
         if (!m_failure.isEmpty() || world != m_life) {
-            readSeen(kinds, false);
+            readSeen(kinds, false, seq, owner);
             return Fault::fail(QStringLiteral("500"), QStringLiteral("忙"));
         }
         const bool queue = r.path.contains(QLatin1String("Queue"));
@@ -1422,7 +1499,7 @@ private:
             how = ReadReply::Failed;
         } else {
             how = ReadReply(choose(Read, {probe ? 60 : 70, 8, 4, m_venue.gives(Fault::Gateway) ? 4 : 0, load ? 0 : 9, 5,
-                                          queue || load ? 0 : 10, record ? 8 : 0}));
+                                          queue || load ? 0 : 10, record && probe ? 8 : 0}));
         }
         const QString what = r.path.mid(r.path.lastIndexOf(QLatin1Char('/')) + 1);
         static const char *const names[] = {"read", "fails",   "times out",      "gateway page",
@@ -1431,7 +1508,7 @@ private:
             see("read unread (failed, {}, another target...)");
             note(QStringLiteral("%1 %2").arg(what, QLatin1String(names[int(how)])));
         }
-        readSeen(kinds, how == ReadReply::Good);
+        readSeen(kinds, how == ReadReply::Good, seq, owner);
         switch (how) {
         case ReadReply::Good:
             // after a read that succeeded, the next ones of the same target fail now and then
@@ -1454,6 +1531,8 @@ private:
         case ReadReply::OtherTarget:
             return Fault::spoil(otherRecord(r));
         case ReadReply::Lower:
+            // below what the check counted from (a baseline read with it cannot be told from the
+            // truth, so only the checks' own reads get it)
             return Fault::spoil(QJsonArray{QJsonObject{{QStringLiteral("cardNo"), kV5TechCard},
                                                        {QStringLiteral("hardCardType"), QString()},
                                                        {QStringLiteral("callNum"), 0}}});
@@ -1475,23 +1554,47 @@ private:
                                       {QStringLiteral("hardCardType"), QString()},
                                       {QStringLiteral("callNum"), 1}}};
     }
-    // A read of the targets of `kinds` ended: it read them (`good`) or not. The terminal then knows
-    // what it showed: the effect of the last unresolved call, when nothing else changed the target
-    // since that touch began.
-    void readSeen(const QList<int> &kinds, bool good)
+    // A read of the targets of `kinds` (numbered `seq` as it went out; the own read of the check
+    // of `owner`, -1 for none) read them (`good`) or not. A check takes its own reads, and the
+    // others' that read its target; the last it took, by when it went out, is its verdict's. The
+    // terminal knows what a read it took showed: the effect of the last unresolved call, when
+    // nothing else changed the target since that touch began.
+    void readSeen(const QList<int> &kinds, bool good, int seq, int owner)
     {
         for (int k : kinds) {
-            m_lastRead[k] = good ? LastRead::Good : LastRead::Unread;
+            if (m_sending[k] || (owner != k && !judgesEveryRead(k)))
+                continue;
+            if ((good || owner == k) && seq > m_lastReadSeq[k]) {
+                m_lastReadSeq[k] = seq;
+                m_lastRead[k] = good ? LastRead::Good : LastRead::Unread;
+            }
             if (good && cleanEffect(k))
                 m_effectReadTick[k] = ++m_tick;
         }
     }
+    // The kinds whose checks judge every read of their target, wherever it is made (the others
+    // judge only their own reads).
+    static bool judgesEveryRead(int kind)
+    {
+        switch (kind) {
+        case AddTime:
+        case Leave:
+        case Save:
+        case Booking:
+            return true;
+        default:
+            return false;
+        }
+    }
+    // The kinds whose every read of a sound target reads it for the judge (a desk's judges find
+    // some true lists unreadable: a queue emptied, technicians gone).
+    static bool verdictFollowsReads(int kind) { return judgesEveryRead(kind) || kind == V5Recall; }
     bool cleanEffect(int kind) const
     {
         if (m_dirty[kind].isEmpty())
             return false;
         const Call &c = m_calls[m_dirty[kind].last()];
-        return c.applied && m_changes[groupOf(kind)] == c.changesAtClick + 1 && c.appliedChange == c.changesAtClick + 1;
+        return !c.aged && c.applied && m_changes[groupOf(kind)] == c.changesAtClick + 1 && c.appliedChange == c.changesAtClick + 1;
     }
     // The bath queue holds entry `orderId` now.
     bool entryWaits(const QString &orderId)
@@ -1536,12 +1639,20 @@ private:
         m_calls.append(c);
         m_byRequest.insert(r.id, c.id);
         m_dirty[kind].append(c.id);
+        m_lastCall[kind] = c.id;
+        m_calls.last().lastReadBefore = m_lastRead[kind];
+        m_calls.last().lastReadSeqBefore = m_lastReadSeq[kind];
         m_lastRead[kind] = LastRead::None;   // the check of this call reads afresh
+        m_lastReadSeq[kind] = m_readSeq;
         if (!m_failure.isEmpty())
             return Fault::drop();
         const int world = m_life;
-        if (m_depth < 2 && chance(Nested, 20))
+        if (m_depth < 2 && chance(Nested, 20)) {
+            // while it is sent, its check takes no read
+            m_sending[kind] = true;
             nestedStep(kind, false);
+            m_sending[kind] = false;
+        }
         if (!m_failure.isEmpty())
             return Fault::drop();
         Call &call = m_calls[c.id];
@@ -1562,7 +1673,7 @@ private:
             return Fault();
         case 1:
             call.fate = Fate::Refused;
-            m_dirty[kind].removeAll(call.id);
+            refusedCall(call);
             note(QStringLiteral("answered: refused"));
             return Fault::fail(QStringLiteral("1060"), QStringLiteral("操作失败"));
         case 2:
@@ -1578,6 +1689,15 @@ private:
             unknown(call);
             return Fault::gateway(acts);
         }
+        }
+    }
+    // The venue refused the call: the check of a repeat it replaced comes back as it was.
+    void refusedCall(const Call &call)
+    {
+        m_dirty[call.kind].removeAll(call.id);
+        if (m_lastCall[call.kind] == call.id) {
+            m_lastRead[call.kind] = call.lastReadBefore;
+            m_lastReadSeq[call.kind] = call.lastReadSeqBefore;
         }
     }
     Fault lost(Call &call)
@@ -1638,7 +1758,7 @@ private:
                          .arg(m_dirty[call.kind].isEmpty() ? -1 : m_dirty[call.kind].last()));
             return;
         }
-        if (!m_dirty[call.kind].isEmpty())
+        if (guardedCalls(call.kind))
             fail("sent",
                  QStringLiteral("%1 was sent without a question while call #%2 of it is unresolved")
                      .arg(name)
@@ -1775,8 +1895,26 @@ private:
 
     void checkAtRest()
     {
+        // the verdict is the last read's: "无法核对" only when the last read failed
+        for (orv::PendingOutcome *check : SimClock::checks()) {
+            const int k = kindOf(check->operation(), check->target());
+            if (k < 0 || check->state() != orv::PendingOutcome::Unconfirmed || !verdictFollowsReads(k)
+                || !guardedCalls(k) || !m_failure.isEmpty())
+                continue;
+            const bool read = m_lastRead[k] == LastRead::Good;
+            if (check->unread() && read)
+                fail("verdict", QStringLiteral("the check of %1 says it could not read its target (无法核对), "
+                                               "though the last read of it read it")
+                                    .arg(nameOf(k)));
+            else if (!check->unread() && !read)
+                fail("verdict", QStringLiteral("the check of %1 says \"%2\", though the last reads of its target "
+                                               "failed (its verdict taken from an earlier read)")
+                                    .arg(nameOf(k), check->stateNote()));
+        }
         for (int k = 0; k < kKinds && m_failure.isEmpty(); ++k) {
-            if (!m_dirty[k].isEmpty() && !guarded(k)) {
+            if (!m_dirty[k].isEmpty() && !guardedCalls(k) && !guarded(k))
+                m_dirty[k].clear();   // a day old, its check has ended
+            if (guardedCalls(k) && !guarded(k)) {
                 const Call &c = m_calls[m_dirty[k].last()];
                 fail("guarded",
                      QStringLiteral(
@@ -1844,9 +1982,20 @@ private:
     int m_said[kKinds] = {};            // done said, per kind
     int m_effectTick[kKinds] = {};      // when a check last saw its effect
     int m_effectReadTick[kKinds] = {};  // when a read last showed the effect of the last unresolved call
-    LastRead m_lastRead[kKinds] = {};   // the last read of the target since its last call
+    LastRead m_lastRead[kKinds] = {};   // the last read of the target its check took since its call
+    int m_lastReadSeq[kKinds] = {};     // ... numbered as it went out
+    int m_lastCall[kKinds] = {};        // the last call sent
+    bool m_sending[kKinds] = {};        // its call waits at the venue
+    qint64 m_clockShift = 0;            // the days that passed while the program ran (ms)
+    int m_readSeq = 0;
+    struct Firing
+    {
+        int kind = -1;
+        bool read = false;   // its read went out
+    };
+    QVector<Firing> m_firing;   // checks whose read runs, innermost last
+    QList<QPointer<orv::PendingOutcome>> m_pushDue;   // checks whose read after a push is due
     int m_changes[kKinds] = {};         // changes of each group's state (by groupOf)
-    QString m_doneFrom[kKinds];         // the state a check held as done was in before
     struct LineState
     {
         int kind = Save;

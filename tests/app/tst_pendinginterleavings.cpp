@@ -13,6 +13,8 @@
 //     the local venue has no such knob. The terminal's road for it ends like a dropped answer.
 //   - the venue's own pushes are not sent: both tests send the schedule's pushes instead (a push
 //     only makes a check read sooner and a desk reload; what they read is the venue's).
+//   - the supervisor rules (a "1021" answer) of the venue's HTTP side are not applied: no call the
+//     schedule makes needs a supervisor there, so both venues answer them alike.
 // The replies, the venue's rules and its records are the local venue's own code.
 //
 //   ORVANE_SEED=<n> tst_pendinginterleavings generatedSeeds      (ORVANE_TRACE=1 prints it)
@@ -251,5 +253,10 @@ void TestPendingInterleavings::generatedSeeds()
                         + failed.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(TestPendingInterleavings)
+// The checks in the same order every run (the registry's hash), so that a seed replays.
+int main(int argc, char *argv[])
+{
+    qSetGlobalQHashSeed(0);
+    QTEST_MAIN_IMPL(TestPendingInterleavings)
+}
 #include "tst_pendinginterleavings.moc"

@@ -257,5 +257,10 @@ void TestVenueInterleavings::generatedSeeds()
                         + failed.join(QLatin1Char('\n'))));
 }
 
-QTEST_MAIN(TestVenueInterleavings)
+// The checks in the same order every run (the registry's hash), so that a seed replays.
+int main(int argc, char *argv[])
+{
+    qSetGlobalQHashSeed(0);
+    QTEST_MAIN_IMPL(TestVenueInterleavings)
+}
 #include "tst_venueinterleavings.moc"
