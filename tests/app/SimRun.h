@@ -869,19 +869,22 @@ private:
         const QList<int> late = lateCalls();
         // late calls land between probes, and as often after the last one or the check's end
         QList<int> after;
+        QList<int> unconfirmedLate;
         for (int id : late) {
             const Call &c = m_calls[id];
             const orv::PendingOutcome *check =
                 orv::PendingOutcome::find(info(c.kind).operation, info(c.kind).target);
             if (!check || check->state() == orv::PendingOutcome::Unconfirmed)
                 after << id;
+            if (check && check->state() == orv::PendingOutcome::Unconfirmed && m_dirty[c.kind].contains(id))
+                unconfirmedLate << id;
         }
         switch (choose(Top,
                        {30, probing.isEmpty() ? 0 : 28, slow.isEmpty() ? 0 : 6,
                         late.isEmpty()        ? 0
                             : after.isEmpty() ? 5
                                               : 14,
-                        late.isEmpty() ? 0 : 3, 12, 5, 2, 3, 4, 3, 1})) {
+                        late.isEmpty() ? 0 : 3, 12, 5, 2, 3, 4, 3, 1, unconfirmedLate.isEmpty() ? 0 : 20})) {
         case 0: {
             // an operator whose last try went unconfirmed tries that one again more often
             QList<int> asking;
@@ -937,6 +940,19 @@ private:
         case 11:
             dayPasses();
             break;
+        case 12: {
+            // a call lands after its check gave up, and the operator tries again: only his own
+            // road's reads can see it before the repeat goes
+            see("a late call lands, the operator tries again");
+            const int id = unconfirmedLate.at(pick(Top, unconfirmedLate.size()));
+            const int kind = m_calls[id].kind;
+            applyLate(id);
+            m_story = true;   // he answers the question at once, yes
+            if (m_failure.isEmpty())
+                click(kind);
+            m_story = false;
+            break;
+        }
         }
     }
 
@@ -1481,7 +1497,9 @@ private:
         }
         const int world = m_life;
         const bool probe = !m_click || m_click->open;
-        if (m_depth < 2 && chance(Nested, 12))
+        // between the operator's yes and the send, the own check and late calls are as likely
+        // as in the question
+        if (m_depth < 2 && chance(Nested, ownReads() && m_click->answer == 1 ? 40 : 12))
             nestedStep(m_click ? m_click->kind : -1, ownReads());
         if (!m_failure.isEmpty() || world != m_life) {
             readSeen(kinds, false, seq, owner);
@@ -1568,8 +1586,12 @@ private:
                 m_lastReadSeq[k] = seq;
                 m_lastRead[k] = good ? LastRead::Good : LastRead::Unread;
             }
-            if (good && cleanEffect(k))
+            if (good && cleanEffect(k)) {
                 m_effectReadTick[k] = ++m_tick;
+                if (m_click && m_click->kind == k && m_click->questions > 0)
+                    see(m_click->answer == 1 ? "the effect read after the operator's yes"
+                                             : "the effect read while the question is open");
+            }
         }
     }
     // The kinds whose checks judge every read of their target, wherever it is made (the others
@@ -1846,14 +1868,14 @@ private:
         c.answer = -1;
         note(QStringLiteral("question: %1").arg(msg.left(msg.indexOf(QStringLiteral("："))).left(60)));
         see("repeat question");
-        for (int n = choose(Question, {20, 35, 25, 20}); n > 0 && m_failure.isEmpty(); --n)
+        for (int n = m_story ? 0 : choose(Question, {20, 35, 25, 20}); n > 0 && m_failure.isEmpty(); --n)
             nestedStep(c.kind, true);
         c.open = false;
         if (c.world != m_life) {
             note(QStringLiteral("the program stopped with the question open"));
             return 0;
         }
-        c.answer = chance(Question, 65) ? 1 : 0;
+        c.answer = m_story || chance(Question, 65) ? 1 : 0;
         note(c.answer == 1 ? QStringLiteral("the operator confirms the repeat")
                            : QStringLiteral("the operator declines"));
         return c.answer;
@@ -1966,6 +1988,7 @@ private:
     int m_cardSerial = 0;
     bool m_preparing = false;
     bool m_releasing = false;
+    bool m_story = false;   // the operator tries again at once after a late call landed
     QString m_failure;
     int m_failedStep = 0;
     QMap<QString, int> m_seen;
