@@ -1344,37 +1344,43 @@ void TestPendingOutcome::baselineReadSeesTheEffect()
 
 void TestPendingOutcome::lastReadDecides_data()
 {
-    QTest::addColumn<bool>("screenFirst");   // the screen's read goes out before the check's last
+    QTest::addColumn<QString>("before");   // what read the room before the last probe failed
     QTest::addColumn<QString>("verdict");
     QTest::newRow("a read that went out later answers while the last probe's fails")
-        << false << orv::pending::kUnconfirmed;
-    QTest::newRow("a read that went out earlier answers after the last probe failed") << true << orv::pending::kUnread;
+        << "later screen read" << orv::pending::kUnconfirmed;
+    QTest::newRow("a read that went out earlier answers after the last probe failed")
+        << "earlier screen read" << orv::pending::kUnread;
+    QTest::newRow("an earlier probe read the room") << "earlier probe" << orv::pending::kUnread;
 }
 
-// The verdict comes from the last read by when its request went out, not by when it answered: the
-// check's last probe fails while a screen reads the room. A read that went out after the probe's
-// answers first and counts; one that went out before it says nothing once the probe has failed.
+// The verdict comes from the last read by when its request went out, not by when it answered, nor
+// from any read before it: the check's last probe fails. A screen's read that went out after the
+// probe's answers first and counts; one that went out before it, or an earlier probe that read the
+// room, says nothing once the last probe has failed.
 void TestPendingOutcome::lastReadDecides()
 {
-    QFETCH(bool, screenFirst);
+    QFETCH(QString, before);
     QFETCH(QString, verdict);
     const QString room = QStringLiteral("301");
-    orv::PendingOutcome::setSchedule({screenFirst ? 100 : 0});
+    const bool screenFirst = before == QLatin1String("earlier screen read");
+    orv::PendingOutcome::setSchedule(before == QLatin1String("earlier probe") ? QVector<int>{0, 100}
+                                                                             : QVector<int>{screenFirst ? 100 : 0});
     orv::PendingOutcome::setSlowPace(60000);
     RoomVm vm;
     vm.pending()->setTarget(room);
     const FakeReply busy = FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}});
-    if (screenFirst) {
-        m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2).delayed(300));
-        m_server.enqueue("GET", FakeCloudServer::api(kRead), busy);
-    } else {
+    if (before == QLatin1String("later screen read")) {
         m_server.enqueue("GET", FakeCloudServer::api(kRead), FakeReply(busy).delayed(300));
         m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2));
+    } else {
+        m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2).delayed(screenFirst ? 300 : 0));
+        m_server.enqueue("GET", FakeCloudServer::api(kRead), busy);
     }
-    bool read = false;
+    bool read = before == QLatin1String("earlier probe");
     QVERIFY(runInLoop([&] {
         orv::PendingOutcome::begin("addTime", "房间加时", room, hoursCheck(room, {{"expected", 3}}), &vm);
-        QTimer::singleShot(screenFirst ? 0 : 80, [&] { read = screenReads({{"roomNo", room}}); });
+        if (!read)
+            QTimer::singleShot(screenFirst ? 0 : 80, [&] { read = screenReads({{"roomNo", room}}); });
     }));
     QTRY_VERIFY(read);
     QTRY_VERIFY(vm.pending()->unconfirmed());

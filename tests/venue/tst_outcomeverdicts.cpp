@@ -1,15 +1,20 @@
-// How a room page's check of a call without an answer ends when the room tells less than a
-// plain "done" or "not done": a room that has no cards to watch, a room changed by another
-// operation while the check runs (its own add landing during the repeat's question, or after the
-// last probe), a confirmed repeat the venue refuses, reads that do not name the room (an empty
-// record, another room's), before the send and while checking. Through the program's window against the local
-// venue, which drops the call after the terminal gave up or applies it late; the room is set by the
-// venue's control meanwhile.
+// How a check of a call without an answer ends when its target tells less than a plain "done" or
+// "not done": a room that has no cards to watch, a room changed by another operation while the
+// check runs (its own add landing during the repeat's question, or after the last probe), a
+// confirmed repeat the venue refuses, reads that do not name the room (an empty record, another
+// room's), before the send and while checking; reads that fail while the call lands (the verdict
+// is the last read's, and the road's own read before a repeat is judged), and a screen's own load
+// that sees the effect first. Through the program's window against the local venue, which drops
+// the call after the terminal gave up or applies it late; the room is set by the venue's control
+// meanwhile.
 #include "DialogScript.h"
 #include "OutcomeFixture.h"
 
 #include "app/PendingOutcome.h"
 #include "common/LocalSettings.h"
+#include "modules/module2/ItemModels.h"
+#include "modules/module2/Module2Vm.h"
+#include "modules/module2/OrderLineModels.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -42,6 +47,9 @@ private slots:
     void questionOpenPastTheOwnLateAdd();
     void ownAddAfterTheLastProbe();
     void refusedRepeatAsksAgain();
+    void saveLandsWhileReadsFail();
+    void addLandsWhileReadsFail();
+    void screenLoadSeesTheAdd();
 
 private:
     // The board, the room's tile, its dialog, the page of `action`; `inside` runs in the dialog's
@@ -73,6 +81,40 @@ private:
             : m_fx->record(QStringLiteral("roomDetails"), QStringLiteral("roomNo"), roomNo);
     }
 
+    // The consumption screen with `card` typed into its card dialog; null when it was not reached.
+    Module2Vm *openCard(const QString &card, orvtest::DialogScript &script, QQuickItem **screen);
+    // One more line of the item `code`, touched on the item grid.
+    bool enterItem(Module2Vm *vm, QQuickItem *screen, const QString &code);
+    // The venue's order lines of `card`.
+    int orderLines(const QString &card) const
+    {
+        int n = 0;
+        for (const QJsonValue &v : m_fx->part(QStringLiteral("orders")))
+            n += v.toObject().value(QStringLiteral("cardNo")).toString() == card ? 1 : 0;
+        return n;
+    }
+    // Once `call` has been answered `count` more times, it fails from then on (`watch` polls).
+    void failAfter(QTimer &watch, const QString &call, int count) const
+    {
+        const int until = m_fx->sent(call) + count;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [this, &watch, call, until] {
+            if (m_fx->sent(call) < until)
+                return;
+            watch.stop();
+            m_fx->setFault(call, QStringLiteral("fail"));
+        });
+        watch.start();
+    }
+    bool noToastSays(const QString &text) const
+    {
+        for (const QString &toast : m_fx->toasts()) {
+            if (toast.contains(text))
+                return false;
+        }
+        return true;
+    }
+
     std::unique_ptr<OutcomeFixture> m_fx;
 };
 
@@ -85,6 +127,7 @@ void TestOutcomeVerdicts::initTestCase()
 void TestOutcomeVerdicts::cleanup()
 {
     readsSound();
+    m_fx->clearFault(QStringLiteral("/bca01/getCardOrderInfo"));
     m_fx->clearFault(QStringLiteral("/bba01/restRoomAddTime"));
     orv::PendingOutcome::setSlowPace(0);
     m_fx->program->backToMenu();
@@ -576,6 +619,173 @@ void TestOutcomeVerdicts::refusedRepeatAsksAgain()
     const orv::PendingOutcome *check = orv::PendingOutcome::find(QStringLiteral("addTime"), room);
     QVERIFY(check && check->state() == orv::PendingOutcome::Unconfirmed);
     QCOMPARE(orv::storedChecks().value(0).state, QStringLiteral("unconfirmed"));
+}
+
+// A save of two lines on card 0041 gets no answer; the venue books it 4 s after the time-out. The
+// check's first two probes read the order without it, then the order's reads fail, also while the
+// save lands and at the last probe: the verdict is the last read's, "无法核对…", never "服务器未确认",
+// and it reads on. The server answers reads again; 保存 once more and "yes": the road's own read of
+// the order before the send finds the first save, so nothing is sent, the save is said done and the
+// card shows its two lines ordered. One order of two lines at the venue.
+void TestOutcomeVerdicts::saveLandsWhileReadsFail()
+{
+    const QString card = QStringLiteral("0041");
+    const QString call = QStringLiteral("/bca01/saveHandCardOrder");
+    const QString read = QStringLiteral("/bca01/getCardOrderInfo");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    orv::PendingOutcome::setSlowPace(4000);
+    orvtest::DialogScript script;
+    QQuickItem *screen = nullptr;
+    Module2Vm *vm = openCard(card, script, &screen);
+    QVERIFY2(vm, lastWait());
+    QVERIFY2(enterItem(vm, screen, QStringLiteral("1004")) && enterItem(vm, screen, QStringLiteral("1005")),
+             lastWait());
+    const int ordered = vm->oldItemList()->rowCount();
+    QCOMPARE(orderLines(card), ordered);
+
+    m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 4000);
+    QTimer reads;
+    failAfter(reads, read, 3);   // the read before the send and the first two probes answer
+    m_fx->clearToasts();
+    QQuickItem *save = m_fx->shown(screen, QStringLiteral("saveButton"));
+    m_fx->tap(save);
+    QVERIFY2(m_fx->waitForText(screen, "pendingNote", orv::pending::kUnread), lastWait());
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);   // booked while the reads failed
+    QVERIFY2(m_fx->toasts().contains(QStringLiteral("消费保存（手牌0041）：") + orv::pending::kUnread),
+             qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(noToastSays(orv::pending::kUnconfirmed), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+    // it reads on
+    const int readsAtVerdict = m_fx->sent(read);
+    QVERIFY2(waitFor("a read at the slow pace", [&] { return m_fx->sent(read) > readsAtVerdict; }), lastWait());
+    QCOMPARE(m_fx->texts(screen, QStringLiteral("pendingNote")).value(0), orv::pending::kUnread);
+
+    m_fx->clearFault(read);
+    QString question;
+    QVERIFY(m_fx->answerConfirmation([&] { m_fx->tap(save); }, true, &question));
+    QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("手牌0041的消费已保存，消费单未打印，可在历史消费中重印")),
+             qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(waitFor("the two lines among the ordered ones",
+                     [&] {
+                         return vm->oldItemList()->rowCount() == ordered + 2 && vm->newItemList()->rowCount() == 0;
+                     }),
+             lastWait());
+    QCOMPARE(m_fx->sent(call), sentBefore + 1);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QCOMPARE(orderLines(card), ordered + 2);
+    QVERIFY2(noToastSays(orv::pending::kUnconfirmed), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY(orv::PendingOutcome::all().isEmpty());
+    QVERIFY(orv::storedChecks().isEmpty());
+    QVERIFY2(script.done(), qPrintable(script.report()));
+}
+
+// 加时 without an answer; the check's first probe reads the room, then the room's reads fail while
+// the venue adds the hour: "无法核对…". The reads answer again, 确定 and "yes": the page's own read
+// of the hours before the send finds the add, so nothing is sent and the add is said done.
+void TestOutcomeVerdicts::addLandsWhileReadsFail()
+{
+    const QString room = QStringLiteral("301");
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    const QString read = QStringLiteral("/bba01/getRoomDetail");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    const qint64 hoursBefore = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong();
+    QString question;
+    bool ran = false;
+    QVERIFY2(atRoomPage(
+                 room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                 [&](QQuickItem *page) {
+                     m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 4000);
+                     QTimer reads;
+                     failAfter(reads, read, 2);   // the read before the send and the first probe answer
+                     m_fx->clearToasts();
+                     QQuickItem *confirm = m_fx->shown(page, QStringLiteral("confirmButton"));
+                     m_fx->tap(confirm);
+                     QVERIFY2(m_fx->waitForToast(QStringLiteral("房间加时（房间301）：") + orv::pending::kUnread),
+                              qPrintable(m_fx->toasts().join('|')));
+                     QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+                     QVERIFY2(noToastSays(orv::pending::kUnconfirmed), qPrintable(m_fx->toasts().join('|')));
+                     m_fx->clearFault(read);
+                     ran = m_fx->answerConfirmation([&] { m_fx->tap(confirm); }, true, &question);
+                     QVERIFY2(m_fx->waitForToast(QStringLiteral("房间301已加时1小时")),
+                              qPrintable(m_fx->toasts().join('|')));
+                 }),
+             lastWait());
+    QVERIFY(ran);
+    QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+    QCOMPARE(m_fx->sent(call), sentBefore + 1);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QCOMPARE(detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong(), hoursBefore + 1);
+    QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
+    QVERIFY(orv::storedChecks().isEmpty());
+}
+
+// 加时 without an answer, the venue holding it past the check's last probe: unconfirmed. The add
+// lands; no probe runs for a minute, but the room's dialog opened again loads the room, and that
+// read of the room is the check's: it says the add done.
+void TestOutcomeVerdicts::screenLoadSeesTheAdd()
+{
+    const QString room = QStringLiteral("302");
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    QVERIFY2(atRoomPage(room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                        [&](QQuickItem *page) {
+                            // the last probe is 8 s after the time-out; the add lands 11 s after it
+                            m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 13000);
+                            m_fx->clearToasts();
+                            m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+                            QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kUnconfirmed), lastWait());
+                        }),
+             lastWait());
+    QVERIFY2(waitFor("the venue applying the add", [&] { return m_fx->applied(call) == appliedBefore + 1; }),
+             lastWait());
+    QTest::qWait(500);
+    const orv::PendingOutcome *check = orv::PendingOutcome::find(QStringLiteral("addTime"), room);
+    QVERIFY(check && check->state() == orv::PendingOutcome::Unconfirmed);   // no probe has read it
+    bool ran = false;
+    QVERIFY2(atRoomPage(room, QString(), QString(),
+                        [&](QQuickItem *) {
+                            QVERIFY2(m_fx->waitForToast(QStringLiteral("房间302已加时1小时")),
+                                     qPrintable(m_fx->toasts().join('|')));
+                            ran = true;
+                        }),
+             lastWait());
+    QVERIFY(ran);
+    QCOMPARE(m_fx->sent(call), sentBefore + 1);
+    QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
+    QVERIFY(orv::storedChecks().isEmpty());
+}
+
+Module2Vm *TestOutcomeVerdicts::openCard(const QString &card, orvtest::DialogScript &script, QQuickItem **screen)
+{
+    script.expectDialog("numKeyDlg", QVariantMap{{QStringLiteral("dlgResult"), true},
+                                                 {QStringLiteral("isRead"), false},
+                                                 {QStringLiteral("inputText"), card}});
+    *screen = m_fx->open(QStringLiteral("CONSUME_CTRL"), QStringLiteral("0002"),
+                         [&script](QQuickItem *s) { script.installOn(s); });
+    if (!*screen)
+        return nullptr;
+    auto *vm = qobject_cast<Module2Vm *>((*screen)->property("vm").value<QObject *>());
+    if (!vm || !waitFor("the card and the items", [&] {
+            return vm->cardNo() == card && vm->itemList()->indexOf(QStringLiteral("1005")) >= 0;
+        }))
+        return nullptr;
+    return vm;
+}
+
+bool TestOutcomeVerdicts::enterItem(Module2Vm *vm, QQuickItem *screen, const QString &code)
+{
+    const int lines = vm->newItemList()->rowCount();
+    const int at = vm->itemList()->indexOf(code);
+    QQuickItem *grid = m_fx->shown(screen, QStringLiteral("itemGrid"));
+    if (at < 0 || !grid)
+        return false;
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, at), Q_ARG(int, 0));
+    m_fx->tap(m_fx->shown(grid, QStringLiteral("itemTile_%1").arg(at)));
+    return waitFor("the line entered", [&] { return vm->newItemList()->rowCount() == lines + 1; });
 }
 
 bool TestOutcomeVerdicts::atRoomPage(const QString &roomNo, const QString &action, const QString &pageName,
