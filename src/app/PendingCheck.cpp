@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QPair>
 #include <QThread>
 #include <QTimer>
 
@@ -477,19 +478,24 @@ void PendingOutcome::judgeRead(const ReadMade &read)
         return;
     QList<QPointer<PendingOutcome>> judges;
     for (PendingOutcome *check : qAsConst(checks())) {
-        if (check->judging() && read.seq >= check->m_lastSeq)
+        if (check->judging() && read.seq >= check->m_lastSeq && !check->dayOld())
             judges << check;
     }
-    if (judges.isEmpty())
+    // only the checks whose target it read take it (a read of anything else holds nothing back: a
+    // dialog opened just after it would otherwise keep every verdict until it closes)
+    QList<QPair<QPointer<PendingOutcome>, Seen>> taken;
+    for (const QPointer<PendingOutcome> &check : qAsConst(judges)) {
+        const Seen seen = check ? check->m_outcome.judge(read) : Seen::Unread;
+        if (check && seen != Seen::Unread)
+            taken.append({check, seen});
+    }
+    if (taken.isEmpty())
         return;
     // what they conclude is told once the caller is back in the event loop, never inside its call
     holdVerdicts();
-    for (const QPointer<PendingOutcome> &check : qAsConst(judges)) {
+    for (const auto &[check, seen] : qAsConst(taken)) {
         // an earlier verdict may have settled or replaced it; a read older than its last says nothing
-        if (!check || !check->judging() || read.seq < check->m_lastSeq || check->dayOld())
-            continue;
-        const Seen seen = check->m_outcome.judge(read);
-        if (check && seen != Seen::Unread)
+        if (check && check->judging() && read.seq >= check->m_lastSeq)
             check->takeRead(read.seq, seen);
     }
 }

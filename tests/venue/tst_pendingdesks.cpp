@@ -143,6 +143,7 @@ private slots:
     void callSeenWhereItLands_data();
     void callSeenWhereItLands();
     void recallReadsItsCard();
+    void deskLoadSeesCall();
 
 private:
     // Reaches the place of `row`; false (with the reason in lastWait or the fixture) when not.
@@ -1272,6 +1273,31 @@ void TestPendingDesks::recallReadsItsCard()
     QVERIFY2(!m_fx->toasts().contains(QStringLiteral("技师804的叫号已重叫")), qPrintable(m_fx->toasts().join('|')));
     QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == 1; }), lastWait());
     QCOMPARE(m_fx->applied(call), 0);
+}
+
+// 叫下一位 answered late, the push streams silent and no probe due for half a minute once the first
+// ones found nothing: the venue applies the call, and the desk opened again loads its lists, which
+// the check judges as it judges its own reads: the call is said done and nothing waits for a probe.
+void TestPendingDesks::deskLoadSeesCall()
+{
+    const QString call = QStringLiteral("/baa01/callNextBathQueue");
+    Place place;
+    QVERIFY2(reach(QStringLiteral("bathCallNext"), place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    m_fx->venue.control("POST", QStringLiteral("stream"), {{QStringLiteral("action"), QStringLiteral("silence")}});
+    orv::PendingOutcome::setSchedule({0, 1000, 30000});
+    m_fx->applyLate(call);
+    m_fx->clearToasts();
+    place.send();
+    QVERIFY2(noteSays(place, orv::pending::kChecking), lastWait());
+    QVERIFY2(waitFor("the venue to apply the call", [&] { return m_fx->applied(call) == 1; }), lastWait());
+    QTest::qWait(300);
+    QVERIFY2(!m_fx->toasts().contains(QStringLiteral("助浴队列已叫号")), qPrintable(m_fx->toasts().join('|')));
+    // well before the next probe
+    QQuickItem *again = m_fx->open(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"));
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("助浴队列已叫号"), 15000), qPrintable(m_fx->toasts().join('|')));
+    QCOMPARE(countOf(shown(again, QStringLiteral("callList"))), 1);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QCOMPARE(m_fx->sent(call), 1);
 }
 
 bool TestPendingDesks::inAddDialog(

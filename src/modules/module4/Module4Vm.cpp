@@ -97,11 +97,11 @@ orv::Outcome Module4Vm::restoredCheck(const QString &target, const QJsonObject &
     const QString pos = memo.value(QStringLiteral("posNo")).toString();
     if (memo.value(QStringLiteral("effect")).toString() == QLatin1String(kSwipeAdded))
         return addCheck(memo);
-    return orv::queue::deskCheck(
-        kCheckKind, memo, [pos] { return readQueue(pos); }, QStringLiteral("ZYCALL_QUEUE"));
+    return orv::queue::deskCheck(kCheckKind, memo, readerOf(pos), QStringLiteral("ZYCALL_QUEUE"));
 }
 
-// A card read by its chip is named by the server once, when the check first needs it.
+// A card read by its chip is named by the server once, by the check's first read (a judge asks the
+// server nothing: until then no read of the lists tells anything of the card).
 orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
 {
     const QString pos = memo.value(QStringLiteral("posNo")).toString();
@@ -109,14 +109,20 @@ orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
     const orv::queue::Baseline base = orv::queue::baselineOf(memo);
     const QString rfid = memo.value(QStringLiteral("cardUid")).toString();
     auto card = std::make_shared<QString>(memo.value(QStringLiteral("cardNo")).toString());
+    const orv::queue::QueueRead lists = readerOf(pos);
+    const orv::queue::QueueRead named = [lists, card, rfid](orv::queue::QueueEffect effect) {
+        orv::ReadProbe read = lists(std::move(effect));
+        read.read = [card, rfid, readLists = read.read] {
+            if (card->isEmpty())
+                *card = cardOfUid(rfid);
+            return readLists();
+        };
+        return read;
+    };
     return orv::queue::queueCheck(
-               memo.value(QStringLiteral("label")).toString(), [pos] { return readQueue(pos); },
-               [base, card, rfid](const orv::queue::QueueState &now) {
-                   if (card->isEmpty())
-                       *card = cardOfUid(rfid);
-                   if (card->isEmpty())
-                       return orv::Seen::Unread;
-                   return orv::queue::added(*card, base)(now);
+               memo.value(QStringLiteral("label")).toString(), named,
+               [base, card](const orv::queue::QueueState &now) {
+                   return card->isEmpty() ? orv::Seen::Unread : orv::queue::added(*card, base)(now);
                },
                QStringLiteral("ZYCALL_QUEUE"))
         .doneSays(memo.value(QStringLiteral("done")).toString())
@@ -136,11 +142,20 @@ QString Module4Vm::queueLabel() const
 
 std::optional<orv::queue::QueueState> Module4Vm::readQueue(const QString &posNo)
 {
-    orv::ResultPtr<GetBathQueueList> res(Baa01Service::getInstance()->getBathQueueList({{QStringLiteral("posNo"), posNo}}));
-    if (!res || !res->data() || !orv::queue::holdsLists(*res, {"normalList", "heighList", "passList", "callList"}))
+    return orv::queue::readLists(readerOf(posNo));
+}
+
+orv::queue::QueueRead Module4Vm::readerOf(const QString &posNo)
+{
+    return orv::queue::listsRead(&Baa01Service::getBathQueueList, {{QStringLiteral("posNo"), posNo}}, &listsIn);
+}
+
+std::optional<orv::queue::QueueState> Module4Vm::listsIn(const GetBathQueueList &res)
+{
+    if (!res.data() || !orv::queue::holdsLists(res, {"normalList", "heighList", "passList", "callList"}))
         return std::nullopt;
     orv::queue::QueueState state;
-    const BathQueueList *lists = res->data();
+    const BathQueueList *lists = res.data();
     orv::queue::addRecords(state, lists->normalList(), orv::queue::Normal);
     orv::queue::addRecords(state, lists->heighList(), orv::queue::Priority);
     orv::queue::addRecords(state, lists->passList(), orv::queue::Passed);
@@ -150,7 +165,7 @@ std::optional<orv::queue::QueueState> Module4Vm::readQueue(const QString &posNo)
 
 orv::queue::QueueRead Module4Vm::queueReader() const
 {
-    return [posNo = posNo()] { return readQueue(posNo); };
+    return readerOf(posNo());
 }
 
 orv::queue::QueueState Module4Vm::shownLists() const

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+class GetBathQueueList;
+
 // The bath-assistance queue desk: the server's four lists of one station, reloaded when the
 // server pushes a change, the operations on entries, the calls spoken from the server's pushes,
 // and the hand-off of a card to consumption entry. Swipes on the screen add the card. Each kind of
@@ -72,6 +74,9 @@ public:
     // The station's lists read from the server, for the checks; empty when unread (a failure, or a
     // reply whose record holds none of the lists: queue::holdsLists).
     static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
+    // The station's lists as its checks read them, and the lists a reply holds.
+    static orv::queue::QueueRead readerOf(const QString &posNo);
+    static std::optional<orv::queue::QueueState> listsIn(const GetBathQueueList &res);
     // The check of an operation kept before a restart, rebuilt from its memo; registered once.
     static orv::Outcome restoredCheck(const QString &target, const QJsonObject &memo);
     // The check of an add by card from its memo (queue::effect with "cardNo", or "cardUid" for a

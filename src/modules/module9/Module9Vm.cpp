@@ -89,8 +89,7 @@ orv::Outcome Module9Vm::restoredCheck(const QString &target, const QJsonObject &
 {
     Q_UNUSED(target)
     const QString pos = memo.value(QStringLiteral("posNo")).toString();
-    return orv::queue::deskCheck(
-        kCheckKind, memo, [pos] { return readQueue(pos); }, QStringLiteral("CALL_V5_QUEUE"));
+    return orv::queue::deskCheck(kCheckKind, memo, readerOf(pos), QStringLiteral("CALL_V5_QUEUE"));
 }
 
 void Module9Vm::registerRestorer()
@@ -106,12 +105,20 @@ QString Module9Vm::queueName()
 
 std::optional<orv::queue::QueueState> Module9Vm::readQueue(const QString &posNo)
 {
-    orv::ResultPtr<GetRuvaZ5QueueList> res(
-        Baa01Service::getInstance()->getRuvaZ5QueueList({{QStringLiteral("posNo"), posNo}}));
-    if (!res || !res->data() || !orv::queue::holdsLists(*res, {"normalList", "heighList", "passList", "staffList"}))
+    return orv::queue::readLists(readerOf(posNo));
+}
+
+orv::queue::QueueRead Module9Vm::readerOf(const QString &posNo)
+{
+    return orv::queue::listsRead(&Baa01Service::getRuvaZ5QueueList, {{QStringLiteral("posNo"), posNo}}, &listsIn);
+}
+
+std::optional<orv::queue::QueueState> Module9Vm::listsIn(const GetRuvaZ5QueueList &res)
+{
+    if (!res.data() || !orv::queue::holdsLists(res, {"normalList", "heighList", "passList", "staffList"}))
         return std::nullopt;
     orv::queue::QueueState state;
-    const RuvaZ5QueueList *lists = res->data();
+    const RuvaZ5QueueList *lists = res.data();
     orv::queue::addRecords(state, lists->normalList(), orv::queue::Normal);
     orv::queue::addRecords(state, lists->heighList(), orv::queue::Priority);
     orv::queue::addRecords(state, lists->passList(), orv::queue::Passed);
@@ -124,7 +131,7 @@ std::optional<orv::queue::QueueState> Module9Vm::readQueue(const QString &posNo)
 
 orv::queue::QueueRead Module9Vm::queueReader() const
 {
-    return [posNo = posNo()] { return readQueue(posNo); };
+    return readerOf(posNo());
 }
 
 orv::queue::QueueState Module9Vm::shownLists() const
@@ -294,14 +301,11 @@ orv::Outcome Module9Vm::recallCheck(const QString &target, const QJsonObject &me
     // exactly one call more than counted before; more was made elsewhere and is counted from
     const orv::CountAdded recalled(memo.value(QStringLiteral("calls")).toInt(), 1);
     return orv::Outcome(QStringLiteral("技师%1").arg(staffNo))
-        .probedBy([pos, card, recalled] {
-            const std::optional<int> now = orv::queue::callsKept(pos, card);
-            // a record without the card, or with fewer calls than counted, is no record of its calls:
-            // the server's count does not go back, and nothing is counted from it
-            if (!now || *now < recalled.before())
-                return orv::Seen::Unread;
-            return recalled(*now);
-        })
+        .probedBy(orv::queue::callRecordRead(pos, card, [recalled](int now) {
+            // fewer calls than counted is no record of them: the server's count does not go back,
+            // and nothing is counted from it
+            return now < recalled.before() ? orv::Seen::Unread : recalled(now);
+        }))
         .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
         .doneSays(QStringLiteral("技师%1的叫号已重叫").arg(staffNo))
         .restorable(kRecallKind, memo)

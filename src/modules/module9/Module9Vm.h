@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QString>
 
+class GetRuvaZ5QueueList;
+
 // The RuvaZ5 calling desk: the station's rotation, chosen-technician and passed lists and the
 // technicians, reloaded when the server pushes a change; the operations on entries and
 // technicians, the calls spoken from the server's pushes, and the hand-off of a card to
@@ -64,6 +66,9 @@ public:
     // The lists read from the server, for the checks and the baselines; empty when unread (a failure,
     // or a reply whose record holds none of the lists: queue::holdsLists).
     static std::optional<orv::queue::QueueState> readQueue(const QString &posNo);
+    // The station's lists as its checks read them, and the lists a reply holds.
+    static orv::queue::QueueRead readerOf(const QString &posNo);
+    static std::optional<orv::queue::QueueState> listsIn(const GetRuvaZ5QueueList &res);
     static QString queueName();
     // The check of an operation kept before a restart, rebuilt from its memo; registered once.
     static orv::Outcome restoredCheck(const QString &target, const QJsonObject &memo);

@@ -198,15 +198,20 @@ const EntryState *QueueState::find(const QString &orderId) const
     return nullptr;
 }
 
-Outcome queueCheck(const QString &label, QueueRead read, QueueEffect effect, const QString &topic)
+std::optional<QueueState> readLists(const QueueRead &read)
+{
+    std::optional<QueueState> lists;
+    read([&lists](const QueueState &now) {
+        lists = now;
+        return Seen::NoEffect;
+    })();
+    return lists;
+}
+
+Outcome queueCheck(const QString &label, const QueueRead &read, QueueEffect effect, const QString &topic)
 {
     return Outcome(label)
-        .probedBy([read = std::move(read), effect = std::move(effect)] {
-            const std::optional<QueueState> now = read();
-            if (!now)
-                return Seen::Unread;
-            return effect(*now);
-        })
+        .probedBy(read(std::move(effect)))
         .probedOnPush([topic](const QString &t) { return t.contains(topic); });
 }
 
@@ -465,27 +470,35 @@ QueueEffect effectFrom(const QJsonObject &memo, const Baseline &base)
     return [](const QueueState &) { return Seen::NoEffect; };
 }
 
-Outcome deskCheck(const QString &kind, const QJsonObject &memo, QueueRead read, const QString &topic)
+Outcome deskCheck(const QString &kind, const QJsonObject &memo, const QueueRead &read, const QString &topic)
 {
     const Baseline base = baselineOf(memo);
-    return queueCheck(memo.value(QStringLiteral("label")).toString(), std::move(read), effectFrom(memo, base),
-                      topic)
+    return queueCheck(memo.value(QStringLiteral("label")).toString(), read, effectFrom(memo, base), topic)
         .doneSays(memo.value(QStringLiteral("done")).toString())
         .restorable(kind, memo)
         .memoFollows([memo, base] { return memoWith(memo, base); });
 }
 
+ReadProbe callRecordRead(const QString &posNo, const QString &cardNo, std::function<Seen(int calls)> test)
+{
+    return probe(&Bca01Service::getMqttCallInfoDataByKey, {{QStringLiteral("key"), QStringLiteral("CALL_V5_DATA_") + posNo}},
+                 [cardNo, test = std::move(test)](const GetMqttCallInfoDataByKey &record) {
+                     for (const CallInfoDataDto *call : record.data()) {
+                         if (call && sameCard(call->cardNo(), cardNo))
+                             return test(call->callNum());
+                     }
+                     return Seen::Unread;
+                 });
+}
+
 std::optional<int> callsKept(const QString &posNo, const QString &cardNo)
 {
-    ResultPtr<GetMqttCallInfoDataByKey> res(Bca01Service::getInstance()->getMqttCallInfoDataByKey(
-        {{QStringLiteral("key"), QStringLiteral("CALL_V5_DATA_") + posNo}}));
-    if (!res || res->code() != ResultCode::Ok || res->isSpoiled())
-        return std::nullopt;
-    for (const CallInfoDataDto *call : res->data()) {
-        if (call && sameCard(call->cardNo(), cardNo))
-            return call->callNum();
-    }
-    return std::nullopt;
+    std::optional<int> kept;
+    callRecordRead(posNo, cardNo, [&kept](int calls) {
+        kept = calls;
+        return Seen::NoEffect;
+    })();
+    return kept;
 }
 
 QString guestTarget(const QString &queue, const QString &guest)

@@ -123,15 +123,35 @@ inline const QString kQueueUnread = QStringLiteral("无法读取排队列表，�
 // but is no read of them, as a baseline or a probe; nor is a success without its record.
 bool holdsLists(const ApiRes &res, std::initializer_list<const char *> keys);
 
-// Reads a desk's lists from the server without a word; empty when they could not be read.
-using QueueRead = std::function<std::optional<QueueState>()>;
 // What the lists read again show of an operation: its effect, not (yet), a change another desk
 // made that this operation cannot explain (Seen::Elsewhere), or nothing to judge by (Seen::Unread).
 using QueueEffect = std::function<Seen(const QueueState &now)>;
+// A desk's lists as a check reads them: for the effect it looks for, the read of the station's
+// lists and the judge of every read of them the terminal makes (the check's own, a road's baseline
+// read, the desk's loads), each judged by that effect; a reply that holds no lists is Unread.
+using QueueRead = std::function<ReadProbe(QueueEffect effect)>;
 
-// The check: the lists read again by `read` and judged by `effect`; a push whose topic contains
-// `topic` probes again. Messages name the queue `label`.
-Outcome queueCheck(const QString &label, QueueRead read, QueueEffect effect, const QString &topic);
+// The lists read by `call` with `query` (the station); `lists` gives what a reply holds, empty for
+// no read of them (holdsLists).
+template<class Service, class Result>
+QueueRead listsRead(Result *(Service::*call)(const QJsonObject &), const QJsonObject &query,
+                    std::optional<QueueState> (*lists)(const Result &))
+{
+    return [call, query, lists](QueueEffect effect) {
+        return orv::probe(call, query, [lists, effect = std::move(effect)](const Result &res) {
+            const std::optional<QueueState> now = lists(res);
+            return now ? effect(*now) : Seen::Unread;
+        });
+    };
+}
+
+// Reads the lists once without a word (a baseline; every check of them judges the read as well);
+// empty when they could not be read.
+std::optional<QueueState> readLists(const QueueRead &read);
+
+// The check: every read of the lists judged by `effect`, its own by `read`; a push whose topic
+// contains `topic` reads again. Messages name the queue `label`.
+Outcome queueCheck(const QString &label, const QueueRead &read, QueueEffect effect, const QString &topic);
 
 // The lists a counting effect counts from: those read just before the send, moved to what a read
 // found changed elsewhere, so that the operation landing later still shows. Copies share it; a
@@ -206,12 +226,14 @@ QueueEffect effectFrom(const QJsonObject &memo, const Baseline &base);
 QJsonObject memoWith(const QJsonObject &memo, const Baseline &base);
 // The check of a desk operation from its memo: the lists read again by `read`, judged by the kept
 // effect, probed again on a push whose topic contains `topic`; rebuilt by the restorer of `kind`.
-Outcome deskCheck(const QString &kind, const QJsonObject &memo, QueueRead read, const QString &topic);
+Outcome deskCheck(const QString &kind, const QJsonObject &memo, const QueueRead &read, const QString &topic);
 
-// How often the server has called the card on the RuvaZ5 desk of station `posNo` (the call
-// information it keeps under the station's call topic); empty when it could not be read or does not
-// name the card (another card's record tells nothing of this one). A repeated call changes no list,
-// so its check reads this.
+// How often the server has called the card on the RuvaZ5 desk of station `posNo`: the call
+// information it keeps under the station's call topic. A repeated call changes no list, so its check
+// reads this. The read of that record with the judge of every read of it, `test` judging the card's
+// calls; a record that does not name the card tells nothing of it (Unread).
+ReadProbe callRecordRead(const QString &posNo, const QString &cardNo, std::function<Seen(int calls)> test);
+// The card's calls read once; empty when the record could not be read or does not name the card.
 std::optional<int> callsKept(const QString &posNo, const QString &cardNo);
 
 // The queue `queue` ("1", the station) with one guest of it: the key of a check on that guest.

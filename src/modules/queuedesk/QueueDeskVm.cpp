@@ -110,7 +110,7 @@ std::optional<orv::queue::QueueState> QueueDeskVm::listsNow()
 {
     const orv::queue::QueueRead read = queueReader();
     const QPointer<QueueDeskVm> self(this);
-    const std::optional<orv::queue::QueueState> now = read();
+    const std::optional<orv::queue::QueueState> now = orv::queue::readLists(read);
     if (!self)
         return std::nullopt;
     if (!now)

@@ -90,7 +90,8 @@ protected:
     QString queueTarget() const { return posNo(); }
     QString guestOf(const QString &orderId) const;
     virtual QString queueLabel() const = 0;
-    // The lists read from the server without a word (for the checks, which outlive the view model).
+    // The lists as the checks read them from the server without a word (they outlive the view
+    // model); each check judges the desk's own loads of them too.
     virtual orv::queue::QueueRead queueReader() const = 0;
     // The lists as the screen shows them.
     virtual orv::queue::QueueState shownLists() const = 0;

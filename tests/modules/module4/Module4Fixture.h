@@ -160,13 +160,18 @@ inline QPair<QString, QString> judged(QJsonObject memo, const QString &before, c
     memo.insert("before", orv::queue::stateJson(listsOf(before)));
     const orv::queue::QueueEffect judge = orv::queue::effectFrom(memo, orv::queue::baselineOf(memo));
     QString current;
-    const orv::queue::QueueRead read = [&current] { return std::optional(listsOf(current)); };
+    // the check's judge of a read that found the lists `current`
+    const orv::queue::QueueRead read = [&current](orv::queue::QueueEffect effect) {
+        orv::ReadProbe judged;
+        judged.judge = [&current, effect](const orv::ReadMade &) { return effect(listsOf(current)); };
+        return judged;
+    };
     QPair<QString, QString> said;
     for (const QString &lists : reads.split('|')) {
         current = lists;
         said.first += letter(judge(listsOf(lists)));
         const orv::Outcome restored = orv::queue::deskCheck("desk", memo, read, "QUEUE");
-        said.second += letter(restored.probe());
+        said.second += letter(restored.judge(orv::ReadMade{}));
         memo = restored.memoNow();
     }
     return said;

@@ -56,6 +56,7 @@ private slots:
     void unreadBaseline_data();
     void unreadBaseline();
     void anotherDeskAdds();
+    void loadJudgedByCheck();
     void callJudges_data();
     void callJudges();
     void loneEntryCancel_data();
@@ -356,6 +357,26 @@ void TestModule4Vm::anotherDeskAdds()
     QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("手牌0025已被其他操作改变，请核对后再操作"),
                               qPrintable(shown.texts().join('|')), 10000);
     QVERIFY2(!shown.texts().contains("手牌0025已加入排队"), qPrintable(shown.texts().join('|')));
+}
+
+// A call without an answer and no probe due for a minute after the first: the desk's own load of
+// its lists is a read of them, judged by the check, which ends done when it shows the call.
+void TestModule4Vm::loadJudgedByCheck()
+{
+    orvtest::shortenOutcomes(300, {0, 60000});
+    m_server.routeApi("GET", kList, lists({entry("E1", "0020"), entry("E2", "0021")}));
+    m_server.routeApi("POST", "/baa01/callNextBathQueue", FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    Module4Vm vm;
+    vm.init();
+    orvtest::ToastSpy shown;
+    vm.callNext(1);
+    QTest::qWait(400);   // the first probe found nothing
+    QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    m_server.routeApi("GET", kList, lists({entry("E2", "0021")}, {}, {}, {called("E1", "0020", 1)}));
+    vm.init();
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("助浴队列已叫号"), qPrintable(shown.texts().join('|')), 3000);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QCOMPARE(vm.callCount(), 1);
 }
 
 // The judges of the desk's calls and moves, read by read (m4test::listsOf). A call counts only

@@ -96,6 +96,7 @@ private slots:
     void unreadBaseline_data();
     void unreadBaseline();
     void recall();
+    void loadJudgedByCheck();
     void recallJudge_data();
     void recallJudge();
     void deskJudges_data();
@@ -421,6 +422,26 @@ void TestModule9Vm::unreadBaseline()
     QCOMPARE(count(call), 0);
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
     QVERIFY(vm.isEnabled());
+}
+
+// A call without an answer and no probe due for a minute after the first: the desk's own load of
+// its lists is a read of them, judged by the check, which ends done when it shows the call.
+void TestModule9Vm::loadJudgedByCheck()
+{
+    orvtest::shortenOutcomes(300, {0, 60000});
+    m_server.routeApi("GET", kList, v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")}, {v5Staff("805", "1")}));
+    m_server.routeApi("POST", kCallNext, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    Module9Vm vm;
+    vm.init();
+    orvtest::ToastSpy shown;
+    vm.callNext("", "101");
+    QTest::qWait(400);   // the first probe found nothing
+    QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    m_server.routeApi("GET", kList, v5Queue({v5Entry("E2", "0031")}, {v5Staff("805", "4", "0030", "101")}));
+    vm.init();
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("服务叫号队列已叫号"), qPrintable(shown.texts().join('|')), 3000);
+    QCOMPARE(orv::PendingOutcome::all().size(), 0);
+    QCOMPARE(vm.normalCount(), 1);
 }
 
 void TestModule9Vm::recall()
