@@ -395,8 +395,8 @@ void PendingOutcome::onStep()
 {
     if (!registered())
         return;
-    if (m_probing) {
-        m_stepDue = true;   // taken when the running probe returns
+    if (readsWait()) {
+        m_stepDue = true;   // taken when the running probe returns or the road is back
         return;
     }
     runProbe(true);
@@ -406,7 +406,7 @@ bool PendingOutcome::probeNow()
 {
     if (!probing() || !registered())
         return false;
-    if (m_probing) {
+    if (readsWait()) {
         m_pushDue = true;
         return false;
     }
@@ -685,8 +685,8 @@ void PendingOutcome::settleElsewhere(bool said)
 // done, and its note follows what the read found. A day old, it stops guarding.
 void PendingOutcome::readAgain()
 {
-    if (m_probing || m_state != Unconfirmed || !registered())
-        return;
+    if (readsWait() || m_state != Unconfirmed || !registered())
+        return;   // a slow read waiting on a road comes at the next beat
     if (dayOld()) {
         expire();
         return;

@@ -322,6 +322,11 @@ public:
     static void holdVerdicts();
     // Says now what it concluded while verdicts waited (the question is asked again with it).
     void tellHeld();
+    // The road of a confirmed repeat reads the target itself up to its send: the check's own reads
+    // wait until the road is back in the event loop, so that the road's read is the last one the
+    // check takes (an own read sent after it and answered first would leave its effect unjudged).
+    void holdReadsForRoad();
+    void resumeReads();   // the road is back: what came meanwhile runs
 
     // -- reads judged
 
@@ -396,6 +401,8 @@ private:
     void takeRead(quint64 seq, Seen seen);
     void takeUnconfirmedRead(Seen seen);
     void readAgain();
+    // Its own reads wait while one runs or a road reads the target.
+    bool readsWait() const { return m_probing || m_roadReads > 0; }
     void noteMemo();
     void effectSeen();
     void sayDone();
@@ -442,6 +449,7 @@ private:
     bool m_probing = false;
     bool m_stepDue = false;      // a scheduled step came during a probe
     bool m_pushDue = false;      // a push came during a probe
+    int m_roadReads = 0;         // roads reading the target up to their send (holdReadsForRoad)
     bool m_listening = false;    // to the pushes of the outcome's topics
     QTimer *m_stepTimer = nullptr;
     QTimer *m_pushTimer = nullptr;

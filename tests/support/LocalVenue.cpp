@@ -85,6 +85,14 @@ void LocalVenue::stop()
     m_process.end();
 }
 
+void LocalVenue::attach(int apiPort, int ssePort, const QJsonObject &seed)
+{
+    m_seed = seed;
+    m_apiPort = apiPort;
+    m_ssePort = ssePort;
+    m_attached = true;
+}
+
 QString LocalVenue::apiUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1/api").arg(m_apiPort);
@@ -218,7 +226,9 @@ QString LocalVenue::summary() const
                 + o.value(QStringLiteral("code")).toString();
     }
     return QStringLiteral("venue: %1; requests: %2; refusals: %3")
-        .arg(m_process.state() == QProcess::NotRunning ? m_process.endedHow() : QStringLiteral("running"),
+        .arg(m_attached                                   ? QStringLiteral("in this process")
+                 : m_process.state() == QProcess::NotRunning ? m_process.endedHow()
+                                                             : QStringLiteral("running"),
              calls.isEmpty() ? QStringLiteral("none") : calls.join(QLatin1Char(' ')),
              QString::fromUtf8(QJsonDocument(rejections()).toJson(QJsonDocument::Compact)));
 }

@@ -34,6 +34,10 @@ public:
     // Starts the venue from the seed with `overlay` merged over it and waits until it listens.
     bool start(const QJsonObject &overlay = {}, const QStringList &extraArgs = {});
     void stop();
+    // A venue the test runs in its own process (venue::VenueServer) on `apiPort` and `ssePort`,
+    // seeded from `seed`: its control, the seed's look-ups and the terminal's settings work as for
+    // a started one; stop() leaves it to its owner.
+    void attach(int apiPort, int ssePort, const QJsonObject &seed);
 
     int apiPort() const { return m_apiPort; }
     int ssePort() const { return m_ssePort; }
@@ -75,6 +79,7 @@ private:
     ChildProcess m_process;
     int m_apiPort = 0;
     int m_ssePort = 0;
+    bool m_attached = false;
 };
 
 }   // namespace orvtest

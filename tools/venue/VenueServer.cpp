@@ -290,6 +290,15 @@ struct VenueServer::Impl
         int count = -1;   // requests left; -1 for every request
         bool hasData = false;   // the answer carries this "data" (a spoiled success: null, "x", {})
         QJsonValue data;
+        bool hold = false;   // held until "/__venue/release" names it (applied then, or dropped)
+        bool cut = false;    // its connection closed at once: the caller learns nothing
+    };
+    // A call held by a fault until it is released.
+    struct Held
+    {
+        QString path;
+        bool released = false;
+        bool drop = false;
     };
     struct Stream
     {
@@ -328,6 +337,10 @@ struct VenueServer::Impl
     QHash<QString, Session> sessions;   // per device
     QHash<QString, qint64> nonces;      // nonce -> epoch seconds first seen
     QHash<QString, Fault> faults;       // per call path
+    qint64 arrivals = 0;                // API calls taken, numbering them
+    QMap<qint64, Held> held;            // by arrival number
+    CallObserver arrived;               // in-process observers (tests)
+    CallObserver answered;
     QJsonArray log;
     QJsonArray rejected;
     std::vector<std::shared_ptr<Stream>> streams;
@@ -336,6 +349,7 @@ struct VenueServer::Impl
     // (`reason` says why).
     struct Arrival
     {
+        qint64 id = 0;
         QJsonObject data;
         QString device;
         QString reason;
@@ -383,9 +397,24 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
 
     // A server checks a call's signature and session when it takes it; a call it answers late
     // (a slow fault) is applied as it was taken, whatever logins came meanwhile.
+    Arrival arrival;
+    CallObserver onArrival;
+    CallObserver onAnswer;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        arrival = admit(call, req, wire);
+        arrival.id = ++arrivals;
+        onArrival = arrived;
+        onAnswer = answered;
+    }
+    const auto seen = [&](const QString &code, bool dropped) {
+        return CallSeen{arrival.id, QString::fromStdString(req.method), call, arrival.device, arrival.data,
+                        arrival.reason.isEmpty(), arrival.reason, code, dropped};
+    };
+    if (onArrival)
+        onArrival(seen(QString(), false));
     Fault fault;
     bool faulty = false;
-    Arrival arrival;
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = faults.find(call);
@@ -395,22 +424,40 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
             if (it->count > 0 && --it->count == 0)
                 faults.erase(it);
         }
-        arrival = admit(call, req, wire);
     }
+    if (faulty && fault.hold) {
+        // listed before its connection may close, so that whoever saw it end can release it
+        std::lock_guard<std::mutex> lock(mutex);
+        held.insert(arrival.id, Held{call});
+    }
+    if (faulty && fault.cut)
+        dropConnection(apiPort, req.remote_port);
     if (faulty && fault.delayMs > 0) {
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait_for(lock, std::chrono::milliseconds(fault.delayMs), [this] { return stopping; });
     }
-    if (faulty && fault.drop) {
-        dropConnection(apiPort, req.remote_port);
+    bool dropped = faulty && fault.drop;
+    if (faulty && fault.hold) {
+        std::unique_lock<std::mutex> lock(mutex);
+        cv.wait(lock, [&] { return stopping || held.value(arrival.id).released; });
+        dropped = dropped || stopping || held.value(arrival.id).drop;
+        held.remove(arrival.id);
+    }
+    if (dropped) {
+        if (!fault.cut)
+            dropConnection(apiPort, req.remote_port);
         res.status = 500;
-        std::lock_guard<std::mutex> lock(mutex);
-        record(QJsonObject{{QStringLiteral("seq"), ++seq},
-                           {QStringLiteral("method"), QString::fromStdString(req.method)},
-                           {QStringLiteral("path"), call},
-                           {QStringLiteral("accepted"), false},
-                           {QStringLiteral("injected"), QStringLiteral("dropped")}},
-               false);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            record(QJsonObject{{QStringLiteral("seq"), ++seq},
+                               {QStringLiteral("method"), QString::fromStdString(req.method)},
+                               {QStringLiteral("path"), call},
+                               {QStringLiteral("accepted"), false},
+                               {QStringLiteral("injected"), QStringLiteral("dropped")}},
+                   false);
+        }
+        if (onAnswer)
+            onAnswer(seen(QString(), true));
         return;
     }
 
@@ -444,6 +491,8 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
             std::fflush(stdout);
         }
     }
+    if (onAnswer)
+        onAnswer(seen(reply.code, false));
     const QByteArray body = reply.serialize();
     res.status = 200;
     res.set_content(body.constData(), size_t(body.size()), "application/json;charset=UTF-8");
@@ -755,6 +804,8 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             f.code = args.value(QStringLiteral("code")).toVariant().toString();
             f.msg = args.value(QStringLiteral("msg")).toString();
             f.drop = args.value(QStringLiteral("drop")).toVariant().toBool();
+            f.hold = args.value(QStringLiteral("hold")).toVariant().toBool();
+            f.cut = args.value(QStringLiteral("cut")).toVariant().toBool();
             f.hasData = args.contains(QStringLiteral("data"));
             f.data = args.value(QStringLiteral("data"));
             f.count = args.contains(QStringLiteral("count"))
@@ -763,6 +814,27 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             faults.insert(path, f);
         }
         replyJson(res, QJsonObject{{QStringLiteral("ok"), true}});
+    } else if (what == QLatin1String("held")) {
+        QJsonArray out;
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            out.append(QJsonObject{{QStringLiteral("id"), it.key()}, {QStringLiteral("path"), it->path}});
+        replyJson(res, QJsonObject{{QStringLiteral("held"), out}});
+    } else if (what == QLatin1String("release") && req.method == "POST") {
+        // the calls a "hold" fault keeps: one by its number, or every one of a path; each is then
+        // applied as it was taken, or dropped without acting
+        const qint64 id = args.value(QStringLiteral("id")).toVariant().toLongLong();
+        const QString path = args.value(QStringLiteral("path")).toString();
+        const bool drop = args.value(QStringLiteral("drop")).toVariant().toBool();
+        int released = 0;
+        for (auto it = held.begin(); it != held.end(); ++it) {
+            if (it->released || (id > 0 ? it.key() != id : it->path != path))
+                continue;
+            it->released = true;
+            it->drop = drop;
+            ++released;
+        }
+        cv.notify_all();
+        replyJson(res, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("released"), released}});
     } else if (what == QLatin1String("stream") && req.method == "POST") {
         // what the push streams open now suffer; streams opened later are sound
         const QString action = args.value(QStringLiteral("action")).toString();
@@ -1021,6 +1093,13 @@ void VenueServer::setSessionMinutes(int minutes)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->sessionMinutes = qMax(1, minutes);
+}
+
+void VenueServer::observeCalls(CallObserver arrived, CallObserver answered)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->arrived = std::move(arrived);
+    d->answered = std::move(answered);
 }
 
 void VenueServer::pushEvent(const QString &topic, const QString &payload)
