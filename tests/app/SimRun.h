@@ -67,6 +67,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
+#include <QtTest>
 
 #include <algorithm>
 #include <condition_variable>
@@ -2120,6 +2121,16 @@ inline bool noSeedsGiven()
 {
     return qEnvironmentVariableIsSet("ORVANE_SEEDS") && qEnvironmentVariableIsEmpty("ORVANE_SEEDS")
         && !qEnvironmentVariableIsSet("ORVANE_SEED");
+}
+
+// The test function of an entry's seeds: none when it is given none; every broken one named.
+inline void testSeeds(World &world, const char *test, const QString &fallback, int steps, QMap<QString, int> *seen)
+{
+    if (noSeedsGiven())
+        QSKIP("no seeds given to this entry");
+    const QStringList failed = runSeeds(world, test, fallback, steps, seen);
+    QVERIFY2(failed.isEmpty(), qPrintable(QStringLiteral("%1 seeds broke the promise:\n").arg(failed.size())
+                                          + failed.join(QLatin1Char('\n'))));
 }
 
 }   // namespace sim

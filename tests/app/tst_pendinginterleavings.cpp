@@ -245,12 +245,7 @@ void TestPendingInterleavings::fixedSeeds()
 // The seeds of ORVANE_SEEDS (or ORVANE_SEED alone); every failing one is named, with its replay.
 void TestPendingInterleavings::generatedSeeds()
 {
-    if (noSeedsGiven())
-        QSKIP("no seeds given to this entry");
-    const QStringList failed = runSeeds(m_world, "tst_pendinginterleavings", QStringLiteral("0-49"), kSteps, &m_seen);
-    QVERIFY2(failed.isEmpty(),
-             qPrintable(QStringLiteral("%1 seeds broke the promise:\n").arg(failed.size())
-                        + failed.join(QLatin1Char('\n'))));
+    testSeeds(m_world, "tst_pendinginterleavings", QStringLiteral("0-49"), kSteps, &m_seen);
 }
 
 // The checks in the same order every run (the registry's hash), so that a seed replays.

@@ -250,12 +250,7 @@ void TestVenueInterleavings::replaysIdentically()
 
 void TestVenueInterleavings::generatedSeeds()
 {
-    if (noSeedsGiven())
-        QSKIP("no seeds given to this entry");
-    const QStringList failed = runSeeds(*m_world, "tst_venueinterleavings", QStringLiteral("0-9"), kSteps, &m_seen);
-    QVERIFY2(failed.isEmpty(),
-             qPrintable(QStringLiteral("%1 seeds broke the promise:\n").arg(failed.size())
-                        + failed.join(QLatin1Char('\n'))));
+    testSeeds(*m_world, "tst_venueinterleavings", QStringLiteral("0-9"), kSteps, &m_seen);
 }
 
 // The checks in the same order every run (the registry's hash), so that a seed replays.
