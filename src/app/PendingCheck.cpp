@@ -395,8 +395,8 @@ void PendingOutcome::onStep()
 {
     if (!registered())
         return;
-    if (readsWait()) {
-        m_stepDue = true;   // taken when the running probe returns or the road is back
+    if (m_probing) {
+        m_stepDue = true;   // taken when the running probe returns
         return;
     }
     runProbe(true);
@@ -406,7 +406,7 @@ bool PendingOutcome::probeNow()
 {
     if (!probing() || !registered())
         return false;
-    if (readsWait()) {
+    if (m_probing) {
         m_pushDue = true;
         return false;
     }
@@ -478,7 +478,7 @@ void PendingOutcome::judgeRead(const ReadMade &read)
         return;
     QList<QPointer<PendingOutcome>> judges;
     for (PendingOutcome *check : qAsConst(checks())) {
-        if (check->judging() && read.seq >= check->m_lastSeq && !check->dayOld())
+        if (check->judging() && read.seq >= check->m_lastReadSeq && !check->dayOld())
             judges << check;
     }
     // only the checks whose target it read take it (a read of anything else holds nothing back: a
@@ -494,22 +494,36 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     // what they conclude is told once the caller is back in the event loop, never inside its call
     holdVerdicts();
     for (const auto &[check, seen] : qAsConst(taken)) {
-        // an earlier verdict may have settled or replaced it; a read older than its last says nothing
-        if (check && check->judging() && read.seq >= check->m_lastSeq)
+        // an earlier verdict may have settled or replaced it
+        if (check && check->judging())
             check->takeRead(read.seq, seen);
     }
 }
 
 void PendingOutcome::takeRead(quint64 seq, Seen seen)
 {
-    if (seq < m_lastSeq)
-        return;   // a later read has spoken
-    m_lastSeq = seq;
-    m_lastRead = seen != Seen::Unread;
-    if (m_lastRead)
+    const bool read = seen != Seen::Unread;
+    // A read older than the last one that read the target says nothing (a baseline never moves
+    // back); one older only than reads that failed still tells what it found: its effect is the
+    // effect, though the verdict stays the last read's.
+    if (seq < (read ? m_lastReadSeq : m_lastSeq))
+        return;
+    const bool last = seq >= m_lastSeq;
+    if (last) {
+        m_lastSeq = seq;
+        m_lastRead = read;
+    }
+    if (read) {
+        m_lastReadSeq = seq;
         noteMemo();
+    }
     if (seen == Seen::Effect) {
         effectSeen();
+        return;
+    }
+    if (!last) {
+        if (seen == Seen::Elsewhere)
+            foundElsewhere();
         return;
     }
     if (probing()) {
@@ -520,6 +534,21 @@ void PendingOutcome::takeRead(quint64 seq, Seen seen)
     }
     if (m_state == Unconfirmed)
         takeUnconfirmedRead(seen);
+}
+
+// A change made elsewhere found by a read older than the last one (which failed): counted, so a
+// repeat confirmed before it asks again, the verdict left to the last read.
+void PendingOutcome::foundElsewhere()
+{
+    if (probing()) {
+        seenElsewhere();
+        return;
+    }
+    ++m_elsewhereSeen;
+    if (!m_changed) {
+        m_changed = true;
+        store();
+    }
 }
 
 // Unconfirmed: its note follows the last read (unread, unconfirmed, changed elsewhere).
@@ -685,8 +714,8 @@ void PendingOutcome::settleElsewhere(bool said)
 // done, and its note follows what the read found. A day old, it stops guarding.
 void PendingOutcome::readAgain()
 {
-    if (readsWait() || m_state != Unconfirmed || !registered())
-        return;   // a slow read waiting on a road comes at the next beat
+    if (m_probing || m_state != Unconfirmed || !registered())
+        return;
     if (dayOld()) {
         expire();
         return;

@@ -322,11 +322,6 @@ public:
     static void holdVerdicts();
     // Says now what it concluded while verdicts waited (the question is asked again with it).
     void tellHeld();
-    // The road of a confirmed repeat reads the target itself up to its send: the check's own reads
-    // wait until the road is back in the event loop, so that the road's read is the last one the
-    // check takes (an own read sent after it and answered first would leave its effect unjudged).
-    void holdReadsForRoad();
-    void resumeReads();   // the road is back: what came meanwhile runs
 
     // -- reads judged
 
@@ -400,9 +395,8 @@ private:
     // A read of the target that went out as call `seq` found `seen` (Unread: it could not read it).
     void takeRead(quint64 seq, Seen seen);
     void takeUnconfirmedRead(Seen seen);
+    void foundElsewhere();
     void readAgain();
-    // Its own reads wait while one runs or a road reads the target.
-    bool readsWait() const { return m_probing || m_roadReads > 0; }
     void noteMemo();
     void effectSeen();
     void sayDone();
@@ -442,6 +436,7 @@ private:
     qint64 m_startedMs = 0;
     qint64 m_startedAtMs = 0;   // since the epoch, as stored
     quint64 m_lastSeq = 0;      // when the last read taken went out
+    quint64 m_lastReadSeq = 0;  // ... and the last one that read the target
     bool m_lastRead = false;    // ... and it read the target
     bool m_unread = false;      // the verdict: the last read could not read the target
     bool m_changed = false;     // the verdict: changed elsewhere, its own effect not seen
@@ -449,7 +444,6 @@ private:
     bool m_probing = false;
     bool m_stepDue = false;      // a scheduled step came during a probe
     bool m_pushDue = false;      // a push came during a probe
-    int m_roadReads = 0;         // roads reading the target up to their send (holdReadsForRoad)
     bool m_listening = false;    // to the pushes of the outcome's topics
     QTimer *m_stepTimer = nullptr;
     QTimer *m_pushTimer = nullptr;

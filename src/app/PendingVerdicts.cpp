@@ -8,7 +8,6 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
 
 namespace orv {
 
@@ -39,47 +38,6 @@ public:
 void PendingOutcome::holdVerdicts()
 {
     (new VerdictHold)->deleteLater();
-}
-
-// A road's reads of a check's target up to its send: deleted, like a VerdictHold, once control is
-// back in the event loop at the level of the road.
-class RoadReads : public QObject
-{
-public:
-    explicit RoadReads(PendingOutcome *check)
-        : QObject(PendingRegistry::instance())
-        , m_check(check)
-    {
-    }
-    ~RoadReads() override
-    {
-        if (m_check)
-            m_check->resumeReads();
-    }
-
-private:
-    QPointer<PendingOutcome> m_check;
-};
-
-void PendingOutcome::holdReadsForRoad()
-{
-    ++m_roadReads;
-    (new RoadReads(this))->deleteLater();
-}
-
-void PendingOutcome::resumeReads()
-{
-    if (m_roadReads == 0 || --m_roadReads > 0 || !registered())
-        return;
-    // what came meanwhile runs now, from the event loop
-    if (m_stepDue) {
-        m_stepDue = false;
-        m_stepTimer->start(0);
-    }
-    if (m_pushDue) {
-        m_pushDue = false;
-        m_pushTimer->start();
-    }
 }
 
 void PendingOutcome::tellAllHeld()

@@ -124,7 +124,6 @@ bool PendingWatch::admit(const QString &target)
         m_asked = asked;
         m_elsewhereAtAnswer = asked->elsewhereSeen();
         m_effectsAtAnswer = m_effects;
-        asked->holdReadsForRoad();
         m_doneNote.clear();
         emit changed();
         return true;
