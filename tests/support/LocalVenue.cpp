@@ -166,6 +166,32 @@ QJsonObject LocalVenue::delayNext(const QString &path, int delayMs, bool drop) c
     return control("POST", QStringLiteral("fault"), fault);
 }
 
+QJsonObject LocalVenue::holdNext(const QString &path, int atMostMs, bool drop) const
+{
+    QJsonObject fault{{QStringLiteral("path"), path},
+                      {QStringLiteral("hold"), drop ? QStringLiteral("gone") : QStringLiteral("release")},
+                      {QStringLiteral("delayMs"), atMostMs},
+                      {QStringLiteral("count"), 1}};
+    if (drop)
+        fault.insert(QStringLiteral("drop"), true);
+    return control("POST", QStringLiteral("fault"), fault);
+}
+
+int LocalVenue::release(const QString &path) const
+{
+    return control("POST", QStringLiteral("release"), {{QStringLiteral("path"), path}})
+        .value(QStringLiteral("released"))
+        .toInt();
+}
+
+QStringList LocalVenue::held() const
+{
+    QStringList out;
+    for (const QJsonValue &v : state().value(QStringLiteral("held")).toArray())
+        out << v.toString();
+    return out;
+}
+
 QJsonObject LocalVenue::control(const char *method, const QString &what, const QJsonObject &args) const
 {
     if (m_apiPort <= 0)

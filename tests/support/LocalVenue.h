@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace orvtest {
@@ -56,6 +57,13 @@ public:
     // dropped before it acts (`drop`): held past the terminal's time limit, its outcome is unknown
     // there.
     QJsonObject delayNext(const QString &path, int delayMs, bool drop = false) const;
+    // The next call to `path` is held until release() names it (`drop`: until its client has
+    // given up and closed the connection, then dropped before it acts); `atMostMs` bounds the hold.
+    QJsonObject holdNext(const QString &path, int atMostMs, bool drop = false) const;
+    // Lets the held calls to `path` go on; how many there were.
+    int release(const QString &path) const;
+    // The paths of the calls held now.
+    QStringList held() const;
 
     // One control call; an empty object when the venue did not answer.
     QJsonObject control(const char *method, const QString &what, const QJsonObject &args = {}) const;

@@ -15,6 +15,7 @@
 #include <QTime>
 #include <QUrlQuery>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -99,15 +100,16 @@ int portOf(const sockaddr_storage &addr)
     return -1;
 }
 
-// cpp-httplib does not hand its sockets to handlers; dropping a connection on purpose finds it
-// among the process's descriptors by its two ports.
-void dropConnection(int localPort, int remotePort)
+// cpp-httplib does not hand its sockets to handlers; a handler finds its own connection among the
+// process's descriptors by its two ports (-1 when none matches).
+int connectionOf(int localPort, int remotePort)
 {
     DIR *dir = ::opendir("/proc/self/fd");
     if (!dir)
-        return;
+        return -1;
     const int own = ::dirfd(dir);
-    while (dirent *entry = ::readdir(dir)) {
+    int found = -1;
+    while (dirent *entry = found < 0 ? ::readdir(dir) : nullptr) {
         char *end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == own)
@@ -122,10 +124,28 @@ void dropConnection(int localPort, int remotePort)
         if (::getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &peerLen) != 0
             || portOf(peer) != remotePort)
             continue;
-        ::shutdown(int(fd), SHUT_RDWR);
-        break;
+        found = int(fd);
     }
     ::closedir(dir);
+    return found;
+}
+
+// Drops a connection on purpose: no answer comes on it.
+void dropConnection(int localPort, int remotePort)
+{
+    const int fd = connectionOf(localPort, remotePort);
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+// The client closed or reset its connection `fd` (or it is not found): it gave up waiting.
+bool clientGone(int fd)
+{
+    if (fd < 0)
+        return true;
+    char c = 0;
+    const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 QByteArray compact(const QJsonObject &o)
@@ -290,6 +310,9 @@ struct VenueServer::Impl
         int count = -1;   // requests left; -1 for every request
         bool hasData = false;   // the answer carries this "data" (a spoiled success: null, "x", {})
         QJsonValue data;
+        // Held until the control releases it ("release") or until its client has closed the
+        // connection ("gone"), then carried out or dropped; `delayMs` is then the longest hold.
+        QString hold;
     };
     struct Stream
     {
@@ -328,6 +351,8 @@ struct VenueServer::Impl
     QHash<QString, Session> sessions;   // per device
     QHash<QString, qint64> nonces;      // nonce -> epoch seconds first seen
     QHash<QString, Fault> faults;       // per call path
+    QHash<qint64, QString> held;        // calls held now, by number: their paths
+    qint64 heldSeq = 0;
     QJsonArray log;
     QJsonArray rejected;
     std::vector<std::shared_ptr<Stream>> streams;
@@ -345,6 +370,7 @@ struct VenueServer::Impl
     void handleApi(const httplib::Request &req, httplib::Response &res);
     Arrival admit(const QString &call, const httplib::Request &req, const WireRequest &wire);
     Reply apply(const QString &call, const Arrival &arrival, const Fault *injected);
+    void hold(const QString &call, const Fault &fault, int remotePort);
     Reply loginCall(const QJsonObject &data, const Terminal &t);
     void publish(const QVector<Push> &pushes);   // needs `mutex`
     void openStream(const httplib::Request &req, httplib::Response &res);
@@ -397,7 +423,9 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
         }
         arrival = admit(call, req, wire);
     }
-    if (faulty && fault.delayMs > 0) {
+    if (faulty && !fault.hold.isEmpty()) {
+        hold(call, fault, req.remote_port);
+    } else if (faulty && fault.delayMs > 0) {
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait_for(lock, std::chrono::milliseconds(fault.delayMs), [this] { return stopping; });
     }
@@ -447,6 +475,26 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     const QByteArray body = reply.serialize();
     res.status = 200;
     res.set_content(body.constData(), size_t(body.size()), "application/json;charset=UTF-8");
+}
+
+// A held call waits, listed under "held" in the state, until "/__venue/release" names its path or,
+// held until its client has gone, until the client closed the connection (it gave up); the
+// longest hold, the venue stopping, end it too.
+void VenueServer::Impl::hold(const QString &call, const Fault &fault, int remotePort)
+{
+    const auto until = Clock::now()
+        + std::chrono::milliseconds(fault.delayMs > 0 ? fault.delayMs : 24 * 3600 * 1000);
+    const bool untilGone = fault.hold == QLatin1String("gone");
+    std::unique_lock<std::mutex> lock(mutex);
+    const qint64 id = ++heldSeq;
+    held.insert(id, call);
+    const int fd = untilGone ? connectionOf(apiPort, remotePort) : -1;
+    while (!stopping && held.contains(id) && Clock::now() < until) {
+        if (untilGone && clientGone(fd))
+            break;
+        cv.wait_until(lock, untilGone ? std::min(until, Clock::now() + std::chrono::milliseconds(20)) : until);
+    }
+    held.remove(id);
 }
 
 VenueServer::Impl::Arrival VenueServer::Impl::admit(const QString &call, const httplib::Request &req,
@@ -709,6 +757,9 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
                 logged.append(QJsonObject{{QStringLiteral("deviceNo"), it.key()},
                                           {QStringLiteral("staffNo"), it->staffNo}});
             o.insert(QStringLiteral("sessions"), logged);
+            QStringList paths = held.values();
+            paths.sort();
+            o.insert(QStringLiteral("held"), QJsonArray::fromStringList(paths));
         }
         replyJson(res, o, o.contains(QStringLiteral("error")) ? 400 : 200);
     } else if (what == QLatin1String("requests")) {
@@ -760,9 +811,29 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             f.count = args.contains(QStringLiteral("count"))
                 ? args.value(QStringLiteral("count")).toVariant().toInt()
                 : -1;
+            f.hold = args.value(QStringLiteral("hold")).toString();
+            if (!f.hold.isEmpty() && f.hold != QLatin1String("release") && f.hold != QLatin1String("gone")) {
+                replyJson(res, QJsonObject{{QStringLiteral("error"), QStringLiteral("hold is release or gone")}},
+                          400);
+                return;
+            }
             faults.insert(path, f);
         }
         replyJson(res, QJsonObject{{QStringLiteral("ok"), true}});
+    } else if (what == QLatin1String("release") && req.method == "POST") {
+        // the held calls of `path` go on (every held call without one)
+        const QString path = args.value(QStringLiteral("path")).toString();
+        int released = 0;
+        for (auto it = held.begin(); it != held.end();) {
+            if (path.isEmpty() || it.value() == path) {
+                it = held.erase(it);
+                ++released;
+            } else {
+                ++it;
+            }
+        }
+        cv.notify_all();
+        replyJson(res, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("released"), released}});
     } else if (what == QLatin1String("stream") && req.method == "POST") {
         // what the push streams open now suffer; streams opened later are sound
         const QString action = args.value(QStringLiteral("action")).toString();
