@@ -186,7 +186,12 @@ void libcurl::run()
             return;
         }
     } else {
+        QByteArray retryUrl;
         for (int attempt = 1;; ++attempt) {
+            if (attempt > 1 && attempt - 2 < m_retryUrls.size()) {
+                retryUrl = m_retryUrls.at(attempt - 2).toUtf8();
+                curl.easy_setopt(handle, CURLOPT_URL, retryUrl.constData());
+            }
             // A failed attempt may have written part of a reply; the caller must get one reply.
             m_response.clear();
             const CURLcode result = curl.easy_perform(handle);

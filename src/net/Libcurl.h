@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 class GlobalConfig;
@@ -39,6 +40,9 @@ public:
     // worker.
     void api(const QString &url, const QMap<QString, QString> &headers, NetMethod method,
              const QString &body, const QString &path);
+    // The URLs of the further attempts of a GET, in order, each with a nonce (and signature) of
+    // its own; without them an attempt repeats the first URL. Set before api().
+    void setRetryUrls(const QStringList &urls) { m_retryUrls = urls; }
 
     // 0: reply received (whatever its HTTP status); -1: no GET attempt reached the server
     // (each attempt failed to connect, or the server closed the connection without a reply);
@@ -71,6 +75,7 @@ private:
 
     QMutex m_mutex;
     QString m_url;
+    QStringList m_retryUrls;
     QString m_body;
     NetMethod m_method = Get;
     QString m_path;

@@ -706,20 +706,30 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         // URL and signature. Every member is encoded; the JSON text itself is signed and logged
         // as it stands.
         const QString base = config->apiUrl() + request.path;
-        QString url = base;
-        if (request.method == Get)
-            url += QStringLiteral("?ts=") + ts + QStringLiteral("&nonce=") + nonce
-                   + QStringLiteral("&data=") + percentEncode(jsonText);
-        for (auto it = request.params.constBegin(); it != request.params.constEnd(); ++it)
-            url += QLatin1Char('&') + percentEncode(it.key()) + QLatin1Char('=')
-                   + percentEncode(it.value());
-        QString sign;
-        if (!config->secret().isEmpty()) {
-            sign = Auth(config->token(), ts, nonce, jsonText, config->secret(),
-                        config->deviceSecret());
+        const auto signOf = [&](const QString &n) {
+            return config->secret().isEmpty()
+                ? QString()
+                : Auth(config->token(), ts, n, jsonText, config->secret(), config->deviceSecret());
+        };
+        const auto urlOf = [&](const QString &n) {
+            QString u = base;
             if (request.method == Get)
-                url += QStringLiteral("&sign=") + sign;
-        }
+                u += QStringLiteral("?ts=") + ts + QStringLiteral("&nonce=") + n + QStringLiteral("&data=")
+                     + percentEncode(jsonText);
+            for (auto it = request.params.constBegin(); it != request.params.constEnd(); ++it)
+                u += QLatin1Char('&') + percentEncode(it.key()) + QLatin1Char('=') + percentEncode(it.value());
+            if (request.method == Get && !config->secret().isEmpty())
+                u += QStringLiteral("&sign=") + signOf(n);
+            return u;
+        };
+        const QString url = urlOf(nonce);
+        const QString sign = signOf(nonce);
+        // A GET tried again after the server closed the connection goes with a nonce of its own:
+        // a server that took the first attempt refuses its nonce as a replay. (Drawn apart from
+        // the nonces of the calls, which stay in their order.)
+        QStringList retries;
+        for (int attempt = 2; request.method == Get && attempt <= libcurl::kGetAttempts; ++attempt)
+            retries << urlOf(QUuid::createUuid().toString(QUuid::Id128));
 
         // Wait object and form body.
         auto *wait = new EventLoopFilter;
@@ -733,6 +743,7 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         // The attempt: a worker thread of its own, the caller waits in an input-blocking loop.
         std::unique_ptr<libcurl> worker(new libcurl);
         const auto connection = QObject::connect(worker.get(), &QThread::finished, wait, &QEventLoop::quit);
+        worker->setRetryUrls(retries);
         worker->api(url, request.headers, request.method, body, request.path);
         const bool post = request.method != Get;
         s_postsWaiting += post ? 1 : 0;

@@ -1,177 +1,234 @@
 #pragma once
 
-// The venue of the generated test of unknown outcomes (tst_pendinginterleavings): the state four
-// kinds of check read, what the terminal's calls and other desks do to it, and the replies its
-// reads give, good or spoiled. Plain data, no time: the simulation decides when anything happens.
+// The venue of the generated tests of unknown outcomes (tst_pendinginterleavings, and
+// tst_venueinterleavings against the local venue over loopback): the targets the operator works
+// on, how a request names them, the faults the schedule gives a request, and what the tests need of
+// the venue besides the terminal's requests (another desk's calls, a held call let go).
 //
-//   room 301   a rest room; 加时 adds hours (a count judged against the hours read before)
-//   room 302   an open room with hand cards; a leave takes them out (a presence judged by the cards)
-//   card 0042  its order; a consumption save books lines (judged line by line against the order)
-//   station 3  the bath desk's queue; a swipe of card 0025 adds it (one new entry of the card)
+// The venue is the local venue's own model (tools/venue) seeded from venue.json: its rules refuse
+// what they refuse (a leave of a card no longer in the room, a save on a card another terminal
+// holds, a card already waiting, no free technician), and its records are the ones the judges read.
+// The targets, one check each (kind):
+//   加时       room 301, a rest room: one hour more (a count judged against the hours read before)
+//   离房       room 302, a rest room: every card leaves (the room no longer open, its cards gone)
+//   消费保存   card 0042's order: lines booked (judged line by line against the order read before)
+//   下钟录单   card 0044's order booked by technician 806's end page (the same judge)
+//   加入排队   card 0025 swiped at the bath desk of station 1 (one new entry of the card)
+//   叫下一位   station 1's bath queue: "叫下一位" or "叫多位 2" (the first waiting ones called once)
+//   重叫       card 0023's called entry of the bath queue called once more
+//   取消排队   card 0022's waiting entry of the bath queue removed
+//   服务叫号   the RuvaZ5 queue's "叫下一位": its next guest called to a free technician
+//   技师重叫   technician 805's call of card 0204 repeated (the server's call record of the card)
+//   服务排队   card 0033 added to the RuvaZ5 queue for item S01
 
+#include "VenueModel.h"
+#include "VenueServer.h"
+
+#include "modules/queuedesk/QueueDesk.h"
+
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
-#include <QVector>
+
+#include <functional>
+#include <memory>
 
 namespace sim {
 
-inline const QString kStation = QStringLiteral("3");
+inline const QString kStation = QStringLiteral("1");   // terminal PAD01's station
 inline const QString kAddRoom = QStringLiteral("301");
 inline const QString kLeaveRoom = QStringLiteral("302");
 inline const QString kCard = QStringLiteral("0042");
+inline const QString kBookCard = QStringLiteral("0044");
+inline const QString kBookTech = QStringLiteral("806");
 inline const QString kGuest = QStringLiteral("0025");
+inline const QString kRecallCard = QStringLiteral("0023");
+inline const QString kCancelCard = QStringLiteral("0022");
+inline const QString kV5Tech = QStringLiteral("805");
+inline const QString kV5TechCard = QStringLiteral("0204");
+inline const QString kV5Card = QStringLiteral("0033");
+inline const QString kV5Item = QStringLiteral("S01");
+inline const QString kCallRecord = QStringLiteral("CALL_V5_DATA_") + kStation;
+inline const QString kTerminal = QStringLiteral("PAD01");
+inline const QString kOtherTerminal = QStringLiteral("PAD02");
 
-// How a read is answered.
-enum class ReadReply { Good, Failed, Dropped, Gateway, Empty, Spoiled, OtherTarget };
+enum Kind { AddTime, Leave, Save, Booking, BathAdd, BathCall, BathRecall, BathCancel, V5Call, V5Recall,
+            V5Add, kKinds };
 
-struct Venue
+struct KindInfo
 {
-    // room 301
-    QString status301 = QStringLiteral("12");
-    qint64 hours301 = 2;
-    // room 302
-    QString status302 = QStringLiteral("11");
-    QStringList cards302{QStringLiteral("A1"), QStringLiteral("A2")};
-    // card 0042's order
-    struct Line
-    {
-        QString orderId;
-        QString itemCode;
-        double qty = 0;
+    const char *name;
+    QString operation;   // the watch's operation
+    QString target;      // the checks' key of the target
+    QString call;        // the path of the terminal's call (without "/api")
+    QString topic;       // a push after which its check reads again
+};
+
+inline QString cardTarget(const QString &card)
+{
+    return QStringLiteral("card:") + card;
+}
+
+inline const KindInfo &info(int kind)
+{
+    using orv::queue::guestTarget;
+    static const KindInfo table[kKinds] = {
+        {"加时", QStringLiteral("addTime"), kAddRoom, QStringLiteral("/bba01/restRoomAddTime"),
+         QStringLiteral("ROOMSTATUS")},
+        {"离房", QStringLiteral("leaveRoom"), kLeaveRoom, QStringLiteral("/bba01/leaveRoom"),
+         QStringLiteral("ROOMSTATUS")},
+        {"消费保存", QStringLiteral("saveOrder"), cardTarget(kCard), QStringLiteral("/bca01/saveHandCardOrder"),
+         QString()},
+        {"下钟录单", QStringLiteral("serviceBook"), kBookCard, QStringLiteral("/bca01/saveHandCardOrder"),
+         QString()},
+        {"加入排队", QStringLiteral("bathAdd"), guestTarget(kStation, kGuest), QStringLiteral("/baa01/addBathQueue"),
+         QStringLiteral("ZYCALL_QUEUE_") + kStation},
+        {"叫下一位", QStringLiteral("bathCall"), kStation, QStringLiteral("/baa01/callNextBathQueue"),
+         QStringLiteral("ZYCALL_QUEUE_") + kStation},
+        {"重叫", QStringLiteral("bathCallGuest"), guestTarget(kStation, kRecallCard),
+         QStringLiteral("/baa01/recallBathQueue"), QStringLiteral("ZYCALL_QUEUE_") + kStation},
+        {"取消排队", QStringLiteral("bathCancel"), guestTarget(kStation, kCancelCard),
+         QStringLiteral("/baa01/cancelBathQueue"), QStringLiteral("ZYCALL_QUEUE_") + kStation},
+        {"服务叫号", QStringLiteral("v5Call"), kStation, QStringLiteral("/baa01/callNextRuvaZ5Queue"),
+         QStringLiteral("CALL_V5_QUEUE_") + kStation},
+        {"技师重叫", QStringLiteral("v5CallGuest"), guestTarget(kStation, kV5TechCard),
+         QStringLiteral("/baa01/reruvaZ5Queue"), kCallRecord},
+        {"服务排队", QStringLiteral("v5Add"), guestTarget(kStation, kV5Card), QStringLiteral("/baa01/addRuvaZ5Queue"),
+         QStringLiteral("CALL_V5_QUEUE_") + kStation},
     };
-    QVector<Line> order;
-    // station 3's waiting guests
-    struct Entry
-    {
-        QString orderId;
-        QString cardNo;
-    };
-    QVector<Entry> queue;
-    int serial = 0;
+    return table[kind];
+}
 
-    QString nextId(const char *prefix) { return QLatin1String(prefix) + QString::number(++serial); }
+inline QString nameOf(int kind)
+{
+    return kind >= 0 && kind < kKinds ? QString::fromUtf8(info(kind).name) : QStringLiteral("?");
+}
 
-    static bool occupied(const QString &status)
-    {
-        return status == QLatin1String("11") || status == QLatin1String("12");
+inline int kindOf(const QString &operation, const QString &target)
+{
+    for (int k = 0; k < kKinds; ++k) {
+        if (info(k).operation == operation && info(k).target == target)
+            return k;
     }
-    bool waiting(const QString &card) const
-    {
-        for (const Entry &e : queue) {
-            if (e.cardNo == card)
-                return true;
-        }
-        return false;
-    }
+    return -1;
+}
 
-    // -- changes, by the terminal or another desk; false: refused, nothing changed
+// The card a request names, whichever key it uses.
+inline QString cardIn(const QJsonObject &data)
+{
+    for (const char *key : {"hardCardId", "cardNo", "cardno", "hardCardNo"}) {
+        const QString v = data.value(QLatin1String(key)).toString();
+        if (!v.isEmpty())
+            return v;
+    }
+    return QString();
+}
 
-    bool addHours(qint64 hours)
-    {
-        if (!occupied(status301))
-            return false;
-        hours301 += hours;
-        return true;
-    }
-    // The cards leave room 302; the last one out leaves the room vacant.
-    bool leave(const QStringList &cards)
-    {
-        if (!occupied(status302) || cards.isEmpty())
-            return false;
-        for (const QString &card : cards)
-            cards302.removeAll(card);
-        if (cards302.isEmpty())
-            status302 = QStringLiteral("1");
-        return true;
-    }
-    void reopen(const QStringList &cards)
-    {
-        status302 = QStringLiteral("11");
-        cards302 = cards;
-    }
-    // The items of a save ({"itemCode", "num"} each) as new lines of the order.
-    bool book(const QJsonArray &items)
-    {
-        for (const QJsonValue &v : items) {
-            const QJsonObject item = v.toObject();
-            order.append({nextId("L"), item.value(QStringLiteral("itemCode")).toString(),
-                          item.value(QStringLiteral("num")).toDouble()});
-        }
-        return !items.isEmpty();
-    }
-    // A card already waiting is refused (the server's "10174").
-    bool enqueue(const QString &card)
-    {
-        if (card.isEmpty() || waiting(card))
-            return false;
-        queue.append({nextId("Q"), card});
-        return true;
-    }
-    bool dequeue(const QString &card)
-    {
-        for (int i = 0; i < queue.size(); ++i) {
-            if (queue.at(i).cardNo == card) {
-                queue.remove(i);
-                return true;
-            }
-        }
-        return false;
-    }
+// -----------------------------------------------------------------------------------------------
+// A request of the terminal as the venue takes it, and what the schedule does to it.
 
-    // -- the records the reads give
+struct Request
+{
+    qint64 id = 0;    // numbered as the venue took it
+    QByteArray method;
+    QString path;     // "/bca01/getCardOrderInfo"
+    QJsonObject data;
+};
 
-    QJsonObject roomDetail(const QString &roomNo) const
+struct Fault
+{
+    enum How {
+        None,      // the venue answers as it does
+        Fail,      // a failure `code`/`msg` instead, nothing done
+        Drop,      // the connection closed before the venue acts
+        Spoil,     // success with `data` (none when undefined), nothing done
+        Hold,      // the connection closed, the call held by the venue until let go (applied or not)
+        Gateway,   // a gateway's error page; the venue acted when `acts`
+    } how = None;
+    QString code;
+    QString msg;
+    QJsonValue data = QJsonValue(QJsonValue::Undefined);
+    bool acts = false;
+
+    static Fault fail(const QString &c, const QString &m) { return {Fail, c, m, {}, false}; }
+    static Fault drop() { return {Drop, {}, {}, {}, false}; }
+    static Fault spoil(const QJsonValue &d = QJsonValue(QJsonValue::Undefined)) { return {Spoil, {}, {}, d, false}; }
+    static Fault hold() { return {Hold, {}, {}, {}, false}; }
+    static Fault gateway(bool acts) { return {Gateway, {}, {}, {}, acts}; }
+};
+
+class Schedule;
+
+// What the schedule needs of the venue, whichever runs it.
+class World
+{
+public:
+    virtual ~World() = default;
+    // The schedule the venue hands the terminal's requests to (null between seeds).
+    virtual void attach(Schedule *schedule) = 0;
+    // The venue as seeded, another desk's terminal (PAD02) signed in there.
+    virtual bool fresh(QString *error) = 0;
+    // Another desk's call; the venue's answer ({"code", "msg", "data"}).
+    virtual QJsonObject otherDesk(const char *method, const QString &path, const QJsonObject &data) = 0;
+    // The held call `requestId` is let go: applied as it was taken, or dropped. The venue's answer
+    // to it has reached the schedule (Schedule::answered) when this returns.
+    virtual bool release(qint64 requestId, bool apply) = 0;
+    // The faults this venue can give.
+    virtual bool gives(Fault::How how) const = 0;
+    // The program started again: what it does at the venue before its checks come back (a login).
+    virtual bool signIn(QString *error) = 0;
+};
+
+// The venue's records as another terminal reads them: the "data" of a success, else undefined.
+inline QJsonValue dataOf(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("code")).toString() == QLatin1String("0") ? reply.value(QStringLiteral("data"))
+                                                                               : QJsonValue(QJsonValue::Undefined);
+}
+
+// -----------------------------------------------------------------------------------------------
+// The venue in this process, without its HTTP side: the model called directly, as fast as a seed
+// needs. The protocol checks (signature, session, nonce) are the loopback test's.
+
+inline QJsonObject venueSeed()
+{
+    QFile file(QStringLiteral(ORVANE_VENUE_SEED));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+class ModelVenue
+{
+public:
+    bool load(QString *error)
     {
-        const bool add = roomNo == kAddRoom;
-        QJsonArray cards;
-        if (!add) {
-            for (const QString &c : cards302)
-                cards.append(QJsonObject{{QStringLiteral("cardNo"), c}});
-        }
-        return {{QStringLiteral("roomNo"), roomNo},
-                {QStringLiteral("roomName"), roomNo},
-                {QStringLiteral("status"), add ? status301 : status302},
-                {QStringLiteral("hours"), add ? hours301 : 1},
-                {QStringLiteral("startTime"), QStringLiteral("2026-12-14 09:00:00")},
-                {QStringLiteral("cardList"), cards}};
+        m_model = std::make_unique<venue::VenueModel>();
+        m_held.clear();
+        return m_model->load(venueSeed(), error) && m_model->terminal(kTerminal)
+            && m_model->terminal(kOtherTerminal);
     }
-    QJsonObject cardOrder(const QString &cardNo) const
+    // A call by terminal `deviceNo`, checked for its members' types as the venue does.
+    QJsonObject call(const QString &deviceNo, const QString &path, const QJsonObject &data)
     {
-        QJsonArray lines;
-        double amount = 0;
-        if (cardNo == kCard) {
-            for (const Line &l : order) {
-                lines.append(QJsonObject{{QStringLiteral("orderId"), l.orderId},
-                                         {QStringLiteral("itemCode"), l.itemCode},
-                                         {QStringLiteral("itemName"), l.itemCode},
-                                         {QStringLiteral("qty"), l.qty},
-                                         {QStringLiteral("price"), 10},
-                                         {QStringLiteral("departNo"), QStringLiteral("D1")},
-                                         {QStringLiteral("staffNo"), QStringLiteral("8001")}});
-                amount += 10 * l.qty;
-            }
-        }
-        return {{QStringLiteral("cardInfo"),
-                 QJsonObject{{QStringLiteral("cardNo"), cardNo},
-                             {QStringLiteral("status"), QStringLiteral("1")}}},
-                {QStringLiteral("amount"), amount},
-                {QStringLiteral("orderList"), lines}};
+        const venue::Terminal *t = m_model->terminal(deviceNo);
+        const QString typeFault = venue::VenueModel::keyTypeFault(path, data);
+        const venue::Reply reply = !m_model->knowsCall(path)
+            ? venue::Reply::fail(QStringLiteral("404"), QStringLiteral("接口不存在"))
+            : !typeFault.isEmpty() ? venue::Reply::fail(QStringLiteral("1006"), typeFault)
+                                   : m_model->call(path, data, *t);
+        m_model->takePushes();   // the schedule sends its own
+        return reply.toJson();
     }
-    QJsonObject queueLists() const
-    {
-        QJsonArray normal;
-        for (const Entry &e : queue)
-            normal.append(QJsonObject{{QStringLiteral("orderId"), e.orderId},
-                                      {QStringLiteral("cardNo"), e.cardNo},
-                                      {QStringLiteral("createTime"), QStringLiteral("2026-12-14 10:00:00")},
-                                      {QStringLiteral("callCount"), 0}});
-        return {{QStringLiteral("normalList"), normal},
-                {QStringLiteral("heighList"), QJsonArray()},
-                {QStringLiteral("passList"), QJsonArray()},
-                {QStringLiteral("callList"), QJsonArray()}};
-    }
+    // A call the venue holds until it is let go.
+    void hold(const Request &r) { m_held.insert(r.id, r); }
+    bool holds(qint64 id) const { return m_held.contains(id); }
+    Request take(qint64 id) { return m_held.take(id); }
+
+private:
+    std::unique_ptr<venue::VenueModel> m_model;
+    QMap<qint64, Request> m_held;
 };
 
 }   // namespace sim

@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtTest>
 
 #include <cerrno>
@@ -29,6 +30,7 @@
 using NetWorkUtls::NetServer;
 using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
+using orvtest::RecordedRequest;
 
 // A result wrapper of the usual single-record shape, for the mapping of "data".
 class EchoDto : public QObject
@@ -705,6 +707,11 @@ void TestRequest::transportFailures()
     QCOMPARE(m_server.requestCount(FakeCloudServer::api("/t01/post")), 1);
     call(Get, "/t01/get")->deleteLater();
     QCOMPARE(m_server.requestCount(FakeCloudServer::api("/t01/get")), 5);
+    // each attempt with a nonce of its own: a server that took one refuses its nonce again
+    QSet<QString> nonces;
+    for (const RecordedRequest &r : m_server.requests(FakeCloudServer::api("/t01/get")))
+        nonces.insert(r.queryValue("nonce"));
+    QCOMPARE(nonces.size(), 5);
 
     QVERIFY2(exchangeLines(capture).isEmpty(), qPrintable(exchangeLines(capture).join('\n')));
 }

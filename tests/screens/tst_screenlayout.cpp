@@ -55,9 +55,8 @@ bool showsValue(const QString &text)
 }
 
 // A call that changes state and that the venue holds until the terminal gave up: the terminal's
-// limit for it, and the longest the venue holds it.
+// limit for it.
 constexpr int kUnansweredLimitMs = 700;
-constexpr int kHeldAtMostMs = 60000;
 // The checks' probes after the time-out: the third decides.
 const QVector<int> kCheckSchedule{0, 400, 800};
 // A late call is let go once the window was checked with its check running: the check probes on at
@@ -268,7 +267,7 @@ void TestScreenLayout::checkNotes(QQuickItem *root, const QString &note, const Q
 void TestScreenLayout::checkPending(QQuickItem *root, const QString &path, bool late, const std::function<void()> &send,
                                     const QString &last, const QString &what)
 {
-    m_fx.venue.holdNext(path, orvtest::scaledLimit(kHeldAtMostMs), !late);
+    m_fx.venue.holdNext(path, !late);
     libcurl::Limits limits;
     limits.totalTimeoutMs = kUnansweredLimitMs;
     libcurl::setLimits(limits);
@@ -291,7 +290,7 @@ void TestScreenLayout::checkHeldLines(QQuickItem *root, const QString &path, con
 {
     // a checked state that lasts while the window is looked at, then the verdict
     orv::PendingOutcome::setSchedule({0, 2500, 3500});
-    m_fx.venue.holdNext(path, orvtest::scaledLimit(kHeldAtMostMs), true);
+    m_fx.venue.holdNext(path, true);
     libcurl::Limits limits;
     limits.totalTimeoutMs = kUnansweredLimitMs;
     libcurl::setLimits(limits);

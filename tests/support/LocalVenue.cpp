@@ -85,6 +85,14 @@ void LocalVenue::stop()
     m_process.end();
 }
 
+void LocalVenue::attach(int apiPort, int ssePort, const QJsonObject &seed)
+{
+    m_seed = seed;
+    m_apiPort = apiPort;
+    m_ssePort = ssePort;
+    m_attached = true;
+}
+
 QString LocalVenue::apiUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1/api").arg(m_apiPort);
@@ -166,29 +174,27 @@ QJsonObject LocalVenue::delayNext(const QString &path, int delayMs, bool drop) c
     return control("POST", QStringLiteral("fault"), fault);
 }
 
-QJsonObject LocalVenue::holdNext(const QString &path, int atMostMs, bool drop) const
+QJsonObject LocalVenue::holdNext(const QString &path, bool drop) const
 {
-    QJsonObject fault{{QStringLiteral("path"), path},
-                      {QStringLiteral("hold"), drop ? QStringLiteral("gone") : QStringLiteral("release")},
-                      {QStringLiteral("delayMs"), atMostMs},
-                      {QStringLiteral("count"), 1}};
-    if (drop)
+    QJsonObject fault{{QStringLiteral("path"), path}, {QStringLiteral("hold"), true}, {QStringLiteral("count"), 1}};
+    if (drop) {
+        fault.insert(QStringLiteral("untilGone"), true);
         fault.insert(QStringLiteral("drop"), true);
+    }
     return control("POST", QStringLiteral("fault"), fault);
 }
 
 int LocalVenue::release(const QString &path) const
 {
-    return control("POST", QStringLiteral("release"), {{QStringLiteral("path"), path}})
-        .value(QStringLiteral("released"))
-        .toInt();
+    const QJsonObject which = path.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("path"), path}};
+    return control("POST", QStringLiteral("release"), which).value(QStringLiteral("released")).toInt();
 }
 
 QStringList LocalVenue::held() const
 {
     QStringList out;
-    for (const QJsonValue &v : state().value(QStringLiteral("held")).toArray())
-        out << v.toString();
+    for (const QJsonValue &v : control("GET", QStringLiteral("held")).value(QStringLiteral("held")).toArray())
+        out << v.toObject().value(QStringLiteral("path")).toString();
     return out;
 }
 
@@ -244,7 +250,9 @@ QString LocalVenue::summary() const
                 + o.value(QStringLiteral("code")).toString();
     }
     return QStringLiteral("venue: %1; requests: %2; refusals: %3")
-        .arg(m_process.state() == QProcess::NotRunning ? m_process.endedHow() : QStringLiteral("running"),
+        .arg(m_attached                                   ? QStringLiteral("in this process")
+                 : m_process.state() == QProcess::NotRunning ? m_process.endedHow()
+                                                             : QStringLiteral("running"),
              calls.isEmpty() ? QStringLiteral("none") : calls.join(QLatin1Char(' ')),
              QString::fromUtf8(QJsonDocument(rejections()).toJson(QJsonDocument::Compact)));
 }

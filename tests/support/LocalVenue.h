@@ -35,6 +35,10 @@ public:
     // Starts the venue from the seed with `overlay` merged over it and waits until it listens.
     bool start(const QJsonObject &overlay = {}, const QStringList &extraArgs = {});
     void stop();
+    // A venue the test runs in its own process (venue::VenueServer) on `apiPort` and `ssePort`,
+    // seeded from `seed`: its control, the seed's look-ups and the terminal's settings work as for
+    // a started one; stop() leaves it to its owner.
+    void attach(int apiPort, int ssePort, const QJsonObject &seed);
 
     int apiPort() const { return m_apiPort; }
     int ssePort() const { return m_ssePort; }
@@ -57,10 +61,10 @@ public:
     // dropped before it acts (`drop`): held past the terminal's time limit, its outcome is unknown
     // there.
     QJsonObject delayNext(const QString &path, int delayMs, bool drop = false) const;
-    // The next call to `path` is held until release() names it (`drop`: until its client has
-    // given up and closed the connection, then dropped before it acts); `atMostMs` bounds the hold.
-    QJsonObject holdNext(const QString &path, int atMostMs, bool drop = false) const;
-    // Lets the held calls to `path` go on; how many there were.
+    // The next call to `path` is held until release() lets it go, then carried out; with `drop`,
+    // held until its client has given up and closed the connection, then dropped before it acts.
+    QJsonObject holdNext(const QString &path, bool drop = false) const;
+    // Lets the held calls to `path` (every held call for "") go on; how many there were.
     int release(const QString &path) const;
     // The paths of the calls held now.
     QStringList held() const;
@@ -83,6 +87,7 @@ private:
     ChildProcess m_process;
     int m_apiPort = 0;
     int m_ssePort = 0;
+    bool m_attached = false;
 };
 
 }   // namespace orvtest

@@ -38,6 +38,8 @@
 #include "common/ModalLevels.h"
 #include "common/MyMessage.h"
 #include "modules/module1/Module1Vm.h"
+#include "modules/module2/ItemModels.h"
+#include "modules/module2/Module2Vm.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 
@@ -63,8 +65,6 @@ class OutcomeFixture
 public:
     // The terminal gives up on a call after this.
     static constexpr int kTimeLimitMs = 2000;
-    // The longest the venue holds a call nobody releases (a row that failed before it did).
-    static constexpr int kHeldAtMostMs = 120000;
     // Probes after the time-out; the last decides.
     static QVector<int> schedule() { return {0, 1000, 3000, 6000, 8000}; }
     // Long enough for the whole schedule and the probes' own waits.
@@ -185,13 +185,31 @@ public:
             fail(program->error());
         return screen;
     }
+    // The consumption screen (operator 0002) with `card` typed into its card dialog and loaded,
+    // the dialogs watched by `script`; null when it was not reached (the reason in lastWait()).
+    Module2Vm *openCard(const QString &card, DialogScript &script, QQuickItem **screen)
+    {
+        script.expectDialog("numKeyDlg", QVariantMap{{QStringLiteral("dlgResult"), true},
+                                                     {QStringLiteral("isRead"), false},
+                                                     {QStringLiteral("inputText"), card}});
+        *screen = open(QStringLiteral("CONSUME_CTRL"), QStringLiteral("0002"),
+                       [&script](QQuickItem *s) { script.installOn(s); });
+        if (!*screen)
+            return nullptr;
+        auto *vm = qobject_cast<Module2Vm *>((*screen)->property("vm").value<QObject *>());
+        if (!vm || !waitFor("the card and the items", [&] {
+                return vm->cardNo() == card && vm->itemList()->indexOf(QStringLiteral("1005")) >= 0;
+            }))
+            return nullptr;
+        return vm;
+    }
 
     // -- the venue's side
 
     // The next `call` ("/bba01/openMassRoom") is held by the venue until release(call).
-    void applyLate(const QString &call) const { venue.holdNext(call, scaledLimit(kHeldAtMostMs)); }
+    void applyLate(const QString &call) const { venue.holdNext(call); }
     // The next `call` is held until the terminal gives up on it, then dropped before it acts.
-    void neverApply(const QString &call) const { venue.holdNext(call, scaledLimit(kHeldAtMostMs), true); }
+    void neverApply(const QString &call) const { venue.holdNext(call, true); }
     // The venue holds `call` now.
     bool held(const QString &call) const { return venue.held().contains(call); }
     // Once the venue holds `call`, lets it go on: it is applied now. False (the reason in

@@ -81,8 +81,6 @@ private:
             : m_fx->record(QStringLiteral("roomDetails"), QStringLiteral("roomNo"), roomNo);
     }
 
-    // The consumption screen with `card` typed into its card dialog; null when it was not reached.
-    Module2Vm *openCard(const QString &card, orvtest::DialogScript &script, QQuickItem **screen);
     // One more line of the item `code`, touched on the item grid.
     bool enterItem(Module2Vm *vm, QQuickItem *screen, const QString &code);
     // The venue's order lines of `card`.
@@ -645,7 +643,7 @@ void TestOutcomeVerdicts::saveLandsWhileReadsFail()
     orv::PendingOutcome::setSlowPace(4000);
     orvtest::DialogScript script;
     QQuickItem *screen = nullptr;
-    Module2Vm *vm = openCard(card, script, &screen);
+    Module2Vm *vm = m_fx->openCard(card, script, &screen);
     QVERIFY2(vm, lastWait());
     QVERIFY2(enterItem(vm, screen, QStringLiteral("1004")) && enterItem(vm, screen, QStringLiteral("1005")),
              lastWait());
@@ -775,23 +773,6 @@ void TestOutcomeVerdicts::screenLoadSeesTheAdd()
     QCOMPARE(m_fx->sent(call), sentBefore + 1);
     QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
     QVERIFY(orv::storedChecks().isEmpty());
-}
-
-Module2Vm *TestOutcomeVerdicts::openCard(const QString &card, orvtest::DialogScript &script, QQuickItem **screen)
-{
-    script.expectDialog("numKeyDlg", QVariantMap{{QStringLiteral("dlgResult"), true},
-                                                 {QStringLiteral("isRead"), false},
-                                                 {QStringLiteral("inputText"), card}});
-    *screen = m_fx->open(QStringLiteral("CONSUME_CTRL"), QStringLiteral("0002"),
-                         [&script](QQuickItem *s) { script.installOn(s); });
-    if (!*screen)
-        return nullptr;
-    auto *vm = qobject_cast<Module2Vm *>((*screen)->property("vm").value<QObject *>());
-    if (!vm || !waitFor("the card and the items", [&] {
-            return vm->cardNo() == card && vm->itemList()->indexOf(QStringLiteral("1005")) >= 0;
-        }))
-        return nullptr;
-    return vm;
 }
 
 bool TestOutcomeVerdicts::enterItem(Module2Vm *vm, QQuickItem *screen, const QString &code)

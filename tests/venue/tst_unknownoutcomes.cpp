@@ -100,8 +100,6 @@ private:
     void repeatConfirmed(Place &place);
     // After a confirmed repeat: sent twice, applied once, no check left, every dialog expected seen.
     void sentTwiceAppliedOnce(const QString &call, int sentBefore, int appliedBefore);
-    // The consumption screen with `card` typed in and loaded; null when it was not reached.
-    Module2Vm *openCard(const QString &card, QQuickItem **screen);
     bool atRoom(const QString &roomNo, const QString &dialog, const QString &action, const QString &pageName,
                 const std::function<void(QObject *dialog, QQuickItem *page, Place &)> &prepare,
                 const std::function<void(Place &)> &body);
@@ -327,7 +325,7 @@ void TestUnknownOutcomes::heldLinesOutliveTheScreen()
     }
 
     QQuickItem *screen = nullptr;
-    Module2Vm *vm = openCard(card, &screen);
+    Module2Vm *vm = m_fx->openCard(card, *m_script, &screen);
     QVERIFY2(vm, qPrintable(lastWait()));
     if (applied) {
         QVERIFY2(m_fx->waitForToast(
@@ -611,7 +609,7 @@ void TestUnknownOutcomes::dayOldSaveKeepsItsLines()
     QVERIFY(orv::storeCheck(stored.first()));
 
     QQuickItem *screen = nullptr;
-    Module2Vm *vm = openCard(card, &screen);
+    Module2Vm *vm = m_fx->openCard(card, *m_script, &screen);
     QVERIFY2(vm, qPrintable(lastWait()));
     QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
     QCOMPARE(vm->newItemList()->rowCount(), 1);
@@ -890,7 +888,7 @@ void TestUnknownOutcomes::savedUnread(Place &place, const QString &call, const Q
 bool TestUnknownOutcomes::atConsumption(const QString &card, const std::function<void(Place &)> &body)
 {
     QQuickItem *screen = nullptr;
-    Module2Vm *vm = openCard(card, &screen);
+    Module2Vm *vm = m_fx->openCard(card, *m_script, &screen);
     if (!vm)
         return false;
     const int ordered = vm->oldItemList()->rowCount();
@@ -921,20 +919,6 @@ bool TestUnknownOutcomes::atConsumption(const QString &card, const std::function
     place.repeated = [vm] { return vm->cardNo().isEmpty() && vm->newItemList()->rowCount() == 0; };
     body(place);
     return true;
-}
-
-Module2Vm *TestUnknownOutcomes::openCard(const QString &card, QQuickItem **screen)
-{
-    m_script->expectDialog("numKeyDlg", typed(card));
-    *screen = m_fx->open("CONSUME_CTRL", "0002", [this](QQuickItem *s) { m_script->installOn(s); });
-    if (!*screen)
-        return nullptr;
-    auto *vm = qobject_cast<Module2Vm *>((*screen)->property("vm").value<QObject *>());
-    if (!vm || !waitFor("the card and the items", [&] {
-            return vm->cardNo() == card && vm->itemList()->indexOf("1005") >= 0;
-        }))
-        return nullptr;
-    return vm;
 }
 
 // The board, the room's tile touched, its dialog, the action's page (none for "") and what the

@@ -1196,25 +1196,27 @@ void TstVenue::heldUntilLetGo_data()
 }
 
 // A held call is listed as held and not applied until the control releases it; one held until its
-// client gives up is dropped as soon as the client has closed the connection, long before its
-// longest hold, and never applied.
+// client gives up is dropped as soon as the client has closed the connection, unreleased, and
+// never applied.
 void TstVenue::heldUntilLetGo()
 {
     QFETCH(bool, drop);
     const QString call = QStringLiteral("/bba01/chgCleanRoom");
     VenueClient c = loggedIn();
-    QVERIFY(control("POST", QStringLiteral("fault"),
-                    {{QStringLiteral("path"), call}, {QStringLiteral("hold"), QStringLiteral("later")}})
-                .contains(QStringLiteral("error")));
     control("POST", QStringLiteral("fault"),
             {{QStringLiteral("path"), call},
-             {QStringLiteral("hold"), drop ? QStringLiteral("gone") : QStringLiteral("release")},
+             {QStringLiteral("hold"), true},
+             {QStringLiteral("untilGone"), drop},
              {QStringLiteral("drop"), drop},
-             {QStringLiteral("delayMs"), 60000},
              {QStringLiteral("count"), 1}});
     if (drop)
         c.readTimeoutMs = 300;
-    const auto held = [this] { return control("GET", QStringLiteral("state")).value(QStringLiteral("held")).toArray(); };
+    const auto held = [this] {
+        QJsonArray paths;
+        for (const QJsonValue &v : control("GET", QStringLiteral("held")).value(QStringLiteral("held")).toArray())
+            paths.append(v.toObject().value(QStringLiteral("path")));
+        return paths;
+    };
     QElapsedTimer clock;
     clock.start();
     QJsonObject reply;

@@ -310,9 +310,17 @@ struct VenueServer::Impl
         int count = -1;   // requests left; -1 for every request
         bool hasData = false;   // the answer carries this "data" (a spoiled success: null, "x", {})
         QJsonValue data;
-        // Held until the control releases it ("release") or until its client has closed the
-        // connection ("gone"), then carried out or dropped; `delayMs` is then the longest hold.
-        QString hold;
+        bool hold = false;   // held until "/__venue/release" names it (applied then, or dropped)
+        bool cut = false;    // its connection closed at once: the caller learns nothing
+        // held, also let go once the caller has closed the connection (it gave up waiting)
+        bool untilGone = false;
+    };
+    // A call held by a fault until it is released.
+    struct Held
+    {
+        QString path;
+        bool released = false;
+        bool drop = false;
     };
     struct Stream
     {
@@ -351,8 +359,10 @@ struct VenueServer::Impl
     QHash<QString, Session> sessions;   // per device
     QHash<QString, qint64> nonces;      // nonce -> epoch seconds first seen
     QHash<QString, Fault> faults;       // per call path
-    QHash<qint64, QString> held;        // calls held now, by number: their paths
-    qint64 heldSeq = 0;
+    qint64 arrivals = 0;                // API calls taken, numbering them
+    QMap<qint64, Held> held;            // by arrival number
+    CallObserver arrived;               // in-process observers (tests)
+    CallObserver answered;
     QJsonArray log;
     QJsonArray rejected;
     std::vector<std::shared_ptr<Stream>> streams;
@@ -361,6 +371,7 @@ struct VenueServer::Impl
     // (`reason` says why).
     struct Arrival
     {
+        qint64 id = 0;
         QJsonObject data;
         QString device;
         QString reason;
@@ -370,7 +381,6 @@ struct VenueServer::Impl
     void handleApi(const httplib::Request &req, httplib::Response &res);
     Arrival admit(const QString &call, const httplib::Request &req, const WireRequest &wire);
     Reply apply(const QString &call, const Arrival &arrival, const Fault *injected);
-    void hold(const QString &call, const Fault &fault, int remotePort);
     Reply loginCall(const QJsonObject &data, const Terminal &t);
     void publish(const QVector<Push> &pushes);   // needs `mutex`
     void openStream(const httplib::Request &req, httplib::Response &res);
@@ -409,9 +419,24 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
 
     // A server checks a call's signature and session when it takes it; a call it answers late
     // (a slow fault) is applied as it was taken, whatever logins came meanwhile.
+    Arrival arrival;
+    CallObserver onArrival;
+    CallObserver onAnswer;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        arrival = admit(call, req, wire);
+        arrival.id = ++arrivals;
+        onArrival = arrived;
+        onAnswer = answered;
+    }
+    const auto seen = [&](const QString &code, bool dropped) {
+        return CallSeen{arrival.id, QString::fromStdString(req.method), call, arrival.device, arrival.data,
+                        arrival.reason.isEmpty(), arrival.reason, code, dropped};
+    };
+    if (onArrival)
+        onArrival(seen(QString(), false));
     Fault fault;
     bool faulty = false;
-    Arrival arrival;
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = faults.find(call);
@@ -421,24 +446,48 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
             if (it->count > 0 && --it->count == 0)
                 faults.erase(it);
         }
-        arrival = admit(call, req, wire);
     }
-    if (faulty && !fault.hold.isEmpty()) {
-        hold(call, fault, req.remote_port);
-    } else if (faulty && fault.delayMs > 0) {
+    if (faulty && fault.hold) {
+        // listed before its connection may close, so that whoever saw it end can release it
+        std::lock_guard<std::mutex> lock(mutex);
+        held.insert(arrival.id, Held{call});
+    }
+    if (faulty && fault.cut)
+        dropConnection(apiPort, req.remote_port);
+    if (faulty && fault.delayMs > 0) {
         std::unique_lock<std::mutex> lock(mutex);
         cv.wait_for(lock, std::chrono::milliseconds(fault.delayMs), [this] { return stopping; });
     }
-    if (faulty && fault.drop) {
-        dropConnection(apiPort, req.remote_port);
+    bool dropped = faulty && fault.drop;
+    if (faulty && fault.hold) {
+        const int connection = fault.untilGone ? connectionOf(apiPort, req.remote_port) : -1;
+        std::unique_lock<std::mutex> lock(mutex);
+        const auto letGo = [&] { return stopping || held.value(arrival.id).released; };
+        if (fault.untilGone) {
+            // nothing wakes the wait when the caller goes: look now and then
+            while (!letGo() && !clientGone(connection))
+                cv.wait_for(lock, std::chrono::milliseconds(20));
+        } else {
+            cv.wait(lock, letGo);
+        }
+        dropped = dropped || stopping || held.value(arrival.id).drop;
+        held.remove(arrival.id);
+    }
+    if (dropped) {
+        if (!fault.cut)
+            dropConnection(apiPort, req.remote_port);
         res.status = 500;
-        std::lock_guard<std::mutex> lock(mutex);
-        record(QJsonObject{{QStringLiteral("seq"), ++seq},
-                           {QStringLiteral("method"), QString::fromStdString(req.method)},
-                           {QStringLiteral("path"), call},
-                           {QStringLiteral("accepted"), false},
-                           {QStringLiteral("injected"), QStringLiteral("dropped")}},
-               false);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            record(QJsonObject{{QStringLiteral("seq"), ++seq},
+                               {QStringLiteral("method"), QString::fromStdString(req.method)},
+                               {QStringLiteral("path"), call},
+                               {QStringLiteral("accepted"), false},
+                               {QStringLiteral("injected"), QStringLiteral("dropped")}},
+                   false);
+        }
+        if (onAnswer)
+            onAnswer(seen(QString(), true));
         return;
     }
 
@@ -472,29 +521,11 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
             std::fflush(stdout);
         }
     }
+    if (onAnswer)
+        onAnswer(seen(reply.code, false));
     const QByteArray body = reply.serialize();
     res.status = 200;
     res.set_content(body.constData(), size_t(body.size()), "application/json;charset=UTF-8");
-}
-
-// A held call waits, listed under "held" in the state, until "/__venue/release" names its path or,
-// held until its client has gone, until the client closed the connection (it gave up); the
-// longest hold, the venue stopping, end it too.
-void VenueServer::Impl::hold(const QString &call, const Fault &fault, int remotePort)
-{
-    const auto until = Clock::now()
-        + std::chrono::milliseconds(fault.delayMs > 0 ? fault.delayMs : 24 * 3600 * 1000);
-    const bool untilGone = fault.hold == QLatin1String("gone");
-    std::unique_lock<std::mutex> lock(mutex);
-    const qint64 id = ++heldSeq;
-    held.insert(id, call);
-    const int fd = untilGone ? connectionOf(apiPort, remotePort) : -1;
-    while (!stopping && held.contains(id) && Clock::now() < until) {
-        if (untilGone && clientGone(fd))
-            break;
-        cv.wait_until(lock, untilGone ? std::min(until, Clock::now() + std::chrono::milliseconds(20)) : until);
-    }
-    held.remove(id);
 }
 
 VenueServer::Impl::Arrival VenueServer::Impl::admit(const QString &call, const httplib::Request &req,
@@ -757,9 +788,6 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
                 logged.append(QJsonObject{{QStringLiteral("deviceNo"), it.key()},
                                           {QStringLiteral("staffNo"), it->staffNo}});
             o.insert(QStringLiteral("sessions"), logged);
-            QStringList paths = held.values();
-            paths.sort();
-            o.insert(QStringLiteral("held"), QJsonArray::fromStringList(paths));
         }
         replyJson(res, o, o.contains(QStringLiteral("error")) ? 400 : 200);
     } else if (what == QLatin1String("requests")) {
@@ -806,31 +834,35 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             f.code = args.value(QStringLiteral("code")).toVariant().toString();
             f.msg = args.value(QStringLiteral("msg")).toString();
             f.drop = args.value(QStringLiteral("drop")).toVariant().toBool();
+            f.hold = args.value(QStringLiteral("hold")).toVariant().toBool();
+            f.cut = args.value(QStringLiteral("cut")).toVariant().toBool();
+            f.untilGone = args.value(QStringLiteral("untilGone")).toVariant().toBool();
             f.hasData = args.contains(QStringLiteral("data"));
             f.data = args.value(QStringLiteral("data"));
             f.count = args.contains(QStringLiteral("count"))
                 ? args.value(QStringLiteral("count")).toVariant().toInt()
                 : -1;
-            f.hold = args.value(QStringLiteral("hold")).toString();
-            if (!f.hold.isEmpty() && f.hold != QLatin1String("release") && f.hold != QLatin1String("gone")) {
-                replyJson(res, QJsonObject{{QStringLiteral("error"), QStringLiteral("hold is release or gone")}},
-                          400);
-                return;
-            }
             faults.insert(path, f);
         }
         replyJson(res, QJsonObject{{QStringLiteral("ok"), true}});
+    } else if (what == QLatin1String("held")) {
+        QJsonArray out;
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            out.append(QJsonObject{{QStringLiteral("id"), it.key()}, {QStringLiteral("path"), it->path}});
+        replyJson(res, QJsonObject{{QStringLiteral("held"), out}});
     } else if (what == QLatin1String("release") && req.method == "POST") {
-        // the held calls of `path` go on (every held call without one)
+        // the calls a "hold" fault keeps: one by its number, every one of a path, or all of them;
+        // each is then applied as it was taken, or dropped without acting
+        const qint64 id = args.value(QStringLiteral("id")).toVariant().toLongLong();
         const QString path = args.value(QStringLiteral("path")).toString();
+        const bool drop = args.value(QStringLiteral("drop")).toVariant().toBool();
         int released = 0;
-        for (auto it = held.begin(); it != held.end();) {
-            if (path.isEmpty() || it.value() == path) {
-                it = held.erase(it);
-                ++released;
-            } else {
-                ++it;
-            }
+        for (auto it = held.begin(); it != held.end(); ++it) {
+            if (it->released || (id > 0 ? it.key() != id : !path.isEmpty() && it->path != path))
+                continue;
+            it->released = true;
+            it->drop = drop;
+            ++released;
         }
         cv.notify_all();
         replyJson(res, QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("released"), released}});
@@ -1092,6 +1124,13 @@ void VenueServer::setSessionMinutes(int minutes)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->sessionMinutes = qMax(1, minutes);
+}
+
+void VenueServer::observeCalls(CallObserver arrived, CallObserver answered)
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->arrived = std::move(arrived);
+    d->answered = std::move(answered);
 }
 
 void VenueServer::pushEvent(const QString &topic, const QString &payload)

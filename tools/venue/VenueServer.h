@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace venue {
@@ -40,6 +41,23 @@ struct WireRequest
 // Lower-case hexadecimal MD5 of token + ts + nonce + json + deviceKey + secret.
 QString signatureOf(const QString &token, const QString &ts, const QString &nonce, const QString &json,
                     const QString &deviceKey, const QString &secret);
+
+// One API call as an in-process observer sees it (VenueServer::observeCalls): numbered in the order
+// the calls came, with the members it carried; `code` is the answer's once it has one, `dropped`
+// when it ended without one.
+struct CallSeen
+{
+    qint64 id = 0;
+    QString method;
+    QString call;     // "/bca01/saveHandCardOrder"
+    QString device;   // the terminal it names
+    QJsonObject data;
+    bool accepted = false;   // it passed the protocol checks
+    QString reason;          // why it did not
+    QString code;
+    bool dropped = false;
+};
+using CallObserver = std::function<void(const CallSeen &)>;
 
 class VenueServer
 {
@@ -72,6 +90,12 @@ public:
     void setKeepAliveInterval(int ms);
     // How long a login stays valid without calls (minutes).
     void setSessionMinutes(int minutes);
+
+    // For a test that runs the venue in its own process: `arrived` sees every API call once the
+    // protocol checks have judged it and before a fault is taken for it (a fault set then applies
+    // to it), `answered` once the venue has answered, refused or dropped it, before the answer goes
+    // out. Both run on the server's threads and may block; empty functions end the observing.
+    void observeCalls(CallObserver arrived, CallObserver answered);
 
     // Control, also reachable through HTTP under "/__venue/".
     void pushEvent(const QString &topic, const QString &payload);

@@ -1,0 +1,266 @@
+// The generated test of unknown outcomes (tests/app/SimRun.h) against the local venue itself, in
+// this process over loopback: a venue::VenueServer on free ports, fresh for every seed, the
+// terminal's own code logged in there as at start-up (VenueTerminal), and another desk (terminal
+// PAD02) with a login of its own. Every request of the terminal passes the venue's protocol checks
+// (signature, session, nonce, members' types) as it arrives, then waits at the venue until the
+// schedule has decided what happens to it; the schedule's faults are the venue's own knobs
+// ("/__venue/fault": fail, drop, spoil, and hold, which closes the connection at once and keeps the
+// call until "/__venue/release" applies or drops it), and the venue's rules and records are the
+// model. Nothing waits on the clock: the terminal learns of a held call from its closed connection,
+// not from its time limit, and the checks' reads are fired by the schedule.
+//
+//   ORVANE_SEED=<n> tst_venueinterleavings generatedSeeds      (ORVANE_TRACE=1 prints it)
+#include "SimRun.h"
+#include "VenueClient.h"
+
+#include "LocalVenue.h"
+#include "VenueTerminal.h"
+
+#include "app/MainClass.h"
+#include "common/Sqlite.h"
+#include "modules/module1/Module1Register.h"
+#include "modules/module2/Module2Register.h"
+#include "modules/module4/Module4Register.h"
+#include "modules/module6/Module6Register.h"
+#include "modules/module9/Module9Register.h"
+#include "net/Libcurl.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+using namespace sim;
+
+// The local venue in this process, its calls from terminal PAD01 handed to the schedule.
+class LoopbackWorld : public World
+{
+public:
+    LoopbackWorld()
+    {
+        m_arrivals.setDecide([this](const venue::CallSeen &seen) { return arrived(seen); });
+        m_answers.setDecide([this](const venue::CallSeen &seen) { return answered(seen); });
+    }
+    ~LoopbackWorld() override { stop(); }
+
+    // The venue goes; a call of the terminal still at the venue (a lock given back as a screen
+    // closed) ends without the schedule.
+    void stop()
+    {
+        m_terminal.reset();
+        m_other.reset();
+        m_arrivals.close();
+        m_answers.close();
+        if (m_server)
+            m_server->stop();
+        m_server.reset();
+        m_arrivals.open();
+        m_answers.open();
+    }
+
+    void attach(Schedule *schedule) override { m_schedule = schedule; }
+
+    bool fresh(QString *error) override
+    {
+        stop();
+        m_server = std::make_unique<venue::VenueServer>();
+        const QJsonObject seed = venueSeed();
+        if (!m_server->loadSeed(seed, error))
+            return false;
+        m_server->setWorkerThreads(8);
+        if (!m_server->start(0, -1, error))
+            return false;
+        m_server->observeCalls(
+            [this](const venue::CallSeen &seen) {
+                if (ours(seen))
+                    m_arrivals.take(seen, true);
+            },
+            [this](const venue::CallSeen &seen) {
+                if (ours(seen) && !seen.dropped)
+                    m_answers.take(seen, true);
+            });
+        m_venue.attach(m_server->apiPort(), m_server->apiPort(), seed);
+        m_terminal = std::make_unique<orvtest::VenueTerminal>(m_venue);
+        if (!m_terminal->connect() || !signIn(error)) {
+            *error = QStringLiteral("the terminal: ") + m_terminal->failure();
+            return false;
+        }
+        const QJsonObject other = m_venue.terminal(1);
+        m_other = std::make_unique<venuetest::VenueClient>(m_server->apiPort(), m_venue.appid(),
+                                                           other.value(QStringLiteral("deviceNo")).toString(),
+                                                           other.value(QStringLiteral("deviceKey")).toString());
+        const QJsonObject login = m_other->login(
+            {{QStringLiteral("cardUid"), m_venue.staff(QStringLiteral("0002")).value(QStringLiteral("card")).toString()}});
+        if (login.value(QStringLiteral("code")).toString() != QLatin1String("0")) {
+            *error = QStringLiteral("the other desk's login: ") + login.value(QStringLiteral("msg")).toString();
+            return false;
+        }
+        return true;
+    }
+    QJsonObject otherDesk(const char *method, const QString &path, const QJsonObject &data) override
+    {
+        return m_other->send(method, path, data);
+    }
+    bool release(qint64 requestId, bool apply) override
+    {
+        const QJsonObject done = m_venue.control("POST", QStringLiteral("release"),
+                                                 {{QStringLiteral("id"), requestId}, {QStringLiteral("drop"), !apply}});
+        if (done.value(QStringLiteral("released")).toInt() != 1)
+            return false;
+        // its answer reaches the schedule before this returns
+        return !apply || m_answers.pumpUntil([&] { return m_answered.contains(requestId); });
+    }
+    bool gives(Fault::How how) const override { return how != Fault::Gateway; }
+    bool signIn(QString *error) override
+    {
+        if (m_terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")))
+            return true;
+        *error = m_terminal->failure();
+        return false;
+    }
+
+private:
+    bool ours(const venue::CallSeen &seen) const
+    {
+        return seen.device == kTerminal;
+    }
+    static Request request(const venue::CallSeen &seen)
+    {
+        return Request{seen.id, seen.method.toLatin1(), seen.call, seen.data};
+    }
+
+    // On the GUI thread, inside the terminal's wait: the schedule's fault for this call, set at
+    // the venue before the venue takes it.
+    bool arrived(const venue::CallSeen &seen)
+    {
+        if (!m_schedule)
+            return true;
+        if (!seen.accepted) {
+            m_schedule->refused(request(seen), seen.reason);
+            return true;
+        }
+        const Fault f = m_schedule->decide(request(seen));
+        QJsonObject fault{{QStringLiteral("path"), seen.call}, {QStringLiteral("count"), 1}};
+        switch (f.how) {
+        case Fault::None:
+        case Fault::Gateway:
+            return true;
+        case Fault::Fail:
+            fault.insert(QStringLiteral("code"), f.code);
+            fault.insert(QStringLiteral("msg"), f.msg);
+            break;
+        case Fault::Drop:
+            fault.insert(QStringLiteral("drop"), true);
+            break;
+        case Fault::Spoil:
+            fault.insert(QStringLiteral("code"), QStringLiteral("0"));
+            if (!f.data.isUndefined())
+                fault.insert(QStringLiteral("data"), f.data);
+            break;
+        case Fault::Hold:
+            fault.insert(QStringLiteral("hold"), true);
+            fault.insert(QStringLiteral("cut"), true);
+            break;
+        }
+        m_venue.control("POST", QStringLiteral("fault"), fault);
+        return true;
+    }
+    // On the GUI thread: the venue answered (or applied, once let go) a call of the terminal.
+    bool answered(const venue::CallSeen &seen)
+    {
+        m_answered.insert(seen.id);
+        if (m_schedule && seen.method == QLatin1String("POST"))
+            m_schedule->answered(request(seen), seen.code);
+        return true;
+    }
+
+    std::unique_ptr<venue::VenueServer> m_server;
+    orvtest::LocalVenue m_venue;
+    std::unique_ptr<orvtest::VenueTerminal> m_terminal;
+    std::unique_ptr<venuetest::VenueClient> m_other;
+    Gate<venue::CallSeen, bool> m_arrivals;
+    Gate<venue::CallSeen, bool> m_answers;
+    QSet<qint64> m_answered;
+    Schedule *m_schedule = nullptr;
+};
+
+constexpr int kSteps = 40;
+
+}   // namespace
+
+class TestVenueInterleavings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void replaysIdentically();
+    void generatedSeeds();
+
+private:
+    QMap<QString, int> m_seen;
+    std::unique_ptr<LoopbackWorld> m_world;
+};
+
+void TestVenueInterleavings::initTestCase()
+{
+    Sqlite store;   // the local settings the screens read
+    QVERIFY(store.open() && store.createTable());
+    store.close();
+    MainClass::getInstance();
+    // the restorers the screen groups register at start-up
+    Module1Register().init();
+    Module2Register().init();
+    Module4Register().init();
+    Module6Register().init();
+    Module9Register().init();
+    libcurl::Limits limits;
+    limits.totalTimeoutMs = 20000;   // never reached: the venue closes the connection of a held call
+    limits.retryPauseMs = 1;
+    libcurl::setLimits(limits);
+    m_world = std::make_unique<LoopbackWorld>();
+    qInstallMessageHandler(SeedLog::handler);
+}
+
+void TestVenueInterleavings::cleanupTestCase()
+{
+    qInstallMessageHandler(nullptr);
+    m_world.reset();
+    orv::PendingOutcome::setSchedule({});
+    orv::PendingOutcome::setSlowPace(0);
+    libcurl::setLimits(libcurl::Limits());
+}
+
+// The same seed makes the same schedule and the same verdicts at the venue too: the replay line of
+// a failure replays it.
+void TestVenueInterleavings::replaysIdentically()
+{
+    if (qEnvironmentVariableIsSet("ORVANE_SEEDS") && !qEnvironmentVariableIsEmpty("ORVANE_SEEDS"))
+        QSKIP("a range of seeds runs in this entry");
+    QStringList first;
+    QStringList second;
+    runSeed(*m_world, "tst_venueinterleavings", 7, kSteps, &m_seen, &first);
+    runSeed(*m_world, "tst_venueinterleavings", 7, kSteps, &m_seen, &second);
+    QCOMPARE(second, first);
+}
+
+void TestVenueInterleavings::generatedSeeds()
+{
+    if (noSeedsGiven())
+        QSKIP("no seeds given to this entry");
+    const QStringList failed = runSeeds(*m_world, "tst_venueinterleavings", QStringLiteral("0-9"), kSteps, &m_seen);
+    QVERIFY2(failed.isEmpty(),
+             qPrintable(QStringLiteral("%1 seeds broke the promise:\n").arg(failed.size())
+                        + failed.join(QLatin1Char('\n'))));
+}
+
+// The checks in the same order every run (the registry's hash), so that a seed replays.
+int main(int argc, char *argv[])
+{
+    qSetGlobalQHashSeed(0);
+    QTEST_MAIN_IMPL(TestVenueInterleavings)
+}
+#include "tst_venueinterleavings.moc"
