@@ -506,6 +506,10 @@ void TestPendingDesks::appliedLate()
         QVERIFY2(m_fx->toasts().contains(heading + QStringLiteral("：正在核对上次操作的结果，请稍候")),
                  qPrintable(m_fx->toasts().join('|')));
 
+    // nothing is said done while the venue holds it
+    QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    QCOMPARE(m_fx->applied(call), 0);
+
     // the venue applies it: the screen shows it done and says which receipt was not printed
     QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(waitFor("the call done on the screen", place.done, kCheckEndsWithinMs), lastWait());

@@ -181,6 +181,10 @@ void TestUnknownOutcomes::appliedLate()
         (place.sendAgain ? place.sendAgain : place.send)();
         QTest::qWait(300);
 
+        // nothing is said done while the venue holds it
+        QCOMPARE(orv::PendingOutcome::all().size(), 1);
+        QCOMPARE(m_fx->applied(call), appliedBefore);
+
         // the venue applies it: the screen shows it done and says which receipt was not printed
         QVERIFY2(m_fx->release(call), lastWait());
         QVERIFY2(waitFor("the call done on the screen", place.done, OutcomeFixture::kCheckEndsWithinMs), lastWait());
