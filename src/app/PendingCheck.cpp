@@ -478,7 +478,7 @@ void PendingOutcome::judgeRead(const ReadMade &read)
         return;
     QList<QPointer<PendingOutcome>> judges;
     for (PendingOutcome *check : qAsConst(checks())) {
-        if (check->judging() && read.seq >= check->m_lastSeq && !check->dayOld())
+        if (check->judging() && read.seq >= check->m_lastReadSeq && !check->dayOld())
             judges << check;
     }
     // only the checks whose target it read take it (a read of anything else holds nothing back: a
@@ -494,22 +494,36 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     // what they conclude is told once the caller is back in the event loop, never inside its call
     holdVerdicts();
     for (const auto &[check, seen] : qAsConst(taken)) {
-        // an earlier verdict may have settled or replaced it; a read older than its last says nothing
-        if (check && check->judging() && read.seq >= check->m_lastSeq)
+        // an earlier verdict may have settled or replaced it
+        if (check && check->judging())
             check->takeRead(read.seq, seen);
     }
 }
 
 void PendingOutcome::takeRead(quint64 seq, Seen seen)
 {
-    if (seq < m_lastSeq)
-        return;   // a later read has spoken
-    m_lastSeq = seq;
-    m_lastRead = seen != Seen::Unread;
-    if (m_lastRead)
+    const bool read = seen != Seen::Unread;
+    // A read older than the last one that read the target says nothing (a baseline never moves
+    // back); one older only than reads that failed still tells what it found: its effect is the
+    // effect, though the verdict stays the last read's.
+    if (seq < (read ? m_lastReadSeq : m_lastSeq))
+        return;
+    const bool last = seq >= m_lastSeq;
+    if (last) {
+        m_lastSeq = seq;
+        m_lastRead = read;
+    }
+    if (read) {
+        m_lastReadSeq = seq;
         noteMemo();
+    }
     if (seen == Seen::Effect) {
         effectSeen();
+        return;
+    }
+    if (!last) {
+        if (seen == Seen::Elsewhere)
+            foundElsewhere();
         return;
     }
     if (probing()) {
@@ -520,6 +534,21 @@ void PendingOutcome::takeRead(quint64 seq, Seen seen)
     }
     if (m_state == Unconfirmed)
         takeUnconfirmedRead(seen);
+}
+
+// A change made elsewhere found by a read older than the last one (which failed): counted, so a
+// repeat confirmed before it asks again, the verdict left to the last read.
+void PendingOutcome::foundElsewhere()
+{
+    if (probing()) {
+        seenElsewhere();
+        return;
+    }
+    ++m_elsewhereSeen;
+    if (!m_changed) {
+        m_changed = true;
+        store();
+    }
 }
 
 // Unconfirmed: its note follows the last read (unread, unconfirmed, changed elsewhere).

@@ -395,6 +395,7 @@ private:
     // A read of the target that went out as call `seq` found `seen` (Unread: it could not read it).
     void takeRead(quint64 seq, Seen seen);
     void takeUnconfirmedRead(Seen seen);
+    void foundElsewhere();
     void readAgain();
     void noteMemo();
     void effectSeen();
@@ -435,6 +436,7 @@ private:
     qint64 m_startedMs = 0;
     qint64 m_startedAtMs = 0;   // since the epoch, as stored
     quint64 m_lastSeq = 0;      // when the last read taken went out
+    quint64 m_lastReadSeq = 0;  // ... and the last one that read the target
     bool m_lastRead = false;    // ... and it read the target
     bool m_unread = false;      // the verdict: the last read could not read the target
     bool m_changed = false;     // the verdict: changed elsewhere, its own effect not seen

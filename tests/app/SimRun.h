@@ -1502,7 +1502,9 @@ private:
         if (m_depth < 2 && chance(Nested, ownReads() && m_click->answer == 1 ? 40 : 12))
             nestedStep(m_click ? m_click->kind : -1, ownReads());
         if (!m_failure.isEmpty() || world != m_life) {
-            readSeen(kinds, false, seq, owner);
+            // the program that sent it stopped meanwhile: no check of this life takes its answer
+            if (world == m_life)
+                readSeen(kinds, false, seq, owner);
             return Fault::fail(QStringLiteral("500"), QStringLiteral("忙"));
         }
         const bool queue = r.path.contains(QLatin1String("Queue"));
@@ -1594,23 +1596,10 @@ private:
             }
         }
     }
-    // The kinds whose checks judge every read of their target, wherever it is made (the others
-    // judge only their own reads).
-    static bool judgesEveryRead(int kind)
-    {
-        switch (kind) {
-        case AddTime:
-        case Leave:
-        case Save:
-        case Booking:
-            return true;
-        default:
-            return false;
-        }
-    }
-    // The kinds whose every read of a sound target reads it for the judge (a desk's judges find
-    // some true lists unreadable: a queue emptied, technicians gone).
-    static bool verdictFollowsReads(int kind) { return judgesEveryRead(kind) || kind == V5Recall; }
+    // Every check judges every read of its target, wherever the terminal makes it (a desk's lists
+    // by station, the call record by its key, a room or an order by the record).
+    static bool judgesEveryRead(int) { return true; }
+
     bool cleanEffect(int kind) const
     {
         if (m_dirty[kind].isEmpty())
@@ -1920,8 +1909,8 @@ private:
         // the verdict is the last read's: "无法核对" only when the last read failed
         for (orv::PendingOutcome *check : SimClock::checks()) {
             const int k = kindOf(check->operation(), check->target());
-            if (k < 0 || check->state() != orv::PendingOutcome::Unconfirmed || !verdictFollowsReads(k)
-                || !guardedCalls(k) || !m_failure.isEmpty())
+            if (k < 0 || check->state() != orv::PendingOutcome::Unconfirmed || !guardedCalls(k)
+                || !m_failure.isEmpty())
                 continue;
             const bool read = m_lastRead[k] == LastRead::Good;
             if (check->unread() && read)

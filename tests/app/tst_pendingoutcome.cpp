@@ -1345,21 +1345,26 @@ void TestPendingOutcome::baselineReadSeesTheEffect()
 void TestPendingOutcome::lastReadDecides_data()
 {
     QTest::addColumn<QString>("before");   // what read the room before the last probe failed
+    QTest::addColumn<int>("found");        // the hours it found (3: the effect)
     QTest::addColumn<QString>("verdict");
     QTest::newRow("a read that went out later answers while the last probe's fails")
-        << "later screen read" << orv::pending::kUnconfirmed;
+        << "later screen read" << 2 << orv::pending::kUnconfirmed;
     QTest::newRow("a read that went out earlier answers after the last probe failed")
-        << "earlier screen read" << orv::pending::kUnread;
-    QTest::newRow("an earlier probe read the room") << "earlier probe" << orv::pending::kUnread;
+        << "earlier screen read" << 2 << orv::pending::kUnread;
+    QTest::newRow("an earlier probe read the room") << "earlier probe" << 2 << orv::pending::kUnread;
+    QTest::newRow("a read that went out earlier finds the effect after the last probe failed")
+        << "earlier screen read" << 3 << QStringLiteral("房间301已加时，加时单未打印");
 }
 
 // The verdict comes from the last read by when its request went out, not by when it answered, nor
 // from any read before it: the check's last probe fails. A screen's read that went out after the
 // probe's answers first and counts; one that went out before it, or an earlier probe that read the
-// room, says nothing once the last probe has failed.
+// room, says nothing once the last probe has failed, unless it found the effect (a confirmed
+// repeat's baseline read answering after a probe that failed: nothing may be sent then).
 void TestPendingOutcome::lastReadDecides()
 {
     QFETCH(QString, before);
+    QFETCH(int, found);
     QFETCH(QString, verdict);
     const QString room = QStringLiteral("301");
     const bool screenFirst = before == QLatin1String("earlier screen read");
@@ -1373,7 +1378,7 @@ void TestPendingOutcome::lastReadDecides()
         m_server.enqueue("GET", FakeCloudServer::api(kRead), FakeReply(busy).delayed(300));
         m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2));
     } else {
-        m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2).delayed(screenFirst ? 300 : 0));
+        m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(found).delayed(screenFirst ? 300 : 0));
         m_server.enqueue("GET", FakeCloudServer::api(kRead), busy);
     }
     bool read = before == QLatin1String("earlier probe");
@@ -1383,6 +1388,12 @@ void TestPendingOutcome::lastReadDecides()
             QTimer::singleShot(screenFirst ? 0 : 80, [&] { read = screenReads({{"roomNo", room}}); });
     }));
     QTRY_VERIFY(read);
+    if (found == 3) {
+        QTRY_VERIFY(!orv::PendingOutcome::find("addTime", room));
+        QCOMPARE(vm.pending()->note(), verdict);
+        QVERIFY(orv::storedChecks().isEmpty());
+        return;
+    }
     QTRY_VERIFY(vm.pending()->unconfirmed());
     QTest::qWait(50);
     QCOMPARE(reads(), 2);

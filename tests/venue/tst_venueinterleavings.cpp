@@ -65,6 +65,7 @@ public:
     {
         stop();
         m_server = std::make_unique<venue::VenueServer>();
+        m_answered.clear();   // a fresh venue numbers its calls from 1 again
         const QJsonObject seed = venueSeed();
         if (!m_server->loadSeed(seed, error))
             return false;
