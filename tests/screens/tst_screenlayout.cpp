@@ -54,12 +54,14 @@ bool showsValue(const QString &text)
     return text.contains(digit) || (text.trimmed().size() <= 12 && !icons.match(text).hasMatch());
 }
 
-// A call that changes state and that the venue answers only after the terminal gave up: the
-// terminal's limit for it, and how long after that limit the venue carries it out or drops it.
+// A call that changes state and that the venue holds until the terminal gave up: the terminal's
+// limit for it.
 constexpr int kUnansweredLimitMs = 700;
-constexpr int kActsAfterLimitMs = 200;
-// The checks' probes after the time-out: a late call shows at the second, the third decides.
+// The checks' probes after the time-out: the third decides.
 const QVector<int> kCheckSchedule{0, 400, 800};
+// A late call is let go once the window was checked with its check running: the check probes on at
+// doubling steps meanwhile and sees it at the next one.
+const QVector<int> kLateCheckSchedule{0, 400, 800, 1600, 3200, 6400, 12800, 25600};
 
 QVariantMap typed(const QString &text)
 {
@@ -156,8 +158,9 @@ private:
     // A 矿泉水 touched on the consumption screen, its line entered; the save button, null when not.
     QQuickItem *waterEntered(QQuickItem *screen);
     // Sends the call to `path` with `send` (a touch) while the venue holds it past the terminal's
-    // short limit and then carries it out (`late`) or drops it; the window is checked while the
-    // check of the unknown outcome runs and once `root` shows its end, `last` (named `what`).
+    // short limit and then carries it out (`late`, once the check was seen) or drops it; the window
+    // is checked while the check of the unknown outcome runs and once `root` shows its end, `last`
+    // (named `what`).
     void checkPending(QQuickItem *root, const QString &path, bool late, const std::function<void()> &send,
                       const QString &last, const QString &what);
     // Once a note under `root` says `note`: each note read whole and on no control, then the
@@ -264,13 +267,18 @@ void TestScreenLayout::checkNotes(QQuickItem *root, const QString &note, const Q
 void TestScreenLayout::checkPending(QQuickItem *root, const QString &path, bool late, const std::function<void()> &send,
                                     const QString &last, const QString &what)
 {
-    m_fx.venue.delayNext(path, kUnansweredLimitMs + kActsAfterLimitMs, !late);
+    m_fx.venue.holdNext(path, !late);
     libcurl::Limits limits;
     limits.totalTimeoutMs = kUnansweredLimitMs;
     libcurl::setLimits(limits);
+    if (late)
+        orv::PendingOutcome::setSchedule(kLateCheckSchedule);
     send();
     checkNotes(root, orv::pending::kChecking, what + QStringLiteral(" checked"));
+    orv::PendingOutcome::setSchedule(kCheckSchedule);
     libcurl::setLimits(libcurl::Limits());
+    if (late)
+        QCOMPARE(m_fx.venue.release(path), 1);
     if (!QTest::currentTestFailed())
         checkNotes(root, last, what + (late ? QStringLiteral(" done") : QStringLiteral(" unconfirmed")));
     // a call that never came leaves no fault behind for the next screen
@@ -282,7 +290,7 @@ void TestScreenLayout::checkHeldLines(QQuickItem *root, const QString &path, con
 {
     // a checked state that lasts while the window is looked at, then the verdict
     orv::PendingOutcome::setSchedule({0, 2500, 3500});
-    m_fx.venue.delayNext(path, kUnansweredLimitMs + kActsAfterLimitMs, true);
+    m_fx.venue.holdNext(path, true);
     libcurl::Limits limits;
     limits.totalTimeoutMs = kUnansweredLimitMs;
     libcurl::setLimits(limits);

@@ -174,6 +174,30 @@ QJsonObject LocalVenue::delayNext(const QString &path, int delayMs, bool drop) c
     return control("POST", QStringLiteral("fault"), fault);
 }
 
+QJsonObject LocalVenue::holdNext(const QString &path, bool drop) const
+{
+    QJsonObject fault{{QStringLiteral("path"), path}, {QStringLiteral("hold"), true}, {QStringLiteral("count"), 1}};
+    if (drop) {
+        fault.insert(QStringLiteral("untilGone"), true);
+        fault.insert(QStringLiteral("drop"), true);
+    }
+    return control("POST", QStringLiteral("fault"), fault);
+}
+
+int LocalVenue::release(const QString &path) const
+{
+    const QJsonObject which = path.isEmpty() ? QJsonObject() : QJsonObject{{QStringLiteral("path"), path}};
+    return control("POST", QStringLiteral("release"), which).value(QStringLiteral("released")).toInt();
+}
+
+QStringList LocalVenue::held() const
+{
+    QStringList out;
+    for (const QJsonValue &v : control("GET", QStringLiteral("held")).value(QStringLiteral("held")).toArray())
+        out << v.toObject().value(QStringLiteral("path")).toString();
+    return out;
+}
+
 QJsonObject LocalVenue::control(const char *method, const QString &what, const QJsonObject &args) const
 {
     if (m_apiPort <= 0)

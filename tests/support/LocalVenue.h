@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace orvtest {
@@ -60,6 +61,13 @@ public:
     // dropped before it acts (`drop`): held past the terminal's time limit, its outcome is unknown
     // there.
     QJsonObject delayNext(const QString &path, int delayMs, bool drop = false) const;
+    // The next call to `path` is held until release() lets it go, then carried out; with `drop`,
+    // held until its client has given up and closed the connection, then dropped before it acts.
+    QJsonObject holdNext(const QString &path, bool drop = false) const;
+    // Lets the held calls to `path` (every held call for "") go on; how many there were.
+    int release(const QString &path) const;
+    // The paths of the calls held now.
+    QStringList held() const;
 
     // One control call; an empty object when the venue did not answer.
     QJsonObject control(const char *method, const QString &what, const QJsonObject &args = {}) const;

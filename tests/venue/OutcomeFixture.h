@@ -1,10 +1,10 @@
 #pragma once
 
 // Calls whose answer never comes, seen from the program's own window against the local venue:
-// the terminal gives up after a short time limit while the venue applies the call some seconds
-// later (applyLate) or drops it before it acts (neverApply); the pending-outcome checks run on a
-// short schedule. A test opens a function's screen, touches its controls as a person does and
-// compares what the screen says with what the venue did.
+// the terminal gives up after a short time limit while the venue holds the call until the test
+// lets it go (applyLate, release) or drops it once the terminal has given up (neverApply); the
+// pending-outcome checks run on a short schedule. A test opens a function's screen, touches its
+// controls as a person does and compares what the screen says with what the venue did.
 //
 //   orvtest::OutcomeFixture fx;
 //   QVERIFY2(fx.start(), qPrintable(fx.error()));
@@ -12,14 +12,17 @@
 //   fx.applyLate("/bca01/saveHandCardOrder");
 //   fx.tap(fx.shown(screen, "saveButton"));
 //   QVERIFY2(fx.waitForText(screen, "pendingNote", orv::pending::kChecking), orvtest::lastWait());
-//   QCOMPARE(fx.applied("/bca01/saveHandCardOrder"), 1);
+//   QCOMPARE(fx.applied("/bca01/saveHandCardOrder"), 0);
+//   QVERIFY2(fx.release("/bca01/saveHandCardOrder"), orvtest::lastWait());   // applied now
 //
 // A restart in this process: restart() tears the window down, forgets the checks held in memory
 // (their stored copies stay) and brings the window up again; the next login (open()) begins them again.
 //
-// Times: the venue applies a late call kAppliedAfterMs after it came, 2 s after the terminal gave
-// up; the checks see it from their third probe on (or at the push it causes), and their last
-// probe, 8 s after the time-out, decides that a dropped call never came.
+// Order, not time: a late call is applied only when the test releases it, after what it must see
+// first (the check's note, a restart done), so the venue acts after the terminal's limit however
+// slow the machine; the checks see it at their next probe (or at the push it causes). A dropped
+// call is dropped once the terminal has closed its connection. The last probe, 8 s after the
+// time-out, decides that a call never came.
 
 #include "DialogScript.h"
 #include "ItemFind.h"
@@ -35,6 +38,8 @@
 #include "common/ModalLevels.h"
 #include "common/MyMessage.h"
 #include "modules/module1/Module1Vm.h"
+#include "modules/module2/ItemModels.h"
+#include "modules/module2/Module2Vm.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 
@@ -60,11 +65,7 @@ class OutcomeFixture
 public:
     // The terminal gives up on a call after this.
     static constexpr int kTimeLimitMs = 2000;
-    // The venue applies a late call this long after it came: 2 s after the terminal gave up.
-    static constexpr int kAppliedAfterMs = 4000;
-    // A dropped call is dropped this long after it came, the terminal having given up.
-    static constexpr int kDroppedAfterMs = 2500;
-    // Probes after the time-out; the late call shows from the third on, the last decides.
+    // Probes after the time-out; the last decides.
     static QVector<int> schedule() { return {0, 1000, 3000, 6000, 8000}; }
     // Long enough for the whole schedule and the probes' own waits.
     static constexpr int kCheckEndsWithinMs = 20000;
@@ -184,13 +185,40 @@ public:
             fail(program->error());
         return screen;
     }
+    // The consumption screen (operator 0002) with `card` typed into its card dialog and loaded,
+    // the dialogs watched by `script`; null when it was not reached (the reason in lastWait()).
+    Module2Vm *openCard(const QString &card, DialogScript &script, QQuickItem **screen)
+    {
+        script.expectDialog("numKeyDlg", QVariantMap{{QStringLiteral("dlgResult"), true},
+                                                     {QStringLiteral("isRead"), false},
+                                                     {QStringLiteral("inputText"), card}});
+        *screen = open(QStringLiteral("CONSUME_CTRL"), QStringLiteral("0002"),
+                       [&script](QQuickItem *s) { script.installOn(s); });
+        if (!*screen)
+            return nullptr;
+        auto *vm = qobject_cast<Module2Vm *>((*screen)->property("vm").value<QObject *>());
+        if (!vm || !waitFor("the card and the items", [&] {
+                return vm->cardNo() == card && vm->itemList()->indexOf(QStringLiteral("1005")) >= 0;
+            }))
+            return nullptr;
+        return vm;
+    }
 
     // -- the venue's side
 
-    // The next `call` ("/bba01/openMassRoom") is applied kAppliedAfterMs after it came.
-    void applyLate(const QString &call) const { venue.delayNext(call, kAppliedAfterMs); }
-    // The next `call` is dropped before it acts, kDroppedAfterMs after it came.
-    void neverApply(const QString &call) const { venue.delayNext(call, kDroppedAfterMs, true); }
+    // The next `call` ("/bba01/openMassRoom") is held by the venue until release(call).
+    void applyLate(const QString &call) const { venue.holdNext(call); }
+    // The next `call` is held until the terminal gives up on it, then dropped before it acts.
+    void neverApply(const QString &call) const { venue.holdNext(call, true); }
+    // The venue holds `call` now.
+    bool held(const QString &call) const { return venue.held().contains(call); }
+    // Once the venue holds `call`, lets it go on: it is applied now. False (the reason in
+    // lastWait()) when it never came.
+    bool release(const QString &call) const
+    {
+        return waitFor(QStringLiteral("the venue holding %1, released").arg(call),
+                       [&] { return venue.release(call) > 0; });
+    }
     // Requests of `call` that reached the venue, and those it carried out. The venue logs a
     // request once it has answered or dropped it: a call it holds back is counted afterwards.
     int sent(const QString &call) const { return venue.requestsTo(call).size(); }

@@ -49,6 +49,7 @@ public:
     qint64 tsShift = 0;         // seconds added to the time stamp
     bool signRequests = true;   // false: leave "sign" out even after login
     bool encodeBody = false;    // true: every POST body value percent-encoded, as the terminal sends
+    int readTimeoutMs = 30000;  // the client gives up (closes the connection) after this
     Sent last;
 
     static QString nonce() { return QUuid::createUuid().toString(QUuid::Id128); }
@@ -88,7 +89,7 @@ public:
         const bool withSign = !secret.isEmpty() && signRequests;
         httplib::Client cli("127.0.0.1", m_port);
         cli.set_connection_timeout(5);
-        cli.set_read_timeout(30);
+        cli.set_read_timeout(readTimeoutMs / 1000, (readTimeoutMs % 1000) * 1000);
         httplib::Headers headers{{"Appid", (appidHeader.isEmpty() ? m_appid : appidHeader).toStdString()}};
         if (!token.isEmpty())
             headers.emplace("Authorization", (authorization.isEmpty() ? token : authorization).toStdString());

@@ -5,8 +5,8 @@
 // room's), before the send and while checking; reads that fail while the call lands (the verdict
 // is the last read's, and the road's own read before a repeat is judged), and a screen's own load
 // that sees the effect first. Through the program's window against the local venue, which drops
-// the call after the terminal gave up or applies it late; the room is set by the venue's control
-// meanwhile.
+// the call after the terminal gave up or holds it and applies it where the row releases it; the
+// room is set by the venue's control meanwhile.
 #include "DialogScript.h"
 #include "OutcomeFixture.h"
 
@@ -81,8 +81,6 @@ private:
             : m_fx->record(QStringLiteral("roomDetails"), QStringLiteral("roomNo"), roomNo);
     }
 
-    // The consumption screen with `card` typed into its card dialog; null when it was not reached.
-    Module2Vm *openCard(const QString &card, orvtest::DialogScript &script, QQuickItem **screen);
     // One more line of the item `code`, touched on the item grid.
     bool enterItem(Module2Vm *vm, QQuickItem *screen, const QString &code);
     // The venue's order lines of `card`.
@@ -126,6 +124,7 @@ void TestOutcomeVerdicts::initTestCase()
 
 void TestOutcomeVerdicts::cleanup()
 {
+    m_fx->venue.release(QString());   // nothing a failed row held waits on
     readsSound();
     m_fx->clearFault(QStringLiteral("/bca01/getCardOrderInfo"));
     m_fx->clearFault(QStringLiteral("/bba01/restRoomAddTime"));
@@ -266,7 +265,8 @@ void TestOutcomeVerdicts::addTimeAcrossRestart()
              lastWait());
     QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
     QVERIFY(orv::PendingOutcome::all().isEmpty());
-    // the next login opens a new session: the venue acts on the call it holds first
+    // the venue applies the add while the program is down; the next login comes once it has
+    QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(waitFor("the venue applying the add", [&] { return m_fx->applied(call) == appliedBefore + 1; }),
              lastWait());
     m_fx->clearToasts();
@@ -438,8 +438,8 @@ void TestOutcomeVerdicts::addTimeElsewhereThenOwnLate()
                           QStringLiteral("RoomAddTimePage"), script,
                           [&](QObject *dialog, QQuickItem *, QQuickItem *page) {
                               QObject *detail = dialog->property("roomVm").value<QObject *>();
-                              // the venue holds the add 7 s: longer than the other change takes to be seen
-                              m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 5000);
+                              // the venue holds the add until the other change has been seen
+                              m_fx->applyLate(call);
                               m_fx->clearToasts();
                               m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
                               QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kChecking),
@@ -455,8 +455,10 @@ void TestOutcomeVerdicts::addTimeElsewhereThenOwnLate()
                                                        == QStringLiteral("%1小时").arg(elsewhere);
                                                }),
                                        lastWait());
-                              // still guarded: the same add asks first (answered no)
+                              // still guarded
                               QVERIFY(orv::PendingOutcome::find(QStringLiteral("addTime"), room));
+                              QCOMPARE(m_fx->applied(call), appliedBefore);
+                              QVERIFY2(m_fx->release(call), lastWait());
                               QVERIFY2(waitFor("the venue applying the terminal's own add",
                                                [&] { return m_fx->applied(call) == appliedBefore + 1; }),
                                        lastWait());
@@ -496,9 +498,9 @@ void TestOutcomeVerdicts::questionOpenPastTheOwnLateAdd()
     QVERIFY2(atRoomPage(
                  room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
                  [&](QQuickItem *page) {
-                     // the venue holds the add: it lands 5 s after the terminal gave up, between
-                     // the check's probes and well before its last (one at the same moment races)
-                     m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 5000);
+                     // the venue holds the add until the question is open: it lands between the
+                     // check's probes, well before its last
+                     m_fx->applyLate(call);
                      m_fx->clearToasts();
                      QQuickItem *confirm = m_fx->shown(page, QStringLiteral("confirmButton"));
                      m_fx->tap(confirm);
@@ -508,8 +510,11 @@ void TestOutcomeVerdicts::questionOpenPastTheOwnLateAdd()
                                   QStringLiteral("房间%1的时长已被其他操作改变，请核对后再操作").arg(room)),
                               qPrintable(m_fx->toasts().join('|')));
                      QVERIFY(m_fx->applied(call) == appliedBefore);
+                     bool released = false;
                      ran = m_fx->answerConfirmation(
                          [&] { m_fx->tap(confirm); }, yes, &question, [&] {
+                             if (!released)
+                                 released = m_fx->release(call);
                              const orv::PendingOutcome *check =
                                  orv::PendingOutcome::find(QStringLiteral("addTime"), room);
                              return m_fx->applied(call) == appliedBefore + 1 && check
@@ -547,8 +552,8 @@ void TestOutcomeVerdicts::ownAddAfterTheLastProbe()
     QVERIFY2(atRoomPage(
                  room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
                  [&](QQuickItem *page) {
-                     // the last probe is 8 s after the time-out; the venue applies the add 11 s after it
-                     m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 13000);
+                     // the venue holds the add past the check's last probe
+                     m_fx->applyLate(call);
                      m_fx->clearToasts();
                      QQuickItem *confirm = m_fx->shown(page, QStringLiteral("confirmButton"));
                      m_fx->tap(confirm);
@@ -567,6 +572,7 @@ void TestOutcomeVerdicts::ownAddAfterTheLastProbe()
                      // still guarded: the next 加时 asks first
                      QVERIFY(m_fx->answerConfirmation([&] { m_fx->tap(confirm); }, false, &question));
                      QVERIFY2(question.contains(QStringLiteral("重复记账")), qPrintable(question));
+                     QVERIFY2(m_fx->release(call), lastWait());
                      QVERIFY2(waitFor("the venue applying the terminal's own add",
                                       [&] { return m_fx->applied(call) == appliedBefore + 1; }),
                               lastWait());
@@ -621,9 +627,9 @@ void TestOutcomeVerdicts::refusedRepeatAsksAgain()
     QCOMPARE(orv::storedChecks().value(0).state, QStringLiteral("unconfirmed"));
 }
 
-// A save of two lines on card 0041 gets no answer; the venue books it 4 s after the time-out. The
-// check's first two probes read the order without it, then the order's reads fail, also while the
-// save lands and at the last probe: the verdict is the last read's, "无法核对…", never "服务器未确认",
+// A save of two lines on card 0041 gets no answer; the venue holds it. The check's first two probes
+// read the order without it, then the order's reads fail, the save lands, and they fail on to the
+// last probe: the verdict is the last read's, "无法核对…", never "服务器未确认",
 // and it reads on. The server answers reads again; 保存 once more and "yes": the road's own read of
 // the order before the send finds the first save, so nothing is sent, the save is said done and the
 // card shows its two lines ordered. One order of two lines at the venue.
@@ -637,19 +643,23 @@ void TestOutcomeVerdicts::saveLandsWhileReadsFail()
     orv::PendingOutcome::setSlowPace(4000);
     orvtest::DialogScript script;
     QQuickItem *screen = nullptr;
-    Module2Vm *vm = openCard(card, script, &screen);
+    Module2Vm *vm = m_fx->openCard(card, script, &screen);
     QVERIFY2(vm, lastWait());
     QVERIFY2(enterItem(vm, screen, QStringLiteral("1004")) && enterItem(vm, screen, QStringLiteral("1005")),
              lastWait());
     const int ordered = vm->oldItemList()->rowCount();
     QCOMPARE(orderLines(card), ordered);
 
-    m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 4000);
+    m_fx->applyLate(call);
     QTimer reads;
     failAfter(reads, read, 3);   // the read before the send and the first two probes answer
     m_fx->clearToasts();
     QQuickItem *save = m_fx->shown(screen, QStringLiteral("saveButton"));
     m_fx->tap(save);
+    QVERIFY2(waitFor("the reads failing", [&] { return !reads.isActive(); }, OutcomeFixture::kCheckEndsWithinMs),
+             lastWait());
+    QCOMPARE(m_fx->applied(call), appliedBefore);
+    QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(m_fx->waitForText(screen, "pendingNote", orv::pending::kUnread), lastWait());
     QCOMPARE(m_fx->applied(call), appliedBefore + 1);   // booked while the reads failed
     QVERIFY2(m_fx->toasts().contains(QStringLiteral("消费保存（手牌0041）：") + orv::pending::kUnread),
@@ -697,12 +707,18 @@ void TestOutcomeVerdicts::addLandsWhileReadsFail()
     QVERIFY2(atRoomPage(
                  room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
                  [&](QQuickItem *page) {
-                     m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 4000);
+                     m_fx->applyLate(call);
                      QTimer reads;
                      failAfter(reads, read, 2);   // the read before the send and the first probe answer
                      m_fx->clearToasts();
                      QQuickItem *confirm = m_fx->shown(page, QStringLiteral("confirmButton"));
                      m_fx->tap(confirm);
+                     // the add lands once the reads fail
+                     QVERIFY2(waitFor("the reads failing", [&] { return !reads.isActive(); },
+                                      OutcomeFixture::kCheckEndsWithinMs),
+                              lastWait());
+                     QCOMPARE(m_fx->applied(call), appliedBefore);
+                     QVERIFY2(m_fx->release(call), lastWait());
                      QVERIFY2(m_fx->waitForToast(QStringLiteral("房间加时（房间301）：") + orv::pending::kUnread),
                               qPrintable(m_fx->toasts().join('|')));
                      QCOMPARE(m_fx->applied(call), appliedBefore + 1);
@@ -723,7 +739,7 @@ void TestOutcomeVerdicts::addLandsWhileReadsFail()
 }
 
 // 加时 without an answer, the venue holding it past the check's last probe: unconfirmed. The add
-// lands; no probe runs for a minute, but the room's dialog opened again loads the room, and that
+// lands then; no probe runs for a minute, but the room's dialog opened again loads the room, and that
 // read of the room is the check's: it says the add done.
 void TestOutcomeVerdicts::screenLoadSeesTheAdd()
 {
@@ -733,13 +749,13 @@ void TestOutcomeVerdicts::screenLoadSeesTheAdd()
     const int appliedBefore = m_fx->applied(call);
     QVERIFY2(atRoomPage(room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
                         [&](QQuickItem *page) {
-                            // the last probe is 8 s after the time-out; the add lands 11 s after it
-                            m_fx->venue.delayNext(call, OutcomeFixture::kTimeLimitMs + 13000);
+                            m_fx->applyLate(call);
                             m_fx->clearToasts();
                             m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
                             QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kUnconfirmed), lastWait());
                         }),
              lastWait());
+    QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(waitFor("the venue applying the add", [&] { return m_fx->applied(call) == appliedBefore + 1; }),
              lastWait());
     QTest::qWait(500);
@@ -757,23 +773,6 @@ void TestOutcomeVerdicts::screenLoadSeesTheAdd()
     QCOMPARE(m_fx->sent(call), sentBefore + 1);
     QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
     QVERIFY(orv::storedChecks().isEmpty());
-}
-
-Module2Vm *TestOutcomeVerdicts::openCard(const QString &card, orvtest::DialogScript &script, QQuickItem **screen)
-{
-    script.expectDialog("numKeyDlg", QVariantMap{{QStringLiteral("dlgResult"), true},
-                                                 {QStringLiteral("isRead"), false},
-                                                 {QStringLiteral("inputText"), card}});
-    *screen = m_fx->open(QStringLiteral("CONSUME_CTRL"), QStringLiteral("0002"),
-                         [&script](QQuickItem *s) { script.installOn(s); });
-    if (!*screen)
-        return nullptr;
-    auto *vm = qobject_cast<Module2Vm *>((*screen)->property("vm").value<QObject *>());
-    if (!vm || !waitFor("the card and the items", [&] {
-            return vm->cardNo() == card && vm->itemList()->indexOf(QStringLiteral("1005")) >= 0;
-        }))
-        return nullptr;
-    return vm;
 }
 
 bool TestOutcomeVerdicts::enterItem(Module2Vm *vm, QQuickItem *screen, const QString &code)

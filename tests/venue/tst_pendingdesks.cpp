@@ -1,7 +1,8 @@
 // The clock screens and the two queue desks when a call that changes state gets no answer, through
 // the program's own window against the local venue, touched as a person does: the terminal gives
-// up after its (shortened) time limit, the venue applies the call some seconds later or drops it
-// before it acts, and nothing holds the terminal's checks back.
+// up after its (shortened) time limit, the venue holds the call and applies it once the test has
+// seen the time-out's effects, or drops it before it acts, and nothing holds the terminal's checks
+// back.
 //
 // One row per call: what the screen says at the time-out (no invitation to send again), a second
 // touch while the check runs (nothing sent), what the screen shows once the venue has applied it
@@ -31,7 +32,6 @@
 #include "services/Baa01Service.h"
 #include "services/Bda02Service.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -498,7 +498,7 @@ void TestPendingDesks::appliedLate()
     QCOMPARE(m_fx->applied(call), 0);
 
     // a second touch while the check runs sends nothing (counted below: the venue logs the
-    // stalled call once it has applied it)
+    // held call once it has applied it)
     m_fx->clearToasts();
     place.send();
     QTest::qWait(300);
@@ -506,7 +506,12 @@ void TestPendingDesks::appliedLate()
         QVERIFY2(m_fx->toasts().contains(heading + QStringLiteral("：正在核对上次操作的结果，请稍候")),
                  qPrintable(m_fx->toasts().join('|')));
 
+    // nothing is said done while the venue holds it
+    QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    QCOMPARE(m_fx->applied(call), 0);
+
     // the venue applies it: the screen shows it done and says which receipt was not printed
+    QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(waitFor("the call done on the screen", place.done, kCheckEndsWithinMs), lastWait());
     QVERIFY2(waitFor(
                  QStringLiteral("the toast \"%1\"").arg(doneNote),
@@ -735,19 +740,14 @@ void TestPendingDesks::anotherDeskAdds()
     QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
     m_fx->neverApply(call);
     m_fx->clearToasts();
-    // the other desk, once the read before our send is answered (while ours waits): two lines of
-    // the item at once, or the card twice. The venue logs the read as it answers it, so the other
-    // desk waits a moment: until then the terminal may still be in that read's wait, not yet in
-    // our call's (and its call would be the one the venue drops).
+    // the other desk, once the venue holds our call (after the read before it): two lines of the
+    // item at once, or the card twice; the venue's drop was taken by ours
     const int readsBefore = int(m_fx->venue.requestsTo(read).size());
     bool added = false;
-    QElapsedTimer sinceRead;
     QTimer other;
     other.setInterval(20);
     QObject::connect(&other, &QTimer::timeout, [&] {
-        if (!sinceRead.isValid() && m_fx->venue.requestsTo(read).size() > readsBefore)
-            sinceRead.start();
-        if (!sinceRead.isValid() || sinceRead.elapsed() < 300)
+        if (!m_fx->held(call))
             return;
         other.stop();
         // a request of its own: the nonce the terminal keeps is the one our waiting call went with,
@@ -769,6 +769,7 @@ void TestPendingDesks::anotherDeskAdds()
     other.start();
     place.send();
     QVERIFY2(waitFor("the other desk's add", [&] { return added; }), lastWait());
+    QVERIFY(m_fx->venue.requestsTo(read).size() > readsBefore);
     QVERIFY2(m_fx->waitForToast(orv::pending::elsewhereDefault(label)), qPrintable(m_fx->toasts().join('|')));
     // to the end of the schedule: never done
     QVERIFY2(waitFor(
@@ -815,6 +816,7 @@ void TestPendingDesks::secondGuestAdded()
         }),
         lastWait());
     QVERIFY(ran);
+    QVERIFY2(m_fx->release(add), lastWait());
     QVERIFY2(m_fx->waitForToast(QStringLiteral("手牌0034已加入排队")), qPrintable(m_fx->toasts().join('|')));
     QCOMPARE(m_fx->sent(add), 2);
     QCOMPARE(m_fx->applied(add), 2);
@@ -919,7 +921,10 @@ void TestPendingDesks::restartDuringCheck()
     QVERIFY2(noteSays(place, orv::pending::kChecking), lastWait());
     QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
     QVERIFY(orv::PendingOutcome::all().isEmpty());
-    // the next login opens a new session: the venue acts on the call it holds first
+    // the venue applies the late call only now, while the program is down; the next login comes
+    // once the venue is done with it
+    if (applied)
+        QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(waitFor("the venue done with the call", [&] { return m_fx->sent(call) == 1; }), lastWait());
     m_fx->clearToasts();
     if (applied) {
@@ -1117,6 +1122,7 @@ void TestPendingDesks::lateCallAfterNewLogin()
     QVERIFY2(m_fx->terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")),
              qPrintable(m_fx->terminal->failure()));
     QCOMPARE(m_fx->sent(call), 0);   // still held by the venue
+    QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(m_fx->waitForToast(QStringLiteral("技师801已加钟")), qPrintable(m_fx->toasts().join('|')));
     QVERIFY2(waitFor("the call done on the screen", place.done, kCheckEndsWithinMs), lastWait());
     QCOMPARE(m_fx->sent(call), 1);
@@ -1337,12 +1343,17 @@ void TestPendingDesks::deskLoadSeesCall()
     const QString call = QStringLiteral("/baa01/callNextBathQueue");
     Place place;
     QVERIFY2(reach(QStringLiteral("bathCallNext"), place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    const QString lists = QStringLiteral("/baa01/getBathQueueList");
     m_fx->venue.control("POST", QStringLiteral("stream"), {{QStringLiteral("action"), QStringLiteral("silence")}});
     orv::PendingOutcome::setSchedule({0, 1000, 30000});
     m_fx->applyLate(call);
     m_fx->clearToasts();
+    const int readsBefore = m_fx->sent(lists);
     place.send();
     QVERIFY2(noteSays(place, orv::pending::kChecking), lastWait());
+    // the read before the call and the first two probes: then the venue applies it
+    QVERIFY2(waitFor("the first probes", [&] { return m_fx->sent(lists) >= readsBefore + 3; }), lastWait());
+    QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(waitFor("the venue to apply the call", [&] { return m_fx->applied(call) == 1; }), lastWait());
     QTest::qWait(300);
     QVERIFY2(!m_fx->toasts().contains(QStringLiteral("助浴队列已叫号")), qPrintable(m_fx->toasts().join('|')));

@@ -1,7 +1,7 @@
 // Calls that change state and get no answer, through the program's own window against the local
 // venue, touched as a person does: the terminal gives up after its (shortened) time limit, the
-// venue applies the call two seconds later or drops it before it acts, and nothing holds the
-// terminal's checks back.
+// venue holds the call and applies it once the test has seen the time-out's effects, or drops it
+// before it acts, and nothing holds the terminal's checks back.
 //
 // One row per call: what the screen says at the time-out (no invitation to send again), a second
 // touch while the check runs (nothing sent), what the screen shows once the venue has applied it
@@ -100,8 +100,6 @@ private:
     void repeatConfirmed(Place &place);
     // After a confirmed repeat: sent twice, applied once, no check left, every dialog expected seen.
     void sentTwiceAppliedOnce(const QString &call, int sentBefore, int appliedBefore);
-    // The consumption screen with `card` typed in and loaded; null when it was not reached.
-    Module2Vm *openCard(const QString &card, QQuickItem **screen);
     bool atRoom(const QString &roomNo, const QString &dialog, const QString &action, const QString &pageName,
                 const std::function<void(QObject *dialog, QQuickItem *page, Place &)> &prepare,
                 const std::function<void(Place &)> &body);
@@ -128,6 +126,7 @@ void TestUnknownOutcomes::init()
 
 void TestUnknownOutcomes::cleanup()
 {
+    m_fx->venue.release(QString());   // nothing a failed row held waits on
     m_fx->program->backToMenu();
     orv::PendingOutcome::clearAll();
     orv::PendingOutcome::setSlowPace(0);
@@ -178,11 +177,16 @@ void TestUnknownOutcomes::appliedLate()
         QCOMPARE(m_fx->applied(call), appliedBefore);
 
         // a second touch while the check runs sends nothing (counted below: the venue logs the
-        // stalled call once it has applied it)
+        // held call once it has applied it)
         (place.sendAgain ? place.sendAgain : place.send)();
         QTest::qWait(300);
 
+        // nothing is said done while the venue holds it
+        QCOMPARE(orv::PendingOutcome::all().size(), 1);
+        QCOMPARE(m_fx->applied(call), appliedBefore);
+
         // the venue applies it: the screen shows it done and says which receipt was not printed
+        QVERIFY2(m_fx->release(call), lastWait());
         QVERIFY2(waitFor("the call done on the screen", place.done, OutcomeFixture::kCheckEndsWithinMs), lastWait());
         QVERIFY2(m_fx->waitForToast(doneNote), qPrintable(m_fx->toasts().join('|')));
     });
@@ -316,15 +320,16 @@ void TestUnknownOutcomes::heldLinesOutliveTheScreen()
     }
     if (!settled)
         QVERIFY2(m_fx->waitForToast(away, 1000), qPrintable(m_fx->toasts().join('|')));
-    // the next login opens a new session, which the venue's signature check of a call it still
-    // holds would refuse: the operator comes back once the venue has acted on it
-    if (applied)
+    // the venue applies the save only now, the screen gone; the operator comes back once it has
+    if (applied) {
+        QVERIFY2(m_fx->release(call), lastWait());
         QVERIFY2(
             waitFor("the venue applying the save", [&] { return m_fx->applied(call) == appliedBefore + 1; }),
             lastWait());
+    }
 
     QQuickItem *screen = nullptr;
-    Module2Vm *vm = openCard(card, &screen);
+    Module2Vm *vm = m_fx->openCard(card, *m_script, &screen);
     QVERIFY2(vm, qPrintable(lastWait()));
     if (applied) {
         QVERIFY2(m_fx->waitForToast(
@@ -455,7 +460,10 @@ void TestUnknownOutcomes::restartDuringCheck()
     QCOMPARE(orv::storedChecks().size(), 1);
     QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
     QVERIFY(orv::PendingOutcome::all().isEmpty());
-    // the next login opens a new session: the venue acts on the call it holds first
+    // the venue applies the late call only now, while the program is down; the next login comes
+    // once the venue is done with it
+    if (applied)
+        QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(waitFor("the venue done with the call", [&] { return m_fx->sent(call) == sentBefore + 1; }),
              lastWait());
     m_fx->clearToasts();
@@ -519,11 +527,18 @@ void TestUnknownOutcomes::restartDuringTheWait()
                                  lastWait());
                     }
                     applied ? m_fx->applyLate(call) : m_fx->neverApply(call);
-                    QTimer::singleShot(500, [&] {
+                    // the power fails once the call is with the venue, which holds it
+                    QTimer power;
+                    power.setInterval(20);
+                    connect(&power, &QTimer::timeout, [&] {
+                        if (!m_fx->held(call))
+                            return;
+                        power.stop();
                         for (const orv::StoredCheck &check : orv::storedChecks())
                             stored += check.target + QLatin1Char(':') + check.state;
-                        orv::PendingOutcome::forgetAll();   // the power fails
+                        orv::PendingOutcome::forgetAll();
                     });
+                    power.start();
                     if (repeat)
                         QVERIFY(m_fx->answerConfirmation(place.send, true));
                     else
@@ -535,7 +550,9 @@ void TestUnknownOutcomes::restartDuringTheWait()
         return;
     QCOMPARE(stored, room + QStringLiteral(":sending"));
     QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
-    // the next login opens a new session: the venue acts on the call it holds first
+    // the venue applies the late call only now; the next login comes once it is done with it
+    if (applied)
+        QVERIFY2(m_fx->release(call), lastWait());
     const int sends = repeat ? 2 : 1;
     QVERIFY2(waitFor("the venue done with the call", [&] { return m_fx->sent(call) == sentBefore + sends; }),
              lastWait());
@@ -596,7 +613,7 @@ void TestUnknownOutcomes::dayOldSaveKeepsItsLines()
     QVERIFY(orv::storeCheck(stored.first()));
 
     QQuickItem *screen = nullptr;
-    Module2Vm *vm = openCard(card, &screen);
+    Module2Vm *vm = m_fx->openCard(card, *m_script, &screen);
     QVERIFY2(vm, qPrintable(lastWait()));
     QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
     QCOMPARE(vm->newItemList()->rowCount(), 1);
@@ -754,6 +771,7 @@ void TestUnknownOutcomes::heldLinesInSight()
         QVERIFY(!line->property("actionsOpen").toBool());
 
         // booked: among the ordered lines once, and said as a success
+        QVERIFY2(m_fx->release(call), lastWait());
         QVERIFY2(waitFor("the line among the ordered ones", place.done, OutcomeFixture::kCheckEndsWithinMs),
                  lastWait());
         QCOMPARE(vm->checkingList()->rowCount(), 0);
@@ -859,8 +877,13 @@ void TestUnknownOutcomes::savedUnread(Place &place, const QString &call, const Q
 {
     m_fx->applyLate(call);
     // the save reads the order just before it sends; the reads fail from then on
-    QTimer::singleShot(500, [this, read] { m_fx->setFault(read, QStringLiteral("fail")); });
+    QTimer reads;
+    m_fx->faultAfterNextRequest(reads, read, {{QStringLiteral("code"), 500}, {QStringLiteral("msg"), QStringLiteral("服务器繁忙")}});
     place.send();
+    QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
+    // the venue applies it where no read can see it
+    QVERIFY2(waitFor("the reads failing", [&] { return !reads.isActive(); }), lastWait());
+    QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnread), lastWait());
     QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
     QCOMPARE(m_fx->applied(call), appliedBefore + 1);   // the venue did it meanwhile
@@ -869,7 +892,7 @@ void TestUnknownOutcomes::savedUnread(Place &place, const QString &call, const Q
 bool TestUnknownOutcomes::atConsumption(const QString &card, const std::function<void(Place &)> &body)
 {
     QQuickItem *screen = nullptr;
-    Module2Vm *vm = openCard(card, &screen);
+    Module2Vm *vm = m_fx->openCard(card, *m_script, &screen);
     if (!vm)
         return false;
     const int ordered = vm->oldItemList()->rowCount();
@@ -900,20 +923,6 @@ bool TestUnknownOutcomes::atConsumption(const QString &card, const std::function
     place.repeated = [vm] { return vm->cardNo().isEmpty() && vm->newItemList()->rowCount() == 0; };
     body(place);
     return true;
-}
-
-Module2Vm *TestUnknownOutcomes::openCard(const QString &card, QQuickItem **screen)
-{
-    m_script->expectDialog("numKeyDlg", typed(card));
-    *screen = m_fx->open("CONSUME_CTRL", "0002", [this](QQuickItem *s) { m_script->installOn(s); });
-    if (!*screen)
-        return nullptr;
-    auto *vm = qobject_cast<Module2Vm *>((*screen)->property("vm").value<QObject *>());
-    if (!vm || !waitFor("the card and the items", [&] {
-            return vm->cardNo() == card && vm->itemList()->indexOf("1005") >= 0;
-        }))
-        return nullptr;
-    return vm;
 }
 
 // The board, the room's tile touched, its dialog, the action's page (none for "") and what the

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -82,6 +83,8 @@ private slots:
     void controlInterface();
     void heldCallAsTaken_data();
     void heldCallAsTaken();
+    void heldUntilLetGo_data();
+    void heldUntilLetGo();
     void memberTypes_data();
     void memberTypes();
     void seedForTheScreens();
@@ -1183,6 +1186,74 @@ void TstVenue::heldCallAsTaken()
     QCOMPARE(code(late), expectedCode);
     QCOMPARE(roomOf(again, QStringLiteral("107")).value(QStringLiteral("status")).toString(), status);
     QCOMPARE(m_server->rejections().size(), expectedCode == QLatin1String("0") ? 0 : 1);
+}
+
+void TstVenue::heldUntilLetGo_data()
+{
+    QTest::addColumn<bool>("drop");   // held until the client gives up, then dropped; else released
+    QTest::newRow("released by the control: applied") << false;
+    QTest::newRow("the client gave up: dropped") << true;
+}
+
+// A held call is listed as held and not applied until the control releases it; one held until its
+// client gives up is dropped as soon as the client has closed the connection, unreleased, and
+// never applied.
+void TstVenue::heldUntilLetGo()
+{
+    QFETCH(bool, drop);
+    const QString call = QStringLiteral("/bba01/chgCleanRoom");
+    VenueClient c = loggedIn();
+    control("POST", QStringLiteral("fault"),
+            {{QStringLiteral("path"), call},
+             {QStringLiteral("hold"), true},
+             {QStringLiteral("untilGone"), drop},
+             {QStringLiteral("drop"), drop},
+             {QStringLiteral("count"), 1}});
+    if (drop)
+        c.readTimeoutMs = 300;
+    const auto held = [this] {
+        QJsonArray paths;
+        for (const QJsonValue &v : control("GET", QStringLiteral("held")).value(QStringLiteral("held")).toArray())
+            paths.append(v.toObject().value(QStringLiteral("path")));
+        return paths;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QJsonObject reply;
+    std::thread sender([&] {
+        reply = c.post(call, {{QStringLiteral("roomNo"), QStringLiteral("107")}, {QStringLiteral("isClean"), 1}});
+    });
+    const auto letGo = qScopeGuard([&] {   // a failed check leaves nothing waiting
+        control("POST", QStringLiteral("release"));
+        if (sender.joinable())
+            sender.join();
+    });
+    if (!drop) {
+        QTRY_COMPARE_WITH_TIMEOUT(held(), QJsonArray{call}, 10000);
+        QTest::qWait(300);
+        QCOMPARE(held(), QJsonArray{call});
+        QCOMPARE(roomOf(c, QStringLiteral("107")).value(QStringLiteral("status")).toString(), QStringLiteral("0"));
+        QCOMPARE(control("POST", QStringLiteral("release"), {{QStringLiteral("path"), call}})
+                     .value(QStringLiteral("released"))
+                     .toInt(),
+                 1);
+    }
+    sender.join();
+    c.readTimeoutMs = 30000;
+    QCOMPARE(code(reply), drop ? QStringLiteral("TRANSPORT") : QStringLiteral("0"));
+    const auto logged = [this, &call] {
+        for (const QJsonValue &v : m_server->requestLog()) {
+            if (v.toObject().value(QStringLiteral("path")).toString() == call)
+                return v.toObject();
+        }
+        return QJsonObject();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!logged().isEmpty(), 10000);
+    QVERIFY(clock.elapsed() < 30000);
+    QCOMPARE(held(), QJsonArray());
+    QCOMPARE(logged().value(QStringLiteral("injected")).toString(), drop ? QStringLiteral("dropped") : QString());
+    QCOMPARE(roomOf(c, QStringLiteral("107")).value(QStringLiteral("status")).toString(),
+             drop ? QStringLiteral("0") : QStringLiteral("10"));
 }
 
 QTEST_GUILESS_MAIN(TstVenue)

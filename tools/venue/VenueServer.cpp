@@ -15,6 +15,7 @@
 #include <QTime>
 #include <QUrlQuery>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -99,15 +100,16 @@ int portOf(const sockaddr_storage &addr)
     return -1;
 }
 
-// cpp-httplib does not hand its sockets to handlers; dropping a connection on purpose finds it
-// among the process's descriptors by its two ports.
-void dropConnection(int localPort, int remotePort)
+// cpp-httplib does not hand its sockets to handlers; a handler finds its own connection among the
+// process's descriptors by its two ports (-1 when none matches).
+int connectionOf(int localPort, int remotePort)
 {
     DIR *dir = ::opendir("/proc/self/fd");
     if (!dir)
-        return;
+        return -1;
     const int own = ::dirfd(dir);
-    while (dirent *entry = ::readdir(dir)) {
+    int found = -1;
+    while (dirent *entry = found < 0 ? ::readdir(dir) : nullptr) {
         char *end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd == own)
@@ -122,10 +124,28 @@ void dropConnection(int localPort, int remotePort)
         if (::getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &peerLen) != 0
             || portOf(peer) != remotePort)
             continue;
-        ::shutdown(int(fd), SHUT_RDWR);
-        break;
+        found = int(fd);
     }
     ::closedir(dir);
+    return found;
+}
+
+// Drops a connection on purpose: no answer comes on it.
+void dropConnection(int localPort, int remotePort)
+{
+    const int fd = connectionOf(localPort, remotePort);
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+// The client closed or reset its connection `fd` (or it is not found): it gave up waiting.
+bool clientGone(int fd)
+{
+    if (fd < 0)
+        return true;
+    char c = 0;
+    const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 QByteArray compact(const QJsonObject &o)
@@ -292,6 +312,8 @@ struct VenueServer::Impl
         QJsonValue data;
         bool hold = false;   // held until "/__venue/release" names it (applied then, or dropped)
         bool cut = false;    // its connection closed at once: the caller learns nothing
+        // held, also let go once the caller has closed the connection (it gave up waiting)
+        bool untilGone = false;
     };
     // A call held by a fault until it is released.
     struct Held
@@ -438,8 +460,16 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     }
     bool dropped = faulty && fault.drop;
     if (faulty && fault.hold) {
+        const int connection = fault.untilGone ? connectionOf(apiPort, req.remote_port) : -1;
         std::unique_lock<std::mutex> lock(mutex);
-        cv.wait(lock, [&] { return stopping || held.value(arrival.id).released; });
+        const auto letGo = [&] { return stopping || held.value(arrival.id).released; };
+        if (fault.untilGone) {
+            // nothing wakes the wait when the caller goes: look now and then
+            while (!letGo() && !clientGone(connection))
+                cv.wait_for(lock, std::chrono::milliseconds(20));
+        } else {
+            cv.wait(lock, letGo);
+        }
         dropped = dropped || stopping || held.value(arrival.id).drop;
         held.remove(arrival.id);
     }
@@ -806,6 +836,7 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             f.drop = args.value(QStringLiteral("drop")).toVariant().toBool();
             f.hold = args.value(QStringLiteral("hold")).toVariant().toBool();
             f.cut = args.value(QStringLiteral("cut")).toVariant().toBool();
+            f.untilGone = args.value(QStringLiteral("untilGone")).toVariant().toBool();
             f.hasData = args.contains(QStringLiteral("data"));
             f.data = args.value(QStringLiteral("data"));
             f.count = args.contains(QStringLiteral("count"))
@@ -820,14 +851,14 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             out.append(QJsonObject{{QStringLiteral("id"), it.key()}, {QStringLiteral("path"), it->path}});
         replyJson(res, QJsonObject{{QStringLiteral("held"), out}});
     } else if (what == QLatin1String("release") && req.method == "POST") {
-        // the calls a "hold" fault keeps: one by its number, or every one of a path; each is then
-        // applied as it was taken, or dropped without acting
+        // the calls a "hold" fault keeps: one by its number, every one of a path, or all of them;
+        // each is then applied as it was taken, or dropped without acting
         const qint64 id = args.value(QStringLiteral("id")).toVariant().toLongLong();
         const QString path = args.value(QStringLiteral("path")).toString();
         const bool drop = args.value(QStringLiteral("drop")).toVariant().toBool();
         int released = 0;
         for (auto it = held.begin(); it != held.end(); ++it) {
-            if (it->released || (id > 0 ? it.key() != id : it->path != path))
+            if (it->released || (id > 0 ? it.key() != id : !path.isEmpty() && it->path != path))
                 continue;
             it->released = true;
             it->drop = drop;
