@@ -53,7 +53,12 @@
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "dto/staff/StaffRecords.h"
+#include "modules/module1/Module1Register.h"
+#include "modules/module2/Module2Register.h"
 #include "modules/module2/Module2Vm.h"
+#include "modules/module4/Module4Register.h"
+#include "modules/module6/Module6Register.h"
+#include "modules/module9/Module9Register.h"
 #include "net/Libcurl.h"
 
 #include "DialogScript.h"
@@ -2114,6 +2119,16 @@ inline QStringList runSeeds(World &world, const char *test, const QString &fallb
         reach << QStringLiteral("  %1: %2").arg(it.key()).arg(it.value());
     fprintf(stderr, "what the seeds reached:\n%s\n", qPrintable(reach.join(QLatin1Char('\n'))));
     return failed;
+}
+
+// The restorers the screen groups of every kind register at start-up.
+inline void registerRestorers()
+{
+    Module1Register().init();
+    Module2Register().init();
+    Module4Register().init();
+    Module6Register().init();
+    Module9Register().init();
 }
 
 // An entry given no seeds (ORVANE_SEEDS set empty) runs none.

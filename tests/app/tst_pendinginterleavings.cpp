@@ -25,11 +25,6 @@
 #include "common/Sqlite.h"
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"
-#include "modules/module1/Module1Register.h"
-#include "modules/module2/Module2Register.h"
-#include "modules/module4/Module4Register.h"
-#include "modules/module6/Module6Register.h"
-#include "modules/module9/Module9Register.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 #include "net/ServerSettings.h"
@@ -175,12 +170,7 @@ void TestPendingInterleavings::initTestCase()
     config->setOperCode(QStringLiteral("0001"));
     config->userInfo()->setStaffNo(QStringLiteral("0001"));
     config->userInfo()->setStaffName(QStringLiteral("林经理"));
-    // the restorers the screen groups register at start-up
-    Module1Register().init();
-    Module2Register().init();
-    Module4Register().init();
-    Module6Register().init();
-    Module9Register().init();
+    registerRestorers();
     libcurl::Limits limits;
     limits.totalTimeoutMs = 20000;   // never reached: unknown outcomes come from dropped connections
     limits.retryPauseMs = 1;

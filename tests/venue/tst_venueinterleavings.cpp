@@ -18,11 +18,6 @@
 
 #include "app/MainClass.h"
 #include "common/Sqlite.h"
-#include "modules/module1/Module1Register.h"
-#include "modules/module2/Module2Register.h"
-#include "modules/module4/Module4Register.h"
-#include "modules/module6/Module6Register.h"
-#include "modules/module9/Module9Register.h"
 #include "net/Libcurl.h"
 
 #include <QMutex>
@@ -212,12 +207,7 @@ void TestVenueInterleavings::initTestCase()
     QVERIFY(store.open() && store.createTable());
     store.close();
     MainClass::getInstance();
-    // the restorers the screen groups register at start-up
-    Module1Register().init();
-    Module2Register().init();
-    Module4Register().init();
-    Module6Register().init();
-    Module9Register().init();
+    registerRestorers();
     libcurl::Limits limits;
     limits.totalTimeoutMs = 20000;   // never reached: the venue closes the connection of a held call
     limits.retryPauseMs = 1;
