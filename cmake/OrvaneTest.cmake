@@ -34,6 +34,22 @@ function(orvane_add_test)
     ENVIRONMENT "${ORVANE_TEST_ENV}")
 endfunction()
 
+# orvane_add_seed_entries(<test> <range…>)
+#
+# A generated test's seeds split over ctest entries that run side by side ("<test>_<first>-<last>",
+# test function generatedSeeds): each runs its range in one process, QtTest's limit on a test
+# function lifted (QTEST_FUNCTION_TIMEOUT, ms); the test's own entry runs none of them.
+function(orvane_add_seed_entries test)
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV};ORVANE_SEEDS=")
+  foreach(range ${ARGN})
+    add_test(NAME ${test}_${range}
+      COMMAND sh "${ORVANE_TEST_LAUNCHER}" $<TARGET_FILE:${test}> generatedSeeds)
+    set_tests_properties(${test}_${range} PROPERTIES
+      LABELS "integration;generated" TIMEOUT 600
+      ENVIRONMENT "${ORVANE_TEST_ENV};ORVANE_SEEDS=${range};QTEST_FUNCTION_TIMEOUT=570000")
+  endforeach()
+endfunction()
+
 # Environment shared by every test (and the QML test runner).
 set(ORVANE_TEST_ENV
   "QT_QPA_PLATFORM=offscreen"
