@@ -148,7 +148,7 @@ void PushRefresh::runReload(bool background)
             const QString of = streak.key().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(streak.key());
             for (const FailureStreak::End &end :
                  streak.value().succeeded(QStringLiteral("background refresh")))
-                logRepeat(end.line + of, end.whole);
+                logRepeat(end.line + of, end.whole, QtInfoMsg);   // a success
         }
         m_notShown.clear();
     }

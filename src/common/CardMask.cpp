@@ -1,16 +1,27 @@
 #include "common/CardMask.h"
 
+#include <QHash>
 #include <QReadWriteLock>
 #include <QSet>
+#include <QStringList>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <vector>
 
 namespace {
 
-constexpr int kMaxKnown = 4096;
+// A day at a large venue notes many thousands of hand cards: at least this many stay known, the least
+// recently noted going first past kMaxKnown (down to kKeptAfterTrim), never a kept one (the operator's).
+constexpr int kKeepAtLeast = 20000;
+constexpr int kKeptAfterTrim = 20480;
+constexpr int kMaxKnown = 24576;
+static_assert(kKeptAfterTrim >= kKeepAtLeast && kMaxKnown > kKeptAfterTrim, "a trim keeps a day's numbers");
+constexpr int kMaxKeptPerOwner = 16;
+constexpr int kTableSize = 1 << 16;   // open addressing, well over twice the numbers kept
 constexpr int kMaxNumberChars = 32;
 constexpr int kUidDigits = 8;
 constexpr int kShownChars = 4;
@@ -18,15 +29,28 @@ constexpr int kShownChars = 4;
 // eight), so its first kMaxLoggedChars characters come from no further than this.
 constexpr int kMaskedChars = 16 * orv::kMaxLoggedChars;
 
-// Noted numbers are found by their first five characters, each of them one of 36 (six bits).
+// Noted numbers are found by their first five characters, each of them one of 36 (six bits), through
+// a filter of two bits a head: most places of a line need no look-up, however many numbers are noted.
 constexpr int kHeadChars = kShownChars + 1;
 constexpr quint32 kHeadMask = (1u << (6 * kHeadChars)) - 1;
-constexpr int kFilterBits = 1 << 16;
+constexpr int kFilterBitsLog2 = 20;
+constexpr int kFilterBits = 1 << kFilterBitsLog2;
+
+// The numbers the program knows, each by its ASCII spelling in upper case.
+struct Known
+{
+    QVector<QString> spellings;   // by slot
+    QVector<quint64> hashes;      // of each spelling
+    QVector<quint64> used;        // when each was last noted (g_tick)
+    std::vector<int> table = std::vector<int>(kTableSize, -1);   // slots by hash
+    quint64 lengths = 0;          // bit n: a spelling of n characters is noted
+    QHash<QString, QStringList> kept;   // by owner: never forgotten
+};
 
 QReadWriteLock g_knownLock;
-QSet<QString> g_known;                // ASCII spelling, upper case
-quint64 g_lengths = 0;                // bit n: a spelling of n characters is noted
-quint64 g_filter[kFilterBits / 64];   // heads that may be noted: most places need no look-up
+Known g_known;
+quint64 g_tick = 0;
+quint64 g_filter[kFilterBits / 64];
 
 bool isFullWidthAlnum(QChar c)
 {
@@ -50,6 +74,11 @@ bool isDigit(QChar c)
 {
     const ushort u = ascii(c).unicode();
     return u >= '0' && u <= '9';
+}
+
+bool isZero(QChar c)
+{
+    return ascii(c) == QLatin1Char('0');
 }
 
 // What card numbers and uids are made of: Latin letters and digits, full width too. Every character
@@ -78,9 +107,20 @@ bool isHex(QChar c)
     return isDigit(c) || isHexLetter(c);
 }
 
+// Characters past ASCII that are no letter of any script the log writes: the rest of the Latin-1
+// block and the general punctuation, symbols and forms; the ideographs and kana of a message are not.
+bool mayBeMark(ushort u)
+{
+    return u < 0x0300 || (u >= 0x1680 && u <= 0x206F) || u == 0x3000 || u >= 0xFE00;
+}
+
+// Every dash and hyphen (Unicode Pd): "-", "‐" to "―", "﹣", "－".
 bool isHyphen(QChar c)
 {
-    return c == QLatin1Char('-') || c == QChar(0xFF0D);
+    const ushort u = c.unicode();
+    if (u < 128)
+        return u == '-';
+    return mayBeMark(u) && c.category() == QChar::Punctuation_Dash;
 }
 
 bool isColon(QChar c)
@@ -88,22 +128,35 @@ bool isColon(QChar c)
     return c == QLatin1Char(':') || c == QChar(0xFF1A);
 }
 
+// Any space (Unicode Zs: the no-break and narrow spaces too) and the tab.
 bool isBlank(QChar c)
 {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x3000);
+    const ushort u = c.unicode();
+    if (u < 128)
+        return u == ' ' || u == '\t';
+    return mayBeMark(u) && c.category() == QChar::Separator_Space;
 }
 
-// How a uid is split when it is written in groups.
-bool isUidSeparator(QChar c)
+// What may stand, alone or up to three in a row, between the characters of one number: any blank,
+// dash or hyphen, an invisible format character (a zero-width space, a soft hyphen), a line break
+// inside a message, an underscore.
+bool isSplitChar(QChar c)
 {
-    return isHyphen(c) || c == QLatin1Char(' ') || c == QChar(0x3000) || isColon(c);
-}
-
-// The marks that may split a number the program knows: these in any number; colons, full stops and
-// commas (which also write times, amounts and lists) only in a number with a letter in it.
-bool isSplitMark(QChar c)
-{
-    return isHyphen(c) || c == QLatin1Char('_') || c == QChar(0xFF3F);
+    const ushort u = c.unicode();
+    if (u < 128)
+        return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '-' || u == '_';
+    if (!mayBeMark(u))
+        return false;
+    switch (c.category()) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Punctuation_Dash:
+    case QChar::Other_Format:
+        return true;
+    default:
+        return u == 0xFF3F || u == 0x0085;
+    }
 }
 
 bool isPunctMark(QChar c)
@@ -142,28 +195,165 @@ quint32 codeOf(QChar c)
     return u <= '9' ? quint32(u - '0') : quint32(u - 'A' + 10);
 }
 
-int filterBit(quint32 head)
+// The four characters after "****" are what a masked number shows: a text masked once (a server's
+// message quoted in a record) is masked again as a whole line, and they are no number's beginning.
+// Where they end; `at` when text[at] is none of them.
+int maskedTailEnd(const QString &text, int at)
 {
-    return int((head * 0x9E3779B1u) >> 16);
+    if (at < 4 || text.at(at - 1) != QLatin1Char('*') || text.midRef(at - 4, 4) != QLatin1String("****"))
+        return at;
+    int end = at;
+    while (end < text.size() && end - at < kShownChars && isRunChar(text.at(end)))
+        ++end;
+    return end;
+}
+
+constexpr quint64 kHashSeed = 14695981039346656037ull;
+
+quint64 hashStep(quint64 hash, QChar c)
+{
+    return (hash ^ c.unicode()) * 1099511628211ull;
+}
+
+quint64 hashOf(const QChar *chars, int size)
+{
+    quint64 hash = kHashSeed;
+    for (int i = 0; i < size; ++i)
+        hash = hashStep(hash, chars[i]);
+    return hash;
+}
+
+std::array<int, 2> filterBits(quint32 head)
+{
+    const quint64 mixed = quint64(head) * 0x9E3779B97F4A7C15ull;
+    return {int(mixed >> (64 - kFilterBitsLog2)), int((mixed >> 20) & (kFilterBits - 1))};
 }
 
 bool mayBeNoted(quint32 head)
 {
-    const int bit = filterBit(head);
-    return (g_filter[bit / 64] >> (bit % 64)) & 1u;
+    for (const int bit : filterBits(head)) {
+        if (!((g_filter[bit / 64] >> (bit % 64)) & 1u))
+            return false;
+    }
+    return true;
+}
+
+quint32 headOf(const QString &spelling)
+{
+    quint32 head = 0;
+    for (int i = 0; i < kHeadChars; ++i)
+        head = (head << 6) | codeOf(spelling.at(i));
+    return head;
+}
+
+// Holds g_knownLock. The slot of a spelling, -1 for none.
+int slotOf(quint64 hash, const QChar *chars, int size)
+{
+    for (int at = int(hash & (kTableSize - 1));; at = (at + 1) & (kTableSize - 1)) {
+        const int slot = g_known.table[std::size_t(at)];
+        if (slot < 0)
+            return -1;
+        const QString &spelling = g_known.spellings.at(slot);
+        if (g_known.hashes.at(slot) == hash && spelling.size() == size
+            && std::equal(chars, chars + size, spelling.constData()))
+            return slot;
+    }
+}
+
+// Holds the write lock. Files a slot under its hash, its head in the filter, its length.
+void indexLocked(int slot)
+{
+    const QString &spelling = g_known.spellings.at(slot);
+    int at = int(g_known.hashes.at(slot) & (kTableSize - 1));
+    while (g_known.table[std::size_t(at)] >= 0)
+        at = (at + 1) & (kTableSize - 1);
+    g_known.table[std::size_t(at)] = slot;
+    g_known.lengths |= quint64(1) << spelling.size();
+    for (const int bit : filterBits(headOf(spelling)))
+        g_filter[bit / 64] |= quint64(1) << (bit % 64);
 }
 
 void forgetAllLocked()
 {
-    g_known.clear();
-    g_lengths = 0;
+    g_known = Known();
     std::fill(std::begin(g_filter), std::end(g_filter), quint64(0));
+}
+
+// Holds the write lock. The least recently noted numbers go, down to kKeptAfterTrim; kept ones stay.
+void trimLocked()
+{
+    QSet<QString> kept;
+    for (const QStringList &numbers : qAsConst(g_known.kept)) {
+        for (const QString &number : numbers)
+            kept.insert(number);
+    }
+    std::vector<int> order;
+    order.reserve(std::size_t(g_known.spellings.size()));
+    for (int slot = 0; slot < g_known.spellings.size(); ++slot) {
+        if (!kept.contains(g_known.spellings.at(slot)))
+            order.push_back(slot);
+    }
+    const std::size_t drop = std::size_t(qMax(0, g_known.spellings.size() - kKeptAfterTrim));
+    if (drop == 0 || order.size() < drop)
+        return;
+    std::nth_element(order.begin(), order.begin() + std::ptrdiff_t(drop), order.end(),
+                     [](int a, int b) { return g_known.used.at(a) < g_known.used.at(b); });
+    std::vector<bool> gone(std::size_t(g_known.spellings.size()), false);
+    for (std::size_t i = 0; i < drop; ++i)
+        gone[std::size_t(order[i])] = true;
+    Known left;
+    left.kept = std::move(g_known.kept);
+    for (int slot = 0; slot < g_known.spellings.size(); ++slot) {
+        if (gone[std::size_t(slot)])
+            continue;
+        left.spellings.append(g_known.spellings.at(slot));
+        left.hashes.append(g_known.hashes.at(slot));
+        left.used.append(g_known.used.at(slot));
+    }
+    g_known = std::move(left);
+    std::fill(std::begin(g_filter), std::end(g_filter), quint64(0));
+    for (int slot = 0; slot < g_known.spellings.size(); ++slot)
+        indexLocked(slot);
+}
+
+// A number's spelling as noted: upper-case ASCII; empty when it is no number to note.
+QString spellingOf(const QString &number)
+{
+    const QString trimmed = number.trimmed();
+    if (trimmed.size() <= kShownChars || trimmed.size() > kMaxNumberChars)
+        return QString();
+    QString spelling(trimmed.size(), Qt::Uninitialized);
+    for (int i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (!isRunChar(c))
+            return QString();
+        spelling[i] = QChar(upperAscii(c));
+    }
+    return spelling;
+}
+
+// Holds the write lock. Notes a spelling, or marks it noted now.
+void noteLocked(const QString &spelling)
+{
+    const quint64 hash = hashOf(spelling.constData(), spelling.size());
+    const int known = slotOf(hash, spelling.constData(), spelling.size());
+    if (known >= 0) {
+        g_known.used[known] = ++g_tick;
+        return;
+    }
+    if (g_known.spellings.size() >= kMaxKnown)
+        trimLocked();
+    g_known.spellings.append(spelling);
+    g_known.hashes.append(hash);
+    g_known.used.append(++g_tick);
+    indexLocked(g_known.spellings.size() - 1);
 }
 
 // ---- numbers the program knows, by value ------------------------------------------------------
 
 // How the characters text[from, to) join the letters or digits on either side of them: not at all
-// (Broken), or as a split of one number: a blank or two, or one mark with a blank on either side.
+// (Broken), or as a split of one number: up to three blanks, dashes, invisible marks or line breaks,
+// or one mark with a blank on either side.
 enum class Gap { None, Split, Punct, Broken };
 
 Gap gapKind(const QString &text, int from, int to)
@@ -172,21 +362,20 @@ Gap gapKind(const QString &text, int from, int to)
         return Gap::None;
     if (to - from > 3)
         return Gap::Broken;
+    bool split = true;
+    for (int i = from; i < to && split; ++i)
+        split = isSplitChar(text.at(i));
+    if (split)
+        return Gap::Split;
     int i = from;
     if (isBlank(text.at(i)))
         ++i;
-    Gap kind = Gap::Split;
-    if (i < to && !isBlank(text.at(i))) {
-        const QChar c = text.at(i);
-        if (isPunctMark(c))
-            kind = Gap::Punct;
-        else if (!isSplitMark(c))
-            return Gap::Broken;
-        ++i;
-    }
+    if (i >= to || !isPunctMark(text.at(i)))
+        return Gap::Broken;
+    ++i;
     if (i < to && isBlank(text.at(i)))
         ++i;
-    return i == to ? kind : Gap::Broken;
+    return i == to ? Gap::Punct : Gap::Broken;
 }
 
 // The letters and digits from text[from] on that one number may span, each gap between them one that
@@ -211,7 +400,7 @@ Chain chainFrom(const QString &text, int from)
         int next = p;
         while (next < n && next - p <= 3 && !isRunChar(text.at(next)))
             ++next;
-        if (next >= n || !isRunChar(text.at(next)))
+        if (next >= n || !isRunChar(text.at(next)) || maskedTailEnd(text, next) != next)
             break;
         const Gap gap = gapKind(text, p, next);
         if (gap == Gap::Broken)
@@ -240,13 +429,19 @@ bool spelledAgain(const QString &text, int from, const QChar *chars, int size)
 
 // A number with a letter in it is hidden whatever stands around it. One of digits only is no number
 // of its own inside a longer one (an order, a time stamp) or beside a decimal point (an amount),
-// unless the digits beside it are another copy of it.
-bool standsApart(const QString &text, int from, int to, int lastEnd, const QChar *chars, int size)
+// unless the digits beside it are another copy of it, or zeros that pad it to a width ("012345678"):
+// those are masked with it (*from moves to the first of them).
+bool standsApart(const QString &text, int *from, int to, int lastEnd, const QChar *chars, int size)
 {
-    if (from > 0 && from != lastEnd) {
-        const QChar before = text.at(from - 1);
-        if (isDigit(before) || (isDecimalPoint(before) && from >= 2 && isDigit(text.at(from - 2))))
-            return false;
+    int start = *from;
+    if (start > 0 && start != lastEnd) {
+        while (start > qMax(0, lastEnd) && isZero(text.at(start - 1)))
+            --start;
+        if (start > 0 && start != lastEnd) {
+            const QChar before = text.at(start - 1);
+            if (isDigit(before) || (isDecimalPoint(before) && start >= 2 && isDigit(text.at(start - 2))))
+                return false;
+        }
     }
     if (to < text.size()) {
         const QChar after = text.at(to);
@@ -255,23 +450,38 @@ bool standsApart(const QString &text, int from, int to, int lastEnd, const QChar
         if (isDecimalPoint(after) && to + 1 < text.size() && isDigit(text.at(to + 1)))
             return false;
     }
+    *from = start;
     return true;
 }
 
-// Where the longest noted number that begins at text[from] ends; -1 for none.
-int knownAt(const QString &text, int from, int lastEnd)
+// A stretch of the text to mask.
+struct Span
+{
+    int from;
+    int to;
+};
+using Spans = QVarLengthArray<Span, 8>;
+
+// The longest noted number that begins at text[from] (with the zeros that pad it); false for none.
+bool knownAt(const QString &text, int from, int lastEnd, Span *found)
 {
     const Chain chain = chainFrom(text, from);
+    quint64 hashes[kMaxNumberChars + 1];
+    hashes[0] = kHashSeed;
+    for (int i = 0; i < chain.size; ++i)
+        hashes[i + 1] = hashStep(hashes[i], chain.chars[i]);
     for (int size = chain.size; size > kShownChars; --size) {
-        if (!((g_lengths >> size) & 1u) || !g_known.contains(QString(chain.chars, size)))
+        if (!((g_known.lengths >> size) & 1u) || slotOf(hashes[size], chain.chars, size) < 0)
             continue;
-        if (!allDigits(chain.chars, size))
-            return chain.ends[size - 1];
-        if (size <= chain.digitsSpan
-            && standsApart(text, from, chain.ends[size - 1], lastEnd, chain.chars, size))
-            return chain.ends[size - 1];
+        const int end = chain.ends[size - 1];
+        int start = from;
+        if (allDigits(chain.chars, size)
+            && (size > chain.digitsSpan || !standsApart(text, &start, end, lastEnd, chain.chars, size)))
+            continue;
+        *found = Span{start, end};
+        return true;
     }
-    return -1;
+    return false;
 }
 
 // The last four letters or digits of text[from, to), the marks of a split number left out.
@@ -286,19 +496,12 @@ QString lastDigits(const QString &text, int from, int to)
     return QString(shown + kShownChars - count, count);
 }
 
-void appendMasked(QString &out, const QString &text, int from, int to)
-{
-    out.append(QLatin1String("****"));
-    out.append(lastDigits(text, from, to));
-}
-
-// Masks every noted number in `text` into `out`; false (and `out` untouched) when there is none.
-// Holds g_knownLock. One pass: the last five letters or digits that a number may span (joined by
-// gaps that may split one) are its head, looked up only when the filter lets them through.
-bool maskKnown(const QString &text, QString &out)
+// Where the noted numbers in `text` stand. Holds g_knownLock. One pass: the last five letters or
+// digits that a number may span (joined by gaps that may split one) are its head, looked up only
+// when the filter lets them through.
+void findKnown(const QString &text, Spans &spans)
 {
     const int n = text.size();
-    int done = 0;
     int lastEnd = -1;
     quint32 head = 0;
     unsigned chained = 0;   // letters and digits in the current chain
@@ -308,6 +511,13 @@ bool maskKnown(const QString &text, QString &out)
         const QChar c = text.at(p);
         if (!isRunChar(c))
             continue;
+        const int tail = maskedTailEnd(text, p);
+        if (tail != p) {
+            p = tail - 1;
+            chained = 0;
+            previous = -1;
+            continue;
+        }
         if (previous + 1 < p && (p - previous > 4 || gapKind(text, previous + 1, p) == Gap::Broken))
             chained = 0;
         previous = p;
@@ -316,44 +526,50 @@ bool maskKnown(const QString &text, QString &out)
         if (++chained < unsigned(kHeadChars) || !mayBeNoted(head))
             continue;
         const int from = window[(chained - kHeadChars) & 7];
-        const int end = knownAt(text, from, lastEnd);
-        if (end < 0)
+        Span found{};
+        if (!knownAt(text, from, lastEnd, &found))
             continue;
-        if (done == 0)
-            out.reserve(n + 8);
-        out.append(text.midRef(done, from - done));
-        appendMasked(out, text, from, end);
-        done = lastEnd = end;
-        p = end - 1;
+        spans.append(found);
+        lastEnd = found.to;
+        p = found.to - 1;
         chained = 0;
         previous = -1;
     }
-    if (lastEnd < 0)
-        return false;
-    out.append(text.midRef(done));
-    return true;
 }
 
 // ---- uids by their shape ---------------------------------------------------------------------
 
-// A maximal stretch of letters and digits.
+// A maximal stretch of letters and digits, none of them in a noted number found already nor shown by
+// a masked one.
 struct Run
 {
     int from;
     int to;
 };
+using Runs = QVarLengthArray<Run, 64>;
 
-QVector<Run> runsOf(const QString &text)
+Runs runsOf(const QString &text, const Spans &known)
 {
-    QVector<Run> runs;
+    Runs runs;
     const int n = text.size();
+    int next = 0;   // of the known spans
     for (int i = 0; i < n;) {
+        if (next < known.size() && i >= known[next].from) {
+            i = qMax(i, known[next++].to);
+            continue;
+        }
         if (!isRunChar(text.at(i))) {
             ++i;
             continue;
         }
+        const int tail = maskedTailEnd(text, i);
+        if (tail != i) {
+            i = tail;
+            continue;
+        }
         const int from = i;
-        while (i < n && isRunChar(text.at(i)))
+        const int limit = next < known.size() ? known[next].from : n;
+        while (i < limit && isRunChar(text.at(i)))
             ++i;
         runs.append(Run{from, i});
     }
@@ -375,7 +591,7 @@ bool isLetterPrefix(const QString &text, int from, int to)
 
 bool isZeroX(const QString &text, int at)
 {
-    return ascii(text.at(at)) == QLatin1Char('0') && upperAscii(text.at(at + 1)) == ushort('X');
+    return isZero(text.at(at)) && upperAscii(text.at(at + 1)) == ushort('X');
 }
 
 // What may stand right before a uid's digits in their stretch: such letters, "0x", or both.
@@ -432,14 +648,20 @@ bool isShortSuffix(const QString &text, int from)
 }
 
 // A hyphen joins the stretch to a longer chain (a UUID, a date), a colon to more byte groups (a MAC
-// address): then it is no card.
+// address): then it is no card. A word of letters before the hyphen ("NO-", "ID-") names it instead.
 bool chainedBefore(const QString &text, int from)
 {
     if (from < 2)
         return false;
     const QChar c = text.at(from - 1);
-    if (isHyphen(c))
-        return isRunChar(text.at(from - 2));
+    if (isHyphen(c)) {
+        if (!isRunChar(text.at(from - 2)))
+            return false;
+        int word = from - 2;
+        while (word > 0 && isRunChar(text.at(word - 1)))
+            --word;
+        return !isLetterPrefix(text, word, from - 1);
+    }
     return isColon(c) && byteGroupEndsAt(text, from - 1);
 }
 
@@ -453,11 +675,28 @@ bool chainedAfter(const QString &text, int to)
     return isColon(c) && byteGroupBeginsAt(text, to + 1);
 }
 
+// How two runs of a uid written in groups are joined: one colon, or up to three blanks, dashes or
+// invisible marks.
+enum class UidGap { Broken, Split, Colon };
+
+UidGap uidGap(const QString &text, int from, int to)
+{
+    if (to - from == 1 && isColon(text.at(from)))
+        return UidGap::Colon;
+    if (to <= from || to - from > 3)
+        return UidGap::Broken;
+    for (int i = from; i < to; ++i) {
+        if (!isSplitChar(text.at(i)))
+            return UidGap::Broken;
+    }
+    return UidGap::Split;
+}
+
 // A uid beginning in runs[i]: the number of runs it spans (0 for none); *digitsFrom is where its
 // digits begin in the first run (after letters such as "NO", or "0x").
-int uidAt(const QString &text, const QVector<Run> &runs, int i, int *digitsFrom)
+int uidAt(const QString &text, const Runs &runs, int i, int *digitsFrom)
 {
-    const Run &first = runs.at(i);
+    const Run &first = runs[i];
     if (chainedBefore(text, first.from))
         return 0;
     int tail = 0;   // digits in the runs after the first
@@ -467,11 +706,12 @@ int uidAt(const QString &text, const QVector<Run> &runs, int i, int *digitsFrom)
     bool colons = false;
     for (int k = i; k < runs.size(); ++k) {
         if (k > i) {
-            const Run &prev = runs.at(k - 1);
-            const Run &run = runs.at(k);
-            if (run.from != prev.to + 1 || !isUidSeparator(text.at(prev.to)))
+            const Run &prev = runs[k - 1];
+            const Run &run = runs[k];
+            const UidGap gap = uidGap(text, prev.to, run.from);
+            if (gap == UidGap::Broken)
                 return 0;
-            const bool colon = isColon(text.at(prev.to));
+            const bool colon = gap == UidGap::Colon;
             if (k == i + 1)
                 colons = colon;
             if (colon != colons || (colons && run.to - run.from != 2))
@@ -500,7 +740,7 @@ int uidAt(const QString &text, const QVector<Run> &runs, int i, int *digitsFrom)
             letter = letter || isHexLetter(text.at(p));
         }
         if (hex && letter && (from == first.from || isUidPrefix(text, first.from, from))
-            && !chainedAfter(text, runs.at(k).to)) {
+            && !chainedAfter(text, runs[k].to)) {
             *digitsFrom = from;
             return k - i + 1;
         }
@@ -508,11 +748,11 @@ int uidAt(const QString &text, const QVector<Run> &runs, int i, int *digitsFrom)
     return 0;
 }
 
-QString maskUids(const QString &text)
+// The uids in `text` outside the noted numbers found (`known`), merged into `spans` in order.
+void findUids(const QString &text, Spans &spans)
 {
-    const QVector<Run> runs = runsOf(text);
-    QString out;
-    int done = 0;
+    const Runs runs = runsOf(text, spans);
+    Spans uids;
     for (int i = 0; i < runs.size();) {
         int from = -1;
         const int taken = uidAt(text, runs, i, &from);
@@ -520,16 +760,15 @@ QString maskUids(const QString &text)
             ++i;
             continue;
         }
-        const int end = runs.at(i + taken - 1).to;
-        out.append(text.midRef(done, from - done));
-        appendMasked(out, text, from, end);
-        done = end;
+        uids.append(Span{from, runs[i + taken - 1].to});
         i += taken;
     }
-    if (done == 0)
-        return text;
-    out.append(text.midRef(done));
-    return out;
+    if (uids.isEmpty())
+        return;
+    Spans all;
+    std::merge(spans.cbegin(), spans.cend(), uids.cbegin(), uids.cend(), std::back_inserter(all),
+               [](const Span &a, const Span &b) { return a.from < b.from; });
+    spans = all;
 }
 
 bool isMaskedChar(QChar c)
@@ -541,44 +780,52 @@ bool isMaskedChar(QChar c)
 
 QString orv::maskCardsInText(const QString &text)
 {
-    QString known;
+    Spans spans;
     {
         QReadLocker lock(&g_knownLock);
-        if (g_known.isEmpty() || !maskKnown(text, known))
-            known = text;
+        if (!g_known.spellings.isEmpty())
+            findKnown(text, spans);
     }
-    return maskUids(known);
+    findUids(text, spans);
+    if (spans.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    int done = 0;
+    for (const Span &span : spans) {
+        out.append(text.midRef(done, span.from - done));
+        out.append(QLatin1String("****"));
+        out.append(lastDigits(text, span.from, span.to));
+        done = span.to;
+    }
+    out.append(text.midRef(done));
+    return out;
 }
 
 void orv::noteCardNumber(const QString &number)
 {
-    const QString trimmed = number.trimmed();
-    if (trimmed.size() <= kShownChars || trimmed.size() > kMaxNumberChars)
+    const QString spelling = spellingOf(number);
+    if (spelling.isEmpty())
         return;
-    QString spelling(trimmed.size(), Qt::Uninitialized);
-    for (int i = 0; i < trimmed.size(); ++i) {
-        const QChar c = trimmed.at(i);
-        if (!isRunChar(c))
-            return;
-        spelling[i] = QChar(upperAscii(c));
-    }
-    {
-        QReadLocker lock(&g_knownLock);
-        if (g_known.contains(spelling))
-            return;
+    QWriteLocker lock(&g_knownLock);
+    noteLocked(spelling);
+}
+
+void orv::keepCardNumbers(const QString &owner, const QStringList &numbers)
+{
+    QStringList spellings;
+    for (const QString &number : numbers) {
+        const QString spelling = spellingOf(number);
+        if (!spelling.isEmpty() && !spellings.contains(spelling) && spellings.size() < kMaxKeptPerOwner)
+            spellings.append(spelling);
     }
     QWriteLocker lock(&g_knownLock);
-    if (g_known.contains(spelling))
-        return;
-    if (g_known.size() >= kMaxKnown)
-        forgetAllLocked();   // a long day's cards: the newest count
-    g_known.insert(spelling);
-    quint32 head = 0;
-    for (int i = 0; i < kHeadChars; ++i)
-        head = (head << 6) | codeOf(spelling.at(i));
-    g_lengths |= quint64(1) << spelling.size();
-    const int bit = filterBit(head);
-    g_filter[bit / 64] |= quint64(1) << (bit % 64);
+    for (const QString &spelling : qAsConst(spellings))
+        noteLocked(spelling);
+    if (spellings.isEmpty())
+        g_known.kept.remove(owner);
+    else
+        g_known.kept.insert(owner, spellings);
 }
 
 void orv::forgetCardNumbers()

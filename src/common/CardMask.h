@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringRef>
 
 namespace orv {
@@ -28,27 +29,37 @@ inline QString maskCardNo(const QString &card)
 
 // A text (a server's message, a toast, a whole log line) as the log shows it. Masked to their last
 // four characters are
-// - every number noted with noteCardNumber(), wherever its characters stand in order, split by
-//   blanks, "-" or "_" (full width too) and, in a number with a letter in it, also by ":", "." or ","
-//   (full width too, "、", "。"), one mark with a blank on either side ("3A:10:00:2F", "3A.10.00.2F",
-//   "3A, 10, 00, 2F"), whatever stands around it: letters, digits, "-1", another copy
-//   ("手牌3A10002F-1号", "3A10002F3A10002F"). One of digits only is hidden too, but not inside a longer
-//   number (an order, a time stamp: "订单20261234567") nor beside a decimal point (an amount:
-//   "12345.00"), and it is not joined across ":", "." or "," (times, amounts, lists);
+// - every number noted with noteCardNumber(), wherever its characters stand in order, split by up to
+//   three blanks, dashes or invisible marks in a row (any Unicode space, dash or format character, a
+//   no-break or zero-width space, a line break inside the text, "_") and, in a number with a letter in
+//   it, also by ":", "." or "," (full width too, "、", "。"), one mark with a blank on either side
+//   ("3A:10:00:2F", "3A.10.00.2F", "3A, 10, 00, 2F"), whatever stands around it: letters, digits,
+//   "-1", another copy ("手牌3A10002F-1号", "3A10002F3A10002F"). One of digits only is hidden too, with
+//   the zeros that pad it to a width ("012345678"), but not inside a longer number (an order, a time
+//   stamp: "订单20261234567") nor beside a decimal point (an amount: "12345.00"), and it is not joined
+//   across ":", "." or "," (times, amounts, lists);
 // - a card uid never noted: eight hex digits with a letter among them, any case, full width too,
-//   also split by "-", ":", "：" or a blank ("3A-100029", "3A:10:00:29", "3A 10 00 29") and right
-//   after letters such as "NO" or "ID" or after "0x" ("NO3A100029", "0x3A100029", "0x3a:10:00:29");
-//   one joined by "-" to a longer chain (a UUID; "-1" is none) or by ":" to more byte groups (a MAC
-//   address) is no uid.
+//   also split by ":", "：" or by up to three blanks, dashes or invisible marks ("3A-100029",
+//   "3A:10:00:29", "3A 10 00 29"), and right after letters such as "NO" or "ID" (also joined by a
+//   dash: "NO-3A100029") or after "0x" ("NO3A100029", "0x3A100029", "0x3a:10:00:29"); one joined by
+//   a dash to a longer chain (a UUID; "-1" is none) or by ":" to more byte groups (a MAC address) is
+//   no uid.
+// What a masked number shows ("****" and four characters) stays as it is when the text is masked
+// again, whatever follows it ("****9E720002" of "5A3C9E720002").
 // Nothing else is touched: rooms, amounts, times, dates, counts, order numbers and numbers of four
 // characters or fewer read as they are, whatever word stands beside them.
+// The cost per character does not grow with the numbers noted.
 QString maskCardsInText(const QString &text);
 
 // A card number or uid the program read or was sent, or a staff number it sent or logged in with:
 // masked in every text from now on. Numbers of four characters or fewer are not noted (they stay
-// readable).
+// readable). At least 20,000 stay noted: past that the least recently noted are forgotten first (a
+// number noted again counts as new), never a kept one.
 void noteCardNumber(const QString &number);
-// Forgets every noted number (tests).
+// Notes `numbers` and keeps them, never forgotten while they are `owner`'s (the logged-in operator's
+// card and staff number); they replace what `owner` kept before, which may be forgotten from then on.
+void keepCardNumbers(const QString &owner, const QStringList &numbers);
+// Forgets every noted number, kept ones too (tests).
 void forgetCardNumbers();
 
 // Longest server text (a reply, a message, a push payload) a log line quotes whole.

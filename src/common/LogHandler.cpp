@@ -84,6 +84,20 @@ private:
 };
 }   // namespace
 
+namespace {
+// A failure's short form as the log writes it: one line, masked, with the time and level of the
+// message it stands for.
+QString briefLine(QtMsgType type, const QString &brief)
+{
+    QString head = orv::maskCardsInText(brief);
+    for (QChar &c : head) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    }
+    return stampedLine(type, head, t_lastStamp);
+}
+}   // namespace
+
 QDateTime lastLogStamp()
 {
     return t_lastStamp;
@@ -99,12 +113,14 @@ void logerOutput(QtMsgType type, const QMessageLogContext &context, const QStrin
     if (type == QtFatalMsg) {
         target->logAndFlush(line);
     } else if (next.whole && next.logged) {
-        const QString brief = next.brief ? stampedLine(type, orv::maskCardsInText(*next.brief), t_lastStamp)
-                                         : QString();
-        *next.logged = orv::LoggedLine{0, line, brief, t_lastStamp};
+        const QString brief = next.brief ? briefLine(type, *next.brief) : QString();
+        *next.logged = orv::LoggedLine{0, line, brief, t_lastStamp, next.logged->failure};
         next.logged->id = target->logWhole(std::move(line), brief);
     } else if (next.repeats && next.repeats->id != 0) {
         target->logRepeat(std::move(line), next.repeats->id, next.repeats->text, next.repeats->brief);
+    } else if (type == QtWarningMsg || type == QtCriticalMsg) {
+        // A warning is a failure: on a disk without room for it, its short form is written.
+        target->logWhole(std::move(line), briefLine(type, orv::maskedHead(msg, orv::kBriefChars)));
     } else {
         target->log(std::move(line));
     }
@@ -128,17 +144,35 @@ orv::LoggedLine orv::logWhole(const QString &message)
 orv::LoggedLine orv::logFailure(const QString &message, const QString &brief)
 {
     LoggedLine logged;
+    logged.failure = true;
     {
         const NextLineScope scope(NextLine{true, nullptr, &logged, &brief});
-        qDebug().noquote() << message;
+        qWarning().noquote() << message;
     }
     return logged;
 }
 
 void orv::logRepeat(const QString &message, const LoggedLine &whole)
 {
+    logRepeat(message, whole, whole.failure ? QtWarningMsg : QtDebugMsg);
+}
+
+void orv::logRepeat(const QString &message, const LoggedLine &whole, QtMsgType type)
+{
     const NextLineScope scope(NextLine{false, &whole, nullptr, nullptr});
-    qDebug().noquote() << message;
+    switch (type) {
+    case QtInfoMsg:
+        qInfo().noquote() << message;
+        break;
+    case QtWarningMsg:
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        qWarning().noquote() << message;
+        break;
+    case QtDebugMsg:
+        qDebug().noquote() << message;
+        break;
+    }
 }
 
 QString orv::FailureStreak::failed(const QByteArray &failure, const QString &subject)

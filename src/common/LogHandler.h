@@ -7,8 +7,10 @@
 
 // The program's Qt message handler: every message, whatever its type, goes to the daily log with
 // its card uids and known card and staff numbers masked (orv::maskCardsInText), each of its lines
-// stamped with the time and level (stampedLine). A fatal message is on disk, after everything
-// logged before it, when this returns.
+// stamped with the time and level (stampedLine). A warning or critical message is a failure: the
+// writer keeps it before other lines and writes its short form (its first part, one line) when the
+// disk has no room for it. A fatal message is on disk, after everything logged before it, when this
+// returns.
 void logerOutput(QtMsgType type, const QMessageLogContext &context, const QString &msg);
 
 // A message as the log writes it: "yyyy-MM-dd hh:mm:ss.zzz <level> <text>", the level being
@@ -46,18 +48,22 @@ struct LoggedLine
     QString text;
     QString brief;
     QDateTime stamp;
+    bool failure = false;   // logged with logFailure()
 };
 
 // Logs `message` as one debug message (as qDebug().noquote() does) that later lines may stand for.
 LoggedLine logWhole(const QString &message);
-// The same for a failure: `brief` (one line: the call, its code and the first part of its message)
-// is what the log writes, with the same time and level, when the disk has no room for the whole.
+// The same for a failure, as a warning: `brief` (one line: the call, its code and the first part of
+// its message) is what the log writes, with the same time and level, when the disk has no room for
+// the whole. (Any other warning gets the first part of its text as its short form.)
 LoggedLine logFailure(const QString &message, const QString &brief);
-// Logs `message` as one debug message that stands for `whole`: a log file that does not hold that
-// line (a new part, a line dropped from the queue or cut for space) gets a copy of it first, so that
-// the short line never points into another file; where no copy fits, the short form of a failure
-// stands in, and the repeat of any other line is left out.
+// Logs `message` as one message that stands for `whole`: a log file that does not hold that line (a
+// new part, a line dropped from the queue or cut for space) gets a copy of it first, so that the
+// short line never points into another file; where no copy fits, the short form of a failure stands
+// in, and the repeat of any other line is left out. A warning when `whole` is a failure (it repeats
+// it), else debug; or at the level given (the end of a streak of failures is a success: info).
 void logRepeat(const QString &message, const LoggedLine &whole);
+void logRepeat(const QString &message, const LoggedLine &whole, QtMsgType type);
 
 // A failure that repeats is logged once: the first of a streak whole (the caller's own line, given
 // to loggedWhole()), each repeat of the same failure as one short line that counts it, and the first

@@ -24,6 +24,7 @@ std::atomic<quint64> g_wholeIds{0};
 constexpr int kWarnEveryMs = 60000;
 constexpr qint64 kMinKeptBytes = 256;   // of a line cut to fit the disk; less is not worth it
 constexpr int kMaxNamedFiles = 8;       // in one line naming files deleted for space
+constexpr int kMaxSpans = 64;           // files whose spans the writer keeps before it looks for gone ones
 
 bool isOutOfSpace(int error)
 {
@@ -62,41 +63,46 @@ bool isStamp(const char *line, qint64 available)
     return true;
 }
 
-// The time the lines of a log file span: the first and the last of their stamps. Neither need stand
-// at an end of the file: copies of earlier lines, and lines that waited in the queue behind a note
-// the writer stamped as it wrote it, stand among newer ones.
-QString spanOf(const QString &path)
+// The earliest and the latest stamp of the lines of a log file's first `size` bytes (all of it for -1).
+// Neither need stand at an end of the file: lines that waited in the queue behind a note the writer
+// stamped as it wrote it stand among newer ones.
+void stampsOf(const QString &path, qint64 size, QString *first, QString *last)
 {
     QFile file(path);
-    QString first;
-    QString last;
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray text = file.readAll();   // a part: a little over its cap at most
-        const char *earliest = nullptr;
-        const char *latest = nullptr;
-        const char *data = text.constData();
-        for (qint64 at = 0; at < text.size();) {
-            const char *line = data + at;
-            if (isStamp(line, text.size() - at)) {
-                if (!earliest || std::memcmp(line, earliest, kStampChars) < 0)
-                    earliest = line;
-                if (!latest || std::memcmp(line, latest, kStampChars) > 0)
-                    latest = line;
-            }
-            const int end = text.indexOf('\n', int(at));
-            if (end < 0)
-                break;
-            at = end + 1;
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray text = size < 0 ? file.readAll() : file.read(size);   // a part: a little over its cap at most
+    const char *earliest = nullptr;
+    const char *latest = nullptr;
+    const char *data = text.constData();
+    for (qint64 at = 0; at < text.size();) {
+        const char *line = data + at;
+        if (isStamp(line, text.size() - at)) {
+            if (!earliest || std::memcmp(line, earliest, kStampChars) < 0)
+                earliest = line;
+            if (!latest || std::memcmp(line, latest, kStampChars) > 0)
+                latest = line;
         }
-        if (earliest) {
-            first = QString::fromLatin1(earliest, kStampChars);
-            last = QString::fromLatin1(latest, kStampChars);
-        }
+        const int end = text.indexOf('\n', int(at));
+        if (end < 0)
+            break;
+        at = end + 1;
     }
-    if (last.isEmpty())
-        last = QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return first.isEmpty() ? QStringLiteral("lines up to %1").arg(last)
-                           : QStringLiteral("lines of %1 to %2").arg(first, last);
+    if (earliest) {
+        *first = QString::fromLatin1(earliest, kStampChars);
+        *last = QString::fromLatin1(latest, kStampChars);
+    }
+}
+
+// Widens [first, last] to take `stamp` in.
+void widen(QString &first, QString &last, const QString &stamp)
+{
+    if (stamp.isEmpty())
+        return;
+    if (first.isEmpty() || stamp < first)
+        first = stamp;
+    if (last.isEmpty() || stamp > last)
+        last = stamp;
 }
 
 // Where a line of `text` that begins at `from` has its own text: past its stamp and level
@@ -329,6 +335,11 @@ bool LoggerThread::openPartLocked(const QDate &day, int part)
     m_day = day;
     m_part = part;
     m_fileSize = m_file.size();
+    if (!m_spans.contains(m_file.fileName())) {
+        if (m_spans.size() >= kMaxSpans)
+            forgetGoneSpansLocked();
+        m_spans[m_file.fileName()].foundBytes = m_fileSize;
+    }
     m_wholeHere.clear();
     m_briefHere.clear();
     removeOldParts(day, part);
@@ -422,7 +433,7 @@ LoggerThread::Put LoggerThread::writeEntryLocked(const Entry &entry)
         Put put = Put::Written;
         if (m_carryFailure) {
             const Failure carried = m_newestFailure;
-            put = putLineLocked(carried.line, carried.brief, carried.id, false, mayMove);
+            put = putLineLocked(carried.line, carried.brief, carried.id, false, mayMove, true);
             if (put == Put::Written)
                 m_carryFailure = false;
         }
@@ -433,7 +444,7 @@ LoggerThread::Put LoggerThread::writeEntryLocked(const Entry &entry)
             return Put::Written;
         }
         if (put == Put::Written)
-            put = putLineLocked(entry.line, entry.brief, entry.id, entry.briefOnly, mayMove);
+            put = putLineLocked(entry.line, entry.brief, entry.id, entry.briefOnly, mayMove, false);
         if (put != Put::Moved)
             return put;
     }
@@ -450,7 +461,7 @@ LoggerThread::Put LoggerThread::putCopyLocked(quint64 id, const QString &whole, 
         return Put::Written;
     QByteArray bytes = whole.toLocal8Bit();
     bytes.append('\n');
-    if (writeWithNotesLocked(bytes)) {
+    if (writeWithNotesLocked(bytes, true)) {
         m_wholeHere.insert(id);
         if (!brief.isEmpty())
             m_newestFailure = Failure{id, whole, brief, m_file.fileName()};
@@ -462,7 +473,7 @@ LoggerThread::Put LoggerThread::putCopyLocked(quint64 id, const QString &whole, 
     }
     if (brief.isEmpty())
         return Put::GaveWay;
-    return putLineLocked(whole, brief, id, true, mayMove);
+    return putLineLocked(whole, brief, id, true, mayMove, true);
 }
 
 // One line (a failure whole or in its short form). On a disk without room for it, the oldest other
@@ -471,7 +482,7 @@ LoggerThread::Put LoggerThread::putCopyLocked(quint64 id, const QString &whole, 
 // gives its length: it never holds up the lines behind it while the disk takes anything at all.
 // Waits when nothing was written (it waits for the next pass).
 LoggerThread::Put LoggerThread::putLineLocked(const QString &text, const QString &brief, quint64 id,
-                                              bool briefOnly, bool mayMove)
+                                              bool briefOnly, bool mayMove, bool copy)
 {
     const bool failure = !brief.isEmpty();
     QByteArray bytes = text.toLocal8Bit();
@@ -489,7 +500,7 @@ LoggerThread::Put LoggerThread::putLineLocked(const QString &text, const QString
     if (isBrief)
         bytes = shortForm();
     while (m_file.isOpen()) {
-        if (writeWithNotesLocked(bytes)) {
+        if (writeWithNotesLocked(bytes, copy)) {
             if (id != 0 && isBrief)
                 m_briefHere.insert(id);
             else if (id != 0 && !cut)
@@ -526,12 +537,23 @@ LoggerThread::Put LoggerThread::putLineLocked(const QString &text, const QString
     return Put::Waits;
 }
 
-// The lines due first (notesLocked()), then `bytes`; what was due is said once written.
-bool LoggerThread::writeWithNotesLocked(const QByteArray &bytes)
+// The lines due first (notesLocked()), then `bytes` (a copy of an earlier line when `copy`); what was
+// due is said once written, and the times of the lines are added to the part's span.
+bool LoggerThread::writeWithNotesLocked(const QByteArray &bytes, bool copy)
 {
     const QByteArray notes = notesLocked();
     if (!writeBytes(notes.isEmpty() ? bytes : notes + bytes))
         return false;
+    PartSpan &span = m_spans[m_file.fileName()];
+    const auto stampOf = [](const QByteArray &line) {
+        return isStamp(line.constData(), line.size()) ? QString::fromLatin1(line.constData(), kStampChars)
+                                                      : QString();
+    };
+    widen(span.first, span.last, stampOf(notes));
+    if (copy)
+        widen(span.copyFirst, span.copyLast, stampOf(bytes));
+    else
+        widen(span.first, span.last, stampOf(bytes));
     m_unsaidDrops = 0;
     m_deletedForSpace.clear();
     m_deletedUnnamed = 0;
@@ -683,9 +705,10 @@ void LoggerThread::keepWhatFitsLocked(Queue &batch, std::size_t next)
 // Deletes a log file for space; the next line written names it, with the time its lines span.
 bool LoggerThread::deleteForSpaceLocked(const QString &path)
 {
-    const QString named = QStringLiteral("%1 (%2)").arg(QFileInfo(path).fileName(), spanOf(path));
+    const QString named = QStringLiteral("%1 (%2)").arg(QFileInfo(path).fileName(), spanLocked(path));
     if (!QFile::remove(path))
         return false;
+    m_spans.remove(path);
     if (m_newestFailure.id != 0 && path == m_newestFailure.path)
         m_carryFailure = true;   // the open part gets a copy of it
     if (m_deletedForSpace.size() >= kMaxNamedFiles)
@@ -693,6 +716,48 @@ bool LoggerThread::deleteForSpaceLocked(const QString &path)
     else
         m_deletedForSpace.append(named);
     return true;
+}
+
+// The time a log file's lines span: the first and last time of the lines written into it (those it
+// held when this writer opened it too), and apart from them, the time of copies of earlier lines
+// (which a part holds ahead of a line that stands for them).
+QString LoggerThread::spanLocked(const QString &path) const
+{
+    const auto tracked = m_spans.constFind(path);
+    const PartSpan span = tracked == m_spans.cend() ? PartSpan() : tracked.value();
+    QString first = span.first;
+    QString last = span.last;
+    if (tracked == m_spans.cend() || span.foundBytes > 0) {
+        QString before;
+        QString beforeLast;
+        stampsOf(path, tracked == m_spans.cend() ? -1 : span.foundBytes, &before, &beforeLast);
+        widen(first, last, before);
+        widen(first, last, beforeLast);
+    }
+    QString said;
+    if (!first.isEmpty())
+        said = QStringLiteral("lines of %1 to %2").arg(first, last);
+    if (!span.copyFirst.isEmpty()) {
+        const QString copies = span.copyFirst == span.copyLast
+            ? QStringLiteral("a copy of a line of %1").arg(span.copyFirst)
+            : QStringLiteral("copies of lines of %1 to %2").arg(span.copyFirst, span.copyLast);
+        said = said.isEmpty() ? copies : QStringLiteral("%1; %2").arg(said, copies);
+    }
+    if (said.isEmpty())
+        said = QStringLiteral("lines up to %1")
+                   .arg(QFileInfo(path).lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    return said;
+}
+
+// The spans of files no longer there (deleted as the oldest of the day, or by the clean-up) go.
+void LoggerThread::forgetGoneSpansLocked()
+{
+    for (auto it = m_spans.begin(); it != m_spans.end();) {
+        if (QFile::exists(it.key()))
+            ++it;
+        else
+            it = m_spans.erase(it);
+    }
 }
 
 // The day's oldest part but the open one, else the oldest log file of another day; one that holds

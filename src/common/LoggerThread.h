@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QString>
@@ -37,7 +38,7 @@
 // - any other line larger than the room left is cut to half of it, never inside the time and level a
 //   line of it begins with, or replaced by a line that gives its length, and the lines behind it go on.
 // The first line written after files were deleted for space names them and the first and last time
-// of their lines. When a write still fails the writer waits ever longer before trying again (a full
+// of the lines written into them, and apart, the time of the copies of earlier lines they held. When a write still fails the writer waits ever longer before trying again (a full
 // disk, a read-only folder) until a pass writes all it has, and says why ("no space left"). What a
 // short write left of a line is cut off again.
 class LoggerThread : public QThread
@@ -121,6 +122,16 @@ private:
     // Written; Waits (nothing written, the pass ends); Moved (nothing written, a new part took the
     // place of a full one: what is due first in a part is due again); GaveWay (a copy that did not fit)
     enum class Put { Written, Waits, Moved, GaveWay };
+    // The time of the lines this writer wrote into a file ("yyyy-MM-dd hh:mm:ss"), its own and the
+    // copies of earlier ones apart, and how many bytes the file held when it opened it.
+    struct PartSpan
+    {
+        QString first;
+        QString last;
+        QString copyFirst;
+        QString copyLast;
+        qint64 foundBytes = 0;
+    };
     // The newest failure written, and the part that holds it.
     struct Failure
     {
@@ -143,8 +154,11 @@ private:
     void writeQueueLocked(bool stopWhenHalted);
     Put writeEntryLocked(const Entry &entry);
     Put putCopyLocked(quint64 id, const QString &whole, const QString &brief, bool mayMove);
-    Put putLineLocked(const QString &text, const QString &brief, quint64 id, bool briefOnly, bool mayMove);
-    bool writeWithNotesLocked(const QByteArray &bytes);
+    Put putLineLocked(const QString &text, const QString &brief, quint64 id, bool briefOnly, bool mayMove,
+                      bool copy);
+    bool writeWithNotesLocked(const QByteArray &bytes, bool copy);
+    QString spanLocked(const QString &path) const;
+    void forgetGoneSpansLocked();
     QByteArray notesLocked() const;
     QByteArray shortened(const QString &text, qint64 size, qint64 room) const;
     bool writeBytes(const QByteArray &bytes);
@@ -183,6 +197,7 @@ private:
     qint64 m_roomAfterRestart = -1;   // bytes that part found free; -1 once the queue was fitted to it
     qint64 m_unsaidDrops = 0;         // lines dropped that no line has counted yet
     QStringList m_deletedForSpace;    // files deleted for space that no line has named yet
+    QHash<QString, PartSpan> m_spans; // of the files this writer wrote into, by path
     int m_deletedUnnamed = 0;         // beyond those named
 
     mutable QMutex m_linesMutex;   // m_lines, m_queuedBytes, m_dropped

@@ -141,6 +141,10 @@ Shown shownAsKey(const QStringRef &literal)
     return shownAs(QStringRef(&name));
 }
 
+// The card numbers noted while a reply is masked for the log, when its caller collects them.
+thread_local QStringList *t_noted = nullptr;
+constexpr int kMaxNotedOfReply = 25000;
+
 // Each comma-separated number of a text, masked; the text of a string literal or a bare number.
 void appendMaskedCards(QString &out, const QStringRef &text)
 {
@@ -149,7 +153,10 @@ void appendMaskedCards(QString &out, const QStringRef &text)
     for (;;) {
         const int comma = text.indexOf(QLatin1Char(','), from);
         const QStringRef part = text.mid(from, comma < 0 ? -1 : comma - from);
-        orv::noteCardNumber(part.toString());   // masked in every text from now on
+        const QString number = part.toString();
+        orv::noteCardNumber(number);   // masked in every text from now on
+        if (t_noted && t_noted->size() < kMaxNotedOfReply)
+            t_noted->append(number);
         orv::appendMaskedCardNo(out, part);
         if (comma < 0)
             break;
@@ -288,6 +295,7 @@ struct LoggedReply
     int size = -1;
     orv::LoggedLine line;
     QDateTime loggedAt;
+    QStringList noted;   // the card numbers it holds: the screen that shows them still uses them
 };
 QMutex s_loggedMutex;   // s_loggedReplies, s_failures
 QHash<QString, LoggedReply> s_loggedReplies;
@@ -345,12 +353,16 @@ bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &
     QMutexLocker lock(&s_loggedMutex);
     LoggedReply &last = s_loggedReplies[baseUrl];
     if (last.size != reply.size() || last.digest != digest || !last.loggedAt.isValid()) {
-        last = LoggedReply{digest, int(reply.size()), orv::LoggedLine(), QDateTime()};
+        last = LoggedReply{digest, int(reply.size()), orv::LoggedLine(), QDateTime(), QStringList()};
         return false;
     }
     const QString at = last.loggedAt.toString(QStringLiteral("hh:mm:ss.zzz"));
     const orv::LoggedLine whole = last.line;
+    const QStringList noted = last.noted;
     lock.unlock();
+    // Noted again: a screen that reloads what it shows keeps its cards masked all day.
+    for (const QString &number : noted)
+        orv::noteCardNumber(number);
     orv::logRepeat(QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
                        .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()), at),
                    whole);
@@ -358,26 +370,32 @@ bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &
 }
 
 // The reply of a GET was logged whole just now: later repeats name this line.
-void noteLoggedWhole(const QString &baseUrl, const orv::LoggedLine &line)
+void noteLoggedWhole(const QString &baseUrl, const orv::LoggedLine &line, const QStringList &noted)
 {
     QMutexLocker lock(&s_loggedMutex);
     LoggedReply &last = s_loggedReplies[baseUrl];
     last.line = line;
     last.loggedAt = line.stamp.isValid() ? line.stamp : QDateTime::currentDateTime();
+    last.noted = noted;
 }
 
 // The staff numbers a request names (the operator's, one logging in, a technician's): masked in
-// every text from now on.
-void noteStaffNumbers(const QString &jsonText)
+// every text from now on. Those of the logged-in operator are kept all day: the operator code every
+// call carries, and the card or staff number of the last login that succeeded.
+void noteStaffNumbers(const QString &baseUrl, const QString &jsonText, bool failed)
 {
     static const QLatin1String keys[] = {QLatin1String("operCode"), QLatin1String("staffNo"),
-                                         QLatin1String("user")};
+                                         QLatin1String("user"), QLatin1String("cardUid")};
     if (std::none_of(std::begin(keys), std::end(keys),
                      [&](QLatin1String key) { return jsonText.contains(key); }))
         return;
     const QJsonObject request = QJsonDocument::fromJson(jsonText.toUtf8()).object();
     for (const QLatin1String key : keys)
         orv::noteCardNumber(request.value(key).toString());
+    orv::keepCardNumbers(QStringLiteral("operCode"), {request.value(QStringLiteral("operCode")).toString()});
+    if (!failed && baseUrl.endsWith(QLatin1String("/baa00/login")))
+        orv::keepCardNumbers(QStringLiteral("login"), {request.value(QStringLiteral("cardUid")).toString(),
+                                                       request.value(QStringLiteral("user")).toString()});
 }
 
 // The streaks of failures of a path, given this reply's failure (empty: a success): the line to log
@@ -408,28 +426,33 @@ QVector<orv::FailureStreak::End> streakLines(const QString &subject, const QStri
 // in front of each line. A successful GET reply that repeats the last one of its path is one short
 // line; so is a failure that repeats one of the last of its path (`failure`: failureOf()), and the
 // first success after such repeats says how many came; each names the whole line it stands for, which
-// the log writer copies into a file that lacks it (orv::logRepeat). A failure's record goes with its
-// short form (`brief`), which the log writer keeps when the disk has no room for the whole. Secrets
+// the log writer copies into a file that lacks it (orv::logRepeat). A failure's record is a warning
+// (so are its repeats; a success is debug, the end of a streak info) and goes with its short form
+// (`brief`), which the log writer keeps when the disk has no room for the whole. Secrets
 // are masked here, card and staff numbers in the server's message before it is cut; the log handler
 // masks them wherever else they stand (orv::maskCardsInText), and the line is filled in one pass so
 // that a "%1" inside the JSON or the reply stays text.
 void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
                  const QByteArray &reply, const QByteArray &failure, const QString &brief)
 {
-    noteStaffNumbers(jsonText);
+    noteStaffNumbers(baseUrl, jsonText, !failure.isEmpty());
     const QString json = maskSecrets(jsonText);
     const QString logUrl = method == Get ? baseUrl + QStringLiteral("&data=") + json : baseUrl;
     bool instead = false;
     const QVector<orv::FailureStreak::End> streak = streakLines(
         QStringLiteral("(%1) %2").arg(QString::number(elapsedMs), baseUrl), baseUrl, failure, &instead);
+    // A failure again is a warning; the success that ends a streak, info.
     for (const orv::FailureStreak::End &end : streak)
-        orv::logRepeat(end.line, end.whole);
+        orv::logRepeat(end.line, end.whole, instead ? QtWarningMsg : QtInfoMsg);
     if (instead && !streak.isEmpty())
         return;
     if (failure.isEmpty() && method == Get && loggedAsUnchanged(elapsedMs, baseUrl, logUrl, reply))
         return;
     const int zero = reply.indexOf('\0');
+    QStringList noted;
+    t_noted = &noted;
     const QString replyText = replyForLog(zero < 0 ? reply : reply.left(zero));
+    t_noted = nullptr;
     const QString record = QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
                                .arg(QString::number(elapsedMs), logUrl, json, replyText);
     if (!failure.isEmpty()) {
@@ -437,7 +460,7 @@ void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, con
         QMutexLocker lock(&s_loggedMutex);
         s_failures[baseUrl].loggedWhole(line);
     } else if (method == Get) {
-        noteLoggedWhole(baseUrl, orv::logWhole(record));
+        noteLoggedWhole(baseUrl, orv::logWhole(record), noted);
     } else {
         qDebug().noquote() << record;
     }

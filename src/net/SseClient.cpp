@@ -1,11 +1,13 @@
 #include "net/SseClient.h"
 
 #include "common/CardMask.h"
+#include "common/LogHandler.h"
 #include "net/NetServer.h"
 
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -81,6 +83,7 @@ void SseClient::connectToServer(const QUrl &url)
 
     m_reply = m_manager->get(request);
     m_answered = false;
+    m_error.clear();
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &SseClient::onStreamAnswered);
     connect(m_reply, &QNetworkReply::readyRead, this, &SseClient::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &SseClient::onFinished);
@@ -205,7 +208,9 @@ void SseClient::parseEvent(const QByteArray &block)
 
 void SseClient::onError(QNetworkReply::NetworkError code)
 {
-    qDebug() << "SSE connection error:" << code;
+    // Logged when the answer ends, with the wait before the next GET.
+    m_error = QStringLiteral("QNetworkReply::%1")
+                  .arg(QLatin1String(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(code)));
     emit errorOccurred(QStringLiteral("Network error: %1").arg(int(code)));
 }
 
@@ -224,6 +229,8 @@ void SseClient::onStreamAnswered()
     // How long no stream said anything: the time whose events are lost.
     const qint64 gap = m_alive.isValid() ? m_alive.elapsed() : 0;
     m_alive.start();
+    for (const orv::FailureStreak::End &end : m_failures.succeeded(QStringLiteral("SSE stream")))
+        orv::logRepeat(end.line, end.whole, QtInfoMsg);
     if (!std::exchange(m_hadStream, true))
         return;
     const int spacing = m_timing.reloadSpacingMs;
@@ -267,7 +274,20 @@ void SseClient::onFinished()
         m_nextDelay = 0;
     const int delay = nextReconnectDelay();
     m_nextDelay = int(qMin(qint64(delay) * 2, qint64(qMax(m_timing.maxDelayMs, m_timing.firstDelayMs))));
-    qInfo() << "SSE stream ended; opening it again in" << delay << "ms";
+    const QString error = std::exchange(m_error, QString());
+    if (error.isEmpty()) {
+        qInfo() << "SSE stream ended; opening it again in" << delay << "ms";
+    } else {
+        // A server that stays away: the failure whole once, then one short line a try.
+        const QString failure = QStringLiteral("SSE connection error: %1").arg(error);
+        const QString repeat = m_failures.failed(failure.toUtf8(), failure);
+        if (repeat.isEmpty()) {
+            const QString line = QStringLiteral("%1; opening the stream again in %2 ms").arg(failure).arg(delay);
+            m_failures.loggedWhole(orv::logFailure(line, line));
+        } else {
+            orv::logRepeat(QStringLiteral("%1; next try in %2 ms").arg(repeat).arg(delay), m_failures.whole());
+        }
+    }
     m_reconnectTimer->start(delay);
     emit reconnecting();
 }

@@ -168,11 +168,11 @@ void TestLogFlood::stuckServerForAnHourFitsOnePart()
                                              "times since ")
                                   .arg(firstShown ? each - 1 : each)));
         }
-        const QRegularExpression recordRepeat(QStringLiteral("debug \\(12\\) %1 same failure again, \\d+%2$")
+        const QRegularExpression recordRepeat(QStringLiteral("warning \\(12\\) %1 same failure again, \\d+%2$")
                                                   .arg(QRegularExpression::escape(base), since));
         const QRegularExpression notShownRepeat(
             QStringLiteral(
-                "debug background refresh failed again, not shown: same failure again, \\d+%1 \\(%2\\)$")
+                "warning background refresh failed again, not shown: same failure again, \\d+%1 \\(%2\\)$")
                 .arg(since, QRegularExpression::escape(base)));
         int recordRepeats = 0;
         int notShownRepeats = 0;

@@ -82,6 +82,7 @@ private slots:
     void repeatedFailureInEveryFile_data();
     void repeatedFailureInEveryFile();
     void shortDiskKeepsTheFailures();
+    void deletedPartNamesItsOwnSpan();
     void manyThreads();
     void fatalReachesDiskBeforeAbort();
     void removeExpiredLogs();
@@ -90,6 +91,7 @@ private slots:
     void prepareLogInstallsHandler();
     void maskedThroughTheHandler_data();
     void maskedThroughTheHandler();
+    void aDayOfNotedNumbers();
 
 private:
     LoggerThread::Options fastOptions();
@@ -560,17 +562,44 @@ void TestLogger::repeatedFailureInEveryFile()
     // Every file, also one deleted since: each failure whole (or short) once, ahead of its repeats,
     // which name the time of its line.
     const QRegularExpression repeatLine(
-        QStringLiteral(" debug %1 same failure again, \\d+ times since (\\S+)$")
+        QStringLiteral(" warning %1 same failure again, \\d+ times since (\\S+)$")
             .arg(QRegularExpression::escape(subject)));
     const QRegularExpression deletedLine(QStringLiteral(" log writer: deleted for space: (\\S+) \\(lines of "
                                                         "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) to "
-                                                        "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)\\)$"));
+                                                        "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)"
+                                                        "(?:; a copy of a line of [^)]+|; copies of lines of [^)]+)?\\)$"));
     QMap<QString, QByteArray> journal;
     {
         QMutexLocker lock(&disk->journalMutex);
         journal = disk->journal;
     }
     const QRegularExpression stamped(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"));
+    // The stamps of the lines written into each part, not those of copies of a failure's record that
+    // an earlier part held: parts in the order they were written.
+    QMap<int, QString> parts;
+    for (auto file = journal.cbegin(); file != journal.cend(); ++file) {
+        const QStringList pieces = file.key().split(QLatin1Char('.'));
+        parts.insert(pieces.size() == 3 ? pieces.at(1).toInt() : 0, file.key());
+    }
+    QHash<QString, QStringList> ownStamps;
+    QSet<QString> recordsBefore;   // the stamps (with milliseconds) of records in earlier parts
+    for (const QString &name : qAsConst(parts)) {
+        QSet<QString> records;
+        const QList<QByteArray> lines = journal.value(name).split('\n');
+        for (const QByteArray &l : lines) {
+            const QString line = QString::fromLocal8Bit(l);
+            if (std::any_of(messages.cbegin(), messages.cend(), [&](const QString &m) { return line.contains(m); }))
+                records.insert(line.left(23));
+        }
+        QStringList &stamps = ownStamps[name];
+        for (const QByteArray &l : lines) {
+            if (stamped.match(QString::fromLatin1(l.left(19))).hasMatch()
+                && !recordsBefore.contains(QString::fromLatin1(l.left(23))))
+                stamps << QString::fromLatin1(l.left(19));
+        }
+        std::sort(stamps.begin(), stamps.end());
+        recordsBefore.unite(records);
+    }
     int repeats = 0;
     int spans = 0;
     for (auto file = journal.cbegin(); file != journal.cend(); ++file) {
@@ -588,14 +617,11 @@ void TestLogger::repeatedFailureInEveryFile()
                     qPrintable(file.key() + ": " + line));
                 ++repeats;
             }
-            // the deleted part's span: the first and last time of its lines, wherever they stood
+            // the deleted part's span: the first and last time of the lines written into it, wherever
+            // they stood, not the time of a copy of an earlier line
             const QRegularExpressionMatch deleted = deletedLine.match(line);
             if (deleted.hasMatch() && journal.contains(deleted.captured(1))) {
-                QStringList stamps;
-                for (const QByteArray &l : journal.value(deleted.captured(1)).split('\n'))
-                    if (stamped.match(QString::fromLatin1(l.left(19))).hasMatch())
-                        stamps << QString::fromLatin1(l.left(19));
-                std::sort(stamps.begin(), stamps.end());
+                const QStringList stamps = ownStamps.value(deleted.captured(1));
                 QVERIFY2(!stamps.isEmpty() && deleted.captured(2) == stamps.first()
                              && deleted.captured(3) == stamps.last(),
                          qPrintable(line + " against " + stamps.value(0) + " to "
@@ -773,6 +799,48 @@ void TestLogger::shortDiskKeepsTheFailures()
     const QString copy =
         QStringLiteral("debug {\"code\":\"0\",\"data\":\"%1\"}\n").arg(QString(3000, QLatin1Char('s')));
     QVERIFY2(text.contains(copy) && text.endsWith(copy + unchanged + '\n'), qPrintable(text.right(300)));
+}
+
+// A part whose first line is a copy of a whole line logged minutes before it began, deleted for
+// space: the line that names it gives the first and last time of the lines written into it, and the
+// copy's time apart.
+void TestLogger::deletedPartNamesItsOwnSpan()
+{
+    QVERIFY(QDir().mkpath(m_dir));
+    auto disk = std::make_shared<FakeDisk>();
+    disk->dir = m_dir;
+    disk->capacity = 1 << 30;
+    LoggerThread::Options o = fastOptions();
+    o.passIntervalMs = 3600000;   // the test writes with flush()
+    o.sizeCap = 400;
+    o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
+    o.warn = [](const QString &) {};
+    LoggerThread writer(o);
+    const QDateTime t0(QDate(2024, 5, 1), QTime(22, 28, 23));
+    const auto at = [&](int secs, const QString &text) { return stampedLine(QtDebugMsg, text, t0.addSecs(secs)); };
+    const QString whole = at(0, QStringLiteral("rooms ") + QString(60, QLatin1Char('r')));
+    const quint64 id = writer.logWhole(whole);
+    writer.log(at(1, QString(400, QLatin1Char('f'))));   // fills the first part
+    writer.flush();
+    // Ten minutes on, the next part: the copy first, then lines of its own.
+    writer.logRepeat(at(620, QStringLiteral("rooms unchanged, as logged at 22:28:23")), id, whole);
+    writer.log(at(621, QStringLiteral("a line of its own")));
+    writer.flush();
+    const QString second = m_dir + QLatin1Char('/') + LoggerThread::partFileName(m_day->get(), 1);
+    QVERIFY2(readAll(second).startsWith(whole.toLocal8Bit() + '\n'), readAll(second).constData());
+    // The disk fills: the first part goes, then the second; the third names both.
+    disk->capacity = disk->used() + 100;
+    writer.log(at(622, QString(1000, QLatin1Char('x'))));
+    writer.flush();
+    const QStringList names = QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files);
+    QCOMPARE(names, QStringList{LoggerThread::partFileName(m_day->get(), 2)});
+    const QString text = QString::fromLocal8Bit(readAll(m_dir + QLatin1Char('/') + names.first()));
+    const QString deleted = QStringLiteral("deleted for space: %1 (lines of 2024-05-01 22:28:23 to 2024-05-01 "
+                                           "22:28:24), %2 (lines of 2024-05-01 22:38:43 to 2024-05-01 22:38:44; "
+                                           "a copy of a line of 2024-05-01 22:28:23)\n")
+                                .arg(LoggerThread::partFileName(m_day->get(), 0),
+                                     LoggerThread::partFileName(m_day->get(), 1));
+    QVERIFY2(text.contains(deleted), qPrintable(text));
 }
 
 void TestLogger::manyThreads()
@@ -987,6 +1055,29 @@ const QVector<MaskRow> &maskRows()
         {"uid split by colons after 0x", {}, "卡号0x3a:10:00:29", "卡号0x****0029"},
         {"uid split by full-width colons", {}, "读卡 3A：10：00：29 失败", "读卡 ****0029 失败"},
         {"uid, then \"-1\"", {}, "手牌3A100029-1号", "手牌****0029-1号"},
+        // every blank, dash and invisible mark splits a number, up to three in a row, a line break too
+        {"a read uid split by no-break spaces", "3A10002F", "12:30:45 卡3A\u00a010\u00a000\u00a02F已停用",
+         "12:30:45 卡****002F已停用"},
+        {"a read uid split by narrow and zero-width spaces", "5A3C9E72",
+         "员工卡5A3C\u202f9E72、5A3C\u200b9E72、5A3C\u00ad9E72", "员工卡****9E72、****9E72、****9E72"},
+        {"a read uid split by dashes", "3A10002F",
+         "卡3A\u201010\u201100\u20122F、3A\u201310\u201400\u20152F、3A\ufe6310002F，房间302",
+         "卡****002F、****002F、****002F，房间302"},
+        {"a read uid split by two and three blanks", "3A10002F", "卡3A  10\u00a0\u00a0\u00a000 2F ¥1234.50",
+         "卡****002F ¥1234.50"},
+        {"a read uid across a line break", "3A10002F", "卡3A10\r\n002F已停用", "卡****002F已停用"},
+        {"a read number split by a no-break space", "12345678", "卡号1234\u00a05678，card 0050",
+         "卡号****5678，card 0050"},
+        {"a read number padded with zeros", "12345678", "卡号012345678、卡号0012345678、０１２３４５６７８",
+         "卡号****5678、卡号****5678、****５６７８"},
+        {"a read uid after NO-", "3A10002F", "手牌NO-3A10002F，v1.2.3.4", "手牌NO-****002F，v1.2.3.4"},
+        {"a read uid, digits after it", "5A3C9E72", "5A3C9E720002", "****9E720002"},
+        {"uid split by no-break spaces", {}, "卡3A\u00a010\u00a000\u00a029 00:1A:2B:3C:4D:5E",
+         "卡****0029 00:1A:2B:3C:4D:5E"},
+        {"uid split by a zero-width space and dashes", {}, "卡3A\u200b100029、3A\u2010100029、3A\ufe63100029",
+         "卡****0029、****0029、****0029"},
+        {"uid after NO- and ID-", {}, "手牌NO-3A100029，卡ID-3A100029，NO-3a-10-00-29",
+         "手牌NO-****0029，卡ID-****0029，NO-****0029"},
         {"split uids, quoted and cut",
          {},
          splitUids(),
@@ -1026,6 +1117,12 @@ const QVector<MaskRow> &maskRows()
          {},
          "[SerialPort] 卡号: 读卡器Reader 技师",
          "[SerialPort] 卡号: 读卡器Reader 技师"},
+        {"times, a MAC address, dates, amounts, an order, a room, a short card, a version beside read numbers",
+         "12345678",
+         "12:30:45 00:1A:2B:3C:4D:5E 2026-12-16 02:10:00 ¥1234.50 ¥0012345678.50 20261216000123 房间302 card "
+         "0050 v1.2.3.4",
+         "12:30:45 00:1A:2B:3C:4D:5E 2026-12-16 02:10:00 ¥1234.50 ¥0012345678.50 20261216000123 房间302 card "
+         "0050 v1.2.3.4"},
     };
     return rows;
 }
@@ -1073,6 +1170,25 @@ void TestLogger::maskedThroughTheHandler()
     };
     QTRY_VERIFY_WITH_TIMEOUT(find(), 5000);
     QCOMPARE(found, maskRows().at(row).logged);
+}
+
+// A venue's day: 20,000 card numbers noted (one reply lists thousands); the first of them and the
+// logged-in operator's card stay masked. Far past that the least recently noted go first, never the
+// operator's.
+void TestLogger::aDayOfNotedNumbers()
+{
+    orv::forgetCardNumbers();
+    orv::keepCardNumbers(QStringLiteral("login"), {QStringLiteral("5A3C9E72")});
+    for (int i = 0; i < 20000; ++i)
+        orv::noteCardNumber(QString::number(100000 + i));
+    QCOMPARE(orv::maskCardsInText(QStringLiteral("手牌100000、119999已结账，员工卡5A.3C.9E.72已停用")),
+             QStringLiteral("手牌****0000、****9999已结账，员工卡****9E72已停用"));
+    orv::noteCardNumber(QStringLiteral("100001"));   // read again
+    for (int i = 20000; i < 40000; ++i)
+        orv::noteCardNumber(QString::number(100000 + i));
+    QCOMPARE(orv::maskCardsInText(QStringLiteral("手牌100000、100001、120000、139999，员工卡5A3C9E72")),
+             QStringLiteral("手牌100000、****0001、****0000、****9999，员工卡****9E72"));
+    orv::forgetCardNumbers();
 }
 
 int main(int argc, char **argv)

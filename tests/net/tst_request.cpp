@@ -969,7 +969,7 @@ void TestRequest::failureTooLargeForTheDiskKeptShort()
     call(Get, "/t01/full")->deleteLater();
     qInstallMessageHandler(before);
     const QRegularExpression shortForm(
-        QStringLiteral("^%1 \\d\\d:\\d\\d:\\d\\d\\.\\d{3} debug \\(\\d+\\) %2 code 10017, msg: "
+        QStringLiteral("^%1 \\d\\d:\\d\\d:\\d\\d\\.\\d{3} warning \\(\\d+\\) %2 code 10017, msg: "
                        "手牌\\*\\*\\*\\*0029余额不足m+"
                        "\\.\\.\\.\\(a record of \\d+ bytes, written short: no space left\\)$")
             .arg(day, QRegularExpression::escape(m_server.apiUrl() + "/t01/full")));
