@@ -1,6 +1,7 @@
 // Every log line passes the card mask before it is stamped and queued (logerOutput): a flood of the
 // lines a busy desk writes (request records, push events, short notes) through the mask and the
-// stamp, against the stamp alone, with no number noted and with a day's cards and staff noted.
+// stamp, against the stamp alone, with no number noted, with a shift's cards and staff noted (460) and
+// with a large venue's day of them (20,460): within 1.5 times the shift's.
 #include "common/CardMask.h"
 #include "common/LogHandler.h"
 
@@ -91,13 +92,22 @@ void BenchLogMask::lineFlood()
         orv::noteCardNumber(QString::number(80800 + i));
     const double noted = bench::medianMicros(21, maskAndStamp);
     QVERIFY(!orv::maskCardsInText(lines.at(2)).contains(QLatin1String("3A100002")));
+    // A day at a large venue: 20,000 hand cards and staff numbers noted, digits only and with letters.
+    for (int i = 0; i < 10000; ++i) {
+        orv::noteCardNumber(QStringLiteral("5B%1").arg(200000 + i, 6, 10, QLatin1Char('0')));
+        orv::noteCardNumber(QString::number(3000000 + i));
+    }
+    const double day = bench::medianMicros(21, maskAndStamp);
+    QVERIFY(!orv::maskCardsInText(lines.at(2)).contains(QLatin1String("3A100002")));
     orv::forgetCardNumbers();
 
-    std::printf("\n%8s %10s %14s %14s %14s %12s\n", "lines", "chars", "stamp us", "mask none us",
-                "mask 460 us", "us a line");
-    std::printf("%8d %10lld %14.0f %14.0f %14.0f %12.2f\n", int(lines.size()), chars, floor, bare, noted,
-                noted / lines.size());
+    std::printf("\n%8s %10s %14s %14s %14s %16s %12s\n", "lines", "chars", "stamp us", "mask none us",
+                "mask 460 us", "mask 20,460 us", "us a line");
+    std::printf("%8d %10lld %14.0f %14.0f %14.0f %16.0f %12.2f\n", int(lines.size()), chars, floor, bare, noted,
+                day, day / lines.size());
     std::fflush(stdout);
+    // The mask's cost does not grow with the numbers noted.
+    QVERIFY2(day <= 1.5 * noted, qPrintable(QStringLiteral("%1 us against %2 us").arg(day).arg(noted)));
 }
 
 QTEST_GUILESS_MAIN(BenchLogMask)
