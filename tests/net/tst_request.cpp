@@ -114,6 +114,7 @@ private slots:
     void maskSecrets();
     void cardsMaskedWhereverTheyStand_data();
     void cardsMaskedWhereverTheyStand();
+    void operatorAndScreenCardsStayMaskedAllDay();
     void supervisorRoad_data();
     void supervisorRoad();
     void backgroundWorkAsksNoSupervisor();
@@ -534,6 +535,26 @@ void TestRequest::cardsMaskedWhereverTheyStand_data()
                                                  << "[SerialPort] 卡号: 读卡器Reader 技师";
     QTest::newRow("uuid kept") << none << none << "流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427"
                                << "流水 1b4e28ba-2fa1-11d2-883f-0016d3cca427";
+    QTest::newRow("a card sent, split by no-break spaces")
+        << "3A10002F" << none << "卡3A\u00a010\u00a000\u00a02F已停用，12:30:45"
+        << "卡****002F已停用，12:30:45";
+    QTest::newRow("a card sent, split by a zero-width space, two blanks and dashes")
+        << "5A3C9E72" << none << "员工卡5A3C\u200b9E72、5A3C\u00a0\u00a09E72、5A\u20103C\u20159E72，房间302"
+        << "员工卡****9E72、****9E72、****9E72，房间302";
+    QTest::newRow("a card sent, padded with zeros")
+        << "12345678" << none << "卡号012345678、卡号0012345678不存在，订单20261216000123，¥1234.50"
+        << "卡号****5678、卡号****5678不存在，订单20261216000123，¥1234.50";
+    QTest::newRow("a card sent, after NO-") << "3A10002F" << none << "手牌NO-3A10002F未结账，card 0050"
+                                            << "手牌NO-****002F未结账，card 0050";
+    QTest::newRow("a card sent, digits after it") << "5A3C9E72" << none << "5A3C9E720002无效"
+                                                  << "****9E720002无效";
+    QTest::newRow("a uid never sent, after NO- and ID-, split by no-break spaces")
+        << none << none << "手牌NO-3A100029，卡ID-3A100029，NO-3a-10-00-29，3A\u00a010\u00a000\u00a029"
+        << "手牌NO-****0029，卡ID-****0029，NO-****0029，****0029";
+    const QString readable =
+        "12:30:45 00:1A:2B:3C:4D:5E 2026-12-16 02:10:00 ¥1234.50 20261216000123 房间302 card 0050 v1.2.3.4";
+    QTest::newRow("times, a MAC address, dates, amounts, an order, a room, a short card, a version kept")
+        << "12345678" << "80812" << readable << readable;
 }
 
 void TestRequest::cardsMaskedWhereverTheyStand()
@@ -556,6 +577,35 @@ void TestRequest::cardsMaskedWhereverTheyStand()
     QCOMPARE(lines.size(), 1);
     const QString reply = lines.first().section(QStringLiteral("\r\n"), 3);
     QCOMPARE(reply, QStringLiteral(R"({"code":"1","data":null,"msg":"%1"})").arg(logged));
+}
+
+// A day of thousands of cards noted: the card the operator logged in with and the operator's number
+// stay masked, and so do the cards of a screen that reloads what it shows (its reply unchanged).
+void TestRequest::operatorAndScreenCardsStayMaskedAllDay()
+{
+    m_server.routeApi("POST", "/baa00/login",
+                      FakeReply::json(QJsonObject{{"code", "0"}, {"msg", ""}, {"data", QJsonObject()}}));
+    m_server.routeApi("GET", "/t01/board",
+                      FakeReply::json(QJsonObject{{"code", "0"}, {"data", QJsonObject{{"cardNo", "7700123"}}}}));
+    const QString message = "员工卡5A.3C.9E.72已停用，工号80812，手牌7700123";
+    m_server.routeApi("POST", "/t01/mask",
+                      FakeReply::json(QJsonObject{{"code", "1"}, {"msg", message}, {"data", QJsonValue()}}));
+    orvtest::MessageCapture capture;
+    call(Post, "/baa00/login", QJsonObject{{"cardUid", "5A3C9E72"}})->deleteLater();
+    m_config->setOperCode("80812");
+    call(Get, "/t01/board")->deleteLater();
+    const auto noteCards = [](int from) {
+        for (int i = from; i < from + 15000; ++i)
+            orv::noteCardNumber(QString::number(100000 + i));
+    };
+    noteCards(0);
+    call(Get, "/t01/board")->deleteLater();   // the screen reloads
+    noteCards(15000);   // 30,000 since the login and the first load
+    call(Post, "/t01/mask")->deleteLater();
+    const QStringList lines = exchangeLines(capture);
+    QVERIFY(!lines.isEmpty());
+    QVERIFY2(lines.last().endsWith("员工卡****9E72已停用，工号****0812，手牌****0123\"}"),
+             qPrintable(lines.last().section(QStringLiteral("\r\n"), 3)));
 }
 
 void TestRequest::supervisorRoad_data()
