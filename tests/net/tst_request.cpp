@@ -132,6 +132,7 @@ private slots:
     void exceptionRecordsItsCall();
     void unchangedReplyIsOneShortLine();
     void unchangedReplyNamesItsLineInTheFile();
+    void failuresAreWarnings();
     void logHelpersMaskTheUrl();
 
 private:
@@ -1230,6 +1231,42 @@ void TestRequest::unchangedReplyNamesItsLineInTheFile()
                  qPrintable(lines.at(1)));
         QVERIFY2(lines.at(2).endsWith(unchanged), qPrintable(lines.at(2)));
     }
+}
+
+// A reader filtering the log by level finds every failure: a failed call's record and its repeats
+// are warnings, the success that ends them info, a success's record debug.
+void TestRequest::failuresAreWarnings()
+{
+    QTemporaryDir dir;
+    LoggerThread::setLogDirectory(dir.path());
+    const QString path = "/t01/level";
+    const QJsonObject busy{{"code", "500"}, {"msg", "服务器繁忙"}};
+    m_server.enqueue("GET", FakeCloudServer::api(path), FakeReply::json(busy));
+    m_server.enqueue("GET", FakeCloudServer::api(path), FakeReply::json(busy));
+    m_server.routeApi("GET", path, FakeReply::json(QJsonObject{{"code", "0"}, {"data", QJsonObject()}}));
+    LoggerThread::Options fast;
+    fast.passIntervalMs = 5;
+    LoggerThread writer(fast);
+    orv::setLogWriter(&writer);
+    const QtMessageHandler before = qInstallMessageHandler(logerOutput);
+    for (int i = 0; i < 3; ++i)
+        call(Get, path)->deleteLater();
+    qInstallMessageHandler(before);
+    writer.flush();
+    orv::setLogWriter(nullptr);
+    QFile file(dir.filePath(LoggerThread::partFileName(QDate::currentDate(), 0)));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList levels;   // the level and the start of each line of the calls
+    for (const QString &line : QString::fromLocal8Bit(file.readAll()).split('\n')) {
+        const QString text = line.section(' ', 2);
+        if (text.contains(path) || text.contains(R"("code":)"))
+            levels << text.section(' ', 0, 0) + ' '
+                    + text.section(' ', 1).remove(QRegularExpression("^\\(\\d+\\) ?")).left(18);
+    }
+    const QString url = m_server.apiUrl() + path;
+    QCOMPARE(levels, (QStringList{"warning " + url.left(18), "warning {\"code\":\"500\",\"msg",
+                                  "warning " + url.left(18), "info " + url.left(18),
+                                  "debug " + url.left(18), "debug {\"code\":\"0\",\"data\""}));
 }
 
 // The two log helpers nothing calls yet show the URL as the exchange line does: no secret of the
