@@ -324,8 +324,11 @@ void TestSseClient::unreachableServerKeepsRetrying()
     QTRY_VERIFY(reconnects.count() >= 3);
     QVERIFY(connects.count() >= 3);
     QCOMPARE(errors.first().at(0).toString(), QStringLiteral("Network error: 1"));
-    QVERIFY(log.contains(QStringLiteral("SSE connection error: QNetworkReply::ConnectionRefusedError")));
     client.disconnectFromServer();
+    // The failure whole once, then one short line for each try that failed the same way.
+    const QString failure = QStringLiteral("SSE connection error: QNetworkReply::ConnectionRefusedError");
+    QCOMPARE(log.count(failure + QStringLiteral("; opening the stream again in ")), 1);
+    QCOMPARE(log.count(failure + QStringLiteral(" same failure again, ")), reconnects.count() - 1);
 }
 
 void TestSseClient::httpErrorBodyIsStillRead()
