@@ -83,6 +83,7 @@ private slots:
     void repeatedFailureInEveryFile();
     void shortDiskKeepsTheFailures();
     void deletedPartNamesItsOwnSpan();
+    void warningOnAFullDiskWrittenShort();
     void manyThreads();
     void fatalReachesDiskBeforeAbort();
     void removeExpiredLogs();
@@ -841,6 +842,40 @@ void TestLogger::deletedPartNamesItsOwnSpan()
                                 .arg(LoggerThread::partFileName(m_day->get(), 0),
                                      LoggerThread::partFileName(m_day->get(), 1));
     QVERIFY2(text.contains(deleted), qPrintable(text));
+}
+
+// Any warning through the program's handler (an outcome unknown, a connection error) has a short
+// form: on a disk without room for it, its first part, masked and on one line, is written in its place.
+void TestLogger::warningOnAFullDiskWrittenShort()
+{
+    QVERIFY(QDir().mkpath(m_dir));
+    auto disk = std::make_shared<FakeDisk>();
+    disk->dir = m_dir;
+    disk->capacity = 1 << 30;
+    LoggerThread::Options o = fastOptions();
+    o.passIntervalMs = 3600000;   // the test writes with flush()
+    o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
+    o.warn = [](const QString &) {};
+    LoggerThread writer(o);
+    orv::setLogWriter(&writer);
+    const QtMessageHandler testHandler = qInstallMessageHandler(logerOutput);
+    qDebug("the writer opens its file");
+    writer.flush();
+    disk->capacity = disk->used() + 400;
+    qWarning().noquote() << QStringLiteral("/bca01/saveOrder timed out without an answer after it was sent: "
+                                           "outcome unknown, card 3A:10:00:29\r\n")
+            + QString(3000, QLatin1Char('w'));
+    qInstallMessageHandler(testHandler);
+    writer.flush();
+    orv::setLogWriter(nullptr);
+    const QStringList names = QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files);
+    QCOMPARE(names.size(), 1);
+    const QString text = QString::fromLocal8Bit(readAll(m_dir + QLatin1Char('/') + names.first()));
+    const QRegularExpression shortForm(QStringLiteral(
+        "\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} warning /bca01/saveOrder timed out without an "
+        "answer after it was sent: outcome unknown, card \\*\\*\\*\\*0029  w+\\.\\.\\.\\(a record of \\d+ bytes, "
+        "written short: no space left\\)\n$"));
+    QVERIFY2(shortForm.match(text).hasMatch(), qPrintable(text));
 }
 
 void TestLogger::manyThreads()
