@@ -269,6 +269,19 @@ struct FakeDisk
     }
 };
 
+// A fake disk with no limit yet under `dir`, for a writer the test drives with flush() (`o`).
+std::shared_ptr<FakeDisk> flushedOnFakeDisk(const QString &dir, LoggerThread::Options &o)
+{
+    QDir().mkpath(dir);
+    auto disk = std::make_shared<FakeDisk>();
+    disk->dir = dir;
+    disk->capacity = 1 << 30;
+    o.passIntervalMs = 3600000;
+    o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
+    o.warn = [](const QString &) {};
+    return disk;
+}
+
 // A disk that fills up and a folder that cannot be written: the queue stays bounded, the day's
 // oldest part and then older days make room, and with none left the open part gives way to a new
 // one, so the newest line is on disk while the disk stays full. A line larger than the room left is
@@ -666,17 +679,11 @@ void TestLogger::repeatedFailureInEveryFile()
 // that was cut, nor where the reply's copy does not fit.
 void TestLogger::shortDiskKeepsTheFailures()
 {
-    QVERIFY(QDir().mkpath(m_dir));
-    auto disk = std::make_shared<FakeDisk>();
-    disk->dir = m_dir;
-    disk->capacity = 1 << 30;
     auto clock = std::make_shared<std::atomic<qint64>>(0);
     LoggerThread::Options o = fastOptions();
-    o.passIntervalMs = 3600000;   // the test writes with flush()
+    const auto disk = flushedOnFakeDisk(m_dir, o);
     o.spaceRestartMs = 5000;
     o.clock = [clock] { return clock->load(); };
-    o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
-    o.warn = [](const QString &) {};
     LoggerThread writer(o);
     const auto room = [&](qint64 bytes) { disk->capacity = disk->used() + bytes; };
     const QDateTime t0(QDate(2024, 5, 1), QTime(14, 6, 38));
@@ -807,15 +814,9 @@ void TestLogger::shortDiskKeepsTheFailures()
 // copy's time apart.
 void TestLogger::deletedPartNamesItsOwnSpan()
 {
-    QVERIFY(QDir().mkpath(m_dir));
-    auto disk = std::make_shared<FakeDisk>();
-    disk->dir = m_dir;
-    disk->capacity = 1 << 30;
     LoggerThread::Options o = fastOptions();
-    o.passIntervalMs = 3600000;   // the test writes with flush()
+    const auto disk = flushedOnFakeDisk(m_dir, o);
     o.sizeCap = 400;
-    o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
-    o.warn = [](const QString &) {};
     LoggerThread writer(o);
     const QDateTime t0(QDate(2024, 5, 1), QTime(22, 28, 23));
     const auto at = [&](int secs, const QString &text) { return stampedLine(QtDebugMsg, text, t0.addSecs(secs)); };
@@ -848,14 +849,8 @@ void TestLogger::deletedPartNamesItsOwnSpan()
 // form: on a disk without room for it, its first part, masked and on one line, is written in its place.
 void TestLogger::warningOnAFullDiskWrittenShort()
 {
-    QVERIFY(QDir().mkpath(m_dir));
-    auto disk = std::make_shared<FakeDisk>();
-    disk->dir = m_dir;
-    disk->capacity = 1 << 30;
     LoggerThread::Options o = fastOptions();
-    o.passIntervalMs = 3600000;   // the test writes with flush()
-    o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
-    o.warn = [](const QString &) {};
+    const auto disk = flushedOnFakeDisk(m_dir, o);
     LoggerThread writer(o);
     orv::setLogWriter(&writer);
     const QtMessageHandler testHandler = qInstallMessageHandler(logerOutput);
