@@ -103,8 +103,8 @@ void BenchLogMask::lineFlood()
 
     std::printf("\n%8s %10s %14s %14s %14s %16s %12s\n", "lines", "chars", "stamp us", "mask none us",
                 "mask 460 us", "mask 20,460 us", "us a line");
-    std::printf("%8d %10lld %14.0f %14.0f %14.0f %16.0f %12.2f\n", int(lines.size()), chars, floor, bare, noted,
-                day, day / lines.size());
+    std::printf("%8d %10lld %14.0f %14.0f %14.0f %16.0f %12.2f\n", int(lines.size()), chars, floor, bare,
+                noted, day, day / lines.size());
     std::fflush(stdout);
     // The mask's cost does not grow with the numbers noted.
     QVERIFY2(day <= 1.5 * noted, qPrintable(QStringLiteral("%1 us against %2 us").arg(day).arg(noted)));

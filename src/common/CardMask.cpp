@@ -39,12 +39,13 @@ constexpr int kFilterBits = 1 << kFilterBitsLog2;
 // The numbers the program knows, each by its ASCII spelling in upper case.
 struct Known
 {
-    QVector<QString> spellings;   // by slot
-    QVector<quint64> hashes;      // of each spelling
-    QVector<quint64> used;        // when each was last noted (g_tick)
-    std::vector<int> table = std::vector<int>(kTableSize, -1);   // slots by hash
-    quint64 lengths = 0;          // bit n: a spelling of n characters is noted
+    QVector<QString> spellings;         // by slot
+    QVector<quint64> hashes;            // of each spelling
+    QVector<quint64> used;              // when each was last noted (g_tick)
+    quint64 lengths = 0;                // bit n: a spelling of n characters is noted
     QHash<QString, QStringList> kept;   // by owner: never forgotten
+    // Slots by hash, open addressing.
+    std::vector<int> table = std::vector<int>(kTableSize, -1);
 };
 
 QReadWriteLock g_knownLock;

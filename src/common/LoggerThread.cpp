@@ -71,7 +71,8 @@ void stampsOf(const QString &path, qint64 size, QString *first, QString *last)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const QByteArray text = size < 0 ? file.readAll() : file.read(size);   // a part: a little over its cap at most
+    // a part: a little over its cap at most
+    const QByteArray text = size < 0 ? file.readAll() : file.read(size);
     const char *earliest = nullptr;
     const char *latest = nullptr;
     const char *data = text.constData();

@@ -38,9 +38,10 @@
 // - any other line larger than the room left is cut to half of it, never inside the time and level a
 //   line of it begins with, or replaced by a line that gives its length, and the lines behind it go on.
 // The first line written after files were deleted for space names them and the first and last time
-// of the lines written into them, and apart, the time of the copies of earlier lines they held. When a write still fails the writer waits ever longer before trying again (a full
-// disk, a read-only folder) until a pass writes all it has, and says why ("no space left"). What a
-// short write left of a line is cut off again.
+// of the lines written into them, and apart, the time of the copies of earlier lines they held. When
+// a write still fails the writer waits ever longer before trying again (a full disk, a read-only
+// folder) until a pass writes all it has, and says why ("no space left"). What a short write left of
+// a line is cut off again.
 class LoggerThread : public QThread
 {
     Q_OBJECT
@@ -197,7 +198,7 @@ private:
     qint64 m_roomAfterRestart = -1;   // bytes that part found free; -1 once the queue was fitted to it
     qint64 m_unsaidDrops = 0;         // lines dropped that no line has counted yet
     QStringList m_deletedForSpace;    // files deleted for space that no line has named yet
-    QHash<QString, PartSpan> m_spans; // of the files this writer wrote into, by path
+    QHash<QString, PartSpan> m_spans;   // of the files this writer wrote into, by path
     int m_deletedUnnamed = 0;         // beyond those named
 
     mutable QMutex m_linesMutex;   // m_lines, m_queuedBytes, m_dropped

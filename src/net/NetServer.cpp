@@ -394,8 +394,9 @@ void noteStaffNumbers(const QString &baseUrl, const QString &jsonText, bool fail
         orv::noteCardNumber(request.value(key).toString());
     orv::keepCardNumbers(QStringLiteral("operCode"), {request.value(QStringLiteral("operCode")).toString()});
     if (!failed && baseUrl.endsWith(QLatin1String("/baa00/login")))
-        orv::keepCardNumbers(QStringLiteral("login"), {request.value(QStringLiteral("cardUid")).toString(),
-                                                       request.value(QStringLiteral("user")).toString()});
+        orv::keepCardNumbers(QStringLiteral("login"),
+                             {request.value(QStringLiteral("cardUid")).toString(),
+                              request.value(QStringLiteral("user")).toString()});
 }
 
 // The streaks of failures of a path, given this reply's failure (empty: a success): the line to log

@@ -282,10 +282,12 @@ void SseClient::onFinished()
         const QString failure = QStringLiteral("SSE connection error: %1").arg(error);
         const QString repeat = m_failures.failed(failure.toUtf8(), failure);
         if (repeat.isEmpty()) {
-            const QString line = QStringLiteral("%1; opening the stream again in %2 ms").arg(failure).arg(delay);
+            const QString line =
+                QStringLiteral("%1; opening the stream again in %2 ms").arg(failure).arg(delay);
             m_failures.loggedWhole(orv::logFailure(line, line));
         } else {
-            orv::logRepeat(QStringLiteral("%1; next try in %2 ms").arg(repeat).arg(delay), m_failures.whole());
+            orv::logRepeat(QStringLiteral("%1; next try in %2 ms").arg(repeat).arg(delay),
+                           m_failures.whole());
         }
     }
     m_reconnectTimer->start(delay);

@@ -97,8 +97,8 @@ private:
     bool m_hadStream = false;           // a stream was answered before: the next one is a reopening
     bool m_answered = false;            // the current stream has answered
     bool m_connected = false;
-    QString m_error;                    // the network error of the current answer
-    orv::FailureStreak m_failures;      // of the answers that ended in an error, in a row
+    QString m_error;                 // the network error of the current answer
+    orv::FailureStreak m_failures;   // of the answers that ended in an error, in a row
     QString m_appid;
     QByteArray m_buffer;
     int m_offset = 0;          // start of the first block not yet taken

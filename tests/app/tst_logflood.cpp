@@ -168,8 +168,9 @@ void TestLogFlood::stuckServerForAnHourFitsOnePart()
                                              "times since ")
                                   .arg(firstShown ? each - 1 : each)));
         }
-        const QRegularExpression recordRepeat(QStringLiteral("warning \\(12\\) %1 same failure again, \\d+%2$")
-                                                  .arg(QRegularExpression::escape(base), since));
+        const QRegularExpression recordRepeat(
+            QStringLiteral("warning \\(12\\) %1 same failure again, \\d+%2$")
+                .arg(QRegularExpression::escape(base), since));
         const QRegularExpression notShownRepeat(
             QStringLiteral(
                 "warning background refresh failed again, not shown: same failure again, \\d+%1 \\(%2\\)$")

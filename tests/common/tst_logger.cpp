@@ -578,10 +578,11 @@ void TestLogger::repeatedFailureInEveryFile()
     const QRegularExpression repeatLine(
         QStringLiteral(" warning %1 same failure again, \\d+ times since (\\S+)$")
             .arg(QRegularExpression::escape(subject)));
-    const QRegularExpression deletedLine(QStringLiteral(" log writer: deleted for space: (\\S+) \\(lines of "
-                                                        "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) to "
-                                                        "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)"
-                                                        "(?:; a copy of a line of [^)]+|; copies of lines of [^)]+)?\\)$"));
+    const QRegularExpression deletedLine(
+        QStringLiteral(" log writer: deleted for space: (\\S+) \\(lines of "
+                       "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) to "
+                       "(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)"
+                       "(?:; a copy of a line of [^)]+|; copies of lines of [^)]+)?\\)$"));
     QMap<QString, QByteArray> journal;
     {
         QMutexLocker lock(&disk->journalMutex);
@@ -602,7 +603,8 @@ void TestLogger::repeatedFailureInEveryFile()
         const QList<QByteArray> lines = journal.value(name).split('\n');
         for (const QByteArray &l : lines) {
             const QString line = QString::fromLocal8Bit(l);
-            if (std::any_of(messages.cbegin(), messages.cend(), [&](const QString &m) { return line.contains(m); }))
+            if (std::any_of(messages.cbegin(), messages.cend(),
+                            [&](const QString &m) { return line.contains(m); }))
                 records.insert(line.left(23));
         }
         QStringList &stamps = ownStamps[name];
@@ -819,7 +821,9 @@ void TestLogger::deletedPartNamesItsOwnSpan()
     o.sizeCap = 400;
     LoggerThread writer(o);
     const QDateTime t0(QDate(2024, 5, 1), QTime(22, 28, 23));
-    const auto at = [&](int secs, const QString &text) { return stampedLine(QtDebugMsg, text, t0.addSecs(secs)); };
+    const auto at = [&](int secs, const QString &text) {
+        return stampedLine(QtDebugMsg, text, t0.addSecs(secs));
+    };
     const QString whole = at(0, QStringLiteral("rooms ") + QString(60, QLatin1Char('r')));
     const quint64 id = writer.logWhole(whole);
     writer.log(at(1, QString(400, QLatin1Char('f'))));   // fills the first part
@@ -837,11 +841,11 @@ void TestLogger::deletedPartNamesItsOwnSpan()
     const QStringList names = QDir(m_dir).entryList({QStringLiteral("*.log")}, QDir::Files);
     QCOMPARE(names, QStringList{LoggerThread::partFileName(m_day->get(), 2)});
     const QString text = QString::fromLocal8Bit(readAll(m_dir + QLatin1Char('/') + names.first()));
-    const QString deleted = QStringLiteral("deleted for space: %1 (lines of 2024-05-01 22:28:23 to 2024-05-01 "
-                                           "22:28:24), %2 (lines of 2024-05-01 22:38:43 to 2024-05-01 22:38:44; "
-                                           "a copy of a line of 2024-05-01 22:28:23)\n")
-                                .arg(LoggerThread::partFileName(m_day->get(), 0),
-                                     LoggerThread::partFileName(m_day->get(), 1));
+    const QString deleted =
+        QStringLiteral("deleted for space: %1 (lines of 2024-05-01 22:28:23 to 2024-05-01 "
+                       "22:28:24), %2 (lines of 2024-05-01 22:38:43 to 2024-05-01 22:38:44; "
+                       "a copy of a line of 2024-05-01 22:28:23)\n")
+            .arg(LoggerThread::partFileName(m_day->get(), 0), LoggerThread::partFileName(m_day->get(), 1));
     QVERIFY2(text.contains(deleted), qPrintable(text));
 }
 
@@ -868,7 +872,8 @@ void TestLogger::warningOnAFullDiskWrittenShort()
     const QString text = QString::fromLocal8Bit(readAll(m_dir + QLatin1Char('/') + names.first()));
     const QRegularExpression shortForm(QStringLiteral(
         "\n\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} warning /bca01/saveOrder timed out without an "
-        "answer after it was sent: outcome unknown, card \\*\\*\\*\\*0029  w+\\.\\.\\.\\(a record of \\d+ bytes, "
+        "answer after it was sent: outcome unknown, card \\*\\*\\*\\*0029  w+\\.\\.\\.\\(a record of \\d+ "
+        "bytes, "
         "written short: no space left\\)\n$"));
     QVERIFY2(shortForm.match(text).hasMatch(), qPrintable(text));
 }
@@ -1102,11 +1107,17 @@ const QVector<MaskRow> &maskRows()
          "卡号****5678、卡号****5678、****５６７８"},
         {"a read uid after NO-", "3A10002F", "手牌NO-3A10002F，v1.2.3.4", "手牌NO-****002F，v1.2.3.4"},
         {"a read uid, digits after it", "5A3C9E72", "5A3C9E720002", "****9E720002"},
-        {"uid split by no-break spaces", {}, "卡3A\u00a010\u00a000\u00a029 00:1A:2B:3C:4D:5E",
+        {"uid split by no-break spaces",
+         {},
+         "卡3A\u00a010\u00a000\u00a029 00:1A:2B:3C:4D:5E",
          "卡****0029 00:1A:2B:3C:4D:5E"},
-        {"uid split by a zero-width space and dashes", {}, "卡3A\u200b100029、3A\u2010100029、3A\ufe63100029",
+        {"uid split by a zero-width space and dashes",
+         {},
+         "卡3A\u200b100029、3A\u2010100029、3A\ufe63100029",
          "卡****0029、****0029、****0029"},
-        {"uid after NO- and ID-", {}, "手牌NO-3A100029，卡ID-3A100029，NO-3a-10-00-29",
+        {"uid after NO- and ID-",
+         {},
+         "手牌NO-3A100029，卡ID-3A100029，NO-3a-10-00-29",
          "手牌NO-****0029，卡ID-****0029，NO-****0029"},
         {"split uids, quoted and cut",
          {},
@@ -1147,7 +1158,8 @@ const QVector<MaskRow> &maskRows()
          {},
          "[SerialPort] 卡号: 读卡器Reader 技师",
          "[SerialPort] 卡号: 读卡器Reader 技师"},
-        {"times, a MAC address, dates, amounts, an order, a room, a short card, a version beside read numbers",
+        {"times, a MAC address, dates, amounts, an order, a room, a short card, a version beside read "
+         "numbers",
          "12345678",
          "12:30:45 00:1A:2B:3C:4D:5E 2026-12-16 02:10:00 ¥1234.50 ¥0012345678.50 20261216000123 房间302 card "
          "0050 v1.2.3.4",

@@ -555,7 +555,8 @@ void TestRequest::cardsMaskedWhereverTheyStand_data()
     const QString readable =
         "12:30:45 00:1A:2B:3C:4D:5E 2026-12-16 02:10:00 ¥1234.50 20261216000123 房间302 card 0050 v1.2.3.4";
     QTest::newRow("times, a MAC address, dates, amounts, an order, a room, a short card, a version kept")
-        << "12345678" << "80812" << readable << readable;
+        << "12345678"
+        << "80812" << readable << readable;
 }
 
 void TestRequest::cardsMaskedWhereverTheyStand()
@@ -586,8 +587,9 @@ void TestRequest::operatorAndScreenCardsStayMaskedAllDay()
 {
     m_server.routeApi("POST", "/baa00/login",
                       FakeReply::json(QJsonObject{{"code", "0"}, {"msg", ""}, {"data", QJsonObject()}}));
-    m_server.routeApi("GET", "/t01/board",
-                      FakeReply::json(QJsonObject{{"code", "0"}, {"data", QJsonObject{{"cardNo", "7700123"}}}}));
+    m_server.routeApi(
+        "GET", "/t01/board",
+        FakeReply::json(QJsonObject{{"code", "0"}, {"data", QJsonObject{{"cardNo", "7700123"}}}}));
     const QString message = "员工卡5A.3C.9E.72已停用，工号80812，手牌7700123";
     m_server.routeApi("POST", "/t01/mask",
                       FakeReply::json(QJsonObject{{"code", "1"}, {"msg", message}, {"data", QJsonValue()}}));
@@ -601,7 +603,7 @@ void TestRequest::operatorAndScreenCardsStayMaskedAllDay()
     };
     noteCards(0);
     call(Get, "/t01/board")->deleteLater();   // the screen reloads
-    noteCards(15000);   // 30,000 since the login and the first load
+    noteCards(15000);                         // 30,000 since the login and the first load
     call(Post, "/t01/mask")->deleteLater();
     const QStringList lines = exchangeLines(capture);
     QVERIFY(!lines.isEmpty());
@@ -1264,9 +1266,10 @@ void TestRequest::failuresAreWarnings()
                     + text.section(' ', 1).remove(QRegularExpression("^\\(\\d+\\) ?")).left(18);
     }
     const QString url = m_server.apiUrl() + path;
-    QCOMPARE(levels, (QStringList{"warning " + url.left(18), "warning {\"code\":\"500\",\"msg",
-                                  "warning " + url.left(18), "info " + url.left(18),
-                                  "debug " + url.left(18), "debug {\"code\":\"0\",\"data\""}));
+    QCOMPARE(
+        levels,
+        (QStringList{"warning " + url.left(18), "warning {\"code\":\"500\",\"msg", "warning " + url.left(18),
+                     "info " + url.left(18), "debug " + url.left(18), "debug {\"code\":\"0\",\"data\""}));
 }
 
 // The two log helpers nothing calls yet show the URL as the exchange line does: no secret of the
