@@ -66,6 +66,7 @@ private slots:
     void connectWhileOpenLeavesOneStream();
     void disconnectStopsReconnecting();
     void unreachableServerKeepsRetrying();
+    void failedTriesAreOneStreak();
     void httpErrorBodyIsStillRead();
     void oversizedBlockIsDroppedAndStreamReopened();
     void megabyteOfEmptyBlocksIsQuick();
@@ -329,6 +330,26 @@ void TestSseClient::unreachableServerKeepsRetrying()
     const QString failure = QStringLiteral("SSE connection error: QNetworkReply::ConnectionRefusedError");
     QCOMPARE(log.count(failure + QStringLiteral("; opening the stream again in ")), 1);
     QCOMPARE(log.count(failure + QStringLiteral(" same failure again, ")), reconnects.count() - 1);
+}
+
+// A server that refuses the stream a few times in a row: its failure is one warning whole, each try
+// after it one short line, and the stream that opens at last ends the streak in one line.
+void TestSseClient::failedTriesAreOneStreak()
+{
+    FakeCloudServer srv;
+    QVERIFY(srv.start());
+    for (int i = 0; i < 3; ++i)
+        srv.enqueue("GET", QStringLiteral("/sse/APP1"), orvtest::FakeReply::text("busy", 503, "text/html"));
+    SseClient client;
+    client.setAppid(kAppid);
+    client.setReconnectInterval(20);
+    orvtest::MessageCapture log;
+    client.connectToServer(QUrl(srv.sseUrl() + QStringLiteral("/APP1")));
+    QTRY_VERIFY(log.contains(QStringLiteral("SSE stream succeeded again after the same failure 3 times since ")));
+    client.disconnectFromServer();
+    const QString failure = QStringLiteral("SSE connection error: QNetworkReply::ServiceUnavailableError");
+    QCOMPARE(log.count(failure + QStringLiteral("; opening the stream again in ")), 1);
+    QCOMPARE(log.count(failure + QStringLiteral(" same failure again, ")), 2);
 }
 
 void TestSseClient::httpErrorBodyIsStillRead()
