@@ -345,7 +345,8 @@ void TestSseClient::failedTriesAreOneStreak()
     client.setReconnectInterval(20);
     orvtest::MessageCapture log;
     client.connectToServer(QUrl(srv.sseUrl() + QStringLiteral("/APP1")));
-    QTRY_VERIFY(log.contains(QStringLiteral("SSE stream succeeded again after the same failure 3 times since ")));
+    QTRY_VERIFY(
+        log.contains(QStringLiteral("SSE stream succeeded again after the same failure 3 times since ")));
     client.disconnectFromServer();
     const QString failure = QStringLiteral("SSE connection error: QNetworkReply::ServiceUnavailableError");
     QCOMPARE(log.count(failure + QStringLiteral("; opening the stream again in ")), 1);
