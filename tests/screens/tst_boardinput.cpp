@@ -3,12 +3,12 @@
 // through the program's window, and a further push arrives. Every digit reaches the keypad once,
 // in order, nothing else opens, and the held reload is applied once the venue lets it go.
 #include "ItemWalk.h"
+#include "RoomRows.h"
 #include "ScreenFixture.h"
 
 #include "app/PushRefresh.h"
 #include "modules/module1/Module1Vm.h"
 
-#include <QAbstractItemModel>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
@@ -25,16 +25,6 @@ namespace {
 
 const QString kRoomList = QStringLiteral("/bba01/getRoomList");
 const QString kRoom = QStringLiteral("106");
-
-QString roleText(const QAbstractItemModel *model, const QString &roomNo, const QByteArray &role)
-{
-    const QHash<int, QByteArray> roles = model->roleNames();
-    for (int i = 0; i < model->rowCount(); ++i) {
-        if (model->data(model->index(i, 0), roles.key("roomNo")).toString() == roomNo)
-            return model->data(model->index(i, 0), roles.key(role)).toString();
-    }
-    return QString();
-}
 
 QQuickItem *shownNamed(QQuickItem *root, const QString &name)
 {
@@ -180,10 +170,10 @@ void TestBoardInput::digitsWhileReloadHeld()
     QVERIFY2(board, qPrintable(m_fx.error()));
     QPointer<Module1Vm> vm = qobject_cast<Module1Vm *>(board->property("vm").value<QObject *>());
     QVERIFY(vm);
-    QVERIFY2(waitFor("the board's rooms", [&] { return !roleText(vm->pRoomModel(), kRoom, "roomNo").isEmpty(); }),
+    QVERIFY2(waitFor("the board's rooms", [&] { return !orvtest::roomText(vm->pRoomModel(), kRoom, "roomNo").isEmpty(); }),
              lastWait());
     QTest::qWait(300);   // the first load's pushes have been taken
-    const QString before = roleText(vm->pRoomModel(), kRoom, "remark");
+    const QString before = orvtest::roomText(vm->pRoomModel(), kRoom, "remark");
     const QString tag = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), -1);
     const QString first = QStringLiteral("按住之前") + tag + (keypadFirst ? QStringLiteral("K") : QStringLiteral("R"));
     const QString last = QStringLiteral("按住期间") + tag + (keypadFirst ? QStringLiteral("K") : QStringLiteral("R"));
@@ -225,7 +215,7 @@ void TestBoardInput::digitsWhileReloadHeld()
               [&] {
                   if (QQuickItem *entry = keypad() ? shownNamed(keypad(), QStringLiteral("entryField")) : nullptr)
                       typed = entry->property("text").toString();
-                  shownWhileHeld = vm ? roleText(vm->pRoomModel(), kRoom, "remark") : QString();
+                  shownWhileHeld = vm ? orvtest::roomText(vm->pRoomModel(), kRoom, "remark") : QString();
                   m_fx.venue.release(kRoomList);
               },
               reloadHeld, 100);
@@ -236,14 +226,14 @@ void TestBoardInput::digitsWhileReloadHeld()
                         keypadOpenAtApply = keypad() != nullptr;
                         tapKey(QStringLiteral("cancelButton"));
                     },
-                    [&] { return vm && roleText(vm->pRoomModel(), kRoom, "remark") == last; });
+                    [&] { return vm && orvtest::roomText(vm->pRoomModel(), kRoom, "remark") == last; });
     } else {
         // the keypad opened inside the reload's wait: it is applied once the keypad has ended
         script.then("the keypad cancelled", [&] { tapKey(QStringLiteral("cancelButton")); }, {}, 200);
     }
     script.then("the board up to date", [] {}, [&] {
         return !keypad() && vm && !vm->pushRefresh()->isReloading()
-            && roleText(vm->pRoomModel(), kRoom, "remark") == last;
+            && orvtest::roomText(vm->pRoomModel(), kRoom, "remark") == last;
     });
     script.start();
     QVERIFY2(waitFor("the script", [&] { return script.done(); }, 30000),
