@@ -5,6 +5,7 @@
 #include "common/MyMessage.h"
 #include "net/BackgroundCalls.h"
 #include "net/NetServer.h"
+#include "net/OvertakeMark.h"
 
 #include <QMutexLocker>
 #include <QDebug>
@@ -44,7 +45,8 @@ PushRefresh::PushRefresh(QObject *vm, TopicTest isMine, BusyTest isBusy, Reload 
 bool PushRefresh::passError(const QString &msg)
 {
     PushRefresh *reload = s_current.data();
-    if (!reload)
+    // An operator's action inside the tick's wait (input goes on there) shows its own errors.
+    if (!reload || (reload->m_background && !BackgroundCalls::active()))
         return true;
     reload->m_failed = true;
     if (reload->m_background && reload->m_failureShown) {
@@ -133,16 +135,24 @@ void PushRefresh::runReload(bool background)
     m_failed = false;
     m_timer.stop();
     const QPointer<PushRefresh> outer = std::exchange(s_current, QPointer<PushRefresh>(this));
+    bool overtaken = false;
     {
-        // The tick's reload is the program's own work: a server asking for a supervisor fails it.
+        // The tick's reload is the program's own work: a server asking for a supervisor fails it,
+        // and the operator's taps and keys go on while it waits.
         std::optional<BackgroundCalls> ownWork;
         if (background)
-            ownWork.emplace();
+            ownWork.emplace(BackgroundCalls::LetInputThrough);
+        const OvertakeMark mark;
         m_reload();   // the lock is not held across it
+        overtaken = mark.overtaken();
     }
     s_current = outer;
     if (!alive)
         return;
+    // The operator called the server inside its wait: what it brought may be older than that
+    // (the screen dropped it), the next tick loads again.
+    if (overtaken)
+        markPending();
     if (!m_failed && std::exchange(m_failureShown, false)) {
         for (auto streak = m_notShown.begin(); streak != m_notShown.end(); ++streak) {
             const QString of = streak.key().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(streak.key());

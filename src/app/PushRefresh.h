@@ -27,7 +27,12 @@
 // load through reloadNow() and the operator's own actions show every message.
 //
 // The tick's reload runs as background work (orv::BackgroundCalls): a server that answers "1021"
-// fails it like any other refresh; it opens no supervisor keypad nobody asked for.
+// fails it like any other refresh; it opens no supervisor keypad nobody asked for; its waits let
+// the operator's input through, so a tap or key made while it waits reaches the screen once, in
+// order. What the operator does there runs inside the reload's wait: their own calls block input
+// as always, their errors are shown as always, and a screen may drop what its reload brought when
+// the operator called the server meanwhile (orv::OvertakeMark): such a reload counts as a push,
+// the next tick loads again.
 
 #include "common/LogHandler.h"
 

@@ -4,8 +4,9 @@
 
 // The local loop a server request waits in. While it runs on the GUI thread it swallows the
 // operator's input for the whole application, so nothing can be pressed twice while a request
-// is on its way. A dialog loop opened inside the wait (by a timer or a push event) gets the
-// input until it ends (see ModalLevels.h). exec() and deleteLater() hide the base members on
+// is on its way; with isThread (a call the operator did not start) it lets it through. A dialog
+// loop opened inside the wait (by a timer or a push event) gets the input until it ends (see
+// ModalLevels.h). exec() and deleteLater() hide the base members on
 // purpose: callers hold an EventLoopFilter* and the filter must come off the application
 // object before deletion.
 class EventLoopFilter : public QEventLoop

@@ -52,7 +52,7 @@ bool swallowsInput()
             return false;   // a dialog is on top of every wait below it
         if (!level.wait->isThread())
             return true;
-        // A keep-alive wait is transparent: what is below decides.
+        // A background wait is transparent: what is below decides.
     }
     return false;
 }

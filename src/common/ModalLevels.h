@@ -6,8 +6,10 @@ class EventLoopFilter;
 // (EventLoopFilter, from exec() until deleteLater()) and dialog loops (QmlEventLoop::execLoop).
 // The operator's input is swallowed only while the innermost of them is a request wait that
 // swallows: a dialog opened by a timer or push event inside a wait must still get its touches,
-// or the wait around it could never end. Keep-alive waits neither swallow nor let through what
-// a wait around them swallows. GUI thread only.
+// or the wait around it could never end. Background waits (isThread: the keep-alive, the calls
+// of orv::BackgroundCalls) neither swallow nor let through what a wait around them swallows: on
+// their own, or above a dialog, every tap and key goes through; inside an operator's wait it stays
+// swallowed. GUI thread only.
 namespace ModalLevels {
 
 void enterWait(const EventLoopFilter *wait);

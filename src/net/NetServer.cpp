@@ -8,6 +8,7 @@
 #include "net/BackgroundCalls.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
+#include "net/OvertakeMark.h"
 #include "net/ReadMade.h"
 
 #include <QCryptographicHash>
@@ -698,6 +699,9 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
     QString firstAsked;   // the server's words when it first asked for a supervisor
     const bool background = orv::BackgroundCalls::active();
     const orv::BackgroundCalls::Wait waiting;   // calls made inside this one's waits are not it
+    // One that blocks input is the operator's: background work waiting around it is overtaken.
+    if (!background && !isThread)
+        orv::OvertakeMark::operatorCallStarted();
 
     for (;;) {
         // Nonce and time stamp.
@@ -764,7 +768,8 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         if (!sign.isEmpty())
             body += QStringLiteral("&sign=") + sign;
 
-        // The attempt: a worker thread of its own, the caller waits in an input-blocking loop.
+        // The attempt: a worker thread of its own, the caller waits in a local loop that blocks
+        // input unless the call is background work or the keep-alive.
         std::unique_ptr<libcurl> worker(new libcurl);
         const auto connection = QObject::connect(worker.get(), &QThread::finished, wait, &QEventLoop::quit);
         worker->setRetryUrls(retries);

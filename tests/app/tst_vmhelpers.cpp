@@ -8,11 +8,13 @@
 #include "app/PushRefresh.h"
 #include "net/ApiCall.h"
 #include "net/GlobalConfig.h"
+#include "net/OvertakeMark.h"
 #include "net/ServerSettings.h"
 #include "serializer/OrvProperty.h"
 
 #include "FakeCloudServer.h"
 #include "ServiceTestKit.h"
+#include "ToastSpy.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -64,6 +66,7 @@ private slots:
     void pushRefresh();
     void pushRefreshTicks();
     void pushRefreshNoTickInsideReload();
+    void pushRefreshOperatorInsideTheWait();
 
 private:
     QTemporaryDir m_dir;
@@ -320,6 +323,46 @@ void TestVmHelpers::pushRefreshNoTickInsideReload()
     self = &stopping;
     QVERIFY(stopping.reloadNow());
     QVERIFY(!stopping.isActive());
+}
+
+// The tick's reload lets the operator's touches through while it waits: what the operator does
+// there shows its own errors (not taken for the reload's repeated failure), and an operator's call
+// made there sets the flag again, since what the reload brought may be older than that call.
+void TestVmHelpers::pushRefreshOperatorInsideTheWait()
+{
+    MainClass source;
+    Vm vm;
+    m_server.route("GET", FakeCloudServer::api(kPath),
+                   FakeReply::json(R"({"code":"8","msg":"刷新失败"})").delayed(150));
+    m_server.route("POST", FakeCloudServer::api("/bea01/save"), FakeReply::json(R"({"code":"9","msg":"保存失败"})"));
+    bool operatorActs = false;
+    bool overtaken = false;
+    orv::PushRefresh push(
+        &vm, [](const QString &) { return true; }, [] { return false; },
+        [&] {
+            if (operatorActs) {
+                QTimer::singleShot(30, &vm, [&] {
+                    orv::ask(&vm, [] { return orv::call<ApiRes>(Post, QStringLiteral("/bea01/save")); });
+                });
+            }
+            const orv::OvertakeMark mark;
+            orv::ask(&vm, getOnce);
+            overtaken = mark.overtaken();
+        },
+        3600000, &source);
+    orvtest::ToastSpy toasts;
+    push.markPending();
+    push.tick();   // the first failure is shown
+    QCOMPARE(toasts.texts(), QStringList({"刷新失败"}));
+    QVERIFY(!overtaken);
+    QVERIFY(!push.isPending());
+
+    operatorActs = true;
+    push.markPending();
+    push.tick();   // the reload's repeat is not shown, the operator's failure is
+    QCOMPARE(toasts.texts(), QStringList({"刷新失败", "保存失败"}));
+    QVERIFY(overtaken);
+    QVERIFY(push.isPending());   // loaded again at the next tick
 }
 
 QTEST_MAIN(TestVmHelpers)

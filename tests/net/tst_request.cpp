@@ -10,6 +10,7 @@
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 #include "net/NetServer.h"
+#include "net/OvertakeMark.h"
 #include "serializer/OrvProperty.h"
 
 #include "FakeCloudServer.h"
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QException>
 #include <QJsonDocument>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -118,6 +120,7 @@ private slots:
     void supervisorRoad_data();
     void supervisorRoad();
     void backgroundWorkAsksNoSupervisor();
+    void backgroundWaitsLetInputThrough();
     void transportFailures();
     void unknownOutcome_data();
     void unknownOutcome();
@@ -727,6 +730,68 @@ void TestRequest::backgroundWorkAsksNoSupervisor()
     orv::ResultPtr<ApiRes> own(call(Get, "/t01/list"));
     QCOMPARE(own->code(), orv::ResultCode::NeedAuth);
     QCOMPARE(asked, 2);
+}
+
+// A call the operator did not start lets the operator's input through while it waits; the
+// operator's own call started inside that wait swallows it as always, and the background call then
+// knows it was overtaken (what it brought may be older than what the operator's call did).
+void TestRequest::backgroundWaitsLetInputThrough()
+{
+    m_server.route("GET", FakeCloudServer::api("/t01/list"),
+                   FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(250));
+    m_server.route("POST", FakeCloudServer::api("/t01/save"),
+                   FakeReply::json(R"({"code":"0","msg":"done"})").delayed(150));
+    QObject receiver;
+    int presses = 0;
+    class Counter : public QObject
+    {
+    public:
+        explicit Counter(int &presses) : m_presses(presses) {}
+        bool event(QEvent *e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress)
+                ++m_presses;
+            return QObject::event(e);
+        }
+        int &m_presses;
+    } counter(presses);
+    const auto press = [&counter] {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&counter, &e);
+    };
+
+    QString saved;
+    bool overtaken = false;
+    {
+        orv::BackgroundCalls background(orv::BackgroundCalls::LetInputThrough);
+        QTimer::singleShot(30, &receiver, [&] {
+            press();   // the background wait: through
+            orv::ResultPtr<ApiRes> res(call(Post, "/t01/save"));
+            saved = res->code();
+        });
+        QTimer::singleShot(90, &receiver, press);   // inside the operator's wait: swallowed
+        const orv::OvertakeMark mark;
+        orv::ResultPtr<ApiRes> res(call(Get, "/t01/list"));
+        overtaken = mark.overtaken();
+        QCOMPARE(res->code(), QString("0"));
+    }
+    QCOMPARE(saved, QString("0"));
+    QCOMPARE(presses, 1);
+    QVERIFY(overtaken);
+
+    // Nothing of the operator's inside it: not overtaken; outside a scope never.
+    {
+        orv::BackgroundCalls background(orv::BackgroundCalls::LetInputThrough);
+        QTimer::singleShot(30, &receiver, press);
+        const orv::OvertakeMark mark;
+        orv::ResultPtr<ApiRes> res(call(Get, "/t01/list"));
+        QVERIFY(!mark.overtaken());
+    }
+    QCOMPARE(presses, 2);
+    const orv::OvertakeMark own;
+    QTimer::singleShot(30, &receiver, [&] { orv::ResultPtr<ApiRes> res(call(Post, "/t01/save")); });
+    orv::ResultPtr<ApiRes> res(call(Get, "/t01/list"));
+    QVERIFY(!own.overtaken());
 }
 
 void TestRequest::transportFailures()

@@ -4,6 +4,7 @@
 // in tst_unknownoutcomes and tst_pendingdesks.
 #include "LocalVenue.h"
 #include "MessageCapture.h"
+#include "RoomRows.h"
 #include "ToastSpy.h"
 #include "VenueTerminal.h"
 #include "Waits.h"
@@ -34,16 +35,6 @@ constexpr int kTimeLimitMs = 2000;
 // A keep-alive well within the terminal's silence limit (shortened with it).
 const QStringList kVenueArgs{QStringLiteral("--keepalive-ms"), QStringLiteral("300")};
 constexpr int kSilenceLimitMs = 1500;
-
-QString roleText(const QAbstractItemModel *model, const QString &roomNo, const QByteArray &role)
-{
-    const QHash<int, QByteArray> roles = model->roleNames();
-    for (int i = 0; i < model->rowCount(); ++i) {
-        if (model->data(model->index(i, 0), roles.key("roomNo")).toString() == roomNo)
-            return model->data(model->index(i, 0), roles.key(role)).toString();
-    }
-    return QString();
-}
 
 }   // namespace
 
@@ -117,7 +108,7 @@ bool TestNetFaults::openBoard()
     if (!waitFor("the venue's push stream", [&] { return m_venue->state().value(QStringLiteral("openStreams")).toInt() == 1; }))
         return false;
     m_board = std::make_unique<Module1Vm>();
-    if (!waitFor("the board's rooms", [&] { return !roleText(m_board->pRoomModel(), "324", "roomNo").isEmpty(); }))
+    if (!waitFor("the board's rooms", [&] { return !orvtest::roomText(m_board->pRoomModel(), "324", "roomNo").isEmpty(); }))
         return false;
     QTest::qWait(600);   // the first load's pushes have been taken
     return true;
@@ -161,7 +152,7 @@ void TestNetFaults::silentStreamIsReopenedAndCaughtUp()
         {{"what", "room"}, {"id", "106"}, {"fields", QJsonObject{{"remark", QStringLiteral("断流期间")}}}});
     QVERIFY2(!set.contains(QStringLiteral("error")), QJsonDocument(set).toJson().constData());
     QVERIFY2(waitFor("room 106's remark on the board",
-                     [&] { return roleText(m_board->pRoomModel(), "106", "remark") == QStringLiteral("断流期间"); }, 15000),
+                     [&] { return orvtest::roomText(m_board->pRoomModel(), "106", "remark") == QStringLiteral("断流期间"); }, 15000),
              lastWait());
     QCOMPARE(roomListRequests(), before + 1);
     QTest::qWait(2500);
@@ -329,7 +320,7 @@ void TestNetFaults::closingStreamReloadsBounded()
     QVERIFY2(
         waitFor(
             "room 106's remark on the board",
-            [&] { return roleText(m_board->pRoomModel(), "106", "remark") == QStringLiteral("静默期间"); },
+            [&] { return orvtest::roomText(m_board->pRoomModel(), "106", "remark") == QStringLiteral("静默期间"); },
             3000),
         lastWait());
 }

@@ -10,6 +10,7 @@
 #include "dto/rooms/RoomSummaryRecords.h"
 #include "modules/module1/RoomPageVm.h"
 #include "net/GlobalConfig.h"
+#include "net/OvertakeMark.h"
 #include "services/Baa01Service.h"
 #include "services/Bba01Service.h"
 
@@ -30,6 +31,19 @@ QJsonArray textArray(const QStringList &texts)
     for (const QString &t : texts)
         out.append(t);
     return out;
+}
+
+// A load of the board: null when it failed (said so), when the board went, or when the tick's
+// reload was overtaken by the operator's own call inside its wait (a filter changed, a room
+// acted on): what it brought may be older than that, the next tick loads again.
+template<class F>
+auto loadFresh(QObject *vm, F &&call)
+{
+    const orv::OvertakeMark mark;
+    auto res = orv::ask(vm, std::forward<F>(call), orv::AskOptions().requireData());
+    if (res && mark.overtaken())
+        res.reset();
+    return res;
 }
 
 } // namespace
@@ -138,15 +152,11 @@ void Module1Vm::updateRoomList()
     QJsonObject filter = roomFilter();
     if (isGroupMode()) {
         filter.insert(QStringLiteral("sortType"), 1);
-        auto res = orv::ask(
-            this, [&] { return Bba01Service::getInstance()->getRoomSortList(filter); },
-            orv::AskOptions().requireData());
+        auto res = loadFresh(this, [&] { return Bba01Service::getInstance()->getRoomSortList(filter); });
         if (res)
             pRoomSortModel()->update(res->data());
     } else {
-        auto res = orv::ask(
-            this, [&] { return Bba01Service::getInstance()->getRoomList(filter); },
-            orv::AskOptions().requireData());
+        auto res = loadFresh(this, [&] { return Bba01Service::getInstance()->getRoomList(filter); });
         if (res)
             pRoomModel()->update(res->data());
     }
@@ -154,26 +164,21 @@ void Module1Vm::updateRoomList()
 
 void Module1Vm::getRoomFloors()
 {
-    auto res = orv::ask(
-        this, [] { return Bba01Service::getInstance()->getFloorSum(QJsonObject()); },
-        orv::AskOptions().requireData());
+    auto res = loadFresh(this, [] { return Bba01Service::getInstance()->getFloorSum(QJsonObject()); });
     if (res)
         pRoomFloorModel()->update(res->data());
 }
 
 void Module1Vm::getRoomTypes()
 {
-    auto res = orv::ask(
-        this, [] { return Bba01Service::getInstance()->getRoomTypeSum(QJsonObject()); },
-        orv::AskOptions().requireData());
+    auto res = loadFresh(this, [] { return Bba01Service::getInstance()->getRoomTypeSum(QJsonObject()); });
     if (res)
         pRoomTypeModel()->upate(res->data());
 }
 
 void Module1Vm::getOverTime()
 {
-    auto res = orv::ask(
-        this, [] { return Bba01Service::getInstance()->getOverTime(); }, orv::AskOptions().requireData());
+    auto res = loadFresh(this, [] { return Bba01Service::getInstance()->getOverTime(); });
     if (res)
         pRoomOverTimeModel()->upate(res->data());
 }
