@@ -43,6 +43,8 @@ private slots:
     void baselineReadsNoRoom_data();
     void baselineReadsNoRoom();
     void addTimeElsewhereThenOwnLate();
+    void pageFollowsTheCheck_data();
+    void pageFollowsTheCheck();
     void questionOpenPastTheOwnLateAdd_data();
     void questionOpenPastTheOwnLateAdd();
     void ownAddAfterTheLastProbe();
@@ -344,7 +346,8 @@ void TestOutcomeVerdicts::probeReadsNoRoom()
                             spoil.start();
                             m_fx->tap(m_fx->shown(shown, QStringLiteral("confirmButton")));
                             QVERIFY2(
-                                m_fx->waitForToast(heading + QStringLiteral("：") + orv::pending::kUnread),
+                                m_fx->waitForToast(heading + QStringLiteral("：")
+                                                   + orv::pending::unreadAnswered(QStringLiteral("房间") + room)),
                                 qPrintable(m_fx->toasts().join('|')));
                         }),
              lastWait());
@@ -468,6 +471,68 @@ void TestOutcomeVerdicts::addTimeElsewhereThenOwnLate()
                           }),
              lastWait());
     QVERIFY(ran);
+    QCOMPARE(detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong(), elsewhere + 1);
+    QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
+}
+
+void TestOutcomeVerdicts::pageFollowsTheCheck_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<bool>("restart");   // the program restarts between the send and the page again
+    QTest::newRow("page opened again") << "301" << false;
+    QTest::newRow("after a restart") << "302" << true;
+}
+
+// 加时 without an answer; the page is left and opened again (or the program restarts first, and the
+// check comes back without the page that sent). Another operation then sets the room's hours: the
+// page open now shows the hours the check read, not those from before, with the note that says so.
+// The terminal's own add, landing then, is said done against those hours; applied once.
+void TestOutcomeVerdicts::pageFollowsTheCheck()
+{
+    QFETCH(QString, room);
+    QFETCH(bool, restart);
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    const int appliedBefore = m_fx->applied(call);
+    const qint64 elsewhere = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong() + 5;
+    // a check past its schedule reads on, soon
+    orv::PendingOutcome::setSlowPace(500);
+    QVERIFY2(atRoomPage(room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                        [&](QQuickItem *page) {
+                            m_fx->applyLate(call);
+                            m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+                            QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kChecking),
+                                     lastWait());
+                        }),
+             lastWait());
+    if (restart)
+        QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+    m_fx->clearToasts();
+    const QString changed = QStringLiteral("房间%1的时长已被其他操作改变，请核对后再操作").arg(room);
+    bool ran = false;
+    orvtest::DialogScript script;
+    QVERIFY2(m_fx->atRoom(room, QStringLiteral("roomDetailDlg"), QStringLiteral("ADD_TIME"),
+                          QStringLiteral("RoomAddTimePage"), script,
+                          [&](QObject *dialog, QQuickItem *, QQuickItem *page) {
+                              QObject *detail = dialog->property("roomVm").value<QObject *>();
+                              QVERIFY(orv::PendingOutcome::find(QStringLiteral("addTime"), room));
+                              QVERIFY(!setRoom(room, {{"hours", QString::number(elsewhere)}})
+                                           .contains(QStringLiteral("error")));
+                              QVERIFY2(m_fx->waitForText(page, "pendingNote", changed), lastWait());
+                              QVERIFY2(waitFor("the dialog to show the hours the check read",
+                                               [&] {
+                                                   return detail->property("openHours").toString()
+                                                       == QStringLiteral("%1小时").arg(elsewhere);
+                                               }),
+                                       lastWait());
+                              QCOMPARE(m_fx->applied(call), appliedBefore);
+                              QVERIFY2(m_fx->release(call), lastWait());
+                              QVERIFY2(m_fx->waitForToast(QStringLiteral("房间%1已加时1小时").arg(room)),
+                                       qPrintable(m_fx->toasts().join('|')));
+                              ran = true;
+                          }),
+             lastWait());
+    QVERIFY(ran);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
     QCOMPARE(detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong(), elsewhere + 1);
     QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
 }
@@ -660,16 +725,19 @@ void TestOutcomeVerdicts::saveLandsWhileReadsFail()
              lastWait());
     QCOMPARE(m_fx->applied(call), appliedBefore);
     QVERIFY2(m_fx->release(call), lastWait());
-    QVERIFY2(m_fx->waitForText(screen, "pendingNote", orv::pending::kUnread), lastWait());
+    // the reads failed with the server's code: answered, not silent
+    const QString unread = orv::pending::unreadAnswered(QStringLiteral("手牌0041"));
+    QVERIFY2(m_fx->waitForText(screen, "pendingNote", unread), lastWait());
     QCOMPARE(m_fx->applied(call), appliedBefore + 1);   // booked while the reads failed
-    QVERIFY2(m_fx->toasts().contains(QStringLiteral("消费保存（手牌0041）：") + orv::pending::kUnread),
+    QVERIFY2(m_fx->toasts().contains(QStringLiteral("消费保存（手牌0041）：") + unread),
              qPrintable(m_fx->toasts().join('|')));
     QVERIFY2(noToastSays(orv::pending::kUnconfirmed), qPrintable(m_fx->toasts().join('|')));
-    QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+    // the lines back say why: the server could not be read, not that it did not confirm them
+    QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("无法核对")), lastWait());
     // it reads on
     const int readsAtVerdict = m_fx->sent(read);
     QVERIFY2(waitFor("a read at the slow pace", [&] { return m_fx->sent(read) > readsAtVerdict; }), lastWait());
-    QCOMPARE(m_fx->texts(screen, QStringLiteral("pendingNote")).value(0), orv::pending::kUnread);
+    QCOMPARE(m_fx->texts(screen, QStringLiteral("pendingNote")).value(0), unread);
 
     m_fx->clearFault(read);
     QString question;
@@ -719,7 +787,8 @@ void TestOutcomeVerdicts::addLandsWhileReadsFail()
                               lastWait());
                      QCOMPARE(m_fx->applied(call), appliedBefore);
                      QVERIFY2(m_fx->release(call), lastWait());
-                     QVERIFY2(m_fx->waitForToast(QStringLiteral("房间加时（房间301）：") + orv::pending::kUnread),
+                     QVERIFY2(m_fx->waitForToast(QStringLiteral("房间加时（房间301）：")
+                                                     + orv::pending::unreadAnswered(QStringLiteral("房间301"))),
                               qPrintable(m_fx->toasts().join('|')));
                      QCOMPARE(m_fx->applied(call), appliedBefore + 1);
                      QVERIFY2(noToastSays(orv::pending::kUnconfirmed), qPrintable(m_fx->toasts().join('|')));

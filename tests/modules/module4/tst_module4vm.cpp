@@ -455,7 +455,9 @@ void TestModule4Vm::loneEntryCancel()
     orvtest::ToastSpy shown;
     vm.cancelWait("E1");
     const QString heading = "取消排队（手牌0020）";
-    const QString verdict = done ? "手牌0020已取消排队" : heading + "：" + orv::pending::kUnread;
+    // answered, but without the lists: the server was not silent
+    const QString verdict =
+        done ? "手牌0020已取消排队" : heading + "：" + orv::pending::unreadAnswered(QStringLiteral("手牌0020"));
     QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains(verdict), qPrintable(shown.texts().join('|')), 10000);
     QVERIFY2(done || !shown.texts().contains("手牌0020已取消排队"), qPrintable(shown.texts().join('|')));
 }
