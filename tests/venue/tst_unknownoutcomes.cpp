@@ -790,9 +790,9 @@ void TestUnknownOutcomes::heldLinesInSight()
         QVERIFY2(waitFor("the line entered", [&] { return vm->newItemList()->rowCount() == 1; }), lastWait());
         QVERIFY(save->isEnabled());
         m_fx->tap(save);
-        const QString waits = QStringLiteral("手牌%1的上次保存正在核对，核对完成后才能保存").arg(card);
-        QVERIFY2(m_fx->waitForToast(waits), qPrintable(m_fx->toasts().join('|')));
-        QCOMPARE(m_fx->toastKind(waits), QStringLiteral("info"));
+        const QString saveWaits = QStringLiteral("手牌%1的上次保存正在核对，核对完成后才能保存").arg(card);
+        QVERIFY2(m_fx->waitForToast(saveWaits), qPrintable(m_fx->toasts().join('|')));
+        QCOMPARE(m_fx->toastKind(saveWaits), QStringLiteral("info"));
         QCOMPARE(vm->newItemList()->rowCount(), 1);
         // 取消 looks enabled and asks before it drops the line not saved; "no" keeps it
         QQuickItem *cancel = m_fx->shown(place.root, QStringLiteral("cancelButton"));

@@ -127,9 +127,12 @@ Module2Vm::Module2Vm(QObject *parent)
     connect(&m_pending, &orv::PendingWatch::done, this, [this] {
         // lines that came back marked while the server could not be read were booked after all
         QVector<new_item_struct> kept;
+        QVector<new_item_struct> booked;
         for (const new_item_struct &line : newItemList()->rows()) {
             if (!line.unconfirmed)
                 kept.append(line);
+            else
+                booked.append(line);
         }
         if (kept.size() != newItemList()->rowCount()) {
             newItemList()->resetRows(kept);
@@ -141,7 +144,13 @@ Module2Vm::Module2Vm(QObject *parent)
         if (target.isEmpty())
             return;
         // booked: its lines stay in sight until the order loaded again lists them
-        if (m_checkedFor == target && !m_checkedShown.isEmpty()) {
+        if (m_checkedFor != target || m_checkedShown.isEmpty()) {
+            for (new_item_struct &line : booked)
+                line.unconfirmed = false;
+            m_checkedShown = booked;
+            m_checkedFor = target;
+        }
+        if (!m_checkedShown.isEmpty()) {
             setCheckedBooked(true);
             showCheckedLines();
         }

@@ -174,8 +174,10 @@ void TestModule4Vm::busyGuard()
 {
     Module4Vm vm;
     m_server.routeApi("POST", "/baa01/cancelBathQueue", FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(400));
+    QString waitSaid;
     QTimer::singleShot(100, &vm, [&] {
         QVERIFY(!vm.isEnabled());
+        waitSaid = vm.busyText();
         vm.cancelWait("E2");
         vm.callNext(1);
     });
@@ -183,6 +185,9 @@ void TestModule4Vm::busyGuard()
     QCOMPARE(count("/baa01/cancelBathQueue"), 1);
     QCOMPARE(count("/baa01/callNextBathQueue"), 0);
     QVERIFY(vm.isEnabled());
+    // the wait named its call, and ended with it
+    QCOMPARE(waitSaid, QStringLiteral("正在取消排队（助浴队列）…"));
+    QCOMPARE(vm.busyText(), QString());
 }
 
 // The station's four lists: {orderId, card, callCount} entries.
