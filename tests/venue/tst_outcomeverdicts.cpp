@@ -42,7 +42,6 @@ private slots:
     void probeReadsNoRoom();
     void baselineReadsNoRoom_data();
     void baselineReadsNoRoom();
-    void addTimeElsewhereThenOwnLate();
     void pageFollowsTheCheck_data();
     void pageFollowsTheCheck();
     void questionOpenPastTheOwnLateAdd_data();
@@ -424,87 +423,38 @@ void TestOutcomeVerdicts::baselineReadsNoRoom()
     QVERIFY(orv::PendingOutcome::all().isEmpty());
 }
 
-// 加时 without an answer; while it is checked another operation sets the room's hours: the check
-// says so, the dialog shows the hours just read and the same add asks before it goes again; the
-// venue then applies the terminal's own add, and the check, judging against the hours it saw,
-// says it done. (Needs the piece that keeps a check changed elsewhere running to its last probe.)
-void TestOutcomeVerdicts::addTimeElsewhereThenOwnLate()
-{
-    const QString room = QStringLiteral("301");
-    const QString call = QStringLiteral("/bba01/restRoomAddTime");
-    const int appliedBefore = m_fx->applied(call);
-    const qint64 hoursBefore = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong();
-    const qint64 elsewhere = hoursBefore + 5;
-    bool ran = false;
-    orvtest::DialogScript script;
-    QVERIFY2(m_fx->atRoom(room, QStringLiteral("roomDetailDlg"), QStringLiteral("ADD_TIME"),
-                          QStringLiteral("RoomAddTimePage"), script,
-                          [&](QObject *dialog, QQuickItem *, QQuickItem *page) {
-                              QObject *detail = dialog->property("roomVm").value<QObject *>();
-                              // the venue holds the add until the other change has been seen
-                              m_fx->applyLate(call);
-                              m_fx->clearToasts();
-                              m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
-                              QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kChecking),
-                                       lastWait());
-                              QVERIFY(!setRoom(room, {{"hours", QString::number(elsewhere)}})
-                                           .contains(QStringLiteral("error")));
-                              QVERIFY2(m_fx->waitForToast(
-                                           QStringLiteral("房间301的时长已被其他操作改变，请核对后再操作")),
-                                       qPrintable(m_fx->toasts().join('|')));
-                              QVERIFY2(waitFor("the dialog to show the hours read",
-                                               [&] {
-                                                   return detail->property("openHours").toString()
-                                                       == QStringLiteral("%1小时").arg(elsewhere);
-                                               }),
-                                       lastWait());
-                              // still guarded
-                              QVERIFY(orv::PendingOutcome::find(QStringLiteral("addTime"), room));
-                              QCOMPARE(m_fx->applied(call), appliedBefore);
-                              QVERIFY2(m_fx->release(call), lastWait());
-                              QVERIFY2(waitFor("the venue applying the terminal's own add",
-                                               [&] { return m_fx->applied(call) == appliedBefore + 1; }),
-                                       lastWait());
-                              QVERIFY2(m_fx->waitForToast(QStringLiteral("房间301已加时1小时")),
-                                       qPrintable(m_fx->toasts().join('|')));
-                              ran = true;
-                          }),
-             lastWait());
-    QVERIFY(ran);
-    QCOMPARE(detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong(), elsewhere + 1);
-    QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
-}
-
 void TestOutcomeVerdicts::pageFollowsTheCheck_data()
 {
     QTest::addColumn<QString>("room");
-    QTest::addColumn<bool>("restart");   // the program restarts between the send and the page again
-    QTest::newRow("page opened again") << "301" << false;
-    QTest::newRow("after a restart") << "302" << true;
+    QTest::addColumn<QString>("between");   // after the send: "" (the same page), "leave" or "restart"
+    QTest::newRow("the page that sent") << "301" << "";
+    QTest::newRow("page opened again") << "301" << "leave";
+    QTest::newRow("after a restart") << "302" << "restart";
 }
 
-// 加时 without an answer; the page is left and opened again (or the program restarts first, and the
-// check comes back without the page that sent). Another operation then sets the room's hours: the
-// page open now shows the hours the check read, not those from before, with the note that says so.
-// The terminal's own add, landing then, is said done against those hours; applied once.
+// 加时 without an answer; while it is checked another operation sets the room's hours: the check
+// says so, the page open then (the one that sent, one opened again, or one after a restart, whose
+// check came back without the page that sent) shows the hours the check read, not those from
+// before, with the note that says so. The venue then applies the terminal's own add, and the
+// check, judging against the hours it saw, says it done; applied once.
 void TestOutcomeVerdicts::pageFollowsTheCheck()
 {
     QFETCH(QString, room);
-    QFETCH(bool, restart);
+    QFETCH(QString, between);
     const QString call = QStringLiteral("/bba01/restRoomAddTime");
     const int appliedBefore = m_fx->applied(call);
     const qint64 elsewhere = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong() + 5;
     // a check past its schedule reads on, soon
     orv::PendingOutcome::setSlowPace(500);
-    QVERIFY2(atRoomPage(room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
-                        [&](QQuickItem *page) {
-                            m_fx->applyLate(call);
-                            m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
-                            QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kChecking),
-                                     lastWait());
-                        }),
-             lastWait());
-    if (restart)
+    // the venue holds the add until the other change has been seen
+    const auto send = [&](QQuickItem *page) {
+        m_fx->applyLate(call);
+        m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+        QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kChecking), lastWait());
+    };
+    if (!between.isEmpty())
+        QVERIFY2(atRoomPage(room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"), send), lastWait());
+    if (between == QLatin1String("restart"))
         QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
     m_fx->clearToasts();
     const QString changed = QStringLiteral("房间%1的时长已被其他操作改变，请核对后再操作").arg(room);
@@ -513,10 +463,13 @@ void TestOutcomeVerdicts::pageFollowsTheCheck()
     QVERIFY2(m_fx->atRoom(room, QStringLiteral("roomDetailDlg"), QStringLiteral("ADD_TIME"),
                           QStringLiteral("RoomAddTimePage"), script,
                           [&](QObject *dialog, QQuickItem *, QQuickItem *page) {
+                              if (between.isEmpty())
+                                  send(page);
                               QObject *detail = dialog->property("roomVm").value<QObject *>();
                               QVERIFY(orv::PendingOutcome::find(QStringLiteral("addTime"), room));
                               QVERIFY(!setRoom(room, {{"hours", QString::number(elsewhere)}})
                                            .contains(QStringLiteral("error")));
+                              QVERIFY2(m_fx->waitForToast(changed), qPrintable(m_fx->toasts().join('|')));
                               QVERIFY2(m_fx->waitForText(page, "pendingNote", changed), lastWait());
                               QVERIFY2(waitFor("the dialog to show the hours the check read",
                                                [&] {
@@ -524,6 +477,8 @@ void TestOutcomeVerdicts::pageFollowsTheCheck()
                                                        == QStringLiteral("%1小时").arg(elsewhere);
                                                }),
                                        lastWait());
+                              // still guarded
+                              QVERIFY(orv::PendingOutcome::find(QStringLiteral("addTime"), room));
                               QCOMPARE(m_fx->applied(call), appliedBefore);
                               QVERIFY2(m_fx->release(call), lastWait());
                               QVERIFY2(m_fx->waitForToast(QStringLiteral("房间%1已加时1小时").arg(room)),
