@@ -374,14 +374,18 @@ bool MainClass::confirmQuit()
 {
     // the checks still running apart from those the server did not confirm
     const int running = orv::PendingOutcome::runningCount();
-    const int unconfirmed = orv::PendingOutcome::unconfirmedCount();
-    if (running == 0 && unconfirmed == 0)
+    // ... and, of those, the ones whose last read could not read the target at all
+    const int unread = orv::PendingOutcome::unreadCount();
+    const int unconfirmed = orv::PendingOutcome::unconfirmedCount() - unread;
+    if (running == 0 && unconfirmed == 0 && unread == 0)
         return true;
     QStringList parts;
     if (running > 0)
         parts << QStringLiteral("%1项操作正在核对").arg(running);
     if (unconfirmed > 0)
         parts << QStringLiteral("%1项操作服务器未确认").arg(unconfirmed);
+    if (unread > 0)
+        parts << QStringLiteral("%1项操作无法核对").arg(unread);
     return showMsgConfirm(QStringLiteral("提示"),
                           QStringLiteral("有%1，仍要退出吗？").arg(parts.join(QStringLiteral("，"))))
         == 1;

@@ -39,6 +39,16 @@ constexpr int kSlowPaceMs = 60 * 1000;
 // A push probes after this, so that a burst of pushes is one probe.
 constexpr int kPushProbeDelayMs = 200;
 
+// The server answered the call, whatever it said (a transport failure or a gateway's page is none).
+bool answered(const ApiRes *res)
+{
+    if (!res)
+        return false;
+    const QString code = res->code();
+    return !code.isEmpty() && code != ResultCode::ConnectError && code != ResultCode::RequestFailed
+        && code != ResultCode::OutcomeUnknown;
+}
+
 qint64 nowMs()
 {
     if (!s_clock.isValid())
@@ -57,6 +67,12 @@ QHash<QString, PendingOutcome *> &pendingpiece::checks()
 {
     static QHash<QString, PendingOutcome *> held;
     return held;
+}
+
+QString pending::unreadAnswered(const QString &label)
+{
+    return QStringLiteral("无法核对操作结果（服务器有应答，但其中没有%1）")
+        .arg(label.isEmpty() ? QStringLiteral("该操作的对象") : label);
 }
 
 QString pending::elsewhereDefault(const QString &label)
@@ -339,7 +355,9 @@ QString PendingOutcome::stateNote() const
     case Unconfirmed:
         break;
     }
-    return m_unread ? pending::kUnread : m_changed ? elsewhereNote() : pending::kUnconfirmed;
+    if (m_unread)
+        return m_silent ? pending::kUnread : pending::unreadAnswered(m_outcome.label);
+    return m_changed ? elsewhereNote() : pending::kUnconfirmed;
 }
 
 QString PendingOutcome::elsewhereNote() const
@@ -452,11 +470,12 @@ bool PendingOutcome::readTarget()
     const quint64 seq = callsSent() + 1;   // its read goes out next
     const QPointer<PendingOutcome> self(this);
     Seen seen = Seen::Unread;
+    ResultPtr<ApiRes> res;
     {
         // the program's own work: no supervisor is asked, the operator's touches go on meanwhile
         const BackgroundCalls background(BackgroundCalls::LetInputThrough);
         if (m_outcome.judgesReads())
-            m_outcome.read();   // its reply is judged as every read of the target is (judgeRead)
+            res = m_outcome.read();   // its reply is judged as every read of the target is (judgeRead)
         else if (m_outcome.probe)
             seen = m_outcome.probe();
     }
@@ -465,10 +484,18 @@ bool PendingOutcome::readTarget()
     m_probing = false;
     if (!registered() || m_state == Sending || m_state == Done)
         return true;
-    if (!m_outcome.judgesReads())
+    if (!m_outcome.judgesReads()) {
         takeRead(seq, seen);
-    else if (m_lastSeq < seq)
-        takeRead(seq, Seen::Unread);   // it could not read the target, and nothing later did
+    } else if (m_lastSeq < seq) {
+        // it could not read the target, and nothing later did: the server was silent, or it
+        // answered without the target (a failure code, a record of something else)
+        const bool silent = !answered(res.get());
+        const bool said = unread() && silent != m_silent;
+        m_silent = silent;
+        takeRead(seq, Seen::Unread);
+        if (said && self && unread())
+            tell([this] { emit PendingRegistry::instance()->changed(m_operation, m_target); });
+    }
     return self;
 }
 

@@ -252,8 +252,11 @@ struct Outcome
 namespace pending {
 inline const QString kChecking = QStringLiteral("结果未知，正在核对…");
 inline const QString kUnconfirmed = QStringLiteral("服务器未确认该操作");
-// The last reads could not read the target.
+// The last reads could not read the target: the server gave no answer.
 inline const QString kUnread = QStringLiteral("无法核对操作结果（服务器无应答），请在服务器恢复后核对");
+// ... the server answered, but not with the target (a failure code, a record without it):
+// "无法核对操作结果（服务器有应答，但其中没有技师806）"
+QString unreadAnswered(const QString &label);
 // "房间301" -> "房间301已被其他操作改变，请核对后再操作"
 QString elsewhereDefault(const QString &label);
 }   // namespace pending
@@ -311,6 +314,8 @@ public:
     static int runningCount();
     static int unconfirmedCount();
     static int unresolvedCount() { return runningCount() + unconfirmedCount(); }
+    // Those of unconfirmedCount() whose last read could not read the target ("无法核对").
+    static int unreadCount();
     // The stored state of a check that no longer guards but whose memo is kept (keptWhenEnded).
     static const QString kHeld;
 
@@ -439,6 +444,7 @@ private:
     quint64 m_lastReadSeq = 0;  // ... and the last one that read the target
     bool m_lastRead = false;    // ... and it read the target
     bool m_unread = false;      // the verdict: the last read could not read the target
+    bool m_silent = true;       // ... because the server gave no answer to it (else: answered without it)
     bool m_changed = false;     // the verdict: changed elsewhere, its own effect not seen
     int m_elsewhereSeen = 0;
     bool m_probing = false;
@@ -467,6 +473,8 @@ public:
 signals:
     void changed(const QString &operation, const QString &target);
     void effectSeen(const QString &operation, const QString &target, const QString &note);
+    // A read moved what the check keeps (a baseline rebased): every open page of the target shows it.
+    void memoMoved(const QString &operation, const QString &target, const QJsonObject &memo);
 };
 
 }   // namespace orv

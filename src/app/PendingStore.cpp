@@ -112,6 +112,12 @@ int PendingOutcome::unconfirmedCount()
                        &unconfirmedState);
 }
 
+int PendingOutcome::unreadCount()
+{
+    return countChecks([](const PendingOutcome &check) { return check.unread(); },
+                       [](const QString &state) { return state == kStateUnread; });
+}
+
 void PendingOutcome::clearAll()
 {
     const QList<PendingOutcome *> checks = pendingpiece::checks().values();
@@ -174,6 +180,7 @@ void PendingOutcome::noteMemo()
         return;
     m_outcome.memo = memo;
     store();
+    emit PendingRegistry::instance()->memoMoved(m_operation, m_target, memo);
 }
 
 void PendingOutcome::end()

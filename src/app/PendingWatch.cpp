@@ -19,6 +19,7 @@ PendingWatch::PendingWatch(QObject *vm, QString operation, QString title)
     PendingRegistry *registry = PendingRegistry::instance();
     connect(registry, &PendingRegistry::changed, this, &PendingWatch::onChanged);
     connect(registry, &PendingRegistry::effectSeen, this, &PendingWatch::onEffect);
+    connect(registry, &PendingRegistry::memoMoved, this, &PendingWatch::onMemoMoved);
 }
 
 void PendingWatch::setTarget(const QString &target)
@@ -61,6 +62,12 @@ QString PendingWatch::note() const
     if (check && check->state() != PendingOutcome::Sending && check->state() != PendingOutcome::Done)
         return check->stateNote();
     return m_doneNote;
+}
+
+QJsonObject PendingWatch::memo() const
+{
+    const PendingOutcome *check = PendingOutcome::find(m_operation, m_target);
+    return check ? check->memo() : QJsonObject();
 }
 
 bool PendingWatch::admit(const QString &target)
@@ -186,6 +193,12 @@ void PendingWatch::onEffect(const QString &operation, const QString &target, con
     m_doneNote = note;
     emit changed();
     emit done();
+}
+
+void PendingWatch::onMemoMoved(const QString &operation, const QString &target, const QJsonObject &memo)
+{
+    if (operation == m_operation && target == m_target)
+        emit memoMoved(memo);
 }
 
 }   // namespace orv

@@ -68,6 +68,8 @@ public:
     // "结果未知，正在核对…", "服务器未确认该操作", the unread verdict, what the effect or a change
     // made elsewhere said ("房间103已开房，开房单未打印"), or "".
     QString note() const;
+    // What the check of the watched target keeps now (its baseline as its reads left it); {} for none.
+    QJsonObject memo() const;
 
     // Before the operation is sent on `target` (which the watch then shows); what checks conclude
     // waits from here until the caller is back in the event loop. False while its check runs (a
@@ -95,10 +97,14 @@ signals:
     void changed();
     // The check saw the effect on the watched target.
     void done();
+    // A read of the check of the watched target moved what it keeps (a baseline changed
+    // elsewhere), whichever page sent it or after a restart: the page shows what was read.
+    void memoMoved(const QJsonObject &memo);
 
 private:
     void onChanged(const QString &operation, const QString &target);
     void onEffect(const QString &operation, const QString &target, const QString &note);
+    void onMemoMoved(const QString &operation, const QString &target, const QJsonObject &memo);
     void clearPass();
 
     QString m_operation;

@@ -39,6 +39,8 @@ namespace {
 
 const QString kSend = QStringLiteral("/t01/addTime");
 const QString kRead = QStringLiteral("/bba01/getRoomDetail");
+// The verdict when the reads were answered, but not with the room (a failure code, no data).
+const QString kBusyUnread = orv::pending::unreadAnswered(QStringLiteral("房间301"));
 const QString kKind = QStringLiteral("roomHours");
 const QString kKeptKind = QStringLiteral("roomHoursKept");
 const QString kElsewhere = QStringLiteral("房间301的时长已被其他操作改变，请核对后再操作");
@@ -369,13 +371,17 @@ void TestPendingOutcome::effectNeverSeen_data()
     QTest::addColumn<QByteArray>("read");   // what the probes read
     QTest::addColumn<int>("answer");        // the operator's answer to the repeat's confirmation
     QTest::addColumn<QString>("verdict");
+    QTest::addColumn<int>("status");   // the HTTP status of the reads
     const QByteArray twoHours = R"({"code":"0","data":{"roomNo":"301","hours":2}})";
-    QTest::newRow("read, repeat confirmed") << twoHours << 1 << orv::pending::kUnconfirmed;
-    QTest::newRow("read, repeat declined") << twoHours << 0 << orv::pending::kUnconfirmed;
+    QTest::newRow("read, repeat confirmed") << twoHours << 1 << orv::pending::kUnconfirmed << 200;
+    QTest::newRow("read, repeat declined") << twoHours << 0 << orv::pending::kUnconfirmed << 200;
+    // the server answered, without the room: not "no answer"
     QTest::newRow("unreadable, repeat confirmed")
-        << QByteArray(R"({"code":"500","msg":"忙"})") << 1 << orv::pending::kUnread;
-    QTest::newRow("spoiled reads, repeat declined")
-        << QByteArray(R"({"code":"0"})") << 0 << orv::pending::kUnread;
+        << QByteArray(R"({"code":"500","msg":"忙"})") << 1 << kBusyUnread << 200;
+    QTest::newRow("spoiled reads, repeat declined") << QByteArray(R"({"code":"0"})") << 0 << kBusyUnread << 200;
+    // a gateway's page: the server behind it gave no answer
+    QTest::newRow("a gateway's page, repeat declined")
+        << QByteArray("<html>502 Bad Gateway</html>") << 0 << orv::pending::kUnread << 502;
 }
 
 // No effect by the last probe: "服务器未确认该操作", or the "cannot check" verdict when no probe could
@@ -386,8 +392,9 @@ void TestPendingOutcome::effectNeverSeen()
     QFETCH(QByteArray, read);
     QFETCH(int, answer);
     QFETCH(QString, verdict);
+    QFETCH(int, status);
     stallSend();
-    m_server.routeApi("GET", kRead, FakeReply::json(read));
+    m_server.routeApi("GET", kRead, FakeReply::json(read, status));
     RoomVm vm;
     orvtest::ScriptedToasts toasts;
     toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
@@ -403,7 +410,7 @@ void TestPendingOutcome::effectNeverSeen()
     QCOMPARE(reads(), 4);   // the check has ended
     // it still guards the repeat after a restart
     QCOMPARE(orv::storedChecks().value(0).state,
-             verdict == orv::pending::kUnread ? QStringLiteral("unread") : QStringLiteral("unconfirmed"));
+             verdict.startsWith(QStringLiteral("无法核对")) ? QStringLiteral("unread") : QStringLiteral("unconfirmed"));
 
     orvtest::DialogScript script;
     script.answerConfirmsOf(MainClass::getInstance());
@@ -853,12 +860,12 @@ void TestPendingOutcome::unreadReadsAgain()
     QVERIFY(!vm.send("301", 3));
     QCOMPARE(orv::PendingOutcome::runningCount(), 1);
     QTRY_COMPARE(vm.unconfirmed, 1);
-    QCOMPARE(vm.pending()->note(), orv::pending::kUnread);
+    QCOMPARE(vm.pending()->note(), kBusyUnread);
     QCOMPARE(orv::PendingOutcome::runningCount(), 0);
     QCOMPARE(orv::PendingOutcome::unconfirmedCount(), 1);
     const int readsAtVerdict = reads();
     QTRY_VERIFY(reads() >= readsAtVerdict + 2);   // still unread: it keeps trying
-    QCOMPARE(vm.pending()->note(), orv::pending::kUnread);
+    QCOMPARE(vm.pending()->note(), kBusyUnread);
     orvtest::ScriptedToasts toasts;
     toasts.expect(says, kind);
     m_server.routeApi("GET", kRead, hours(hoursBack));   // the server is back
@@ -874,7 +881,7 @@ void TestPendingOutcome::unreadReadsAgain()
     QTRY_VERIFY(reads() > readsSettled);   // it has not seen its effect: it reads on
     QCOMPARE(vm.pending()->note(), orv::pending::kUnconfirmed);
     m_server.routeApi("GET", kRead, FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}}));
-    QTRY_COMPARE(vm.pending()->note(), orv::pending::kUnread);
+    QTRY_COMPARE(vm.pending()->note(), kBusyUnread);
     QCOMPARE(storedState(), QStringLiteral("unread"));
     QVERIFY(vm.pending()->unconfirmed());   // still guarded
 }
@@ -885,16 +892,17 @@ void TestPendingOutcome::quitQuestion_data()
     QTest::addColumn<QString>("question");     // "" for none
     QTest::newRow("nothing") << QStringList{} << QString();
     QTest::newRow("running") << QStringList{"checking", "sending"} << "有2项操作正在核对，仍要退出吗？";
-    QTest::newRow("not confirmed") << QStringList{"unread"} << "有1项操作服务器未确认，仍要退出吗？";
-    QTest::newRow("both, held memos aside")
+    QTest::newRow("not confirmed") << QStringList{"unconfirmed"} << "有1项操作服务器未确认，仍要退出吗？";
+    QTest::newRow("unread") << QStringList{"unread"} << "有1项操作无法核对，仍要退出吗？";
+    QTest::newRow("all, held memos aside")
         << QStringList{"checking", "elsewhere", "unconfirmed", "unread", "held"}
-        << "有2项操作正在核对，2项操作服务器未确认，仍要退出吗？";
+        << "有2项操作正在核对，1项操作服务器未确认，1项操作无法核对，仍要退出吗？";
     QTest::newRow("changed elsewhere by its end: not confirmed")
         << QStringList{"elsewhereUnconfirmed", "elsewhere"} << "有1项操作正在核对，1项操作服务器未确认，仍要退出吗？";
 }
 
-// The quit control counts the checks still running apart from those the server did not confirm; a
-// held memo is no check.
+// The quit control counts the checks still running apart from those the server did not confirm,
+// and of those the ones it could not read at all; a held memo is no check.
 void TestPendingOutcome::quitQuestion()
 {
     QFETCH(QStringList, states);
@@ -1325,7 +1333,7 @@ void TestPendingOutcome::baselineReadSeesTheEffect()
     RoomVm vm;
     QVERIFY(!vm.send("301", 3));
     QTRY_VERIFY(vm.pending()->unconfirmed());
-    QCOMPARE(vm.pending()->note(), orv::pending::kUnread);
+    QCOMPARE(vm.pending()->note(), kBusyUnread);
     m_server.routeApi("GET", kRead, hours(3));   // the first call landed
     vm.prepare = [] { return screenReads({{"roomNo", "301"}}); };
     HeldQuestion question;
@@ -1350,8 +1358,8 @@ void TestPendingOutcome::lastReadDecides_data()
     QTest::newRow("a read that went out later answers while the last probe's fails")
         << "later screen read" << 2 << orv::pending::kUnconfirmed;
     QTest::newRow("a read that went out earlier answers after the last probe failed")
-        << "earlier screen read" << 2 << orv::pending::kUnread;
-    QTest::newRow("an earlier probe read the room") << "earlier probe" << 2 << orv::pending::kUnread;
+        << "earlier screen read" << 2 << kBusyUnread;
+    QTest::newRow("an earlier probe read the room") << "earlier probe" << 2 << kBusyUnread;
     QTest::newRow("a read that went out earlier finds the effect after the last probe failed")
         << "earlier screen read" << 3 << QStringLiteral("房间301已加时，加时单未打印");
 }
@@ -1398,7 +1406,8 @@ void TestPendingOutcome::lastReadDecides()
     QTest::qWait(50);
     QCOMPARE(reads(), 2);
     QCOMPARE(vm.pending()->note(), verdict);
-    QCOMPARE(storedState(), verdict == orv::pending::kUnread ? QStringLiteral("unread") : QStringLiteral("unconfirmed"));
+    QCOMPARE(storedState(),
+             verdict.startsWith(QStringLiteral("无法核对")) ? QStringLiteral("unread") : QStringLiteral("unconfirmed"));
 }
 
 // A count-judged add (2 hours, 1 added): the check's probe goes out first and reads 7 slowly; a

@@ -248,7 +248,10 @@ void TestScreenLayout::checkNotes(QQuickItem *root, const QString &note, const Q
         said.clear();
         for (QQuickItem *item : notesUnder(root))
             said << item->property("text").toString();
-        return said.contains(note);
+        // a desk's line names the operation and the card or queue before the note
+        return std::any_of(said.begin(), said.end(), [&](const QString &line) {
+            return line == note || line.endsWith(QStringLiteral("：") + note);
+        });
     }, 10000);
     QVERIFY2(shown, qPrintable(QStringLiteral("%1: the notes say \"%2\"").arg(what, said.join(QStringLiteral("\", \"")))));
     // the note's lines laid out and drawn

@@ -139,6 +139,12 @@ public:
                            {QStringLiteral("code"), 500},
                            {QStringLiteral("msg"), QStringLiteral("服务器繁忙")}});
     }
+    // The venue answers `call` `ms` late from now on, within the terminal's limit (a slow server);
+    // clearFault() ends it.
+    void slow(const QString &call, int ms) const
+    {
+        venue.control("POST", QStringLiteral("fault"), {{QStringLiteral("path"), call}, {QStringLiteral("delayMs"), ms}});
+    }
     // Once `call` reaches the venue again (after the requests counted by now), its next replies
     // become `fault` (the venue's fault body; its path is `call`). `watch` polls for it: the caller
     // keeps it alive for as long as it matters.

@@ -42,7 +42,8 @@ private slots:
     void probeReadsNoRoom();
     void baselineReadsNoRoom_data();
     void baselineReadsNoRoom();
-    void addTimeElsewhereThenOwnLate();
+    void pageFollowsTheCheck_data();
+    void pageFollowsTheCheck();
     void questionOpenPastTheOwnLateAdd_data();
     void questionOpenPastTheOwnLateAdd();
     void ownAddAfterTheLastProbe();
@@ -344,7 +345,8 @@ void TestOutcomeVerdicts::probeReadsNoRoom()
                             spoil.start();
                             m_fx->tap(m_fx->shown(shown, QStringLiteral("confirmButton")));
                             QVERIFY2(
-                                m_fx->waitForToast(heading + QStringLiteral("：") + orv::pending::kUnread),
+                                m_fx->waitForToast(heading + QStringLiteral("：")
+                                                   + orv::pending::unreadAnswered(QStringLiteral("房间") + room)),
                                 qPrintable(m_fx->toasts().join('|')));
                         }),
              lastWait());
@@ -421,35 +423,55 @@ void TestOutcomeVerdicts::baselineReadsNoRoom()
     QVERIFY(orv::PendingOutcome::all().isEmpty());
 }
 
-// 加时 without an answer; while it is checked another operation sets the room's hours: the check
-// says so, the dialog shows the hours just read and the same add asks before it goes again; the
-// venue then applies the terminal's own add, and the check, judging against the hours it saw,
-// says it done. (Needs the piece that keeps a check changed elsewhere running to its last probe.)
-void TestOutcomeVerdicts::addTimeElsewhereThenOwnLate()
+void TestOutcomeVerdicts::pageFollowsTheCheck_data()
 {
-    const QString room = QStringLiteral("301");
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("between");   // after the send: "" (the same page), "leave" or "restart"
+    QTest::newRow("the page that sent") << "301" << "";
+    QTest::newRow("page opened again") << "301" << "leave";
+    QTest::newRow("after a restart") << "302" << "restart";
+}
+
+// 加时 without an answer; while it is checked another operation sets the room's hours: the check
+// says so, the page open then (the one that sent, one opened again, or one after a restart, whose
+// check came back without the page that sent) shows the hours the check read, not those from
+// before, with the note that says so. The venue then applies the terminal's own add, and the
+// check, judging against the hours it saw, says it done; applied once.
+void TestOutcomeVerdicts::pageFollowsTheCheck()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, between);
     const QString call = QStringLiteral("/bba01/restRoomAddTime");
     const int appliedBefore = m_fx->applied(call);
-    const qint64 hoursBefore = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong();
-    const qint64 elsewhere = hoursBefore + 5;
+    const qint64 elsewhere = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong() + 5;
+    // a check past its schedule reads on, soon
+    orv::PendingOutcome::setSlowPace(500);
+    // the venue holds the add until the other change has been seen
+    const auto send = [&](QQuickItem *page) {
+        m_fx->applyLate(call);
+        m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+        QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kChecking), lastWait());
+    };
+    if (!between.isEmpty())
+        QVERIFY2(atRoomPage(room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"), send), lastWait());
+    if (between == QLatin1String("restart"))
+        QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+    m_fx->clearToasts();
+    const QString changed = QStringLiteral("房间%1的时长已被其他操作改变，请核对后再操作").arg(room);
     bool ran = false;
     orvtest::DialogScript script;
     QVERIFY2(m_fx->atRoom(room, QStringLiteral("roomDetailDlg"), QStringLiteral("ADD_TIME"),
                           QStringLiteral("RoomAddTimePage"), script,
                           [&](QObject *dialog, QQuickItem *, QQuickItem *page) {
+                              if (between.isEmpty())
+                                  send(page);
                               QObject *detail = dialog->property("roomVm").value<QObject *>();
-                              // the venue holds the add until the other change has been seen
-                              m_fx->applyLate(call);
-                              m_fx->clearToasts();
-                              m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
-                              QVERIFY2(m_fx->waitForText(page, "pendingNote", orv::pending::kChecking),
-                                       lastWait());
+                              QVERIFY(orv::PendingOutcome::find(QStringLiteral("addTime"), room));
                               QVERIFY(!setRoom(room, {{"hours", QString::number(elsewhere)}})
                                            .contains(QStringLiteral("error")));
-                              QVERIFY2(m_fx->waitForToast(
-                                           QStringLiteral("房间301的时长已被其他操作改变，请核对后再操作")),
-                                       qPrintable(m_fx->toasts().join('|')));
-                              QVERIFY2(waitFor("the dialog to show the hours read",
+                              QVERIFY2(m_fx->waitForToast(changed), qPrintable(m_fx->toasts().join('|')));
+                              QVERIFY2(m_fx->waitForText(page, "pendingNote", changed), lastWait());
+                              QVERIFY2(waitFor("the dialog to show the hours the check read",
                                                [&] {
                                                    return detail->property("openHours").toString()
                                                        == QStringLiteral("%1小时").arg(elsewhere);
@@ -459,15 +481,13 @@ void TestOutcomeVerdicts::addTimeElsewhereThenOwnLate()
                               QVERIFY(orv::PendingOutcome::find(QStringLiteral("addTime"), room));
                               QCOMPARE(m_fx->applied(call), appliedBefore);
                               QVERIFY2(m_fx->release(call), lastWait());
-                              QVERIFY2(waitFor("the venue applying the terminal's own add",
-                                               [&] { return m_fx->applied(call) == appliedBefore + 1; }),
-                                       lastWait());
-                              QVERIFY2(m_fx->waitForToast(QStringLiteral("房间301已加时1小时")),
+                              QVERIFY2(m_fx->waitForToast(QStringLiteral("房间%1已加时1小时").arg(room)),
                                        qPrintable(m_fx->toasts().join('|')));
                               ran = true;
                           }),
              lastWait());
     QVERIFY(ran);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
     QCOMPARE(detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong(), elsewhere + 1);
     QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
 }
@@ -660,16 +680,19 @@ void TestOutcomeVerdicts::saveLandsWhileReadsFail()
              lastWait());
     QCOMPARE(m_fx->applied(call), appliedBefore);
     QVERIFY2(m_fx->release(call), lastWait());
-    QVERIFY2(m_fx->waitForText(screen, "pendingNote", orv::pending::kUnread), lastWait());
+    // the reads failed with the server's code: answered, not silent
+    const QString unread = orv::pending::unreadAnswered(QStringLiteral("手牌0041"));
+    QVERIFY2(m_fx->waitForText(screen, "pendingNote", unread), lastWait());
     QCOMPARE(m_fx->applied(call), appliedBefore + 1);   // booked while the reads failed
-    QVERIFY2(m_fx->toasts().contains(QStringLiteral("消费保存（手牌0041）：") + orv::pending::kUnread),
+    QVERIFY2(m_fx->toasts().contains(QStringLiteral("消费保存（手牌0041）：") + unread),
              qPrintable(m_fx->toasts().join('|')));
     QVERIFY2(noToastSays(orv::pending::kUnconfirmed), qPrintable(m_fx->toasts().join('|')));
-    QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+    // the lines back say why: the server could not be read, not that it did not confirm them
+    QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("无法核对")), lastWait());
     // it reads on
     const int readsAtVerdict = m_fx->sent(read);
     QVERIFY2(waitFor("a read at the slow pace", [&] { return m_fx->sent(read) > readsAtVerdict; }), lastWait());
-    QCOMPARE(m_fx->texts(screen, QStringLiteral("pendingNote")).value(0), orv::pending::kUnread);
+    QCOMPARE(m_fx->texts(screen, QStringLiteral("pendingNote")).value(0), unread);
 
     m_fx->clearFault(read);
     QString question;
@@ -719,7 +742,8 @@ void TestOutcomeVerdicts::addLandsWhileReadsFail()
                               lastWait());
                      QCOMPARE(m_fx->applied(call), appliedBefore);
                      QVERIFY2(m_fx->release(call), lastWait());
-                     QVERIFY2(m_fx->waitForToast(QStringLiteral("房间加时（房间301）：") + orv::pending::kUnread),
+                     QVERIFY2(m_fx->waitForToast(QStringLiteral("房间加时（房间301）：")
+                                                     + orv::pending::unreadAnswered(QStringLiteral("房间301"))),
                               qPrintable(m_fx->toasts().join('|')));
                      QCOMPARE(m_fx->applied(call), appliedBefore + 1);
                      QVERIFY2(noToastSays(orv::pending::kUnconfirmed), qPrintable(m_fx->toasts().join('|')));

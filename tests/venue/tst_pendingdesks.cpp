@@ -67,6 +67,17 @@ QStringList notes(QQuickItem *root)
     return Fixture::texts(root, QStringLiteral("pendingNote"));
 }
 
+// A note says `note`: as it stands, or after the operation and target it names (a desk's line,
+// "取消排队（手牌0020）：结果未知，正在核对…").
+bool says(const QStringList &notes, const QString &note)
+{
+    for (const QString &line : notes) {
+        if (line == note || line.endsWith(QStringLiteral("：") + note))
+            return true;
+    }
+    return false;
+}
+
 // A touch on `item` from inside the wait of the dialog it belongs to: the press and release go to
 // its window at once, as the dialog's own loop would hand them over, without the extra round of
 // events a test click runs (in which the dialog, hidden by the touch, would already be destroyed
@@ -108,7 +119,7 @@ struct Place
 bool noteSays(const Place &place, const QString &note)
 {
     return waitFor(
-        QStringLiteral("the note \"%1\"").arg(note), [&] { return notes(place.root).contains(note); },
+        QStringLiteral("the note \"%1\"").arg(note), [&] { return says(notes(place.root), note); },
         kCheckEndsWithinMs);
 }
 
@@ -420,7 +431,7 @@ bool TestPendingDesks::atServiceDesk(Place &place, const QString &row)
             orvtest::tap(call);
     };
     place.done = [screen = QPointer<QQuickItem>(screen)] {
-        return notes(screen).contains(QStringLiteral("技师804的叫号已重叫"));
+        return says(notes(screen), QStringLiteral("技师804的叫号已重叫"));
     };
     place.once = [] { return true; };
     return true;
@@ -980,7 +991,7 @@ void TestPendingDesks::bookingReadsItsCard()
                                 {{QStringLiteral("code"), QStringLiteral("0")}, {QStringLiteral("data"), data}});
     m_fx->clearToasts();
     place.send();
-    QVERIFY2(noteSays(place, orv::pending::kUnread), lastWait());
+    QVERIFY2(noteSays(place, orv::pending::unreadAnswered(QStringLiteral("手牌0043"))), lastWait());
     for (const QString &toast : m_fx->toasts())
         QVERIFY2(!toast.contains(QStringLiteral("已录入")), qPrintable(m_fx->toasts().join('|')));
     QVERIFY2(shown(place.root, QStringLiteral("unconfirmedMark")), lastWait());
@@ -1062,7 +1073,9 @@ void TestPendingDesks::loneEntryCancelReadEmpty()
     QQuickItem *remove = orvtest::shownButton(orvtest::viewRow(normal, "cardNo", card), QStringLiteral("删"));
     QVERIFY(remove);
     m_fx->tap(remove);
-    QVERIFY2(m_fx->waitForToast(QStringLiteral("取消排队（手牌%1）：").arg(card) + orv::pending::kUnread),
+    // answered with an empty record: the server was not silent
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("取消排队（手牌%1）：").arg(card)
+                                + orv::pending::unreadAnswered(QStringLiteral("手牌") + card)),
              qPrintable(m_fx->toasts().join('|')));
     QVERIFY2(!m_fx->toasts().contains(QStringLiteral("手牌%1已取消排队").arg(card)),
              qPrintable(m_fx->toasts().join('|')));
@@ -1130,16 +1143,24 @@ void TestPendingDesks::lateCallAfterNewLogin()
 }
 
 // 删 on a waiting guest gets no answer and the venue drops it. The desk left while the check runs
-// and opened again shows its note at once, before any touch; left again once the server did not
-// confirm it, the desk opened once more says so at once. Nothing was sent again.
+// (or the program restarted) and opened again shows its note at once, before any touch, naming the
+// operation and the card; left again once the server did not confirm it, the desk opened once more
+// says so at once. Nothing was sent again.
 void TestPendingDesks::reopenedDeskShowsItsCheck_data()
 {
     QTest::addColumn<QString>("function");
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("card");
     QTest::addColumn<int>("waiting");
-    QTest::newRow("bath desk") << "HELP_BASH_WAIT" << "/baa01/cancelBathQueue" << "0020" << 4;
-    QTest::newRow("RuvaZ5 desk") << "CALL_V5_QUEUE" << "/baa01/cancelRuvaZ5Queue" << "0030" << 2;
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<bool>("restart");   // the program restarts instead of the first leave
+    for (const bool restart : {false, true}) {
+        const char *how = restart ? ", after a restart" : "";
+        QTest::addRow("bath desk%s", how) << "HELP_BASH_WAIT" << "/baa01/cancelBathQueue" << "0020" << 4
+                                          << "取消排队（手牌0020）" << restart;
+        QTest::addRow("RuvaZ5 desk%s", how) << "CALL_V5_QUEUE" << "/baa01/cancelRuvaZ5Queue" << "0030" << 2
+                                            << "取消（手牌0030）" << restart;
+    }
 }
 
 void TestPendingDesks::reopenedDeskShowsItsCheck()
@@ -1148,6 +1169,8 @@ void TestPendingDesks::reopenedDeskShowsItsCheck()
     QFETCH(QString, call);
     QFETCH(QString, card);
     QFETCH(int, waiting);
+    QFETCH(QString, heading);
+    QFETCH(bool, restart);
     const auto openDesk = [this, function] {
         return m_fx->open(function, QStringLiteral("0001"), [this](QQuickItem *s) { m_script->installOn(s); });
     };
@@ -1160,19 +1183,26 @@ void TestPendingDesks::reopenedDeskShowsItsCheck()
     QVERIFY(remove);
     m_fx->tap(remove);
     QVERIFY2(waitFor(
-                 "the note of the check", [&] { return notes(screen).contains(orv::pending::kChecking); },
+                 "the note of the check", [&] { return says(notes(screen), orv::pending::kChecking); },
                  kCheckEndsWithinMs),
              lastWait());
+    bool restarted = false;
     for (const QString &note : {orv::pending::kChecking, orv::pending::kUnconfirmed}) {
-        QVERIFY(m_fx->program->backToMenu());
+        if (restart && !restarted) {
+            QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+            restarted = true;
+        } else {
+            QVERIFY(m_fx->program->backToMenu());
+        }
         screen = openDesk();
         QVERIFY(screen);
-        QVERIFY2(waitFor(QStringLiteral("the reopened desk saying \"%1\"").arg(note),
-                         [&] { return notes(screen).contains(note); }, 2000),
-                 lastWait());
+        const QString line = heading + QStringLiteral("：") + note;
+        QVERIFY2(waitFor(QStringLiteral("the reopened desk saying \"%1\"").arg(line),
+                         [&] { return notes(screen).contains(line); }, 2000),
+                 qPrintable(QString::fromUtf8(lastWait()) + notes(screen).join('|')));
         if (note == orv::pending::kChecking)
             QVERIFY2(waitFor(
-                         "the check unconfirmed", [&] { return notes(screen).contains(orv::pending::kUnconfirmed); },
+                         "the check unconfirmed", [&] { return says(notes(screen), orv::pending::kUnconfirmed); },
                          kCheckEndsWithinMs),
                      lastWait());
     }

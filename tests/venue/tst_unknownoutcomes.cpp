@@ -20,6 +20,7 @@
 #include "modules/module2/Module2Vm.h"
 #include "modules/module2/OrderLineModels.h"
 
+#include <QColor>
 #include <QMap>
 #include <QPointer>
 #include <QQuickItem>
@@ -49,6 +50,13 @@ bool invitesRepeat(const QString &toast)
 {
     return toast.contains(QStringLiteral("重新")) || toast.contains(QStringLiteral("请核对后再操作"))
         || toast.contains(QStringLiteral("未开房"));
+}
+
+// The unread verdict of the place's check when the server answered its reads without the target
+// (a failure code, a record of nothing): "消费保存（手牌0051）" -> "…但其中没有手牌0051）".
+QString unreadOf(const Place &place)
+{
+    return orv::pending::unreadAnswered(place.heading.section(QStringLiteral("（"), 1).chopped(1));
 }
 
 QVariantMap typed(const QString &text)
@@ -393,12 +401,13 @@ void TestUnknownOutcomes::probesReadNothing()
         QTimer::singleShot(500, [&] { m_fx->setFault(read, fault); });
         place.send();
         QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
-        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnread), lastWait());
+        // the server answered each read, without the card's order: not "no answer"
+        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", unreadOf(place)), lastWait());
         m_fx->clearFault(read);
-        QVERIFY2(m_fx->toasts().contains(place.heading + QStringLiteral("：") + orv::pending::kUnread),
+        QVERIFY2(m_fx->toasts().contains(place.heading + QStringLiteral("：") + unreadOf(place)),
                  qPrintable(m_fx->toasts().join('|')));
         QCOMPARE(keypad.count(), 0);
-        QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("服务器未确认")),
+        QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("无法核对")),
                  lastWait());
 
         m_script->expectDialog("numKeyDlg",
@@ -699,18 +708,22 @@ void TestUnknownOutcomes::heldLinesInSight_data()
 {
     QTest::addColumn<QString>("card");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("1024x768") << "0054" << QSize(1024, 768);
-    QTest::newRow("1920x1080") << "0055" << QSize(1920, 1080);
+    QTest::addColumn<bool>("slowReads");   // the card's order answers late (within the limit)
+    QTest::newRow("1024x768") << "0054" << QSize(1024, 768) << false;
+    QTest::newRow("1920x1080") << "0055" << QSize(1920, 1080) << false;
+    QTest::newRow("1280x800, slow reads") << "0060" << QSize(1280, 800) << true;
 }
 
 // A save the venue books after the terminal gave up: the wait names the card's save; after the
 // time-out the line sent stays listed on the card, marked "正在核对" with its sum, read whole, taking
 // no touch and counted in no total; once the check sees it booked it is among the ordered lines,
-// once, and the done toast has a success's look.
+// once, and the done toast has a success's look. With slow reads, the line seen booked stays in
+// sight, marked "已保存", until the order loaded again lists it: never out of sight in between.
 void TestUnknownOutcomes::heldLinesInSight()
 {
     QFETCH(QString, card);
     QFETCH(QSize, size);
+    QFETCH(bool, slowReads);
     const QString call = QStringLiteral("/bca01/saveHandCardOrder");
     const int appliedBefore = m_fx->applied(call);
     m_fx->program->resize(size);
@@ -770,10 +783,57 @@ void TestUnknownOutcomes::heldLinesInSight()
         QTest::qWait(200);
         QVERIFY(!line->property("actionsOpen").toBool());
 
+        // another line entered: 保存 looks enabled and says why it waits, as news; nothing is sent
+        QQuickItem *save = m_fx->shown(place.root, QStringLiteral("saveButton"));
+        QQuickItem *grid = m_fx->shown(place.root, QStringLiteral("itemGrid"));
+        m_fx->tap(m_fx->shown(grid, QStringLiteral("itemTile_%1").arg(vm->itemList()->indexOf("1005"))));
+        QVERIFY2(waitFor("the line entered", [&] { return vm->newItemList()->rowCount() == 1; }), lastWait());
+        QVERIFY(save->isEnabled());
+        m_fx->tap(save);
+        const QString saveWaits = QStringLiteral("手牌%1的上次保存正在核对，核对完成后才能保存").arg(card);
+        QVERIFY2(m_fx->waitForToast(saveWaits), qPrintable(m_fx->toasts().join('|')));
+        QCOMPARE(m_fx->toastKind(saveWaits), QStringLiteral("info"));
+        QCOMPARE(vm->newItemList()->rowCount(), 1);
+        // 取消 looks enabled and asks before it drops the line not saved; "no" keeps it
+        QQuickItem *cancel = m_fx->shown(place.root, QStringLiteral("cancelButton"));
+        QVERIFY(cancel->isEnabled());
+        QVERIFY(cancel->property("color").value<QColor>() != cancel->property("disabledColor").value<QColor>());
+        m_script->expectDialog(QStringLiteral("confirmDlg"), false);
+        const int asked = m_script->asked().size();
+        m_fx->tap(cancel);
+        QVERIFY2(waitFor("the question", [&] { return m_script->asked().size() > asked; }), lastWait());
+        QVERIFY2(m_script->dialogProperties().last().toMap().value("contentText").toString()
+                     == QStringLiteral("有1项未保存，取消后不再保留，确定取消吗？"),
+                 qPrintable(m_script->asked().join('|')));
+        QTest::qWait(100);
+        QCOMPARE(vm->newItemList()->rowCount(), 1);
+        QCOMPARE(vm->cardNo(), card);
+        vm->deleteNewItem(0);   // the row goes on with the save alone
+
         // booked: among the ordered lines once, and said as a success
+        const QString read = QStringLiteral("/bca01/getCardOrderInfo");
+        const int ordered = vm->oldItemList()->rowCount();
+        bool outOfSight = false;
+        bool bookedShown = false;
+        QTimer sight;
+        sight.setInterval(10);
+        QObject::connect(&sight, &QTimer::timeout, [&] {
+            const bool checking = !OutcomeFixture::texts(place.root, QStringLiteral("checkingMark")).isEmpty();
+            outOfSight = outOfSight || (!checking && vm->oldItemList()->rowCount() == ordered);
+            bookedShown = bookedShown
+                || OutcomeFixture::texts(place.root, QStringLiteral("checkingMark")).contains(QStringLiteral("已保存"));
+        });
+        if (slowReads)
+            m_fx->slow(read, 1200);
+        sight.start();
         QVERIFY2(m_fx->release(call), lastWait());
         QVERIFY2(waitFor("the line among the ordered ones", place.done, OutcomeFixture::kCheckEndsWithinMs),
                  lastWait());
+        sight.stop();
+        m_fx->clearFault(read);
+        QVERIFY2(!outOfSight, "the line sent was out of sight before the ordered lines showed it");
+        if (slowReads)
+            QVERIFY2(bookedShown, "the line seen booked was not marked so while the order loaded again");
         QCOMPARE(vm->checkingList()->rowCount(), 0);
         const QString done = QStringLiteral("手牌%1的消费已保存，消费单未打印，可在历史消费中重印").arg(card);
         QVERIFY2(m_fx->waitForToast(done), qPrintable(m_fx->toasts().join('|')));
@@ -884,8 +944,8 @@ void TestUnknownOutcomes::savedUnread(Place &place, const QString &call, const Q
     // the venue applies it where no read can see it
     QVERIFY2(waitFor("the reads failing", [&] { return !reads.isActive(); }), lastWait());
     QVERIFY2(m_fx->release(call), lastWait());
-    QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kUnread), lastWait());
-    QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+    QVERIFY2(m_fx->waitForText(place.root, "pendingNote", unreadOf(place)), lastWait());
+    QVERIFY2(m_fx->waitForText(place.root, "unconfirmedMark", QStringLiteral("无法核对")), lastWait());
     QCOMPARE(m_fx->applied(call), appliedBefore + 1);   // the venue did it meanwhile
 }
 

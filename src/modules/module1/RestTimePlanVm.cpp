@@ -8,6 +8,16 @@
 RestAddTimeVm::RestAddTimeVm(QObject *parent)
     : RoomPageVm(parent)
 {
+    // the check's reads reach every page of the room, not only the one that sent (nor only before
+    // a restart): a baseline moved by a change made elsewhere is the hours the room holds now
+    connect(&m_pending, &orv::PendingWatch::memoMoved, this, &RestAddTimeVm::showBaseline);
+}
+
+void RestAddTimeVm::showBaseline(const QJsonObject &memo)
+{
+    const QJsonValue before = memo.value(QStringLiteral("before"));
+    if (!before.isUndefined())
+        setRoomHours(before.toVariant().toLongLong());
 }
 
 RestAddTimeVm::~RestAddTimeVm() = default;
@@ -16,6 +26,7 @@ void RestAddTimeVm::init(const QString &roomId)
 {
     m_roomNo = roomId;
     m_pending.setTarget(roomId);
+    showBaseline(m_pending.memo());   // a check of the room runs: what its reads found
 }
 
 // A repeat adds again: the room's hours are read after the admission, just before the send (nothing

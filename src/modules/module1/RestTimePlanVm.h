@@ -29,6 +29,8 @@ public:
                                      std::function<void(qint64 hours)> read = {});
 
 private:
+    void showBaseline(const QJsonObject &memo);
+
     QString m_roomNo;
 };
 

@@ -127,9 +127,12 @@ Module2Vm::Module2Vm(QObject *parent)
     connect(&m_pending, &orv::PendingWatch::done, this, [this] {
         // lines that came back marked while the server could not be read were booked after all
         QVector<new_item_struct> kept;
+        QVector<new_item_struct> booked;
         for (const new_item_struct &line : newItemList()->rows()) {
             if (!line.unconfirmed)
                 kept.append(line);
+            else
+                booked.append(line);
         }
         if (kept.size() != newItemList()->rowCount()) {
             newItemList()->resetRows(kept);
@@ -138,8 +141,20 @@ Module2Vm::Module2Vm(QObject *parent)
         const QString target = orderTarget();
         const bool onCard = target.startsWith(QLatin1String("card:"));
         const QString key = target.mid(target.indexOf(QLatin1Char(':')) + 1);
-        if (!target.isEmpty())
-            getOrderInfo(QString(), onCard ? key : QString(), onCard ? QString() : key);
+        if (target.isEmpty())
+            return;
+        // booked: its lines stay in sight until the order loaded again lists them
+        if (m_checkedFor != target || m_checkedShown.isEmpty()) {
+            for (new_item_struct &line : booked)
+                line.unconfirmed = false;
+            m_checkedShown = booked;
+            m_checkedFor = target;
+        }
+        if (!m_checkedShown.isEmpty()) {
+            setCheckedBooked(true);
+            showCheckedLines();
+        }
+        getOrderInfo(QString(), onCard ? key : QString(), onCard ? QString() : key);
     });
     connect(&m_pending, &orv::PendingWatch::changed, this, [this] { restoreHeldLines(); });
     GlobalConfig *config = GlobalConfig::getInstance();
@@ -303,6 +318,12 @@ void Module2Vm::showOrdered(double amount, const QList<OldOrderItemDto *> &lines
     setOldAmount(amount);
     setTotalAmount(orv::roundMoney(oldAmount() + newAmount()));
     oldItemList()->update(lines, m_weighedItems);
+    if (checkedBooked()) {
+        // the lines seen booked are among the ordered ones now
+        setCheckedBooked(false);
+        m_checkedShown.clear();
+        showCheckedLines();
+    }
 }
 
 bool Module2Vm::loadRoom(const QJsonObject &query)
@@ -878,6 +899,7 @@ void Module2Vm::restoreHeldLines(bool repeated)
 {
     showCheckedLines();
     const QString target = orderTarget();
+    setHeldMark(orv::heldMark(m_pending, target));
     if (target.isEmpty())
         return;
     QJsonObject memo;
@@ -909,11 +931,13 @@ void Module2Vm::showTarget(const QString &target)
             && (check->state() == orv::PendingOutcome::Checking
                 || check->state() == orv::PendingOutcome::Elsewhere)
             && !orv::heldLines(check->memo()).isEmpty())
-            MyMessage::getInstance()->ShowError(QStringLiteral("%1的项目正在核对，回到该%2时可见")
-                                                    .arg(targetLabel(shown),
-                                                         shown.startsWith(QLatin1String("card:"))
-                                                             ? QStringLiteral("手牌")
-                                                             : QStringLiteral("房间")));
+            // where the lines went: news, not a failure
+            MyMessage::getInstance()->showMessage(QStringLiteral("%1的项目正在核对，回到该%2时可见")
+                                                      .arg(targetLabel(shown),
+                                                           shown.startsWith(QLatin1String("card:"))
+                                                               ? QStringLiteral("手牌")
+                                                               : QStringLiteral("房间")),
+                                                  3);
     }
     m_pending.setTarget(target);
     showCheckedLines();
@@ -923,7 +947,23 @@ void Module2Vm::showTarget(const QString &target)
 // not sent again and not counted); a repeat the operator confirmed takes them back to send.
 void Module2Vm::showCheckedLines()
 {
-    checkingList()->refreshRows(orv::checkedLines(m_pending, orderTarget()), orv::EmptyToEmpty::Nothing);
+    const QString target = orderTarget();
+    QVector<new_item_struct> lines = orv::checkedLines(m_pending, target);
+    if (!lines.isEmpty()) {
+        m_checkedShown = lines;
+        m_checkedFor = target;
+        setCheckedBooked(false);
+    } else if (m_checkedFor == target) {
+        // kept for the done that may follow the check's end; in sight once seen booked, until
+        // the order loaded again lists them
+        if (checkedBooked())
+            lines = m_checkedShown;
+    } else {
+        m_checkedShown.clear();
+        m_checkedFor.clear();
+        setCheckedBooked(false);
+    }
+    checkingList()->refreshRows(lines, orv::EmptyToEmpty::Nothing);
     setCheckingAmount(checkingList()->getAmount());
 }
 
@@ -1027,6 +1067,22 @@ void Module2Vm::reprint(const QString &orderId)
         reprintReceipt(res->data(), user ? user->staffNo() : QString(), user ? user->staffName() : QString());
     if (!record.items.isEmpty())
         PosPrint::getInstance()->print(PosPrint::ConsumptionReprint, QVariant::fromValue(record), QString(), QString());
+}
+
+bool Module2Vm::saveWaits()
+{
+    const QString target = orderTarget();
+    if (target.isEmpty() || !m_pending.checking())
+        return false;
+    MyMessage::getInstance()->showMessage(
+        QStringLiteral("%1的上次保存正在核对，核对完成后才能保存").arg(targetLabel(target)), 3);
+    return true;
+}
+
+int Module2Vm::unsavedCount() const
+{
+    const QVector<new_item_struct> rows = newItemList()->rows();
+    return int(std::count_if(rows.begin(), rows.end(), [](const new_item_struct &line) { return !line.unconfirmed; }));
 }
 
 void Module2Vm::cleanData()
@@ -1252,6 +1308,12 @@ QVector<new_item_struct> orv::heldLines(const QJsonObject &memo)
     for (const QJsonValue &line : memo.value(QStringLiteral("lines")).toArray())
         lines.append(lineFrom(line.toObject()));
     return lines;
+}
+
+QString orv::heldMark(const PendingWatch &watch, const QString &target)
+{
+    const PendingOutcome *check = target.isEmpty() ? nullptr : PendingOutcome::find(watch.operation(), target);
+    return check && check->unread() ? QStringLiteral("无法核对") : QStringLiteral("服务器未确认");
 }
 
 QVector<new_item_struct> orv::checkedLines(const PendingWatch &watch, const QString &target)

@@ -34,7 +34,12 @@ class Module2Vm : public BaseObject
     // The lines of a save whose outcome is checked, on the card or room they were sent for: shown
     // apart, neither editable nor counted in the new lines' amount, until the check ends.
     ORV_MODEL(NewItemModel, checkingList)
+    // The mark of the lines back from a save the server did not confirm (orv::heldMark).
+    ORV_PROPERTY_INIT(QString, heldMark, setHeldMark, QStringLiteral("服务器未确认"))
     ORV_PROPERTY(double, checkingAmount, setCheckingAmount)
+    // The lines in checkingList were seen booked: they stay in sight until the order loaded again
+    // shows them among the ordered ones (历史消费).
+    ORV_PROPERTY(bool, checkedBooked, setCheckedBooked)
     ORV_PROPERTY(double, newAmount, setNewAmount)
     ORV_PROPERTY(double, oldAmount, setOldAmount)
     ORV_PROPERTY(double, totalAmount, setTotalAmount)
@@ -91,6 +96,11 @@ public:
     Q_INVOKABLE void giveFree(int index);
     Q_INVOKABLE void setRemark(int index, const QString &remark);
     Q_INVOKABLE bool save(const QString &deskNo);
+    // While the last save of the shown card or room is checked: says why no save goes now (an
+    // informing toast) and gives true; false when a save may go.
+    Q_INVOKABLE bool saveWaits();
+    // The lines entered and not saved (the marked ones come back with their card or room).
+    Q_INVOKABLE int unsavedCount() const;
 
     // -- refund, reprint, clearing
     Q_INVOKABLE double checkRefundNum(int index) const;
@@ -154,6 +164,8 @@ private:
     QMap<QString, QString> m_departs;       // department code -> name
     QSet<QString> m_weighedItems;           // item codes whose records say weighed
     QSet<QString> m_countedItems;           // item codes whose records say not weighed
+    QVector<new_item_struct> m_checkedShown;   // the lines checkingList showed last, and for whom
+    QString m_checkedFor;
 };
 
 namespace orv {
@@ -192,6 +204,9 @@ HeldRow keepHeldLines(const QString &operation, const QString &target, const QVe
 // guarding without them booked.
 inline const QString kSaveCheck = QStringLiteral("consumptionSave");
 Outcome saveOrderCheck(const QString &target, const QJsonObject &memo);
+// How lines held back from a check that did not see them booked are marked: "无法核对" when its
+// last read could not read `target`, "服务器未确认" otherwise (also once it no longer guards).
+QString heldMark(const PendingWatch &watch, const QString &target);
 // The lines a save's check holds (its memo's "lines").
 QVector<new_item_struct> heldLines(const QJsonObject &memo);
 // The lines held by the check of `watch`'s operation on `target` while it runs: none once it has

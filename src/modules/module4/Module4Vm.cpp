@@ -272,6 +272,8 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
         data.insert(QStringLiteral("isSame"), 1);
 
     const QPointer<Module4Vm> alive(this);
+    const QString label = cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo);
+    const WaitSays says(this, QStringLiteral("正在%1（%2）…").arg(m_adding.title(), label));
     const std::optional<orv::queue::QueueState> before = listsNow();
     if (!alive || !before)
         return;
@@ -280,11 +282,8 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
                {{QStringLiteral("cardNo"), cardNo},
                 {QStringLiteral("before"), orv::queue::stateJson(*before)},
                 {QStringLiteral("posNo"), posNo()},
-                {QStringLiteral("label"),
-                 cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo)},
-                {QStringLiteral("done"),
-                 cardNo.isEmpty() ? QStringLiteral("所刷手牌已加入排队")
-                                  : QStringLiteral("手牌%1已加入排队").arg(cardNo)}});
+                {QStringLiteral("label"), label},
+                {QStringLiteral("done"), QStringLiteral("%1已加入排队").arg(label)}});
     if (!rfid.isEmpty())
         memo.insert(QStringLiteral("cardUid"), rfid);
     // judged again after the read: a repeated add whose first is seen meanwhile goes nowhere

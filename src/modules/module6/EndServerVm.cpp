@@ -384,6 +384,7 @@ void EndServerVm::restoreHeldLines(bool repeated)
 {
     showCheckedLines();
     const QString card = m_booking.target();
+    setHeldMark(orv::heldMark(m_booking, card));
     QJsonObject memo;
     if (!card.isEmpty()) {
         const orv::PendingOutcome *check = orv::PendingOutcome::find(m_booking.operation(), card);

@@ -35,6 +35,8 @@ class EndServerVm : public QObject
     // The lines of a booking whose outcome is checked, on its card: shown apart, not editable,
     // until the check ends.
     ORV_MODEL(NewItemModel, checkingList)
+    // The mark of the lines back from a booking the server did not confirm (orv::heldMark).
+    ORV_PROPERTY_INIT(QString, heldMark, setHeldMark, QStringLiteral("服务器未确认"))
     ORV_PROPERTY(double, checkingAmount, setCheckingAmount)
     ORV_PROPERTY(QString, areaId, setAreaId)
     ORV_PROPERTY(QString, areaName, setAreaName)

@@ -257,6 +257,7 @@ void Module9Vm::recall(int index)
         return;
     const QString target = staffGuest(staffNo);
     const QString pos = posNo();
+    const WaitSays says(this, QStringLiteral("正在%1（技师%2）…").arg(m_callingGuest.title(), staffNo));
     const QPointer<Module9Vm> self(this);
     QJsonObject data;
     QJsonObject memo;

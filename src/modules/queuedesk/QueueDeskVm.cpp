@@ -11,8 +11,12 @@
 #include "services/Baa01Service.h"
 
 #include <QPointer>
+#include <QVariantMap>
+#include <QVector>
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 QueueDeskVm::QueueDeskVm(const QString &changeTopic, const QString &callTopic, QObject *parent)
     : BaseObject(parent)
@@ -63,6 +67,7 @@ void QueueDeskVm::operate(orv::PendingWatch &watch, const QString &target, const
     orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
     if (!busy)
         return;
+    const WaitSays says(this, QStringLiteral("正在%1（%2）…").arg(watch.title(), label));
     const QPointer<QueueDeskVm> self(this);
     const QJsonObject given = effect;
     if (orv::ask(
@@ -99,22 +104,102 @@ QString QueueDeskVm::entryName(const QString &orderId) const
     return e ? QStringLiteral("手牌%1").arg(e->cardNo) : queueLabel();
 }
 
-void QueueDeskVm::followLiveChecks(std::initializer_list<orv::PendingWatch *> watches) const
+void QueueDeskVm::followLiveChecks(std::initializer_list<orv::PendingWatch *> watches)
+{
+    for (orv::PendingWatch *watch : watches) {
+        m_watches << watch;
+        follow(watch);
+        connect(watch, &orv::PendingWatch::changed, this, &QueueDeskVm::updateNotes);
+    }
+    // a check restored (or begun elsewhere) after the desk opened is shown as soon as it lives
+    connect(orv::PendingRegistry::instance(), &orv::PendingRegistry::changed, this,
+            [this](const QString &operation, const QString &target) {
+                if (!ofThisDesk(operation, target))
+                    return;
+                for (const QPointer<orv::PendingWatch> &watch : qAsConst(m_watches)) {
+                    if (watch && watch->operation() == operation && watch->target().isEmpty())
+                        follow(watch);
+                }
+                updateNotes();
+            });
+    updateNotes();
+}
+
+bool QueueDeskVm::ofThisDesk(const QString &operation, const QString &target) const
 {
     const QString queue = queueTarget();
-    for (orv::PendingWatch *watch : watches) {
-        const orv::PendingOutcome *shown = nullptr;
-        for (const orv::PendingOutcome *check : orv::PendingOutcome::all()) {
-            if (check->operation() != watch->operation()
-                || (check->target() != queue && !check->target().startsWith(queue + QLatin1Char(':'))))
-                continue;
-            if (!shown || (shown->state() == orv::PendingOutcome::Unconfirmed
-                           && check->state() != orv::PendingOutcome::Unconfirmed))
-                shown = check;
-        }
-        if (shown)
-            watch->setTarget(shown->target());
+    if (target != queue && !target.startsWith(queue + QLatin1Char(':')))
+        return false;
+    for (const QPointer<orv::PendingWatch> &watch : m_watches) {
+        if (watch && watch->operation() == operation)
+            return true;
     }
+    return false;
+}
+
+void QueueDeskVm::follow(orv::PendingWatch *watch) const
+{
+    const orv::PendingOutcome *shown = nullptr;
+    for (const orv::PendingOutcome *check : orv::PendingOutcome::all()) {
+        if (!ofThisDesk(check->operation(), check->target()) || check->operation() != watch->operation())
+            continue;
+        if (!shown || (shown->state() == orv::PendingOutcome::Unconfirmed
+                       && check->state() != orv::PendingOutcome::Unconfirmed))
+            shown = check;
+    }
+    if (shown)
+        watch->setTarget(shown->target());
+}
+
+void QueueDeskVm::updateNotes()
+{
+    struct Line
+    {
+        int order;   // running checks, then those that ended unconfirmed, then what was done
+        int watch;   // by the desk's order of its operations
+        QString target;
+        QString text;
+    };
+    QVector<Line> lines;
+    for (int i = 0; i < m_watches.size(); ++i) {
+        const orv::PendingWatch *watch = m_watches.at(i);
+        if (!watch)
+            continue;
+        for (const orv::PendingOutcome *check : orv::PendingOutcome::all()) {
+            if (check->operation() != watch->operation() || !ofThisDesk(check->operation(), check->target()))
+                continue;
+            const QString note = check->stateNote();
+            if (!note.isEmpty())
+                lines.append({check->state() == orv::PendingOutcome::Unconfirmed ? 1 : 0, i, check->target(),
+                              QStringLiteral("%1：%2").arg(check->heading(), note)});
+        }
+        // what the effect of the watched target said, while no check of it speaks
+        const orv::PendingOutcome *watched = orv::PendingOutcome::find(watch->operation(), watch->target());
+        if (!watch->note().isEmpty() && (!watched || watched->stateNote().isEmpty()))
+            lines.append({2, i, watch->target(), watch->note()});
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+        return std::tie(a.order, a.watch, a.target) < std::tie(b.order, b.watch, b.target);
+    });
+    QVariantList notes;
+    for (const Line &line : qAsConst(lines))
+        notes << QVariantMap{{QStringLiteral("text"), line.text}, {QStringLiteral("done"), line.order == 2}};
+    if (notes == m_checkNotes)
+        return;
+    m_checkNotes = notes;
+    emit checkNotesChanged();
+}
+
+QueueDeskVm::WaitSays::WaitSays(QueueDeskVm *vm, const QString &text)
+    : m_vm(vm)
+{
+    vm->setBusyText(text);
+}
+
+QueueDeskVm::WaitSays::~WaitSays()
+{
+    if (m_vm)
+        m_vm->setBusyText(QString());
 }
 
 QString QueueDeskVm::guestOf(const QString &orderId) const

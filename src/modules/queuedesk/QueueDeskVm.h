@@ -6,6 +6,9 @@
 #include "serializer/OrvProperty.h"
 
 #include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QVariantList>
 #include <QString>
 
 #include <functional>
@@ -30,6 +33,11 @@ class QueueDeskVm : public BaseObject
 {
     Q_OBJECT
     ORV_PROPERTY_INIT(bool, isEnabled, setIsEnabled, true)
+    // What the desk waits for while an operation's call runs ("正在叫号（助浴队列）…"), "" otherwise.
+    ORV_PROPERTY(QString, busyText, setBusyText)
+    // One line per live check of this desk's operations, each naming the operation and the card
+    // or queue ({"text", "done"}), running ones first; then what an effect seen said.
+    Q_PROPERTY(QVariantList checkNotes READ checkNotes NOTIFY checkNotesChanged)
 
 public:
     ~QueueDeskVm() override;
@@ -50,6 +58,8 @@ public:
     // The station number the queue calls send as "posNo"; empty before the initial configuration.
     static QString posNo();
 
+    QVariantList checkNotes() const { return m_checkNotes; }
+
 public slots:
     void timeEvent();
     // A change topic marks the lists for the next tick; a call topic is spoken here unless the
@@ -58,6 +68,7 @@ public slots:
 
 signals:
     void beginConsumeSignal(QString cardNo, QString staffNo, QString staffName);
+    void checkNotesChanged();
 
 protected:
     // `changeTopic` and `callTopic` are parts of the push topics ("ZYCALL_QUEUE", "ZYCALL_DATA").
@@ -91,8 +102,22 @@ protected:
     QString queueTarget() const { return posNo(); }
     QString guestOf(const QString &orderId) const;
     // A desk opened while a check of its queue (or of one of its guests) lives: each watch shows its
-    // operation's check at once, before any touch, a running one before one that has ended.
-    void followLiveChecks(std::initializer_list<orv::PendingWatch *> watches) const;
+    // operation's check at once, before any touch, a running one before one that has ended; so does
+    // one brought back after the desk opened (a restart's login restores them afterwards). The
+    // desk's notes (checkNotes) follow every check of these operations.
+    void followLiveChecks(std::initializer_list<orv::PendingWatch *> watches);
+    // Says under the desk's busy indicator what it waits for while the scope lives.
+    class WaitSays
+    {
+    public:
+        WaitSays(QueueDeskVm *vm, const QString &text);
+        ~WaitSays();
+        WaitSays(const WaitSays &) = delete;
+        WaitSays &operator=(const WaitSays &) = delete;
+
+    private:
+        QPointer<QueueDeskVm> m_vm;
+    };
     virtual QString queueLabel() const = 0;
     // The lists as the checks read them from the server without a word (they outlive the view
     // model); each check judges the desk's own loads of them too.
@@ -107,6 +132,14 @@ protected:
     orv::CardListening &cards() { return m_cards; }
 
 private:
+    // A check of one of the desk's operations on its queue or one of its guests.
+    bool ofThisDesk(const QString &operation, const QString &target) const;
+    // The watch of `operation` shows the best check of the desk when it shows none yet.
+    void follow(orv::PendingWatch *watch) const;
+    void updateNotes();
+
+    QList<QPointer<orv::PendingWatch>> m_watches;
+    QVariantList m_checkNotes;
     MainClass *m_main;
     QString m_changeTopic;
     QString m_callTopic;

@@ -6,14 +6,17 @@ import QtQuick 2.15
 // ("房间103已开房，开房单未打印"). `watch` is the view model's orv::PendingWatch (`vm.pending`).
 // The note is never cut: where its width is too small it takes more lines, and its height follows.
 // What the effect said reads as a success; a check running or unconfirmed keeps the warning look.
+// A desk gives its lines as they stand instead (`line`: {"text", "done"}, one per check).
 Text {
     property var watch: null
-    readonly property bool done: !!watch && text !== "" && !watch.checking && !watch.asksFirst
+    property var line: null
+    readonly property bool done: line ? line.done === true
+                                      : !!watch && text !== "" && !watch.checking && !watch.asksFirst
 
     objectName: "pendingNote"
     visible: text !== ""
     textFormat: Text.PlainText
-    text: watch ? watch.note : ""
+    text: line ? line.text : watch ? watch.note : ""
     color: done ? Theme.confirmColor : Theme.warnColor
     font.pixelSize: 16
     font.bold: true

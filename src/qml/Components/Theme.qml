@@ -10,6 +10,7 @@ QtObject {
     readonly property color disabledColor: "#C7C8C9"      // a disabled button
     readonly property color confirmColor: "#18B124"       // the green "确 定" of keypads and messages
     readonly property color cancelColor: "#BDC3C7"        // the grey "取 消" beside it
+    readonly property color dismissColor: "#7F8C8D"       // a "取 消" on its own: enabled, unlike disabledColor
     readonly property color keyColor: "#3498DB"           // keypad keys
     readonly property color chosenColor: "#16D098"        // a chosen choice tile or chip
     readonly property color unchosenColor: "#C3C2C2"      // the others

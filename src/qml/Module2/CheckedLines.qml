@@ -3,13 +3,15 @@ import "../Components"
 import "../../js/Figures.js" as Figures
 
 // The lines of a save whose outcome is checked at the server: a strip with their sum, then each
-// line marked "正在核对". None of them can be changed, and no total above counts them. Laid out by
+// line marked "正在核对". None of them can be changed, and no total above counts them. Seen booked
+// (`booked`), they stay so marked "已保存" until the order loaded again lists them. Laid out by
 // hand (no positioner), so the strip and the lines never share a place while they come and go.
 Item {
     id: lines
 
     property alias model: rows.model
     property real amount: 0
+    property bool booked: false
     property Item screen: null
     readonly property real rowHeight: 62
 
@@ -29,10 +31,11 @@ Item {
             y: 6
             width: parent.width - 20
             wrapMode: Text.Wrap
-            text: "正在核对 ¥" + Figures.money(lines.amount) + "（未计入合计）"
+            text: lines.booked ? "已保存 ¥" + Figures.money(lines.amount) + "，正在载入历史消费"
+                               : "正在核对 ¥" + Figures.money(lines.amount) + "（未计入合计）"
             font.pixelSize: 14
             font.bold: true
-            color: Theme.warnColor
+            color: lines.booked ? Theme.confirmColor : Theme.warnColor
         }
     }
     Repeater {
@@ -43,6 +46,7 @@ Item {
             height: lines.rowHeight
             screen: lines.screen
             checking: true
+            checkingText: lines.booked ? "已保存" : "正在核对"
         }
     }
 }

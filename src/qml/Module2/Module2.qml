@@ -179,6 +179,9 @@ ScreenPage {
     function saveOrder() {
         if (!module2Vm.isEnabled)
             return;
+        // the last save of this card or room is still checked: it says why nothing goes now
+        if (module2Vm.saveWaits())
+            return;
         var deskNo = "";
         if (module2Vm.isNeedDeskNo()) {
             var desk = showDialog("numKeyDlg", { "strText": "请输入桌号" });
@@ -199,6 +202,11 @@ ScreenPage {
     }
 
     function cancelOrder() {
+        // lines entered and not saved are dropped: only when the operator says so
+        var unsaved = module2Vm.unsavedCount();
+        if (unsaved > 0 && showDialog("confirmDlg", { "titleText": "提示",
+                                                      "contentText": "有" + unsaved + "项未保存，取消后不再保留，确定取消吗？" }) !== true)
+            return;
         module2Vm.cleanData();
         typeBar.currentIndex = -1;
         closeSearch();
@@ -386,13 +394,19 @@ ScreenPage {
             TextButton {
                 objectName: "saveButton"
                 visible: module2Vm.cardNo !== "" || module2Vm.roomNo !== ""
-                // no second save of this card or room while the last one's outcome is checked
-                enabled: module2Vm.isEnabled && !module2Vm.pending.checking
+                // while the last save of this card or room is checked a touch says why it waits
+                enabled: module2Vm.isEnabled
                 text: "保 存"
                 buttonColor: Theme.confirmColor
                 onClicked: Func.delay15(page, page.saveOrder)
             }
-            TextButton { objectName: "cancelButton"; text: "取 消"; buttonColor: Theme.cancelColor; onClicked: page.cancelOrder() }
+            TextButton {
+                objectName: "cancelButton"
+                text: "取 消"
+                // enabled, it must not look like a disabled button
+                buttonColor: Theme.dismissColor
+                onClicked: Func.delay15(page, page.cancelOrder)
+            }
         }
 
         LineListHeader {
@@ -418,12 +432,14 @@ ScreenPage {
             delegate: NewLineRow {
                 width: newList.width
                 screen: page
+                unconfirmedText: module2Vm.heldMark
             }
             // the lines of a save still checked, below those being entered
             footer: CheckedLines {
                 width: newList.width
                 model: module2Vm.checkingList
                 amount: module2Vm.checkingAmount
+                booked: module2Vm.checkedBooked
                 screen: page
             }
         }

@@ -18,8 +18,11 @@ Item {
     required property int status
     required property string departName
     required property bool unconfirmed
+    // what the mark of such a line says: "服务器未确认", or "无法核对" when the server could not be read
+    property string unconfirmedText: "服务器未确认"
     property Item screen: null
     property bool checking: false
+    property string checkingText: "正在核对"
     property alias actionsOpen: swipe.open
 
     height: 62
@@ -84,7 +87,7 @@ Item {
         Text {
             objectName: "unconfirmedMark"
             visible: row.unconfirmed
-            text: "服务器未确认"
+            text: row.unconfirmedText
             font.pixelSize: 13
             color: Theme.warnColor
         }
@@ -92,7 +95,7 @@ Item {
         Text {
             objectName: "checkingMark"
             visible: row.checking
-            text: "正在核对"
+            text: row.checkingText
             font.pixelSize: 13
             color: Theme.warnColor
         }

@@ -236,8 +236,7 @@ QueueDeskPage {
         PendingNotes {
             id: pendingNotes
             width: parent.width
-            watches: [module4Vm.calling, module4Vm.callingGuest, module4Vm.adding, module4Vm.sorting, module4Vm.passing,
-                      module4Vm.removing, module4Vm.finishing]
+            lines: module4Vm.checkNotes
         }
 
         Item {

@@ -171,7 +171,7 @@ QueueDeskPage {
         PendingNotes {
             id: pendingNotes
             width: parent.width
-            watches: [module9Vm.calling, module9Vm.callingGuest, module9Vm.sorting, module9Vm.passing, module9Vm.removing]
+            lines: module9Vm.checkNotes
         }
 
         Item {

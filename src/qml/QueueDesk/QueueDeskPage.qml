@@ -9,6 +9,8 @@ import "../../js/Func.js" as Func
 // hand-off to consumption entry and the first load. `vm` is a QueueDeskVm.
 ScreenPage {
     id: desk
+    // what an operation's call waits for, named under the indicator
+    busyText: vm ? vm.busyText : ""
 
     property string staffNo: ""
     property string staffPwd: ""

@@ -174,8 +174,10 @@ void TestModule4Vm::busyGuard()
 {
     Module4Vm vm;
     m_server.routeApi("POST", "/baa01/cancelBathQueue", FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(400));
+    QString waitSaid;
     QTimer::singleShot(100, &vm, [&] {
         QVERIFY(!vm.isEnabled());
+        waitSaid = vm.busyText();
         vm.cancelWait("E2");
         vm.callNext(1);
     });
@@ -183,6 +185,9 @@ void TestModule4Vm::busyGuard()
     QCOMPARE(count("/baa01/cancelBathQueue"), 1);
     QCOMPARE(count("/baa01/callNextBathQueue"), 0);
     QVERIFY(vm.isEnabled());
+    // the wait named its call, and ended with it
+    QCOMPARE(waitSaid, QStringLiteral("正在取消排队（助浴队列）…"));
+    QCOMPARE(vm.busyText(), QString());
 }
 
 // The station's four lists: {orderId, card, callCount} entries.
@@ -455,7 +460,9 @@ void TestModule4Vm::loneEntryCancel()
     orvtest::ToastSpy shown;
     vm.cancelWait("E1");
     const QString heading = "取消排队（手牌0020）";
-    const QString verdict = done ? "手牌0020已取消排队" : heading + "：" + orv::pending::kUnread;
+    // answered, but without the lists: the server was not silent
+    const QString verdict =
+        done ? "手牌0020已取消排队" : heading + "：" + orv::pending::unreadAnswered(QStringLiteral("手牌0020"));
     QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains(verdict), qPrintable(shown.texts().join('|')), 10000);
     QVERIFY2(done || !shown.texts().contains("手牌0020已取消排队"), qPrintable(shown.texts().join('|')));
 }

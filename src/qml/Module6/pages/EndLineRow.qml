@@ -14,6 +14,8 @@ Item {
     required property double num
     required property double price
     required property bool unconfirmed
+    // what the mark of such a line says: "服务器未确认", or "无法核对" when the server could not be read
+    property string unconfirmedText: "服务器未确认"
     required property bool isWeighed
     property Item page: null          // the end page: its weight question and view model
     property bool checking: false
@@ -36,7 +38,7 @@ Item {
             Text {
                 objectName: "unconfirmedMark"
                 visible: line.unconfirmed
-                text: "服务器未确认"
+                text: line.unconfirmedText
                 font.pixelSize: 13
                 color: Theme.warnColor
             }

@@ -390,6 +390,7 @@ ClockPage {
             delegate: EndLineRow {
                 width: lines.width
                 page: endPage
+                unconfirmedText: endVm.heldMark
             }
             // the lines of a booking still checked, below those being chosen; laid out by hand (no
             // positioner), so the strip and the lines never share a place while they come and go
