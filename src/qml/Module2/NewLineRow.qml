@@ -18,6 +18,7 @@ Item {
     required property int status
     required property string departName
     required property bool unconfirmed
+    required property string taste
     property Item screen: null
     property bool checking: false
     property alias actionsOpen: swipe.open
@@ -76,9 +77,20 @@ Item {
         y: 34
         spacing: 8
         PlainText {
+            id: departText
             text: row.departName
             font.pixelSize: 13
             color: Theme.placeholderColor
+        }
+        // the tastes as the receipt prints them, within the name's column
+        PlainText {
+            objectName: "tasteText"
+            visible: row.taste !== ""
+            width: Math.min(implicitWidth, Math.max(0, row.width * 0.36 - 24 - departText.width))
+            elide: Text.ElideRight
+            text: "备注: " + row.taste
+            font.pixelSize: 13
+            color: Theme.textColor
         }
         // sent before in a save the server never confirmed
         Text {
