@@ -73,8 +73,9 @@ private slots:
 private:
     static void sizes();
     // The grid under `root` shows the items of the one marked category, drawn marked, or says it
-    // has none; `what` names the moment.
-    void showsMarkedCategory(QQuickItem *root, ItemTypeModel *types, ItemModel *items, const QString &what);
+    // has none (not where the category is known to have some, `withItems`); `what` names the moment.
+    void showsMarkedCategory(QQuickItem *root, ItemTypeModel *types, ItemModel *items, const QString &what,
+                             bool withItems = false);
 
     orvtest::ScreenFixture m_fx;
 };
@@ -103,7 +104,8 @@ void TestDeskRows::cleanup()
     m_fx.program->backToMenu();
 }
 
-void TestDeskRows::showsMarkedCategory(QQuickItem *root, ItemTypeModel *types, ItemModel *items, const QString &what)
+void TestDeskRows::showsMarkedCategory(QQuickItem *root, ItemTypeModel *types, ItemModel *items, const QString &what,
+                                       bool withItems)
 {
     QString seen;
     const bool shown = waitFor(what, [&] {
@@ -117,7 +119,7 @@ void TestDeskRows::showsMarkedCategory(QQuickItem *root, ItemTypeModel *types, I
         QQuickItem *hint = orvtest::findItem(root, QStringLiteral("emptyHint"));
         if (!grid || grid->property("count").toInt() == 0) {
             seen = QStringLiteral("no tile under category %1").arg(code);
-            return hint && hint->isVisible() && !hint->property("text").toString().isEmpty();
+            return !withItems && hint && hint->isVisible() && !hint->property("text").toString().isEmpty();
         }
         for (const item_struct &row : items->rows()) {
             if (row.itemType != code) {
@@ -144,7 +146,8 @@ void TestDeskRows::catalogue()
     QVERIFY(vm);
     QVERIFY2(waitFor("the card loaded", [&] { return !vm->cardNo().isEmpty(); }), lastWait());
     QVERIFY2(script.done(), qPrintable(script.report()));
-    showsMarkedCategory(screen, vm->typeList(), vm->itemList(), QStringLiteral("as the screen opens"));
+    // the operator's departments sell 饮品 and 小食: their tiles, never an empty grid
+    showsMarkedCategory(screen, vm->typeList(), vm->itemList(), QStringLiteral("as the screen opens"), true);
     QCOMPARE(vm->typeList()->checkedId(), QStringLiteral("T1"));
 
     const auto search = [&](bool close) {
@@ -161,19 +164,19 @@ void TestDeskRows::catalogue()
     search(true);
     if (QTest::currentTestFailed())
         return;
-    showsMarkedCategory(screen, vm->typeList(), vm->itemList(), QStringLiteral("after the search closed"));
+    showsMarkedCategory(screen, vm->typeList(), vm->itemList(), QStringLiteral("after the search closed"), true);
     QCOMPARE(vm->typeList()->checkedId(), QStringLiteral("T1"));
 
     orvtest::tap(shownNamed(screen, QStringLiteral("typeChip_T2")));
     QVERIFY2(waitFor("小食 marked", [&] { return vm->typeList()->checkedId() == QLatin1String("T2"); }), lastWait());
-    showsMarkedCategory(screen, vm->typeList(), vm->itemList(), QStringLiteral("小食 touched"));
+    showsMarkedCategory(screen, vm->typeList(), vm->itemList(), QStringLiteral("小食 touched"), true);
 
     search(false);
     if (QTest::currentTestFailed())
         return;
     orvtest::tap(shownNamed(screen, QStringLiteral("cancelButton")));
     QVERIFY2(waitFor("the card let go", [&] { return vm->cardNo().isEmpty(); }), lastWait());
-    showsMarkedCategory(screen, vm->typeList(), vm->itemList(), QStringLiteral("after 取消"));
+    showsMarkedCategory(screen, vm->typeList(), vm->itemList(), QStringLiteral("after 取消"), true);
     QCOMPARE(vm->typeList()->checkedId(), QStringLiteral("T1"));
     QVERIFY(!screen->findChild<QQuickItem *>(QStringLiteral("searchPanel"))->isVisible());
 }
@@ -199,11 +202,13 @@ void TestDeskRows::endPageCatalogue()
     }
     showsMarkedCategory(page, vm->typeList(), vm->itemList(), QStringLiteral("as the end page opens"));
     QCOMPARE(vm->typeList()->checkedId(), QStringLiteral("T1"));
+    const int tiles = vm->itemList()->rowCount();
 
     orvtest::tap(shownNamed(page, QStringLiteral("searchButton")));
     QVERIFY2(waitFor("the search open", [&] { return markedChips(page).isEmpty(); }), lastWait());
     orvtest::tap(shownNamed(page, QStringLiteral("closeSearch")));
-    showsMarkedCategory(page, vm->typeList(), vm->itemList(), QStringLiteral("after the search closed"));
+    showsMarkedCategory(page, vm->typeList(), vm->itemList(), QStringLiteral("after the search closed"), tiles > 0);
+    QCOMPARE(vm->itemList()->rowCount(), tiles);
 }
 
 // Technician 806 waits: the guest's card 0031 typed on the start page's card pad while the venue

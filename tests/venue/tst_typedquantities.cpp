@@ -327,7 +327,8 @@ void TestTypedQuantities::weightRefundedByHalf()
              lastWait());   // refused for a supervisor twice, then sent in their name
     // asked again: who was refused, and why
     QCOMPARE(said, (QStringList{QString(), QStringLiteral("周倩(0002)：该员工没有授权权限")}));
-    QCOMPARE(purposes, (QStringList(2, QStringLiteral("退款需主管授权，请主管刷卡或输入工号"))));
+    const QString purpose = QStringLiteral("退款需主管授权，请主管刷卡或输入工号");
+    QCOMPARE(purposes, (QStringList{purpose, purpose}));
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
     QCOMPARE(bookedQty(card, QStringLiteral("2003")), 0.5);
 }
