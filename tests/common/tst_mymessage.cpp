@@ -233,7 +233,7 @@ void TestMyMessage::toastDefaultsAndLooks()
     QCOMPARE(w->property("slideOutDuration").toInt(), 300);
     QVERIFY(w->flags() & Qt::FramelessWindowHint);
     QVERIFY(w->flags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(w->size(), QSize(396, 50));
+    QCOMPARE(w->size(), QSize(396, 45));   // the main page's header band
 
     // An unknown type takes the error look, but no timer: the toast stays until clicked.
     show(w, QStringLiteral("look"), type);
@@ -272,13 +272,13 @@ void TestMyMessage::toastHidesAfterItsTime()
     Stopwatch sw;
     watch(w, sw);
     show(w, QStringLiteral("x"), type);
-    QTRY_COMPARE(w->y(), 80);
+    QTRY_COMPARE(w->y(), 0);   // in the header band
     QTRY_COMPARE_WITH_TIMEOUT(sw.hidden.size(), 1, 5000);
     QCOMPARE(sw.fired.size(), 1);
     QVERIFY2(sw.fired.first() >= displayMs - 40, qPrintable(QString::number(sw.fired.first())));
     QVERIFY2(sw.fired.first() <= displayMs + 300, qPrintable(QString::number(sw.fired.first())));
     QVERIFY(sw.hidden.first() - sw.fired.first() >= 150 - 40);
-    QTRY_COMPARE(w->y(), 50);
+    QTRY_COMPARE(w->y(), -45);   // slid out above it
     QVERIFY(!w->isVisible());
 }
 
@@ -328,7 +328,7 @@ void TestMyMessage::messageDuringSlideOutStays()
     show(w, QStringLiteral("early"), QStringLiteral("success"));
     QTRY_COMPARE_WITH_TIMEOUT(sw.fired.size(), 1, 5000);
     QTRY_COMPARE(w->property("text").toString(), QStringLiteral("late"));
-    QTRY_COMPARE(w->y(), 80);
+    QTRY_COMPARE(w->y(), 0);   // in the header band
     // Past the end of the first toast's slide-out, before the end of the second one's period.
     QTest::qWait(int(qMax<qint64>(0, sw.fired.first() + 200 - sw.clock.elapsed())));
     QVERIFY(sw.hidden.isEmpty());

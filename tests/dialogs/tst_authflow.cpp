@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
@@ -170,12 +171,13 @@ void TestAuthFlow::askedAgainSaysWhy_data()
 {
     QTest::addColumn<QString>("againMsg");
     QTest::addColumn<QString>("reason");
+    // the staff member named before, who was refused, and why
     QTest::newRow("the same words") << "需要主管授权"
-                                    << "该员工没有授权权限";
+                                    << "收银(S02)：该员工没有授权权限";
     QTest::newRow("no words") << ""
-                              << "该员工没有授权权限";
+                              << "收银(S02)：该员工没有授权权限";
     QTest::newRow("the server's own reason") << "员工S02没有授权权限"
-                                             << "员工S02没有授权权限";
+                                             << "收银(S02)：员工S02没有授权权限";
 }
 
 void TestAuthFlow::askedAgainSaysWhy()
@@ -196,10 +198,14 @@ void TestAuthFlow::askedAgainSaysWhy()
         FakeReply::json(R"({"code":"0","msg":"ok","data":{"staffNo":"S01","staffName":"王经理"}})"));
 
     QStringList said;   // what each dialog said, as shown
+    QStringList purposes;   // what each dialog said it authorises
     std::function<void(QObject *)> answer = [&](QObject *dialog) {
         auto *label = dialog->findChild<QQuickItem *>("authReason");
         QVERIFY(label);
         said << (label->isVisible() ? label->property("text").toString() : QString());
+        auto *purpose = dialog->findChild<QQuickItem *>("padPurpose");
+        QVERIFY(purpose && purpose->isVisible());
+        purposes << purpose->property("text").toString();
         auto *keypad = dialog->property("keypad").value<QObject *>();
         for (const char *key : {"1", "2", "3"})
             QMetaObject::invokeMethod(keypad, "press", Q_ARG(QVariant, QString::fromLatin1(key)));
@@ -212,8 +218,12 @@ void TestAuthFlow::askedAgainSaysWhy()
     };
     whenDialogShows(answer);
 
+    std::unique_ptr<DlgManager::Purpose> named(new DlgManager::Purpose(QStringLiteral("退款需主管授权")));
     orv::ResultPtr<ApiRes> res(orv::call<ApiRes>(Post, kSavePath, {{"roomNo", "101"}}));
+    named.reset();
     QCOMPARE(said, (QStringList{QString(), reason}));
+    QCOMPARE(purposes, (QStringList{QStringLiteral("退款需主管授权"), QStringLiteral("退款需主管授权")}));
+    QCOMPARE(DlgManager::getInstance()->purpose(), DlgManager::kGeneralPurpose);
     QCOMPARE(res->code(), QString("0"));
     QCOMPARE(res->authName(), QString("王经理"));
     QCOMPARE(m_server.requestCount(FakeCloudServer::api(kSavePath)), 3);

@@ -17,6 +17,7 @@
 #include "ItemFind.h"
 #include "ItemWalk.h"
 #include "ScreenFixture.h"
+#include "ScreenSteps.h"
 
 #include "app/MainClass.h"
 #include "app/PendingOutcome.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 
 using orvtest::lastWait;
+using orvtest::shownNamed;
 using orvtest::waitFor;
 
 namespace {
@@ -66,21 +68,6 @@ const QVector<int> kLateCheckSchedule{0, 400, 800, 1600, 3200, 6400, 12800, 2560
 QVariantMap typed(const QString &text)
 {
     return {{"dlgResult", true}, {"isRead", false}, {"cardUid", ""}, {"inputText", text}};
-}
-
-// The shown item named `name` under `root`, waited for.
-QQuickItem *shownNamed(QQuickItem *root, const QString &name)
-{
-    QQuickItem *found = nullptr;
-    waitFor(QStringLiteral("the item %1").arg(name), [&] {
-        const QList<QQuickItem *> items = orvtest::shownItems(root);
-        for (QQuickItem *item : items) {
-            if (item->objectName() == name)
-                return (found = item) != nullptr;
-        }
-        return false;
-    }, 10000);
-    return found;
 }
 
 // The notes of the checks shown under `root`.
@@ -177,9 +164,7 @@ private:
 
 void TestScreenLayout::sizes()
 {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("1024x768") << QSize(1024, 768);
-    QTest::newRow("1920x1080") << QSize(1920, 1080);
+    orvtest::deskSizes();
 }
 
 void TestScreenLayout::initTestCase()
@@ -639,31 +624,8 @@ void TestScreenLayout::serviceWithoutItems()
         return;
 
     QVERIFY(m_fx.program->backToMenu());
-    const QString tech = QStringLiteral("809");
-    const QString login = QStringLiteral("STAFF_QTZ_CTRL");
-    screen = m_fx.open(QStringLiteral("NO_ITEM_SERVER"), tech, login);
-    QVERIFY2(screen, qPrintable(m_fx.error()));
-    QQuickItem *page = nullptr;
-    QVERIFY2(waitFor(QStringLiteral("the start or the end page"), [&] {
-                 for (QQuickItem *item : orvtest::shownItems(screen)) {
-                     const QString name = item->objectName();
-                     if (name == QLatin1String("startButton") || name == QLatin1String("endServerPage"))
-                         return (page = item) != nullptr;
-                 }
-                 return false;
-             }),
-             lastWait());
-    if (page->objectName() == QLatin1String("startButton")) {
-        QPointer<QQuickItem> started(screen);
-        orvtest::tap(page);
-        QVERIFY2(waitFor(QStringLiteral("the start page closed"),
-                         [&] { return !started || m_fx.program->currentScreen() != started; }),
-                 lastWait());
-        QVERIFY(m_fx.program->settle());
-        screen = m_fx.open(QStringLiteral("NO_ITEM_SERVER"), tech, login);
-        QVERIFY2(screen, qPrintable(m_fx.error()));
-    }
-    QVERIFY(shownNamed(screen, QStringLiteral("endServerPage")));
+    screen = orvtest::servingEndScreen(m_fx, QStringLiteral("809"));
+    QVERIFY2(screen, qPrintable(m_fx.error() + QLatin1Char(' ') + QString::fromUtf8(lastWait())));
     QQuickItem *end = shownNamed(screen, QStringLiteral("directEnd"));
     QVERIFY(end);
     checkPending(screen, QStringLiteral("/bda01/updateStaffWorkStatus"), false, [end] { orvtest::tap(end); },
@@ -760,16 +722,8 @@ void TestScreenLayout::heldLines()
     QVERIFY(m_fx.program->backToMenu());
     orv::PendingOutcome::clearAll();
     const QString tech = size.width() > 1024 ? QStringLiteral("813") : QStringLiteral("812");
-    const QString login = QStringLiteral("STAFF_QTZ_CTRL");
-    QPointer<QQuickItem> start = m_fx.open(QStringLiteral("NO_ITEM_SERVER"), tech, login);
-    QVERIFY2(start, qPrintable(m_fx.error()));
-    orvtest::tap(shownNamed(start, QStringLiteral("startButton")));
-    QVERIFY2(waitFor(QStringLiteral("the start page closed"),
-                     [&] { return !start || m_fx.program->currentScreen() != start; }),
-             lastWait());
-    QVERIFY(m_fx.program->settle());
-    screen = m_fx.open(QStringLiteral("NO_ITEM_SERVER"), tech, login);
-    QVERIFY2(screen, qPrintable(m_fx.error()));
+    screen = orvtest::servingEndScreen(m_fx, tech);
+    QVERIFY2(screen, qPrintable(m_fx.error() + QLatin1Char(' ') + QString::fromUtf8(lastWait())));
     QQuickItem *page = shownNamed(screen, QStringLiteral("endServerPage"));
     QVERIFY(page);
     orvtest::DialogScript script;

@@ -300,6 +300,7 @@ void TestTypedQuantities::weightRefundedByHalf()
     // each opening of the authorisation dialog: who is typed, and what the dialog said
     QStringList staff{QStringLiteral("0002:123456"), QStringLiteral("0001:888888")};
     QStringList said;
+    QStringList purposes;   // what each opening said it authorises
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -311,6 +312,8 @@ void TestTypedQuantities::weightRefundedByHalf()
                 continue;
             QTest::qWait(200);   // its first frame
             said << (reason->isVisible() ? reason->property("text").toString() : QString());
+            QQuickItem *purpose = orvtest::findItem(w->contentItem(), QStringLiteral("padPurpose"));
+            purposes << (purpose && purpose->isVisible() ? purpose->property("text").toString() : QString());
             for (const QString &entry : staff.takeFirst().split(QLatin1Char(':'))) {
                 for (const QChar key : entry)
                     m_fx->tap(m_fx->shown(w->contentItem(), QStringLiteral("key_") + key));
@@ -322,7 +325,10 @@ void TestTypedQuantities::weightRefundedByHalf()
     poll.start();
     QVERIFY2(save(screen, saves + 4),
              lastWait());   // refused for a supervisor twice, then sent in their name
-    QCOMPARE(said, (QStringList{QString(), QStringLiteral("该员工没有授权权限")}));
+    // asked again: who was refused, and why
+    QCOMPARE(said, (QStringList{QString(), QStringLiteral("周倩(0002)：该员工没有授权权限")}));
+    const QString purpose = QStringLiteral("退款需主管授权，请主管刷卡或输入工号");
+    QCOMPARE(purposes, (QStringList{purpose, purpose}));
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
     QCOMPARE(bookedQty(card, QStringLiteral("2003")), 0.5);
 }

@@ -2,18 +2,6 @@
 
 #include "dto/orders/OrderRecords.h"
 
-QString tasteText(const QVariantList &tagIds)
-{
-    QString text;
-    for (const QVariant &group : tagIds) {
-        const QVariantMap map = group.toMap();
-        if (group.canConvert<QVariantMap>() && map.contains(QStringLiteral("tags"))) {
-            for (const QVariant &tag : map.value(QStringLiteral("tags")).toList())
-                text += tag.toMap().value(QStringLiteral("name")).toString() + QLatin1Char('/');
-        }
-    }
-    return text;
-}
 
 consumer_print_struct consumeReceipt(const ConsumeOrder &order, const BatchUpdateDto &saved,
                                      const QVector<new_item_struct> &lines)

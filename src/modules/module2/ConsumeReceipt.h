@@ -29,5 +29,3 @@ consumer_print_struct consumeReceipt(const ConsumeOrder &order, const BatchUpdat
                                      const QVector<new_item_struct> &lines);
 consumer_print_struct reprintReceipt(const QList<ReprintDto *> &lines, const QString &operNo,
                                      const QString &operName);
-// The taste names of a line, each followed by "/".
-QString tasteText(const QVariantList &tagIds);

@@ -36,6 +36,15 @@ void ItemTypeModel::onChecked(const QString &typeId)
     });
 }
 
+QString ItemTypeModel::checkedId() const
+{
+    for (const Item_Type_struct &row : m_rows) {
+        if (row.checked)
+            return row.typeId;
+    }
+    return QString();
+}
+
 ItemModel::ItemModel(QObject *parent)
     : RowListModel({{ItemNameRole, "itemName", orv::field(&item_struct::itemName)},
                     {ItemIdRole, "itemId", orv::field(&item_struct::itemId)},

@@ -62,6 +62,8 @@ public:
     void update(const QList<ItemTypeDto *> &list);
     // Marks the chips of that code, unmarks the others; only rows whose mark changed signal.
     void onChecked(const QString &typeId);
+    // The code of the first marked chip; empty when none is marked.
+    Q_INVOKABLE QString checkedId() const;
 };
 
 class ItemModel : public orv::RowListModel<item_struct>

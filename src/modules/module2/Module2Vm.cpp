@@ -5,6 +5,7 @@
 #include "app/MainClass.h"
 #include "app/TargetRead.h"
 #include "common/CardMask.h"
+#include "common/DlgManager.h"
 #include "common/Figures.h"
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
@@ -661,7 +662,8 @@ void Module2Vm::changeNum(int index, double typed)
     double value = num;
     if (line.status == LineStatus::Refund) {
         if (refundQty(num) > refundQty(-line.minNum)) {
-            MyMessage::getInstance()->ShowError(QStringLiteral("超过最大可退数量"));
+            MyMessage::getInstance()->ShowError(
+                QStringLiteral("超过最大可退数量，最多可退%1").arg(orv::qtyText(refundQty(-line.minNum))));
             return;
         }
         value = -num;
@@ -787,6 +789,11 @@ bool Module2Vm::save(const QString &deskNo)
     orv::BusyScope busy(this, &Module2Vm::isEnabled, &Module2Vm::setIsEnabled);
     if (!busy)
         return false;
+    // a supervisor asked for by the server is asked for the refund the save carries
+    const QVector<new_item_struct> &entered = newItemList()->rows();
+    const bool refunds = std::any_of(entered.begin(), entered.end(),
+                                     [](const new_item_struct &line) { return line.status == LineStatus::Refund; });
+    const DlgManager::Purpose purpose(refunds ? QStringLiteral("退款需主管授权，请主管刷卡或输入工号") : QString());
     QPointer<Module2Vm> self(this);
     const bool onCard = cardDto() != nullptr;
     const QString target = orderTarget();

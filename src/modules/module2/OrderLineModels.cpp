@@ -45,6 +45,20 @@ QString orv::clockMarkedName(const QString &name, const QString &isJsxm, const Q
     return shown;
 }
 
+QString tasteText(const QVariantList &tagIds)
+{
+    QStringList names;
+    for (const QVariant &group : tagIds) {
+        const QVariantMap map = group.toMap();
+        if (group.canConvert<QVariantMap>() && map.contains(QStringLiteral("tags"))) {
+            for (const QVariant &tag : map.value(QStringLiteral("tags")).toList())
+                names << tag.toMap().value(QStringLiteral("name")).toString();
+        }
+    }
+    // between the tastes only: "半糖", "少冰/少糖"
+    return names.join(QLatin1Char('/'));
+}
+
 NewItemModel::NewItemModel(QObject *parent)
     : RowListModel({{ItemNameRole, "itemName",
                      [](const new_item_struct &r) {
@@ -61,7 +75,8 @@ NewItemModel::NewItemModel(QObject *parent)
                     {DepartNameRole, "departName", orv::field(&new_item_struct::departName)},
                     {UnconfirmedRole, "unconfirmed", orv::field(&new_item_struct::unconfirmed)},
                     {IsWeighedRole, "isWeighed",
-                     [](const new_item_struct &r) { return QVariant(r.isWeighed == QLatin1String("1")); }}},
+                     [](const new_item_struct &r) { return QVariant(r.isWeighed == QLatin1String("1")); }},
+                    {TasteRole, "taste", [](const new_item_struct &r) { return QVariant(tasteText(r.tagIds)); }}},
                    parent)
 {
 }

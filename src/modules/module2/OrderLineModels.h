@@ -84,6 +84,9 @@ bool isWeightUnit(const QString &unit);
 QString clockMarkedName(const QString &name, const QString &isJsxm, const QString &mode, bool added);
 } // namespace orv
 
+// The taste names of a line's chosen tags ("tagIds" of the taste dialog), "/" between them.
+QString tasteText(const QVariantList &tagIds);
+
 // The new lines; the newest is row 0. Quantities follow the limits of each status: a refund line
 // never reaches zero nor goes below minNum, a normal or gift line never goes below 1 by subNum.
 class NewItemModel : public orv::RowListModel<new_item_struct>
@@ -103,6 +106,7 @@ public:
         DepartNameRole,
         UnconfirmedRole,
         IsWeighedRole,
+        TasteRole,   // the chosen tastes as the receipt prints them
     };
 
     explicit NewItemModel(QObject *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/Ask.h"
 #include "app/BusyScope.h"
+#include "common/DlgManager.h"
 #include "common/MyMessage.h"
 #include "modules/module3/ClockCheck.h"
 #include "net/GlobalConfig.h"
@@ -253,6 +254,7 @@ void DownServerVm::changeServer(const QString &itemId)
 void DownServerVm::chargeBack(const QString &orderId)
 {
     const QJsonObject body{{QStringLiteral("staffNo"), staffNo()}, {QStringLiteral("orderId"), orderId}};
+    const DlgManager::Purpose purpose(QStringLiteral("退钟需主管授权，请主管刷卡或输入工号"));
     change(
         kRightRefund, QStringLiteral("退钟成功"),
         [&] { return Bda02Service::getInstance()->chargeBack(body); }, m_refunding,

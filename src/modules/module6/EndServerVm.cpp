@@ -125,9 +125,13 @@ void EndServerVm::getItemListApi(const QString &typeId, const QString &firstCode
     auto res = orv::ask(
         this, [&] { return Bca01Service::getInstance()->getItemList(query); },
         orv::AskOptions().requireData());
-    if (!self)
+    // the marked category is the one whose items are shown (none: the grid says so); a refused
+    // load leaves both as they were
+    if (!self || !res)
         return;
-    if (res && !res->data().isEmpty())
+    if (res->data().isEmpty())
+        itemList()->clear();
+    else
         itemList()->update(res->data());
     typeList()->onChecked(typeId);
 }

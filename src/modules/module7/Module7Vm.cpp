@@ -63,15 +63,15 @@ void Module7Vm::getDetail()
     pOrderModel()->update(rows);
 }
 
-void Module7Vm::doConsume(const QString &cardNo, const QString &rfid)
+bool Module7Vm::doConsume(const QString &cardNo, const QString &rfid)
 {
     orv::BusyScope busy(this, &Module7Vm::isEnabled, &Module7Vm::setIsEnabled);
     if (!busy)
-        return;
+        return true;   // a swipe while an entry is made: not this card's question
     MyMessage *message = MyMessage::getInstance();
     if (cardNo.isEmpty() && rfid.isEmpty()) {
         message->ShowError(QStringLiteral("手牌号不能为空"));
-        return;
+        return false;
     }
     QJsonObject query;
     if (!cardNo.isEmpty())
@@ -80,13 +80,13 @@ void Module7Vm::doConsume(const QString &cardNo, const QString &rfid)
         query.insert(QStringLiteral("cardUid"), rfid);
     const auto card = orv::ask(this, [&] { return Baa01Service::getInstance()->getCardSelfOrder(query); });
     if (!card)
-        return;
+        return false;
     // the card's count of entries is what a check of this entry compares with: a record that names
     // no card tells nothing (a typed number may be short of the card's, so the record's is kept)
     const CardSelfOrderDto *order = card->data();
     if (!order || order->cardno().isEmpty()) {
         message->ShowError(QStringLiteral("未能获取到手牌信息"));
-        return;
+        return false;
     }
     const QString number = order->cardno();
     QString id = order->id();
@@ -145,10 +145,11 @@ void Module7Vm::doConsume(const QString &cardNo, const QString &rfid)
                     memo = {{QStringLiteral("before"), entries}};
                     return true;
                 })))
-        return;
+        return true;
     message->showOk(QStringLiteral("操作成功"));
     getSum();
     getDetail();
+    return true;
 }
 
 const QString Module7Vm::kCheckKind = QStringLiteral("selfEntry");

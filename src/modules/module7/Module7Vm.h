@@ -26,7 +26,9 @@ public:
     void readingHandExec(QString number) override;
 
     Q_INVOKABLE void init();
-    Q_INVOKABLE void doConsume(const QString &cardNo, const QString &rfid);
+    // False only when the card could not be read (none given, refused or unknown), so the screen
+    // asks for it again; an entry declined, refused or sent without an answer is a card read.
+    Q_INVOKABLE bool doConsume(const QString &cardNo, const QString &rfid);
 
     void getSum();
     void getDetail();

@@ -65,10 +65,10 @@ void AddQueueVm::getItemListApi()
     itemList()->update(res->data());
 }
 
-void AddQueueVm::validateCardNo(const QString &cardNo, const QString &cardUid)
+bool AddQueueVm::validateCardNo(const QString &cardNo, const QString &cardUid)
 {
     if (cardNo.isEmpty() && cardUid.isEmpty())
-        return;
+        return true;
     QJsonObject query;
     if (!cardNo.isEmpty())
         query.insert(QStringLiteral("cardNo"), cardNo);
@@ -76,17 +76,18 @@ void AddQueueVm::validateCardNo(const QString &cardNo, const QString &cardUid)
         query.insert(QStringLiteral("cardUid"), cardUid);
     const auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->getHardCardDetail(query); });
     if (!res)
-        return;
+        return false;
     const CardDetailDto *card = res->data();
     if (!card) {
         MyMessage::getInstance()->ShowError(QStringLiteral("手牌不存在"));
-        return;
+        return false;
     }
     if (card->status() != QLatin1String("1") && card->status() != QLatin1String("2")) {
         MyMessage::getInstance()->ShowError(QStringLiteral("手牌非在用状态"));
-        return;
+        return false;
     }
     setCardNo(card->cardNo());
+    return true;
 }
 
 void AddQueueVm::onSelectItem(int index)

@@ -37,8 +37,8 @@ public:
     // Loads the items and empties the technician list.
     Q_INVOKABLE void init();
     // Takes the card when the server knows it in state "1" or "2"; the card keeps its previous
-    // value on every refusal.
-    Q_INVOKABLE void validateCardNo(const QString &cardNo, const QString &cardUid);
+    // value on every refusal. False when a card was given and not taken, so it is asked for again.
+    Q_INVOKABLE bool validateCardNo(const QString &cardNo, const QString &cardUid);
     Q_INVOKABLE void onSelectItem(int index);
     Q_INVOKABLE void onSelectStaff(int index);
     Q_INVOKABLE void getCanAssignStaffListApi();

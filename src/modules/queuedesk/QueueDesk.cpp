@@ -43,8 +43,10 @@ bool checkStaff(QObject *vm, const QString &user, const QString &pwd, const QStr
 
 std::optional<ConsumeHandOff> prepareConsumeHandOff(QObject *vm, const QString &cardNo, const QString &rfid,
                                                     const QString &user, const QString &pwd,
-                                                    const QString &staffUid)
+                                                    const QString &staffUid, bool *cardRead)
 {
+    if (cardRead)
+        *cardRead = false;
     MyMessage *message = MyMessage::getInstance();
     QJsonObject query;
     if (!rfid.isEmpty())
@@ -58,6 +60,8 @@ std::optional<ConsumeHandOff> prepareConsumeHandOff(QObject *vm, const QString &
         message->ShowError(QStringLiteral("未找到手牌信息"));
         return std::nullopt;
     }
+    if (cardRead)
+        *cardRead = true;
     ConsumeHandOff handOff;
     handOff.cardNo = card->data()->cardNo();
 

@@ -39,10 +39,12 @@ struct ConsumeHandOff
 };
 
 // Looks the card up, checks that this terminal offers consumption entry, verifies the staff
-// member and his right "9902". Empty (after its message) when any step refuses.
+// member and his right "9902". Empty (after its message) when any step refuses; `cardRead`, when
+// given, says whether the card was looked up.
 std::optional<ConsumeHandOff> prepareConsumeHandOff(QObject *vm, const QString &cardNo, const QString &rfid,
                                                     const QString &user, const QString &pwd,
-                                                    const QString &staffUid);
+                                                    const QString &staffUid,
+                                                    bool *cardRead = nullptr);
 
 // The station number the queue calls send as "posNo"; empty before the initial configuration.
 QString stationNo();

@@ -226,18 +226,20 @@ bool QueueDeskVm::checkStaff(const QString &user, const QString &pwd, const QStr
     return orv::queue::checkStaff(this, user, pwd, staffUid);
 }
 
-void QueueDeskVm::complate(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
+bool QueueDeskVm::complate(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
                            const QString &staffUid)
 {
     std::optional<orv::queue::ConsumeHandOff> handOff;
+    bool cardRead = false;
     {
         orv::BusyScope<QueueDeskVm> busy(this, &QueueDeskVm::isEnabled, &QueueDeskVm::setIsEnabled);
         if (!busy)
-            return;
-        handOff = orv::queue::prepareConsumeHandOff(this, cardNo, rfid, user, pwd, staffUid);
+            return true;
+        handOff = orv::queue::prepareConsumeHandOff(this, cardNo, rfid, user, pwd, staffUid, &cardRead);
     }
     if (handOff)
         emit beginConsumeSignal(handOff->cardNo, handOff->staffNo, handOff->staffName);
+    return cardRead;
 }
 
 QString QueueDeskVm::getOperCode() const

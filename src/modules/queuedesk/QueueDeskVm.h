@@ -47,8 +47,9 @@ public:
 
     Q_INVOKABLE bool checkStaff(const QString &user, const QString &pwd, const QString &staffUid);
     // Under the busy flag: looks the card up, checks the terminal and the staff member's right,
-    // then emits beginConsumeSignal with the flag set again.
-    Q_INVOKABLE void complate(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
+    // then emits beginConsumeSignal with the flag set again. False only when the card was not
+    // looked up (refused or unknown), so the screen asks for it again; true while busy.
+    Q_INVOKABLE bool complate(const QString &cardNo, const QString &rfid, const QString &user, const QString &pwd,
                               const QString &staffUid);
 
     Q_INVOKABLE QString getOperCode() const;

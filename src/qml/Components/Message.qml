@@ -3,7 +3,9 @@ import QtQuick.Window 2.15
 import MyMessage 1.0
 
 // The one toast of the program: a frameless window above every other window (dialog windows
-// included) that slides in at the top and hides itself after a few seconds.
+// included) that slides down into the main page's header band and hides itself after a few
+// seconds. The band holds only the back control at its left end and the quit control at its right:
+// the toast, in the middle, covers no control of a screen (category chips, 个人业绩).
 Window {
     id: toast
 
@@ -21,10 +23,12 @@ Window {
 
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     color: "transparent"
+    // as high as the main page's header
+    readonly property int bandHeight: 45
     width: box.width
-    height: 50
+    height: bandHeight
     x: (Screen.width - width) / 2
-    y: 50
+    y: -bandHeight
     visible: show
     // A success held back behind an error waits for this.
     onShowChanged: if (!show) MyMessage.toastHidden()
@@ -37,7 +41,7 @@ Window {
         // A message arriving during the slide-out must not vanish with the previous one.
         hideTimer.stop();
         displayTimer.start();
-        toast.y = 80;
+        toast.y = 0;
     }
 
     Timer {
@@ -47,7 +51,7 @@ Window {
         interval: toast.type === "error" ? toast.errorDuration : toast.normalDuration
         repeat: false
         onTriggered: {
-            toast.y = 50;
+            toast.y = -toast.bandHeight;
             hideTimer.start();
         }
     }
@@ -64,7 +68,7 @@ Window {
         id: box
         objectName: "box"
         radius: 5
-        height: 50
+        height: toast.bandHeight
         width: icon.width + label.width + 10
         clip: true
         color: toast.isInfo ? "#fdf6ec" : toast.isSuccess ? "#f0f9eb" : "#fef0f0"

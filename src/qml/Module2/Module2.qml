@@ -7,6 +7,7 @@ import "../Components"
 import "../DlgManager.js" as Dlg
 import "../../js/Func.js" as Func
 import "../../js/Figures.js" as Figures
+import "../../js/CardPrompt.js" as CardPrompt
 
 // 消费录入: load a hand card's or a room's order, pick items into new lines, save and print.
 ScreenPage {
@@ -36,20 +37,15 @@ ScreenPage {
         return Figures.money(value);
     }
 
+    // A card that did not load is asked for again (cancel ends the asking).
     function showCardDlg() {
-        var res = showDialog("numKeyDlg", { "strText": usedRoomMod ? "请输入房号" : "请输入手牌",
-                                             "isReadOk": true, "readType": 1 });
-        if (!accepted(res))
-            return;
-        var loaded = res.isRead ? module2Vm.getOrderInfo(res.cardUid, "", "")
-                                : module2Vm.getOrderInfo("", res.inputText, "");
-        if (!loaded) {
-            // the card is asked for again: its next tap or swipe loads it (cancel ends the asking)
-            Func.delay15(page, page.showCardDlg);
-            return;
-        }
-        if (module2Vm.isShowRemark && module2Vm.remark !== "")
-            showDialog("confirmDlg", { "titleText": "备注", "contentText": module2Vm.remark });
+        CardPrompt.ask(page, showDialog, { "strText": usedRoomMod ? "请输入房号" : "请输入手牌",
+                                           "isReadOk": true, "readType": 1 },
+                       function (uid, typed) { return module2Vm.getOrderInfo(uid, typed, ""); },
+                       function () {
+                           if (module2Vm.isShowRemark && module2Vm.remark !== "")
+                               showDialog("confirmDlg", { "titleText": "备注", "contentText": module2Vm.remark });
+                       });
     }
 
     function addRoom() {
@@ -201,6 +197,7 @@ ScreenPage {
             showCardDlg();
     }
 
+    // Clearing reloads the categories and the first one's items: the panel closes over them.
     function cancelOrder() {
         // lines entered and not saved are dropped: only when the operator says so
         var unsaved = module2Vm.unsavedCount();
@@ -209,7 +206,8 @@ ScreenPage {
             return;
         module2Vm.cleanData();
         typeBar.currentIndex = -1;
-        closeSearch();
+        isSearch = true;
+        searchField.text = "";
     }
 
     function openSearch() {
@@ -218,10 +216,22 @@ ScreenPage {
         module2Vm.queryPlu("");
     }
 
+    // The grid shows the marked category's items again, never an empty grid under a marked chip.
     function closeSearch() {
         isSearch = true;
         searchField.text = "";
-        module2Vm.queryPlu("");
+        var code = module2Vm.typeList.checkedId();
+        if (code !== "")
+            module2Vm.onSelectType(code);
+        else
+            module2Vm.queryPlu("");
+    }
+
+    // A chip touched while searching ends the search: the grid follows the chip.
+    function selectType(code) {
+        isSearch = true;
+        searchField.text = "";
+        module2Vm.onSelectType(code);
     }
 
     function typeKey(letter) {
@@ -300,7 +310,7 @@ ScreenPage {
             if (isNaN(n) || n <= 0)
                 return;
             if (n > left) {
-                MyMessage.showError("超过最大可退数量");
+                MyMessage.showError("超过最大可退数量，最多可退" + Figures.qty(left));
                 return;
             }
         }
@@ -500,14 +510,16 @@ ScreenPage {
                     height: 44
                     width: chipText.implicitWidth + 32
                     radius: 22
-                    color: model.checked ? "#1170FE" : "white"
+                    // while a search shows its hits no category is marked
+                    readonly property bool marked: model.checked && page.isSearch
+                    color: marked ? "#1170FE" : "white"
                     border.color: "#1170FE"
                     PlainText {
                         id: chipText
                         anchors.centerIn: parent
                         text: model.typeName
                         font.pixelSize: 18
-                        color: model.checked ? "white" : "#1170FE"
+                        color: parent.marked ? "white" : "#1170FE"
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -515,7 +527,7 @@ ScreenPage {
                             typeBar.currentIndex = index;
                             typeBar.positionViewAtIndex(index, ListView.Contain);
                             var code = model.typeId;
-                            Func.delay15(page, function () { module2Vm.onSelectType(code); });
+                            Func.delay15(page, function () { page.selectType(code); });
                         }
                     }
                 }
@@ -574,6 +586,12 @@ ScreenPage {
             CellNeed {
                 id: textNeed
             }
+        }
+
+        EmptyHint {
+            view: itemGrid
+            text: page.isSearch ? "该分类暂无商品"
+                                : (searchField.text.length < 2 ? "请输入商品名称或拼音" : "未找到相关商品")
         }
 
         Rectangle {

@@ -20,6 +20,7 @@ Item {
     required property bool unconfirmed
     // what the mark of such a line says: "服务器未确认", or "无法核对" when the server could not be read
     property string unconfirmedText: "服务器未确认"
+    required property string taste
     property Item screen: null
     property bool checking: false
     property string checkingText: "正在核对"
@@ -79,9 +80,20 @@ Item {
         y: 34
         spacing: 8
         PlainText {
+            id: departText
             text: row.departName
             font.pixelSize: 13
             color: Theme.placeholderColor
+        }
+        // the tastes as the receipt prints them, within the name's column
+        PlainText {
+            objectName: "tasteText"
+            visible: row.taste !== ""
+            width: Math.min(implicitWidth, Math.max(0, row.width * 0.36 - 24 - departText.width))
+            elide: Text.ElideRight
+            text: "备注: " + row.taste
+            font.pixelSize: 13
+            color: Theme.textColor
         }
         // sent before in a save the server never confirmed
         Text {

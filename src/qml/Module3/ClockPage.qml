@@ -1,9 +1,12 @@
 import QtQuick 2.15
 import "../DlgManager.js" as Dlg
+import "../../js/CardPrompt.js" as CardPrompt
 
 // What the three clock pages share: the dialog opener that tests replace, the close of the screen
 // they sit in, the test of a dialog's result and the hand-card question.
 Item {
+    id: clockPage
+
     // Opens a dialog by name and returns its result (tests put a scripted double here).
     property var showDialog: function (name, properties) {
         return Dlg.showDialog(name, properties);
@@ -17,14 +20,9 @@ Item {
     }
 
     // Asks for the guest's hand card, read on the reader or typed, and hands it to
-    // lookup(cardUid, typedNumber) with the other one empty; a cancelled dialog asks nothing.
+    // lookup(cardUid, typedNumber) with the other one empty; a card that did not load is asked for
+    // again, a cancelled dialog asks nothing.
     function askHandCard(lookup) {
-        var res = showDialog("numKeyDlg", { "strText": "请输入手牌", "isReadOk": true });
-        if (!accepted(res))
-            return;
-        if (res.isRead)
-            lookup(res.cardUid, "");
-        else
-            lookup("", res.inputText);
+        CardPrompt.ask(clockPage, showDialog, { "strText": "请输入手牌", "isReadOk": true }, lookup);
     }
 }

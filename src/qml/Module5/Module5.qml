@@ -63,7 +63,7 @@ ScreenPage {
         if (n.value === undefined)
             return null;
         if (n.value > intMax) {
-            MyMessage.showError("数值超出范围");
+            MyMessage.showError("数值超出范围，最大为" + intMax);
             return null;
         }
         return n.value;

@@ -4,6 +4,7 @@ import Module7Vm 1.0
 import "../Components"
 import "../DlgManager.js" as Dlg
 import "../../js/Func.js" as Func
+import "../../js/CardPrompt.js" as CardPrompt
 
 // 自助录入: every swipe or typed hand card records one portion of the self-service item.
 ScreenPage {
@@ -16,14 +17,10 @@ ScreenPage {
         return Dlg.showDialog(name, properties);
     }
 
+    // A card that could not be read is asked for again (cancel ends the asking).
     function inputCard() {
-        var res = showDialog("numKeyDlg", { "strText": "请输入手牌号", "isReadOk": true, "readType": 1 });
-        if (res === undefined || res === null || res.dlgResult !== true)
-            return;
-        if (res.isRead)
-            module7Vm.doConsume("", res.cardUid);
-        else
-            module7Vm.doConsume(res.inputText, "");
+        CardPrompt.ask(page, showDialog, { "strText": "请输入手牌号", "isReadOk": true, "readType": 1 },
+                       function (uid, typed) { return module7Vm.doConsume(typed, uid); });
     }
 
     Module7Vm {

@@ -3,6 +3,7 @@ import GlobalConfig 1.0
 import "../Components"
 import "../DlgManager.js" as Dlg
 import "../../js/Func.js" as Func
+import "../../js/CardPrompt.js" as CardPrompt
 
 // The frame both queue desks share: the login's four properties (declared, not used), the dialogs
 // by name, the confirmation and staff check in front of a guarded action, the card dialog, the
@@ -25,6 +26,8 @@ ScreenPage {
         Func.delay15(desk, fn);
     }
     property alias handOff: consumeHandOff
+    // What the staff dialog of "下   单" asks for, and who may answer it.
+    readonly property string consumePurpose: "下单需员工确认：请有消费录入权限的员工刷卡或输入工号"
 
     readonly property int columnWidth: !vm || !vm.isHeigh ? 500 : (width <= 1280 ? 455 : (width <= 1440 ? 465 : 500))
 
@@ -76,15 +79,21 @@ ScreenPage {
         return { "cardNo": res.inputText, "rfid": "" };
     }
 
-    // "下   单": the card, the staff member, then the hand-off.
+    // "下   单": the card, the staff member, then the hand-off. A card the hand-off could not look
+    // up is asked for again; the staff member named once stays named.
     function consume() {
-        var card = askCard();
-        if (!card)
-            return;
-        var staff = showDialog("inputOrReadDlg", {});
-        if (!accepted(staff))
-            return;
-        vm.complate(card.cardNo, card.rfid, staff.user, staff.pwd, staff.cardUid || "");
+        var staff = null;
+        CardPrompt.ask(desk, showDialog, { "strText": "请输入手牌号", "isReadOk": true, "readType": 1 },
+                       function (uid, typed) {
+                           if (uid === "" && !typed)
+                               return true;
+                           if (staff === null) {
+                               staff = showDialog("inputOrReadDlg", { "purpose": desk.consumePurpose });
+                               if (!accepted(staff))
+                                   return true;
+                           }
+                           return vm.complate(typed, uid, staff.user, staff.pwd, staff.cardUid || "");
+                       });
     }
 
     ConsumeHandOff {

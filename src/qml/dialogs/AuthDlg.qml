@@ -19,7 +19,7 @@ DialogWindow {
     property alias vm: authVm
 
     width: 680
-    height: 460
+    height: 460 + heading.height
 
     function result() {
         return { "dlgResult": dlgResult, "staffId": staffId, "staffNo": staffNo, "staffName": staffName };
@@ -62,20 +62,15 @@ DialogWindow {
 
     onVisibleChanged: if (!visible) keypad.text = ""
 
-    // Why it asks again: the staff named before may not authorise.
-    PlainText {
-        id: reason
-        objectName: "authReason"
-        visible: text !== ""
+    // What it authorises and who may; why it asks again (the staff named before may not authorise).
+    PadHeading {
+        id: heading
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 20
-        anchors.bottomMargin: 0
-        text: DlgManager.reason
-        wrapMode: Text.Wrap
-        color: Theme.warnColor
-        font.pixelSize: Theme.buttonPixelSize
+        purpose: DlgManager.purpose
+        reason: DlgManager.reason
     }
 
     KeyPadPanel {
@@ -83,9 +78,9 @@ DialogWindow {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.top: reason.visible ? reason.bottom : parent.top
+        anchors.top: heading.bottom
         anchors.margins: 20
-        anchors.topMargin: reason.visible ? 8 : 20
+        anchors.topMargin: 8
         enabled: authVm.isEnabled
         placeholder: dlg.step === 0 ? "请刷入或输入员工卡" : "请输入密码"
         masked: dlg.step === 1

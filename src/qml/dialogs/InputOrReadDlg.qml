@@ -14,11 +14,13 @@ DialogWindow {
     property string cardUid: ""
     property bool isRead: false
     property int step: 0
+    // What the check is for and who may answer it; none by default.
+    property string purpose: ""
     property alias keypad: keypad
     property alias vm: inputVm
 
     width: 680
-    height: 460
+    height: 460 + (purpose !== "" ? heading.height + 8 : 0)
 
     function result() {
         return { "dlgResult": dlgResult, "user": user, "pwd": pwd, "cardUid": cardUid, "isRead": isRead };
@@ -62,10 +64,23 @@ DialogWindow {
 
     onVisibleChanged: if (!visible) keypad.text = ""
 
+    PadHeading {
+        id: heading
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 20
+        purpose: dlg.purpose
+    }
+
     KeyPadPanel {
         id: keypad
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.top: dlg.purpose !== "" ? heading.bottom : parent.top
         anchors.margins: 20
+        anchors.topMargin: dlg.purpose !== "" ? 8 : 20
         placeholder: dlg.step === 0 ? "请刷入或输入员工卡" : "请输入密码"
         masked: dlg.step === 1
         onConfirmed: dlg.confirm()

@@ -120,7 +120,8 @@ void TestModule2Receipts::cardOrder()
     QCOMPARE(count(lines, "手牌号:A1B2C3D4"), receipts);
     QCOMPARE(count(lines, "房号:V808"), receipts);
     QCOMPARE(count(lines, "果盘[赠送]"), kCopies);
-    QCOMPARE(count(lines, "备注: 少冰/少糖/"), kCopies);
+    QCOMPARE(count(lines, "备注: 少冰/少糖"), kCopies);
+    QCOMPARE(count(lines, "少糖/"), 0);   // "/" between the tastes only
     QCOMPARE(count(lines, "打印:8001-李收银"), receipts);
 }
 

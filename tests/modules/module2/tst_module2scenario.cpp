@@ -148,8 +148,9 @@ void TestModule2Scenario::saleOnAHandCard()
     QCOMPARE(booked.size(), 2);
     QCOMPARE(partOf(venue, QStringLiteral("locks")).size(), 0);
     const QString receipt = orvtest::decodeEscPosText(printtest::readBytes(m_receipts));
-    for (const char *part : {"手牌号:0041", "可乐", "柠檬红茶", "备注: 少冰/", "打印:0002-周倩"})
+    for (const char *part : {"手牌号:0041", "可乐", "柠檬红茶", "备注: 少冰", "打印:0002-周倩"})
         QVERIFY2(receipt.contains(QString::fromUtf8(part)), qPrintable(receipt));
+    QVERIFY2(!receipt.contains(QStringLiteral("少冰/")), qPrintable(receipt));   // no separator after the last taste
     QVERIFY(vm->cardNo().isEmpty());
 
     page.reset();   // closing the screen with nothing loaded releases nothing more

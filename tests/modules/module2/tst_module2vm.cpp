@@ -870,7 +870,7 @@ void TestModule2Vm::changeNum_data()
     QTest::newRow("weighed 2") << "weighed" << 2.0 << 2.0 << "";
     QTest::newRow("refund within") << "refund" << 2.0 << -2.0 << "";
     QTest::newRow("refund all") << "refund" << 3.0 << -3.0 << "";
-    QTest::newRow("refund beyond") << "refund" << 4.0 << -1.0 << "超过最大可退数量";
+    QTest::newRow("refund beyond") << "refund" << 4.0 << -1.0 << "超过最大可退数量，最多可退3";
     QTest::newRow("refund half") << "refund" << 0.5 << -1.0 << whole;
 }
 

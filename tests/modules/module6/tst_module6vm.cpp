@@ -309,12 +309,22 @@ void TestModule6Vm::itemChoice()
     QCOMPARE(lastData(kItems), (QJsonObject{{"selAreaId", "D2"}, {"typeId", "T1"}}));
     QCOMPARE(vm->itemList()->rowCount(), 2);
 
-    // A category without items keeps the grid and marks the category.
-    m_server.routeApi("GET", kItems, ok(QJsonArray{}));
+    // A refused category load keeps the grid and the mark: the marked category's items stay shown.
+    orvtest::ScriptedToasts refused;
+    refused.expect("服务器繁忙", "error");
+    m_server.routeApi("GET", kItems, failure("服务器繁忙"));
     vm->getItemListApi("T2", "", "");
     QCOMPARE(vm->itemList()->rowCount(), 2);
+    QCOMPARE(vm->typeList()->checkedId(), QString("T1"));
+    QVERIFY(refused.done());
+
+    // A category without items empties the grid (the page says so) and marks the category.
+    m_server.routeApi("GET", kItems, ok(QJsonArray{}));
+    vm->getItemListApi("T2", "", "");
+    QCOMPARE(vm->itemList()->rowCount(), 0);
     QCOMPARE(vm->typeList()->rows().at(1).checked, true);
     QCOMPARE(vm->typeList()->rows().at(0).checked, false);
+    QCOMPARE(vm->typeList()->checkedId(), QString("T2"));
 
     // An empty category reply keeps the categories.
     m_server.routeApi("GET", kTypes, ok(QJsonArray{}));

@@ -1,9 +1,10 @@
 import QtQuick 2.15
 import "../../Components"
 
-// Tiles to pick from: the text of role `textRole`, named `tilePrefix` + the role `keyRole`. A
-// chosen tile (role `chosenRole`) is purple, the others `idleColor`; an empty `chosenRole` draws
-// every tile chosen (a list only shown). A touch only reports the row: the view model decides.
+// Tiles to pick from: the text of role `textRole` (whole, on up to two lines), named `tilePrefix`
+// + the role `keyRole`. A chosen tile (role `chosenRole`) is purple, the others `idleColor`; an
+// empty `chosenRole` draws every tile chosen (a list only shown). A touch only reports the row:
+// the view model decides.
 GridView {
     id: grid
 
@@ -40,6 +41,12 @@ GridView {
                 anchors.margins: 4
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
+                // a long name ("103 足疗双人间 (…)") takes a second line and a smaller size
+                // before anything of it is left out
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                fontSizeMode: Text.Fit
+                minimumPixelSize: 12
                 elide: Text.ElideRight
                 text: cell.model[grid.textRole]
                 color: cell.chosen ? "white" : Theme.roomTileTextColor

@@ -34,12 +34,28 @@ ClockPage {
         return Figures.money(value);
     }
 
+    // Closing shows the marked category's items again, never an empty grid under a marked chip.
     function toggleSearch() {
         searchOpen = !searchOpen;
         searchField.text = "";
-        endVm.queryPlu("");
+        var code = endVm.typeList.checkedId();
+        if (searchOpen || code === "") {
+            endVm.queryPlu("");
+        } else {
+            endVm.getItemListApi(code, "", "");
+        }
         if (!searchOpen)
             chips.currentIndex = -1;
+    }
+
+    // A chip touched while searching ends the search: the grid follows the chip.
+    function selectType(code) {
+        if (searchOpen) {
+            searchOpen = false;
+            searchField.text = "";
+            chips.currentIndex = -1;
+        }
+        endVm.getItemListApi(code, "", "");
     }
 
     function typeLetter(letter) {
@@ -167,8 +183,10 @@ ClockPage {
                     height: chips.chipHeight
                     radius: 4
                     color: Theme.unchosenColor
-                    border.color: checked ? endPage.chosenBorderColor : "transparent"
-                    border.width: checked ? 3 : 0
+                    // while a search shows its hits no category is marked
+                    readonly property bool marked: checked && !endPage.searchOpen
+                    border.color: marked ? endPage.chosenBorderColor : "transparent"
+                    border.width: marked ? 3 : 0
                     PlainText {
                         anchors.fill: parent
                         anchors.margins: 4
@@ -182,7 +200,7 @@ ClockPage {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: endVm.getItemListApi(chip.typeId, "", "")
+                        onClicked: endPage.selectType(chip.typeId)
                     }
                 }
             }
@@ -284,6 +302,12 @@ ClockPage {
             CellNeed {
                 id: textNeed
             }
+        }
+
+        EmptyHint {
+            view: itemGrid
+            text: !endPage.searchOpen ? (endVm.areaId === "" ? "" : "该分类暂无商品")
+                                      : (searchField.text === "" ? "请输入简拼" : "未找到相关商品")
         }
 
         Rectangle {

@@ -33,10 +33,22 @@ Item {
             font.pixelSize: Theme.titlePixelSize
             color: Theme.textColor
         }
-        Text {
-            text: "\u23F0 待钟....."
-            font.pixelSize: Theme.titlePixelSize
-            color: Theme.textColor
+        // the clock from the bundled icon font: no text font here draws U+23F0
+        Row {
+            spacing: 6
+            IconText {
+                objectName: "waitingClock"
+                anchors.verticalCenter: parent.verticalCenter
+                iconText: "\ue731"
+                iconColor: Theme.textColor
+                pixelSize: Theme.titlePixelSize
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: "待钟....."
+                font.pixelSize: Theme.titlePixelSize
+                color: Theme.textColor
+            }
         }
     }
 

@@ -6,6 +6,7 @@ import "../../Components"
 import "../../DlgManager.js" as Dlg
 import "../../../js/Func.js" as Func
 import "../../../js/Figures.js" as Figures
+import "../../../js/CardPrompt.js" as CardPrompt
 
 // 加入排队: a guest's hand card, a service item, and a place in the rotation (轮钟) or a requested
 // technician (点钟), sent as one add to the RuvaZ5 queue.
@@ -50,15 +51,11 @@ DialogPopup {
         dlg.visible = false;
     }
 
-    // The card pad: a read card is checked by its id, a typed number by itself.
+    // The card pad: a read card is checked by its id, a typed number by itself; a card not taken
+    // is asked for again.
     function askCard() {
-        var res = showDialog("numKeyDlg", { "strText": "请输入手牌号", "isReadOk": true, "readType": 1 });
-        if (res === undefined || res === null || res.dlgResult !== true)
-            return;
-        if (res.isRead)
-            addQueueVm.validateCardNo("", res.cardUid);
-        else if (res.inputText)
-            addQueueVm.validateCardNo(res.inputText, "");
+        CardPrompt.ask(dlg, showDialog, { "strText": "请输入手牌号", "isReadOk": true, "readType": 1 },
+                       function (uid, typed) { return addQueueVm.validateCardNo(typed, uid); });
     }
 
     // The technician's state badge, by the state code compared as text.

@@ -269,7 +269,7 @@ Item {
                 return;
             }
             tryCompare(messages, "count", 1);
-            compare(errors(), [ "数值超出范围" ]);
+            compare(errors(), [ "数值超出范围，最大为2147483647" ]);
             compare(page.vm[data.property], data.shown);
             tap("saveButton");
             compare(settings.get(data.key), String(data.shown));

@@ -1,0 +1,72 @@
+#pragma once
+
+// Steps the cross-screen tests share: the two desk sizes as a data table, a shown item found by
+// name, and a technician's 下钟并录单 end page reached as a desk day reaches it.
+
+#include "ItemWalk.h"
+#include "ScreenFixture.h"
+#include "Waits.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QSize>
+#include <QtTest>
+
+namespace orvtest {
+
+// The rows "1024x768" and "1920x1080" of the column "size".
+inline void deskSizes()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// The shown item named `name` under `root`, waited for; null when none came.
+inline QQuickItem *shownNamed(QQuickItem *root, const QString &name)
+{
+    QQuickItem *found = nullptr;
+    waitFor(QStringLiteral("the item %1").arg(name), [&] {
+        for (QQuickItem *item : shownItems(root)) {
+            if (item->objectName() == name)
+                return (found = item) != nullptr;
+        }
+        return false;
+    }, 10000);
+    return found;
+}
+
+// Technician `tech`'s service without items, started first (by a touch on 开始服务) when it is
+// not yet; the screen that shows its end page, or null after a failure (lastWait() or the
+// fixture's error() says why).
+inline QQuickItem *servingEndScreen(ScreenFixture &fx, const QString &tech)
+{
+    const QString code = QStringLiteral("NO_ITEM_SERVER");
+    const QString login = QStringLiteral("STAFF_QTZ_CTRL");
+    QQuickItem *screen = fx.open(code, tech, login);
+    if (!screen)
+        return nullptr;
+    QQuickItem *page = nullptr;
+    const bool shown = waitFor(QStringLiteral("the start or the end page"), [&] {
+        for (QQuickItem *item : shownItems(screen)) {
+            const QString name = item->objectName();
+            if (name == QLatin1String("startButton") || name == QLatin1String("endServerPage"))
+                return (page = item) != nullptr;
+        }
+        return false;
+    });
+    if (!shown)
+        return nullptr;
+    if (page->objectName() == QLatin1String("startButton")) {
+        QPointer<QQuickItem> started(screen);
+        tap(page);
+        if (!waitFor(QStringLiteral("the start page closed"),
+                     [&] { return !started || fx.program->currentScreen() != started; })
+            || !fx.program->settle())
+            return nullptr;
+        screen = fx.open(code, tech, login);
+    }
+    return screen && shownNamed(screen, QStringLiteral("endServerPage")) ? screen : nullptr;
+}
+
+}   // namespace orvtest
