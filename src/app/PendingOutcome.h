@@ -21,6 +21,9 @@
 //   repeat the server refuses puts it back).
 // - The answer is judged when it is given and up to the send: the repeat question is asked while
 //   the check goes on; the effect seen by then sends nothing, a change made elsewhere asks again.
+// - A check's effect is its own call's: where the terminal's other calls change what it reads
+//   (Outcome::sharesReads, a desk's lists), a read that may hold the change another of them made
+//   is a change made elsewhere, never this call's effect.
 //
 // A view model names the operation once, and per call the target and its check:
 //
