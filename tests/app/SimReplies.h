@@ -460,12 +460,12 @@ inline Fault Schedule::read(const Request &r)
         return Fault::drop();   // the same read tried again
     }
     const QList<int> kinds = readKinds(r.path, r.data);
-    // numbered as it goes out, and the check whose own read it is (the innermost one fired that
-    // has not read yet)
+    // numbered as it goes out, and the check whose own read it is (the innermost one fired in this
+    // life: every read of its target while it runs, its deferred second read too)
     const int seq = ++m_readSeq;
     int owner = -1;
     for (int i = m_firing.size() - 1; i >= 0 && owner < 0; --i) {
-        if (!m_firing[i].read && kinds.contains(m_firing[i].kind)) {
+        if (kinds.contains(m_firing[i].kind) && m_firing[i].life == m_life) {
             m_firing[i].read = true;
             owner = m_firing[i].kind;
         }

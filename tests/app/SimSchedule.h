@@ -305,7 +305,8 @@ private:
     struct Firing
     {
         int kind = -1;
-        bool read = false;   // its read went out
+        int life = 0;        // the program's life it was fired in
+        bool read = false;   // a read of it went out
     };
     QVector<Firing> m_firing;   // checks whose read runs, innermost last
     QList<QPointer<orv::PendingOutcome>> m_pushDue;   // checks whose read after a push is due

@@ -547,7 +547,7 @@ inline void Schedule::fireProbe(orv::PendingOutcome *check)
     const int said = kind >= 0 ? m_said[kind] : 0;
     const QString was = stateName(check);
     const orv::PendingOutcome::State before = check->state();
-    m_firing.push_back({kind, false});
+    m_firing.push_back({kind, m_life, false});
     const int firing = m_firing.size();
     catchPushes();
     if (m_pushDue.contains(check)) {
