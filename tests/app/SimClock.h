@@ -28,6 +28,14 @@ namespace sim {
 // Far beyond any test: the checks' steps and slow reads happen only when the schedule fires them.
 constexpr int kFar = 100 * 1000 * 1000;
 
+// The terminal's time limit: out of reach, except for a call the schedule lets run into it (the
+// time-out road), whose request alone is given kTimeLimitMs. The venue keeps that connection open
+// and answers, if at all, only once the terminal has given up (where it cannot tell when the
+// terminal went, the fake server of the model, it closes the connection after kStallMs).
+constexpr int kLongLimitMs = 20000;
+constexpr int kTimeLimitMs = 300;
+constexpr int kStallMs = 4 * kTimeLimitMs;
+
 // -----------------------------------------------------------------------------------------------
 // The clock of the checks: the schedule fires their steps (test-only knowledge of the piece:
 // each check's step timer is a single-shot child QTimer, its push timer the single-shot one of

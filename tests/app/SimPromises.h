@@ -264,6 +264,19 @@ inline QStringList Schedule::heldInStore(int kind, bool *unconfirmed) const
 
 inline void Schedule::checkAtRest()
 {
+    // a check whose call is unresolved keeps reading until it sees its effect or a day has passed:
+    // a probe of its schedule is due, or its slow read
+    for (orv::PendingOutcome *check : SimClock::checks()) {
+        const int k = kindOf(check->operation(), check->target());
+        if (k < 0 || !guardedCalls(k) || check->state() == orv::PendingOutcome::Done
+            || check->state() == orv::PendingOutcome::Sending || !m_failure.isEmpty())
+            continue;
+        const bool reads = check->state() == orv::PendingOutcome::Unconfirmed ? SimClock::slowTimer(check) != nullptr
+                                                                              : readDue(check);
+        if (!reads)
+            fail("reads", QStringLiteral("the check of %1 (%2) stopped reading, its call unresolved")
+                              .arg(nameOf(k), stateName(check)));
+    }
     // the verdict is the last read's: "无法核对" only when the last read failed
     for (orv::PendingOutcome *check : SimClock::checks()) {
         const int k = kindOf(check->operation(), check->target());

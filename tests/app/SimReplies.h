@@ -11,10 +11,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <utility>
+
 namespace sim {
 
 inline Fault Schedule::decide(const Request &r)
 {
+    // the short limit was the request's that went out now; the ones it waits for get the long one
+    setTimeLimit(kLongLimitMs);
+    const bool timesOut = std::exchange(m_timeOutNext, false);
     releaseLost();
     catchPushes();
     if (m_preparing)
@@ -29,7 +34,7 @@ inline Fault Schedule::decide(const Request &r)
                                     .arg(r.path, QString::fromUtf8(QJsonDocument(r.data).toJson(QJsonDocument::Compact))));
                 return Fault::drop();
             }
-            return call(kind, r);
+            return call(kind, r, timesOut);
         }
         return Fault();
     }
@@ -82,6 +87,7 @@ inline int Schedule::groupOf(int kind)
     case BathCall:
     case BathRecall:
     case BathCancel:
+    case BathCallRow:
         return BathAdd;
     case V5Call:
     case V5Recall:
@@ -139,6 +145,10 @@ inline int Schedule::callKind(const Request &r)
             if (pos == kStation)
                 return k;   // the entry of the row the desk showed (SimDesk clicks only that one)
             break;
+        case BathCallRow:
+            if (pos == kStation && !r.data.value(QStringLiteral("orderId")).toString().isEmpty())
+                return k;   // 0020's row, the only one SimDesk calls
+            break;
         case V5Call:
             if (r.data.value(QStringLiteral("orderId")).toString().isEmpty())
                 return k;
@@ -167,7 +177,7 @@ inline QList<int> Schedule::readKinds(const QString &path, const QJsonObject &qu
         return card == kCard ? QList<int>{Save} : card == kBookCard ? QList<int>{Booking} : QList<int>{};
     }
     if (path == QLatin1String("/baa01/getBathQueueList"))
-        return {BathAdd, BathCall, BathRecall, BathCancel};
+        return {BathAdd, BathCall, BathRecall, BathCancel, BathCallRow};
     if (path == QLatin1String("/baa01/getRuvaZ5QueueList"))
         return {V5Call, V5Add};
     if (path == QLatin1String("/bca01/getMqttCallInfoDataByKey")
@@ -178,6 +188,10 @@ inline QList<int> Schedule::readKinds(const QString &path, const QJsonObject &qu
 
 inline void Schedule::markApplied(Call &call)
 {
+    for (int k = 0; k < kKinds; ++k) {
+        if (k != call.kind && groupOf(k) == groupOf(call.kind) && guardedCalls(k))
+            see("the terminal's own other call changes what a check reads");
+    }
     call.applied = true;
     ++m_tick;
     ++m_changes[groupOf(call.kind)];
@@ -293,7 +307,8 @@ inline void Schedule::foreign(int kind)
     case BathAdd:
     case BathCall:
     case BathRecall:
-    case BathCancel: {
+    case BathCancel:
+    case BathCallRow: {
         const QJsonObject lists = dataOf(m_venue.otherDesk("GET", QStringLiteral("/baa01/getBathQueueList"),
                                                            {{QStringLiteral("posNo"), pos}}))
                                       .toObject();
@@ -332,7 +347,7 @@ inline void Schedule::foreign(int kind)
                 const int count = last ? last->data.value(QStringLiteral("count")).toInt() : 1;
                 act.what = QStringLiteral("calls the next %1 of the bath queue").arg(count);
                 posted(info(BathCall).call, {{QStringLiteral("count"), count}, {QStringLiteral("orderId"), QString()}});
-                act.sameAs = {BathCall};
+                act.sameAs = {BathCall, BathCallRow};   // 0020 may be the first waiting
             } else if (!called.isEmpty() && chance(Foreign, 60)) {
                 act.what = QStringLiteral("calls 0023 again (重叫)");
                 posted(info(BathRecall).call, {{QStringLiteral("orderId"), called}});
@@ -349,7 +364,19 @@ inline void Schedule::foreign(int kind)
             } else if (chance(Foreign, 50)) {
                 act.what = QStringLiteral("calls the next one of the bath queue");
                 posted(info(BathCall).call, {{QStringLiteral("count"), 1}, {QStringLiteral("orderId"), QString()}});
-                act.sameAs = {BathCall};
+                act.sameAs = {BathCall, BathCallRow};
+            } else {
+                addOther();
+            }
+        } else if (kind == BathCallRow) {
+            const QString waiting = entry(kRowCard, true);
+            if (same && !waiting.isEmpty()) {
+                act.what = QStringLiteral("calls 0020 on its row");
+                posted(info(BathCallRow).call, {{QStringLiteral("count"), 1}, {QStringLiteral("orderId"), waiting}});
+                act.sameAs = {BathCallRow, BathCall};   // the first waiting one, maybe
+            } else if (waiting.isEmpty()) {
+                act.what = QStringLiteral("adds card 0020 to the bath queue again");
+                posted(info(BathAdd).call, {{QStringLiteral("cardNo"), kRowCard}});
             } else {
                 addOther();
             }
@@ -454,12 +481,12 @@ inline void Schedule::foreign(int kind)
 inline Fault Schedule::read(const Request &r)
 {
     const QString key = r.path + QLatin1Char('|') + cardIn(r.data) + r.data.value(QStringLiteral("roomNo")).toString();
+    const QList<int> kinds = readKinds(r.path, r.data);
     int &drops = m_drops[key];
     if (drops > 0) {
         --drops;
         return Fault::drop();   // the same read tried again
     }
-    const QList<int> kinds = readKinds(r.path, r.data);
     // numbered as it goes out, and the check whose own read it is (the innermost one fired in this
     // life: every read of its target while it runs, its deferred second read too)
     const int seq = ++m_readSeq;
@@ -494,11 +521,14 @@ inline Fault Schedule::read(const Request &r)
         how = ReadReply::Failed;
     } else {
         how = ReadReply(choose(Read, {probe ? 60 : 70, 8, 4, m_venue.gives(Fault::Gateway) ? 4 : 0, load ? 0 : 9, 5,
-                                      queue || load ? 0 : 10, record && probe ? 8 : 0}));
+                                      queue || load ? 0 : 10,
+                                          record ? (probe ? 8 : guarded(V5Recall) ? 25 : 0) : 0}));
     }
     const QString what = r.path.mid(r.path.lastIndexOf(QLatin1Char('/')) + 1);
     static const char *const names[] = {"read", "fails",   "times out",      "gateway page",
                                         "{}",   "spoiled", "another target", "a lower count"};
+    if (how == ReadReply::Lower && !probe)
+        see("a lower count at a baseline read while a check lives");
     if (how != ReadReply::Good) {
         see("read unread (failed, {}, another target...)");
         note(QStringLiteral("%1 %2").arg(what, QLatin1String(names[int(how)])));
@@ -526,8 +556,9 @@ inline Fault Schedule::read(const Request &r)
     case ReadReply::OtherTarget:
         return Fault::spoil(otherRecord(r));
     case ReadReply::Lower:
-        // below what the check counted from (a baseline read with it cannot be told from the
-        // truth, so only the checks' own reads get it)
+        // below what the check counted from: a check's own read, or any read while a check of the
+        // record lives (a repeat's baseline read among them; without a check it cannot be told
+        // from the truth)
         return Fault::spoil(QJsonArray{QJsonObject{{QStringLiteral("cardNo"), kV5TechCard},
                                                    {QStringLiteral("hardCardType"), QString()},
                                                    {QStringLiteral("callNum"), 0}}});
@@ -543,7 +574,7 @@ inline QJsonValue Schedule::otherRecord(const Request &r)
                                           r.data.value(QStringLiteral("roomNo")).toString() == kAddRoom ? kLeaveRoom
                                                                                                       : kAddRoom}}));
     if (r.path.endsWith(QLatin1String("getCardOrderInfo")))
-        return dataOf(m_venue.otherDesk("GET", r.path, {{QStringLiteral("cardNo"), QStringLiteral("0043")}}));
+        return dataOf(m_venue.otherDesk("GET", r.path, {{QStringLiteral("cardNo"), cardIn(r.data) == kCard ? kBookCard : kCard}}));
     return QJsonArray{QJsonObject{{QStringLiteral("cardNo"), QStringLiteral("0031")},
                                   {QStringLiteral("hardCardType"), QString()},
                                   {QStringLiteral("callNum"), 1}}};
@@ -563,7 +594,7 @@ inline bool Schedule::entryWaits(const QString &orderId)
     return false;
 }
 
-inline Fault Schedule::call(int kind, const Request &r)
+inline Fault Schedule::call(int kind, const Request &r, bool timesOut)
 {
     Call c;
     c.id = m_calls.size();
@@ -613,6 +644,18 @@ inline Fault Schedule::call(int kind, const Request &r)
             return dropped(call);
         }
     }
+    if (timesOut) {
+        // the venue keeps the connection open past the terminal's time limit
+        see("a call runs into the terminal's time limit");
+        switch (choose(Late, {35, 40, 25})) {
+        case 0:
+            return lost(call, true);
+        case 1:
+            return held(call, true);
+        default:
+            return slow(call);
+        }
+    }
     switch (choose(Reply, {30, 12, 14, 24, 15, m_venue.gives(Fault::Gateway) ? 5 : 0})) {
     case 0:   // answered in time, as the venue answers
         call.fate = Fate::Answered;
@@ -647,24 +690,33 @@ inline void Schedule::refusedCall(const Call &call)
     }
 }
 
-inline Fault Schedule::lost(Call &call)
+inline Fault Schedule::lost(Call &call, bool stalled)
 {
     call.fate = Fate::Lost;
     call.lost = true;
-    note(QStringLiteral("the answer is lost (the venue applies it as the terminal gives up)"));
+    note(stalled ? QStringLiteral("the venue keeps the connection open past the terminal's limit (it applies the call as "
+                                  "the terminal gives up)")
+                 : QStringLiteral("the answer is lost (the venue applies it as the terminal gives up)"));
     unknown(call);
-    return Fault::hold();
+    return stalled ? Fault::stall() : Fault::hold();
 }
-
-inline Fault Schedule::held(Call &call)
+inline Fault Schedule::held(Call &call, bool stalled)
 {
     call.fate = Fate::Held;
     call.late = true;
-    note(QStringLiteral("held by the venue, the terminal gives up"));
+    note(stalled ? QStringLiteral("held by the venue past the terminal's limit, the terminal gives up")
+                 : QStringLiteral("held by the venue, the terminal gives up"));
     unknown(call);
-    return Fault::hold();
+    return stalled ? Fault::stall() : Fault::hold();
 }
-
+inline Fault Schedule::slow(Call &call)
+{
+    call.fate = Fate::Slow;
+    call.slow = true;
+    note(QStringLiteral("the venue answers after the terminal's limit (applied as the terminal gives up)"));
+    unknown(call);
+    return Fault::slow();
+}
 inline Fault Schedule::dropped(Call &call)
 {
     call.fate = Fate::Dropped;

@@ -7,13 +7,18 @@
 // view models of every kind of check (SimVenue.h names them, SimDesk.h clicks them) against the
 // venue, through a schedule made from the seed: calls answered in time, lost after the venue
 // applied them, held by the venue and applied later (between probes, after the last one, after a
-// day) or never, dropped, refused; another desk's change of the same target, of the same size or
-// another; reads that fail (also after one succeeded), are dropped, answer {} or another target's
-// record; pushes and the desks' reloads they cause; the repeat question answered yes or no while
-// probes, late calls and restarts happen behind it; a restart at any point; the quit question.
+// day) or never, dropped, refused; calls that run into the terminal's time limit (the connection
+// kept open; the call applied once the terminal gave up, later or never, or answered slowly after
+// it went); another desk's change of the same target, of the same size or another, and the desk's
+// own other calls that make the same change; reads that fail (also after one succeeded), are
+// dropped, answer {}, another target's record or a lower call count (also at a repeat's baseline
+// read while a check lives); pushes and the desks' reloads they cause; the repeat question
+// answered yes or no while probes, late calls and restarts happen behind it; a restart at any
+// point; the quit question.
 //
-// Nothing runs on the wall clock: the checks' schedule and slow pace are pushed out of reach and
-// the schedule fires each probe itself (SimClock below); every request waits at the venue until
+// Nothing runs on the wall clock but the time-out road (a call drawn for it, as it is written
+// ahead, alone gets the short limit kTimeLimitMs): the checks' schedule and slow pace are pushed
+// out of reach and the schedule fires each probe itself (SimClock.h); every request waits at the venue until
 // the schedule, running inside the terminal's wait, has decided what happens to it (Gate). Each
 // step runs from the event loop, as a touch does, so what the checks conclude while a road runs
 // waits for the road and is told when the step is back at rest. So a seed replays alone:
@@ -43,6 +48,8 @@
 //   restart  a restored check keeps the state it had (a call still sending is checked again; an
 //            effect seen but not yet told comes back as its row was, and is seen again)
 //   quit     the quit question counts every target whose outcome is unresolved
+//   reads    a check whose call is unresolved keeps reading until it sees its effect or a day has
+//            passed: a probe or its slow read is always due, and one fired reads the target
 //
 // The files, one job each: SimClock.h (off the wall clock: the checks' reads, the gate, the log),
 // SimSchedule.h (a seed's schedule and its state), SimSteps.h (the generator), SimReplies.h (the

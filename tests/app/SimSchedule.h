@@ -68,7 +68,7 @@ public:
 private:
     // -- randomness: only from the seed, one stream per kind of decision, so that a change of the
     // terminal's behaviour in one place (a call no longer sent) shifts the others as little as can be
-    enum Stream { Setup, Top, Nested, Foreign, Read, Reply, Question, kStreams };
+    enum Stream { Setup, Top, Nested, Foreign, Read, Reply, Question, Late, kStreams };
     int pick(Stream s, int n) { return n <= 1 ? 0 : int(m_rng[s]() % quint32(n)); }
     bool chance(Stream s, int percent) { return pick(s, 100) < percent; }
     int choose(Stream s, std::initializer_list<int> weights);
@@ -170,7 +170,7 @@ private:
     // ---------------------------------------------------------------------------------------
     // the venue's side
 
-    enum class Fate { Answered, Refused, Lost, Held, Dropped, Gateway };
+    enum class Fate { Answered, Refused, Lost, Held, Dropped, Gateway, Slow };
     enum class LastRead { None, Good, Unread };
     struct Call
     {
@@ -185,6 +185,7 @@ private:
         bool applied = false;
         bool late = false;   // the venue applies it at a later step
         bool lost = false;   // the venue applies it once the terminal has given up
+        bool slow = false;   // the venue answers it once the terminal has given up
         bool aged = false;   // a day old: no longer guarded
         int appliedChange = 0;   // its application, among the changes of its target's state
         LastRead lastReadBefore = LastRead::None;   // what the check it replaced had read
@@ -198,6 +199,10 @@ private:
     void neverApply(int id);
     // Calls whose answer was lost land as soon as the terminal has given up on them.
     void releaseLost();
+    // A watched call is about to go out: whether it takes the time-out road (its request alone
+    // given the short time limit, since the limit is the terminal's when the request starts).
+    void sending(const QString &operation, const QString &target);
+    static void setTimeLimit(int ms);
 
     // Another desk (terminal PAD02) works on the target of `kind`: the same change as the
     // terminal's last unresolved call (nothing tells them apart), or another one. The venue may
@@ -211,7 +216,7 @@ private:
 
     Fault read(const Request &r);
     // The record another target gives, as the venue writes it: room 301 for 302 and back, card
-    // 0043's order, the call record without the card.
+    // 0044's order for 0042 and back (each the target of a check), the call record without the card.
     QJsonValue otherRecord(const Request &r);
     // A read of the targets of `kinds` (numbered `seq` as it went out; the own read of the check
     // of `owner`, -1 for none) read them (`good`) or not. A check takes its own reads, and the
@@ -233,11 +238,12 @@ private:
     // ---------------------------------------------------------------------------------------
     // calls
 
-    Fault call(int kind, const Request &r);
+    Fault call(int kind, const Request &r, bool timesOut);
     // The venue refused the call: the check of a repeat it replaced comes back as it was.
     void refusedCall(const Call &call);
-    Fault lost(Call &call);
-    Fault held(Call &call);
+    Fault lost(Call &call, bool stalled = false);
+    Fault held(Call &call, bool stalled = false);
+    Fault slow(Call &call);
     Fault dropped(Call &call);
 
     // ---------------------------------------------------------------------------------------
@@ -280,6 +286,8 @@ private:
     bool m_preparing = false;
     bool m_releasing = false;
     bool m_story = false;   // the operator tries again at once after a late call landed
+    bool m_timeOutNext = false;   // the call going out now runs into the terminal's time limit
+    QPointer<orv::PendingOutcome> m_sendSeen;   // the last send whose road was drawn
     QString m_failure;
     int m_failedStep = 0;
     QMap<QString, int> m_seen;

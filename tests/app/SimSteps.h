@@ -9,6 +9,7 @@
 #include "app/PendingOutcome.h"
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
+#include "net/Libcurl.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -44,6 +45,8 @@ inline Schedule::Schedule(World &world, quint32 seed, int steps)
                      [this](const QString &op, const QString &target, const QString &note) {
                          onDone(op, target, note);
                      });
+    QObject::connect(orv::PendingRegistry::instance(), &orv::PendingRegistry::changed, &m_ctx,
+                     [this](const QString &op, const QString &target) { sending(op, target); });
     QObject::connect(MyMessage::getInstance(), &MyMessage::showMessageSignal, &m_ctx,
                      [this](const QString &text, const QString &) { onToast(text); });
     m_answers = std::make_unique<orvtest::ConfirmAnswerer>(
@@ -103,6 +106,9 @@ inline bool Schedule::run()
 {
     for (m_step = 1; m_step <= m_steps && m_failure.isEmpty(); ++m_step) {
         fromTheLoop([this] { topStep(); });
+        // a send drawn for the time-out road that did not go out leaves no short limit behind
+        m_timeOutNext = false;
+        setTimeLimit(kLongLimitMs);
         settle();
         m_desk->collect();
         releaseLost();
@@ -526,6 +532,9 @@ inline void Schedule::click(int kind)
     case BathCancel:
         m_desk->cancelGuest();
         break;
+    case BathCallRow:
+        m_desk->callGuestRow();
+        break;
     case V5Call:
         m_desk->v5CallNext();
         break;
@@ -547,16 +556,27 @@ inline void Schedule::fireProbe(orv::PendingOutcome *check)
     const int said = kind >= 0 ? m_said[kind] : 0;
     const QString was = stateName(check);
     const orv::PendingOutcome::State before = check->state();
+    // an unsettled check whose read is not running already reads now
+    bool mustRead = kind >= 0 && guardedCalls(kind) && before != orv::PendingOutcome::Done
+        && before != orv::PendingOutcome::Sending;
+    for (const Firing &f : m_firing)
+        mustRead = mustRead && f.kind != kind;
+    const int life = m_life;
     m_firing.push_back({kind, m_life, false});
     const int firing = m_firing.size();
     catchPushes();
     if (m_pushDue.contains(check)) {
         m_pushDue.removeAll(check);
-        if (!check->probeNow())
+        if (!check->probeNow()) {
             note(QStringLiteral("(its read runs already)"));
+            mustRead = false;
+        }
     } else if (!SimClock::fire(check)) {
         fail("harness", QStringLiteral("a read of a check could not be fired"));
     }
+    if (mustRead && life == m_life && !m_firing[firing - 1].read)
+        fail("reads", QStringLiteral("the check of %1 (%2) was due to read and read nothing, its call unresolved")
+                          .arg(nameOf(kind), was));
     m_firing.resize(firing - 1);
     catchPushes();
     afterProbe(kind, fired, said, was, before);
@@ -601,6 +621,11 @@ inline void Schedule::releaseLost()
         return;
     m_releasing = true;
     for (Call &call : m_calls) {
+        if (call.slow) {
+            call.slow = false;
+            if (!m_venue.awaitAnswer(call.request))
+                fail("harness", QStringLiteral("the venue did not answer slow call #%1").arg(call.id));
+        }
         if (!call.lost)
             continue;
         call.lost = false;
@@ -608,6 +633,27 @@ inline void Schedule::releaseLost()
             fail("harness", QStringLiteral("the venue did not let call #%1 go").arg(call.id));
     }
     m_releasing = false;
+}
+
+inline void Schedule::sending(const QString &operation, const QString &target)
+{
+    orv::PendingOutcome *check = orv::PendingOutcome::find(operation, target);
+    if (!check || check->state() != orv::PendingOutcome::Sending || check == m_sendSeen || m_preparing
+        || !m_failure.isEmpty() || kindOf(operation, target) < 0)
+        return;
+    m_sendSeen = check;
+    m_timeOutNext = chance(Late, 6);
+    if (m_timeOutNext)
+        setTimeLimit(kTimeLimitMs);
+}
+
+inline void Schedule::setTimeLimit(int ms)
+{
+    libcurl::Limits limits = libcurl::limits();
+    if (limits.totalTimeoutMs == ms)
+        return;
+    limits.totalTimeoutMs = ms;
+    libcurl::setLimits(limits);
 }
 
 }   // namespace sim
