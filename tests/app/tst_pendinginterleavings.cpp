@@ -236,6 +236,14 @@ void TestPendingInterleavings::fixedSeeds_data()
     QTest::newRow("seed 20 (add time: a baseline unread, a later touch sent unasked)") << 20u << 14;
     QTest::newRow("seed 43 (consumption: a baseline spoiled, a later touch sent unasked)") << 43u << 19;
     QTest::newRow("seed 420 (add time: done held under the question, a restart before it was told)") << 420u << 32;
+    // found beyond the ranges of the entries: a room's check taking a reply to another room's read,
+    // and the harness owning one read of a firing while the check ran a deferred second one
+    QTest::newRow("seed 3191 (leave: another room's record read as this room's)") << 3191u << 14;
+    QTest::newRow("seed 3513 (leave: another room's record read as this room's)") << 3513u << 32;
+    QTest::newRow("seed 3771 (add time: another room's record read as this room's)") << 3771u << 15;
+    QTest::newRow("seed 4091 (leave: another room's record read as this room's)") << 4091u << 32;
+    QTest::newRow("seed 4173 (add time: another room's record read as this room's)") << 4173u << 39;
+    QTest::newRow("seed 3148 (the harness: a check's deferred second read in one firing)") << 3148u << 18;
 }
 
 void TestPendingInterleavings::fixedSeeds()
