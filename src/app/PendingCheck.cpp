@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace orv {
@@ -71,6 +72,17 @@ bool holdsQuery(const QJsonObject &data, const QJsonObject &query)
             return false;
     }
     return true;
+}
+
+bool asksAnother(const QJsonObject &data, const QJsonObject &query)
+{
+    for (auto it = query.begin(); it != query.end(); ++it) {
+        const auto asked = data.constFind(it.key());
+        if (asked != data.constEnd()
+            && asked->toVariant().toString().compare(it->toVariant().toString(), Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    return false;
 }
 
 Seen ReadProbe::operator()() const
@@ -179,6 +191,7 @@ PendingOutcome *PendingOutcome::beginSend(const QString &operation, const QStrin
     if (old)
         old->detach();
     PendingOutcome *check = add(operation, title, target, std::move(outcome), owner, now());
+    check->m_sentSeq = callsSent() + 1;   // its call goes out next
     check->m_predecessor = old;
     check->m_state = Sending;
     check->store();
@@ -203,6 +216,8 @@ void PendingOutcome::sendEnded(SendEnd end)
     }
     dropPredecessor();
     if (end != SendEnd::Unknown) {
+        if (end == SendEnd::Succeeded)
+            landedFor(callsSent());
         remove();
         return;
     }
@@ -484,8 +499,11 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     // only the checks whose target it read take it (a read of anything else holds nothing back: a
     // dialog opened just after it would otherwise keep every verdict until it closes)
     QList<QPair<QPointer<PendingOutcome>, Seen>> taken;
+    QHash<const PendingOutcome *, Seen> seenBy;
     for (const QPointer<PendingOutcome> &check : qAsConst(judges)) {
         const Seen seen = check ? check->m_outcome.judge(read) : Seen::Unread;
+        if (check)
+            seenBy.insert(check, seen);
         if (check && seen != Seen::Unread)
             taken.append({check, seen});
     }
@@ -493,11 +511,81 @@ void PendingOutcome::judgeRead(const ReadMade &read)
         return;
     // what they conclude is told once the caller is back in the event loop, never inside its call
     holdVerdicts();
+    // A change another call of this terminal may have made is not this call's effect: the read is
+    // a change made elsewhere, the check's new baseline. The effects seen are then known landed.
+    for (auto &[check, seen] : taken) {
+        if (check && seen == Seen::Effect && check->othersMayShow(read.seq, seenBy)) {
+            qWarning().noquote() << "pending outcome:" << check->m_operation << check->logTarget()
+                                 << "a read shows its effect where another call of this terminal may have "
+                                    "made it: counted as changed elsewhere";
+            if (check->m_outcome.rebase)
+                check->m_outcome.rebase(read);
+            seen = Seen::Elsewhere;
+        }
+    }
+    for (const auto &[check, seen] : qAsConst(taken)) {
+        if (check && seen == Seen::Effect)
+            check->landedFor(read.seq - 1);
+    }
     for (const auto &[check, seen] : qAsConst(taken)) {
         // an earlier verdict may have settled or replaced it
-        if (check && check->judging())
-            check->takeRead(read.seq, seen);
+        if (!check || !check->judging())
+            continue;
+        // the calls known landed before this read went out are in what it read from now on
+        const quint64 seq = read.seq;
+        check->m_landed.erase(std::remove_if(check->m_landed.begin(), check->m_landed.end(),
+                                             [seq](const Landed &l) { return l.known < seq; }),
+                              check->m_landed.end());
+        check->takeRead(read.seq, seen);
     }
+}
+
+bool PendingOutcome::othersMayShow(quint64 seq, const QHash<const PendingOutcome *, Seen> &seen) const
+{
+    if (m_outcome.scope.isEmpty())
+        return false;
+    const QStringList mine = claimed();
+    const auto meets = [&mine](const QStringList &theirs) {
+        if (mine.isEmpty() || theirs.isEmpty())
+            return true;
+        for (const QString &part : theirs) {
+            if (mine.contains(part))
+                return true;
+        }
+        return false;
+    };
+    for (const Landed &l : m_landed) {
+        if (l.sent < seq && meets(l.claims))
+            return true;
+    }
+    for (const PendingOutcome *other : qAsConst(checks())) {
+        if (other == this || other->m_outcome.scope != m_outcome.scope)
+            continue;
+        // its call went out after this read; or its check saw in this read that it has not landed
+        if ((other->m_sentSeq != 0 && other->m_sentSeq >= seq) || seen.value(other, Seen::Unread) == Seen::NoEffect)
+            continue;
+        if (meets(other->claimed()))
+            return true;
+    }
+    return false;
+}
+
+void PendingOutcome::landedFor(quint64 known) const
+{
+    if (m_outcome.scope.isEmpty())
+        return;
+    const Landed landed{m_sentSeq, known, claimed()};
+    for (PendingOutcome *other : qAsConst(checks())) {
+        if (other == this || other->m_outcome.scope != m_outcome.scope)
+            continue;
+        other->m_landed.append(landed);
+        other->store();   // a restart keeps the doubt: its first read is then its baseline
+    }
+}
+
+QStringList PendingOutcome::claimed() const
+{
+    return m_outcome.claims ? m_outcome.claims() : QStringList();
 }
 
 void PendingOutcome::takeRead(quint64 seq, Seen seen)

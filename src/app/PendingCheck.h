@@ -21,10 +21,12 @@
 // the last one taken says nothing any more (its test is not even asked), the effect seen ends the
 // check as done, and a check whose last read failed is unread, whatever earlier reads found.
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -73,6 +75,9 @@ enum class ReadsOf { Query, Record };
 
 // A read asked what `query` asks: the data sent carries every member of it with the same value.
 bool holdsQuery(const QJsonObject &data, const QJsonObject &query);
+// A read asked for another target: the data sent carries a member of `query` with another value
+// (a card's number in any case is the same). One that names its target by another key does not.
+bool asksAnother(const QJsonObject &data, const QJsonObject &query);
 
 namespace detail {
 template<class R>
@@ -87,7 +92,8 @@ Seen seenOf(R verdict)
 
 // The usual probe: one read call and a test of its reply, which gives a bool (the effect is there)
 // or a Seen. A reply that is not a success, or a spoiled success without its data, is Unread: the
-// test sees only successes with their data.
+// test sees only successes with their data. With ReadsOf::Record a read that asked for another
+// target is Unread too, whatever record its reply carries.
 template<class Service, class Result, class Test>
 ReadProbe probe(Result *(Service::*call)(const QJsonObject &), QJsonObject query, Test test,
                 ReadsOf reads = ReadsOf::Query)
@@ -98,7 +104,8 @@ ReadProbe probe(Result *(Service::*call)(const QJsonObject &), QJsonObject query
         const auto *res = dynamic_cast<const Result *>(read.result);
         if (!res || res->code() != ResultCode::Ok || res->isSpoiled())
             return Seen::Unread;
-        if (reads == ReadsOf::Query && !holdsQuery(read.data, query))
+        // a reply counts only for the target that was asked, whatever record it carries
+        if (reads == ReadsOf::Query ? !holdsQuery(read.data, query) : asksAnother(read.data, query))
             return Seen::Unread;
         return detail::seenOf(test(*res));
     };
@@ -128,6 +135,8 @@ public:
         return Seen::Elsewhere;
     }
     qint64 before() const { return *m_before; }
+    // Counts from `now` on: what a read shows that another call of this terminal may have made.
+    void moveTo(qint64 now) const { *m_before = now; }
 
 private:
     std::shared_ptr<qint64> m_before;
@@ -154,6 +163,9 @@ struct Outcome
     std::function<void()> onUnknown;     // the call ended without an answer (only while it lives)
     std::function<void()> onElsewhere;   // a read saw Elsewhere (each time, only while it lives)
     std::function<QJsonObject()> memoNow;   // the memo as the reads have left it (a rebased baseline)
+    QString scope;                       // what it reads that the terminal's other calls change too
+    ReadJudge rebase;                    // takes a read of it as the new baseline
+    std::function<QStringList()> claims;   // what in it this call may change (empty: anything)
     bool keepsMemo = false;              // the memo outlives a check that stops guarding
     QString kind;                        // the restorer that rebuilds the check after a restart
     QJsonObject memo;                    // what that restorer needs (and screens read back)
@@ -246,6 +258,21 @@ struct Outcome
     }
     // The request that went out, kept with the check (its secrets and card numbers masked).
     Outcome &sent(const QString &path, const QJsonObject &data);
+    // What it reads is changed by the terminal's other calls too (the lists of one desk: `what`
+    // names them, the same for every check of them; `mayChange` names the changes of it this call
+    // may make, "calls:E1", "card:0021": another call's that meet none of them are apart).
+    // A change another of them may have made is not this call's effect: a read that went out after
+    // such a call went (answered, or itself checked and not seen without its effect in that read)
+    // and shows this call's effect is counted as a change made elsewhere, `rebase` taking it as
+    // the new baseline (it gives Elsewhere for a read of the target, Unread for any other); the
+    // first read after such a call is known to have landed ends its doubt.
+    Outcome &sharesReads(QString what, ReadJudge rebaseOn, std::function<QStringList()> mayChange)
+    {
+        scope = std::move(what);
+        rebase = std::move(rebaseOn);
+        claims = std::move(mayChange);
+        return *this;
+    }
 };
 
 // The texts of the piece.
@@ -395,6 +422,14 @@ private:
     // A read of the target that went out as call `seq` found `seen` (Unread: it could not read it).
     void takeRead(quint64 seq, Seen seen);
     void takeUnconfirmedRead(Seen seen);
+    // Another call of this terminal on what this check reads may show in the read that went out as
+    // `seq` where this call's effect does (`seen`: what the other checks judged of that read).
+    bool othersMayShow(quint64 seq, const QHash<const PendingOutcome *, Seen> &seen) const;
+    // This check's call has landed, known by the time call `known` went out: every other check of
+    // what it reads doubts its effect in the reads that may hold this change.
+    void landedFor(quint64 known) const;
+    // What in its scope this call may change, as the other calls' are compared with it.
+    QStringList claimed() const;
     void foundElsewhere();
     void readAgain();
     void noteMemo();
@@ -435,6 +470,16 @@ private:
     int m_nextStep = 0;
     qint64 m_startedMs = 0;
     qint64 m_startedAtMs = 0;   // since the epoch, as stored
+    quint64 m_sentSeq = 0;      // when its call went out (0: before a restart, not known)
+    // calls of this terminal on what it reads, landed while it lives: when each went out, the last
+    // call out by the time it was known landed, and what it may have changed
+    struct Landed
+    {
+        quint64 sent;
+        quint64 known;
+        QStringList claims;
+    };
+    QVector<Landed> m_landed;
     quint64 m_lastSeq = 0;      // when the last read taken went out
     quint64 m_lastReadSeq = 0;  // ... and the last one that read the target
     bool m_lastRead = false;    // ... and it read the target

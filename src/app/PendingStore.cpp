@@ -8,12 +8,16 @@
 #include "common/LocalSettings.h"
 
 #include <QDebug>
+#include <QJsonArray>
 
 namespace orv {
 
 using namespace pendingpiece;
 
 namespace {
+
+// The calls of this terminal known landed on what a check reads, not yet in a read it took.
+const QString kLandedCalls = QStringLiteral("landedCalls");
 
 // Filled by the screen groups' Register::init.
 QHash<QString, PendingOutcome::Restorer> &restorers()
@@ -50,6 +54,8 @@ int PendingOutcome::restoreStored()
     for (StoredCheck stored : storedChecks()) {
         if (stored.state == kHeld || find(stored.operation, stored.target))
             continue;
+        const QJsonArray landed = stored.memo.value(kLandedCalls).toArray();
+        stored.memo.remove(kLandedCalls);
         const Restorer restorer = restorers().value(stored.kind);
         Outcome outcome = restorer ? restorer(stored.target, stored.memo) : Outcome();
         if (wallNow - stored.startedMs > kGuardsForMs) {
@@ -71,6 +77,9 @@ int PendingOutcome::restoreStored()
         outcome.request = stored.request;
         PendingOutcome *check =
             add(stored.operation, stored.title, stored.target, std::move(outcome), nullptr, stored.startedMs);
+        // calls numbered before the restart: every read after it may hold them
+        for (const QJsonValue &claims : landed)
+            check->m_landed.append({0, 0, claims.toVariant().toStringList()});
         ++restored;
         const bool reads = check->m_outcome.reads();
         if (!reads || unconfirmedState(stored.state)) {
@@ -138,6 +147,13 @@ StoredCheck PendingOutcome::row(const QString &state) const
     stored.state = state;
     stored.request = m_outcome.request;
     stored.memo = m_outcome.memo;
+    stored.memo.remove(kLandedCalls);
+    if (!m_landed.isEmpty()) {
+        QJsonArray landed;
+        for (const Landed &l : m_landed)
+            landed.append(QJsonArray::fromStringList(l.claims));
+        stored.memo.insert(kLandedCalls, landed);
+    }
     stored.startedMs = m_startedAtMs;
     return stored;
 }

@@ -55,6 +55,23 @@ orv::Outcome hoursCheck(const QString &room, const QJsonObject &memo)
         .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")));
 }
 
+// The same judged on any read of a room's detail whose record names the room (a screen may load it
+// by another key).
+orv::Outcome recordCheck(const QString &room, const QJsonObject &memo)
+{
+    const int expected = memo.value(QStringLiteral("expected")).toInt();
+    return orv::Outcome(QStringLiteral("房间%1").arg(room))
+        .probedBy(orv::probe(
+            &Bba01Service::getRoomDetailNew1, {{QStringLiteral("roomNo"), room}},
+            [room, expected](const GetRoomDetailNew &r) {
+                if (!r.data() || r.data()->roomNo() != room)
+                    return orv::Seen::Unread;
+                return r.data()->hours() == expected ? orv::Seen::Effect : orv::Seen::NoEffect;
+            },
+            orv::ReadsOf::Record))
+        .doneSays(QStringLiteral("房间%1已加时").arg(room), QStringLiteral("加时单未打印"));
+}
+
 // The room's hours judged as an add (orv::CountAdded) of memo's "added" to its "before", the
 // baseline kept with the check as it moves.
 orv::Outcome countCheck(const QString &room, const QJsonObject &memo)
@@ -102,7 +119,7 @@ public:
         orv::AskOptions options = orv::AskOptions().pending(m_pending, room, [this, room, expected, data] {
                 const QJsonObject memo{{QStringLiteral("expected"), expected}};
                 builtAtSend = m_sends ? m_sends() : -1;
-                orv::Outcome outcome = hoursCheck(room, memo)
+                orv::Outcome outcome = (byRecord ? recordCheck(room, memo) : hoursCheck(room, memo))
                                            .restorable(kind, memo)
                                            .sent(kSend, data)
                                            .elsewhereSays(kElsewhere)
@@ -135,6 +152,7 @@ public:
     }
 
     QString kind = kKind;
+    bool byRecord = false;         // judges the reads that name the room in their record
     orv::Probe scripted;           // replaces the read of the hours
     std::function<int()> m_sends;  // the sends the server has seen
     std::function<bool()> prepare; // after the admission: a baseline read, say
@@ -1257,32 +1275,41 @@ void TestPendingOutcome::readsMadeElsewhere_data()
     QTest::addColumn<QJsonObject>("query");   // what the screen's read asks
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("judged");         // the check takes it: done
+    QTest::addColumn<bool>("byRecord");       // the check judges any read by the record it carries
     const QByteArray three = R"({"code":"0","data":{"roomNo":"301","hours":3}})";
     const QJsonObject room{{"roomNo", "301"}};
-    QTest::newRow("checking, the same read") << "checking" << room << three << true;
-    QTest::newRow("unconfirmed, the same read") << "unconfirmed" << room << three << true;
+    QTest::newRow("by record, the same read") << "checking" << room << three << true << true;
+    QTest::newRow("by record, another key of the room") << "unconfirmed" << QJsonObject{{"roomId", "R301"}}
+                                                        << three << true << true;
+    QTest::newRow("by record, another room's read carrying this room's record")
+        << "checking" << QJsonObject{{"roomNo", "302"}} << three << false << true;
+    QTest::newRow("checking, the same read") << "checking" << room << three << true << false;
+    QTest::newRow("unconfirmed, the same read") << "unconfirmed" << room << three << true << false;
     QTest::newRow("the same read asking more") << "checking" << QJsonObject{{"roomNo", "301"}, {"lockMode", 1}}
-                                               << three << true;
-    QTest::newRow("another room's read") << "checking" << QJsonObject{{"roomNo", "302"}} << three << false;
+                                               << three << true << false;
+    QTest::newRow("another room's read") << "checking" << QJsonObject{{"roomNo", "302"}} << three << false << false;
     QTest::newRow("a failed read") << "checking" << room << QByteArray(R"({"code":"500","data":{"hours":3}})")
-                                   << false;
-    QTest::newRow("a spoiled read") << "unconfirmed" << room << QByteArray(R"({"code":"0"})") << false;
+                                   << false << false;
+    QTest::newRow("a spoiled read") << "unconfirmed" << room << QByteArray(R"({"code":"0"})") << false << false;
 }
 
 // A read is a read wherever it is made: a screen's own read of the room, outside the check, is
 // judged by it. Seen, the check is done at once (a road that read sends nothing), but nothing is
 // said or called back from inside the call that read: only once control is back in the event loop.
-// A read of another room, a failure or a spoiled read tells it nothing.
+// A read of another room, a failure or a spoiled read tells it nothing; nor does, for a check that
+// judges reads by the record they carry, another room's read whatever record it carries.
 void TestPendingOutcome::readsMadeElsewhere()
 {
     QFETCH(QString, state);
     QFETCH(QJsonObject, query);
     QFETCH(QByteArray, reply);
     QFETCH(bool, judged);
+    QFETCH(bool, byRecord);
     orv::PendingOutcome::setSchedule(state == QLatin1String("checking") ? QVector<int>{0, 60000} : QVector<int>{0});
     stallSend();
     m_server.routeApi("GET", kRead, hours(2));
     RoomVm vm;
+    vm.byRecord = byRecord;
     QVERIFY(!vm.send("301", 3));
     QTRY_COMPARE(reads(), 1);
     const QPointer<orv::PendingOutcome> check = orv::PendingOutcome::find("addTime", "301");

@@ -15,6 +15,8 @@
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
 #include "modules/module2/OrderLineModels.h"
+#include "dto/rooms/RoomDetailRecords.h"
+#include "services/Bba01Service.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -50,6 +52,8 @@ private slots:
     void saveLandsWhileReadsFail();
     void addLandsWhileReadsFail();
     void screenLoadSeesTheAdd();
+    void readOfAnotherRoom_data();
+    void readOfAnotherRoom();
 
 private:
     // The board, the room's tile, its dialog, the page of `action`; `inside` runs in the dialog's
@@ -773,6 +777,54 @@ void TestOutcomeVerdicts::screenLoadSeesTheAdd()
     QCOMPARE(m_fx->sent(call), sentBefore + 1);
     QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
     QVERIFY(orv::storedChecks().isEmpty());
+}
+
+// 加时 on room 315 without an answer, its reads failing from then on: unread at its end. Every
+// read of a room then answers room 315's record; the terminal reads a room. A read of room 316
+// answered so is no read of 315, whatever record it carries: the verdict stays unread. A read of
+// 315 itself counts: the room read again without the add, unconfirmed.
+void TestOutcomeVerdicts::readOfAnotherRoom_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("verdict");
+    QTest::newRow("another room's read carrying this room's record") << "316" << orv::pending::kUnread;
+    QTest::newRow("this room's read") << "315" << orv::pending::kUnconfirmed;
+}
+
+void TestOutcomeVerdicts::readOfAnotherRoom()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, verdict);
+    const QString room = QStringLiteral("315");
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    const QString heading = QStringLiteral("房间加时（房间315）：");
+    const int appliedBefore = m_fx->applied(call);
+    QTimer failing;
+    QVERIFY2(atRoomPage(room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                        [&](QQuickItem *page) {
+                            m_fx->neverApply(call);
+                            m_fx->clearToasts();
+                            // the read before the add goes through, the probes' fail
+                            failAfter(failing, QStringLiteral("/bba01/getRoomDetail"), 1);
+                            m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+                            QVERIFY2(m_fx->waitForToast(heading + orv::pending::kUnread),
+                                     qPrintable(m_fx->toasts().join('|')));
+                        }),
+             lastWait());
+    const QPointer<orv::PendingOutcome> check = orv::PendingOutcome::find(QStringLiteral("addTime"), room);
+    QVERIFY(check && check->unread());
+    readsAnswer(detailOf(room));
+    m_fx->clearToasts();
+    QTimer::singleShot(0, [&] {
+        orv::ResultPtr<GetRoomDetailNew> read(
+            Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), asked}}));
+        QVERIFY(read && read->data() && read->data()->roomNo() == room);
+    });
+    QTest::qWait(500);
+    QVERIFY(check);
+    QCOMPARE(check->stateNote(), verdict);
+    QCOMPARE(m_fx->toasts().contains(heading + orv::pending::kUnconfirmed), verdict == orv::pending::kUnconfirmed);
+    QCOMPARE(m_fx->applied(call), appliedBefore);
 }
 
 bool TestOutcomeVerdicts::enterItem(Module2Vm *vm, QQuickItem *screen, const QString &code)

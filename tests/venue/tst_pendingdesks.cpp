@@ -146,6 +146,9 @@ private slots:
     void callSeenWhereItLands();
     void recallReadsItsCard();
     void deskLoadSeesCall();
+    void ownCallLandsMeanwhile_data();
+    void ownCallLandsMeanwhile();
+    void recallRepeatBelowItsCheck();
 
 private:
     // Reaches the place of `row`; false (with the reason in lastWait or the fixture) when not.
@@ -1363,6 +1366,161 @@ void TestPendingDesks::deskLoadSeesCall()
     QCOMPARE(countOf(shown(again, QStringLiteral("callList"))), 1);
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
     QCOMPARE(m_fx->sent(call), 1);
+}
+
+// A desk's call dropped by the venue; while it is checked the same desk sends another call that
+// lands and makes the change the first would have made (the guest the first call would call, or
+// the pair the first move would swap). That is not the first call's effect: it is never said done,
+// the change is counted as made elsewhere, the check still guards at its end, the next touch of
+// the first operation asks first, and the venue applied one call.
+void TestPendingDesks::ownCallLandsMeanwhile_data()
+{
+    QTest::addColumn<QString>("desk");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("first");    // the touch whose call is dropped: "list:card:caption"
+    QTest::addColumn<QString>("second");   // the desk's own call that lands
+    QTest::addColumn<QString>("again");    // the first operation touched again
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("doneText");
+    QTest::newRow("bath 叫下一位 dropped, the first waiting guest's 叫 lands")
+        << "HELP_BASH_WAIT"
+        << "/baa01/callNextBathQueue"
+        << "callNextButton"
+        << "heighList:0023:叫"
+        << "callNextButton"
+        << "助浴队列"
+        << "助浴队列已叫号";
+    QTest::newRow("bath 叫 on the first waiting guest dropped, 叫下一位 lands")
+        << "HELP_BASH_WAIT"
+        << "/baa01/callNextBathQueue"
+        << "heighList:0023:叫"
+        << "callNextButton"
+        << "callList:0023:重叫"
+        << "手牌0023"
+        << "手牌0023已叫号";
+    QTest::newRow("bath 上 dropped, 下 on the guest above lands")
+        << "HELP_BASH_WAIT"
+        << "/baa01/sortBathQueue"
+        << "normalList:0021:上"
+        << "normalList:0020:下"
+        << "normalList:0021:下"
+        << "手牌0021"
+        << "手牌0021已调整";
+    QTest::newRow("RuvaZ5 叫下一位 dropped, the first waiting guest's 叫 lands")
+        << "CALL_V5_QUEUE"
+        << "/baa01/callNextRuvaZ5Queue"
+        << "callNextButton"
+        << "heighList:0204:叫"
+        << "callNextButton"
+        << "服务叫号队列"
+        << "服务叫号队列已叫号";
+}
+
+void TestPendingDesks::ownCallLandsMeanwhile()
+{
+    QFETCH(QString, desk);
+    QFETCH(QString, call);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, again);
+    QFETCH(QString, label);
+    QFETCH(QString, doneText);
+
+    const bool v5 = desk == QLatin1String("CALL_V5_QUEUE");
+    QQuickItem *screen = m_fx->open(desk, QStringLiteral("0001"), [this](QQuickItem *s) { m_script->installOn(s); });
+    QQuickItem *normal = shown(screen, QStringLiteral("normalList"));
+    QVERIFY2(waitFor("the waiting guests", [&] { return countOf(normal) == (v5 ? 2 : 4); }), lastWait());
+    // a button of the desk, or "list:card:caption" for a row's
+    const auto touch = [&](const QString &what) {
+        // every call on the RuvaZ5 desk chooses its room first
+        if (v5 && (what.endsWith(QStringLiteral("叫")) || what == QLatin1String("callNextButton")))
+            m_script->expectDialog(QStringLiteral("roomSelectDlg"), QVariantMap{{"dlgResult", true}, {"roomNo", "101"}});
+        const QStringList parts = what.split(QLatin1Char(':'));
+        if (parts.size() == 1) {
+            m_fx->tap(shown(screen, what));
+            return;
+        }
+        QQuickItem *button = nullptr;
+        waitFor(QStringLiteral("the row's ") + what, [&] {
+            button = orvtest::shownButton(orvtest::viewRow(shown(screen, parts.at(0)), "cardNo", parts.at(1)),
+                                          parts.at(2));
+            return button && button->isEnabled();
+        });
+        m_fx->tap(button);
+    };
+    const auto checkEnded = [] {
+        const QList<orv::PendingOutcome *> checks = orv::PendingOutcome::all();
+        return checks.size() == 1 && checks.first()->state() == orv::PendingOutcome::Unconfirmed;
+    };
+
+    m_fx->neverApply(call);
+    m_fx->clearToasts();
+    touch(first);
+    QVERIFY2(waitFor("the first call checked",
+                     [] {
+                         const QList<orv::PendingOutcome *> checks = orv::PendingOutcome::all();
+                         return checks.size() == 1 && checks.first()->state() == orv::PendingOutcome::Checking;
+                     }),
+             lastWait());
+    QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == 1; }), lastWait());
+    touch(second);
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("操作成功")), qPrintable(m_fx->toasts().join('|')));
+    QCOMPARE(m_fx->applied(call), 1);
+    // counted as a change made elsewhere, to the end of the schedule: never done, still guarding
+    QVERIFY2(m_fx->waitForToast(orv::pending::elsewhereDefault(label)), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(waitFor("the check to end", checkEnded, kCheckEndsWithinMs), lastWait());
+    QVERIFY(orv::PendingOutcome::all().first()->changedElsewhere());
+    QVERIFY2(!m_fx->toasts().contains(doneText), qPrintable(m_fx->toasts().join('|')));
+
+    // the next touch of the first operation asks; refused, nothing is sent
+    QString question;
+    QVERIFY(m_fx->answerConfirmation([&] { touch(again); }, false, &question));
+    QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
+    QTest::qWait(300);
+    QVERIFY(checkEnded());
+    QCOMPARE(m_fx->sent(call), 2);
+    QCOMPARE(m_fx->applied(call), 1);
+    QVERIFY2(!m_fx->toasts().contains(doneText), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
+// Technician 804's repeated call dropped: unconfirmed. The call record then answers card 0201
+// with one call fewer than the check counted from; 叫 again, confirmed: a record below the check it
+// repeats is no read of the card's calls, so nothing is sent and the desk says which read it could
+// not make. The check still guards, and the record as it is never reads as the repeat done.
+void TestPendingDesks::recallRepeatBelowItsCheck()
+{
+    const QString call = QStringLiteral("/baa01/reruvaZ5Queue");
+    const QString record = QStringLiteral("/bca01/getMqttCallInfoDataByKey");
+    Place place;
+    QVERIFY2(reach(QStringLiteral("serviceRecall"), place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
+    const std::optional<int> calls = orv::queue::callsKept(QStringLiteral("1"), QStringLiteral("0201"));
+    QVERIFY(calls && *calls >= 1);
+    m_fx->neverApply(call);
+    m_fx->clearToasts();
+    place.send();
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("叫号（技师804）：") + orv::pending::kUnconfirmed),
+             qPrintable(m_fx->toasts().join('|')));
+    m_fx->venue.control("POST", QStringLiteral("fault"),
+                        {{QStringLiteral("path"), record},
+                         {QStringLiteral("code"), QStringLiteral("0")},
+                         {QStringLiteral("data"), QJsonArray{QJsonObject{{"cardNo", "0201"},
+                                                                          {"hardCardType", ""},
+                                                                          {"callNum", *calls - 1}}}}});
+    m_fx->clearToasts();
+    QString question;
+    QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
+    QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("无法读取手牌0201的叫号记录，请稍后再试")),
+             qPrintable(m_fx->toasts().join('|')));
+    m_fx->clearFault(record);
+    QTest::qWait(300);
+    QVERIFY(orv::queue::callsKept(QStringLiteral("1"), QStringLiteral("0201")) == calls);
+    QTest::qWait(300);
+    QCOMPARE(m_fx->sent(call), 1);
+    QCOMPARE(m_fx->applied(call), 0);
+    QCOMPARE(orv::PendingOutcome::all().size(), 1);
+    QVERIFY2(!m_fx->toasts().contains(QStringLiteral("技师804的叫号已重叫")), qPrintable(m_fx->toasts().join('|')));
 }
 
 bool TestPendingDesks::inAddDialog(

@@ -120,15 +120,21 @@ orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
         };
         return read;
     };
-    return orv::queue::queueCheck(
-               memo.value(QStringLiteral("label")).toString(), named,
-               [base, card](const orv::queue::QueueState &now) {
-                   return card->isEmpty() ? orv::Seen::Unread : orv::queue::added(*card, base)(now);
-               },
-               QStringLiteral("ZYCALL_QUEUE"))
-        .doneSays(memo.value(QStringLiteral("done")).toString())
-        .restorable(kCheckKind, memo)
-        .memoFollows([memo, base] { return orv::queue::memoWith(memo, base); });
+    orv::Outcome check =
+        orv::queue::queueCheck(
+            memo.value(QStringLiteral("label")).toString(), named,
+            [base, card](const orv::queue::QueueState &now) {
+                return card->isEmpty() ? orv::Seen::Unread : orv::queue::added(*card, base)(now);
+            },
+            QStringLiteral("ZYCALL_QUEUE"))
+            .doneSays(memo.value(QStringLiteral("done")).toString())
+            .restorable(kCheckKind, memo)
+            .memoFollows([memo, base] { return orv::queue::memoWith(memo, base); });
+    // the card's entry; a card not yet named may be any
+    orv::queue::sharesLists(check, kCheckKind, memo, lists, base, [card] {
+        return card->isEmpty() ? QStringList() : QStringList{QStringLiteral("card:") + card->toUpper()};
+    });
+    return check;
 }
 
 void Module4Vm::registerRestorer()

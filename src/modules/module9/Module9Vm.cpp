@@ -265,9 +265,15 @@ void Module9Vm::recall(int index)
             orv::AskOptions()
                 .pending(m_callingGuest, target, [&] { return recallCheck(target, memo); })
                 .preparedBy([&] {
-                    const std::optional<int> before = orv::queue::callsKept(pos, card);
+                    std::optional<int> before = orv::queue::callsKept(pos, card);
                     if (!self)
                         return false;
+                    // a repeat counts from the record only when it reaches the check it repeats: fewer
+                    // calls than that counted from are no record of them
+                    const orv::PendingOutcome *live = orv::PendingOutcome::find(m_callingGuest.operation(), target);
+                    if (before && live && live->kind() == kRecallKind
+                        && *before < live->memo().value(QStringLiteral("calls")).toInt())
+                        before.reset();
                     if (!before) {
                         MyMessage::getInstance()->ShowError(
                             QStringLiteral("无法读取手牌%1的叫号记录，请稍后再试").arg(card));

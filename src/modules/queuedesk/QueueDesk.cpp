@@ -268,7 +268,7 @@ QueueEffect moved(const QString &orderId, int type, const Baseline &base)
         if (!e)
             return Seen::Elsewhere;   // gone: the move can no longer land
         if (type == 3 || type == 4)
-            return seenIf(e->list == (type == 3 ? Priority : Normal));
+            return inList(orderId, type == 3 ? Priority : Normal, base)(now);
         const QueueState &was = base.lists();
         const EntryState *b = was.find(orderId);
         const QString before = neighbour(was, orderId, type);
@@ -287,36 +287,42 @@ QueueEffect moved(const QString &orderId, int type, const Baseline &base)
     };
 }
 
-QueueEffect gone(const QueueState &before, const QString &orderId)
+QueueEffect gone(const Baseline &base, const QString &orderId)
 {
-    bool others = false;
-    for (const EntryState &e : before.entries)
-        others = others || e.orderId != orderId;
-    const EntryState *was = before.find(orderId);
-    const QString card = was ? was->cardNo : QString();
-    return [before, orderId, others, card](const QueueState &now) {
+    return [base, orderId](const QueueState &now) {
+        const QueueState &before = base.lists();
+        bool others = false;
+        for (const EntryState &e : before.entries)
+            others = others || e.orderId != orderId;
         if (others && now.entries.isEmpty())
             return Seen::Unread;
         if (now.find(orderId))
             return Seen::NoEffect;
+        const EntryState *was = before.find(orderId);
+        if (!was)
+            return Seen::Elsewhere;   // gone already in the lists counted from
         // gone into a room or removed: only the technicians tell
         if (now.staffCards.isEmpty() && !before.staffCards.isEmpty())
             return Seen::Unread;
         for (const QString &c : newlyCarried(before, now)) {
-            if (sameCard(card, c))
+            if (sameCard(was->cardNo, c))
                 return Seen::Elsewhere;   // called into a room, not removed
         }
         return Seen::Effect;
     };
 }
 
-QueueEffect inList(const QString &orderId, int list)
+QueueEffect inList(const QString &orderId, int list, const Baseline &base)
 {
-    return [orderId, list](const QueueState &now) {
+    return [orderId, list, base](const QueueState &now) {
         const EntryState *e = now.find(orderId);
         if (!e)
             return Seen::Elsewhere;   // gone: the move can no longer land
-        return seenIf(e->list == list);
+        if (e->list != list)
+            return Seen::NoEffect;
+        // there already in the lists counted from: nothing here tells this call's doing
+        const EntryState *was = base.lists().find(orderId);
+        return was && was->list == list ? Seen::NoEffect : Seen::Effect;
     };
 }
 
@@ -445,7 +451,6 @@ QJsonObject memoWith(const QJsonObject &memo, const Baseline &base)
 QueueEffect effectFrom(const QJsonObject &memo, const Baseline &base)
 {
     const QString name = memo.value(QStringLiteral("effect")).toString();
-    const QueueState before = stateFrom(memo.value(QStringLiteral("before")).toObject());
     const QString orderId = memo.value(QStringLiteral("orderId")).toString();
     if (name == QLatin1String("callsMade"))
         return callsMade(memo.value(QStringLiteral("count")).toInt(), base);
@@ -454,9 +459,9 @@ QueueEffect effectFrom(const QJsonObject &memo, const Baseline &base)
     if (name == QLatin1String("moved"))
         return moved(orderId, memo.value(QStringLiteral("type")).toInt(), base);
     if (name == QLatin1String("gone"))
-        return gone(before, orderId);
+        return gone(base, orderId);
     if (name == QLatin1String("inList"))
-        return inList(orderId, memo.value(QStringLiteral("list")).toInt());
+        return inList(orderId, memo.value(QStringLiteral("list")).toInt(), base);
     if (name == QLatin1String("added"))
         return added(memo.value(QStringLiteral("cardNo")).toString(), base, memo.value(QStringLiteral("list")).toInt(-1),
                      memo.value(QStringLiteral("itemNo")).toString());
@@ -470,13 +475,77 @@ QueueEffect effectFrom(const QJsonObject &memo, const Baseline &base)
     return [](const QueueState &) { return Seen::NoEffect; };
 }
 
+namespace {
+
+// One kind of change of some entries: "calls:E1" (called once more), "place:E1" (its place in its
+// list), "list:E1" (into another list), "gone:E1" (out of the lists).
+QStringList changeOf(const char *kind, QStringList orderIds)
+{
+    orderIds.removeAll(QString());
+    for (QString &id : orderIds)
+        id.prepend(QLatin1String(kind) + QLatin1Char(':'));
+    return orderIds;
+}
+
+}   // namespace
+
+QStringList partsChanged(const QJsonObject &memo, const QueueState &base)
+{
+    const QString name = memo.value(QStringLiteral("effect")).toString();
+    const QString orderId = memo.value(QStringLiteral("orderId")).toString();
+    if (name == QLatin1String("callsMade"))
+        return changeOf("calls", firstWaiting(base, qMax(1, memo.value(QStringLiteral("count")).toInt())));
+    if (name == QLatin1String("calledAgain"))
+        return changeOf("calls", {orderId});
+    if (name == QLatin1String("calledIntoRoom"))
+        return changeOf("gone", orderId.isEmpty() ? firstWaiting(base, 1) : QStringList{orderId});
+    if (name == QLatin1String("gone"))
+        return changeOf("gone", {orderId});
+    if (name == QLatin1String("inList"))
+        return changeOf("list", {orderId});
+    if (name == QLatin1String("moved")) {
+        const int type = memo.value(QStringLiteral("type")).toInt();
+        if (type == 1 || type == 2)
+            return changeOf("place", {orderId, neighbour(base, orderId, type)});
+        return changeOf("list", {orderId});
+    }
+    if (name == QLatin1String("released"))
+        return {QStringLiteral("staff:") + memo.value(QStringLiteral("staffNo")).toString()};
+    // an add: a new entry of the card
+    const QString card = memo.value(QStringLiteral("cardNo")).toString();
+    return card.isEmpty() ? QStringList() : QStringList{QStringLiteral("card:") + card.toUpper()};
+}
+
+void sharesLists(Outcome &check, const QString &kind, const QJsonObject &memo, const QueueRead &read,
+                 const Baseline &base, std::function<QStringList()> parts)
+{
+    check.sharesReads(kind + QLatin1Char(':') + memo.value(QStringLiteral("posNo")).toString(),
+                      read([base](const QueueState &now) {
+                          base.moveTo(now);
+                          return Seen::Elsewhere;
+                      }).judge,
+                      std::move(parts));
+}
+
 Outcome deskCheck(const QString &kind, const QJsonObject &memo, const QueueRead &read, const QString &topic)
 {
     const Baseline base = baselineOf(memo);
-    return queueCheck(memo.value(QStringLiteral("label")).toString(), read, effectFrom(memo, base), topic)
-        .doneSays(memo.value(QStringLiteral("done")).toString())
-        .restorable(kind, memo)
-        .memoFollows([memo, base] { return memoWith(memo, base); });
+    Outcome check = queueCheck(memo.value(QStringLiteral("label")).toString(), read, effectFrom(memo, base), topic)
+                        .doneSays(memo.value(QStringLiteral("done")).toString())
+                        .restorable(kind, memo)
+                        .memoFollows([memo, base] { return memoWith(memo, base); });
+    sharesLists(check, kind, memo, read, base, [memo, base] { return partsChanged(memo, base.lists()); });
+    return check;
+}
+
+bool countsBelow(const QueueState &base, const QueueState &now)
+{
+    for (const EntryState &e : now.entries) {
+        const EntryState *was = base.find(e.orderId);
+        if (was && e.callCount < was->callCount)
+            return true;
+    }
+    return false;
 }
 
 ReadProbe callRecordRead(const QString &posNo, const QString &cardNo, std::function<Seen(int calls)> test)

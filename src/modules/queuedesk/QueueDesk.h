@@ -190,12 +190,13 @@ QueueEffect calledAgain(const QString &orderId, const Baseline &base);
 // any other change of that pair was made elsewhere. Into the priority (3) or the normal (4) list:
 // it is there.
 QueueEffect moved(const QString &orderId, int type, const Baseline &base);
-// The entry is gone (a read without any entry while `before` held others is no read of the lists;
-// on the RuvaZ5 desk, gone into a room with a technician was a call made elsewhere, and a read that
-// lists no technicians cannot tell), or it is in the list `list` (gone from the lists: changed
-// elsewhere).
-QueueEffect gone(const QueueState &before, const QString &orderId);
-QueueEffect inList(const QString &orderId, int list);
+// The entry is gone (a read without any entry while the baseline held others is no read of the
+// lists; on the RuvaZ5 desk, gone into a room with a technician was a call made elsewhere, and a
+// read that lists no technicians cannot tell; gone already in the baseline was made elsewhere), or
+// it is in the list `list` (gone from the lists: changed elsewhere; there already in the baseline,
+// rebased on another call's change, tells nothing of this one).
+QueueEffect gone(const Baseline &base, const QString &orderId);
+QueueEffect inList(const QString &orderId, int list, const Baseline &base);
 // Exactly one entry of the card that was not there before: in the list `list` (or passed since) with
 // the item `item` where they are given (a RuvaZ5 add; -1 and "" for any). More than one, or one the
 // add could not have made, is another desk's doing.
@@ -226,7 +227,22 @@ QueueEffect effectFrom(const QJsonObject &memo, const Baseline &base);
 QJsonObject memoWith(const QJsonObject &memo, const Baseline &base);
 // The check of a desk operation from its memo: the lists read again by `read`, judged by the kept
 // effect, probed again on a push whose topic contains `topic`; rebuilt by the restorer of `kind`.
+// The desk's other calls change the same lists (Outcome::sharesReads): a change one of them may
+// have made on the entries this one may change is no effect of this one.
 Outcome deskCheck(const QString &kind, const QJsonObject &memo, const QueueRead &read, const QString &topic);
+// What of the lists the operation of `memo` may change, counted from `base`, by the kind of change:
+// "calls:<orderId>" (called once more), "place:<orderId>" (swapped in its list), "list:<orderId>"
+// (into another list), "gone:<orderId>" (out of the lists), "card:<cardNo>" (a new entry of the
+// card), "staff:<staffNo>" (a technician's call released); empty for anything. Two calls whose
+// parts meet in none may not be taken for each other.
+QStringList partsChanged(const QJsonObject &memo, const QueueState &base);
+// The check's lists shared with the desk's other calls (`kind` and the memo's "posNo" name them):
+// the baseline `base` rebased by a read where another call may show, `parts` what this one changes.
+void sharesLists(Outcome &check, const QString &kind, const QJsonObject &memo, const QueueRead &read,
+                 const Baseline &base, std::function<QStringList()> parts);
+// A read of the lists with a call count below the baseline's: no read of them (a server's count
+// does not go back), so a repeat counted from it sends nothing.
+bool countsBelow(const QueueState &base, const QueueState &now);
 
 // How often the server has called the card on the RuvaZ5 desk of station `posNo`: the call
 // information it keeps under the station's call topic. A repeated call changes no list, so its check

@@ -78,6 +78,13 @@ void QueueDeskVm::operate(orv::PendingWatch &watch, const QString &target, const
                     const std::optional<orv::queue::QueueState> before = freshBefore ? listsNow() : shownLists();
                     if (!self || !before)
                         return false;
+                    // a repeat counts from the lists only as far as they reach the check it repeats
+                    const orv::PendingOutcome *live = orv::PendingOutcome::find(watch.operation(), target);
+                    if (freshBefore && live
+                        && orv::queue::countsBelow(orv::queue::baselineOf(live->memo()).lists(), *before)) {
+                        MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
+                        return false;
+                    }
                     effect = given;
                     if (fromBefore && !fromBefore(*before, effect)) {
                         MyMessage::getInstance()->ShowError(orv::queue::kQueueUnread);
