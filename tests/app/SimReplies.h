@@ -75,9 +75,13 @@ inline void Schedule::answered(const Request &r, const QString &code)
     markApplied(call);
     note(QStringLiteral("venue applies call #%1").arg(call.id));
     // a call the terminal no longer holds (a day old, or a confirmed repeat's success took it
-    // over) lands like another desk's change of the same size: nothing tells them apart
-    if (!m_dirty[call.kind].contains(call.id))
+    // over) lands like another desk's change of the same size: nothing tells them apart (叫下一位
+    // calling 0020 is 0020's row call too)
+    if (!m_dirty[call.kind].contains(call.id)) {
         m_ambiguousTick[call.kind] = m_tick;
+        if (call.kind == BathCall || call.kind == BathCallRow)
+            m_ambiguousTick[call.kind == BathCall ? BathCallRow : BathCall] = m_tick;
+    }
 }
 
 inline int Schedule::groupOf(int kind)
