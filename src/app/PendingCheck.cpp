@@ -92,11 +92,13 @@ bool holdsQuery(const QJsonObject &data, const QJsonObject &query)
 
 bool asksAnother(const QJsonObject &data, const QJsonObject &query)
 {
+    // a screen may name the member in another case ("cardno")
     for (auto it = query.begin(); it != query.end(); ++it) {
-        const auto asked = data.constFind(it.key());
-        if (asked != data.constEnd()
-            && asked->toVariant().toString().compare(it->toVariant().toString(), Qt::CaseInsensitive) != 0)
-            return true;
+        for (auto asked = data.begin(); asked != data.end(); ++asked) {
+            if (asked.key().compare(it.key(), Qt::CaseInsensitive) == 0
+                && asked->toVariant().toString().compare(it->toVariant().toString(), Qt::CaseInsensitive) != 0)
+                return true;
+        }
     }
     return false;
 }

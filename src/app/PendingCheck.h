@@ -75,8 +75,9 @@ enum class ReadsOf { Query, Record };
 
 // A read asked what `query` asks: the data sent carries every member of it with the same value.
 bool holdsQuery(const QJsonObject &data, const QJsonObject &query);
-// A read asked for another target: the data sent carries a member of `query` with another value
-// (a card's number in any case is the same). One that names its target by another key does not.
+// A read asked for another target: the data sent carries a member of `query`, its name in any case
+// ("cardno" for "cardNo"), with another value (a card's number in any case is the same). One that
+// names its target by another key does not.
 bool asksAnother(const QJsonObject &data, const QJsonObject &query);
 
 namespace detail {

@@ -147,6 +147,10 @@ struct Fault
         Spoil,     // success with `data` (none when undefined), nothing done
         Hold,      // the connection closed, the call held by the venue until let go (applied or not)
         Gateway,   // a gateway's error page; the venue acted when `acts`
+        Stall,     // the connection kept open past the terminal's time limit, the call held by the
+                   // venue until let go (applied or not)
+        Slow,      // the connection kept open past the terminal's time limit, the call applied and
+                   // answered once the terminal has given up
     } how = None;
     QString code;
     QString msg;
@@ -158,6 +162,8 @@ struct Fault
     static Fault spoil(const QJsonValue &d = QJsonValue(QJsonValue::Undefined)) { return {Spoil, {}, {}, d, false}; }
     static Fault hold() { return {Hold, {}, {}, {}, false}; }
     static Fault gateway(bool acts) { return {Gateway, {}, {}, {}, acts}; }
+    static Fault stall() { return {Stall, {}, {}, {}, false}; }
+    static Fault slow() { return {Slow, {}, {}, {}, false}; }
 };
 
 class Schedule;
@@ -176,6 +182,9 @@ public:
     // The held call `requestId` is let go: applied as it was taken, or dropped. The venue's answer
     // to it has reached the schedule (Schedule::answered) when this returns.
     virtual bool release(qint64 requestId, bool apply) = 0;
+    // The slow call `requestId` (Fault::Slow): its answer, written once the terminal gave up, has
+    // reached the schedule (Schedule::answered) when this returns.
+    virtual bool awaitAnswer(qint64 requestId) = 0;
     // The faults this venue can give.
     virtual bool gives(Fault::How how) const = 0;
     // The program started again: what it does at the venue before its checks come back (a login).

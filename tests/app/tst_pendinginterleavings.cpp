@@ -11,6 +11,11 @@
 //     The loopback test runs the same schedules, restarts and logins through the venue's checks.
 //   - a gateway's error page (HTTP 502/504, the call done or not) is a fault only this venue gives;
 //     the local venue has no such knob. The terminal's road for it ends like a dropped answer.
+//   - a call kept past the terminal's time limit: the fake server cannot tell when the terminal
+//     went, so it keeps the connection open for a fixed time and closes it, and a slow call is
+//     applied as the schedule decides it (nothing of the terminal runs while it waits) rather than
+//     once the terminal went; the loopback test's venue keeps and answers such calls until and
+//     once the terminal has gone, its own hold and slow knobs.
 //   - the venue's own pushes are not sent: both tests send the schedule's pushes instead (a push
 //     only makes a check read sooner and a desk reload; what they read is the venue's).
 //   - the supervisor rules (a "1021" answer) of the venue's HTTP side are not applied: no call the
@@ -71,6 +76,7 @@ public:
         }
         return true;
     }
+    bool awaitAnswer(qint64) override { return true; }   // applied as the schedule decided
     bool gives(Fault::How) const override { return true; }
     bool signIn(QString *) override { return true; }
 
@@ -105,6 +111,14 @@ public:
         case Fault::Hold:
             m_venue.hold(r);
             return FakeReply::dropped();
+        case Fault::Stall:
+            m_venue.hold(r);
+            return FakeReply::dropped().delayed(kStallMs);
+        case Fault::Slow:
+            // applied now, its answer never reaches the terminal: nothing of the terminal runs
+            // while it waits, so this is the venue answering once the terminal has given up
+            acted();
+            return FakeReply::dropped().delayed(kStallMs);
         case Fault::Gateway:
             if (f.acts)
                 acted();
@@ -172,7 +186,7 @@ void TestPendingInterleavings::initTestCase()
     config->userInfo()->setStaffName(QStringLiteral("林经理"));
     registerRestorers();
     libcurl::Limits limits;
-    limits.totalTimeoutMs = 20000;   // never reached: unknown outcomes come from dropped connections
+    limits.totalTimeoutMs = kLongLimitMs;   // reached only by a call the schedule sends down the time-out road
     limits.retryPauseMs = 1;
     libcurl::setLimits(limits);
     qInstallMessageHandler(SeedLog::handler);
@@ -222,6 +236,14 @@ void TestPendingInterleavings::fixedSeeds_data()
     QTest::newRow("seed 20 (add time: a baseline unread, a later touch sent unasked)") << 20u << 14;
     QTest::newRow("seed 43 (consumption: a baseline spoiled, a later touch sent unasked)") << 43u << 19;
     QTest::newRow("seed 420 (add time: done held under the question, a restart before it was told)") << 420u << 32;
+    // found beyond the ranges of the entries: a room's check taking a reply to another room's read,
+    // and the harness owning one read of a firing while the check ran a deferred second one
+    QTest::newRow("seed 3191 (leave: another room's record read as this room's)") << 3191u << 14;
+    QTest::newRow("seed 3513 (leave: another room's record read as this room's)") << 3513u << 32;
+    QTest::newRow("seed 3771 (add time: another room's record read as this room's)") << 3771u << 15;
+    QTest::newRow("seed 4091 (leave: another room's record read as this room's)") << 4091u << 32;
+    QTest::newRow("seed 4173 (add time: another room's record read as this room's)") << 4173u << 39;
+    QTest::newRow("seed 3148 (the harness: a check's deferred second read in one firing)") << 3148u << 18;
 }
 
 void TestPendingInterleavings::fixedSeeds()

@@ -5,9 +5,12 @@
 // (signature, session, nonce, members' types) as it arrives, then waits at the venue until the
 // schedule has decided what happens to it; the schedule's faults are the venue's own knobs
 // ("/__venue/fault": fail, drop, spoil, and hold, which closes the connection at once and keeps the
-// call until "/__venue/release" applies or drops it), and the venue's rules and records are the
-// model. Nothing waits on the clock: the terminal learns of a held call from its closed connection,
-// not from its time limit, and the checks' reads are fired by the schedule.
+// call until "/__venue/release" applies or drops it; on the time-out road hold without the cut,
+// the connection open until the terminal's limit passes, or slow and held until the terminal has
+// gone, then applied and answered), and the venue's rules and records are the model. Nothing waits
+// on the clock but a call sent down the time-out road (its request alone given a short limit): the
+// terminal learns of a held call from its closed connection, and the checks' reads are fired by
+// the schedule.
 //
 //   ORVANE_SEED=<n> tst_venueinterleavings generatedSeeds      (ORVANE_TRACE=1 prints it)
 #include "SimRun.h"
@@ -107,6 +110,10 @@ public:
         // its answer reaches the schedule before this returns
         return !apply || m_answers.pumpUntil([&] { return m_answered.contains(requestId); });
     }
+    bool awaitAnswer(qint64 requestId) override
+    {
+        return m_answers.pumpUntil([&] { return m_answered.contains(requestId); });
+    }
     bool gives(Fault::How how) const override { return how != Fault::Gateway; }
     bool signIn(QString *error) override
     {
@@ -157,6 +164,16 @@ private:
         case Fault::Hold:
             fault.insert(QStringLiteral("hold"), true);
             fault.insert(QStringLiteral("cut"), true);
+            break;
+        case Fault::Stall:
+            // the connection stays open: the terminal's time limit passes
+            fault.insert(QStringLiteral("hold"), true);
+            break;
+        case Fault::Slow:
+            // slow past the terminal's limit, then answered once the terminal has gone
+            fault.insert(QStringLiteral("delayMs"), kTimeLimitMs);
+            fault.insert(QStringLiteral("hold"), true);
+            fault.insert(QStringLiteral("untilGone"), true);
             break;
         }
         m_venue.control("POST", QStringLiteral("fault"), fault);
@@ -209,7 +226,7 @@ void TestVenueInterleavings::initTestCase()
     MainClass::getInstance();
     registerRestorers();
     libcurl::Limits limits;
-    limits.totalTimeoutMs = 20000;   // never reached: the venue closes the connection of a held call
+    limits.totalTimeoutMs = kLongLimitMs;   // reached only by a call the schedule sends down the time-out road
     limits.retryPauseMs = 1;
     libcurl::setLimits(limits);
     m_world = std::make_unique<LoopbackWorld>();

@@ -1,0 +1,337 @@
+#pragma once
+
+// The promise of the generated tests (SimSchedule.h): what the terminal may send, say and show, held
+// against what the venue did after every step (the promises are named in SimRun.h).
+
+#include "SimSchedule.h"
+
+#include "app/PendingOutcome.h"
+#include "common/LocalSettings.h"
+
+#include <QRegularExpression>
+
+namespace sim {
+
+inline bool Schedule::guardedCalls(int kind) const
+{
+    for (int id : m_dirty[kind]) {
+        if (!m_calls[id].aged)
+            return true;
+    }
+    return false;
+}
+
+inline QString Schedule::storedName(const QString &state)
+{
+    static const QMap<QString, QString> names{{QStringLiteral("sending"), QStringLiteral("sending")},
+                                              {QStringLiteral("checking"), QStringLiteral("checking")},
+                                              {QStringLiteral("elsewhere"), QStringLiteral("changed elsewhere")},
+                                              {QStringLiteral("unconfirmed"), QStringLiteral("unconfirmed")},
+                                              {QStringLiteral("unread"), QStringLiteral("unread")},
+                                              {QStringLiteral("elsewhereUnconfirmed"),
+                                               QStringLiteral("changed elsewhere, unconfirmed")}};
+    return names.value(state, state);
+}
+
+inline QString Schedule::stateName(const orv::PendingOutcome *check)
+{
+    switch (check->state()) {
+    case orv::PendingOutcome::Sending:
+        return QStringLiteral("sending");
+    case orv::PendingOutcome::Checking:
+        return QStringLiteral("checking");
+    case orv::PendingOutcome::Elsewhere:
+        return QStringLiteral("changed elsewhere");
+    case orv::PendingOutcome::Done:
+        return QStringLiteral("done, not yet told");
+    case orv::PendingOutcome::Unconfirmed:
+        break;
+    }
+    return check->unread()          ? QStringLiteral("unread")
+        : check->changedElsewhere() ? QStringLiteral("changed elsewhere, unconfirmed")
+                                    : QStringLiteral("unconfirmed");
+}
+
+inline void Schedule::afterProbe(int kind, const QPointer<orv::PendingOutcome> &fired, int said, const QString &was,
+                orv::PendingOutcome::State before)
+{
+    if (kind < 0)
+        return;
+    if (m_said[kind] != said || (fired && fired->state() == orv::PendingOutcome::Done)) {
+        m_effectTick[kind] = ++m_tick;
+        if (m_said[kind] == said) {
+            note(QStringLiteral("the check of %1 saw its effect (told once the road returns)")
+                     .arg(nameOf(kind)));
+            see("effect seen while a road runs");
+        }
+        return;
+    }
+    if (!fired || fired->state() != orv::PendingOutcome::Unconfirmed)
+        return;
+    if (fired->changedElsewhere())
+        see("changed elsewhere by its end, still guarded");
+    if (before != orv::PendingOutcome::Unconfirmed)
+        see(fired->unread() ? "unread at its end" : "unconfirmed at its end, after a read");
+}
+
+inline void Schedule::readSeen(const QList<int> &kinds, bool good, int seq, int owner)
+{
+    for (int k : kinds) {
+        if (m_sending[k] || (owner != k && !judgesEveryRead(k)))
+            continue;
+        if ((good || owner == k) && seq > m_lastReadSeq[k]) {
+            m_lastReadSeq[k] = seq;
+            m_lastRead[k] = good ? LastRead::Good : LastRead::Unread;
+        }
+        if (good && cleanEffect(k)) {
+            m_effectReadTick[k] = ++m_tick;
+            if (m_click && m_click->kind == k && m_click->questions > 0)
+                see(m_click->answer == 1 ? "the effect read after the operator's yes"
+                                         : "the effect read while the question is open");
+        }
+    }
+}
+
+inline bool Schedule::cleanEffect(int kind) const
+{
+    if (m_dirty[kind].isEmpty())
+        return false;
+    const Call &c = m_calls[m_dirty[kind].last()];
+    return !c.aged && c.applied && m_changes[groupOf(kind)] == c.changesAtClick + 1 && c.appliedChange == c.changesAtClick + 1;
+}
+
+inline void Schedule::judgeSend(const Call &call)
+{
+    const QString name = nameOf(call.kind);
+    if (!m_click || m_click->kind != call.kind) {
+        fail("sent", QStringLiteral("%1 was sent with no operator action on it").arg(name));
+        return;
+    }
+    if (m_click->world != m_life) {
+        fail("harness", QStringLiteral("a screen of the stopped program sent %1").arg(name));
+        return;
+    }
+    if (m_click->questions > 0) {
+        see("confirmed repeat sent");
+        if (m_click->answer != 1)
+            fail("sent",
+                 QStringLiteral("%1 was sent although the operator declined the repeat").arg(name));
+        else if (m_click->doneSinceQuestion || m_effectTick[call.kind] > m_click->askedTick)
+            fail("sent",
+                 QStringLiteral("%1 was sent again although its check saw the effect after the repeat "
+                                "question was asked (booked twice)")
+                     .arg(name));
+        else if (m_effectReadTick[call.kind] > m_click->tick)
+            fail("sent",
+                 QStringLiteral("%1 was sent again although a read of its target in this touch showed the "
+                                "effect of call #%2 (booked twice)")
+                     .arg(name)
+                     .arg(m_dirty[call.kind].isEmpty() ? -1 : m_dirty[call.kind].last()));
+        return;
+    }
+    if (guardedCalls(call.kind))
+        fail("sent",
+             QStringLiteral("%1 was sent without a question while call #%2 of it is unresolved")
+                 .arg(name)
+                 .arg(m_dirty[call.kind].last()));
+}
+
+inline void Schedule::unknown(const Call &call)
+{
+    see("unknown outcome");
+    for (const QString &tag : call.lines)
+        m_lines[tag].held = true;
+}
+
+inline void Schedule::resolved(int kind, const Call *by)
+{
+    const QList<int> ids = by ? QList<int>{by->id} : m_dirty[kind];
+    for (int id : ids) {
+        for (const QString &tag : m_calls[id].lines)
+            m_lines[tag].booked = true;
+    }
+    m_dirty[kind].clear();
+}
+
+inline void Schedule::onDone(const QString &op, const QString &target, const QString &said)
+{
+    const int kind = kindOf(op, target);
+    if (kind < 0)
+        return;
+    ++m_tick;
+    ++m_said[kind];
+    note(QStringLiteral("said: %1").arg(said));
+    const QString name = nameOf(kind);
+    if (m_click && m_click->kind == kind && m_click->open)
+        fail("question",
+             QStringLiteral("the check of %1 said done while its repeat question was open (the page "
+                            "that asked would close under its own handler)")
+                 .arg(name));
+    if (m_click && m_click->kind == kind && m_click->questions > 0)
+        m_click->doneSinceQuestion = true;
+    see(m_click && m_click->kind == kind && m_click->open ? "done while its question is open"
+                                                          : "done said");
+    const QList<int> &dirty = m_dirty[kind];
+    if (dirty.isEmpty()) {
+        fail("done", QStringLiteral("%1 said done with no call of the terminal unresolved").arg(name));
+        return;
+    }
+    bool applied = false;
+    int since = m_tick;
+    for (int id : dirty) {
+        applied = applied || m_calls[id].applied;
+        since = qMin(since, m_calls[id].clickTick);
+    }
+    if (!applied && m_ambiguousTick[kind] < since)
+        fail("done",
+             QStringLiteral("%1 said done but the venue applied none of its unresolved calls").arg(name));
+    resolved(kind, nullptr);
+}
+
+inline void Schedule::onToast(const QString &text)
+{
+    SeedLog::append(QStringLiteral("  toast: ") + text);
+    if (!text.contains(QStringLiteral("未能保存在本机")))
+        return;
+    for (auto it = m_lines.begin(); it != m_lines.end(); ++it) {
+        if (text.contains(it.key()))
+            it->named = true;
+    }
+}
+
+inline int Schedule::onQuestion(const QString &msg)
+{
+    if (msg.contains(QStringLiteral("仍要退出"))) {
+        m_quitQuestion = msg;
+        return 0;
+    }
+    if (!m_click) {
+        fail("harness", QStringLiteral("a repeat question with no operator action: ") + msg);
+        return 0;
+    }
+    Click &c = *m_click;
+    if (c.questions++ == 0)
+        c.askedTick = ++m_tick;
+    c.open = true;
+    c.answer = -1;
+    note(QStringLiteral("question: %1").arg(msg.left(msg.indexOf(QStringLiteral("："))).left(60)));
+    see("repeat question");
+    for (int n = m_story ? 0 : choose(Question, {20, 35, 25, 20}); n > 0 && m_failure.isEmpty(); --n)
+        nestedStep(c.kind, true);
+    c.open = false;
+    if (c.world != m_life) {
+        note(QStringLiteral("the program stopped with the question open"));
+        return 0;
+    }
+    c.answer = m_story || chance(Question, 65) ? 1 : 0;
+    note(c.answer == 1 ? QStringLiteral("the operator confirms the repeat")
+                       : QStringLiteral("the operator declines"));
+    return c.answer;
+}
+
+inline bool Schedule::guarded(int kind) const
+{
+    if (orv::PendingOutcome::find(info(kind).operation, info(kind).target))
+        return true;
+    for (const orv::StoredCheck &row : orv::storedChecks()) {
+        if (row.operation == info(kind).operation && row.target == info(kind).target
+            && row.state != orv::PendingOutcome::kHeld)
+            return true;
+    }
+    return false;
+}
+
+inline QStringList Schedule::heldInStore(int kind, bool *unconfirmed) const
+{
+    QStringList tags;
+    *unconfirmed = false;
+    const orv::PendingOutcome *check = orv::PendingOutcome::find(info(kind).operation, info(kind).target);
+    if (check) {
+        for (const new_item_struct &line : orv::heldLines(check->memo()))
+            tags << line.itemName;
+        *unconfirmed = check->state() == orv::PendingOutcome::Unconfirmed;
+    }
+    for (const orv::StoredCheck &row : orv::storedChecks()) {
+        if (row.operation != info(kind).operation || row.target != info(kind).target)
+            continue;
+        for (const new_item_struct &line : orv::heldLines(row.memo))
+            tags << line.itemName;
+        if (!check)
+            *unconfirmed = row.state == orv::PendingOutcome::kHeld;
+    }
+    return tags;
+}
+
+inline void Schedule::checkAtRest()
+{
+    // a check whose call is unresolved keeps reading until it sees its effect or a day has passed:
+    // a probe of its schedule is due, or its slow read
+    for (orv::PendingOutcome *check : SimClock::checks()) {
+        const int k = kindOf(check->operation(), check->target());
+        if (k < 0 || !guardedCalls(k) || check->state() == orv::PendingOutcome::Done
+            || check->state() == orv::PendingOutcome::Sending || !m_failure.isEmpty())
+            continue;
+        const bool reads = check->state() == orv::PendingOutcome::Unconfirmed ? SimClock::slowTimer(check) != nullptr
+                                                                              : readDue(check);
+        if (!reads)
+            fail("reads", QStringLiteral("the check of %1 (%2) stopped reading, its call unresolved")
+                              .arg(nameOf(k), stateName(check)));
+    }
+    // the verdict is the last read's: "无法核对" only when the last read failed
+    for (orv::PendingOutcome *check : SimClock::checks()) {
+        const int k = kindOf(check->operation(), check->target());
+        if (k < 0 || check->state() != orv::PendingOutcome::Unconfirmed || !guardedCalls(k)
+            || !m_failure.isEmpty())
+            continue;
+        const bool read = m_lastRead[k] == LastRead::Good;
+        if (check->unread() && read)
+            fail("verdict", QStringLiteral("the check of %1 says it could not read its target (无法核对), "
+                                           "though the last read of it read it")
+                                .arg(nameOf(k)));
+        else if (!check->unread() && !read)
+            fail("verdict", QStringLiteral("the check of %1 says \"%2\", though the last reads of its target "
+                                           "failed (its verdict taken from an earlier read)")
+                                .arg(nameOf(k), check->stateNote()));
+    }
+    for (int k = 0; k < kKinds && m_failure.isEmpty(); ++k) {
+        if (!m_dirty[k].isEmpty() && !guardedCalls(k) && !guarded(k))
+            m_dirty[k].clear();   // a day old, its check has ended
+        if (guardedCalls(k) && !guarded(k)) {
+            const Call &c = m_calls[m_dirty[k].last()];
+            fail("guarded",
+                 QStringLiteral(
+                     "call #%1 of %2 (%3 by the venue) is unresolved and nothing guards its target")
+                     .arg(c.id)
+                     .arg(nameOf(k),
+                          c.applied ? QStringLiteral("applied") : QStringLiteral("not applied")));
+        }
+    }
+    for (int kind : {Save, Booking}) {
+        if (!m_failure.isEmpty())
+            return;
+        bool shownMarked = false;
+        const QStringList store = heldInStore(kind, &shownMarked);
+        const QStringList shown = m_desk->lines(kind);
+        for (auto it = m_lines.cbegin(); it != m_lines.cend() && m_failure.isEmpty(); ++it) {
+            const QString &tag = it.key();
+            if (it->kind != kind)
+                continue;
+            if (it->booked) {
+                if (shown.contains(tag))
+                    fail("lines",
+                         QStringLiteral("line %1 is known booked but still in the entry list (the next save "
+                                        "books it again)")
+                             .arg(tag));
+            } else if (it->held && !it->named && !shown.contains(tag) && !store.contains(tag)) {
+                fail("lines", QStringLiteral("held line %1 of %2 is gone without a message").arg(tag, nameOf(kind)));
+            } else if (it->held && !it->named && shownMarked && m_desk->showsCard(kind) && store.contains(tag)
+                       && !shown.contains(tag)) {
+                fail("lines",
+                     QStringLiteral("held line %1 is not shown on its card although its booking is unconfirmed")
+                         .arg(tag));
+            }
+        }
+    }
+}
+
+}   // namespace sim

@@ -1,0 +1,656 @@
+#pragma once
+
+// The generator of the generated tests (SimSchedule.h): each step of a seed's schedule, drawn from
+// the seed alone, and the steps inside a wait or an open question.
+
+#include "SimSchedule.h"
+
+#include "app/MainClass.h"
+#include "app/PendingOutcome.h"
+#include "common/LocalSettings.h"
+#include "common/MyMessage.h"
+#include "net/Libcurl.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace sim {
+
+inline Schedule::Schedule(World &world, quint32 seed, int steps)
+    : m_venue(world)
+    , m_steps(steps)
+{
+    for (int s = 0; s < kStreams; ++s) {
+        std::seed_seq seq{seed, quint32(s)};
+        m_rng[s].seed(seq);
+    }
+    std::fill(std::begin(m_lastCall), std::end(m_lastCall), -1);
+    SeedLog::clear();
+    orv::PendingOutcome::clearAll();
+    // 3 to 5 probes after the time-out, each fired by the schedule
+    QVector<int> schedule;
+    const int probes = 3 + pick(Setup, 3);
+    for (int i = 1; i <= probes; ++i)
+        schedule << i * kFar / 8;
+    orv::PendingOutcome::setSchedule(schedule);
+    orv::PendingOutcome::setSlowPace(kFar);
+    orv::PendingOutcome::setClock([this] { return QDateTime::currentMSecsSinceEpoch() + m_clockShift; });
+    QObject::connect(orv::PendingRegistry::instance(), &orv::PendingRegistry::effectSeen, &m_ctx,
+                     [this](const QString &op, const QString &target, const QString &note) {
+                         onDone(op, target, note);
+                     });
+    QObject::connect(orv::PendingRegistry::instance(), &orv::PendingRegistry::changed, &m_ctx,
+                     [this](const QString &op, const QString &target) { sending(op, target); });
+    QObject::connect(MyMessage::getInstance(), &MyMessage::showMessageSignal, &m_ctx,
+                     [this](const QString &text, const QString &) { onToast(text); });
+    m_answers = std::make_unique<orvtest::ConfirmAnswerer>(
+        MainClass::getInstance(), [this](const QString &msg) { return onQuestion(msg); });
+    m_desk = std::make_unique<Desk>([this](const QString &saw) { note(saw); });
+}
+
+inline Schedule::~Schedule()
+{
+    m_answers.reset();
+    QObject::disconnect(orv::PendingRegistry::instance(), nullptr, &m_ctx, nullptr);
+    QObject::disconnect(MyMessage::getInstance(), nullptr, &m_ctx, nullptr);
+    m_desk.reset();
+    orv::PendingOutcome::clearAll();
+    orv::PendingOutcome::setClock({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+inline bool Schedule::prepare(QString *error)
+{
+    m_preparing = true;
+    const auto step = [&](const char *method, const QString &path, const QJsonObject &data, const char *what) {
+        const QJsonObject reply = m_venue.otherDesk(method, path, data);
+        if (reply.value(QStringLiteral("code")).toString() != QLatin1String("0")) {
+            *error = QStringLiteral("%1: %2").arg(QLatin1String(what), reply.value(QStringLiteral("msg")).toString());
+            return false;
+        }
+        return true;
+    };
+    const bool ok =
+        // card 0023's entry called once (the priority list is called first)
+        step("POST", QStringLiteral("/baa01/callNextBathQueue"),
+             {{QStringLiteral("posNo"), kStation}, {QStringLiteral("count"), 1}, {QStringLiteral("orderId"), QString()}},
+             "the bath queue's first call")
+        // card 0204 called to its requested technician 805 (the server's call record holds it)
+        && step("POST", QStringLiteral("/baa01/callNextRuvaZ5Queue"),
+                {{QStringLiteral("posNo"), kStation}, {QStringLiteral("orderId"), QString()}, {QStringLiteral("roomNo"), QString()}},
+                "the RuvaZ5 queue's first call")
+        // technician 806 in a service without items
+        && step("POST", QStringLiteral("/bda01/updateStaffWorkStatus"),
+                {{QStringLiteral("staffId"), kBookTech}, {QStringLiteral("serverStatus"), 1}}, "806's service");
+    if (ok) {
+        const QJsonObject tech = dataOf(m_venue.otherDesk("GET", QStringLiteral("/bda01/getStaffWorkInfo"),
+                                                          {{QStringLiteral("staffId"), kBookTech}}))
+                                     .toObject();
+        m_tech.setId(tech.value(QStringLiteral("id")).toString());
+        m_tech.setCode(tech.value(QStringLiteral("code")).toString());
+        m_tech.setName(tech.value(QStringLiteral("name")).toString());
+        m_tech.setServerStatus(tech.value(QStringLiteral("serverStatus")).toInt());
+        m_tech.setServerStartTime(tech.value(QStringLiteral("serverStartTime")).toString());
+    }
+    m_preparing = false;
+    return ok;
+}
+
+inline bool Schedule::run()
+{
+    for (m_step = 1; m_step <= m_steps && m_failure.isEmpty(); ++m_step) {
+        fromTheLoop([this] { topStep(); });
+        // a send drawn for the time-out road that did not go out leaves no short limit behind
+        m_timeOutNext = false;
+        setTimeLimit(kLongLimitMs);
+        settle();
+        m_desk->collect();
+        releaseLost();
+        if (m_failure.isEmpty())
+            checkAtRest();
+    }
+    return m_failure.isEmpty();
+}
+
+inline int Schedule::choose(Stream s, std::initializer_list<int> weights)
+{
+    int total = 0;
+    for (int w : weights)
+        total += qMax(0, w);
+    int r = pick(s, total);
+    int i = 0;
+    for (int w : weights) {
+        if (r < qMax(0, w))
+            return i;
+        r -= qMax(0, w);
+        ++i;
+    }
+    return 0;
+}
+
+inline void Schedule::fromTheLoop(const std::function<void()> &step)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        step();
+        loop.quit();
+    });
+    loop.exec();
+}
+
+inline void Schedule::settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(orv::PendingRegistry::instance(), QEvent::MetaCall);
+    }
+}
+
+inline void Schedule::note(const QString &what)
+{
+    m_trace
+        << QStringLiteral("%1%2. %3").arg(QString(m_depth * 2, QLatin1Char(' '))).arg(m_step).arg(what);
+    SeedLog::append(QStringLiteral("--- ") + what);
+}
+
+inline void Schedule::fail(const char *promise, const QString &why)
+{
+    if (!m_failure.isEmpty())
+        return;
+    if (ignored().contains(QLatin1String(promise))) {
+        note(QStringLiteral("(ignored) BROKEN %1: %2").arg(QLatin1String(promise), why));
+        return;
+    }
+    m_failure = QStringLiteral("[%1] %2").arg(QLatin1String(promise), why);
+    m_failedStep = m_step;
+    note(QStringLiteral("BROKEN: ") + m_failure);
+}
+
+inline QStringList Schedule::ignored()
+{
+    static const QStringList names = qEnvironmentVariable("ORVANE_IGNORE").split(QLatin1Char(','));
+    return names;
+}
+
+inline void Schedule::restart(bool dayLater)
+{
+    ++m_life;
+    QSet<int> aged;
+    if (dayLater) {
+        QList<orv::StoredCheck> rows;
+        for (const orv::StoredCheck &row : orv::storedChecks()) {
+            if (row.state != orv::PendingOutcome::kHeld && kindOf(row.operation, row.target) >= 0)
+                rows << row;
+        }
+        std::sort(rows.begin(), rows.end(), [](const orv::StoredCheck &a, const orv::StoredCheck &b) {
+            return std::make_pair(a.operation, a.target) < std::make_pair(b.operation, b.target);
+        });
+        if (!rows.isEmpty()) {
+            orv::StoredCheck row = rows.at(pick(Top, rows.size()));
+            row.startedMs -= 25LL * 3600 * 1000;
+            orv::storeCheck(row);
+            const int kind = kindOf(row.operation, row.target);
+            aged.insert(kind);
+            age(kind);
+            note(QStringLiteral("a day passes for the stored check of %1").arg(nameOf(kind)));
+        }
+    }
+    note(QStringLiteral("RESTART (life %1)").arg(m_life));
+    see(dayLater ? "restart a day later" : m_depth > 0 ? "restart inside a wait or question" : "restart");
+    // what the checks were before, and what their rows say
+    QMap<int, QString> before;
+    for (orv::PendingOutcome *check : SimClock::checks()) {
+        const int kind = kindOf(check->operation(), check->target());
+        if (kind >= 0)
+            before.insert(kind, stateName(check));
+    }
+    QMap<int, QString> rows;
+    for (const orv::StoredCheck &row : orv::storedChecks()) {
+        const int kind = kindOf(row.operation, row.target);
+        if (kind >= 0)
+            rows.insert(kind, storedName(row.state));
+    }
+    // the screens go with the program (one in its handler now is deleted once it returns)
+    m_desk->closeAll();
+    orv::PendingOutcome::forgetAll();
+    QString error;
+    if (!m_venue.signIn(&error)) {
+        fail("harness", QStringLiteral("the login after the restart failed: ") + error);
+        return;
+    }
+    orv::PendingOutcome::restoreStored();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (aged.contains(it.key()) || !guardedCalls(it.key()))
+            continue;   // a day old: dropped at the restart
+        const orv::PendingOutcome *now =
+            orv::PendingOutcome::find(info(it.key()).operation, info(it.key()).target);
+        const QString &was = it.value();
+        // a call still waiting is checked again; an effect seen but not yet told comes back as
+        // its row was stored before the effect was seen, and sees it again
+        const QString stored = was == QLatin1String("done, not yet told") ? rows.value(it.key()) : was;
+        const QString expected = stored == QLatin1String("sending") ? QStringLiteral("checking") : stored;
+        if (!now) {
+            fail("restart",
+                 QStringLiteral("the check of %1 (%2) did not come back after the restart")
+                     .arg(nameOf(it.key()), was));
+        } else if (stateName(now) != expected) {
+            fail("restart",
+                 QStringLiteral("the check of %1 was %2 before the restart and came back %3")
+                     .arg(nameOf(it.key()), was, stateName(now)));
+        } else if (was == QLatin1String("done, not yet told")) {
+            // it reads again from its stored verdict
+            m_lastRead[it.key()] = now->unread() ? LastRead::Unread : LastRead::Good;
+        }
+    }
+}
+
+inline void Schedule::dayPasses()
+{
+    m_clockShift += 25LL * 3600 * 1000;
+    note(QStringLiteral("a day passes while the program runs"));
+    see("a day passes while the program runs");
+    for (int k = 0; k < kKinds; ++k) {
+        if (!m_dirty[k].isEmpty())
+            age(k);
+    }
+}
+
+inline void Schedule::age(int kind)
+{
+    for (int id : m_dirty[kind])
+        m_calls[id].aged = true;
+}
+
+inline void Schedule::quit()
+{
+    // a day-old check not yet ended may be counted or not
+    int unresolved = 0;
+    int dayOld = 0;
+    for (int k = 0; k < kKinds; ++k) {
+        unresolved += guardedCalls(k) ? 1 : 0;
+        dayOld += !guardedCalls(k) && !m_dirty[k].isEmpty() && guarded(k) ? 1 : 0;
+    }
+    m_quitQuestion.clear();
+    see("quit question");
+    const bool quits = MainClass::getInstance()->confirmQuit();
+    note(QStringLiteral("quit: %1")
+             .arg(m_quitQuestion.isEmpty() ? QStringLiteral("no question") : m_quitQuestion));
+    if (quits != m_quitQuestion.isEmpty())
+        fail("quit",
+             QStringLiteral("the quit control quit with its question open, or stayed without one"));
+    int counted = 0;
+    static const QRegularExpression count(QStringLiteral("(\\d+)项操作"));
+    for (auto it = count.globalMatch(m_quitQuestion); it.hasNext();)
+        counted += it.next().captured(1).toInt();
+    if (counted < unresolved || counted > unresolved + dayOld)
+        fail("quit",
+             QStringLiteral("the quit question counts %1 unresolved operations, %2 are (\"%3\")")
+                 .arg(counted)
+                 .arg(unresolved)
+                 .arg(m_quitQuestion));
+}
+
+inline void Schedule::push()
+{
+    QStringList topics;
+    for (orv::PendingOutcome *check : SimClock::checks()) {
+        const int kind = kindOf(check->operation(), check->target());
+        if (kind >= 0 && !info(kind).topic.isEmpty())
+            topics << info(kind).topic;
+    }
+    static const QStringList all{QStringLiteral("ROOMSTATUS"), QStringLiteral("ZYCALL_QUEUE_") + kStation,
+                                 QStringLiteral("CALL_V5_QUEUE_") + kStation, kCallRecord};
+    const QString topic = !topics.isEmpty() && chance(Top, 70) ? topics.at(pick(Top, topics.size()))
+                                                                : all.at(pick(Top, all.size()));
+    note(QStringLiteral("push %1").arg(topic));
+    see("push");
+    emit MainClass::getInstance()->mqttSignal(topic, QString());
+    catchPushes();
+}
+
+inline void Schedule::catchPushes()
+{
+    for (orv::PendingOutcome *check : SimClock::checks()) {
+        if (QTimer *t = SimClock::pushTimer(check)) {
+            t->stop();
+            if (!m_pushDue.contains(check))
+                m_pushDue << check;
+        }
+    }
+    m_pushDue.removeAll(nullptr);
+}
+
+inline bool Schedule::readDue(orv::PendingOutcome *check) const
+{
+    return SimClock::stepTimer(check) || m_pushDue.contains(check);
+}
+
+inline void Schedule::topStep()
+{
+    catchPushes();
+    QList<orv::PendingOutcome *> probing;
+    QList<orv::PendingOutcome *> slow;
+    for (orv::PendingOutcome *check : SimClock::checks()) {
+        if (readDue(check))
+            probing << check;
+        else if (SimClock::slowTimer(check))
+            slow << check;
+    }
+    const QList<int> late = lateCalls();
+    // late calls land between probes, and as often after the last one or the check's end
+    QList<int> after;
+    QList<int> unconfirmedLate;
+    for (int id : late) {
+        const Call &c = m_calls[id];
+        const orv::PendingOutcome *check =
+            orv::PendingOutcome::find(info(c.kind).operation, info(c.kind).target);
+        if (!check || check->state() == orv::PendingOutcome::Unconfirmed)
+            after << id;
+        if (check && check->state() == orv::PendingOutcome::Unconfirmed && m_dirty[c.kind].contains(id))
+            unconfirmedLate << id;
+    }
+    switch (choose(Top,
+                   {30, probing.isEmpty() ? 0 : 28, slow.isEmpty() ? 0 : 6,
+                    late.isEmpty()        ? 0
+                        : after.isEmpty() ? 5
+                                          : 14,
+                    late.isEmpty() ? 0 : 3, 12, 5, 2, 3, 4, 3, 1, unconfirmedLate.isEmpty() ? 0 : 20})) {
+    case 0: {
+        // an operator whose last try went unconfirmed tries that one again more often
+        QList<int> asking;
+        for (int k = 0; k < kKinds; ++k) {
+            const orv::PendingOutcome *check =
+                orv::PendingOutcome::find(info(k).operation, info(k).target);
+            if (check && check->asksFirst())
+                asking << k;
+        }
+        click(!asking.isEmpty() && chance(Top, 50) ? asking.at(pick(Top, asking.size()))
+                                                   : pick(Top, kKinds));
+        break;
+    }
+    case 1:
+        fireProbe(probing.at(pick(Top, probing.size())));
+        break;
+    case 2:
+        fireProbe(slow.at(pick(Top, slow.size())));
+        break;
+    case 3:
+        applyLate(!after.isEmpty() && chance(Top, 75) ? after.at(pick(Top, after.size()))
+                                                      : late.at(pick(Top, late.size())));
+        break;
+    case 4:
+        neverApply(late.at(pick(Top, late.size())));
+        break;
+    case 5: {
+        // another desk works mostly on what this terminal is checking
+        QList<int> checked;
+        for (orv::PendingOutcome *check : probing)
+            checked << kindOf(check->operation(), check->target());
+        checked.removeAll(-1);
+        foreign(!checked.isEmpty() && chance(Top, 60) ? checked.at(pick(Top, checked.size()))
+                                                      : pick(Top, kKinds));
+        break;
+    }
+    case 6:
+        restart(false);
+        break;
+    case 7:
+        restart(true);
+        break;
+    case 8:
+        quit();
+        break;
+    case 9:
+        push();
+        break;
+    case 10:
+        note(QStringLiteral("the desks reload what a push marked"));
+        m_desk->tickDesks();
+        break;
+    case 11:
+        dayPasses();
+        break;
+    case 12: {
+        // a call lands after its check gave up, and the operator tries again: only his own
+        // road's reads can see it before the repeat goes
+        see("a late call lands, the operator tries again");
+        const int id = unconfirmedLate.at(pick(Top, unconfirmedLate.size()));
+        const int kind = m_calls[id].kind;
+        applyLate(id);
+        m_story = true;   // he answers the question at once, yes
+        if (m_failure.isEmpty())
+            click(kind);
+        m_story = false;
+        break;
+    }
+    }
+}
+
+inline void Schedule::nestedStep(int own, bool ownReads)
+{
+    if (m_depth >= 2 || !m_failure.isEmpty())
+        return;
+    ++m_depth;
+    catchPushes();
+    QList<orv::PendingOutcome *> probing;
+    QList<orv::PendingOutcome *> mine;
+    for (orv::PendingOutcome *check : SimClock::checks()) {
+        if (!readDue(check) && !SimClock::slowTimer(check))
+            continue;
+        const bool ownCheck = kindOf(check->operation(), check->target()) == own;
+        if (ownCheck && ownReads)
+            mine << check;
+        else if (!ownCheck)
+            probing << check;
+    }
+    QList<int> late = lateCalls();
+    QList<int> lateMine;
+    for (int id : late) {
+        if (m_calls[id].kind == own)
+            lateMine << id;
+    }
+    switch (choose(Nested,
+                   {mine.isEmpty() ? 0 : 50, probing.isEmpty() ? 0 : 12, lateMine.isEmpty() ? 0 : 35,
+                    late.isEmpty() ? 0 : 6, own >= 0 ? 10 : 0, 6, 4, 3})) {
+    case 0:
+        see(m_click && m_click->open ? "own check read while its question is open"
+                                     : "own check read between the answer and the send");
+        fireProbe(mine.at(pick(Nested, mine.size())));
+        break;
+    case 1:
+        fireProbe(probing.at(pick(Nested, probing.size())));
+        break;
+    case 2:
+        applyLate(lateMine.at(pick(Nested, lateMine.size())));
+        break;
+    case 3:
+        applyLate(late.at(pick(Nested, late.size())));
+        break;
+    case 4:
+        foreign(own);
+        break;
+    case 5:
+        foreign(pick(Nested, kKinds));
+        break;
+    case 6:
+        restart(false);
+        break;
+    case 7:
+        push();
+        break;
+    }
+    --m_depth;
+}
+
+inline Desk::Line Schedule::newLine(int kind)
+{
+    static const char *const items[] = {"1001", "1003", "1004"};
+    const Desk::Line line{QLatin1String(items[pick(Top, 3)]), 1 + pick(Top, 2),
+                          QStringLiteral("L%1").arg(++m_lineSerial)};
+    m_lines[line.tag].kind = kind;
+    return line;
+}
+
+inline void Schedule::click(int kind)
+{
+    Click c;
+    c.id = ++m_clickSerial;
+    c.kind = kind;
+    c.tick = ++m_tick;
+    c.world = m_life;
+    c.changes = m_changes[groupOf(kind)];
+    note(QStringLiteral("operator: %1").arg(nameOf(kind)));
+    m_click = &c;
+    switch (kind) {
+    case AddTime:
+        m_desk->addTime();
+        break;
+    case Leave:
+        m_desk->leave();
+        break;
+    case Save:
+        m_desk->saveConsumption([this] { return newLine(Save); });
+        break;
+    case Booking:
+        m_desk->book(m_tech, [this] { return newLine(Booking); });
+        break;
+    case BathAdd:
+        m_desk->swipeCard();
+        break;
+    case BathCall:
+        m_desk->callNext(1 + pick(Top, 2));
+        break;
+    case BathRecall:
+        m_desk->recallGuest();
+        break;
+    case BathCancel:
+        m_desk->cancelGuest();
+        break;
+    case V5Call:
+        m_desk->v5CallNext();
+        break;
+    case V5Recall:
+        m_desk->v5Recall();
+        break;
+    case V5Add:
+        m_desk->v5Add();
+        break;
+    }
+    m_click = nullptr;
+}
+
+inline void Schedule::fireProbe(orv::PendingOutcome *check)
+{
+    const int kind = kindOf(check->operation(), check->target());
+    note(QStringLiteral("read of %1's check (%2)").arg(nameOf(kind), stateName(check)));
+    const QPointer<orv::PendingOutcome> fired(check);
+    const int said = kind >= 0 ? m_said[kind] : 0;
+    const QString was = stateName(check);
+    const orv::PendingOutcome::State before = check->state();
+    // an unsettled check whose read is not running already reads now
+    bool mustRead = kind >= 0 && guardedCalls(kind) && before != orv::PendingOutcome::Done
+        && before != orv::PendingOutcome::Sending;
+    for (const Firing &f : m_firing)
+        mustRead = mustRead && f.kind != kind;
+    const int life = m_life;
+    m_firing.push_back({kind, m_life, false});
+    const int firing = m_firing.size();
+    catchPushes();
+    if (m_pushDue.contains(check)) {
+        m_pushDue.removeAll(check);
+        if (!check->probeNow()) {
+            note(QStringLiteral("(its read runs already)"));
+            mustRead = false;
+        }
+    } else if (!SimClock::fire(check)) {
+        fail("harness", QStringLiteral("a read of a check could not be fired"));
+    }
+    if (mustRead && life == m_life && !m_firing[firing - 1].read)
+        fail("reads", QStringLiteral("the check of %1 (%2) was due to read and read nothing, its call unresolved")
+                          .arg(nameOf(kind), was));
+    m_firing.resize(firing - 1);
+    catchPushes();
+    afterProbe(kind, fired, said, was, before);
+}
+
+inline QList<int> Schedule::lateCalls() const
+{
+    QList<int> ids;
+    for (const Call &c : m_calls) {
+        if (c.late)
+            ids << c.id;
+    }
+    return ids;
+}
+
+inline void Schedule::applyLate(int id)
+{
+    Call &call = m_calls[id];
+    call.late = false;
+    note(QStringLiteral("late: call #%1 reaches the venue").arg(id));
+    const orv::PendingOutcome *check =
+        orv::PendingOutcome::find(info(call.kind).operation, info(call.kind).target);
+    see(!check                                                   ? "late call after its check"
+            : check->state() == orv::PendingOutcome::Unconfirmed ? "late call after the last probe"
+                                                                 : "late call while checked");
+    ++m_tick;
+    if (!m_venue.release(call.request, true))
+        fail("harness", QStringLiteral("the venue did not let call #%1 go").arg(id));
+}
+
+inline void Schedule::neverApply(int id)
+{
+    m_calls[id].late = false;
+    note(QStringLiteral("the venue never applies call #%1").arg(id));
+    if (!m_venue.release(m_calls[id].request, false))
+        fail("harness", QStringLiteral("the venue did not drop call #%1").arg(id));
+}
+
+inline void Schedule::releaseLost()
+{
+    if (m_releasing)
+        return;
+    m_releasing = true;
+    for (Call &call : m_calls) {
+        if (call.slow) {
+            call.slow = false;
+            if (!m_venue.awaitAnswer(call.request))
+                fail("harness", QStringLiteral("the venue did not answer slow call #%1").arg(call.id));
+        }
+        if (!call.lost)
+            continue;
+        call.lost = false;
+        if (!m_venue.release(call.request, true))
+            fail("harness", QStringLiteral("the venue did not let call #%1 go").arg(call.id));
+    }
+    m_releasing = false;
+}
+
+inline void Schedule::sending(const QString &operation, const QString &target)
+{
+    orv::PendingOutcome *check = orv::PendingOutcome::find(operation, target);
+    if (!check || check->state() != orv::PendingOutcome::Sending || check == m_sendSeen || m_preparing
+        || !m_failure.isEmpty() || kindOf(operation, target) < 0)
+        return;
+    m_sendSeen = check;
+    m_timeOutNext = chance(Late, 6);
+    if (m_timeOutNext)
+        setTimeLimit(kTimeLimitMs);
+}
+
+inline void Schedule::setTimeLimit(int ms)
+{
+    libcurl::Limits limits = libcurl::limits();
+    if (limits.totalTimeoutMs == ms)
+        return;
+    limits.totalTimeoutMs = ms;
+    libcurl::setLimits(limits);
+}
+
+}   // namespace sim
