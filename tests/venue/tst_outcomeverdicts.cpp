@@ -811,7 +811,8 @@ void TestOutcomeVerdicts::readOfAnotherRoom_data()
 {
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("verdict");
-    QTest::newRow("another room's read carrying this room's record") << "316" << orv::pending::kUnread;
+    QTest::newRow("another room's read carrying this room's record")
+        << "316" << orv::pending::unreadAnswered(QStringLiteral("房间315"));
     QTest::newRow("this room's read") << "315" << orv::pending::kUnconfirmed;
 }
 
@@ -831,7 +832,8 @@ void TestOutcomeVerdicts::readOfAnotherRoom()
                             // the read before the add goes through, the probes' fail
                             failAfter(failing, QStringLiteral("/bba01/getRoomDetail"), 1);
                             m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
-                            QVERIFY2(m_fx->waitForToast(heading + orv::pending::kUnread),
+                            QVERIFY2(m_fx->waitForToast(heading
+                                                        + orv::pending::unreadAnswered(QStringLiteral("房间315"))),
                                      qPrintable(m_fx->toasts().join('|')));
                         }),
              lastWait());
