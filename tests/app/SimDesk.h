@@ -206,6 +206,21 @@ public:
             desk->cancelWait(id);
     }
 
+    // "叫" on card 0020's waiting row, when the desk shows it.
+    void callGuestRow()
+    {
+        Module4Vm *desk = bath();
+        if (!desk)
+            return;
+        QString id = shownEntry(desk->pNormalQueue()->getAll(), kRowCard);
+        if (id.isEmpty())
+            id = shownEntry(desk->pHeighQueue()->getAll(), kRowCard);
+        if (id.isEmpty())
+            m_say(QStringLiteral("the bath desk shows no waiting row of 0020 to call"));
+        else
+            desk->callNext(1, id);
+    }
+
     // The RuvaZ5 desk's "叫下一位" (the server picks the entry and the room).
     void v5CallNext()
     {

@@ -75,9 +75,13 @@ inline void Schedule::answered(const Request &r, const QString &code)
     markApplied(call);
     note(QStringLiteral("venue applies call #%1").arg(call.id));
     // a call the terminal no longer holds (a day old, or a confirmed repeat's success took it
-    // over) lands like another desk's change of the same size: nothing tells them apart
-    if (!m_dirty[call.kind].contains(call.id))
+    // over) lands like another desk's change of the same size: nothing tells them apart (叫下一位
+    // calling 0020 is 0020's row call too)
+    if (!m_dirty[call.kind].contains(call.id)) {
         m_ambiguousTick[call.kind] = m_tick;
+        if (call.kind == BathCall || call.kind == BathCallRow)
+            m_ambiguousTick[call.kind == BathCall ? BathCallRow : BathCall] = m_tick;
+    }
 }
 
 inline int Schedule::groupOf(int kind)
@@ -87,6 +91,7 @@ inline int Schedule::groupOf(int kind)
     case BathCall:
     case BathRecall:
     case BathCancel:
+    case BathCallRow:
         return BathAdd;
     case V5Call:
     case V5Recall:
@@ -144,6 +149,10 @@ inline int Schedule::callKind(const Request &r)
             if (pos == kStation)
                 return k;   // the entry of the row the desk showed (SimDesk clicks only that one)
             break;
+        case BathCallRow:
+            if (pos == kStation && !r.data.value(QStringLiteral("orderId")).toString().isEmpty())
+                return k;   // 0020's row, the only one SimDesk calls
+            break;
         case V5Call:
             if (r.data.value(QStringLiteral("orderId")).toString().isEmpty())
                 return k;
@@ -172,7 +181,7 @@ inline QList<int> Schedule::readKinds(const QString &path, const QJsonObject &qu
         return card == kCard ? QList<int>{Save} : card == kBookCard ? QList<int>{Booking} : QList<int>{};
     }
     if (path == QLatin1String("/baa01/getBathQueueList"))
-        return {BathAdd, BathCall, BathRecall, BathCancel};
+        return {BathAdd, BathCall, BathRecall, BathCancel, BathCallRow};
     if (path == QLatin1String("/baa01/getRuvaZ5QueueList"))
         return {V5Call, V5Add};
     if (path == QLatin1String("/bca01/getMqttCallInfoDataByKey")
@@ -302,7 +311,8 @@ inline void Schedule::foreign(int kind)
     case BathAdd:
     case BathCall:
     case BathRecall:
-    case BathCancel: {
+    case BathCancel:
+    case BathCallRow: {
         const QJsonObject lists = dataOf(m_venue.otherDesk("GET", QStringLiteral("/baa01/getBathQueueList"),
                                                            {{QStringLiteral("posNo"), pos}}))
                                       .toObject();
@@ -341,7 +351,7 @@ inline void Schedule::foreign(int kind)
                 const int count = last ? last->data.value(QStringLiteral("count")).toInt() : 1;
                 act.what = QStringLiteral("calls the next %1 of the bath queue").arg(count);
                 posted(info(BathCall).call, {{QStringLiteral("count"), count}, {QStringLiteral("orderId"), QString()}});
-                act.sameAs = {BathCall};
+                act.sameAs = {BathCall, BathCallRow};   // 0020 may be the first waiting
             } else if (!called.isEmpty() && chance(Foreign, 60)) {
                 act.what = QStringLiteral("calls 0023 again (重叫)");
                 posted(info(BathRecall).call, {{QStringLiteral("orderId"), called}});
@@ -358,7 +368,19 @@ inline void Schedule::foreign(int kind)
             } else if (chance(Foreign, 50)) {
                 act.what = QStringLiteral("calls the next one of the bath queue");
                 posted(info(BathCall).call, {{QStringLiteral("count"), 1}, {QStringLiteral("orderId"), QString()}});
-                act.sameAs = {BathCall};
+                act.sameAs = {BathCall, BathCallRow};
+            } else {
+                addOther();
+            }
+        } else if (kind == BathCallRow) {
+            const QString waiting = entry(kRowCard, true);
+            if (same && !waiting.isEmpty()) {
+                act.what = QStringLiteral("calls 0020 on its row");
+                posted(info(BathCallRow).call, {{QStringLiteral("count"), 1}, {QStringLiteral("orderId"), waiting}});
+                act.sameAs = {BathCallRow, BathCall};   // the first waiting one, maybe
+            } else if (waiting.isEmpty()) {
+                act.what = QStringLiteral("adds card 0020 to the bath queue again");
+                posted(info(BathAdd).call, {{QStringLiteral("cardNo"), kRowCard}});
             } else {
                 addOther();
             }

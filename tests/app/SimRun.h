@@ -9,8 +9,9 @@
 // applied them, held by the venue and applied later (between probes, after the last one, after a
 // day) or never, dropped, refused; calls that run into the terminal's time limit (the connection
 // kept open; the call applied once the terminal gave up, later or never, or answered slowly after
-// it went); another desk's change of the same target, of the same size or another; reads that
-// fail (also after one succeeded), are dropped, answer {}, another target's record or a lower call count (also at a repeat's baseline
+// it went); another desk's change of the same target, of the same size or another, and the desk's
+// own other calls that make the same change; reads that fail (also after one succeeded), are
+// dropped, answer {}, another target's record or a lower call count (also at a repeat's baseline
 // read while a check lives); pushes and the desks' reloads they cause; the repeat question
 // answered yes or no while probes, late calls and restarts happen behind it; a restart at any
 // point; the quit question.

@@ -532,6 +532,9 @@ inline void Schedule::click(int kind)
     case BathCancel:
         m_desk->cancelGuest();
         break;
+    case BathCallRow:
+        m_desk->callGuestRow();
+        break;
     case V5Call:
         m_desk->v5CallNext();
         break;

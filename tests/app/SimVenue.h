@@ -17,6 +17,7 @@
 //   叫下一位   station 1's bath queue: "叫下一位" or "叫多位 2" (the first waiting ones called once)
 //   重叫       card 0023's called entry of the bath queue called once more
 //   取消排队   card 0022's waiting entry of the bath queue removed
+//   叫0020     "叫" on card 0020's waiting row, the first one (the same change as 叫下一位's)
 //   服务叫号   the RuvaZ5 queue's "叫下一位": its next guest called to a free technician
 //   技师重叫   technician 805's call of card 0204 repeated (the server's call record of the card)
 //   服务排队   card 0033 added to the RuvaZ5 queue for item S01
@@ -47,6 +48,7 @@ inline const QString kBookTech = QStringLiteral("806");
 inline const QString kGuest = QStringLiteral("0025");
 inline const QString kRecallCard = QStringLiteral("0023");
 inline const QString kCancelCard = QStringLiteral("0022");
+inline const QString kRowCard = QStringLiteral("0020");   // the first waiting entry as the seed starts
 inline const QString kV5Tech = QStringLiteral("805");
 inline const QString kV5TechCard = QStringLiteral("0204");
 inline const QString kV5Card = QStringLiteral("0033");
@@ -55,8 +57,8 @@ inline const QString kCallRecord = QStringLiteral("CALL_V5_DATA_") + kStation;
 inline const QString kTerminal = QStringLiteral("PAD01");
 inline const QString kOtherTerminal = QStringLiteral("PAD02");
 
-enum Kind { AddTime, Leave, Save, Booking, BathAdd, BathCall, BathRecall, BathCancel, V5Call, V5Recall,
-            V5Add, kKinds };
+enum Kind { AddTime, Leave, Save, Booking, BathAdd, BathCall, BathRecall, BathCancel, BathCallRow, V5Call,
+            V5Recall, V5Add, kKinds };
 
 struct KindInfo
 {
@@ -92,6 +94,8 @@ inline const KindInfo &info(int kind)
          QStringLiteral("/baa01/recallBathQueue"), QStringLiteral("ZYCALL_QUEUE_") + kStation},
         {"取消排队", QStringLiteral("bathCancel"), guestTarget(kStation, kCancelCard),
          QStringLiteral("/baa01/cancelBathQueue"), QStringLiteral("ZYCALL_QUEUE_") + kStation},
+        {"叫0020", QStringLiteral("bathCallGuest"), guestTarget(kStation, kRowCard),
+         QStringLiteral("/baa01/callNextBathQueue"), QStringLiteral("ZYCALL_QUEUE_") + kStation},
         {"服务叫号", QStringLiteral("v5Call"), kStation, QStringLiteral("/baa01/callNextRuvaZ5Queue"),
          QStringLiteral("CALL_V5_QUEUE_") + kStation},
         {"技师重叫", QStringLiteral("v5CallGuest"), guestTarget(kStation, kV5TechCard),
