@@ -345,7 +345,7 @@ void PendingOutcome::listenForPushes()
     connect(MainClass::getInstance(), &MainClass::mqttSignal, this, [this](const QString &topic, const QString &) {
         if (!probing() || !registered() || !m_outcome.topics(topic))
             return;
-        if (m_probing)
+        if (m_probing && !probeBuried())
             m_pushDue = true;
         else if (!m_pushTimer->isActive())
             m_pushTimer->start();
@@ -430,7 +430,7 @@ void PendingOutcome::onStep()
 {
     if (!registered())
         return;
-    if (m_probing) {
+    if (m_probing && !probeBuried()) {
         m_stepDue = true;   // taken when the running probe returns
         return;
     }
@@ -441,7 +441,7 @@ bool PendingOutcome::probeNow()
 {
     if (!probing() || !registered())
         return false;
-    if (m_probing) {
+    if (m_probing && !probeBuried()) {
         m_pushDue = true;
         return false;
     }
@@ -450,8 +450,9 @@ bool PendingOutcome::probeNow()
 }
 
 // The probe waits for the server in a nested loop: timers, pushes and other reads go on meanwhile
-// (the steps and pushes only note what they would have done); the check may be dropped (clearAll),
-// replaced or settled during the wait.
+// (the steps and pushes only note what they would have done, unless a dialog opened inside the wait
+// buries it: then they read again from there); the check may be dropped (clearAll), replaced or
+// settled during the wait.
 void PendingOutcome::runProbe(bool scheduled)
 {
     const bool last = scheduled && m_nextStep >= m_steps.size() - 1;
@@ -481,9 +482,19 @@ void PendingOutcome::runProbe(bool scheduled)
     }
 }
 
+bool PendingOutcome::probeBuried() const
+{
+    return m_probing && QThread::currentThread()->loopLevel() > m_probeLevel + 1;
+}
+
 bool PendingOutcome::readTarget()
 {
+    // a read under a buried one returns first (nested loops end innermost first): the flags of
+    // the one it is nested in come back then
+    const bool outerProbing = m_probing;
+    const int outerLevel = m_probeLevel;
     m_probing = true;
+    m_probeLevel = QThread::currentThread()->loopLevel();
     const quint64 seq = callsSent() + 1;   // its read goes out next
     const QPointer<PendingOutcome> self(this);
     Seen seen = Seen::Unread;
@@ -498,7 +509,8 @@ bool PendingOutcome::readTarget()
     }
     if (!self)
         return false;
-    m_probing = false;
+    m_probing = outerProbing;
+    m_probeLevel = outerLevel;
     if (!registered() || m_state == Sending || m_state == Done)
         return true;
     if (!m_outcome.judgesReads()) {
@@ -529,6 +541,13 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     // dialog opened just after it would otherwise keep every verdict until it closes)
     QList<QPair<QPointer<PendingOutcome>, Seen>> taken;
     QHash<const PendingOutcome *, Seen> seenBy;
+    // what each call may change, as it stood before this read moved any baseline (a claim follows
+    // its baseline: once rebased on this read, a call of the first waiting would claim the next)
+    Claims claims;
+    for (const PendingOutcome *check : qAsConst(checks())) {
+        if (!check->m_outcome.scope.isEmpty())
+            claims.insert(check, check->claimed());
+    }
     for (const QPointer<PendingOutcome> &check : qAsConst(judges)) {
         const Seen seen = check ? check->m_outcome.judge(read) : Seen::Unread;
         if (check)
@@ -542,15 +561,22 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     holdVerdicts();
     // A change another call of this terminal may have made is not this call's effect: the read is
     // a change made elsewhere, the check's new baseline. The effects seen are then known landed.
+    // every check decides on the same read before any is rebased
+    QList<QPointer<PendingOutcome>> shadowed;
     for (auto &[check, seen] : taken) {
-        if (check && seen == Seen::Effect && check->othersMayShow(read.seq, seenBy)) {
-            qWarning().noquote() << "pending outcome:" << check->m_operation << check->logTarget()
-                                 << "a read shows its effect where another call of this terminal may have "
-                                    "made it: counted as changed elsewhere";
-            if (check->m_outcome.rebase)
-                check->m_outcome.rebase(read);
+        if (check && seen == Seen::Effect && check->othersMayShow(read.seq, seenBy, claims)) {
+            shadowed << check;
             seen = Seen::Elsewhere;
         }
+    }
+    for (const QPointer<PendingOutcome> &check : qAsConst(shadowed)) {
+        if (!check)
+            continue;
+        qWarning().noquote() << "pending outcome:" << check->m_operation << check->logTarget()
+                             << "a read shows its effect where another call of this terminal may have "
+                                "made it: counted as changed elsewhere";
+        if (check->m_outcome.rebase)
+            check->m_outcome.rebase(read);
     }
     for (const auto &[check, seen] : qAsConst(taken)) {
         if (check && seen == Seen::Effect)
@@ -569,11 +595,12 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     }
 }
 
-bool PendingOutcome::othersMayShow(quint64 seq, const QHash<const PendingOutcome *, Seen> &seen) const
+bool PendingOutcome::othersMayShow(quint64 seq, const QHash<const PendingOutcome *, Seen> &seen,
+                                   const Claims &claims) const
 {
     if (m_outcome.scope.isEmpty())
         return false;
-    const QStringList mine = claimed();
+    const QStringList mine = claims.value(this);
     const auto meets = [&mine](const QStringList &theirs) {
         if (mine.isEmpty() || theirs.isEmpty())
             return true;
@@ -593,7 +620,7 @@ bool PendingOutcome::othersMayShow(quint64 seq, const QHash<const PendingOutcome
         // its call went out after this read; or its check saw in this read that it has not landed
         if ((other->m_sentSeq != 0 && other->m_sentSeq >= seq) || seen.value(other, Seen::Unread) == Seen::NoEffect)
             continue;
-        if (meets(other->claimed()))
+        if (meets(claims.value(other)))
             return true;
     }
     return false;
@@ -831,7 +858,7 @@ void PendingOutcome::settleElsewhere(bool said)
 // done, and its note follows what the read found. A day old, it stops guarding.
 void PendingOutcome::readAgain()
 {
-    if (m_probing || m_state != Unconfirmed || !registered())
+    if ((m_probing && !probeBuried()) || m_state != Unconfirmed || !registered())
         return;
     if (dayOld()) {
         expire();

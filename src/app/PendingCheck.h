@@ -412,6 +412,10 @@ private:
     ~PendingOutcome() override;
 
     bool probing() const { return m_state == Checking || m_state == Elsewhere; }
+    // The running probe waits under a loop opened inside its wait (a dialog the operator opened
+    // meanwhile): it can return only once that closes, so pushes, steps and the slow pace read
+    // again from inside it rather than wait for it.
+    bool probeBuried() const;
     bool registered() const;
     // Judges reads (its own and every other of the target) and is neither sending nor done.
     bool judging() const;
@@ -430,7 +434,9 @@ private:
     void takeUnconfirmedRead(Seen seen);
     // Another call of this terminal on what this check reads may show in the read that went out as
     // `seq` where this call's effect does (`seen`: what the other checks judged of that read).
-    bool othersMayShow(quint64 seq, const QHash<const PendingOutcome *, Seen> &seen) const;
+    // `claims`: what each check's call may change, taken before the read was judged.
+    using Claims = QHash<const PendingOutcome *, QStringList>;
+    bool othersMayShow(quint64 seq, const QHash<const PendingOutcome *, Seen> &seen, const Claims &claims) const;
     // This check's call has landed, known by the time call `known` went out: every other check of
     // what it reads doubts its effect in the reads that may hold this change.
     void landedFor(quint64 known) const;
@@ -494,6 +500,7 @@ private:
     bool m_changed = false;     // the verdict: changed elsewhere, its own effect not seen
     int m_elsewhereSeen = 0;
     bool m_probing = false;
+    int m_probeLevel = 0;        // the event loop level the running probe was started at
     bool m_stepDue = false;      // a scheduled step came during a probe
     bool m_pushDue = false;      // a push came during a probe
     bool m_listening = false;    // to the pushes of the outcome's topics

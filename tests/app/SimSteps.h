@@ -192,13 +192,18 @@ inline void Schedule::restart(bool dayLater)
             return std::make_pair(a.operation, a.target) < std::make_pair(b.operation, b.target);
         });
         if (!rows.isEmpty()) {
-            orv::StoredCheck row = rows.at(pick(Top, rows.size()));
-            row.startedMs -= 25LL * 3600 * 1000;
-            orv::storeCheck(row);
-            const int kind = kindOf(row.operation, row.target);
-            aged.insert(kind);
-            age(kind);
-            note(QStringLiteral("a day passes for the stored check of %1").arg(nameOf(kind)));
+            // a day old, and so is every check whose call went before it
+            const qint64 sent = rows.at(pick(Top, rows.size())).startedMs;
+            for (orv::StoredCheck row : qAsConst(rows)) {
+                if (row.startedMs > sent)
+                    continue;
+                row.startedMs -= 25LL * 3600 * 1000;
+                orv::storeCheck(row);
+                const int kind = kindOf(row.operation, row.target);
+                aged.insert(kind);
+                age(kind);
+                note(QStringLiteral("a day passes for the stored check of %1").arg(nameOf(kind)));
+            }
         }
     }
     note(QStringLiteral("RESTART (life %1)").arg(m_life));
