@@ -1,12 +1,15 @@
-# orvane_add_test(NAME <name> SOURCES <files…> [LIBS <targets…>] [LABELS <labels…>] [TIMEOUT <s>])
+# orvane_add_test(NAME <name> SOURCES <files…> [LIBS <targets…>] [LABELS <labels…>] [TIMEOUT <s>]
+#                 [GROUPS "<function…>" …])
 #
-# Adds a Qt Test executable to ctest. Every test runs headless (offscreen platform, software
+# Adds a Qt Test executable to ctest. With GROUPS a long test runs as one entry per group of test
+# functions ("<name>_1", "<name>_2", …; each with the whole TIMEOUT), so the groups run side by side
+# and none runs into its limit on a slow machine; every function must be in a group. Every test runs headless (offscreen platform, software
 # Qt Quick) in a private temporary working directory that is removed afterwards, because the
 # settings database, the log folder and the server settings file are all relative to it.
 set(ORVANE_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/run-in-tmp.sh")
 
 function(orvane_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;GROUPS" ${ARGN})
   if(NOT T_NAME OR NOT T_SOURCES)
     message(FATAL_ERROR "orvane_add_test needs NAME and SOURCES")
   endif()
@@ -21,14 +24,26 @@ function(orvane_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     ORVANE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     ORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  add_test(NAME ${T_NAME} COMMAND sh "${ORVANE_TEST_LAUNCHER}" $<TARGET_FILE:${T_NAME}>)
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES
+  set(entries)
+  if(T_GROUPS)
+    set(n 0)
+    foreach(group ${T_GROUPS})
+      math(EXPR n "${n} + 1")
+      separate_arguments(functions UNIX_COMMAND "${group}")
+      add_test(NAME ${T_NAME}_${n} COMMAND sh "${ORVANE_TEST_LAUNCHER}" $<TARGET_FILE:${T_NAME}> ${functions})
+      list(APPEND entries ${T_NAME}_${n})
+    endforeach()
+  else()
+    add_test(NAME ${T_NAME} COMMAND sh "${ORVANE_TEST_LAUNCHER}" $<TARGET_FILE:${T_NAME}>)
+    set(entries ${T_NAME})
+  endif()
+  set_tests_properties(${entries} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "${ORVANE_TEST_ENV}")
