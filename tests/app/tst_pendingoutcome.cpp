@@ -27,6 +27,7 @@
 #include "ToastSpy.h"
 
 #include <QEventLoop>
+#include <QEventLoop>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -250,6 +251,7 @@ private slots:
     void effectNeverSeen_data();
     void effectNeverSeen();
     void pushProbesAtOnce();
+    void buriedProbeReadsOn();
     void checkOutlivesItsViewModel();
     void refusalsAndSuccessesStartNoCheck_data();
     void refusalsAndSuccessesStartNoCheck();
@@ -465,6 +467,41 @@ void TestPendingOutcome::pushProbesAtOnce()
     for (int i = 0; i < 3; ++i)   // a burst is one probe
         emit MainClass::getInstance()->mqttSignal(QStringLiteral("ROOMSTATUS"), QString());
     QTRY_COMPARE(vm.effects, 1);
+    QCOMPARE(reads(), 2);
+}
+
+// A dialog opened while a probe waits buries that wait (it returns once the dialog closes): a push
+// reads again from inside the dialog, and the effect it finds is said there, not when it closes.
+void TestPendingOutcome::buriedProbeReadsOn()
+{
+    orv::PendingOutcome::setSchedule({0, 60000});
+    stallSend();
+    m_server.routeApi("GET", kRead, hours(3));
+    m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2).delayed(300));
+    RoomVm vm;
+    QVERIFY(!vm.send("301", 3));
+    bool opened = false;
+    bool doneWhileOpen = false;
+    QTimer::singleShot(100, [&] {   // inside the first probe's wait
+        opened = true;
+        QEventLoop dialog;
+        QTimer::singleShot(500, [] {
+            emit MainClass::getInstance()->mqttSignal(QStringLiteral("ROOMSTATUS"), QString());
+        });
+        QTimer::singleShot(4000, &dialog, &QEventLoop::quit);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &dialog, [&] {
+            if (vm.effects == 1) {
+                doneWhileOpen = true;
+                dialog.quit();
+            }
+        });
+        poll.start(20);
+        dialog.exec();
+    });
+    QTRY_VERIFY(opened);
+    QTRY_COMPARE_WITH_TIMEOUT(vm.effects, 1, 8000);
+    QVERIFY(doneWhileOpen);
     QCOMPARE(reads(), 2);
 }
 
