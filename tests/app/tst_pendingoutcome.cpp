@@ -27,7 +27,6 @@
 #include "ToastSpy.h"
 
 #include <QEventLoop>
-#include <QEventLoop>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
