@@ -227,6 +227,21 @@ public:
         if (Module9Vm *desk = v5())
             desk->callNext(QString(), QString());
     }
+    // "叫" on card 0030's waiting row of the RuvaZ5 queue, when the desk shows it (the server
+    // picks the room).
+    void v5CallGuestRow()
+    {
+        Module9Vm *desk = v5();
+        if (!desk)
+            return;
+        QString id = shownEntry(desk->pNormalQueue()->getAll(), kV5RowCard);
+        if (id.isEmpty())
+            id = shownEntry(desk->pHeighQueue()->getAll(), kV5RowCard);
+        if (id.isEmpty())
+            m_say(QStringLiteral("the RuvaZ5 desk shows no waiting row of 0030 to call"));
+        else
+            desk->callNext(id, QString());
+    }
     // "叫" on technician 805's row, while the desk shows him carrying card 0204.
     void v5Recall()
     {

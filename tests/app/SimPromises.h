@@ -99,6 +99,8 @@ inline bool Schedule::cleanEffect(int kind) const
     // 叫下一位 calling 0020 is 0020's row call too: while the other is unresolved, no read tells them apart
     if ((kind == BathCall && !m_dirty[BathCallRow].isEmpty()) || (kind == BathCallRow && !m_dirty[BathCall].isEmpty()))
         return false;
+    if ((kind == V5Call && !m_dirty[V5CallRow].isEmpty()) || (kind == V5CallRow && !m_dirty[V5Call].isEmpty()))
+        return false;
     const Call &c = m_calls[m_dirty[kind].last()];
     return !c.aged && c.applied && m_changes[groupOf(kind)] == c.changesAtClick + 1 && c.appliedChange == c.changesAtClick + 1;
 }

@@ -81,6 +81,8 @@ inline void Schedule::answered(const Request &r, const QString &code)
         m_ambiguousTick[call.kind] = m_tick;
         if (call.kind == BathCall || call.kind == BathCallRow)
             m_ambiguousTick[call.kind == BathCall ? BathCallRow : BathCall] = m_tick;
+        if (call.kind == V5Call || call.kind == V5CallRow)
+            m_ambiguousTick[call.kind == V5Call ? V5CallRow : V5Call] = m_tick;
     }
 }
 
@@ -96,6 +98,7 @@ inline int Schedule::groupOf(int kind)
     case V5Call:
     case V5Recall:
     case V5Add:
+    case V5CallRow:
         return V5Call;
     default:
         return kind;
@@ -157,6 +160,10 @@ inline int Schedule::callKind(const Request &r)
             if (r.data.value(QStringLiteral("orderId")).toString().isEmpty())
                 return k;
             break;
+        case V5CallRow:
+            if (!r.data.value(QStringLiteral("orderId")).toString().isEmpty())
+                return k;   // 0030's row, the only one SimDesk calls
+            break;
         case V5Recall:
             if (card == kV5TechCard && pos == kStation)
                 return k;
@@ -183,7 +190,7 @@ inline QList<int> Schedule::readKinds(const QString &path, const QJsonObject &qu
     if (path == QLatin1String("/baa01/getBathQueueList"))
         return {BathAdd, BathCall, BathRecall, BathCancel, BathCallRow};
     if (path == QLatin1String("/baa01/getRuvaZ5QueueList"))
-        return {V5Call, V5Add};
+        return {V5Call, V5Add, V5CallRow};
     if (path == QLatin1String("/bca01/getMqttCallInfoDataByKey")
         && query.value(QStringLiteral("key")).toString() == kCallRecord)
         return {V5Recall};
@@ -401,7 +408,8 @@ inline void Schedule::foreign(int kind)
     }
     case V5Call:
     case V5Recall:
-    case V5Add: {
+    case V5Add:
+    case V5CallRow: {
         const QJsonObject lists = dataOf(m_venue.otherDesk("GET", QStringLiteral("/baa01/getRuvaZ5QueueList"),
                                                            {{QStringLiteral("posNo"), pos}}))
                                       .toObject();
@@ -432,11 +440,25 @@ inline void Schedule::foreign(int kind)
             if (same) {
                 act.what = QStringLiteral("calls the next one of the RuvaZ5 queue");
                 posted(info(V5Call).call, {{QStringLiteral("orderId"), QString()}, {QStringLiteral("roomNo"), QString()}});
-                act.sameAs = {V5Call};
+                act.sameAs = {V5Call, V5CallRow};   // 0030 may be the first waiting
             } else if (!busy.isEmpty() && chance(Foreign, 50)) {
                 act.what = QStringLiteral("removes technician %1's call").arg(busy);
                 posted(QStringLiteral("/baa01/crossRuvaZ5Queue"),
                        {{QStringLiteral("staffNo"), busy}, {QStringLiteral("type"), 1}});
+            } else {
+                addOther();
+            }
+        } else if (kind == V5CallRow) {
+            const QString row = waiting(kV5RowCard);
+            if (same && !row.isEmpty()) {
+                act.what = QStringLiteral("calls 0030 on its RuvaZ5 row");
+                posted(info(V5CallRow).call, {{QStringLiteral("orderId"), row}, {QStringLiteral("roomNo"), QString()}});
+                act.sameAs = {V5CallRow, V5Call};   // the first waiting one, maybe
+            } else if (row.isEmpty()) {
+                act.what = QStringLiteral("adds card 0030 to the RuvaZ5 queue again");
+                posted(info(V5Add).call, {{QStringLiteral("cardNo"), kV5RowCard},
+                                          {QStringLiteral("type"), QStringLiteral("0")},
+                                          {QStringLiteral("itemNo"), kV5Item}});
             } else {
                 addOther();
             }

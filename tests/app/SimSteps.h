@@ -540,6 +540,9 @@ inline void Schedule::click(int kind)
     case BathCallRow:
         m_desk->callGuestRow();
         break;
+    case V5CallRow:
+        m_desk->v5CallGuestRow();
+        break;
     case V5Call:
         m_desk->v5CallNext();
         break;

@@ -19,6 +19,7 @@
 //   取消排队   card 0022's waiting entry of the bath queue removed
 //   叫0020     "叫" on card 0020's waiting row, the first one (the same change as 叫下一位's)
 //   服务叫号   the RuvaZ5 queue's "叫下一位": its next guest called to a free technician
+//   服务叫0030 "叫" on card 0030's waiting row of the RuvaZ5 queue, the first one (the same change as 服务叫号's)
 //   技师重叫   technician 805's call of card 0204 repeated (the server's call record of the card)
 //   服务排队   card 0033 added to the RuvaZ5 queue for item S01
 
@@ -53,12 +54,13 @@ inline const QString kV5Tech = QStringLiteral("805");
 inline const QString kV5TechCard = QStringLiteral("0204");
 inline const QString kV5Card = QStringLiteral("0033");
 inline const QString kV5Item = QStringLiteral("S01");
+inline const QString kV5RowCard = QStringLiteral("0030");   // the RuvaZ5 queue's first waiting entry as the seed starts
 inline const QString kCallRecord = QStringLiteral("CALL_V5_DATA_") + kStation;
 inline const QString kTerminal = QStringLiteral("PAD01");
 inline const QString kOtherTerminal = QStringLiteral("PAD02");
 
 enum Kind { AddTime, Leave, Save, Booking, BathAdd, BathCall, BathRecall, BathCancel, BathCallRow, V5Call,
-            V5Recall, V5Add, kKinds };
+            V5Recall, V5Add, V5CallRow, kKinds };
 
 struct KindInfo
 {
@@ -102,6 +104,8 @@ inline const KindInfo &info(int kind)
          QStringLiteral("/baa01/reruvaZ5Queue"), kCallRecord},
         {"服务排队", QStringLiteral("v5Add"), guestTarget(kStation, kV5Card), QStringLiteral("/baa01/addRuvaZ5Queue"),
          QStringLiteral("CALL_V5_QUEUE_") + kStation},
+        {"服务叫0030", QStringLiteral("v5CallGuest"), guestTarget(kStation, kV5RowCard),
+         QStringLiteral("/baa01/callNextRuvaZ5Queue"), QStringLiteral("CALL_V5_QUEUE_") + kStation},
     };
     return table[kind];
 }
