@@ -601,12 +601,22 @@ bool PendingOutcome::othersMayShow(quint64 seq, const QHash<const PendingOutcome
     if (m_outcome.scope.isEmpty())
         return false;
     const QStringList mine = claims.value(this);
-    const auto meets = [&mine](const QStringList &theirs) {
+    // "calls:*" is any change of that kind (an entry not yet known)
+    const auto same = [](const QString &a, const QString &b) {
+        if (a == b)
+            return true;
+        const int colon = a.indexOf(QLatin1Char(':'));
+        return colon > 0 && a.leftRef(colon + 1) == b.leftRef(colon + 1)
+            && (a.midRef(colon + 1) == QLatin1String("*") || b.midRef(colon + 1) == QLatin1String("*"));
+    };
+    const auto meets = [&mine, &same](const QStringList &theirs) {
         if (mine.isEmpty() || theirs.isEmpty())
             return true;
         for (const QString &part : theirs) {
-            if (mine.contains(part))
-                return true;
+            for (const QString &own : mine) {
+                if (same(own, part))
+                    return true;
+            }
         }
         return false;
     };

@@ -261,7 +261,8 @@ struct Outcome
     Outcome &sent(const QString &path, const QJsonObject &data);
     // What it reads is changed by the terminal's other calls too (the lists of one desk: `what`
     // names them, the same for every check of them; `mayChange` names the changes of it this call
-    // may make, "calls:E1", "card:0021": another call's that meet none of them are apart).
+    // may make, "calls:E1", "card:0021", "calls:*" for an entry not known yet: another call's that
+    // meet none of them are apart).
     // A change another of them may have made is not this call's effect: a read that went out after
     // such a call went (answered, or itself checked and not seen without its effect in that read)
     // and shows this call's effect is counted as a change made elsewhere, `rebase` taking it as

@@ -482,7 +482,7 @@ QueueEffect effectFrom(const QJsonObject &memo, const Baseline &base)
 namespace {
 
 // One kind of change of some entries: "calls:E1" (called once more), "place:E1" (its place in its
-// list), "list:E1" (into another list), "gone:E1" (out of the lists).
+// list), "list:E1" (into another list), "gone:E1" (out of the lists); "calls:*" an entry not known yet.
 QStringList changeOf(const char *kind, QStringList orderIds)
 {
     orderIds.removeAll(QString());
@@ -497,12 +497,20 @@ QStringList partsChanged(const QJsonObject &memo, const QueueState &base)
 {
     const QString name = memo.value(QStringLiteral("effect")).toString();
     const QString orderId = memo.value(QStringLiteral("orderId")).toString();
-    if (name == QLatin1String("callsMade"))
-        return changeOf("calls", firstWaiting(base, qMax(1, memo.value(QStringLiteral("count")).toInt())));
+    if (name == QLatin1String("callsMade")) {
+        // fewer waiting than it calls: it may call entries added after its baseline ("calls:*")
+        const int count = qMax(1, memo.value(QStringLiteral("count")).toInt());
+        QStringList ids = firstWaiting(base, count);
+        if (ids.size() < count)
+            ids << QStringLiteral("*");
+        return changeOf("calls", ids);
+    }
     if (name == QLatin1String("calledAgain"))
         return changeOf("calls", {orderId});
-    if (name == QLatin1String("calledIntoRoom"))
-        return changeOf("gone", orderId.isEmpty() ? firstWaiting(base, 1) : QStringList{orderId});
+    if (name == QLatin1String("calledIntoRoom")) {
+        QStringList ids = orderId.isEmpty() ? firstWaiting(base, 1) : QStringList{orderId};
+        return changeOf("gone", ids.isEmpty() ? QStringList{QStringLiteral("*")} : ids);
+    }
     if (name == QLatin1String("gone"))
         return changeOf("gone", {orderId});
     if (name == QLatin1String("inList"))

@@ -56,6 +56,7 @@ private slots:
     void unreadBaseline_data();
     void unreadBaseline();
     void anotherDeskAdds();
+    void addBesideACallOfNoneWaiting();
     void loadJudgedByCheck();
     void callJudges_data();
     void callJudges();
@@ -362,6 +363,29 @@ void TestModule4Vm::anotherDeskAdds()
     QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("手牌0025已被其他操作改变，请核对后再操作"),
                               qPrintable(shown.texts().join('|')), 10000);
     QVERIFY2(!shown.texts().contains("手牌0025已加入排队"), qPrintable(shown.texts().join('|')));
+}
+
+// 叫下一位 sent with nobody waiting and a card's add, both without an answer: the call can only
+// call an entry not yet known, never add a card, so the lists showing the card's entry are the
+// add's own effect (said done; a repeat would book it twice), and the call is not done.
+void TestModule4Vm::addBesideACallOfNoneWaiting()
+{
+    orvtest::shortenOutcomes();
+    m_server.routeApi("GET", kList, lists({}, {}, {}, {called("E0", "0023", 1)}));
+    m_server.routeApi("POST", "/baa01/callNextBathQueue", FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    m_server.routeApi("POST", "/baa01/addBathQueue", FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    Module4Vm vm;
+    vm.init();
+    orvtest::ToastSpy shown;
+    vm.callNext(1);
+    vm.addQuene("0025", "");
+    QCOMPARE(orv::PendingOutcome::all().size(), 2);
+    m_server.routeApi("GET", kList, lists({entry("E3", "0025")}, {}, {}, {called("E0", "0023", 1)}));
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("手牌0025已加入排队"), qPrintable(shown.texts().join('|')), 10000);
+    QVERIFY2(!shown.texts().contains("助浴队列已叫号"), qPrintable(shown.texts().join('|')));
+    const QList<orv::PendingOutcome *> left = orv::PendingOutcome::all();
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first()->operation(), QStringLiteral("bathCall"));
 }
 
 // A call without an answer and no probe due for a minute after the first: the desk's own load of
