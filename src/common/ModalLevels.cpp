@@ -43,6 +43,12 @@ void leave(const void *level)
     }
 }
 
+bool innermostIsWait()
+{
+    const QVector<Level> &stack = levels();
+    return !stack.isEmpty() && stack.last().wait;
+}
+
 bool swallowsInput()
 {
     const QVector<Level> &stack = levels();

@@ -17,5 +17,8 @@ void enterDialog(const void *dialog);
 // Removes exactly this level, wherever it is (each wait removes only itself).
 void leave(const void *level);
 bool swallowsInput();
+// True while the innermost level is a request wait of any kind: what runs now holds that wait open
+// until it returns.
+bool innermostIsWait();
 
 }   // namespace ModalLevels

@@ -630,10 +630,11 @@ bool whileDialogOpen(QQuickWindow *main, const std::function<void()> &trigger,
             if (!popupsBefore.contains(popup))
                 dialog = popup;
         }
-        // Not from inside a request's wait (the dialog's first load): code run there holds the
-        // wait open until it returns, and the wait swallows every touch meanwhile. A person
-        // touches the dialog once its load has ended.
-        if (!dialog || ModalLevels::swallowsInput())
+        // Not from inside a request's wait (the dialog's first load, a check's probe): code run
+        // there holds the wait open until it returns (an operator's wait swallows every touch
+        // meanwhile; a probe's read is held back). A person's touches are brief events: the
+        // dialog is touched once the wait has ended.
+        if (!dialog || ModalLevels::swallowsInput() || ModalLevels::innermostIsWait())
             return;
         poll.stop();   // the rest runs inside the dialog's wait
         seen = true;
