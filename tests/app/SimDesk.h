@@ -210,14 +210,8 @@ public:
     void callGuestRow()
     {
         Module4Vm *desk = bath();
-        if (!desk)
-            return;
-        QString id = shownEntry(desk->pNormalQueue()->getAll(), kRowCard);
-        if (id.isEmpty())
-            id = shownEntry(desk->pHeighQueue()->getAll(), kRowCard);
-        if (id.isEmpty())
-            m_say(QStringLiteral("the bath desk shows no waiting row of 0020 to call"));
-        else
+        const QString id = desk ? waitingRow(desk, kRowCard, QStringLiteral("the bath desk")) : QString();
+        if (!id.isEmpty())
             desk->callNext(1, id);
     }
 
@@ -232,14 +226,8 @@ public:
     void v5CallGuestRow()
     {
         Module9Vm *desk = v5();
-        if (!desk)
-            return;
-        QString id = shownEntry(desk->pNormalQueue()->getAll(), kV5RowCard);
-        if (id.isEmpty())
-            id = shownEntry(desk->pHeighQueue()->getAll(), kV5RowCard);
-        if (id.isEmpty())
-            m_say(QStringLiteral("the RuvaZ5 desk shows no waiting row of 0030 to call"));
-        else
+        const QString id = desk ? waitingRow(desk, kV5RowCard, QStringLiteral("the RuvaZ5 desk")) : QString();
+        if (!id.isEmpty())
             desk->callNext(id, QString());
     }
     // "叫" on technician 805's row, while the desk shows him carrying card 0204.
@@ -380,6 +368,17 @@ private:
                 return row.orderId;
         }
         return QString();
+    }
+    // The entry of `card`'s waiting row the desk shows (normal list, then priority), or "" said.
+    template<class DeskVm>
+    QString waitingRow(DeskVm *desk, const QString &card, const QString &deskName)
+    {
+        QString id = shownEntry(desk->pNormalQueue()->getAll(), card);
+        if (id.isEmpty())
+            id = shownEntry(desk->pHeighQueue()->getAll(), card);
+        if (id.isEmpty())
+            m_say(QStringLiteral("%1 shows no waiting row of %2 to call").arg(deskName, card));
+        return id;
     }
     // A desk, opened with its lists loaded; its refresh ticks only when the schedule says. Null
     // when the program stopped while it loaded.
