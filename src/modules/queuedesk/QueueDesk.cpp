@@ -482,7 +482,8 @@ QueueEffect effectFrom(const QJsonObject &memo, const Baseline &base)
 namespace {
 
 // One kind of change of some entries: "calls:E1" (called once more), "place:E1" (its place in its
-// list), "list:E1" (into another list), "gone:E1" (out of the lists); "calls:*" an entry not known yet.
+// list), "list:E1" (into another list), "gone:E1" (out of the lists), "recall:E1" (a called entry
+// called once more); "calls:*" an entry not known yet.
 QStringList changeOf(const char *kind, QStringList orderIds)
 {
     orderIds.removeAll(QString());
@@ -505,8 +506,11 @@ QStringList partsChanged(const QJsonObject &memo, const QueueState &base)
             ids << QStringLiteral("*");
         return changeOf("calls", ids);
     }
-    if (name == QLatin1String("calledAgain"))
-        return changeOf("calls", {orderId});
+    if (name == QLatin1String("calledAgain")) {
+        // a called entry called again is no change a call of the waiting ones makes
+        const EntryState *e = base.find(orderId);
+        return changeOf(e && e->list == Called ? "recall" : "calls", {orderId});
+    }
     if (name == QLatin1String("calledIntoRoom")) {
         QStringList ids = orderId.isEmpty() ? firstWaiting(base, 1) : QStringList{orderId};
         return changeOf("gone", ids.isEmpty() ? QStringList{QStringLiteral("*")} : ids);
