@@ -537,6 +537,8 @@ void PendingOutcome::judgeRead(const ReadMade &read)
         if (check->judging() && read.seq >= check->m_lastReadSeq && !check->dayOld())
             judges << check;
     }
+    if (judges.isEmpty())
+        return;
     // only the checks whose target it read take it (a read of anything else holds nothing back: a
     // dialog opened just after it would otherwise keep every verdict until it closes)
     QList<QPair<QPointer<PendingOutcome>, Seen>> taken;

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <initializer_list>
 #include <utility>
 
 namespace sim {
@@ -84,6 +85,18 @@ inline void Schedule::answered(const Request &r, const QString &code)
         if (call.kind == V5Call || call.kind == V5CallRow)
             m_ambiguousTick[call.kind == V5Call ? V5CallRow : V5Call] = m_tick;
     }
+}
+
+// The order id of `card`'s entry in the first of the lists named that holds it; "" for none.
+inline QString orderOf(const QJsonObject &lists, const QString &card, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        for (const QJsonValue &v : lists.value(QLatin1String(key)).toArray()) {
+            if (v.toObject().value(QStringLiteral("cardNo")).toString() == card)
+                return v.toObject().value(QStringLiteral("orderId")).toString();
+        }
+    }
+    return QString();
 }
 
 inline int Schedule::groupOf(int kind)
@@ -324,16 +337,8 @@ inline void Schedule::foreign(int kind)
                                                            {{QStringLiteral("posNo"), pos}}))
                                       .toObject();
         const auto entry = [&](const QString &card, bool waitingOnly) {
-            for (const char *key : {"heighList", "normalList", "passList", "callList"}) {
-                if (waitingOnly && QLatin1String(key) != QLatin1String("heighList")
-                    && QLatin1String(key) != QLatin1String("normalList"))
-                    continue;
-                for (const QJsonValue &v : lists.value(QLatin1String(key)).toArray()) {
-                    if (v.toObject().value(QStringLiteral("cardNo")).toString() == card)
-                        return v.toObject().value(QStringLiteral("orderId")).toString();
-                }
-            }
-            return QString();
+            return waitingOnly ? orderOf(lists, card, {"heighList", "normalList"})
+                               : orderOf(lists, card, {"heighList", "normalList", "passList", "callList"});
         };
         const QString other = QStringLiteral("00%1").arg(26 + (++m_cardSerial % 4));
         const auto addOther = [&] {
@@ -414,13 +419,7 @@ inline void Schedule::foreign(int kind)
                                                            {{QStringLiteral("posNo"), pos}}))
                                       .toObject();
         const auto waiting = [&](const QString &card) {
-            for (const char *key : {"heighList", "normalList", "passList"}) {
-                for (const QJsonValue &v : lists.value(QLatin1String(key)).toArray()) {
-                    if (v.toObject().value(QStringLiteral("cardNo")).toString() == card)
-                        return v.toObject().value(QStringLiteral("orderId")).toString();
-                }
-            }
-            return QString();
+            return orderOf(lists, card, {"heighList", "normalList", "passList"});
         };
         const QString other = QStringLiteral("003%1").arg(4 + (++m_cardSerial % 5));
         const auto addOther = [&] {
