@@ -1,23 +1,27 @@
 // One round trip through the request template (identity, signature, worker thread, input-blocking
-// wait, log line, reply mapping) against a bare libcurl POST of the same body to the same fake
-// server on the calling thread. The per-call overhead is printed at the end.
+// wait, the exchange record through the program's log handler and its mask into a log writer, reply
+// mapping) against a bare libcurl POST of the same body to the same fake server on the calling
+// thread. The per-call overhead is printed at the end.
 
+#include "common/LogHandler.h"
+#include "common/LoggerThread.h"
 #include "net/ApiCall.h"
 #include "net/ApiRes.h"
 #include "net/GlobalConfig.h"
+#include "net/NetServer.h"
 
 #include "FakeCloudServer.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 const QByteArray kReply = R"({"code":"0","msg":"操作成功","data":{"roomNo":"101","state":"1"}})";
-
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 ApiRes *viaTemplate()
 {
@@ -62,6 +66,8 @@ private:
     QByteArray m_bareUrl;
     QByteArray m_bareBody;
     QtMessageHandler m_previous = nullptr;
+    QTemporaryDir m_logDir;
+    std::unique_ptr<LoggerThread> m_writer;
 };
 
 void BenchRequest::initTestCase()
@@ -79,13 +85,20 @@ void BenchRequest::initTestCase()
     config->setOperCode("0001");
     m_bareUrl = (m_server.apiUrl() + "/bench/echo").toUtf8();
     m_bareBody = "data=%7B%22roomNo%22%3A%22101%22%7D&ts=1765700000&nonce=00000000000000000000000000000001";
-    // The template writes one log line per exchange; keep the console out of the timing.
-    m_previous = qInstallMessageHandler(quiet);
+    // The template writes one log line per exchange: through the program's handler (masked,
+    // stamped, queued) to a writer of its own, the console kept out of the timing.
+    QVERIFY(m_logDir.isValid());
+    LoggerThread::setLogDirectory(m_logDir.path());
+    m_writer = std::make_unique<LoggerThread>();
+    orv::setLogWriter(m_writer.get());
+    m_previous = qInstallMessageHandler(logerOutput);
 }
 
 void BenchRequest::cleanupTestCase()
 {
     qInstallMessageHandler(m_previous);
+    orv::setLogWriter(nullptr);
+    m_writer.reset();
 }
 
 void BenchRequest::roundTripTemplate()
@@ -118,9 +131,16 @@ void BenchRequest::overhead()
     };
     const double bare = perCallUs([this] { viaBareCurl(m_bareUrl, m_bareBody); });
     const double road = perCallUs([] { delete viaTemplate(); });
-    std::printf("\n%10s %14s %14s %14s %8s\n", "rounds", "bare curl us", "api<T> us", "overhead us",
-                "ratio");
-    std::printf("%10d %14.0f %14.0f %14.0f %8.2f\n", rounds, bare, road, road - bare, road / bare);
+    // The exchange record alone (noting, masking, the handler's mask and stamp, the queue): no thread
+    // or socket in it, so it reads steadily on a loaded machine.
+    const QString json = QStringLiteral(R"({"appid":"APP01","deviceNo":"D07","operCode":"0001","remark":"bench","roomNo":"101"})");
+    const QJsonDocument reply = QJsonDocument::fromJson(kReply);
+    const QString base = GlobalConfig::getInstance()->apiUrl() + QStringLiteral("/bench/echo");
+    const double record = perCallUs([&] { NetWorkUtls::logReply(1, base, Post, json, kReply, 200, reply); });
+    std::printf("\n%10s %14s %14s %14s %8s %12s\n", "rounds", "bare curl us", "api<T> us", "overhead us",
+                "ratio", "record us");
+    std::printf("%10d %14.0f %14.0f %14.0f %8.2f %12.1f\n", rounds, bare, road, road - bare, road / bare,
+                record);
 }
 
 QTEST_MAIN(BenchRequest)

@@ -33,6 +33,7 @@
 //                .preparedBy([&] { request = leaveRequest(); return true; }));
 
 #include "app/PendingOutcome.h"
+#include "common/CardMask.h"
 #include "common/MyMessage.h"
 #include "net/ApiCall.h"
 
@@ -128,6 +129,7 @@ auto ask(QObject *vm, F &&call, const AskOptions &options = {})
         // asked again: what was read and built before the new answer is built again after it
     }
     PendingSend sent = options.guard ? options.guard() : PendingSend();
+    const ShownBy shown(vm);   // what the call reads stays noted while the view model shows it
     Result res(std::forward<F>(call)());
     sent.ended(res.get(), options.successCode);   // whether or not the view model is still there
     if (!alive || !res)
