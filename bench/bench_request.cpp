@@ -119,28 +119,43 @@ void BenchRequest::roundTripBareCurl()
 
 void BenchRequest::overhead()
 {
-    const int rounds = 300;
-    auto perCallUs = [rounds](const std::function<void()> &one) {
-        for (int i = 0; i < 20; ++i)   // warm up connections, caches and the thread pool
-            one();
+    // The least per-call time of a few batches of each, taken in turn: the machine is shared, and a
+    // batch that another process slowed says nothing of the code.
+    const int batches = 6;
+    const int rounds = 50;
+    const auto leastPerCallUs = [](int calls, const std::function<void()> &one, double *least) {
         QElapsedTimer t;
         t.start();
-        for (int i = 0; i < rounds; ++i)
+        for (int i = 0; i < calls; ++i)
             one();
-        return double(t.nsecsElapsed()) / 1000.0 / rounds;
+        const double us = double(t.nsecsElapsed()) / 1000.0 / calls;
+        *least = *least > 0 ? qMin(*least, us) : us;
     };
-    const double bare = perCallUs([this] { viaBareCurl(m_bareUrl, m_bareBody); });
-    const double road = perCallUs([] { delete viaTemplate(); });
+    const auto bareCall = [this] { viaBareCurl(m_bareUrl, m_bareBody); };
+    const auto roadCall = [] { delete viaTemplate(); };
+    for (int i = 0; i < 20; ++i) {   // warm up connections, caches and the thread pool
+        bareCall();
+        roadCall();
+    }
     // The exchange record alone (noting, masking, the handler's mask and stamp, the queue): no thread
-    // or socket in it, so it reads steadily on a loaded machine.
-    const QString json = QStringLiteral(R"({"appid":"APP01","deviceNo":"D07","operCode":"0001","remark":"bench","roomNo":"101"})");
+    // or socket in it.
+    const QString json = QStringLiteral(
+        R"({"appid":"APP01","deviceNo":"D07","operCode":"0001","remark":"bench","roomNo":"101"})");
     const QJsonDocument reply = QJsonDocument::fromJson(kReply);
     const QString base = GlobalConfig::getInstance()->apiUrl() + QStringLiteral("/bench/echo");
-    const double record = perCallUs([&] { NetWorkUtls::logReply(1, base, Post, json, kReply, 200, reply); });
+    const auto recordCall = [&] { NetWorkUtls::logReply(1, base, Post, json, kReply, 200, reply); };
+    double bare = 0;
+    double road = 0;
+    double record = 0;
+    for (int batch = 0; batch < batches; ++batch) {
+        leastPerCallUs(rounds, bareCall, &bare);
+        leastPerCallUs(rounds, roadCall, &road);
+        leastPerCallUs(1000, recordCall, &record);
+    }
     std::printf("\n%10s %14s %14s %14s %8s %12s\n", "rounds", "bare curl us", "api<T> us", "overhead us",
                 "ratio", "record us");
-    std::printf("%10d %14.0f %14.0f %14.0f %8.2f %12.1f\n", rounds, bare, road, road - bare, road / bare,
-                record);
+    std::printf("%10d %14.0f %14.0f %14.0f %8.2f %12.1f\n", batches * rounds, bare, road, road - bare,
+                road / bare, record);
 }
 
 QTEST_MAIN(BenchRequest)

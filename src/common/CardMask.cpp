@@ -329,9 +329,9 @@ int escapeAt(const QString &s, int i, uint *written)
     const int digits = j;
     uint value = 0;
     for (; j < n; ++j) {
-        const int digit = hex ? hexValue(s.at(j)) : (s.at(j).unicode() >= '0' && s.at(j).unicode() <= '9'
-                                                         ? s.at(j).unicode() - '0'
-                                                         : -1);
+        const int digit = hex
+            ? hexValue(s.at(j))
+            : (s.at(j).unicode() >= '0' && s.at(j).unicode() <= '9' ? s.at(j).unicode() - '0' : -1);
         if (digit < 0)
             break;
         if (value <= 0x10FFFF)
@@ -359,8 +359,7 @@ bool readAsItSays(const QString &written, Reading *reading)
     for (int i = 0; i < n;) {
         const QChar c = written.at(i);
         uint value = 0;
-        const int length =
-            c == QLatin1Char('\\') || c == QLatin1Char('&') ? escapeAt(written, i, &value) : 0;
+        const int length = c == QLatin1Char('\\') || c == QLatin1Char('&') ? escapeAt(written, i, &value) : 0;
         if (length == 0) {
             text.append(c);
             at.push_back(i++);
@@ -792,8 +791,8 @@ Runs runsOf(const QString &text, const Spans &known)
 {
     Runs runs;
     const int n = text.size();
-    int next = 0;     // of the known spans
-    int masked = -1;  // where the last masked stretch ended
+    int next = 0;      // of the known spans
+    int masked = -1;   // where the last masked stretch ended
     for (int i = 0; i < n;) {
         if (next < known.size() && i >= known[next].from) {
             i = qMax(i, known[next++].to);
@@ -986,7 +985,9 @@ int uidAt(const QString &text, const Runs &runs, int i, int *digitsFrom)
             continue;   // "0x3a:10:...": more groups to come
         // A uid in groups begins a word (or follows "0x") with a whole pair or pairs: never a word's
         // last letters and a count ("code 1450844", "reply of 1450844 bytes").
-        if (k > i && (head % 2 != 0 || (from != first.from && !(from == first.from + 2 && isZeroX(text, first.from)))))
+        if (k > i
+            && (head % 2 != 0
+                || (from != first.from && !(from == first.from + 2 && isZeroX(text, first.from)))))
             return 0;
         bool letter = tailLetter;
         bool hex = true;
@@ -994,8 +995,8 @@ int uidAt(const QString &text, const Runs &runs, int i, int *digitsFrom)
             hex = isHex(text.at(p));
             letter = letter || isHexLetter(text.at(p));
         }
-        if (hex && letter && (from == first.from || isUidPrefix(text, first.from, from)) && !runs[k].gluedAfter
-            && !chainedAfter(text, runs[k].to)) {
+        if (hex && letter && (from == first.from || isUidPrefix(text, first.from, from))
+            && !runs[k].gluedAfter && !chainedAfter(text, runs[k].to)) {
             *digitsFrom = from;
             return k - i + 1;
         }

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 
@@ -52,30 +53,43 @@ enum class Shown {
     Text,     // the server's message: the card uids and known numbers in it masked (orv::maskCardsInText)
 };
 
+// Every member name of every record passes here: told by its first letter before it is compared.
 Shown shownAs(const QStringRef &name)
 {
-    static const QLatin1String hidden[] = {
-        QLatin1String("passwd"), QLatin1String("cardUid"), QLatin1String("token"),
-        QLatin1String("secret"), QLatin1String("deviceKey"), QLatin1String("deviceSecret"),
-        QLatin1String("qrcode"),
+    if (name.size() < 3)
+        return Shown::AsIs;
+    const auto any = [&name](std::initializer_list<QLatin1String> names) {
+        return std::any_of(names.begin(), names.end(), [&name](QLatin1String n) { return name == n; });
     };
-    // Single numbers, comma-joined numbers ("cardnos") and lists of numbers ("cards", "cardList").
-    static const QLatin1String cards[] = {
-        QLatin1String("cardNo"), QLatin1String("cardno"), QLatin1String("hardCardNo"),
-        QLatin1String("hardCardId"), QLatin1String("billCard"), QLatin1String("cardnos"),
-        QLatin1String("cards"), QLatin1String("cardList"),
-    };
-    for (const QLatin1String &h : hidden) {
-        if (name == h)
+    // Secrets and a guest's binding code are hidden; card numbers single, comma-joined ("cardnos") or
+    // listed ("cards", "cardList") show their last four.
+    switch (name.at(0).unicode()) {
+    case 'b':
+        return name == QLatin1String("billCard") ? Shown::Card : Shown::AsIs;
+    case 'c':
+        if (name == QLatin1String("cardUid"))
             return Shown::Hidden;
+        return any({QLatin1String("cardNo"), QLatin1String("cardno"), QLatin1String("cardnos"),
+                    QLatin1String("cards"), QLatin1String("cardList")})
+            ? Shown::Card
+            : Shown::AsIs;
+    case 'd':
+        return any({QLatin1String("deviceKey"), QLatin1String("deviceSecret")}) ? Shown::Hidden : Shown::AsIs;
+    case 'h':
+        return any({QLatin1String("hardCardNo"), QLatin1String("hardCardId")}) ? Shown::Card : Shown::AsIs;
+    case 'm':
+        return name == QLatin1String("msg") ? Shown::Text : Shown::AsIs;
+    case 'p':
+        return name == QLatin1String("passwd") ? Shown::Hidden : Shown::AsIs;
+    case 'q':
+        return name == QLatin1String("qrcode") ? Shown::Hidden : Shown::AsIs;
+    case 's':
+        return name == QLatin1String("secret") ? Shown::Hidden : Shown::AsIs;
+    case 't':
+        return name == QLatin1String("token") ? Shown::Hidden : Shown::AsIs;
+    default:
+        return Shown::AsIs;
     }
-    for (const QLatin1String &c : cards) {
-        if (name == c)
-            return Shown::Card;
-    }
-    if (name == QLatin1String("msg"))
-        return Shown::Text;
-    return Shown::AsIs;
 }
 
 // Index just past the string literal that starts at `from` (a '"'), or the text's end.
@@ -391,13 +405,24 @@ void noteLoggedWhole(const QString &baseUrl, const orv::LoggedLine &line, const 
 // the staff numbers of a request or a record.
 bool namesNumbers(const QString &name)
 {
-    static const QLatin1String others[] = {
-        QLatin1String("cardUid"), QLatin1String("staffNo"), QLatin1String("operCode"),
-        QLatin1String("user"),    QLatin1String("workNo"),  QLatin1String("operNo"),
-        QLatin1String("operatorCode"),
-    };
-    return shownAs(QStringRef(&name)) == Shown::Card
-        || std::any_of(std::begin(others), std::end(others), [&](QLatin1String other) { return name == other; });
+    const QStringRef ref(&name);
+    if (ref.isEmpty())
+        return false;
+    switch (ref.at(0).unicode()) {
+    case 'c':
+        return ref == QLatin1String("cardUid") || shownAs(ref) == Shown::Card;
+    case 'o':
+        return ref == QLatin1String("operCode") || ref == QLatin1String("operNo")
+            || ref == QLatin1String("operatorCode");
+    case 's':
+        return ref == QLatin1String("staffNo");
+    case 'u':
+        return ref == QLatin1String("user");
+    case 'w':
+        return ref == QLatin1String("workNo");
+    default:
+        return shownAs(ref) == Shown::Card;
+    }
 }
 
 // The numbers under a JSON value, at any depth; `named`: the value is a numbers member's (a text, each
@@ -439,9 +464,8 @@ void collectNumbers(const QJsonValue &value, bool named, QStringList &out)
 // The numbers a request names (cards, one logging in, a technician's), the operator's apart: those
 // are kept all day, the operator code every call carries and the card or staff number of the last
 // login that succeeded.
-QStringList numbersSent(const QString &baseUrl, const QString &jsonText, bool failed)
+QStringList numbersSent(const QString &baseUrl, QJsonObject request, bool failed)
 {
-    QJsonObject request = QJsonDocument::fromJson(jsonText.toUtf8()).object();
     orv::keepCardNumbers(QStringLiteral("operCode"), {request.take(QStringLiteral("operCode")).toString()});
     if (!failed && baseUrl.endsWith(QLatin1String("/baa00/login")))
         orv::keepCardNumbers(QStringLiteral("login"),
@@ -489,11 +513,11 @@ QVector<orv::FailureStreak::End> streakLines(const QString &subject, const QStri
 // (orv::maskCardsInText), and the line is filled in one pass so that a "%1" inside the JSON or the
 // reply stays text.
 void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
-                 const QByteArray &reply, const QJsonDocument &document, const QByteArray &failure,
-                 const QString &brief)
+                 const QJsonObject &sentJson, const QByteArray &reply, const QJsonDocument &document,
+                 const QByteArray &failure, const QString &brief)
 {
     const bool failed = !failure.isEmpty();
-    const QStringList sent = numbersSent(baseUrl, jsonText, failed);
+    const QStringList sent = numbersSent(baseUrl, sentJson, failed);
     Unchanged unchanged;
     const bool same = !failed && method == Get && unchangedReply(baseUrl, reply, &unchanged);
     const QStringList read = same ? unchanged.read : numbersIn(document);
@@ -515,9 +539,10 @@ void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, con
     if (instead && !streak.isEmpty())
         return;
     if (same) {
-        orv::logRepeat(QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
-                           .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()), unchanged.at),
-                       unchanged.whole);
+        orv::logRepeat(
+            QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
+                .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()), unchanged.at),
+            unchanged.whole);
         return;
     }
     const int zero = reply.indexOf('\0');
@@ -596,14 +621,27 @@ void appendMasked(QString &out, const QString &text, int from, int to)
 
 }   // namespace
 
-void logReply(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
-              const QByteArray &reply, int httpStatus, const QJsonDocument &document)
+namespace {
+
+// logReply() of a request whose JSON is at hand (`sent`, written as `jsonText`).
+void logReplyOf(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
+                const QJsonObject &sent, const QByteArray &reply, int httpStatus,
+                const QJsonDocument &document)
 {
     t_lastCall = baseUrl;
     const QByteArray failure = failureOf(jsonText, httpStatus, reply, document);
-    logExchange(elapsedMs, baseUrl, method, jsonText, reply, document, failure,
+    logExchange(elapsedMs, baseUrl, method, jsonText, sent, reply, document, failure,
                 failure.isEmpty() ? QString()
                                   : failureBrief(elapsedMs, baseUrl, httpStatus, reply, document));
+}
+
+}   // namespace
+
+void logReply(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
+              const QByteArray &reply, int httpStatus, const QJsonDocument &document)
+{
+    logReplyOf(elapsedMs, baseUrl, method, jsonText, QJsonDocument::fromJson(jsonText.toUtf8()).object(),
+               reply, httpStatus, document);
 }
 
 QString maskMembers(const QString &text)
@@ -905,7 +943,7 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         const int httpStatus = worker->httpStatus();
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
-        logReply(elapsed.elapsed(), base, request.method, jsonText, reply, httpStatus, document);
+        logReplyOf(elapsed.elapsed(), base, request.method, jsonText, json, reply, httpStatus, document);
         releaseWorker();
 
         // Not the server's answer (a proxy's error page, another program on the port): the code

@@ -204,10 +204,9 @@ void SseClient::parseEvent(const QByteArray &block)
     // Once per event, cut like a server's message; card members show their last four characters. Every
     // number the payload names is noted first, whatever its size.
     orv::noteCardNumbers(NetWorkUtls::numbersIn(QJsonDocument::fromJson(payload.toUtf8())));
-    qDebug() << "sse topic" << topic << "payload"
-             << orv::messageForLog(payload, [](const QString &part) {
-                    return orv::maskCardsInText(NetWorkUtls::maskMembers(part));
-                });
+    qDebug() << "sse topic" << topic << "payload" << orv::messageForLog(payload, [](const QString &part) {
+        return orv::maskCardsInText(NetWorkUtls::maskMembers(part));
+    });
     emit messageReceived(topic, payload);
 }
 

@@ -193,7 +193,8 @@ void TestVmHelpers::ask()
 void TestVmHelpers::askKeepsWhatTheScreenShows()
 {
     orv::forgetCardNumbers();
-    m_server.routeApi("GET", kPath, FakeReply::json(R"({"code":"0","data":[{"staffNo":"80812","cardNo":"12345678"}]})"));
+    m_server.routeApi("GET", kPath,
+                      FakeReply::json(R"({"code":"0","data":[{"staffNo":"80812","cardNo":"12345678"}]})"));
     const auto noteMany = [](int from) {
         for (int i = 0; i < 26000; ++i)
             orv::noteCardNumber(QString::number(from + i));

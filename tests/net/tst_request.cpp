@@ -629,21 +629,28 @@ void TestRequest::membersMaskedAsTheyRead_data()
     QTest::addColumn<QString>("shown");      // in a member of the record as it reads
     const QString none;
     QTest::newRow("escaped words before a card sent")
-        << "12345678" << none << QByteArray(R"({"code":"1","data":{"remark":"\u5361\u53f712345678"},"msg":""})")
-        << "12345678" << "卡号****5678";
+        << "12345678" << none
+        << QByteArray(R"({"code":"1","data":{"remark":"\u5361\u53f712345678"},"msg":""})") << "12345678"
+        << "卡号****5678";
     QTest::newRow("a card sent, split by an escaped line break")
-        << "3A10002F" << none << QByteArray(R"({"code":"1","data":{"info":"手牌3A10\n002F","list":["3A\r\n10002F"]}})")
-        << "3A10" << "手牌****002F";
+        << "3A10002F" << none
+        << QByteArray(R"({"code":"1","data":{"info":"手牌3A10\n002F","list":["3A\r\n10002F"]}})") << "3A10"
+        << "手牌****002F";
     QTest::newRow("a card sent, in character references")
-        << "3A10002F" << none << QByteArray(R"({"code":"1","data":{"info":"&#51;A10002F、&#x33;A10&#x30;02F"}})")
-        << "A10" << "****002F、****002F";
+        << "3A10002F" << none
+        << QByteArray(R"({"code":"1","data":{"info":"&#51;A10002F、&#x33;A10&#x30;02F"}})") << "A10"
+        << "****002F、****002F";
     QTest::newRow("a uid never read, escaped")
-        << none << none << QByteArray(R"({"code":"1","data":{"info":"\u0033A100029"}})") << "A1000" << "****0029";
+        << none << none << QByteArray(R"({"code":"1","data":{"info":"\u0033A100029"}})") << "A1000"
+        << "****0029";
     QTest::newRow("a staff number the reply names, in another member escaped")
         << none << none << QByteArray(R"({"code":"1","data":{"staffNo":"80812","note":"\u5de5\u53f780812"}})")
-        << "80812" << "工号****0812";
+        << "80812"
+        << "工号****0812";
     QTest::newRow("the request's own member, a line break inside a card")
-        << "3A10002F" << "手牌3A10\n002F" << QByteArray(R"({"code":"1","msg":""})") << "3A10" << "手牌****002F";
+        << "3A10002F"
+        << "手牌3A10\n002F" << QByteArray(R"({"code":"1","msg":""})") << "3A10"
+        << "手牌****002F";
 }
 
 void TestRequest::membersMaskedAsTheyRead()
@@ -667,8 +674,9 @@ void TestRequest::membersMaskedAsTheyRead()
     QCOMPARE(lines.size(), 1);
     // The request and the reply of the record, each read back as JSON.
     QString reads;
-    for (const QString &json : {lines.first().section(QStringLiteral("\r\nparam:"), 1).section(QStringLiteral("\r\n"), 0, 0),
-                                lines.first().section(QStringLiteral("\r\n"), 3)}) {
+    for (const QString &json :
+         {lines.first().section(QStringLiteral("\r\nparam:"), 1).section(QStringLiteral("\r\n"), 0, 0),
+          lines.first().section(QStringLiteral("\r\n"), 3)}) {
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
         QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(json));
@@ -700,9 +708,10 @@ void TestRequest::everyNumberOfALargeReplyNoted()
     call(Post, "/t01/mask")->deleteLater();
     const QStringList lines = exchangeLines(capture);
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines.first().endsWith(
-                 QStringLiteral("...(reply of %1 bytes, the first 2048 characters logged)").arg(reply.size())),
-             qPrintable(lines.first().right(120)));
+    QVERIFY2(
+        lines.first().endsWith(
+            QStringLiteral("...(reply of %1 bytes, the first 2048 characters logged)").arg(reply.size())),
+        qPrintable(lines.first().right(120)));
     QVERIFY2(lines.last().endsWith("手牌****0000、手牌****2500、手牌****4999未结账\"}"),
              qPrintable(lines.last().section(QStringLiteral("\r\n"), 3)));
 }
@@ -711,10 +720,11 @@ void TestRequest::everyNumberOfALargeReplyNoted()
 // masked however many numbers are noted after it; once the screen goes they age like any other.
 void TestRequest::openScreensNumbersStayNoted()
 {
-    m_server.routeApi("POST", "/bca01/getCardOrderInfo",
-                      FakeReply::json(QJsonObject{
-                          {"code", "0"},
-                          {"data", QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "12345678"}, {"cardName", "0047"}}}}}}));
+    m_server.routeApi(
+        "POST", "/bca01/getCardOrderInfo",
+        FakeReply::json(QJsonObject{
+            {"code", "0"},
+            {"data", QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "12345678"}, {"cardName", "0047"}}}}}}));
     const QString message = "手牌3A.10.00.2F，卡号0012345678";
     m_server.routeApi("POST", "/t01/mask",
                       FakeReply::json(QJsonObject{{"code", "1"}, {"msg", message}, {"data", QJsonValue()}}));
@@ -727,7 +737,8 @@ void TestRequest::openScreensNumbersStayNoted()
     auto *screen = new QObject;
     {
         const orv::ShownBy shown(screen);
-        call(Post, "/bca01/getCardOrderInfo", QJsonObject{{"cardUid", "3A10002F"}, {"lockMode", 1}})->deleteLater();
+        call(Post, "/bca01/getCardOrderInfo", QJsonObject{{"cardUid", "3A10002F"}, {"lockMode", 1}})
+            ->deleteLater();
     }
     noteMany(90000000);
     orvtest::MessageCapture capture;
@@ -739,7 +750,8 @@ void TestRequest::openScreensNumbersStayNoted()
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.first().endsWith("手牌****002F，卡号****5678\"}"),
              qPrintable(lines.first().section(QStringLiteral("\r\n"), 3)));
-    QVERIFY2(lines.last().endsWith(message + "\"}"), qPrintable(lines.last().section(QStringLiteral("\r\n"), 3)));
+    QVERIFY2(lines.last().endsWith(message + "\"}"),
+             qPrintable(lines.last().section(QStringLiteral("\r\n"), 3)));
 }
 
 void TestRequest::supervisorRoad_data()

@@ -484,17 +484,27 @@ void TestSseClient::payloadMaskedAsItReads_data()
     QTest::addColumn<QString>("payload");   // as the server writes it
     QTest::addColumn<QString>("hidden");    // nowhere in the line
     QTest::addColumn<QString>("shown");     // in the line
-    QTest::newRow("escaped words before a read card")
-        << "12345678" << R"({"remark":"\u5361\u53f712345678"})" << "12345678" << "\\u53f7****5678";
-    QTest::newRow("an escaped line break inside a read uid")
-        << "3A10002F" << R"({"remark":"3A10\n002F"})" << "3A10" << "****002F";
-    QTest::newRow("a read uid in character references") << "3A10002F" << R"({"remark":"&#51;A10002F"})" << "A100"
-                                                         << "****002F";
-    QTest::newRow("a read uid split by wave dashes") << "3A10002F" << "{\"remark\":\"3A\u301c10\u301c00\u301c2F\"}"
-                                                     << "3A" << "****002F";
-    QTest::newRow("a uid never read, escaped") << QString() << R"({"remark":"\u0033A100029"})" << "A1000"
+    QTest::newRow("escaped words before a read card") << "12345678"
+                                                      << R"({"remark":"\u5361\u53f712345678"})"
+                                                      << "12345678"
+                                                      << "\\u53f7****5678";
+    QTest::newRow("an escaped line break inside a read uid") << "3A10002F"
+                                                             << R"({"remark":"3A10\n002F"})"
+                                                             << "3A10"
+                                                             << "****002F";
+    QTest::newRow("a read uid in character references") << "3A10002F"
+                                                        << R"({"remark":"&#51;A10002F"})"
+                                                        << "A100"
+                                                        << "****002F";
+    QTest::newRow("a read uid split by wave dashes") << "3A10002F"
+                                                     << "{\"remark\":\"3A\u301c10\u301c00\u301c2F\"}"
+                                                     << "3A"
+                                                     << "****002F";
+    QTest::newRow("a uid never read, escaped") << QString() << R"({"remark":"\u0033A100029"})"
+                                               << "A1000"
                                                << "****0029";
-    QTest::newRow("a count") << QString() << R"({"remark":"reply of 1450844 bytes, code 1450844"})" << "****"
+    QTest::newRow("a count") << QString() << R"({"remark":"reply of 1450844 bytes, code 1450844"})"
+                             << "****"
                              << "reply of 1450844 bytes, code 1450844";
 }
 
