@@ -11,8 +11,11 @@
 #include "net/NetServer.h"
 
 #include "FakeCloudServer.h"
+#include "MedianTime.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -60,6 +63,7 @@ private slots:
     void roundTripTemplate();
     void roundTripBareCurl();
     void overhead();
+    void largeReplyRecord();
 
 private:
     orvtest::FakeCloudServer m_server;
@@ -156,6 +160,37 @@ void BenchRequest::overhead()
                 "ratio", "record us");
     std::printf("%10d %14.0f %14.0f %14.0f %8.2f %12.1f\n", batches * rounds, bare, road, road - bare,
                 road / bare, record);
+}
+
+// A board of 25,000 cards in one reply of about 1.6 MB, one card changed at each reload: its record
+// (every card noted from the parsed reply and kept for the call, the first part masked and cut, the
+// handler's mask and stamp) against parsing the reply, which the road does anyway.
+void BenchRequest::largeReplyRecord()
+{
+    QByteArray replies[2];
+    QJsonDocument parsed[2];
+    for (int r = 0; r < 2; ++r) {
+        QJsonArray rooms;
+        for (int i = 0; i < 25000; ++i)
+            rooms.append(QJsonObject{{"roomNo", QString::number(1000 + i % 600)},
+                                     {"cardNo", QString::number(81000000 + i + (i == 12500 ? r : 0))},
+                                     {"remark", QString(14, QLatin1Char('r'))}});
+        replies[r] =
+            QJsonDocument(QJsonObject{{"code", "0"}, {"data", rooms}}).toJson(QJsonDocument::Compact);
+        parsed[r] = QJsonDocument::fromJson(replies[r]);
+    }
+    const QString json = QStringLiteral(R"({"appid":"APP01","deviceNo":"D07","operCode":"0001"})");
+    const QString base = GlobalConfig::getInstance()->apiUrl() + QStringLiteral("/bba01/getRoomList");
+    const double parse = bench::medianMicros(7, [&] { QJsonDocument::fromJson(replies[0]); });
+    int reload = 0;
+    const double record = bench::medianMicros(7, [&] {
+        const int r = reload++ % 2;
+        NetWorkUtls::logReply(1, base, Post, json, replies[r], 200, parsed[r]);
+    });
+    std::printf("\n%12s %14s %14s\n", "reply bytes", "parse us", "record us");
+    std::printf("%12d %14.0f %14.0f\n", int(replies[0].size()), parse, record);
+    // Noting walks the parsed reply once: no second pass over its text.
+    QVERIFY2(record < 1.5 * parse, qPrintable(QStringLiteral("%1 us against %2 us").arg(record).arg(parse)));
 }
 
 QTEST_MAIN(BenchRequest)

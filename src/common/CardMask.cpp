@@ -37,6 +37,7 @@ constexpr int kMaxSplitUnits = 2 * kMaxSplit;
 // as an escape or a character reference at worst. A text masked in part is cut this far from the end
 // of what was masked, so no piece of a number the part cut through is shown.
 constexpr int kNumberReach = 2048;
+static_assert(orv::maskedReach(0) == 16 * kNumberReach, "masking reads past a number's reach");
 
 // Noted numbers are found by their first five characters, each of them one of 36 (six bits), through
 // a filter of two bits a head: most places of a line need no look-up, however many numbers are noted.
@@ -52,12 +53,14 @@ struct Known
     QVector<quint64> hashes;      // of each spelling
     QVector<quint64> used;        // when each was last noted (g_tick)
     QVector<int> keptBy;          // how many owners keep each
+    QVector<quint64> keptAt;      // the keep that last named each (g_tick), to name each once
     int keptSlots = 0;            // slots some owner keeps
     quint64 lengths = 0;          // bit n: a spelling of n characters is noted
     struct Keep
     {
-        QStringList spellings;
-        quint64 at = 0;   // when the owner kept them (g_tick)
+        QStringList numbers;     // as the owner gave them
+        QStringList spellings;   // the distinct ones noted
+        quint64 at = 0;          // when the owner kept them (g_tick)
     };
     QHash<QString, Keep> kept;   // by owner: never forgotten while kept
     int keptCount = 0;           // the spellings of every owner's list
@@ -501,6 +504,7 @@ void trimLocked()
         left.hashes.append(g_known.hashes.at(slot));
         left.used.append(g_known.used.at(slot));
         left.keptBy.append(g_known.keptBy.at(slot));
+        left.keptAt.append(g_known.keptAt.at(slot));
     }
     g_known = std::move(left);
     std::fill(std::begin(g_filter), std::end(g_filter), quint64(0));
@@ -511,6 +515,13 @@ void trimLocked()
 // A number's spelling as noted: upper-case ASCII; empty when it is no number to note.
 QString spellingOf(const QString &number)
 {
+    // Most come spelled so already (a reply's thousands of cards): shared, not copied.
+    if (number.size() > kShownChars && number.size() <= kMaxNumberChars
+        && std::all_of(number.cbegin(), number.cend(), [](QChar c) {
+               const ushort u = c.unicode();
+               return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z');
+           }))
+        return number;
     const QString trimmed = number.trimmed();
     if (trimmed.size() <= kShownChars || trimmed.size() > kMaxNumberChars)
         return QString();
@@ -539,6 +550,7 @@ int noteLocked(const QString &spelling)
     g_known.hashes.append(hash);
     g_known.used.append(++g_tick);
     g_known.keptBy.append(0);
+    g_known.keptAt.append(0);
     const int slot = g_known.spellings.size() - 1;
     indexLocked(slot);
     return slot;
@@ -559,14 +571,10 @@ void releaseLocked(const QString &owner)
     g_known.kept.erase(found);
 }
 
-// Holds the write lock. `spellings` (distinct, at most kMaxKept) become `owner`'s.
-void keepLocked(const QString &owner, const QStringList &spellings)
+// Holds the write lock. What `owner` keeps is `numbers` as it gave them, noted as `spellings`: the
+// first kMaxKept distinct ones kept, the rest noted as any other.
+void keepLocked(const QString &owner, const QStringList &numbers, const QStringList &spellings)
 {
-    const auto same = g_known.kept.find(owner);
-    if (same != g_known.kept.end() && same->spellings == spellings) {
-        same->at = ++g_tick;   // a screen that reloads what it shows
-        return;
-    }
     releaseLocked(owner);
     if (spellings.isEmpty())
         return;
@@ -579,12 +587,20 @@ void keepLocked(const QString &owner, const QStringList &spellings)
         }
         releaseLocked(oldest.key());
     }
+    const quint64 keep = ++g_tick;
+    QStringList kept;
+    kept.reserve(qMin(spellings.size(), kMaxKept));
     for (const QString &spelling : spellings) {
-        if (g_known.keptBy[noteLocked(spelling)]++ == 0)
+        const int slot = noteLocked(spelling);
+        if (kept.size() >= kMaxKept || g_known.keptAt[slot] == keep)
+            continue;
+        g_known.keptAt[slot] = keep;
+        if (g_known.keptBy[slot]++ == 0)
             ++g_known.keptSlots;
+        kept.append(spelling);
     }
-    g_known.kept.insert(owner, Known::Keep{spellings, ++g_tick});
-    g_known.keptCount += spellings.size();
+    g_known.keptCount += kept.size();
+    g_known.kept.insert(owner, Known::Keep{numbers, kept, keep});
 }
 
 // ---- numbers the program knows, by value ------------------------------------------------------
@@ -1037,7 +1053,7 @@ bool isMaskedChar(QChar c)
 // length, so a part a little longer than the cut is enough.
 QString maskedFar(const QString &text, int maxChars, const orv::TextMask &mask, bool *whole)
 {
-    const int limit = 16 * (maxChars + kNumberReach);
+    const int limit = orv::maskedReach(maxChars);
     for (int take = 2 * maxChars + kNumberReach;; take *= 2) {
         if (take >= text.size()) {
             *whole = true;
@@ -1128,20 +1144,24 @@ void orv::noteCardNumbers(const QStringList &numbers)
 
 void orv::keepCardNumbers(const QString &owner, const QStringList &numbers)
 {
+    {
+        // What a screen reloads unchanged, and the operator's number on every call: kept already.
+        QWriteLocker lock(&g_knownLock);
+        const auto same = g_known.kept.find(owner);
+        if (same != g_known.kept.end() && same->numbers == numbers) {
+            same->at = ++g_tick;
+            return;
+        }
+    }
     QStringList spellings;
-    QStringList beyond;   // past what one owner may keep: noted as any other
-    QSet<QString> seen;
+    spellings.reserve(numbers.size());
     for (const QString &number : numbers) {
         const QString spelling = spellingOf(number);
-        if (spelling.isEmpty() || seen.contains(spelling))
-            continue;
-        seen.insert(spelling);
-        (spellings.size() < kMaxKept ? spellings : beyond).append(spelling);
+        if (!spelling.isEmpty())
+            spellings.append(spelling);
     }
     QWriteLocker lock(&g_knownLock);
-    keepLocked(owner, spellings);
-    for (const QString &spelling : qAsConst(beyond))
-        noteLocked(spelling);
+    keepLocked(owner, numbers, spellings);
 }
 
 void orv::forgetCardNumbers()

@@ -101,6 +101,13 @@ constexpr int kBriefChars = 160;
 // rest of a masked one that the cut would split.
 QString cutMasked(const QString &masked, int maxChars = kMaxLoggedChars);
 
+// How much of a text maskedHead() and messageForLog() read at most to give `maxChars` characters of
+// it (masking shortens a text at times).
+constexpr int maskedReach(int maxChars)
+{
+    return 16 * (maxChars + 2048);
+}
+
 // The first part of a text as a log line quotes it: masked (by `mask`, maskCardsInText unless told),
 // then cut to `maxChars` (cutMasked). Only as much of the text is masked as the cut needs.
 QString maskedHead(const QString &text, int maxChars);

@@ -274,7 +274,9 @@ constexpr int kMaxLoggedReplyChars = orv::kMaxLoggedChars;
 
 QString replyForLog(const QByteArray &reply)
 {
-    const QString text = QString::fromUtf8(reply);
+    // Only what masking may read is read as text (a character takes three bytes at most, a pair of
+    // surrogates four): a board's reply of megabytes is not copied for 2,048 characters of it.
+    const QString text = QString::fromUtf8(reply.left(3 * orv::maskedReach(kMaxLoggedReplyChars)));
     if (text.size() <= kMaxLoggedReplyChars)
         return maskMembers(text);
     // The uids and known numbers are masked before the cut too: a cut through one would keep a piece
@@ -445,8 +447,12 @@ void collectNumbers(const QJsonValue &value, bool named, QStringList &out)
     case QJsonValue::String:
         if (named) {
             const QString text = value.toString();
-            if (text.size() > 4)
+            if (text.size() <= 4)
+                break;
+            if (text.contains(QLatin1Char(',')))
                 out.append(text.split(QLatin1Char(','), Qt::SkipEmptyParts));
+            else
+                out.append(text);
         }
         break;
     case QJsonValue::Double:
