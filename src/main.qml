@@ -44,6 +44,11 @@ ApplicationWindow {
         objectName: "messageLoader"
         active: false
         source: "qml/Components/Message.qml"
+        // centred on this window, in its header band
+        onLoaded: {
+            item.areaX = Qt.binding(function () { return root.x; });
+            item.areaWidth = Qt.binding(function () { return root.width; });
+        }
     }
 
     function showMessage(msg, infoType) {

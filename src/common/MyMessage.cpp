@@ -47,9 +47,18 @@ void MyMessage::emitMessage(const QString &msg, const QString &type)
 {
     if (type == kError && !errorShown(msg))
         return;
+    show(msg, type);
+}
+
+void MyMessage::show(const QString &msg, const QString &type)
+{
     // One toast: a new message replaces what it shows, and a success held back for the toast it
-    // replaces has lost its moment (the new message may be another operation's error).
+    // replaces has lost its moment (the new message may be another operation's error). A queued
+    // message cut short waits again, first in line.
     m_okAfterError.clear();
+    if (m_onScreenQueued && m_toastUp)
+        m_queued.prepend(*m_onScreenQueued);
+    m_onScreenQueued.reset();
     m_errorOnScreen = type == kError;
     if (m_errorOnScreen)
         ++m_errors;
@@ -64,12 +73,42 @@ void MyMessage::showOkAfterErrorsSince(quint64 errorMark, QString msg)
         showOk(msg);
 }
 
+void MyMessage::showQueued(QString msg, Kind kind)
+{
+    const Toast toast{msg, kind == Success ? kSuccess : kind == Error ? kError : kInfo};
+    if (toast.type == kError && !errorShown(msg))
+        return;
+    if (m_queued.contains(toast) || (m_toastUp && m_onScreenQueued == toast))
+        return;
+    m_queued.append(toast);
+    if (!m_toastUp)
+        showNext();
+}
+
+void MyMessage::toastShown()
+{
+    m_toastUp = true;
+}
+
 void MyMessage::toastHidden()
 {
+    m_toastUp = false;
     m_errorOnScreen = false;
-    if (m_okAfterError.isEmpty())
+    m_onScreenQueued.reset();
+    if (!m_okAfterError.isEmpty()) {
+        const QString msg = m_okAfterError;
+        m_okAfterError.clear();
+        showOk(msg);
         return;
-    const QString msg = m_okAfterError;
-    m_okAfterError.clear();
-    showOk(msg);
+    }
+    showNext();
+}
+
+void MyMessage::showNext()
+{
+    if (m_queued.isEmpty())
+        return;
+    const Toast next = m_queued.takeFirst();
+    show(next.msg, next.type);   // the error filter was asked when it was queued
+    m_onScreenQueued = next;
 }

@@ -2,10 +2,12 @@
 
 #include "serializer/OrvProperty.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The one channel through which screens, the settings store, readers and the printer report
 // to the operator. The root window turns showMessageSignal into a toast.
@@ -15,6 +17,9 @@ class MyMessage : public QObject
     ORV_PROPERTY(QString, message, setMessage)
 
 public:
+    // The looks of a toast, numbered as showMessage takes them.
+    enum Kind { Info = 0, Success = 1, Error = 2 };
+
     static MyMessage *getInstance();
 
     // 1 = success, 2 = error, any other number = info.
@@ -31,7 +36,16 @@ public:
     // drops the waiting success.
     quint64 errorMark() const { return m_errors; }
     void showOkAfterErrorsSince(quint64 errorMark, QString msg);
-    // The toast tells when it has gone (its time ran out, or it was clicked away).
+    // A message the program tells by itself once the touch it may answer has returned (what a
+    // check of an unknown outcome concludes): it never replaces the toast on screen. It waits
+    // until that toast has gone, behind the others waiting, and then has a full time of its own;
+    // one that a message shown at once replaces before its time waits again. With no toast up
+    // it shows at once.
+    void showQueued(QString msg, Kind kind);
+
+    // The toast tells when it comes up and when it has gone (its time ran out, or it was clicked
+    // away). Without a toast (no window) nothing waits.
+    Q_INVOKABLE void toastShown();
     Q_INVOKABLE void toastHidden();
 
     // Consulted before every error toast; false drops it. PushRefresh uses it so that a failing
@@ -50,10 +64,22 @@ signals:
 private:
     explicit MyMessage(QObject *parent = nullptr);
     void emitMessage(const QString &msg, const QString &type);
+    void show(const QString &msg, const QString &type);
+
+    struct Toast
+    {
+        QString msg;
+        QString type;
+        bool operator==(const Toast &other) const { return msg == other.msg && type == other.type; }
+    };
+    void showNext();
 
     quint64 m_errors = 0;           // errors shown so far
     bool m_errorOnScreen = false;   // the toast shows an error now
     QString m_okAfterError;         // a success waiting for the error's toast to go
+    bool m_toastUp = false;         // the toast is on screen (it says so)
+    QList<Toast> m_queued;          // messages waiting for the toast to go, oldest first
+    std::optional<Toast> m_onScreenQueued;   // the queued message the toast shows now
 
     bool errorShown(const QString &msg) const { return !m_errorFilter || m_errorFilter(msg); }
 

@@ -13,6 +13,7 @@
 #include "common/DlgManager.h"
 #include "common/LocalSettings.h"
 #include "common/ModalLevels.h"
+#include "common/MyMessage.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "net/ApiCall.h"
 #include "net/GlobalConfig.h"
@@ -267,6 +268,8 @@ private slots:
     void changedElsewhereKeepsGuarding();
     void unreadReadsAgain_data();
     void unreadReadsAgain();
+    void verdictWaitsBehindTheToast_data();
+    void verdictWaitsBehindTheToast();
     void quitQuestion_data();
     void quitQuestion();
     void restoredInItsState_data();
@@ -352,8 +355,8 @@ void TestPendingOutcome::effectSeenOnALaterProbe()
     QSignalSpy done(vm.pending(), &orv::PendingWatch::done);
     {
         orvtest::ScriptedToasts toasts;
-        toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
-        toasts.expect(QStringLiteral("房间加时（房间301）：正在核对上次操作的结果，请稍候"), "error");
+        toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "info");
+        toasts.expect(QStringLiteral("房间加时（房间301）：正在核对上次操作的结果，请稍候"), "info");
         QVERIFY(!vm.send("301", 3));
         QVERIFY(vm.pending()->checking());
         QCOMPARE(vm.pending()->note(), orv::pending::kChecking);
@@ -416,7 +419,7 @@ void TestPendingOutcome::effectNeverSeen()
     m_server.routeApi("GET", kRead, FakeReply::json(read, status));
     RoomVm vm;
     orvtest::ScriptedToasts toasts;
-    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
+    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "info");
     toasts.expect(QStringLiteral("房间加时（房间301）：") + verdict, "error");
     QVERIFY(!vm.send("301", 3));
     QTRY_COMPARE(vm.unconfirmed, 1);
@@ -839,8 +842,8 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
     RoomVm vm;
     vm.scripted = [seen] { return seen->isEmpty() ? orv::Seen::NoEffect : orv::Seen(seen->takeFirst()); };
     orvtest::ScriptedToasts toasts;
-    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
-    toasts.expect(kElsewhere, "error");
+    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "info");
+    toasts.expect(kElsewhere, "info");
     QVERIFY(!vm.send("301", 3));
     QTRY_COMPARE(vm.elsewhere, 1);
     QVERIFY(toasts.done());
@@ -859,7 +862,7 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
         QTRY_COMPARE(vm.effects, 1);
         QVERIFY(toasts.done());
     } else {
-        toasts.expect(kElsewhere, "error");   // said again as it ends its schedule
+        toasts.expect(kElsewhere, "info");   // said again as it ends its schedule
         QTRY_COMPARE(vm.unconfirmed, 1);
         QVERIFY(toasts.done());
         QCOMPARE(vm.elsewhere, 2);
@@ -938,6 +941,54 @@ void TestPendingOutcome::unreadReadsAgain()
     QTRY_COMPARE(vm.pending()->note(), kBusyUnread);
     QCOMPARE(storedState(), QStringLiteral("unread"));
     QVERIFY(vm.pending()->unconfirmed());   // still guarded
+}
+
+// What a check concludes is told once control is back, behind the toast on screen: the operator's
+// own message of the touch ("结果未知，正在核对…", an information) keeps its time, and the verdict then
+// comes in its kind: done a success, a change made elsewhere an information, unconfirmed and unread
+// an error (the clerk must look).
+void TestPendingOutcome::verdictWaitsBehindTheToast_data()
+{
+    QTest::addColumn<QList<int>>("probes");   // what the scripted probes see, in turn
+    QTest::addColumn<int>("then");            // and after those
+    QTest::addColumn<QString>("says");        // the verdict's text begins so
+    QTest::addColumn<QString>("kind");
+    const int effect = int(orv::Seen::Effect);
+    const int none = int(orv::Seen::NoEffect);
+    const int unread = int(orv::Seen::Unread);
+    QTest::newRow("done") << QList<int>{none, effect} << none << QStringLiteral("房间301已加时，加时单未打印") << "success";
+    QTest::newRow("changed elsewhere") << QList<int>{int(orv::Seen::Elsewhere)} << none << kElsewhere << "info";
+    QTest::newRow("unconfirmed") << QList<int>{} << none << QStringLiteral("房间加时（房间301）：服务器未确认该操作")
+                                 << "error";
+    QTest::newRow("unread") << QList<int>{} << unread << QStringLiteral("房间加时（房间301）：无法核对操作结果") << "error";
+}
+
+void TestPendingOutcome::verdictWaitsBehindTheToast()
+{
+    QFETCH(QList<int>, probes);
+    QFETCH(int, then);
+    QFETCH(QString, says);
+    QFETCH(QString, kind);
+    stallSend();
+    auto seen = std::make_shared<QList<int>>(probes);
+    RoomVm vm;
+    vm.scripted = [seen, then] { return orv::Seen(seen->isEmpty() ? then : seen->takeFirst()); };
+    MyMessage *message = MyMessage::getInstance();
+    // the toast as the root window shows it: up with every message until it has had its time
+    const QMetaObject::Connection toast =
+        connect(message, &MyMessage::showMessageSignal, message, [message] { message->toastShown(); });
+    orvtest::ToastSpy toasts;
+    QVERIFY(!vm.send("301", 3));
+    QTRY_VERIFY(vm.effects + vm.elsewhere + vm.unconfirmed > 0);
+    QTest::qWait(50);
+    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("房间加时（房间301）：结果未知，正在核对…")});
+    QCOMPARE(toasts.first().at(1).toString(), QStringLiteral("info"));
+    message->toastHidden();
+    disconnect(toast);
+    QCOMPARE(toasts.size(), 2);
+    QVERIFY2(toasts.last().at(0).toString().startsWith(says), qPrintable(toasts.last().at(0).toString()));
+    QCOMPARE(toasts.last().at(1).toString(), kind);
+    message->toastHidden();
 }
 
 void TestPendingOutcome::quitQuestion_data()
