@@ -48,7 +48,20 @@ Item {
         return { "staffNo": r.userNo, "staffPwd": r.pwd, "staffUid": r.staffUid, "staffId": r.staffId };
     }
 
-    function currentDateTime() {
+    // Pops `screen` when it is still the top page and lets itself be left: a screen holding work
+    // not saved asks first (ScreenPage.mayLeave), and the work stays when the answer is no.
+    function leave(screen) {
+        if (!screen || stackView.depth < 2 || stackView.currentItem !== screen)
+            return false;
+        if (typeof screen.mayLeave === "function" && !screen.mayLeave())
+            return false;
+        if (stackView.currentItem !== screen)
+            return false;
+        stackView.pop();
+        return true;
+    }
+
+        function currentDateTime() {
         return Qt.formatDateTime(new Date(), "yyyy-MM-dd hh:mm:ss");
     }
 
@@ -124,9 +137,12 @@ Item {
 
             MouseArea {
                 anchors.fill: parent
+                // the screen touched is the one left; its question waits, so it runs one step
+                // after the touch
                 onClicked: {
+                    var screen = stackView.currentItem;
                     if (stackView.depth > 1)
-                        stackView.pop();
+                        Func.delay15(mainPage, function () { mainPage.leave(screen); });
                 }
             }
         }
@@ -301,18 +317,15 @@ Item {
                             }
                         }
 
-                        Timer {
-                            id: selectTimer
-                            interval: GlobalConfig.dlgDeplyTime
-                            onTriggered: mainPage.onSelectMenu(tile.funcVal)
-                        }
-
                         MouseArea {
                             anchors.fill: parent
                             onClicked: {
                                 if (!spin.running)
                                     spin.start();
-                                selectTimer.start();
+                                var code = tile.funcVal;
+                                Func.timerOnce(mainPage, GlobalConfig.dlgDeplyTime, function () {
+                                    mainPage.onSelectMenu(code);
+                                });
                             }
                         }
                     }
@@ -330,15 +343,11 @@ Item {
                 visible: GlobalConfig.isVisSysConfig
                 source: "qrc:/images/sys_config.png"
 
-                Timer {
-                    id: sysConfigTimer
-                    interval: GlobalConfig.dlgDeplyTime
-                    onTriggered: mainPage.onSelectMenu("SYS_CTRL")
-                }
-
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: sysConfigTimer.start()
+                    onClicked: Func.timerOnce(mainPage, GlobalConfig.dlgDeplyTime, function () {
+                        mainPage.onSelectMenu("SYS_CTRL");
+                    })
                 }
             }
 
@@ -379,15 +388,9 @@ Item {
                     }
                 }
 
-                Timer {
-                    id: aboutTimer
-                    interval: 15
-                    onTriggered: mainPage.showDialog("updateDlg", {})
-                }
-
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: aboutTimer.start()
+                    onClicked: Func.delay15(mainPage, function () { mainPage.showDialog("updateDlg", {}); })
                 }
             }
         }
