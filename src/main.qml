@@ -51,14 +51,10 @@ ApplicationWindow {
         }
     }
 
+    // A check's verdict, told later, waits behind what the toast shows (Message.qml).
     function showMessage(msg, infoType) {
         messageLoader.active = true;
-        var message = messageLoader.item;
-        message.show = true;
-        message.text = msg;
-        message.type = infoType;
-        if (infoType === "success" || infoType === "error" || infoType === "info")
-            message.openTimer();
+        messageLoader.item.tell(msg, infoType, MyMessage.toldLater());
     }
 
     function openBusyDlg() {

@@ -47,18 +47,9 @@ void MyMessage::emitMessage(const QString &msg, const QString &type)
 {
     if (type == kError && !errorShown(msg))
         return;
-    show(msg, type);
-}
-
-void MyMessage::show(const QString &msg, const QString &type)
-{
     // One toast: a new message replaces what it shows, and a success held back for the toast it
-    // replaces has lost its moment (the new message may be another operation's error). A queued
-    // message cut short waits again, first in line.
+    // replaces has lost its moment (the new message may be another operation's error).
     m_okAfterError.clear();
-    if (m_onScreenQueued && m_toastUp)
-        m_queued.prepend(*m_onScreenQueued);
-    m_onScreenQueued.reset();
     m_errorOnScreen = type == kError;
     if (m_errorOnScreen)
         ++m_errors;
@@ -73,42 +64,22 @@ void MyMessage::showOkAfterErrorsSince(quint64 errorMark, QString msg)
         showOk(msg);
 }
 
-void MyMessage::showQueued(QString msg, Kind kind)
+void MyMessage::tellLater(QString msg, Kind kind)
 {
-    const Toast toast{msg, kind == Success ? kSuccess : kind == Error ? kError : kInfo};
-    if (toast.type == kError && !errorShown(msg))
+    const QString &type = kind == Success ? kSuccess : kind == Error ? kError : kInfo;
+    if (type == kError && !errorShown(msg))
         return;
-    if (m_queued.contains(toast) || (m_toastUp && m_onScreenQueued == toast))
-        return;
-    m_queued.append(toast);
-    if (!m_toastUp)
-        showNext();
-}
-
-void MyMessage::toastShown()
-{
-    m_toastUp = true;
+    m_toldLater = true;
+    emit showMessageSignal(msg, type);
+    m_toldLater = false;
 }
 
 void MyMessage::toastHidden()
 {
-    m_toastUp = false;
     m_errorOnScreen = false;
-    m_onScreenQueued.reset();
-    if (!m_okAfterError.isEmpty()) {
-        const QString msg = m_okAfterError;
-        m_okAfterError.clear();
-        showOk(msg);
+    if (m_okAfterError.isEmpty())
         return;
-    }
-    showNext();
-}
-
-void MyMessage::showNext()
-{
-    if (m_queued.isEmpty())
-        return;
-    const Toast next = m_queued.takeFirst();
-    show(next.msg, next.type);   // the error filter was asked when it was queued
-    m_onScreenQueued = next;
+    const QString msg = m_okAfterError;
+    m_okAfterError.clear();
+    showOk(msg);
 }

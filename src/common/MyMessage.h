@@ -2,12 +2,10 @@
 
 #include "serializer/OrvProperty.h"
 
-#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 // The one channel through which screens, the settings store, readers and the printer report
 // to the operator. The root window turns showMessageSignal into a toast.
@@ -37,15 +35,14 @@ public:
     quint64 errorMark() const { return m_errors; }
     void showOkAfterErrorsSince(quint64 errorMark, QString msg);
     // A message the program tells by itself once the touch it may answer has returned (what a
-    // check of an unknown outcome concludes): it never replaces the toast on screen. It waits
-    // until that toast has gone, behind the others waiting, and then has a full time of its own;
-    // one that a message shown at once replaces before its time waits again. With no toast up
-    // it shows at once.
-    void showQueued(QString msg, Kind kind);
+    // check of an unknown outcome concludes). It goes out at once, like every message, with
+    // toldLater() true while it does: the toast then shows it behind what it shows now, never in
+    // its place (Message.qml). It replaces nothing, so a success held behind an error still waits.
+    void tellLater(QString msg, Kind kind);
+    // True while the message going out was told later (the root window asks it).
+    Q_INVOKABLE bool toldLater() const { return m_toldLater; }
 
-    // The toast tells when it comes up and when it has gone (its time ran out, or it was clicked
-    // away). Without a toast (no window) nothing waits.
-    Q_INVOKABLE void toastShown();
+    // The toast tells when it has gone (its time ran out, or it was clicked away).
     Q_INVOKABLE void toastHidden();
 
     // Consulted before every error toast; false drops it. PushRefresh uses it so that a failing
@@ -64,22 +61,11 @@ signals:
 private:
     explicit MyMessage(QObject *parent = nullptr);
     void emitMessage(const QString &msg, const QString &type);
-    void show(const QString &msg, const QString &type);
-
-    struct Toast
-    {
-        QString msg;
-        QString type;
-        bool operator==(const Toast &other) const { return msg == other.msg && type == other.type; }
-    };
-    void showNext();
 
     quint64 m_errors = 0;           // errors shown so far
     bool m_errorOnScreen = false;   // the toast shows an error now
     QString m_okAfterError;         // a success waiting for the error's toast to go
-    bool m_toastUp = false;         // the toast is on screen (it says so)
-    QList<Toast> m_queued;          // messages waiting for the toast to go, oldest first
-    std::optional<Toast> m_onScreenQueued;   // the queued message the toast shows now
+    bool m_toldLater = false;       // the message going out now was told later
 
     bool errorShown(const QString &msg) const { return !m_errorFilter || m_errorFilter(msg); }
 

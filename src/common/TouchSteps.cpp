@@ -4,11 +4,19 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QTouchEvent>
+#include <QWindow>
 
 namespace {
 TouchSteps *s_made = nullptr;
+
+bool isPress(QEvent::Type type)
+{
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
 }
+} // namespace
 
 TouchSteps::TouchSteps(QObject *parent)
     : QObject(parent)
@@ -30,13 +38,13 @@ void TouchSteps::pending(QObject *step)
 {
     if (!step)
         return;
-    for (const Held &held : qAsConst(m_held)) {
-        if (held.step == step)
+    for (const Hold &hold : qAsConst(m_held)) {
+        if (hold.step == step)
             return;
     }
-    Held held{step, {}};
-    held.since.start();
-    m_held.append(held);
+    Hold hold{step, {}};
+    hold.since.start();
+    m_held.append(hold);
     connect(step, &QObject::destroyed, this, [this, step] {
         m_running.removeAll(step);
         release(step);
@@ -50,15 +58,24 @@ void TouchSteps::running(QObject *step)
 
 void TouchSteps::ended(QObject *step)
 {
+    QObject::disconnect(step, nullptr, this, nullptr);
     m_running.removeAll(step);
     release(step);
-    QObject::disconnect(step, nullptr, this, nullptr);
 }
 
 void TouchSteps::dialogShown()
 {
-    if (!m_running.isEmpty())
-        release(m_running.last());
+    if (m_running.isEmpty())
+        return;   // not a step's dialog (a push's question): the steps still decide
+    QObject *step = m_running.last();
+    for (int i = 0; i < m_held.size(); ++i) {
+        if (m_held.at(i).step == step) {
+            m_held.removeAt(i);
+            dropHeldTaps();
+            replaySoon();   // whatever another step holds goes on once it has ended
+            return;
+        }
+    }
 }
 
 void TouchSteps::release(QObject *step)
@@ -66,6 +83,7 @@ void TouchSteps::release(QObject *step)
     for (int i = 0; i < m_held.size(); ++i) {
         if (m_held.at(i).step == step) {
             m_held.removeAt(i);
+            replaySoon();
             return;
         }
     }
@@ -78,49 +96,128 @@ void TouchSteps::dropStale()
             qWarning("touch steps: a step held the taps for %lld ms without ending; let go",
                      static_cast<long long>(m_held.at(i).since.elapsed()));
             m_held.removeAt(i);
+            replaySoon();
         }
     }
+}
+
+void TouchSteps::dropHeldTaps()
+{
+    for (const HeldTap &tap : m_taps) {
+        if (isPress(tap.event->type()) || tap.event->type() == QEvent::TouchBegin)
+            ++m_droppedPresses;
+    }
+    m_taps.clear();
+    m_droppedButtons |= m_heldButtons;
+    m_heldButtons = {};
+    if (m_touch == Fate::Held)
+        m_touch = Fate::Dropped;
+}
+
+// After the event that ended the hold has been served: the taps held go on from the event loop.
+void TouchSteps::replaySoon()
+{
+    if (m_replayQueued || m_taps.empty() || holding())
+        return;
+    m_replayQueued = true;
+    QMetaObject::invokeMethod(this, [this] { replay(); }, Qt::QueuedConnection);
+}
+
+void TouchSteps::replay()
+{
+    m_replayQueued = false;
+    // each tap goes on as it would have; one that makes a step of its own holds the rest again
+    while (!m_taps.empty() && !holding()) {
+        HeldTap tap = std::move(m_taps.front());
+        m_taps.erase(m_taps.begin());
+        const QEvent::Type type = tap.event->type();
+        if (type == QEvent::MouseButtonRelease)
+            m_heldButtons &= ~static_cast<QMouseEvent *>(tap.event.get())->button();
+        if (type == QEvent::TouchEnd || type == QEvent::TouchCancel)
+            m_touch = Fate::Passed;
+        auto *window = qobject_cast<QWindow *>(tap.window.data());
+        // gone, or under a modal window that came meanwhile: it reaches nothing
+        QWindow *modal = QGuiApplication::modalWindow();
+        if (!window || !window->isVisible() || (modal && modal != window)) {
+            if (isPress(type) || type == QEvent::TouchBegin)
+                ++m_droppedPresses;
+            continue;
+        }
+        m_replaying = true;
+        QCoreApplication::sendEvent(window, tap.event.get());
+        m_replaying = false;
+    }
+    // a press that went on is no longer held: its release goes through as it comes
+    if (m_taps.empty()) {
+        m_heldButtons = {};
+        if (m_touch == Fate::Held)
+            m_touch = Fate::Passed;
+    }
+}
+
+void TouchSteps::keep(QObject *watched, QEvent *event)
+{
+    HeldTap tap;
+    tap.window = watched;
+    if (event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate
+        || event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel)
+        tap.event = std::make_unique<QTouchEvent>(*static_cast<QTouchEvent *>(event));
+    else
+        tap.event = std::make_unique<QMouseEvent>(*static_cast<QMouseEvent *>(event));
+    m_taps.push_back(std::move(tap));
 }
 
 bool TouchSteps::eventFilter(QObject *watched, QEvent *event)
 {
     // Decided once per tap, where it reaches a window; what Qt Quick hands on follows from that.
-    if (!watched->isWindowType())
+    if (m_replaying || !watched->isWindowType())
         return false;
-    switch (event->type()) {
+    const QEvent::Type type = event->type();
+    switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         dropStale();
         const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
-        if (!holding()) {
-            m_droppedButtons &= ~button;
+        m_droppedButtons &= ~button;
+        // once taps wait, the later ones wait behind them
+        if (!holding() && m_taps.empty())
             return false;
-        }
-        m_droppedButtons |= button;
-        ++m_droppedPresses;
+        m_heldButtons |= button;
+        keep(watched, event);
         return true;
     }
     case QEvent::MouseButtonRelease: {
         const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
-        if (!(m_droppedButtons & button))
-            return false;
-        m_droppedButtons &= ~button;
+        if (m_droppedButtons & button) {
+            m_droppedButtons &= ~button;
+            return true;
+        }
+        if (!(m_heldButtons & button))
+            return false;   // its press went through
+        keep(watched, event);
         return true;
     }
     case QEvent::TouchBegin:
         dropStale();
-        m_touchDropped = holding();
-        if (m_touchDropped)
-            ++m_droppedPresses;
-        return m_touchDropped;
+        if (!holding() && m_taps.empty()) {
+            m_touch = Fate::Passed;
+            return false;
+        }
+        m_touch = Fate::Held;
+        keep(watched, event);
+        return true;
     case QEvent::TouchUpdate:
-        return m_touchDropped;
     case QEvent::TouchEnd:
-    case QEvent::TouchCancel: {
-        const bool dropped = m_touchDropped;
-        m_touchDropped = false;
-        return dropped;
-    }
+    case QEvent::TouchCancel:
+        if (m_touch == Fate::Passed)
+            return false;
+        if (m_touch == Fate::Dropped) {
+            if (type != QEvent::TouchUpdate)
+                m_touch = Fate::Passed;
+            return true;
+        }
+        keep(watched, event);
+        return true;
     default:
         return false;
     }

@@ -37,8 +37,9 @@ function heldTaps() {
 // the step belongs to): when the owner goes, or is dropped from its place, the step goes with it
 // and never runs. Returns the timer at once; it is destroyed right after its one trigger. Read
 // what the step acts on (the tapped row's record) before calling this, not inside functor. Until
-// the step has shown the dialog it opens, or has ended, the taps that come are dropped: a dialog
-// about to show gets no touch meant for the screen, nor the screen one meant for the dialog.
+// the step has shown the dialog it opens, or has ended, the taps that come are held (TouchSteps):
+// dropped when its dialog shows, so that neither the screen under it nor the dialog unseen gets
+// them; passed on in order when it ends without one.
 function timerOnce(owner, msec, functor) {
     if (!owner)
         throw new Error("timerOnce: a delayed step needs the page or dialog that owns it");

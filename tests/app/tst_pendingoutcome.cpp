@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <tuple>
+
 using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
 
@@ -268,8 +270,8 @@ private slots:
     void changedElsewhereKeepsGuarding();
     void unreadReadsAgain_data();
     void unreadReadsAgain();
-    void verdictWaitsBehindTheToast_data();
-    void verdictWaitsBehindTheToast();
+    void verdictToldLater_data();
+    void verdictToldLater();
     void quitQuestion_data();
     void quitQuestion();
     void restoredInItsState_data();
@@ -943,11 +945,11 @@ void TestPendingOutcome::unreadReadsAgain()
     QVERIFY(vm.pending()->unconfirmed());   // still guarded
 }
 
-// What a check concludes is told once control is back, behind the toast on screen: the operator's
-// own message of the touch ("结果未知，正在核对…", an information) keeps its time, and the verdict then
-// comes in its kind: done a success, a change made elsewhere an information, unconfirmed and unread
-// an error (the clerk must look).
-void TestPendingOutcome::verdictWaitsBehindTheToast_data()
+// What a check concludes is told later, so that the toast shows it behind what it shows then: the
+// operator's own message of the touch ("结果未知，正在核对…", an information) is told at once and keeps
+// its time. The verdict comes in its kind: done a success, a change made elsewhere an information,
+// unconfirmed and unread an error (the clerk must look).
+void TestPendingOutcome::verdictToldLater_data()
 {
     QTest::addColumn<QList<int>>("probes");   // what the scripted probes see, in turn
     QTest::addColumn<int>("then");            // and after those
@@ -963,7 +965,7 @@ void TestPendingOutcome::verdictWaitsBehindTheToast_data()
     QTest::newRow("unread") << QList<int>{} << unread << QStringLiteral("房间加时（房间301）：无法核对操作结果") << "error";
 }
 
-void TestPendingOutcome::verdictWaitsBehindTheToast()
+void TestPendingOutcome::verdictToldLater()
 {
     QFETCH(QList<int>, probes);
     QFETCH(int, then);
@@ -974,21 +976,19 @@ void TestPendingOutcome::verdictWaitsBehindTheToast()
     RoomVm vm;
     vm.scripted = [seen, then] { return orv::Seen(seen->isEmpty() ? then : seen->takeFirst()); };
     MyMessage *message = MyMessage::getInstance();
-    // the toast as the root window shows it: up with every message until it has had its time
+    QList<std::tuple<QString, QString, bool>> told;
     const QMetaObject::Connection toast =
-        connect(message, &MyMessage::showMessageSignal, message, [message] { message->toastShown(); });
-    orvtest::ToastSpy toasts;
+        connect(message, &MyMessage::showMessageSignal, message, [&](const QString &msg, const QString &type) {
+            told.append({msg, type, message->toldLater()});
+        });
     QVERIFY(!vm.send("301", 3));
     QTRY_VERIFY(vm.effects + vm.elsewhere + vm.unconfirmed > 0);
-    QTest::qWait(50);
-    QCOMPARE(toasts.texts(), QStringList{QStringLiteral("房间加时（房间301）：结果未知，正在核对…")});
-    QCOMPARE(toasts.first().at(1).toString(), QStringLiteral("info"));
-    message->toastHidden();
+    QTRY_VERIFY(told.size() >= 2);
     disconnect(toast);
-    QCOMPARE(toasts.size(), 2);
-    QVERIFY2(toasts.last().at(0).toString().startsWith(says), qPrintable(toasts.last().at(0).toString()));
-    QCOMPARE(toasts.last().at(1).toString(), kind);
-    message->toastHidden();
+    QCOMPARE(told.first(), std::make_tuple(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), QStringLiteral("info"), false));
+    QVERIFY2(std::get<0>(told.at(1)).startsWith(says), qPrintable(std::get<0>(told.at(1))));
+    QCOMPARE(std::get<1>(told.at(1)), kind);
+    QVERIFY(std::get<2>(told.at(1)));
 }
 
 void TestPendingOutcome::quitQuestion_data()

@@ -195,11 +195,8 @@ QQuickWindow *TestMyMessage::makeToast(int normal, int error, int slideOut)
 // What the root window does with MyMessage.showMessageSignal.
 void TestMyMessage::show(QObject *toast, const QString &msg, const QString &type)
 {
-    toast->setProperty("show", true);
-    toast->setProperty("text", msg);
-    toast->setProperty("type", type);
-    if (type == QLatin1String("success") || type == QLatin1String("error") || type == QLatin1String("info"))
-        QMetaObject::invokeMethod(toast, "openTimer");
+    QMetaObject::invokeMethod(toast, "tell", Q_ARG(QVariant, msg), Q_ARG(QVariant, type),
+                              Q_ARG(QVariant, MyMessage::getInstance()->toldLater()));
 }
 
 void TestMyMessage::watch(QQuickWindow *toast, Stopwatch &sw)
@@ -511,50 +508,46 @@ void TestMyMessage::toastHoldsItsWholeText()
     QCOMPARE(w->size(), QSize(int(box->width()), int(box->height())));
 }
 
-// A message the program tells by itself (a check's verdict) never takes the place of the toast on
-// screen: it waits until that one has gone and then has a full time of its own; cut short by a
-// message shown at once, it comes again after that one. Without a toast it goes out at once.
+// A message the program tells by itself (a check's verdict) goes out at once, but never takes the
+// place of the toast on screen: it waits until that one has gone and then has a full time of its
+// own; cut short by a message told at once, it comes again after that one.
 void TestMyMessage::queuedWaitsForTheToast_data()
 {
-    QTest::addColumn<bool>("toast");
     QTest::addColumn<bool>("ownFirst");   // the operator's message first, else the verdict
-    QTest::newRow("behind the operator's message") << true << true;
-    QTest::newRow("cut short by the operator's message") << true << false;
-    QTest::newRow("no toast") << false << true;
+    QTest::newRow("behind the operator's message") << true;
+    QTest::newRow("cut short by the operator's message") << false;
 }
 
 void TestMyMessage::queuedWaitsForTheToast()
 {
-    QFETCH(bool, toast);
     QFETCH(bool, ownFirst);
     const QString own = QStringLiteral("房间加时（房间302）：结果未知，正在核对…");
     const QString verdict = QStringLiteral("房间301的时长已被其他操作改变，请核对后再操作");
     MyMessage *m = MyMessage::getInstance();
     QSignalSpy spy(m, &MyMessage::showMessageSignal);
-    if (!toast) {
-        m->showMessage(own, MyMessage::Info);
-        m->showQueued(verdict, MyMessage::Info);
-        QCOMPARE(spy.size(), 2);
-        QCOMPARE(spy.last(), (QList<QVariant>{verdict, QStringLiteral("info")}));
-        return;
-    }
     QQuickWindow *w = makeToast(400, 900, 60);
     QVERIFY(w);
+    QList<bool> later;
     const QMetaObject::Connection rootWindow =
-        connect(m, &MyMessage::showMessageSignal, w, [w](const QString &msg, const QString &type) { show(w, msg, type); });
+        connect(m, &MyMessage::showMessageSignal, w, [w, m, &later](const QString &msg, const QString &type) {
+            later << m->toldLater();
+            show(w, msg, type);
+        });
     const auto shownText = [w] { return w->property("text").toString(); };
     QElapsedTimer clock;
     clock.start();
     if (ownFirst) {
         m->showMessage(own, MyMessage::Info);
-        m->showQueued(verdict, MyMessage::Info);
+        m->tellLater(verdict, MyMessage::Info);
+        QCOMPARE(spy.size(), 2);   // told at once
+        QCOMPARE(later, (QList<bool>{false, true}));
         QCOMPARE(shownText(), own);
         QTest::qWait(200);
         QCOMPARE(shownText(), own);
         QTRY_COMPARE_WITH_TIMEOUT(shownText(), verdict, 5000);
         QVERIFY2(clock.elapsed() >= 400 + 60 - 40, qPrintable(QString::number(clock.elapsed())));
     } else {
-        m->showQueued(verdict, MyMessage::Info);
+        m->tellLater(verdict, MyMessage::Info);
         QCOMPARE(shownText(), verdict);
         m->showMessage(own, MyMessage::Error);
         QCOMPARE(shownText(), own);
@@ -567,7 +560,8 @@ void TestMyMessage::queuedWaitsForTheToast()
     QTRY_VERIFY_WITH_TIMEOUT(!w->property("show").toBool(), 5000);
     QVERIFY2(clock.elapsed() - shown >= 400 - 40, qPrintable(QString::number(clock.elapsed() - shown)));
     QTest::qWait(200);
-    QCOMPARE(spy.size(), ownFirst ? 2 : 3);
+    QVERIFY(!w->property("show").toBool());
+    QCOMPARE(spy.size(), 2);
     disconnect(rootWindow);
 }
 

@@ -307,7 +307,7 @@ void TestWindowGuards::toastsByKindAndWidth()
     QFETCH(int, kind);
     QFETCH(QString, text);
     QFETCH(QString, icon);
-    MyMessage::getInstance()->showQueued(text, MyMessage::Kind(kind));
+    MyMessage::getInstance()->tellLater(text, MyMessage::Kind(kind));
     QVERIFY2(waitFor("the toast", [&] { return toast() && toast()->isVisible() && toast()->y() == 0; }), lastWait());
     QCOMPARE(toast()->property("text").toString(), text);
     QVERIFY(toastItem("icon")->property("source").toUrl().toString().endsWith(QStringLiteral("/images/") + icon));
@@ -357,7 +357,7 @@ void TestWindowGuards::ownMessageOutlivesAVerdict()
     QElapsedTimer clock;
     clock.start();
     message->showMessage(own, MyMessage::Info);
-    message->showQueued(verdict, MyMessage::Info);
+    message->tellLater(verdict, MyMessage::Info);
     QTest::qWait(400);
     QCOMPARE(toast()->property("text").toString(), own);
     QVERIFY2(waitFor("the verdict", [&] { return toast()->property("text").toString() == verdict; }), lastWait());

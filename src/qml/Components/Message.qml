@@ -36,10 +36,47 @@ Window {
     x: areaX + (areaWidth - width) / 2
     y: -height
     visible: show
-    // Messages that wait for the toast (a success held behind an error, a check's verdict) go by
-    // this.
-    onShowChanged: show ? MyMessage.toastShown() : MyMessage.toastHidden()
-    Component.onDestruction: if (show) MyMessage.toastHidden()
+    // Messages told later (what a check concludes) waiting for the toast, oldest first.
+    property var waiting: []
+    // The message shown now was told later: cut short by another, it waits again.
+    property bool showingLater: false
+
+    // A message as the root window hands it on. One told at once replaces what the toast shows; one
+    // told `later` never does: while another shows it waits, and then has a full time of its own.
+    function tell(msg, infoType, later) {
+        if (later && show) {
+            var shownNow = showingLater && text === msg && type === infoType;
+            var waits = waiting.some(function (w) { return w.text === msg && w.type === infoType; });
+            if (!shownNow && !waits)
+                waiting.push({ "text": msg, "type": infoType });
+            return;
+        }
+        if (show && showingLater)
+            waiting.unshift({ "text": text, "type": type });
+        showingLater = later === true;
+        showNow(msg, infoType);
+    }
+
+    function showNow(msg, infoType) {
+        show = true;
+        text = msg;
+        type = infoType;
+        if (infoType === "success" || infoType === "error" || infoType === "info")
+            openTimer();
+    }
+
+    // Gone: a success held behind an error comes first, then what waits.
+    onShowChanged: {
+        if (show)
+            return;
+        showingLater = false;
+        MyMessage.toastHidden();
+        if (!show && waiting.length > 0) {
+            var next = waiting.shift();
+            showingLater = true;
+            showNow(next.text, next.type);
+        }
+    }
 
     Behavior on y {
         NumberAnimation { duration: 200 }
