@@ -48,6 +48,19 @@ Item {
         return { "staffNo": r.userNo, "staffPwd": r.pwd, "staffUid": r.staffUid, "staffId": r.staffId };
     }
 
+    // The back control: the top screen goes at once when it holds nothing it would lose; else
+    // its question, which waits, runs one step after the touch.
+    function back() {
+        var screen = stackView.currentItem;
+        if (stackView.depth < 2 || !screen)
+            return;
+        if (typeof screen.leaveQuestion !== "function" || screen.leaveQuestion() === "") {
+            stackView.pop();
+            return;
+        }
+        Func.delay15(mainPage, function () { mainPage.leave(screen); });
+    }
+
     // Pops `screen` when it is still the top page and lets itself be left: a screen holding work
     // not saved asks first (ScreenPage.mayLeave), and the work stays when the answer is no.
     function leave(screen) {
@@ -137,13 +150,7 @@ Item {
 
             MouseArea {
                 anchors.fill: parent
-                // the screen touched is the one left; its question waits, so it runs one step
-                // after the touch
-                onClicked: {
-                    var screen = stackView.currentItem;
-                    if (stackView.depth > 1)
-                        Func.delay15(mainPage, function () { mainPage.leave(screen); });
-                }
+                onClicked: mainPage.back()
             }
         }
 
