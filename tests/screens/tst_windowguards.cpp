@@ -5,6 +5,7 @@
 // operator's own message is not replaced by another check's verdict; taps made before the room
 // search keypad shows reach no room tile beneath it.
 //   tst_windowguards leaving:1024x768
+// ORVANE_LAYOUT_SHOTS=<folder> saves pictures of the leave questions and the toasts (Xvfb, xcb).
 #include "ItemFind.h"
 #include "ItemWalk.h"
 #include "ScreenFixture.h"
@@ -258,6 +259,7 @@ void TestWindowGuards::leaving()
         const bool opened = orvtest::whileDialogOpen(window, [&] { orvtest::tap(back); }, [&](QQuickItem *dialog) {
             if (QQuickItem *text = orvtest::findItem(dialog, QStringLiteral("contentLabel")))
                 asked = text->property("text").toString();
+            orvtest::shoot(window, QStringLiteral("leave question ") + road);
             orvtest::tap(shownNamed(dialog, yes ? QStringLiteral("yesButton") : QStringLiteral("noButton")));
         });
         QVERIFY2(opened, yes ? "no question the second time" : "the back arrow left without a question");
@@ -332,6 +334,7 @@ void TestWindowGuards::toastsByKindAndWidth()
     QVERIFY2(label->x() + contentWidth <= box->width() - 15 + 0.5, qPrintable(where));
     QVERIFY2(label->y() >= 0 && label->y() + contentHeight <= box->height() + 0.5, qPrintable(where));
     QCOMPARE(toast()->size(), QSize(int(box->width()), int(box->height())));
+    orvtest::shoot(toast(), QStringLiteral("toast ") + QString::fromLatin1(QTest::currentDataTag()));
     // between the back and the quit control
     const QPoint origin = m_fx.program->window()->position();
     QVERIFY2(toast()->x() >= origin.x() + 60 && toast()->x() + toast()->width() <= origin.x() + size.width() - 60,
