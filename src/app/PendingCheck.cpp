@@ -244,7 +244,8 @@ void PendingOutcome::sendEnded(SendEnd end)
     store();
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                          << "sent without an answer, checking the server";
-    MyMessage::getInstance()->showMessage(QStringLiteral("%1：%2").arg(heading(), pending::kChecking), MyMessage::Info);
+    MyMessage::getInstance()->showMessage(QStringLiteral("%1：%2").arg(heading(), pending::kChecking),
+                                          MyMessage::Info);
     const QPointer<PendingOutcome> self(this);
     if (m_owner && m_outcome.onUnknown)
         m_outcome.onUnknown();
@@ -733,7 +734,7 @@ void PendingOutcome::takeUnconfirmedRead(Seen seen)
                              << "read again after the server came back: not seen, unconfirmed";
         tell([this] {
             MyMessage::getInstance()->tellLater(QStringLiteral("%1：%2").arg(heading(), stateNote()),
-                                                 m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
+                                                m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
             emit PendingRegistry::instance()->changed(m_operation, m_target);
         });
         return;
@@ -837,7 +838,7 @@ void PendingOutcome::tellUnconfirmed(Say say)
     tell([this, say] {
         if (say == Say::State)
             MyMessage::getInstance()->tellLater(QStringLiteral("%1：%2").arg(heading(), stateNote()),
-                                                 m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
+                                                m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
         else if (say == Say::Elsewhere)
             MyMessage::getInstance()->tellLater(elsewhereNote(), MyMessage::Info);
         const QPointer<PendingOutcome> self(this);

@@ -16,7 +16,7 @@ bool isPress(QEvent::Type type)
 {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
 }
-} // namespace
+}   // namespace
 
 TouchSteps::TouchSteps(QObject *parent)
     : QObject(parent)
@@ -120,7 +120,8 @@ void TouchSteps::replaySoon()
     if (m_replayQueued || m_taps.empty() || holding())
         return;
     m_replayQueued = true;
-    QMetaObject::invokeMethod(this, [this] { replay(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { replay(); }, Qt::QueuedConnection);
 }
 
 void TouchSteps::replay()

@@ -71,12 +71,12 @@ private:
     // held, or it was dropped and what is left of it goes too.
     enum class Fate { Passed, Held, Dropped };
 
-    QVector<Hold> m_held;                 // steps that hold the taps, in the order they were made
-    QVector<QObject *> m_running;         // steps running now, innermost last
-    std::vector<HeldTap> m_taps;          // the taps held, in order
-    Qt::MouseButtons m_heldButtons;       // pressed while held: their releases are held too
-    Qt::MouseButtons m_droppedButtons;    // pressed and dropped: their releases are dropped too
-    Fate m_touch = Fate::Passed;          // the touch sequence under way
+    QVector<Hold> m_held;                // steps that hold the taps, in the order they were made
+    QVector<QObject *> m_running;        // steps running now, innermost last
+    std::vector<HeldTap> m_taps;         // the taps held, in order
+    Qt::MouseButtons m_heldButtons;      // pressed while held: their releases are held too
+    Qt::MouseButtons m_droppedButtons;   // pressed and dropped: their releases are dropped too
+    Fate m_touch = Fate::Passed;         // the touch sequence under way
     bool m_replaying = false;
     bool m_replayQueued = false;
     int m_droppedPresses = 0;

@@ -958,11 +958,14 @@ void TestPendingOutcome::verdictToldLater_data()
     const int effect = int(orv::Seen::Effect);
     const int none = int(orv::Seen::NoEffect);
     const int unread = int(orv::Seen::Unread);
-    QTest::newRow("done") << QList<int>{none, effect} << none << QStringLiteral("房间301已加时，加时单未打印") << "success";
-    QTest::newRow("changed elsewhere") << QList<int>{int(orv::Seen::Elsewhere)} << none << kElsewhere << "info";
-    QTest::newRow("unconfirmed") << QList<int>{} << none << QStringLiteral("房间加时（房间301）：服务器未确认该操作")
-                                 << "error";
-    QTest::newRow("unread") << QList<int>{} << unread << QStringLiteral("房间加时（房间301）：无法核对操作结果") << "error";
+    QTest::newRow("done") << QList<int>{none, effect} << none << QStringLiteral("房间301已加时，加时单未打印")
+                          << "success";
+    QTest::newRow("changed elsewhere")
+        << QList<int>{int(orv::Seen::Elsewhere)} << none << kElsewhere << "info";
+    QTest::newRow("unconfirmed") << QList<int>{} << none
+                                 << QStringLiteral("房间加时（房间301）：服务器未确认该操作") << "error";
+    QTest::newRow("unread") << QList<int>{} << unread
+                            << QStringLiteral("房间加时（房间301）：无法核对操作结果") << "error";
 }
 
 void TestPendingOutcome::verdictToldLater()
@@ -977,15 +980,17 @@ void TestPendingOutcome::verdictToldLater()
     vm.scripted = [seen, then] { return orv::Seen(seen->isEmpty() ? then : seen->takeFirst()); };
     MyMessage *message = MyMessage::getInstance();
     QList<std::tuple<QString, QString, bool>> told;
-    const QMetaObject::Connection toast =
-        connect(message, &MyMessage::showMessageSignal, message, [&](const QString &msg, const QString &type) {
-            told.append({msg, type, message->toldLater()});
-        });
+    const QMetaObject::Connection toast = connect(message, &MyMessage::showMessageSignal, message,
+                                                  [&](const QString &msg, const QString &type) {
+                                                      told.append({msg, type, message->toldLater()});
+                                                  });
     QVERIFY(!vm.send("301", 3));
     QTRY_VERIFY(vm.effects + vm.elsewhere + vm.unconfirmed > 0);
     QTRY_VERIFY(told.size() >= 2);
     disconnect(toast);
-    QCOMPARE(told.first(), std::make_tuple(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), QStringLiteral("info"), false));
+    QCOMPARE(told.first(),
+             std::make_tuple(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"),
+                             QStringLiteral("info"), false));
     QVERIFY2(std::get<0>(told.at(1)).startsWith(says), qPrintable(std::get<0>(told.at(1))));
     QCOMPARE(std::get<1>(told.at(1)), kind);
     QVERIFY(std::get<2>(told.at(1)));

@@ -463,7 +463,8 @@ void TestMyMessage::toastHoldsItsWholeText_data()
     QTest::addColumn<int>("areaWidth");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("oneLine");
-    const QString server = QStringLiteral("服务器处理失败：") + QString(QStringLiteral("会员卡余额不足，请先充值或改用其他支付方式；")).repeated(6);
+    const QString server = QStringLiteral("服务器处理失败：")
+        + QString(QStringLiteral("会员卡余额不足，请先充值或改用其他支付方式；")).repeated(6);
     for (int width : {1024, 1920}) {
         const QByteArray at = QByteArray::number(width);
         QTest::newRow(("short " + at).constData()) << width << QStringLiteral("操作成功") << true;
@@ -472,7 +473,9 @@ void TestMyMessage::toastHoldsItsWholeText_data()
         QTest::newRow(("changed elsewhere " + at).constData())
             << width << QStringLiteral("房间301的时长已被其他操作改变，请核对后再操作") << true;
         QTest::newRow(("unread " + at).constData())
-            << width << QStringLiteral("房间加时（房间301）：无法核对操作结果（服务器无应答），请在服务器恢复后核对") << true;
+            << width
+            << QStringLiteral("房间加时（房间301）：无法核对操作结果（服务器无应答），请在服务器恢复后核对")
+            << true;
         QTest::newRow(("a server's long message " + at).constData()) << width << server << false;
     }
 }
@@ -494,15 +497,21 @@ void TestMyMessage::toastHoldsItsWholeText()
     const qreal contentHeight = label->property("contentHeight").toReal();
     const int lines = label->property("lineCount").toInt();
     const QString where = QStringLiteral("label at %1,%2 %3x%4 (implicit width %5, %6 lines) in a box %7x%8")
-                              .arg(label->x()).arg(label->y()).arg(contentWidth).arg(contentHeight)
-                              .arg(label->property("implicitWidth").toReal()).arg(lines)
-                              .arg(box->width()).arg(box->height());
+                              .arg(label->x())
+                              .arg(label->y())
+                              .arg(contentWidth)
+                              .arg(contentHeight)
+                              .arg(label->property("implicitWidth").toReal())
+                              .arg(lines)
+                              .arg(box->width())
+                              .arg(box->height());
     QVERIFY2(!label->property("truncated").toBool(), qPrintable(where));
     QVERIFY2(label->x() + contentWidth <= box->width() - 15 + 0.5, qPrintable(where));
     QVERIFY2(label->y() >= 0 && label->y() + contentHeight <= box->height() + 0.5, qPrintable(where));
     QCOMPARE(lines == 1, oneLine);
     if (oneLine)
-        QVERIFY2(label->x() + label->property("implicitWidth").toReal() <= box->width() - 15 + 0.5, qPrintable(where));
+        QVERIFY2(label->x() + label->property("implicitWidth").toReal() <= box->width() - 15 + 0.5,
+                 qPrintable(where));
     // the back and the quit control at the band's ends stay free
     QVERIFY2(box->width() <= areaWidth - 2 * 60, qPrintable(where));
     QCOMPARE(w->size(), QSize(int(box->width()), int(box->height())));

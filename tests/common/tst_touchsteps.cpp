@@ -52,7 +52,7 @@ void TestTouchSteps::init()
 void TestTouchSteps::heldTaps_data()
 {
     QTest::addColumn<QString>("end");
-    QTest::addColumn<int>("clicks");    // the taps made while held that reach the window
+    QTest::addColumn<int>("clicks");   // the taps made while held that reach the window
     QTest::newRow("ends without a dialog") << "ended" << 2;
     QTest::newRow("shows a dialog") << "dialog" << 0;
     QTest::newRow("goes with its page") << "destroyed" << 2;

@@ -20,9 +20,9 @@
 #include "modules/module6/EndServerVm.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMap>
 #include <QMouseEvent>
-#include <QEventLoop>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -71,7 +71,8 @@ void tapAtOnce(QQuickWindow *window, const QPoint &at)
 {
     const QPointF local(at);
     const QPointF global = window->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(window, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
@@ -121,7 +122,8 @@ private:
     QQuickWindow *toast() const;
     // The screen of the row's road with one line entered and not saved, its line count in `lines`
     // and the screen it was opened on in `under` (null: the menu).
-    QQuickItem *screenWithALine(const QString &road, std::function<int()> *lines, QPointer<QQuickItem> *under);
+    QQuickItem *screenWithALine(const QString &road, std::function<int()> *lines,
+                                QPointer<QQuickItem> *under);
 
     orvtest::ScreenFixture m_fx;
 };
@@ -195,7 +197,8 @@ QQuickItem *TestWindowGuards::screenWithALine(const QString &road, std::function
         for (int chip = 0; !waitFor("a tile", firstTile, 3000); ++chip) {
             if (!strip || chip >= strip->property("count").toInt())
                 return nullptr;
-            QMetaObject::invokeMethod(strip, "positionViewAtIndex", Q_ARG(int, chip), Q_ARG(int, 4));   // in view
+            QMetaObject::invokeMethod(strip, "positionViewAtIndex", Q_ARG(int, chip),
+                                      Q_ARG(int, 4));   // in view
             QTest::qWait(100);
             orvtest::tap(orvtest::findItem(page, QStringLiteral("chip_%1").arg(chip)));
         }
@@ -227,7 +230,8 @@ QQuickItem *TestWindowGuards::screenWithALine(const QString &road, std::function
             return nullptr;
         screen = m_fx.program->currentScreen();
     }
-    QPointer<Module2Vm> vm = screen ? qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>()) : nullptr;
+    QPointer<Module2Vm> vm = screen ? qobject_cast<Module2Vm *>(screen->property("vm").value<QObject *>())
+                                    : nullptr;
     if (!vm || !waitFor("the card loaded", [&] { return vm && vm->cardNo() == kCard; }))
         return nullptr;
     // 精酿啤酒 touched
@@ -256,12 +260,15 @@ void TestWindowGuards::leaving()
 
     for (const bool yes : {false, true}) {
         QString asked;
-        const bool opened = orvtest::whileDialogOpen(window, [&] { orvtest::tap(back); }, [&](QQuickItem *dialog) {
-            if (QQuickItem *text = orvtest::findItem(dialog, QStringLiteral("contentLabel")))
-                asked = text->property("text").toString();
-            orvtest::shoot(window, QStringLiteral("leave question ") + road);
-            orvtest::tap(shownNamed(dialog, yes ? QStringLiteral("yesButton") : QStringLiteral("noButton")));
-        });
+        const bool opened = orvtest::whileDialogOpen(
+            window, [&] { orvtest::tap(back); },
+            [&](QQuickItem *dialog) {
+                if (QQuickItem *text = orvtest::findItem(dialog, QStringLiteral("contentLabel")))
+                    asked = text->property("text").toString();
+                orvtest::shoot(window, QStringLiteral("leave question ") + road);
+                orvtest::tap(
+                    shownNamed(dialog, yes ? QStringLiteral("yesButton") : QStringLiteral("noButton")));
+            });
         QVERIFY2(opened, yes ? "no question the second time" : "the back arrow left without a question");
         QCOMPARE(asked, QStringLiteral("有1项未保存，离开后不再保留，确定离开吗？"));
         if (!yes) {
@@ -270,7 +277,8 @@ void TestWindowGuards::leaving()
             QCOMPARE(lines(), 1);
         }
     }
-    QVERIFY2(waitFor("the screen left", [&] { return !screen || m_fx.program->currentScreen() != screen; }), lastWait());
+    QVERIFY2(waitFor("the screen left", [&] { return !screen || m_fx.program->currentScreen() != screen; }),
+             lastWait());
     QVERIFY(m_fx.program->settle());
     if (road == QLatin1String("desk"))
         QCOMPARE(m_fx.program->currentScreen(), under.data());
@@ -286,18 +294,23 @@ void TestWindowGuards::toastsByKindAndWidth_data()
     QTest::addColumn<int>("kind");   // as MyMessage numbers it
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("icon");
-    const QString server = QStringLiteral("服务器处理失败：") + QString(QStringLiteral("会员卡余额不足，请先充值或改用其他支付方式；")).repeated(6);
+    const QString server = QStringLiteral("服务器处理失败：")
+        + QString(QStringLiteral("会员卡余额不足，请先充值或改用其他支付方式；")).repeated(6);
     for (const QSize &size : {QSize(1024, 768), QSize(1920, 1080)}) {
         const QByteArray at = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
         QTest::newRow(("changed elsewhere " + at).constData())
-            << size << int(MyMessage::Info) << QStringLiteral("房间301的时长已被其他操作改变，请核对后再操作") << "info-fill.png";
+            << size << int(MyMessage::Info) << QStringLiteral("房间301的时长已被其他操作改变，请核对后再操作")
+            << "info-fill.png";
         QTest::newRow(("save waits " + at).constData())
-            << size << int(MyMessage::Info) << QStringLiteral("手牌0041的上次保存正在核对，核对完成后才能保存") << "info-fill.png";
+            << size << int(MyMessage::Info)
+            << QStringLiteral("手牌0041的上次保存正在核对，核对完成后才能保存") << "info-fill.png";
         QTest::newRow(("done " + at).constData())
-            << size << int(MyMessage::Success) << QStringLiteral("房间301已加时，加时单未打印") << "success-fill.png";
+            << size << int(MyMessage::Success) << QStringLiteral("房间301已加时，加时单未打印")
+            << "success-fill.png";
         QTest::newRow(("unread " + at).constData())
             << size << int(MyMessage::Error)
-            << QStringLiteral("房间加时（房间301）：无法核对操作结果（服务器无应答），请在服务器恢复后核对") << "error-fill.png";
+            << QStringLiteral("房间加时（房间301）：无法核对操作结果（服务器无应答），请在服务器恢复后核对")
+            << "error-fill.png";
         QTest::newRow(("a server's long message " + at).constData())
             << size << int(MyMessage::Error) << server << "error-fill.png";
     }
@@ -310,9 +323,11 @@ void TestWindowGuards::toastsByKindAndWidth()
     QFETCH(QString, text);
     QFETCH(QString, icon);
     MyMessage::getInstance()->tellLater(text, MyMessage::Kind(kind));
-    QVERIFY2(waitFor("the toast", [&] { return toast() && toast()->isVisible() && toast()->y() == 0; }), lastWait());
+    QVERIFY2(waitFor("the toast", [&] { return toast() && toast()->isVisible() && toast()->y() == 0; }),
+             lastWait());
     QCOMPARE(toast()->property("text").toString(), text);
-    QVERIFY(toastItem("icon")->property("source").toUrl().toString().endsWith(QStringLiteral("/images/") + icon));
+    QVERIFY(
+        toastItem("icon")->property("source").toUrl().toString().endsWith(QStringLiteral("/images/") + icon));
     QQuickItem *box = toastItem("box");
     QQuickItem *label = toastItem("label");
     QVERIFY(box && label);
@@ -320,10 +335,17 @@ void TestWindowGuards::toastsByKindAndWidth()
     const qreal implicitWidth = label->property("implicitWidth").toReal();
     const qreal contentWidth = label->property("contentWidth").toReal();
     const qreal contentHeight = label->property("contentHeight").toReal();
-    const QString where = QStringLiteral("label at %1,%2, text %3x%4 (implicit width %5, %6 lines), box %7x%8, toast at x %9")
-                              .arg(label->x()).arg(label->y()).arg(contentWidth).arg(contentHeight).arg(implicitWidth)
-                              .arg(label->property("lineCount").toInt()).arg(box->width()).arg(box->height())
-                              .arg(toast()->x());
+    const QString where =
+        QStringLiteral("label at %1,%2, text %3x%4 (implicit width %5, %6 lines), box %7x%8, toast at x %9")
+            .arg(label->x())
+            .arg(label->y())
+            .arg(contentWidth)
+            .arg(contentHeight)
+            .arg(implicitWidth)
+            .arg(label->property("lineCount").toInt())
+            .arg(box->width())
+            .arg(box->height())
+            .arg(toast()->x());
     QVERIFY2(!label->property("truncated").toBool(), qPrintable(where));
     // one line wherever the band holds it: then its implicit width is inside the box
     const qreal room = size.width() - 2 * 60 - label->x() - 15;
@@ -337,7 +359,8 @@ void TestWindowGuards::toastsByKindAndWidth()
     orvtest::shoot(toast(), QStringLiteral("toast ") + QString::fromLatin1(QTest::currentDataTag()));
     // between the back and the quit control
     const QPoint origin = m_fx.program->window()->position();
-    QVERIFY2(toast()->x() >= origin.x() + 60 && toast()->x() + toast()->width() <= origin.x() + size.width() - 60,
+    QVERIFY2(toast()->x() >= origin.x() + 60
+                 && toast()->x() + toast()->width() <= origin.x() + size.width() - 60,
              qPrintable(where));
     toast()->setProperty("show", false);
 }
@@ -363,14 +386,16 @@ void TestWindowGuards::ownMessageOutlivesAVerdict()
     message->tellLater(verdict, MyMessage::Info);
     QTest::qWait(400);
     QCOMPARE(toast()->property("text").toString(), own);
-    QVERIFY2(waitFor("the verdict", [&] { return toast()->property("text").toString() == verdict; }), lastWait());
+    QVERIFY2(waitFor("the verdict", [&] { return toast()->property("text").toString() == verdict; }),
+             lastWait());
     QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(toast()->property("type").toString(), QStringLiteral("info"));
 
     message->ShowError(next);
     QCOMPARE(toast()->property("text").toString(), next);
     clock.restart();
-    QVERIFY2(waitFor("the verdict again", [&] { return toast()->property("text").toString() == verdict; }), lastWait());
+    QVERIFY2(waitFor("the verdict again", [&] { return toast()->property("text").toString() == verdict; }),
+             lastWait());
     QVERIFY2(clock.elapsed() >= 1200, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(waitFor("the toast gone", [&] { return !toast()->isVisible(); }), lastWait());
 }
@@ -404,13 +429,15 @@ void TestWindowGuards::tapsBeforeTheSearchKeypad()
 
     // where the keypad's keys are: the keypad opened once and cancelled
     QMap<QChar, QPoint> keys;
-    QVERIFY(orvtest::whileDialogOpen(window, [&] { orvtest::tap(search); }, [&](QQuickItem *pad) {
-        for (const QChar key : QStringLiteral("103")) {
-            QQuickItem *item = shownNamed(pad, QStringLiteral("key_") + key);
-            keys.insert(key, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        }
-        orvtest::tap(shownNamed(pad, QStringLiteral("cancelButton")));
-    }));
+    QVERIFY(orvtest::whileDialogOpen(
+        window, [&] { orvtest::tap(search); },
+        [&](QQuickItem *pad) {
+            for (const QChar key : QStringLiteral("103")) {
+                QQuickItem *item = shownNamed(pad, QStringLiteral("key_") + key);
+                keys.insert(key, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+            }
+            orvtest::tap(shownNamed(pad, QStringLiteral("cancelButton")));
+        }));
     QCOMPARE(keys.size(), 3);
     // a vacant room's tile, drawn on the board
     QQuickItem *grid = shownNamed(board, QStringLiteral("roomGrid"));
@@ -418,7 +445,8 @@ void TestWindowGuards::tapsBeforeTheSearchKeypad()
     for (int row = 0; row < vm->pRoomModel()->rowCount() && !tile; ++row) {
         QQuickItem *made = nullptr;
         QMetaObject::invokeMethod(grid, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, made), Q_ARG(int, row));
-        if (made && made->property("status").toString() == QLatin1String("0") && made->property("roomLock").toString() != QLatin1String("1"))
+        if (made && made->property("status").toString() == QLatin1String("0")
+            && made->property("roomLock").toString() != QLatin1String("1"))
             tile = made;
     }
     QVERIFY2(tile, "no vacant room shown");
@@ -436,8 +464,8 @@ void TestWindowGuards::tapsBeforeTheSearchKeypad()
     }
     const int droppedBefore = TouchSteps::instance()->droppedPresses();
     // the digits where the keys will be, then the room's tile
-    QList<QPoint> taps{keys.value(QLatin1Char('1')), keys.value(QLatin1Char('0')), keys.value(QLatin1Char('3')),
-                       centreOf(tile)};
+    QList<QPoint> taps{keys.value(QLatin1Char('1')), keys.value(QLatin1Char('0')),
+                       keys.value(QLatin1Char('3')), centreOf(tile)};
     // on a late keypad they come one by one while it is on its way, from a timer, which runs in
     // whichever loop waits then
     QTimer ticker;
@@ -490,7 +518,8 @@ void TestWindowGuards::tapsBeforeTheSearchKeypad()
             orvtest::tap(orvtest::findItem(pad, QStringLiteral("cancelButton")));
         });
     sweeper.start();
-    waitFor("every dialog ended", [&] { return shownDialogs(window).isEmpty(); }, 5000);
+    waitFor(
+        "every dialog ended", [&] { return shownDialogs(window).isEmpty(); }, 5000);
     sweeper.stop();
     if (slowMs > 0)
         board->setProperty("showDialog", QVariant::fromValue(opener));
@@ -500,7 +529,8 @@ void TestWindowGuards::tapsBeforeTheSearchKeypad()
     QVERIFY2(dialogsAtKeypad.size() == 1, qPrintable(dialogsAtKeypad.join(QStringLiteral("; "))));
     QCOMPARE(typedAfter, QStringLiteral("103"));
     QVERIFY(TouchSteps::instance()->droppedPresses() >= droppedBefore + 4);
-    QVERIFY2(waitFor("every dialog closed", [&] { return shownDialogs(window).isEmpty(); }, 3000),
+    QVERIFY2(waitFor(
+                 "every dialog closed", [&] { return shownDialogs(window).isEmpty(); }, 3000),
              qPrintable(shownDialogs(window).join(QStringLiteral("; "))));
 }
 

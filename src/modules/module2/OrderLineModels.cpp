@@ -100,7 +100,8 @@ void NewItemModel::add(const new_item_struct &line)
 
 int NewItemModel::unsavedCount() const
 {
-    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const new_item_struct &line) { return !line.unconfirmed; }));
+    return int(std::count_if(m_rows.begin(), m_rows.end(),
+                             [](const new_item_struct &line) { return !line.unconfirmed; }));
 }
 
 double NewItemModel::getAmount() const

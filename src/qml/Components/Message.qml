@@ -6,7 +6,7 @@ import MyMessage 1.0
 // included) that slides down into the main page's header band and hides itself after a few
 // seconds. The band holds only the back control at its left end and the quit control at its right:
 // the toast, in the middle, is as wide as its text and covers neither. A text wider than the band
-// leaves room for wraps, and the box grows down to hold every line.
+// wraps, and the box grows down to hold every line.
 Window {
     id: toast
 
