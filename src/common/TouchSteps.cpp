@@ -144,9 +144,10 @@ void TouchSteps::replay()
                 ++m_droppedPresses;
             continue;
         }
-        m_replaying = true;
+        // only this event goes through unheld: a dialog its touch opens at once takes taps as usual
+        m_replaying = tap.event.get();
         QCoreApplication::sendEvent(window, tap.event.get());
-        m_replaying = false;
+        m_replaying = nullptr;
     }
     // a press that went on is no longer held: its release goes through as it comes
     if (m_taps.empty()) {
@@ -171,7 +172,7 @@ void TouchSteps::keep(QObject *watched, QEvent *event)
 bool TouchSteps::eventFilter(QObject *watched, QEvent *event)
 {
     // Decided once per tap, where it reaches a window; what Qt Quick hands on follows from that.
-    if (m_replaying || !watched->isWindowType())
+    if (event == m_replaying || !watched->isWindowType())
         return false;
     const QEvent::Type type = event->type();
     switch (type) {

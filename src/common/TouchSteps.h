@@ -77,7 +77,7 @@ private:
     Qt::MouseButtons m_heldButtons;      // pressed while held: their releases are held too
     Qt::MouseButtons m_droppedButtons;   // pressed and dropped: their releases are dropped too
     Fate m_touch = Fate::Passed;         // the touch sequence under way
-    bool m_replaying = false;
+    const QEvent *m_replaying = nullptr;   // the held tap going on now
     bool m_replayQueued = false;
     int m_droppedPresses = 0;
 };
