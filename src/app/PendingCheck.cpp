@@ -244,7 +244,8 @@ void PendingOutcome::sendEnded(SendEnd end)
     store();
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                          << "sent without an answer, checking the server";
-    MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), pending::kChecking));
+    MyMessage::getInstance()->showMessage(QStringLiteral("%1：%2").arg(heading(), pending::kChecking),
+                                          MyMessage::Info);
     const QPointer<PendingOutcome> self(this);
     if (m_owner && m_outcome.onUnknown)
         m_outcome.onUnknown();
@@ -732,7 +733,8 @@ void PendingOutcome::takeUnconfirmedRead(Seen seen)
         qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                              << "read again after the server came back: not seen, unconfirmed";
         tell([this] {
-            MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
+            MyMessage::getInstance()->tellLater(QStringLiteral("%1：%2").arg(heading(), stateNote()),
+                                                m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
             emit PendingRegistry::instance()->changed(m_operation, m_target);
         });
         return;
@@ -774,7 +776,7 @@ void PendingOutcome::sayDone()
         : m_outcome.doneText;
     const QString note = m_outcome.receipt.isEmpty() ? done : QStringLiteral("%1，%2").arg(done, m_outcome.receipt);
     // done is good news, the receipt not printed a note on it
-    MyMessage::getInstance()->showOk(note);
+    MyMessage::getInstance()->tellLater(note, MyMessage::Success);
     const QString operation = m_operation;
     const QString target = m_target;
     const QPointer<QObject> owner = m_owner;
@@ -821,7 +823,7 @@ void PendingOutcome::tellElsewhere(bool first)
 {
     tell([this, first] {
         if (first)
-            MyMessage::getInstance()->ShowError(elsewhereNote());
+            MyMessage::getInstance()->tellLater(elsewhereNote(), MyMessage::Info);
         const QPointer<PendingOutcome> self(this);
         if (m_owner && m_outcome.onElsewhere)
             m_outcome.onElsewhere();
@@ -835,9 +837,10 @@ void PendingOutcome::tellUnconfirmed(Say say)
 {
     tell([this, say] {
         if (say == Say::State)
-            MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
+            MyMessage::getInstance()->tellLater(QStringLiteral("%1：%2").arg(heading(), stateNote()),
+                                                m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
         else if (say == Say::Elsewhere)
-            MyMessage::getInstance()->ShowError(elsewhereNote());
+            MyMessage::getInstance()->tellLater(elsewhereNote(), MyMessage::Info);
         const QPointer<PendingOutcome> self(this);
         if (m_owner && m_outcome.onNoEffect)
             m_outcome.onNoEffect();

@@ -93,8 +93,8 @@ bool PendingWatch::admit(const QString &target)
         if (check->state() == PendingOutcome::Done)
             return false;   // seen done: said once the road has returned
         if (!check->asksFirst()) {
-            MyMessage::getInstance()->ShowError(
-                QStringLiteral("%1：正在核对上次操作的结果，请稍候").arg(check->heading()));
+            MyMessage::getInstance()->showMessage(
+                QStringLiteral("%1：正在核对上次操作的结果，请稍候").arg(check->heading()), MyMessage::Info);
             return false;
         }
         // The confirmation draws markup: the target's name comes from the server or the operator.

@@ -13,6 +13,7 @@
 #include "common/DlgManager.h"
 #include "common/LocalSettings.h"
 #include "common/ModalLevels.h"
+#include "common/MyMessage.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "net/ApiCall.h"
 #include "net/GlobalConfig.h"
@@ -31,6 +32,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <tuple>
 
 using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
@@ -267,6 +270,8 @@ private slots:
     void changedElsewhereKeepsGuarding();
     void unreadReadsAgain_data();
     void unreadReadsAgain();
+    void verdictToldLater_data();
+    void verdictToldLater();
     void quitQuestion_data();
     void quitQuestion();
     void restoredInItsState_data();
@@ -352,8 +357,8 @@ void TestPendingOutcome::effectSeenOnALaterProbe()
     QSignalSpy done(vm.pending(), &orv::PendingWatch::done);
     {
         orvtest::ScriptedToasts toasts;
-        toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
-        toasts.expect(QStringLiteral("房间加时（房间301）：正在核对上次操作的结果，请稍候"), "error");
+        toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "info");
+        toasts.expect(QStringLiteral("房间加时（房间301）：正在核对上次操作的结果，请稍候"), "info");
         QVERIFY(!vm.send("301", 3));
         QVERIFY(vm.pending()->checking());
         QCOMPARE(vm.pending()->note(), orv::pending::kChecking);
@@ -416,7 +421,7 @@ void TestPendingOutcome::effectNeverSeen()
     m_server.routeApi("GET", kRead, FakeReply::json(read, status));
     RoomVm vm;
     orvtest::ScriptedToasts toasts;
-    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
+    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "info");
     toasts.expect(QStringLiteral("房间加时（房间301）：") + verdict, "error");
     QVERIFY(!vm.send("301", 3));
     QTRY_COMPARE(vm.unconfirmed, 1);
@@ -839,8 +844,8 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
     RoomVm vm;
     vm.scripted = [seen] { return seen->isEmpty() ? orv::Seen::NoEffect : orv::Seen(seen->takeFirst()); };
     orvtest::ScriptedToasts toasts;
-    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
-    toasts.expect(kElsewhere, "error");
+    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "info");
+    toasts.expect(kElsewhere, "info");
     QVERIFY(!vm.send("301", 3));
     QTRY_COMPARE(vm.elsewhere, 1);
     QVERIFY(toasts.done());
@@ -859,7 +864,7 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
         QTRY_COMPARE(vm.effects, 1);
         QVERIFY(toasts.done());
     } else {
-        toasts.expect(kElsewhere, "error");   // said again as it ends its schedule
+        toasts.expect(kElsewhere, "info");   // said again as it ends its schedule
         QTRY_COMPARE(vm.unconfirmed, 1);
         QVERIFY(toasts.done());
         QCOMPARE(vm.elsewhere, 2);
@@ -938,6 +943,57 @@ void TestPendingOutcome::unreadReadsAgain()
     QTRY_COMPARE(vm.pending()->note(), kBusyUnread);
     QCOMPARE(storedState(), QStringLiteral("unread"));
     QVERIFY(vm.pending()->unconfirmed());   // still guarded
+}
+
+// What a check concludes is told later, so that the toast shows it behind what it shows then: the
+// operator's own message of the touch ("结果未知，正在核对…", an information) is told at once and keeps
+// its time. The verdict comes in its kind: done a success, a change made elsewhere an information,
+// unconfirmed and unread an error (the clerk must look).
+void TestPendingOutcome::verdictToldLater_data()
+{
+    QTest::addColumn<QList<int>>("probes");   // what the scripted probes see, in turn
+    QTest::addColumn<int>("then");            // and after those
+    QTest::addColumn<QString>("says");        // the verdict's text begins so
+    QTest::addColumn<QString>("kind");
+    const int effect = int(orv::Seen::Effect);
+    const int none = int(orv::Seen::NoEffect);
+    const int unread = int(orv::Seen::Unread);
+    QTest::newRow("done") << QList<int>{none, effect} << none << QStringLiteral("房间301已加时，加时单未打印")
+                          << "success";
+    QTest::newRow("changed elsewhere")
+        << QList<int>{int(orv::Seen::Elsewhere)} << none << kElsewhere << "info";
+    QTest::newRow("unconfirmed") << QList<int>{} << none
+                                 << QStringLiteral("房间加时（房间301）：服务器未确认该操作") << "error";
+    QTest::newRow("unread") << QList<int>{} << unread
+                            << QStringLiteral("房间加时（房间301）：无法核对操作结果") << "error";
+}
+
+void TestPendingOutcome::verdictToldLater()
+{
+    QFETCH(QList<int>, probes);
+    QFETCH(int, then);
+    QFETCH(QString, says);
+    QFETCH(QString, kind);
+    stallSend();
+    auto seen = std::make_shared<QList<int>>(probes);
+    RoomVm vm;
+    vm.scripted = [seen, then] { return orv::Seen(seen->isEmpty() ? then : seen->takeFirst()); };
+    MyMessage *message = MyMessage::getInstance();
+    QList<std::tuple<QString, QString, bool>> told;
+    const QMetaObject::Connection toast = connect(message, &MyMessage::showMessageSignal, message,
+                                                  [&](const QString &msg, const QString &type) {
+                                                      told.append({msg, type, message->toldLater()});
+                                                  });
+    QVERIFY(!vm.send("301", 3));
+    QTRY_VERIFY(vm.effects + vm.elsewhere + vm.unconfirmed > 0);
+    QTRY_VERIFY(told.size() >= 2);
+    disconnect(toast);
+    QCOMPARE(told.first(),
+             std::make_tuple(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"),
+                             QStringLiteral("info"), false));
+    QVERIFY2(std::get<0>(told.at(1)).startsWith(says), qPrintable(std::get<0>(told.at(1))));
+    QCOMPARE(std::get<1>(told.at(1)), kind);
+    QVERIFY(std::get<2>(told.at(1)));
 }
 
 void TestPendingOutcome::quitQuestion_data()

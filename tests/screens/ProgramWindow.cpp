@@ -2,6 +2,7 @@
 
 #include "ProgramQmlTypes.h"
 #include "Waits.h"
+#include "common/TouchSteps.h"
 #include "net/GlobalConfig.h"
 
 #include <QJSValue>
@@ -34,6 +35,7 @@ bool ProgramWindow::load(const QSize &size)
     m_engine = std::make_unique<QQmlApplicationEngine>();
     prepareAppEngine(m_engine.get());
     m_engine->rootContext()->setContextProperty(QStringLiteral("startingDelay"), 500);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("touchSteps"), TouchSteps::instance());
     m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
     if (m_engine->rootObjects().isEmpty()) {
         m_error = QStringLiteral("main.qml did not load");

@@ -1088,8 +1088,7 @@ bool Module2Vm::saveWaits()
 
 int Module2Vm::unsavedCount() const
 {
-    const QVector<new_item_struct> rows = newItemList()->rows();
-    return int(std::count_if(rows.begin(), rows.end(), [](const new_item_struct &line) { return !line.unconfirmed; }));
+    return newItemList()->unsavedCount();
 }
 
 void Module2Vm::cleanData()

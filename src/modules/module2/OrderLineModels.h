@@ -116,6 +116,9 @@ public:
     // The live lines; a caller that changes them calls refresh() afterwards.
     QVector<new_item_struct> &get() { return m_rows; }
     double getAmount() const;
+    // The lines entered and not saved: all but those marked as held by a check of their save,
+    // which stay with their check.
+    Q_INVOKABLE int unsavedCount() const;
     // Changes the line without telling the views; the next change shows it.
     void setRemark(int index, const QString &remark);
     void changeNum(int index, double num);
