@@ -658,6 +658,7 @@ QStringList PendingOutcome::claimed() const
 
 void PendingOutcome::takeRead(quint64 seq, Seen seen)
 {
+    followLabel();
     const bool read = seen != Seen::Unread;
     // A read older than the last one that read the target says nothing (a baseline never moves
     // back); one older only than reads that failed still tells what it found: its effect is the
