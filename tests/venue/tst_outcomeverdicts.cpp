@@ -865,10 +865,11 @@ void TestOutcomeVerdicts::pageUnderTheQuestion_data()
 }
 
 // 加时 without an answer, the room's reads failing from the first probe on: unread. 确定 again asks
-// whether to repeat it, saying what the page's note says (无法核对…), not that the server did not
-// confirm it. While the question is open the venue applies the held add and the reads answer again:
-// the page under the question (the one that sent, one opened again, or one after a restart) shows
-// the hours the check's read found, before the question is answered; "yes" sends nothing.
+// whether to repeat it, saying what the page's note says: 无法核对… while the reads fail (on the page
+// that sent), not that the server did not confirm it; a page opened again, or after a restart, reads
+// the room as it opens, so the check is unconfirmed and the question says so. While the question is
+// open the venue applies the held add and the reads answer: the page under the question shows the
+// hours the check's read found, before the question is answered; "yes" sends nothing.
 void TestOutcomeVerdicts::pageUnderTheQuestion()
 {
     QFETCH(QString, room);
@@ -887,10 +888,13 @@ void TestOutcomeVerdicts::pageUnderTheQuestion()
         m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
         QVERIFY2(m_fx->waitForText(page, "pendingNote", unread), lastWait());
     };
-    if (!between.isEmpty())
+    if (!between.isEmpty()) {
         QVERIFY2(atRoomPage(room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"), send), lastWait());
+        readsSound();   // the dialog reads its room as it opens
+    }
     if (between == QLatin1String("restart"))
         QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+    const QString note = between.isEmpty() ? unread : orv::pending::kUnconfirmed;
     QString question;
     bool followed = false;
     bool ran = false;
@@ -900,7 +904,7 @@ void TestOutcomeVerdicts::pageUnderTheQuestion()
                           [&](QObject *dialog, QQuickItem *, QQuickItem *page) {
                               if (between.isEmpty())
                                   send(page);
-                              QVERIFY2(m_fx->waitForText(page, "pendingNote", unread), lastWait());
+                              QVERIFY2(m_fx->waitForText(page, "pendingNote", note), lastWait());
                               QObject *detail = dialog->property("roomVm").value<QObject *>();
                               const QString added = QStringLiteral("%1小时").arg(hoursBefore + 1);
                               bool released = false;
@@ -921,8 +925,12 @@ void TestOutcomeVerdicts::pageUnderTheQuestion()
              lastWait());
     QVERIFY(ran);
     QVERIFY2(followed, "the page under the question kept the hours from before");
-    QVERIFY2(question.contains(unread + QStringLiteral("。再次提交可能重复记账")), qPrintable(question));
-    QVERIFY2(!question.contains(QStringLiteral("服务器未确认")), qPrintable(question));
+    if (note == unread) {
+        QVERIFY2(question.contains(unread + QStringLiteral("。再次提交可能重复记账")), qPrintable(question));
+        QVERIFY2(!question.contains(QStringLiteral("服务器未确认")), qPrintable(question));
+    } else {
+        QVERIFY2(question.contains(QStringLiteral("服务器未确认上次的操作，再次提交可能重复记账")), qPrintable(question));
+    }
     QCOMPARE(m_fx->sent(call), sentBefore + 1);
     QCOMPARE(m_fx->applied(call), appliedBefore + 1);
     QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
