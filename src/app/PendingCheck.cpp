@@ -877,6 +877,9 @@ void PendingOutcome::readAgain()
         expire();
         return;
     }
+    // A timer does not fire again while its own timeout runs: restarted, the slow pace reads on
+    // from a dialog (the repeat question) opened inside this read's wait.
+    m_slowTimer->start();
     if (m_outcome.reads())
         readTarget();
 }

@@ -12,6 +12,7 @@
 
 #include "app/PendingOutcome.h"
 #include "common/LocalSettings.h"
+#include "common/ModalLevels.h"
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
 #include "modules/module2/OrderLineModels.h"
@@ -867,9 +868,11 @@ void TestOutcomeVerdicts::pageUnderTheQuestion_data()
 // 加时 without an answer, the room's reads failing from the first probe on: unread. 确定 again asks
 // whether to repeat it, saying what the page's note says: 无法核对… while the reads fail (on the page
 // that sent), not that the server did not confirm it; a page opened again, or after a restart, reads
-// the room as it opens, so the check is unconfirmed and the question says so. While the question is
-// open the venue applies the held add and the reads answer: the page under the question shows the
-// hours the check's read found, before the question is answered; "yes" sends nothing.
+// the room as it opens, so the check is unconfirmed and the question says so. 确定 is touched while
+// the check's slow read of the room is under way (the room answers slowly), so the question opens
+// inside that read's wait. While it is open the venue applies the held add and the reads answer: the
+// page under the question shows the hours the check's next read found, before the question is
+// answered; "yes" sends nothing.
 void TestOutcomeVerdicts::pageUnderTheQuestion()
 {
     QFETCH(QString, room);
@@ -909,8 +912,23 @@ void TestOutcomeVerdicts::pageUnderTheQuestion()
                               const QString added = QStringLiteral("%1小时").arg(hoursBefore + 1);
                               bool released = false;
                               m_fx->clearToasts();
+                              QJsonObject slowly{{QStringLiteral("path"), read}, {QStringLiteral("delayMs"), 300}};
+                              if (note == unread) {
+                                  slowly.insert(QStringLiteral("code"), 500);
+                                  slowly.insert(QStringLiteral("msg"), QStringLiteral("服务器繁忙"));
+                              }
+                              m_fx->venue.control("POST", QStringLiteral("fault"), slowly);
+                              QQuickItem *confirm = m_fx->shown(page, QStringLiteral("confirmButton"));
+                              QTimer inRead;   // 确定 touched inside the check's read
+                              inRead.setInterval(10);
+                              connect(&inRead, &QTimer::timeout, [&] {
+                                  if (!ModalLevels::innermostIsWait() || ModalLevels::swallowsInput())
+                                      return;
+                                  inRead.stop();
+                                  m_fx->tap(confirm);
+                              });
                               ran = m_fx->answerConfirmation(
-                                  [&] { m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton"))); }, true,
+                                  [&] { inRead.start(); }, true,
                                   &question, [&] {
                                       if (!released) {
                                           released = m_fx->release(call);
