@@ -659,6 +659,7 @@ QStringList PendingOutcome::claimed() const
 
 void PendingOutcome::takeRead(quint64 seq, Seen seen)
 {
+    followLabel();
     const bool read = seen != Seen::Unread;
     // A read older than the last one that read the target says nothing (a baseline never moves
     // back); one older only than reads that failed still tells what it found: its effect is the
@@ -879,6 +880,9 @@ void PendingOutcome::readAgain()
         expire();
         return;
     }
+    // A timer does not fire again while its own timeout runs: restarted, the slow pace reads on
+    // from a dialog (the repeat question) opened inside this read's wait.
+    m_slowTimer->start();
     if (m_outcome.reads())
         readTarget();
 }

@@ -164,6 +164,7 @@ struct Outcome
     std::function<void()> onUnknown;     // the call ended without an answer (only while it lives)
     std::function<void()> onElsewhere;   // a read saw Elsewhere (each time, only while it lives)
     std::function<QJsonObject()> memoNow;   // the memo as the reads have left it (a rebased baseline)
+    std::function<QString()> labelNow;   // the target's name once a read made it known ("" before)
     QString scope;                       // what it reads that the terminal's other calls change too
     ReadJudge rebase;                    // takes a read of it as the new baseline
     std::function<QStringList()> claims;   // what in it this call may change (empty: anything)
@@ -255,6 +256,13 @@ struct Outcome
     Outcome &memoFollows(std::function<QJsonObject()> current)
     {
         memoNow = std::move(current);
+        return *this;
+    }
+    // The target is named better once a read has made it known (a card read by its chip, named by
+    // the server): the label, and the texts that name the target by it, follow; stored so.
+    Outcome &namedBy(std::function<QString()> current)
+    {
+        labelNow = std::move(current);
         return *this;
     }
     // The request that went out, kept with the check (its secrets and card numbers masked).
@@ -446,6 +454,8 @@ private:
     void foundElsewhere();
     void readAgain();
     void noteMemo();
+    // A read made the target's name known (Outcome::namedBy): the label and its texts follow.
+    void followLabel();
     void effectSeen();
     void sayDone();
     void neverSeen();

@@ -98,9 +98,12 @@ bool PendingWatch::admit(const QString &target)
             return false;
         }
         // The confirmation draws markup: the target's name comes from the server or the operator.
-        // Asked again, it names what was read since (the page shows it too).
+        // Asked again, it names what was read since (the page shows it too); a check that could not
+        // read its target says so, as its note does, not that the server did not confirm it.
         const QString heading = check->heading().toHtmlEscaped();
-        const QString question = m_askAgain
+        const QString question = check->unread()
+            ? QStringLiteral("%1：%2。再次提交可能重复记账。确定再次提交吗？").arg(heading, check->stateNote().toHtmlEscaped())
+            : m_askAgain
             ? QStringLiteral("%1：%2。服务器未确认上次的操作，再次提交可能重复记账。确定再次提交吗？")
                   .arg(heading, check->stateNote().toHtmlEscaped())
             : QStringLiteral("%1：服务器未确认上次的操作，再次提交可能重复记账。确定再次提交吗？").arg(heading);

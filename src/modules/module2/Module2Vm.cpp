@@ -1054,6 +1054,7 @@ void Module2Vm::refund(int index, double num, const QString &remark)
     line.departNo = ordered.departNo;
     line.departName = ordered.departName;
     line.orderId = ordered.orderId;
+    line.orgTime = ordered.orderedAt;
     line.num = -num;
     line.minNum = -ordered.num;
     line.status = LineStatus::Refund;

@@ -228,6 +228,7 @@ void OldItemModel::update(const QList<OldOrderItemDto *> &list, const QSet<QStri
         line.departName = dto->departName();
         line.isPackTicket = !dto->pkgCode().isEmpty();
         line.createTime = shortTime(dto->createTime());
+        line.orderedAt = dto->createTime();
         line.isJsxm = dto->isJsxm();
         line.pzMode = dto->pzMode();
         line.workMode = dto->workMode();

@@ -63,7 +63,8 @@ struct old_item_struct
     QString departNo;
     QString departName;
     bool isPackTicket = false;
-    QString createTime;
+    QString createTime;    // shortened for the list
+    QString orderedAt;     // as the server sent it: the refund slip's original time
     QString isJsxm;
     QString pzMode = QStringLiteral("0");
     QString workMode = QStringLiteral("0");
