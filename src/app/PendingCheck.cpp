@@ -650,9 +650,10 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     for (const QPointer<PendingOutcome> &check : qAsConst(shadowed)) {
         if (!check)
             continue;
-        qWarning().noquote() << "pending outcome:" << check->m_operation << check->logTarget()
-                             << "a read shows its effect where another call of this terminal may have "
-                                "made it: counted as changed elsewhere";
+        if (!std::exchange(check->m_shadowed, true))
+            qWarning().noquote() << "pending outcome:" << check->m_operation << check->logTarget()
+                                 << "a read shows its effect where another call of this terminal may have "
+                                    "made it: counted as changed elsewhere";
         if (check->m_outcome.rebase)
             check->m_outcome.rebase(read);
     }

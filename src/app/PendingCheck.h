@@ -600,6 +600,7 @@ private:
     bool m_unread = false;      // the verdict: the last read could not read the target
     bool m_silent = true;       // ... because the server gave no answer to it (else: answered without it)
     bool m_changed = false;     // the verdict: changed elsewhere, its own effect not seen
+    bool m_shadowed = false;    // a read showed its effect where another call may have made it (logged)
     int m_elsewhereSeen = 0;
     bool m_probing = false;
     int m_probeLevel = 0;        // the event loop level the running probe was started at
