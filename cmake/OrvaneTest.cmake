@@ -63,14 +63,16 @@ endfunction()
 #
 # A generated test's seeds split over ctest entries that run side by side ("<test>_<first>-<last>",
 # test function generatedSeeds): each runs its range in one process, QtTest's limit on a test
-# function lifted (QTEST_FUNCTION_TIMEOUT, ms); the test's own entry runs none of them.
+# function lifted (QTEST_FUNCTION_TIMEOUT, ms); the test's own entry runs none of them. A range
+# computes most of the time it runs: it claims a core's share of the tests side by side (PROCESSORS 3;
+# scripts/test runs three per core).
 function(orvane_add_seed_entries test)
   set_tests_properties(${test} PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV};ORVANE_SEEDS=")
   foreach(range ${ARGN})
     add_test(NAME ${test}_${range}
       COMMAND sh "${ORVANE_TEST_LAUNCHER}" $<TARGET_FILE:${test}> generatedSeeds)
     set_tests_properties(${test}_${range} PROPERTIES
-      LABELS "integration;generated" TIMEOUT 600 COST 600
+      LABELS "integration;generated" TIMEOUT 600 COST 600 PROCESSORS 3
       ENVIRONMENT "${ORVANE_TEST_ENV};ORVANE_SEEDS=${range};QTEST_FUNCTION_TIMEOUT=570000")
   endforeach()
 endfunction()
