@@ -105,28 +105,28 @@ inline bool Schedule::cleanEffect(int kind) const
     return !c.aged && c.applied && m_changes[groupOf(kind)] == c.changesAtClick + 1 && c.appliedChange == c.changesAtClick + 1;
 }
 
-inline void Schedule::judgeSend(const Call &call)
+inline void Schedule::judgeSend(const Call &call, const Click *click)
 {
     const QString name = nameOf(call.kind);
-    if (!m_click || m_click->kind != call.kind) {
+    if (!click || click->kind != call.kind) {
         fail("sent", QStringLiteral("%1 was sent with no operator action on it").arg(name));
         return;
     }
-    if (m_click->world != m_life) {
+    if (click->world != m_life) {
         fail("harness", QStringLiteral("a screen of the stopped program sent %1").arg(name));
         return;
     }
-    if (m_click->questions > 0) {
+    if (click->questions > 0) {
         see("confirmed repeat sent");
-        if (m_click->answer != 1)
+        if (click->answer != 1)
             fail("sent",
                  QStringLiteral("%1 was sent although the operator declined the repeat").arg(name));
-        else if (m_click->doneSinceQuestion || m_effectTick[call.kind] > m_click->askedTick)
+        else if (click->doneSinceQuestion || m_effectTick[call.kind] > click->askedTick)
             fail("sent",
                  QStringLiteral("%1 was sent again although its check saw the effect after the repeat "
                                 "question was asked (booked twice)")
                      .arg(name));
-        else if (m_effectReadTick[call.kind] > m_click->tick)
+        else if (m_effectReadTick[call.kind] > click->tick)
             fail("sent",
                  QStringLiteral("%1 was sent again although a read of its target in this touch showed the "
                                 "effect of call #%2 (booked twice)")

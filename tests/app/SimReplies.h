@@ -18,9 +18,8 @@ namespace sim {
 
 inline Fault Schedule::decide(const Request &r)
 {
-    // the short limit was the request's that went out now; the ones it waits for get the long one
+    // the short limit was the request's that went out; the ones it waits for get the long one
     setTimeLimit(kLongLimitMs);
-    const bool timesOut = std::exchange(m_timeOutNext, false);
     releaseLost();
     catchPushes();
     if (m_preparing)
@@ -35,7 +34,20 @@ inline Fault Schedule::decide(const Request &r)
                                     .arg(r.path, QString::fromUtf8(QJsonDocument(r.data).toJson(QJsonDocument::Compact))));
                 return Fault::drop();
             }
-            return call(kind, r, timesOut);
+            // the send it is, however late it arrives
+            Sent sent;
+            auto it = m_sent.find(kind);
+            if (it != m_sent.end() && !it->arrived) {
+                it->arrived = true;
+                sent = *it;
+            } else {
+                sent.touched = m_click != nullptr;
+                if (m_click)
+                    sent.click = *m_click;
+                if (kind == Save || kind == Booking)
+                    sent.lines = m_desk->lines(kind);
+            }
+            return call(kind, r, sent);
         }
         return Fault();
     }
@@ -619,19 +631,20 @@ inline bool Schedule::entryWaits(const QString &orderId)
     return false;
 }
 
-inline Fault Schedule::call(int kind, const Request &r, bool timesOut)
+inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
 {
+    const bool timesOut = sent.timesOut;
+    const Click *click = sent.touched ? &sent.click : nullptr;
     Call c;
     c.id = m_calls.size();
     c.request = r.id;
     c.kind = kind;
     c.data = r.data;
-    c.clickTick = m_click ? m_click->tick : m_tick;
-    c.changesAtClick = m_click ? m_click->changes : m_changes[groupOf(kind)];
-    if (kind == Save || kind == Booking)
-        c.lines = m_desk->lines(kind);   // what the entry list holds is what goes
+    c.clickTick = click ? click->tick : m_tick;
+    c.changesAtClick = click ? click->changes : m_changes[groupOf(kind)];
+    c.lines = sent.lines;
     note(QStringLiteral("sent: call #%1 %2").arg(c.id).arg(nameOf(kind)));
-    judgeSend(c);
+    judgeSend(c, click);
     if (kind == BathCancel && !entryWaits(r.data.value(QStringLiteral("orderId")).toString())) {
         // the desk showed an entry the venue no longer has: its "gone" is there before the call
         // lands, and nothing tells the two apart
@@ -649,8 +662,9 @@ inline Fault Schedule::call(int kind, const Request &r, bool timesOut)
     if (!m_failure.isEmpty())
         return Fault::drop();
     const int world = m_life;
-    if (m_depth < 2 && chance(Nested, 20)) {
-        // while it is sent, its check takes no read
+    // while it is sent, its check takes no read; a call on the time-out road has no wait to speak
+    // of (the terminal may have given up before it arrived)
+    if (!timesOut && m_depth < 2 && chance(Nested, 20)) {
         m_sending[kind] = true;
         nestedStep(kind, false);
         m_sending[kind] = false;

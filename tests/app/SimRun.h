@@ -144,6 +144,7 @@ inline QStringList runSeeds(World &world, const char *test, const QString &fallb
 {
     const SeedRange range = seedRange(fallback);
     steps = envInt("ORVANE_STEPS", steps);
+    world.setLateArrivals(envInt("ORVANE_LATE_MS", 0));
     const bool traced = qEnvironmentVariableIsSet("ORVANE_TRACE");
     QStringList failed;
     for (quint32 seed = range.first; seed <= range.last; ++seed) {
@@ -174,6 +175,32 @@ inline void registerRestorers()
     Module4Register().init();
     Module6Register().init();
     Module9Register().init();
+}
+
+// A seed whose calls on the time-out road reach the venue only after the terminal has given up
+// (World::setLateArrivals, as on a loaded machine) keeps every promise and makes the schedule it
+// makes when they arrive in time; empty when so, else what differs.
+inline QString runLate(World &world, const char *test, quint32 seed, int steps)
+{
+    QMap<QString, int> seen;
+    QStringList quiet;
+    QStringList late;
+    QString failure = runSeed(world, test, seed, steps, &seen, &quiet);
+    if (!failure.isEmpty())
+        return failure;
+    seen.clear();
+    world.setLateArrivals(2 * kTimeLimitMs);
+    failure = runSeed(world, test, seed, steps, &seen, &late);
+    world.setLateArrivals(0);
+    if (!failure.isEmpty())
+        return QStringLiteral("with late arrivals (ORVANE_LATE_MS=%1): %2").arg(2 * kTimeLimitMs).arg(failure);
+    if (seen.value(QStringLiteral("a call reaches the venue after the terminal gave up")) == 0)
+        return QStringLiteral("seed %1 sent no call on the time-out road in %2 steps").arg(seed).arg(steps);
+    if (late != quiet)
+        return QStringLiteral("seed %1 made another schedule when its calls arrived late:\n%2\n---\n%3")
+            .arg(seed)
+            .arg(quiet.join(QLatin1Char('\n')), late.join(QLatin1Char('\n')));
+    return QString();
 }
 
 // An entry given no seeds (ORVANE_SEEDS set empty) runs none.

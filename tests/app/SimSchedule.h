@@ -200,7 +200,10 @@ private:
     // Calls whose answer was lost land as soon as the terminal has given up on them.
     void releaseLost();
     // A watched call is about to go out: whether it takes the time-out road (its request alone
-    // given the short time limit, since the limit is the terminal's when the request starts).
+    // given the short time limit, since the limit is the terminal's when the request starts), and
+    // the touch it belongs to. Its send ended (the registry says so as its check begins) before the
+    // venue took it: the time-out road, on a loaded machine; the venue takes it now, so a seed's
+    // schedule is the same however late the call arrives.
     void sending(const QString &operation, const QString &target);
     static void setTimeLimit(int ms);
 
@@ -238,7 +241,19 @@ private:
     // ---------------------------------------------------------------------------------------
     // calls
 
-    Fault call(int kind, const Request &r, bool timesOut);
+    // A watched send as it went out, until the venue takes its call: drawn for the time-out road
+    // or not, the touch and the lines it sent.
+    struct Sent
+    {
+        QPointer<orv::PendingOutcome> check;
+        bool timesOut = false;
+        bool touched = false;   // sent by an operator action (`click`)
+        Click click;
+        QStringList lines;
+        bool arrived = false;
+    };
+
+    Fault call(int kind, const Request &r, const Sent &sent);
     // The venue refused the call: the check of a repeat it replaced comes back as it was.
     void refusedCall(const Call &call);
     Fault lost(Call &call, bool stalled = false);
@@ -249,9 +264,10 @@ private:
     // ---------------------------------------------------------------------------------------
     // the promise
 
-    // A call goes out: unasked only when nothing of it is unresolved; asked, only confirmed, with
-    // no check saying done since the question and no read of this touch showing the effect.
-    void judgeSend(const Call &call);
+    // A call goes out (from the touch `click`, null for none): unasked only when nothing of it is
+    // unresolved; asked, only confirmed, with no check saying done since the question and no read of
+    // this touch showing the effect.
+    void judgeSend(const Call &call, const Click *click);
 
     void unknown(const Call &call);
 
@@ -286,8 +302,7 @@ private:
     bool m_preparing = false;
     bool m_releasing = false;
     bool m_story = false;   // the operator tries again at once after a late call landed
-    bool m_timeOutNext = false;   // the call going out now runs into the terminal's time limit
-    QPointer<orv::PendingOutcome> m_sendSeen;   // the last send whose road was drawn
+    QMap<int, Sent> m_sent;   // per kind, its last watched send
     QString m_failure;
     int m_failedStep = 0;
     QMap<QString, int> m_seen;

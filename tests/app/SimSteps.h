@@ -107,7 +107,6 @@ inline bool Schedule::run()
     for (m_step = 1; m_step <= m_steps && m_failure.isEmpty(); ++m_step) {
         fromTheLoop([this] { topStep(); });
         // a send drawn for the time-out road that did not go out leaves no short limit behind
-        m_timeOutNext = false;
         setTimeLimit(kLongLimitMs);
         settle();
         m_desk->collect();
@@ -645,14 +644,37 @@ inline void Schedule::releaseLost()
 
 inline void Schedule::sending(const QString &operation, const QString &target)
 {
-    orv::PendingOutcome *check = orv::PendingOutcome::find(operation, target);
-    if (!check || check->state() != orv::PendingOutcome::Sending || check == m_sendSeen || m_preparing
-        || !m_failure.isEmpty() || kindOf(operation, target) < 0)
+    const int kind = kindOf(operation, target);
+    if (m_preparing || !m_failure.isEmpty() || kind < 0)
         return;
-    m_sendSeen = check;
-    m_timeOutNext = chance(Late, 6);
-    if (m_timeOutNext)
-        setTimeLimit(kTimeLimitMs);
+    orv::PendingOutcome *check = orv::PendingOutcome::find(operation, target);
+    Sent &last = m_sent[kind];
+    if (check && check->state() == orv::PendingOutcome::Sending) {
+        if (last.check == check)
+            return;   // the same send
+        Sent sent;
+        sent.check = check;
+        sent.timesOut = chance(Late, 6);
+        sent.touched = m_click != nullptr;
+        if (m_click)
+            sent.click = *m_click;
+        if (kind == Save || kind == Booking)
+            sent.lines = m_desk->lines(kind);   // what the entry list holds is what goes
+        last = sent;
+        if (sent.timesOut) {
+            // its request alone: the limit goes back as soon as the terminal waits for it
+            setTimeLimit(kTimeLimitMs);
+            QMetaObject::invokeMethod(&m_ctx, [] { setTimeLimit(kLongLimitMs); }, Qt::QueuedConnection);
+            m_venue.timeOutDrawn();
+        }
+        return;
+    }
+    if (!last.check || last.check != check || last.arrived || !last.timesOut)
+        return;
+    // the terminal gave up on its call before the venue took it: it is on its way
+    see("a call reaches the venue after the terminal gave up");
+    if (!m_venue.awaitArrival([&last] { return last.arrived; }))
+        fail("harness", QStringLiteral("the call of %1 the terminal gave up on never reached the venue").arg(nameOf(kind)));
 }
 
 inline void Schedule::setTimeLimit(int ms)

@@ -35,8 +35,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace sim {
 
@@ -197,6 +200,25 @@ public:
     virtual bool gives(Fault::How how) const = 0;
     // The program started again: what it does at the venue before its checks come back (a login).
     virtual bool signIn(QString *error) = 0;
+    // Decides what has reached the venue until `arrived` holds (a call the terminal gave up on
+    // before the venue took it, as on a loaded machine); false when it never came.
+    virtual bool awaitArrival(const std::function<bool()> &arrived) = 0;
+
+    // A loaded machine, made by the test: a call drawn for the time-out road reaches the venue only
+    // once the terminal's limit has passed (`lateMs` after it arrived). Off: 0.
+    void setLateArrivals(int lateMs) { m_lateMs = lateMs; }
+    // The call going out now is drawn for the time-out road.
+    void timeOutDrawn() { m_delayNext = m_lateMs > 0; }
+    // On a venue thread, as a request of the terminal arrives: held back when it is that call.
+    void arriving()
+    {
+        if (m_delayNext.exchange(false))
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_lateMs));
+    }
+
+private:
+    std::atomic<int> m_lateMs{0};
+    std::atomic<bool> m_delayNext{false};
 };
 
 // The venue's records as another terminal reads them: the "data" of a success, else undefined.

@@ -79,6 +79,8 @@ public:
     bool awaitAnswer(qint64) override { return true; }   // applied as the schedule decided
     bool gives(Fault::How) const override { return true; }
     bool signIn(QString *) override { return true; }
+    bool awaitArrival(const std::function<bool()> &arrived) override { return m_gate->pumpUntil(arrived); }
+    void setGate(Gate<RecordedRequest, FakeReply> *gate) { m_gate = gate; }
 
     // A request of the terminal: what the schedule decides, the model answering.
     FakeReply answer(const RecordedRequest &recorded)
@@ -130,6 +132,7 @@ public:
 private:
     ModelVenue m_venue;
     Schedule *m_schedule = nullptr;
+    Gate<RecordedRequest, FakeReply> *m_gate = nullptr;
     qint64 m_requests = 0;
 };
 
@@ -148,6 +151,8 @@ private slots:
     void replaysIdentically();
     void fixedSeeds_data();
     void fixedSeeds();
+    void lateArrivals_data();
+    void lateArrivals();
     void generatedSeeds();
 
 private:
@@ -169,8 +174,12 @@ void TestPendingInterleavings::initTestCase()
     qputenv(ServerSettings::kPathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
     m_gate.setDecide([this](const RecordedRequest &r) { return m_world.answer(r); });
     QVERIFY(m_server.start());
+    m_world.setGate(&m_gate);
     m_server.setHandler(
-        [this](const RecordedRequest &r) { return std::optional<FakeReply>(m_gate.take(r, FakeReply::dropped())); },
+        [this](const RecordedRequest &r) {
+            m_world.arriving();
+            return std::optional<FakeReply>(m_gate.take(r, FakeReply::dropped()));
+        },
         [this] { m_gate.close(); });
     Sqlite store;   // the local settings the screens read
     QVERIFY(store.open() && store.createTable());
@@ -251,6 +260,24 @@ void TestPendingInterleavings::fixedSeeds()
     QFETCH(quint32, seed);
     QFETCH(int, steps);
     const QString failure = runSeed(seed, steps);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+// Seeds whose verdict changed with the machine's load: a call on the time-out road reaching the
+// venue after the terminal had given up was taken for a send nobody asked for. The venue now takes
+// every such call late (a loaded machine the test makes), and the seed keeps its schedule.
+void TestPendingInterleavings::lateArrivals_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("seed 9712 (取消排队 on the time-out road, taken after the terminal gave up)") << 9712u << 40;
+}
+
+void TestPendingInterleavings::lateArrivals()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+    const QString failure = runLate(m_world, "tst_pendinginterleavings", seed, steps);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
