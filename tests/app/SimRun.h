@@ -62,6 +62,7 @@
 
 #include "modules/module1/Module1Register.h"
 #include "modules/module2/Module2Register.h"
+#include "modules/module3/Module3Register.h"
 #include "modules/module4/Module4Register.h"
 #include "modules/module6/Module6Register.h"
 #include "modules/module9/Module9Register.h"
@@ -172,6 +173,7 @@ inline void registerRestorers()
 {
     Module1Register().init();
     Module2Register().init();
+    Module3Register().init();
     Module4Register().init();
     Module6Register().init();
     Module9Register().init();

@@ -94,25 +94,50 @@ private:
     static int groupOf(int kind);
     static bool isCallPath(const QString &path);
     // The kind of a call, by its path and the target its members name; -1 for another target.
-    static int callKind(const Request &r);
+    int callKind(const Request &r) const;
     // The kinds whose target a read reads.
-    static QList<int> readKinds(const QString &path, const QJsonObject &query);
+    QList<int> readKinds(const QString &path, const QJsonObject &query) const;
 
     // ---------------------------------------------------------------------------------------
     // the operator (his screens are sim::Desk, SimDesk.h)
 
+    // A repeat question of one kind the touch sends, and its answer.
+    struct Asked
+    {
+        int questions = 0;   // repeat questions asked
+        int askedTick = 0;   // when the first one opened
+        int answer = -1;     // the last one's answer
+        bool doneSinceQuestion = false;
+    };
     struct Click
     {
         int id = 0;
         int kind = 0;
         int tick = 0;        // when it began
         int world = 0;       // the program's life it belongs to
-        int questions = 0;   // repeat questions asked
-        int askedTick = 0;   // when the first one opened
-        int answer = -1;     // the last one's answer
-        bool open = false;   // a question is open now
-        bool doneSinceQuestion = false;
-        int changes = 0;     // changes of its target's state when it began
+        QMap<int, Asked> asked;   // per kind it sends (sentBy)
+        int openKind = -1;        // the kind whose question is open now
+        int changes[kKinds] = {}; // changes of each group's state when it began
+        bool confirmed() const
+        {
+            for (const Asked &a : asked) {
+                if (a.answer == 1)
+                    return true;
+            }
+            return false;
+        }
+        // The kind whose check the schedule may read while the touch runs: the question's, or the
+        // one the operator confirmed.
+        int ownKind() const
+        {
+            if (openKind >= 0)
+                return openKind;
+            for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+                if (it->answer == 1)
+                    return it.key();
+            }
+            return kind;
+        }
     };
 
     // The program stops (a power cut) and starts again; `dayLater`: one stored check's time is
@@ -152,8 +177,11 @@ private:
     // answered, up to the send.
     void nestedStep(int own, bool ownReads);
 
-    // A line the operator enters for a booking kind; its tag names it in every message.
+    // A line the operator enters for a booking kind; its tag names it in every message. While the
+    // other booking kind's call on the card is unresolved, it is often that call's item and quantity.
     Desk::Line newLine(int kind);
+    // The screens' rights the operator of the clock page has (a login replaces them).
+    static void grantRights();
 
     void click(int kind);
 
@@ -236,7 +264,7 @@ private:
     bool entryWaits(const QString &orderId);
     // While the operator's question is open, or once he confirmed up to the send, the schedule
     // may read his own check.
-    bool ownReads() const { return m_click && (m_click->open || m_click->answer == 1); }
+    bool ownReads() const { return m_click && (m_click->openKind >= 0 || m_click->confirmed()); }
 
     // ---------------------------------------------------------------------------------------
     // calls
@@ -309,6 +337,7 @@ private:
     QStringList m_trace;
     QString m_quitQuestion;
     StaffWorkInfoDto m_tech;
+    QString m_otherTechId;   // another technician's id, for his record
 
     QObject m_ctx;
     std::unique_ptr<orvtest::ConfirmAnswerer> m_answers;

@@ -9,6 +9,7 @@
 #include "app/PendingOutcome.h"
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
+#include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 
 #include <QCoreApplication>
@@ -85,9 +86,27 @@ inline bool Schedule::prepare(QString *error)
         && step("POST", QStringLiteral("/baa01/callNextRuvaZ5Queue"),
                 {{QStringLiteral("posNo"), kStation}, {QStringLiteral("orderId"), QString()}, {QStringLiteral("roomNo"), QString()}},
                 "the RuvaZ5 queue's first call")
-        // technician 806 in a service without items
+        // technician 806 in a service without items, and on a clock with card 0046
         && step("POST", QStringLiteral("/bda01/updateStaffWorkStatus"),
-                {{QStringLiteral("staffId"), kBookTech}, {QStringLiteral("serverStatus"), 1}}, "806's service");
+                {{QStringLiteral("staffId"), kBookTech}, {QStringLiteral("serverStatus"), 1}}, "806's service")
+        && step("POST", QStringLiteral("/bda01/dirStartServer"),
+                {{QStringLiteral("staffNo"), kBookTech}, {QStringLiteral("itemCode"), kV5Item},
+                 {QStringLiteral("cardNo"), kClockCard}, {QStringLiteral("pzMode"), QStringLiteral("0")},
+                 {QStringLiteral("pushNo"), QString()}},
+                "806's clock")
+        // massage rooms 106 (to move), 103 (cards added, split into) and 104 (split)
+        && step("POST", QStringLiteral("/bba01/openMassRoom"),
+                {{QStringLiteral("roomNo"), kMoveRoom}, {QStringLiteral("cards"), QJsonArray{kMoveCard}},
+                 {QStringLiteral("hours"), 1}},
+                "room 106")
+        && step("POST", QStringLiteral("/bba01/openMassRoom"),
+                {{QStringLiteral("roomNo"), kCardsRoom}, {QStringLiteral("cards"), QJsonArray{kCardsRoomCard}},
+                 {QStringLiteral("hours"), 1}},
+                "room 103")
+        && step("POST", QStringLiteral("/bba01/openMassRoom"),
+                {{QStringLiteral("roomNo"), kSplitRoom}, {QStringLiteral("cards"), QJsonArray{kSplitStays, kRoomCard}},
+                 {QStringLiteral("hours"), 1}},
+                "room 104");
     if (ok) {
         const QJsonObject tech = dataOf(m_venue.otherDesk("GET", QStringLiteral("/bda01/getStaffWorkInfo"),
                                                           {{QStringLiteral("staffId"), kBookTech}}))
@@ -97,9 +116,26 @@ inline bool Schedule::prepare(QString *error)
         m_tech.setName(tech.value(QStringLiteral("name")).toString());
         m_tech.setServerStatus(tech.value(QStringLiteral("serverStatus")).toInt());
         m_tech.setServerStartTime(tech.value(QStringLiteral("serverStartTime")).toString());
+        m_otherTechId = dataOf(m_venue.otherDesk("GET", QStringLiteral("/bda01/getStaffWorkInfo"),
+                                                 {{QStringLiteral("staffId"), kV5Tech}}))
+                            .toObject()
+                            .value(QStringLiteral("id"))
+                            .toString();
+        grantRights();
     }
     m_preparing = false;
     return ok;
+}
+
+inline void Schedule::grantRights()
+{
+    GlobalConfig *config = GlobalConfig::getInstance();
+    QList<QString> codes = config->authMap().keys();
+    for (const QString &right : {QStringLiteral("990403"), QStringLiteral("990411")}) {
+        if (!codes.contains(right))
+            codes << right;   // 停钟, 退钟
+    }
+    config->replacePermissions(codes);
 }
 
 inline bool Schedule::run()
@@ -228,6 +264,7 @@ inline void Schedule::restart(bool dayLater)
         fail("harness", QStringLiteral("the login after the restart failed: ") + error);
         return;
     }
+    grantRights();
     orv::PendingOutcome::restoreStored();
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (aged.contains(it.key()) || !guardedCalls(it.key()))
@@ -309,7 +346,8 @@ inline void Schedule::push()
             topics << info(kind).topic;
     }
     static const QStringList all{QStringLiteral("ROOMSTATUS"), QStringLiteral("ZYCALL_QUEUE_") + kStation,
-                                 QStringLiteral("CALL_V5_QUEUE_") + kStation, kCallRecord};
+                                 QStringLiteral("CALL_V5_QUEUE_") + kStation, kCallRecord,
+                                 QStringLiteral("STAFFSTATUS")};
     const QString topic = !topics.isEmpty() && chance(Top, 70) ? topics.at(pick(Top, topics.size()))
                                                                 : all.at(pick(Top, all.size()));
     note(QStringLiteral("push %1").arg(topic));
@@ -366,16 +404,34 @@ inline void Schedule::topStep()
                                           : 14,
                     late.isEmpty() ? 0 : 3, 12, 5, 2, 3, 4, 3, 1, unconfirmedLate.isEmpty() ? 0 : 20})) {
     case 0: {
-        // an operator whose last try went unconfirmed tries that one again more often
+        // an operator whose last try went unconfirmed tries that one again more often, and works
+        // beside a call still unresolved on what its check reads (his own calls meet there)
         QList<int> asking;
+        QList<int> beside;
         for (int k = 0; k < kKinds; ++k) {
             const orv::PendingOutcome *check =
                 orv::PendingOutcome::find(info(k).operation, info(k).target);
             if (check && check->asksFirst())
                 asking << k;
+            if (!guardedCalls(k))
+                continue;
+            for (int other = 0; other < kKinds; ++other) {
+                if (other != k && groupOf(other) == groupOf(k) && !beside.contains(other))
+                    beside << other;
+            }
         }
-        click(!asking.isEmpty() && chance(Top, 50) ? asking.at(pick(Top, asking.size()))
-                                                   : pick(Top, kKinds));
+        switch (choose(Top, {asking.isEmpty() ? 0 : 40, beside.isEmpty() ? 0 : 30, 50})) {
+        case 0:
+            click(asking.at(pick(Top, asking.size())));
+            break;
+        case 1:
+            see("the operator works beside his own unresolved call");
+            click(beside.at(pick(Top, beside.size())));
+            break;
+        default:
+            click(pick(Top, kKinds));
+            break;
+        }
         break;
     }
     case 1:
@@ -463,8 +519,8 @@ inline void Schedule::nestedStep(int own, bool ownReads)
                    {mine.isEmpty() ? 0 : 50, probing.isEmpty() ? 0 : 12, lateMine.isEmpty() ? 0 : 35,
                     late.isEmpty() ? 0 : 6, own >= 0 ? 10 : 0, 6, 4, 3})) {
     case 0:
-        see(m_click && m_click->open ? "own check read while its question is open"
-                                     : "own check read between the answer and the send");
+        see(m_click && m_click->openKind >= 0 ? "own check read while its question is open"
+                                              : "own check read between the answer and the send");
         fireProbe(mine.at(pick(Nested, mine.size())));
         break;
     case 1:
@@ -495,8 +551,21 @@ inline void Schedule::nestedStep(int own, bool ownReads)
 inline Desk::Line Schedule::newLine(int kind)
 {
     static const char *const items[] = {"1001", "1003", "1004"};
-    const Desk::Line line{QLatin1String(items[pick(Top, 3)]), 1 + pick(Top, 2),
-                          QStringLiteral("L%1").arg(++m_lineSerial)};
+    Desk::Line line{QLatin1String(items[pick(Top, 3)]), 1 + pick(Top, 2), QStringLiteral("L%1").arg(++m_lineSerial)};
+    const int other = kind == Save ? Booking : Save;
+    if (!m_dirty[other].isEmpty() && chance(Top, 60)) {
+        // the same item and quantity as the other road's unresolved booking on the card
+        const QJsonObject sent =
+            m_calls[m_dirty[other].last()].data.value(QStringLiteral("items")).toArray().first().toObject();
+        const QString code = sent.value(sent.contains(QStringLiteral("itemCode")) ? QStringLiteral("itemCode")
+                                                                                  : QStringLiteral("id"))
+                                 .toString();
+        if (!code.isEmpty()) {
+            line.code = code;
+            line.qty = qMax(1, sent.value(QStringLiteral("num")).toInt());
+            see("a line of the same item and quantity as the other road's unresolved booking");
+        }
+    }
     m_lines[line.tag].kind = kind;
     return line;
 }
@@ -508,12 +577,45 @@ inline void Schedule::click(int kind)
     c.kind = kind;
     c.tick = ++m_tick;
     c.world = m_life;
-    c.changes = m_changes[groupOf(kind)];
+    std::copy(std::begin(m_changes), std::end(m_changes), std::begin(c.changes));
     note(QStringLiteral("operator: %1").arg(nameOf(kind)));
     m_click = &c;
     switch (kind) {
     case AddTime:
-        m_desk->addTime();
+        m_desk->addTime(1 + pick(Top, 2));
+        break;
+    case ChangePlan:
+        m_desk->changePlan();
+        break;
+    case CancelRoom:
+        m_desk->cancelRoom();
+        break;
+    case OpenRoom:
+        m_desk->openRoom();
+        break;
+    case MoveRoom:
+        m_desk->moveRoom();
+        break;
+    case AddCards:
+        m_desk->addCards();
+        break;
+    case SplitRoom:
+        m_desk->splitRoom();
+        break;
+    case ClockStop:
+        m_desk->stopClock();
+        break;
+    case ClockRefund:
+        m_desk->refundClock();
+        break;
+    case ServiceEnd:
+        m_desk->endService(m_tech);
+        break;
+    case BathUp:
+        m_desk->sortRow(kUpCard, 1);
+        break;
+    case BathDown:
+        m_desk->sortRow(kRowCard, 2);
         break;
     case Leave:
         m_desk->leave();

@@ -82,6 +82,9 @@ public:
                     m_answers.take(seen, true);
             });
         m_venue.attach(m_server->apiPort(), m_server->apiPort(), seed);
+        // a supervisor's authorisation is the window tests' (the model's venue asks for none)
+        for (const QString &path : {QStringLiteral("/bba01/cancelRoom"), QStringLiteral("/bda01/chargeBack")})
+            m_venue.control("POST", QStringLiteral("auth"), {{QStringLiteral("path"), path}, {QStringLiteral("off"), true}});
         m_terminal = std::make_unique<orvtest::VenueTerminal>(m_venue);
         if (!m_terminal->connect() || !signIn(error)) {
             *error = QStringLiteral("the terminal: ") + m_terminal->failure();
