@@ -18,6 +18,9 @@
 // failure too, with kSpoiledReply as its message, so the screen keeps what it shows and says so
 // (a background refresh once per failing streak, as any failed refresh).
 //
+// A call that changes state and that no check watches says what it may change (changing): a
+// check never takes that change for its own call's effect.
+//
 // A call that changes state names its pending-outcome check (app/PendingOutcome.h): the send is
 // admitted first (nothing is sent while a check of the same operation on the target runs; after an
 // unconfirmed one the operator is asked, and the answer judged as it is given), then what the road
@@ -68,6 +71,9 @@ struct AskOptions
     // An unknown outcome of a call no check watches (instead of message and onFailure; only while
     // the view model lives): orv::unknownSays.
     std::function<void()> onUnknown;
+    // What a call no check watches may change (a check's own call says it in its outcome): once it
+    // has landed, or while its outcome is unknown, the checks it meets never take it for theirs.
+    Changes changes;
 
     AskOptions &succeedOn(const QString &code)
     {
@@ -100,6 +106,12 @@ struct AskOptions
         guard = [w, outcome = std::move(outcome)] { return w->sending(outcome()); };
         return *this;
     }
+    // A call no check watches that may change `what` (orv::Changes: a room's state, a card's lines).
+    AskOptions &changing(const Changes &what)
+    {
+        changes.add(what);
+        return *this;
+    }
     // What the call sends is read and built here, after the admission (and again after a question
     // asked again); false sends nothing.
     AskOptions &preparedBy(std::function<bool()> then)
@@ -128,8 +140,12 @@ auto ask(QObject *vm, F &&call, const AskOptions &options = {})
         // asked again: what was read and built before the new answer is built again after it
     }
     PendingSend sent = options.guard ? options.guard() : PendingSend();
+    const quint64 sentAs = callsSent() + 1;   // the call goes out next
     Result res(std::forward<F>(call)());
-    sent.ended(res.get(), options.successCode);   // whether or not the view model is still there
+    // whether or not the view model is still there
+    sent.ended(res.get(), options.successCode);
+    if (!options.guard)
+        PendingOutcome::unwatchedEnded(options.changes, sentAs, res.get(), options.successCode);
     if (!alive || !res)
         return Result();
     if (options.guard && res->isOutcomeUnknown())

@@ -40,6 +40,19 @@ constexpr int kSlowPaceMs = 60 * 1000;
 // A push probes after this, so that a burst of pushes is one probe.
 constexpr int kPushProbeDelayMs = 200;
 
+// Calls no check watches that ended without an answer: they may land at any time.
+struct Loose
+{
+    quint64 sent;
+    Changes changes;
+    qint64 atMs;   // PendingOutcome::now() when it ended
+};
+QVector<Loose> &looseCalls()
+{
+    static QVector<Loose> calls;
+    return calls;
+}
+
 // The server answered the call, whatever it said (a transport failure or a gateway's page is none).
 bool answered(const ApiRes *res)
 {
@@ -63,6 +76,11 @@ QString headingOf(const QString &title, const QString &label)
 }
 
 }   // namespace
+
+void pendingpiece::forgetLooseCalls()
+{
+    looseCalls().clear();
+}
 
 QHash<QString, PendingOutcome *> &pendingpiece::checks()
 {
@@ -121,6 +139,61 @@ Outcome &Outcome::sent(const QString &path, const QJsonObject &data)
     request = QJsonObject{{QStringLiteral("path"), path},
                           {QStringLiteral("data"), QJsonDocument::fromJson(shown.toUtf8()).object()}};
     return *this;
+}
+
+Changes &Changes::in(const QString &scope, const QStringList &parts)
+{
+    auto it = m_parts.find(scope);
+    if (it == m_parts.end()) {
+        m_parts.insert(scope, parts);
+        return *this;
+    }
+    // anything in it stays anything
+    if (it->isEmpty() || parts.isEmpty()) {
+        it->clear();
+        return *this;
+    }
+    for (const QString &part : parts) {
+        if (!it->contains(part))
+            it->append(part);
+    }
+    return *this;
+}
+
+Changes &Changes::add(const Changes &more)
+{
+    for (auto it = more.m_parts.begin(); it != more.m_parts.end(); ++it)
+        in(it.key(), it.value());
+    return *this;
+}
+
+bool Changes::meet(const QStringList &a, const QStringList &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return true;
+    // "calls:*" is any change of that kind (an entry not yet known)
+    const auto same = [](const QString &x, const QString &y) {
+        if (x == y)
+            return true;
+        const int colon = x.indexOf(QLatin1Char(':'));
+        return colon > 0 && x.leftRef(colon + 1) == y.leftRef(colon + 1)
+            && (x.midRef(colon + 1) == QLatin1String("*") || y.midRef(colon + 1) == QLatin1String("*"));
+    };
+    for (const QString &x : a) {
+        for (const QString &y : b) {
+            if (same(x, y))
+                return true;
+        }
+    }
+    return false;
+}
+
+Changes Outcome::allChanges() const
+{
+    Changes all = changed;
+    if (!scope.isEmpty())
+        all.in(scope, claims ? claims() : QStringList());
+    return all;
 }
 
 TopicTest topicIs(const QString &topic)
@@ -217,7 +290,7 @@ PendingOutcome *PendingOutcome::beginSend(const QString &operation, const QStrin
     return check;
 }
 
-void PendingOutcome::sendEnded(SendEnd end)
+void PendingOutcome::sendEnded(SendEnd end, const ApiRes *answer)
 {
     // a restart (forgetAll) may have taken the guard over meanwhile
     if (m_state != Sending || !registered()) {
@@ -235,7 +308,7 @@ void PendingOutcome::sendEnded(SendEnd end)
     dropPredecessor();
     if (end != SendEnd::Unknown) {
         if (end == SendEnd::Succeeded)
-            landedFor(callsSent());
+            landedFor(callsSent(), answer && m_outcome.identify ? m_outcome.identify(*answer) : QJsonObject());
         remove();
         return;
     }
@@ -546,9 +619,12 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     // what each call may change, as it stood before this read moved any baseline (a claim follows
     // its baseline: once rebased on this read, a call of the first waiting would claim the next)
     Claims claims;
-    for (const PendingOutcome *check : qAsConst(checks())) {
-        if (!check->m_outcome.scope.isEmpty())
-            claims.insert(check, check->claimed());
+    for (const PendingOutcome *check : qAsConst(checks()))
+        claims.insert(check, check->claimed());
+    // what other calls' answers told apart is taken out of the read before it is judged
+    for (const QPointer<PendingOutcome> &check : qAsConst(judges)) {
+        if (check)
+            check->setApartLanded(read);
     }
     for (const QPointer<PendingOutcome> &check : qAsConst(judges)) {
         const Seen seen = check ? check->m_outcome.judge(read) : Seen::Unread;
@@ -588,72 +664,101 @@ void PendingOutcome::judgeRead(const ReadMade &read)
         // an earlier verdict may have settled or replaced it
         if (!check || !check->judging())
             continue;
-        // the calls known landed before this read went out are in what it read from now on
+        // the calls known landed before this read went out are in what it read from now on, in its
+        // baseline when it has one; a state (the room no longer open) keeps the doubt
         const quint64 seq = read.seq;
+        const bool based = bool(check->m_outcome.rebase);
         check->m_landed.erase(std::remove_if(check->m_landed.begin(), check->m_landed.end(),
-                                             [seq](const Landed &l) { return l.known < seq; }),
+                                             [seq, based](const Landed &l) { return based && l.known < seq; }),
                               check->m_landed.end());
         check->takeRead(read.seq, seen);
     }
 }
 
+void PendingOutcome::setApartLanded(const ReadMade &read)
+{
+    if (!m_outcome.setApart)
+        return;
+    for (Landed &l : m_landed) {
+        if (!l.identity.isEmpty() && !l.apart && l.sent < read.seq && m_outcome.setApart(read, l.identity))
+            l.apart = true;
+    }
+}
+
+PendingOutcome::Claim PendingOutcome::claimed() const
+{
+    return {m_outcome.claims ? m_outcome.claims() : QStringList(), m_outcome.allChanges()};
+}
+
 bool PendingOutcome::othersMayShow(quint64 seq, const QHash<const PendingOutcome *, Seen> &seen,
                                    const Claims &claims) const
 {
-    if (m_outcome.scope.isEmpty())
+    const QString &scope = m_outcome.scope;
+    if (scope.isEmpty())
         return false;
-    const QStringList mine = claims.value(this);
-    // "calls:*" is any change of that kind (an entry not yet known)
-    const auto same = [](const QString &a, const QString &b) {
-        if (a == b)
-            return true;
-        const int colon = a.indexOf(QLatin1Char(':'));
-        return colon > 0 && a.leftRef(colon + 1) == b.leftRef(colon + 1)
-            && (a.midRef(colon + 1) == QLatin1String("*") || b.midRef(colon + 1) == QLatin1String("*"));
-    };
-    const auto meets = [&mine, &same](const QStringList &theirs) {
-        if (mine.isEmpty() || theirs.isEmpty())
-            return true;
-        for (const QString &part : theirs) {
-            for (const QString &own : mine) {
-                if (same(own, part))
-                    return true;
-            }
-        }
-        return false;
-    };
+    const QStringList mine = claims.value(this).effect;
     for (const Landed &l : m_landed) {
-        if (l.sent < seq && meets(l.claims))
+        // a change its answer told apart was taken out of the read, or is not in it
+        if (!l.identity.isEmpty() && m_outcome.setApart)
+            continue;
+        if (l.sent < seq && Changes::meet(mine, l.claims))
+            return true;
+    }
+    const qint64 now = PendingOutcome::now();
+    for (const Loose &l : qAsConst(looseCalls())) {
+        if (l.sent < seq && now - l.atMs <= kGuardsForMs && l.changes.touches(scope)
+            && Changes::meet(mine, l.changes.partsIn(scope)))
             return true;
     }
     for (const PendingOutcome *other : qAsConst(checks())) {
-        if (other == this || other->m_outcome.scope != m_outcome.scope)
+        if (other == this)
+            continue;
+        const Changes theirs = claims.value(other).all;
+        if (!theirs.touches(scope))
             continue;
         // its call went out after this read; or its check saw in this read that it has not landed
         if ((other->m_sentSeq != 0 && other->m_sentSeq >= seq) || seen.value(other, Seen::Unread) == Seen::NoEffect)
             continue;
-        if (meets(claims.value(other)))
+        if (Changes::meet(mine, theirs.partsIn(scope)))
             return true;
     }
     return false;
 }
 
-void PendingOutcome::landedFor(quint64 known) const
+void PendingOutcome::landedFor(quint64 known, const QJsonObject &identity) const
 {
-    if (m_outcome.scope.isEmpty())
+    landed(m_outcome.allChanges(), m_sentSeq, known, identity, this);
+}
+
+void PendingOutcome::landed(const Changes &changes, quint64 sent, quint64 known, const QJsonObject &identity,
+                            const PendingOutcome *except)
+{
+    if (changes.isEmpty())
         return;
-    const Landed landed{m_sentSeq, known, claimed()};
     for (PendingOutcome *other : qAsConst(checks())) {
-        if (other == this || other->m_outcome.scope != m_outcome.scope)
+        if (other == except || other->m_outcome.scope.isEmpty() || !changes.touches(other->m_outcome.scope))
             continue;
-        other->m_landed.append(landed);
+        other->m_landed.append({sent, known, changes.partsIn(other->m_outcome.scope), identity, false});
         other->store();   // a restart keeps the doubt: its first read is then its baseline
     }
 }
 
-QStringList PendingOutcome::claimed() const
+void PendingOutcome::unwatchedEnded(const Changes &changes, quint64 sent, const ApiRes *answer,
+                                    const QString &successCode)
 {
-    return m_outcome.claims ? m_outcome.claims() : QStringList();
+    if (changes.isEmpty() || !answer)
+        return;
+    if (answer->isOutcomeUnknown()) {
+        auto &loose = looseCalls();
+        const qint64 now = PendingOutcome::now();
+        loose.erase(std::remove_if(loose.begin(), loose.end(),
+                                   [now](const Loose &l) { return now - l.atMs > kGuardsForMs; }),
+                    loose.end());
+        loose.append({sent, changes, now});
+        return;
+    }
+    if (answer->code() == successCode)
+        landed(changes, sent, callsSent(), {}, nullptr);
 }
 
 void PendingOutcome::takeRead(quint64 seq, Seen seen)
@@ -757,14 +862,11 @@ void PendingOutcome::effectSeen()
     m_slowTimer->stop();
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "done at the server"
                          << (m_outcome.receipt.isEmpty() ? QString() : QStringLiteral("(no receipt printed)"));
-    if (holds() > 0) {
-        // a road runs (a question may be open on it), or a call that read has not returned: nothing
-        // may be sent now, it is said afterwards
+    // a road runs (a question may be open on it), or a call that read has not returned: nothing
+    // may be sent now, it is said afterwards
+    if (holds() > 0)
         m_state = Done;
-        tell([this] { sayDone(); });
-        return;
-    }
-    sayDone();
+    tell([this] { sayDone(); });
 }
 
 void PendingOutcome::sayDone()

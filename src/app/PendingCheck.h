@@ -23,6 +23,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -144,6 +145,48 @@ private:
     qint64 m_added;
 };
 
+// What a call of this terminal may change, by scope: what a check reads ("room:301", a card's or
+// a room's order, a technician, a desk's lists) and the parts of it ("status", "hours",
+// "card:0011", "line:A01", "calls:E1"); "kind:*" is any change of that kind, and a scope named
+// without parts may change in anything. Two calls whose parts meet in no scope may not be taken
+// for each other.
+//
+//   orv::Changes().in(orv::changes::room("301"), {"status", "card:0011"})
+//                 .in(orv::changes::order("card:0011"), {"line:*"})
+class Changes
+{
+public:
+    Changes &in(const QString &scope, const QStringList &parts = {});
+    Changes &add(const Changes &more);
+    bool isEmpty() const { return m_parts.isEmpty(); }
+    bool touches(const QString &scope) const { return m_parts.contains(scope); }
+    // The parts of `scope` it may change (empty: anything in it, or nothing when it does not touch it).
+    QStringList partsIn(const QString &scope) const { return m_parts.value(scope); }
+    QStringList scopes() const { return m_parts.keys(); }
+    // Two lists of parts of one scope meet: either is empty (anything), or a part of each is the
+    // same change ("kind:*" meets every part of that kind).
+    static bool meet(const QStringList &a, const QStringList &b);
+
+private:
+    QMap<QString, QStringList> m_parts;   // an empty list: anything in the scope
+};
+
+// The scopes the screens' calls change: a room's state, a card's or a room's order (its lines), a
+// technician's clock or service.
+namespace changes {
+inline QString room(const QString &roomNo) { return QStringLiteral("room:") + roomNo; }
+// `target` as the consumption checks name it: "card:0011", "room:301" (a card in any case is one)
+inline QString order(const QString &target)
+{
+    if (target.startsWith(QLatin1String("card:")))
+        return QStringLiteral("order:card:") + target.mid(5).toUpper();
+    return QStringLiteral("order:") + target;
+}
+inline QString staff(const QString &staffNo) { return QStringLiteral("staff:") + staffNo; }
+// A card as a part of a room ("card:0011"; any case is one card).
+inline QString card(const QString &cardNo) { return QStringLiteral("card:") + cardNo.toUpper(); }
+}   // namespace changes
+
 // Topics for probedOnPush.
 TopicTest topicIs(const QString &topic);
 TopicTest topicStartsWith(const QString &prefix);
@@ -164,9 +207,15 @@ struct Outcome
     std::function<void()> onUnknown;     // the call ended without an answer (only while it lives)
     std::function<void()> onElsewhere;   // a read saw Elsewhere (each time, only while it lives)
     std::function<QJsonObject()> memoNow;   // the memo as the reads have left it (a rebased baseline)
-    QString scope;                       // what it reads that the terminal's other calls change too
+    QString scope;                       // what its reads read, which the terminal's other calls change too
     ReadJudge rebase;                    // takes a read of it as the new baseline
-    std::function<QStringList()> claims;   // what in it this call may change (empty: anything)
+    std::function<QStringList()> claims;   // the parts of it its effect is seen in (empty: anything)
+    Changes changed;                     // what else the call may change, in any scope
+    // What the call's answer tells of its effect apart from others' (a booking's time and lines)
+    std::function<QJsonObject(const ApiRes &answer)> identify;
+    // Takes what another call's answer told (`identify`'s) out of what the read shows, into the
+    // baseline; false when the read shows none of it
+    std::function<bool(const ReadMade &read, const QJsonObject &identity)> setApart;
     bool keepsMemo = false;              // the memo outlives a check that stops guarding
     QString kind;                        // the restorer that rebuilds the check after a restart
     QJsonObject memo;                    // what that restorer needs (and screens read back)
@@ -259,15 +308,25 @@ struct Outcome
     }
     // The request that went out, kept with the check (its secrets and card numbers masked).
     Outcome &sent(const QString &path, const QJsonObject &data);
-    // What it reads is changed by the terminal's other calls too (the lists of one desk: `what`
-    // names them, the same for every check of them; `mayChange` names the changes of it this call
-    // may make, "calls:E1", "card:0021", "calls:*" for an entry not known yet: another call's that
-    // meet none of them are apart).
-    // A change another of them may have made is not this call's effect: a read that went out after
-    // such a call went (answered, or itself checked and not seen without its effect in that read)
-    // and shows this call's effect is counted as a change made elsewhere, `rebase` taking it as
-    // the new baseline (it gives Elsewhere for a read of the target, Unread for any other); the
-    // first read after such a call is known to have landed ends its doubt.
+    // What the call may change where its check reads (`scope`: the same text for every call of
+    // the terminal that changes it, orv::changes) and the parts its effect is seen in (`parts`:
+    // "status", "card:0011", "line:A01"; none: anything). Every other call of this terminal says
+    // what it may change too (Outcome::changes, AskOptions::changing), and a change another of them
+    // may have made is not this call's effect: a read that went out after such a call went
+    // (answered, or itself checked and not seen without its effect in that read) and shows this
+    // call's effect is counted as a change made elsewhere, `rebaseOn` taking it as the new
+    // baseline (it gives Elsewhere for a read of the target, Unread for any other). With a
+    // baseline the first read after such a call is known to have landed ends its doubt; without one
+    // (a state: the room no longer open) the doubt lasts as long as the check.
+    Outcome &changesIn(QString what, QStringList parts, ReadJudge rebaseOn = {})
+    {
+        scope = std::move(what);
+        rebase = std::move(rebaseOn);
+        claims = [parts] { return parts; };
+        return *this;
+    }
+    // The same where the parts follow the baseline (a desk's call names the entries it calls:
+    // "calls:E1", "card:0021", "calls:*" for an entry not known yet).
     Outcome &sharesReads(QString what, ReadJudge rebaseOn, std::function<QStringList()> mayChange)
     {
         scope = std::move(what);
@@ -275,6 +334,28 @@ struct Outcome
         claims = std::move(mayChange);
         return *this;
     }
+    // What else the call may change (parts of its own scope its effect is not seen in, other
+    // scopes): calls of it there are doubted when it has landed, as it doubts theirs.
+    Outcome &changes(const Changes &more)
+    {
+        changed.add(more);
+        return *this;
+    }
+    // Its answer tells its effect apart (a booking's time on the lines it booked): a check of the
+    // same scope that can set such an effect apart (`setApart`) takes it out of what it reads
+    // instead of doubting its own effect.
+    Outcome &identifiedBy(std::function<QJsonObject(const ApiRes &answer)> tells)
+    {
+        identify = std::move(tells);
+        return *this;
+    }
+    Outcome &setsApart(std::function<bool(const ReadMade &read, const QJsonObject &identity)> apart)
+    {
+        setApart = std::move(apart);
+        return *this;
+    }
+    // Everything the call may change: its effect's parts and what else it changes.
+    Changes allChanges() const;
 };
 
 // The texts of the piece.
@@ -387,9 +468,16 @@ public:
     // one replaced comes back if the server refuses the call).
     static PendingOutcome *beginSend(const QString &operation, const QString &title, const QString &target,
                                      Outcome outcome, QObject *owner);
-    // The sent call ended: an unknown outcome starts the check; a refusal puts back the check it
-    // replaced (or removes the guard); a success removes the guard.
-    void sendEnded(SendEnd end);
+    // The sent call ended (`answer`: its result, null for none): an unknown outcome starts the
+    // check; a refusal puts back the check it replaced (or removes the guard); a success removes
+    // the guard, and the checks its changes may meet count it landed.
+    void sendEnded(SendEnd end, const ApiRes *answer = nullptr);
+    // A call no check watches, which may change `changes`, went out as call `sent` and ended with
+    // `answer` (null for none): answered with `successCode` it has landed for every check its
+    // changes meet; without an answer it may land at any time, so for a day every read after it may
+    // hold its change.
+    static void unwatchedEnded(const Changes &changes, quint64 sent, const ApiRes *answer,
+                               const QString &successCode);
     // Starts the check of an outcome that is unknown now (replacing any for the same key).
     static PendingOutcome *begin(const QString &operation, const QString &title, const QString &target,
                                  Outcome outcome, QObject *owner);
@@ -433,16 +521,27 @@ private:
     // A read of the target that went out as call `seq` found `seen` (Unread: it could not read it).
     void takeRead(quint64 seq, Seen seen);
     void takeUnconfirmedRead(Seen seen);
+    // What a call may change as it stood before a read was judged: the parts its effect is seen
+    // in (a desk's follow its baseline) and everything it may change.
+    struct Claim
+    {
+        QStringList effect;
+        Changes all;
+    };
+    using Claims = QHash<const PendingOutcome *, Claim>;
+    Claim claimed() const;
     // Another call of this terminal on what this check reads may show in the read that went out as
     // `seq` where this call's effect does (`seen`: what the other checks judged of that read).
     // `claims`: what each check's call may change, taken before the read was judged.
-    using Claims = QHash<const PendingOutcome *, QStringList>;
     bool othersMayShow(quint64 seq, const QHash<const PendingOutcome *, Seen> &seen, const Claims &claims) const;
-    // This check's call has landed, known by the time call `known` went out: every other check of
-    // what it reads doubts its effect in the reads that may hold this change.
-    void landedFor(quint64 known) const;
-    // What in its scope this call may change, as the other calls' are compared with it.
-    QStringList claimed() const;
+    // This check's call has landed, known by the time call `known` went out (`identity`: what its
+    // answer told apart): every other check its changes meet doubts its effect in the reads that
+    // may hold this change.
+    void landedFor(quint64 known, const QJsonObject &identity = {}) const;
+    static void landed(const Changes &changes, quint64 sent, quint64 known, const QJsonObject &identity,
+                       const PendingOutcome *except);
+    // Takes the effects other calls' answers told apart out of `read` before it is judged.
+    void setApartLanded(const ReadMade &read);
     void foundElsewhere();
     void readAgain();
     void noteMemo();
@@ -490,7 +589,9 @@ private:
     {
         quint64 sent;
         quint64 known;
-        QStringList claims;
+        QStringList claims;     // its parts in this check's scope
+        QJsonObject identity;   // what its answer told apart ({}: nothing)
+        bool apart = false;     // ... taken out of a read into the baseline
     };
     QVector<Landed> m_landed;
     quint64 m_lastSeq = 0;      // when the last read taken went out

@@ -19,6 +19,8 @@ inline QString keyOf(const QString &operation, const QString &target)
 }
 // Roads running whose verdicts wait (PendingOutcome::holdVerdicts).
 int &holds();
+// Forgets the calls no check watches that ended without an answer (a restart, tests).
+void forgetLooseCalls();
 
 // A check older than this no longer guards: nobody can still repeat it by mistake.
 constexpr qint64 kGuardsForMs = 24 * 3600 * 1000;

@@ -79,7 +79,7 @@ int PendingOutcome::restoreStored()
             add(stored.operation, stored.title, stored.target, std::move(outcome), nullptr, stored.startedMs);
         // calls numbered before the restart: every read after it may hold them
         for (const QJsonValue &claims : landed)
-            check->m_landed.append({0, 0, claims.toVariant().toStringList()});
+            check->m_landed.append({0, 0, claims.toVariant().toStringList(), {}, false});
         ++restored;
         const bool reads = check->m_outcome.reads();
         if (!reads || unconfirmedState(stored.state)) {
@@ -133,6 +133,7 @@ void PendingOutcome::clearAll()
     for (PendingOutcome *check : checks)
         check->remove();
     dropStoredChecks();
+    forgetLooseCalls();
 }
 
 void PendingOutcome::forgetAll()
@@ -140,6 +141,7 @@ void PendingOutcome::forgetAll()
     const QList<PendingOutcome *> checks = pendingpiece::checks().values();
     for (PendingOutcome *check : checks)
         check->remove(false);
+    forgetLooseCalls();
 }
 
 StoredCheck PendingOutcome::row(const QString &state) const

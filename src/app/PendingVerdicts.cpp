@@ -1,9 +1,12 @@
 // What checks conclude, held while a road runs: a watched road (from its admission) and a call
 // whose read a check judged hold them until control is back in the event loop where they began;
-// the state changes at once, what is said and done about it waits and is told then, in order.
+// the state changes at once, what is said and done about it waits and is told then, in order, as
+// the program's own work.
 
 #include "app/PendingCheck.h"
 #include "app/PendingShared.h"
+
+#include "net/BackgroundCalls.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -53,12 +56,25 @@ void PendingOutcome::tellAllHeld()
     }
 }
 
+namespace {
+
+// What a verdict does (a page loaded again when a check saw its effect, say) is the program's own
+// work, whatever loop it runs in: its calls let the operator's input through their waits and ask
+// no supervisor, as a probe's.
+void asOwnWork(const std::function<void()> &effect)
+{
+    const BackgroundCalls own(BackgroundCalls::LetInputThrough);
+    effect();
+}
+
+}   // namespace
+
 void PendingOutcome::tell(std::function<void()> effect)
 {
     if (pendingpiece::holds() > 0 && registered())
         m_told.append(std::move(effect));
     else
-        effect();
+        asOwnWork(effect);
 }
 
 void PendingOutcome::tellHeld()
@@ -66,7 +82,7 @@ void PendingOutcome::tellHeld()
     const QPointer<PendingOutcome> self(this);
     while (self && !m_told.isEmpty() && registered()) {
         const std::function<void()> effect = m_told.takeFirst();
-        effect();
+        asOwnWork(effect);
     }
 }
 

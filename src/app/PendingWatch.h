@@ -30,7 +30,8 @@ public:
             return;
         m_check->sendEnded(res && res->isOutcomeUnknown() ? PendingOutcome::SendEnd::Unknown
                            : res && res->code() == successCode ? PendingOutcome::SendEnd::Succeeded
-                                                               : PendingOutcome::SendEnd::Refused);
+                                                               : PendingOutcome::SendEnd::Refused,
+                           res);
     }
 
 private:

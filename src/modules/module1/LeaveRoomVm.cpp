@@ -64,6 +64,7 @@ void LeaveRoomVm::selectConsumer(int index)
 bool LeaveRoomVm::save()
 {
     QStringList leaving;
+    QString bill;
     bool everyCard = false;
     return submit(
         &Bba01Service::leaveRoomNew,
@@ -79,6 +80,7 @@ bool LeaveRoomVm::save()
                        {QStringLiteral("cards"), cards}};
             if (!billCard.isEmpty())
                 request.insert(QStringLiteral("billCard"), billCard);
+            bill = billCard;
             leaving.clear();
             for (const QJsonValue &card : cards)
                 leaving << card.toString();
@@ -92,6 +94,8 @@ bool LeaveRoomVm::save()
                                    {{QStringLiteral("cards"), QJsonArray::fromStringList(leaving)}});
             if (receipt)
                 memo.insert(QStringLiteral("receipt"), QStringLiteral("退房单未打印"));
+            if (!bill.isEmpty())
+                memo.insert(QStringLiteral("bill"), bill);   // the card the room's time is booked on
             return roompage::storedRoomCheck(m_roomNo, memo);
         }),
         [this](LeaveRoomNew &res) {

@@ -298,7 +298,9 @@ void Module1Vm::setCleanFlg(const QString &id, int status)
                            {QStringLiteral("cleanFlg"), status}};
     auto res = orv::ask(
         this, [&] { return Bba01Service::getInstance()->setCleanRoom(data); },
-        orv::unknownSays(QStringLiteral("房间%1清扫状态").arg(id)));
+        // the flag moves the room between cleaning and vacant, as the watched calls do
+        orv::unknownSays(QStringLiteral("房间%1清扫状态").arg(id))
+            .changing(orv::Changes().in(orv::changes::room(id), {QStringLiteral("status")})));
     if (res)
         MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
 }

@@ -83,6 +83,14 @@ orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObjec
                                 })
         .doneSays(QStringLiteral("房间%1已加时%2小时").arg(roomNo).arg(added))
         .elsewhereSays(QStringLiteral("房间%1的时长已被其他操作改变，请核对后再操作").arg(roomNo))
+        // another call of this terminal that sets the hours (a plan's) is never this add
+        .changesIn(orv::changes::room(roomNo), {QStringLiteral("hours")},
+                   roompage::roomRead(roomNo, roomNo,
+                                      [judge](const RoomDetailDto &room) {
+                                          judge.moveTo(room.hours());
+                                          return orv::Seen::Elsewhere;
+                                      })
+                       .judge)
         .restorable(kCheckKind, memo)
         .memoFollows([judge, kept]() mutable {
             kept.insert(QStringLiteral("before"), judge.before());

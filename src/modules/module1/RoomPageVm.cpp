@@ -169,19 +169,25 @@ bool occupied(const RoomDetailDto &room)
     return room.status() == QLatin1String("11") || room.status() == QLatin1String("12");
 }
 
-orv::Outcome roomJudged(const QString &roomKey, const QString &roomNo,
+orv::ReadProbe roomRead(const QString &roomKey, const QString &roomNo,
                         std::function<orv::Seen(const RoomDetailDto &room)> judge)
 {
     // the detail names the room by its number: a read of it by any key is judged
+    return orv::probe(
+        &Bba01Service::getRoomDetailNew1, {{QStringLiteral("roomNo"), roomKey}},
+        [roomNo, judge = std::move(judge)](const GetRoomDetailNew &res) {
+            if (!readsRoom(res.data(), roomNo))
+                return orv::Seen::Unread;
+            return judge(*res.data());
+        },
+        orv::ReadsOf::Record);
+}
+
+orv::Outcome roomJudged(const QString &roomKey, const QString &roomNo,
+                        std::function<orv::Seen(const RoomDetailDto &room)> judge)
+{
     return orv::Outcome(QStringLiteral("房间%1").arg(roomNo))
-        .probedBy(orv::probe(
-            &Bba01Service::getRoomDetailNew1, {{QStringLiteral("roomNo"), roomKey}},
-            [roomNo, judge = std::move(judge)](const GetRoomDetailNew &res) {
-                if (!readsRoom(res.data(), roomNo))
-                    return orv::Seen::Unread;
-                return judge(*res.data());
-            },
-            orv::ReadsOf::Record))
+        .probedBy(roomRead(roomKey, roomNo, std::move(judge)))
         .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")));
 }
 
@@ -286,14 +292,89 @@ std::function<orv::Seen(const RoomDetailDto &)> judgeOf(const QJsonObject &memo)
     return [](const RoomDetailDto &) { return Seen::NoEffect; };
 }
 
+// What of the room read (`roomNo`) an operation's effect is seen in, and what else it may change
+// there and elsewhere (`from`: the room the operation started in, when another). Each names what a
+// call may change that another room operation's check could take for its own effect.
+QStringList effectParts(const QJsonObject &memo)
+{
+    const QString name = memo.value(QStringLiteral("effect")).toString();
+    QStringList parts;
+    if (name == QLatin1String("opened") || name == QLatin1String("holds") || name == QLatin1String("left")) {
+        for (const QString &card : stringsOf(memo.value(QStringLiteral("cards"))))
+            parts << orv::changes::card(card);
+    }
+    if (name == QLatin1String("status") || name == QLatin1String("opened") || name == QLatin1String("left")
+        || name == QLatin1String("closed") || name == QLatin1String("inUse"))
+        parts << QStringLiteral("status");
+    if (name == QLatin1String("plan"))
+        parts << QStringLiteral("plan");
+    if (name == QLatin1String("merged") || name == QLatin1String("ungrouped"))
+        parts << QStringLiteral("group");
+    if (name == QLatin1String("restarted"))
+        parts << QStringLiteral("start");
+    return parts;
+}
+
+orv::Changes alsoChanged(const QString &roomNo, const QString &from, const QJsonObject &memo)
+{
+    const QString name = memo.value(QStringLiteral("effect")).toString();
+    const QString room = orv::changes::room(roomNo);
+    // what an opening sets, and what a room that closes loses (a closed room's hours, plan and
+    // start show no other operation's effect: those checks read a room no longer open otherwise)
+    const QStringList opening{QStringLiteral("status"), QStringLiteral("hours"), QStringLiteral("plan"),
+                              QStringLiteral("start")};
+    const QStringList closing{QStringLiteral("status"), QStringLiteral("card:*"), QStringLiteral("group")};
+    orv::Changes more;
+    if (name == QLatin1String("status")) {
+        // to a massage or rest room: the kind's plan, hours, start and the cards sent
+        const QString status = memo.value(QStringLiteral("status")).toString();
+        if (status == QLatin1String("11") || status == QLatin1String("12"))
+            more.in(room, opening).in(room, {QStringLiteral("card:*")});
+    } else if (name == QLatin1String("opened")) {
+        more.in(room, opening);
+    } else if (name == QLatin1String("holds")) {
+        // cards split off into a vacant room open it; the room they left closes without them
+        if (!from.isEmpty()) {
+            more.in(room, opening);
+            more.in(orv::changes::room(from), closing);
+        }
+    } else if (name == QLatin1String("left") || name == QLatin1String("closed")) {
+        // the cards that leave (all, for a cancel) go; the last one closes the room
+        more.in(room, name == QLatin1String("left") ? QStringList{QStringLiteral("group")} : closing);
+        // a rest room's time is booked on the card that pays
+        const QString bill = memo.value(QStringLiteral("bill")).toString();
+        if (!bill.isEmpty())
+            more.in(orv::changes::order(QStringLiteral("card:") + bill), {QStringLiteral("line:*")});
+    } else if (name == QLatin1String("plan")) {
+        more.in(room, {QStringLiteral("hours")});
+    } else if (name == QLatin1String("inUse")) {
+        // the room moved into takes the other's state, cards and order; the other closes
+        more.in(room, opening).in(room, closing);
+        if (!from.isEmpty()) {
+            more.in(orv::changes::room(from), closing);
+            more.in(orv::changes::order(QStringLiteral("room:") + from), {QStringLiteral("line:*")});
+        }
+        more.in(orv::changes::order(QStringLiteral("room:") + roomNo), {QStringLiteral("line:*")});
+    } else if (name == QLatin1String("merged")) {
+        for (const QString &other : stringsOf(memo.value(QStringLiteral("rooms"))))
+            more.in(orv::changes::room(other), {QStringLiteral("group")});
+    }
+    return more;
+}
+
 }   // namespace
 
 orv::Outcome storedRoomCheck(const QString &target, const QJsonObject &memo)
 {
     const QString key = memo.value(QStringLiteral("room")).toString(target);
-    return roomJudged(key, memo.value(QStringLiteral("roomNo")).toString(key), judgeOf(memo))
+    const QString roomNo = memo.value(QStringLiteral("roomNo")).toString(key);
+    // the page that sent it may name the room it started in (a move, a split)
+    const QString from = target != key && target != roomNo ? target : QString();
+    return roomJudged(key, roomNo, judgeOf(memo))
         .doneSays(memo.value(QStringLiteral("done")).toString(),
                   memo.value(QStringLiteral("receipt")).toString())
+        .changesIn(orv::changes::room(roomNo), effectParts(memo))
+        .changes(alsoChanged(roomNo, from, memo))
         .restorable(kRoomCheck, memo);
 }
 

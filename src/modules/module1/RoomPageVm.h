@@ -198,6 +198,10 @@ orv::ResultPtr<GetRoomDetailNew> readRoom(QObject *vm, const QString &roomNo, co
 // The room is open: massage ("11") or rest ("12").
 bool occupied(const RoomDetailDto &room);
 
+// A read of room `roomNo`'s detail ("roomNo" `roomKey`) and `judge` of it; a reply that is no read
+// of that room (readsRoom) is unread and never reaches the judge.
+orv::ReadProbe roomRead(const QString &roomKey, const QString &roomNo,
+                        std::function<orv::Seen(const RoomDetailDto &room)> judge);
 // The check of a room operation whose outcome is unknown: the room's detail ("roomNo" `roomKey`)
 // judged by `judge` (which may also see the room changed by something else, orv::Seen::Elsewhere);
 // probed again on every room-status push. A reply that is no read of room `roomNo` (readsRoom) is
@@ -223,7 +227,11 @@ orv::Outcome openingCheck(const QString &roomKey, const QString &roomNo, const Q
 //   "merged" {"rooms"}: the room's group holds each room chosen; "closed": no longer open;
 //   "ungrouped": in no group; "restarted" {"started"}: its time started anew (no longer open:
 //   changed elsewhere).
-// Each effect is false on the room as it was before the call.
+// Each effect is false on the room as it was before the call. The check says what the operation
+// may change (orv::Changes: the room's "status", "hours", "plan", "start", "group" and cards
+// "card:0011"; the room a move or a split came from; the card a leave books the room's time on,
+// the memo's "bill"), and takes no change another call of this terminal may have made there for
+// its effect.
 inline const QString kRoomCheck = QStringLiteral("roomOperation");
 QJsonObject roomMemo(const char *effect, const QString &roomKey, const QString &roomNo, const QString &done,
                      QJsonObject more = {});

@@ -1247,20 +1247,95 @@ orv::Seen orv::readOrder(const QString &target,
     return orderRead(target, judge)();
 }
 
+namespace {
+
+// What a booking changes on the order: a line of each item it books, the ordered lines it refunds.
+QStringList bookedParts(const QVector<new_item_struct> &sent)
+{
+    QStringList parts;
+    for (const new_item_struct &line : sent) {
+        const QString part = line.status == LineStatus::Refund ? QStringLiteral("refund:") + line.orderId
+                                                                : QStringLiteral("line:") + line.itemId;
+        if (!parts.contains(part))
+            parts << part;
+    }
+    return parts;
+}
+
+// The lines booked new (not refunds) with the order's time the server answered: {"at", "lines":
+// [{"item", "qty"}]}; {} when the answer names no time.
+QJsonObject bookedIdentity(const QVector<new_item_struct> &sent, const ApiRes &answer)
+{
+    const auto *saved = dynamic_cast<const BatchUpdateOrder *>(&answer);
+    const QString at = saved && saved->data() ? saved->data()->orderDate() : QString();
+    QJsonArray lines;
+    for (const new_item_struct &line : sent) {
+        if (line.status != LineStatus::Refund)
+            lines.append(QJsonObject{{QStringLiteral("item"), line.itemId}, {QStringLiteral("qty"), line.num}});
+    }
+    if (at.isEmpty() || lines.isEmpty())
+        return {};
+    return {{QStringLiteral("at"), at}, {QStringLiteral("lines"), lines}};
+}
+
+// The lines another booking of this terminal put on the order (each of its item and quantity,
+// with the time its answer gave) join `before`: they are no line of this check's. True when the
+// order holds any.
+bool takeBooked(QHash<QString, double> &before, const QList<OldOrderItemDto *> &lines, const QJsonObject &identity)
+{
+    constexpr double kSame = 1e-6;
+    const QString at = identity.value(QStringLiteral("at")).toString();
+    bool found = false;
+    for (const QJsonValue &v : identity.value(QStringLiteral("lines")).toArray()) {
+        const QJsonObject booked = v.toObject();
+        const QString item = booked.value(QStringLiteral("item")).toString();
+        const double qty = booked.value(QStringLiteral("qty")).toDouble();
+        for (const OldOrderItemDto *line : lines) {
+            if (line && !before.contains(line->orderId()) && line->itemCode() == item
+                && qAbs(line->qty() - qty) < kSame && line->createTime() == at) {
+                before.insert(line->orderId(), line->qty());
+                found = true;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+}   // namespace
+
 orv::Outcome orv::orderJudged(Outcome outcome, const QString &target, const QJsonObject &memo)
 {
     const QVector<new_item_struct> sent = heldLines(memo);
     auto before = std::make_shared<QHash<QString, double>>(orderedBefore(memo));
+    const auto takeAll = [before](const QList<OldOrderItemDto *> &lines) {
+        before->clear();
+        for (const OldOrderItemDto *line : lines) {
+            if (line)
+                before->insert(line->orderId(), line->qty());
+        }
+    };
+    // The terminal's other bookings on the order (consumption, 下钟并录单, a stop or a leave that
+    // books) are never this one; one whose answer gave its time is told apart by it.
+    outcome.changesIn(changes::order(target), bookedParts(sent),
+                      orderRead(target, [takeAll](const QList<OldOrderItemDto *> &lines) {
+                          takeAll(lines);
+                          return Seen::Elsewhere;
+                      }).judge)
+        .identifiedBy([sent](const ApiRes &answer) { return bookedIdentity(sent, answer); })
+        .setsApart([target, before](const ReadMade &read, const QJsonObject &identity) {
+            bool found = false;
+            orderRead(target, [&](const QList<OldOrderItemDto *> &lines) {
+                found = takeBooked(*before, lines, identity);
+                return Seen::NoEffect;
+            }).judge(read);
+            return found;
+        });
     return outcome
-        .probedBy(orderRead(target, [sent, before](const QList<OldOrderItemDto *> &lines) {
+        .probedBy(orderRead(target, [sent, before, takeAll](const QList<OldOrderItemDto *> &lines) {
             const Seen seen = saveSeen(sent, *before, lines);
-            if (seen == Seen::Elsewhere) {
-                before->clear();
-                for (const OldOrderItemDto *line : lines) {
-                    if (line)
-                        before->insert(line->orderId(), line->qty());
-                }
-            }
+            if (seen == Seen::Elsewhere)
+                takeAll(lines);
             return seen;
         }))
         .memoFollows([memo, before] {

@@ -18,18 +18,23 @@ bool readsStaff(const StaffDetailInfoDto *info, const QString &staffNo)
     return info && info->staffInfo() && namesTarget(info->staffInfo()->staffNo(), staffNo);
 }
 
-Outcome clockJudged(const QString &staffNo, std::function<Seen(const StaffDetailInfoDto &info)> judge)
+ReadProbe staffRead(const QString &staffNo, std::function<Seen(const StaffDetailInfoDto &info)> judge)
 {
     // his record names him by his number: a read of him by his card too is judged
+    return probe(
+        &Bda02Service::getStaffInfo, {{QStringLiteral("staffNo"), staffNo}},
+        [staffNo, judge = std::move(judge)](const GetStaffInfo &res) {
+            if (!readsStaff(res.data(), staffNo))
+                return Seen::Unread;
+            return judge(*res.data());
+        },
+        ReadsOf::Record);
+}
+
+Outcome clockJudged(const QString &staffNo, std::function<Seen(const StaffDetailInfoDto &info)> judge)
+{
     return Outcome(QStringLiteral("技师%1").arg(staffNo))
-        .probedBy(probe(
-            &Bda02Service::getStaffInfo, {{QStringLiteral("staffNo"), staffNo}},
-            [staffNo, judge = std::move(judge)](const GetStaffInfo &res) {
-                if (!readsStaff(res.data(), staffNo))
-                    return Seen::Unread;
-                return judge(*res.data());
-            },
-            ReadsOf::Record))
+        .probedBy(staffRead(staffNo, std::move(judge)))
         .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")));
 }
 
@@ -92,6 +97,40 @@ std::function<bool(const StaffDetailInfoDto &)> effectOf(const QJsonObject &memo
     return [](const StaffDetailInfoDto &) { return false; };
 }
 
+// What of his clock a change's effect is seen in ("serving", "line:<orderId>", "card", "type"),
+// and what else it may change: a start runs a line of its item, a refund may take his last line
+// (the clock stops), a stop ends every line and books them on the guest's card ("bookCard").
+QStringList partsOf(const QJsonObject &memo)
+{
+    const QString name = memo.value(QStringLiteral("effect")).toString();
+    if (name == QLatin1String("stopped") || name == QLatin1String("started"))
+        return {QStringLiteral("serving")};
+    if (name == QLatin1String("changed") || name == QLatin1String("refunded"))
+        return {QStringLiteral("line:") + memo.value(QStringLiteral("orderId")).toString()};
+    if (name == QLatin1String("card") || name == QLatin1String("type"))
+        return {name};
+    return {};
+}
+
+Changes alsoChanged(const QString &staffNo, const QJsonObject &memo)
+{
+    const QString name = memo.value(QStringLiteral("effect")).toString();
+    const QString clock = changes::staff(staffNo);
+    Changes more;
+    if (name == QLatin1String("stopped")) {
+        more.in(clock, {QStringLiteral("line:*"), QStringLiteral("card"), QStringLiteral("type")});
+        const QString card = memo.value(QStringLiteral("bookCard")).toString();
+        if (!card.isEmpty())
+            more.in(changes::order(QStringLiteral("card:") + card), {QStringLiteral("line:*")});
+    } else if (name == QLatin1String("started")) {
+        more.in(clock, {QStringLiteral("item:") + memo.value(QStringLiteral("item")).toString(),
+                        QStringLiteral("card"), QStringLiteral("type")});
+    } else if (name == QLatin1String("refunded")) {
+        more.in(clock, {QStringLiteral("serving")});
+    }
+    return more;
+}
+
 }   // namespace
 
 Outcome changeCheck(const QString &staffNo, const QJsonObject &memo)
@@ -99,6 +138,8 @@ Outcome changeCheck(const QString &staffNo, const QJsonObject &memo)
     return clockCheck(staffNo, effectOf(memo))
         .doneSays(memo.value(QStringLiteral("done")).toString(),
                   memo.value(QStringLiteral("receipt")).toString())
+        .changesIn(changes::staff(staffNo), partsOf(memo))
+        .changes(alsoChanged(staffNo, memo))
         .restorable(kChangeCheck, memo);
 }
 
@@ -127,6 +168,8 @@ Outcome serviceCheck(const QString &staffNo, const QJsonObject &memo)
         .doneSays(memo.value(QStringLiteral("done")).toString(),
                   memo.value(QStringLiteral("receipt")).toString())
         .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")))
+        // his service begun or ended: the clock's start and stop may change the same state
+        .changesIn(changes::staff(staffNo), {QStringLiteral("serving")})
         .restorable(kServiceCheck, memo);
 }
 
@@ -142,8 +185,12 @@ Outcome addCheck(const QString &staffNo, const QJsonObject &memo)
     auto before = std::make_shared<QSet<QString>>();
     for (const QJsonValue &id : memo.value(QStringLiteral("before")).toArray())
         before->insert(id.toString());
+    const auto takeAll = [before](const StaffDetailInfoDto &info) {
+        for (const OnServerItemDto *line : info.itemList())
+            before->insert(line->orderId());
+    };
     return clockJudged(staffNo,
-                       [before, item, count](const StaffDetailInfoDto &info) {
+                       [before, item, count, takeAll](const StaffDetailInfoDto &info) {
                            int added = 0;
                            for (const OnServerItemDto *line : info.itemList())
                                added += !before->contains(line->orderId()) && line->itemCode() == item ? 1
@@ -154,11 +201,16 @@ Outcome addCheck(const QString &staffNo, const QJsonObject &memo)
                                return Seen::Effect;
                            // lines of the item that this add does not explain: another desk's;
                            // they join the baseline, so this add landing later still shows
-                           for (const OnServerItemDto *line : info.itemList())
-                               before->insert(line->orderId());
+                           takeAll(info);
                            return Seen::Elsewhere;
                        })
         .doneSays(QStringLiteral("技师%1已加钟").arg(staffNo))
+        // a start of his clock with the item runs a new line of it too
+        .changesIn(changes::staff(staffNo), {QStringLiteral("item:") + item},
+                   staffRead(staffNo, [takeAll](const StaffDetailInfoDto &info) {
+                       takeAll(info);
+                       return Seen::Elsewhere;
+                   }).judge)
         .restorable(kAddCheck, memo)
         .memoFollows([before, given = *before, memo] {
             // the baseline rebased on another desk's lines is kept with the check

@@ -19,6 +19,9 @@ namespace orv::clock {
 // record ("data": {}) or another technician's tells nothing about him.
 bool readsStaff(const StaffDetailInfoDto *info, const QString &staffNo);
 
+// A read of technician `staffNo` (getStaffInfo) and `judge` of it; a reply that is no read of him
+// (readsStaff) is unread.
+ReadProbe staffRead(const QString &staffNo, std::function<Seen(const StaffDetailInfoDto &info)> judge);
 // The technician as getStaffInfo reads him, judged by `judge` (which may see his clock changed by
 // something else, Seen::Elsewhere); a reply that is no read of him (readsStaff) is unread.
 Outcome clockJudged(const QString &staffNo, std::function<Seen(const StaffDetailInfoDto &info)> judge);
@@ -30,6 +33,9 @@ Outcome clockCheck(const QString &staffNo, std::function<bool(const StaffDetailI
 //   "stopped": no clock runs; "started" {"item"}: a clock runs with a line of the item;
 //   "changed" {"orderId", "item"}: that line is of the item now; "refunded" {"orderId"}: that line
 //   is gone; "card" {"cardNo"}: his running clock is on the card; "type" {"type"}: of that type.
+// A stop's memo may name the card its lines are booked on ("bookCard"). Each says what of him it
+// changes (orv::Changes under orv::changes::staff: "serving", "line:<orderId>", "item:<item>",
+// "card", "type"), so a change another call of this terminal may have made is never its effect.
 inline const QString kChangeCheck = QStringLiteral("clockChange");
 QJsonObject changeMemo(const char *effect, const QString &done, QJsonObject more = {});
 Outcome changeCheck(const QString &staffNo, const QJsonObject &memo);

@@ -339,6 +339,8 @@ bool DownServerVm::stopServer()
                     orv::clock::changeMemo("stopped", QStringLiteral("技师%1已停钟").arg(staffNo()));
                 if (copies > 0)
                     memo.insert(QStringLiteral("receipt"), QStringLiteral("工作凭证未打印"));
+                if (!cardNo().isEmpty())
+                    memo.insert(QStringLiteral("bookCard"), cardNo());   // its lines are booked there
                 return orv::clock::changeCheck(staffNo(), memo).whenDone([this] { emit onCloseSignal(); });
             }));
         if (!res)
