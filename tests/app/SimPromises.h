@@ -8,7 +8,9 @@
 #include "app/PendingOutcome.h"
 #include "common/LocalSettings.h"
 
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace sim {
 
@@ -234,8 +236,16 @@ inline int Schedule::onQuestion(const QString &msg)
     note(QStringLiteral("question: %1").arg(msg.left(msg.indexOf(QStringLiteral("："))).left(60)));
     see("repeat question");
     const int n = m_story ? 0 : choose(Question, {20, 35, 25, 20});
-    for (int i = 0; i < n && m_failure.isEmpty(); ++i)
-        nestedStep(kind, true);
+    // the dialog waits in an event loop of its own, as on the terminal
+    ++m_dialogs;
+    QEventLoop dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        for (int i = 0; i < n && m_failure.isEmpty(); ++i)
+            nestedStep(kind, true);
+        dialog.quit();
+    });
+    dialog.exec();
+    --m_dialogs;
     c.openKind = -1;
     if (c.world != m_life) {
         note(QStringLiteral("the program stopped with the question open"));

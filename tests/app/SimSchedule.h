@@ -359,8 +359,10 @@ private:
         int kind = -1;
         int life = 0;        // the program's life it was fired in
         bool read = false;   // a read of it went out
+        int dialogs = 0;     // the dialogs open when it began
     };
     QVector<Firing> m_firing;   // checks whose read runs, innermost last
+    int m_dialogs = 0;          // repeat questions open, each its own event loop as on the terminal
     QList<QPointer<orv::PendingOutcome>> m_pushDue;   // checks whose read after a push is due
     int m_changes[kKinds] = {};         // changes of each group's state (by groupOf)
     struct LineState

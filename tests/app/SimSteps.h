@@ -509,15 +509,37 @@ inline void Schedule::nestedStep(int own, bool ownReads)
         else if (!ownCheck)
             probing << check;
     }
+    // a check whose read runs under a dialog opened since
+    QList<orv::PendingOutcome *> buried;
+    for (orv::PendingOutcome *check : probing) {
+        const int kind = kindOf(check->operation(), check->target());
+        for (const Firing &f : m_firing) {
+            if (f.kind == kind && f.life == m_life && f.dialogs < m_dialogs && !buried.contains(check))
+                buried << check;
+        }
+    }
+    // ... or, not due, whose push may come meanwhile
+    QList<orv::PendingOutcome *> pushable;
+    for (const Firing &f : m_firing) {
+        orv::PendingOutcome *check =
+            f.kind >= 0 ? orv::PendingOutcome::find(info(f.kind).operation, info(f.kind).target) : nullptr;
+        const bool probes = check
+            && (check->state() == orv::PendingOutcome::Checking || check->state() == orv::PendingOutcome::Elsewhere);
+        if (probes && f.life == m_life && f.dialogs < m_dialogs && !info(f.kind).topic.isEmpty()
+            && !buried.contains(check) && !pushable.contains(check))
+            pushable << check;
+    }
     QList<int> late = lateCalls();
     QList<int> lateMine;
     for (int id : late) {
         if (m_calls[id].kind == own)
             lateMine << id;
     }
+    // inside the program's own wait (a check's read, a desk's reload) the operator's taps go through
     switch (choose(Nested,
                    {mine.isEmpty() ? 0 : 50, probing.isEmpty() ? 0 : 12, lateMine.isEmpty() ? 0 : 35,
-                    late.isEmpty() ? 0 : 6, own >= 0 ? 10 : 0, 6, 4, 3})) {
+                    late.isEmpty() ? 0 : 6, own >= 0 ? 10 : 0, 6, 4, 3, m_click ? 0 : 6, buried.isEmpty() ? 0 : 40,
+                    pushable.isEmpty() ? 0 : 30})) {
     case 0:
         see(m_click && m_click->openKind >= 0 ? "own check read while its question is open"
                                               : "own check read between the answer and the send");
@@ -544,6 +566,37 @@ inline void Schedule::nestedStep(int own, bool ownReads)
     case 7:
         push();
         break;
+    case 8: {
+        // often one that asks first: its question opens over the running read
+        QList<int> asking;
+        for (int k = 0; k < kKinds; ++k) {
+            const orv::PendingOutcome *check = orv::PendingOutcome::find(info(k).operation, info(k).target);
+            if (check && check->asksFirst())
+                asking << k;
+        }
+        see("the operator touches while the program reads");
+        click(!asking.isEmpty() && chance(Nested, 70) ? asking.at(pick(Nested, asking.size())) : pick(Nested, kKinds));
+        break;
+    }
+    case 9:
+        fireProbe(buried.at(pick(Nested, buried.size())));
+        break;
+    case 10: {
+        // a push of its topic reaches the check whose read the dialog buries: it reads again now
+        orv::PendingOutcome *check = pushable.at(pick(Nested, pushable.size()));
+        const QPointer<orv::PendingOutcome> alive(check);
+        const QString topic = info(kindOf(check->operation(), check->target())).topic;
+        note(QStringLiteral("push %1").arg(topic));
+        emit MainClass::getInstance()->mqttSignal(topic, QString());
+        catchPushes();
+        if (alive && readDue(alive))
+            fireProbe(alive);
+        else if (alive && guardedCalls(kindOf(alive->operation(), alive->target())))
+            fail("reads", QStringLiteral("a push reached the check of %1 while a dialog buried its read, and it will "
+                                         "not read again until the dialog closes")
+                              .arg(nameOf(kindOf(alive->operation(), alive->target()))));
+        break;
+    }
     }
     --m_depth;
 }
@@ -665,20 +718,29 @@ inline void Schedule::fireProbe(orv::PendingOutcome *check)
     const int said = kind >= 0 ? m_said[kind] : 0;
     const QString was = stateName(check);
     const orv::PendingOutcome::State before = check->state();
-    // an unsettled check whose read is not running already reads now
+    // an unsettled check whose read is not running already reads now, and so does one whose running
+    // read is buried under a dialog opened since (it can return only once the dialog closes)
+    bool running = false;
+    bool buried = false;
+    for (const Firing &f : m_firing) {
+        if (f.kind == kind && f.life == m_life) {
+            running = true;
+            buried = buried || f.dialogs < m_dialogs;
+        }
+    }
+    if (buried)
+        see("a check read from inside a dialog that buries its running read");
     bool mustRead = kind >= 0 && guardedCalls(kind) && before != orv::PendingOutcome::Done
-        && before != orv::PendingOutcome::Sending;
-    for (const Firing &f : m_firing)
-        mustRead = mustRead && f.kind != kind;
+        && before != orv::PendingOutcome::Sending && (!running || buried);
     const int life = m_life;
-    m_firing.push_back({kind, m_life, false});
+    m_firing.push_back({kind, m_life, false, m_dialogs});
     const int firing = m_firing.size();
     catchPushes();
     if (m_pushDue.contains(check)) {
         m_pushDue.removeAll(check);
         if (!check->probeNow()) {
             note(QStringLiteral("(its read runs already)"));
-            mustRead = false;
+            mustRead = mustRead && buried;
         }
     } else if (!SimClock::fire(check)) {
         fail("harness", QStringLiteral("a read of a check could not be fired"));
