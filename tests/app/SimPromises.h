@@ -79,6 +79,8 @@ inline void Schedule::afterProbe(int kind, const QPointer<orv::PendingOutcome> &
 inline void Schedule::readSeen(const QList<int> &kinds, bool good, int seq, int owner)
 {
     for (int k : kinds) {
+        if (m_click && owner < 0)
+            m_click->roadRead[k] = good;
         if (m_sending[k] || (owner != k && !judgesEveryRead(k)))
             continue;
         if ((good || owner == k) && seq > m_lastReadSeq[k]) {
@@ -130,6 +132,11 @@ inline void Schedule::judgeSend(const Call &call, const Click *click)
                  QStringLiteral("%1 was sent again although its check saw the effect after the repeat "
                                 "question was asked (booked twice)")
                      .arg(name));
+        else if (asked.answer == 1 && readsBaseline(call.kind) && !click->roadRead.value(call.kind))
+            fail("sent",
+                 QStringLiteral("%1 was sent again though the read just before it did not read its target (a "
+                                "failure, a lower call count than its check's)")
+                     .arg(name));
         else if (m_effectReadTick[call.kind] > click->tick)
             fail("sent",
                  QStringLiteral("%1 was sent again although a read of its target in this touch showed the "
@@ -143,6 +150,28 @@ inline void Schedule::judgeSend(const Call &call, const Click *click)
              QStringLiteral("%1 was sent without a question while call #%2 of it is unresolved")
                  .arg(name)
                  .arg(m_dirty[call.kind].last()));
+}
+
+inline bool Schedule::readsBaseline(int kind)
+{
+    switch (kind) {
+    case AddTime:
+    case Save:
+    case Booking:
+    case BathAdd:
+    case BathCall:
+    case BathRecall:
+    case BathCallRow:
+    case BathUp:
+    case BathDown:
+    case V5Call:
+    case V5CallRow:
+    case V5Add:
+    case V5Recall:
+        return true;
+    default:
+        return false;
+    }
 }
 
 inline void Schedule::unknown(const Call &call)

@@ -112,6 +112,25 @@ inline QString orderOf(const QJsonObject &lists, const QString &card, std::initi
     return QString();
 }
 
+// The bath lists with card 0023's calls gone back to none.
+inline QJsonObject lowerCalls(QJsonObject lists)
+{
+    for (auto it = lists.begin(); it != lists.end(); ++it) {
+        if (!it->isArray())
+            continue;
+        QJsonArray entries = it->toArray();
+        for (int i = 0; i < entries.size(); ++i) {
+            QJsonObject e = entries.at(i).toObject();
+            if (e.value(QStringLiteral("cardNo")).toString() == kRecallCard) {
+                e.insert(QStringLiteral("callCount"), 0);
+                entries[i] = e;
+            }
+        }
+        it.value() = entries;
+    }
+    return lists;
+}
+
 // The lines a booking sends, as item code and quantity, in order.
 inline QStringList itemsOf(const QJsonObject &data)
 {
@@ -788,6 +807,8 @@ inline Fault Schedule::read(const Request &r)
     const int seq = ++m_readSeq;
     int owner = -1;
     for (int i = m_firing.size() - 1; i >= 0 && owner < 0; --i) {
+        if (m_click && m_click->id != m_firing[i].touch)
+            break;   // a touch begun inside the read's wait: the read is the touch's
         if (kinds.contains(m_firing[i].kind) && m_firing[i].life == m_life) {
             m_firing[i].read = true;
             owner = m_firing[i].kind;
@@ -807,6 +828,10 @@ inline Fault Schedule::read(const Request &r)
     }
     const bool queue = r.path.contains(QLatin1String("Queue"));
     const bool record = r.path.endsWith(QLatin1String("getMqttCallInfoDataByKey"));
+    const bool bath = r.path.endsWith(QLatin1String("getBathQueueList"));
+    bool counting = false;   // a check of the bath lists that counts calls lives
+    for (int k : {BathAdd, BathCall, BathRecall, BathCallRow, BathUp, BathDown})
+        counting = counting || guarded(k);
     // a screen's own load (the order locked, the board's read of a room, a desk's lists) fails,
     // but never names another target: what the screen then shows is the server's word
     const bool load = m_desk->loading() || r.data.contains(QStringLiteral("lockMode"));
@@ -818,7 +843,9 @@ inline Fault Schedule::read(const Request &r)
     } else {
         how = ReadReply(choose(Read, {probe ? 60 : 70, 8, 4, m_venue.gives(Fault::Gateway) ? 4 : 0, load ? 0 : 9, 5,
                                       queue || load ? 0 : 10,
-                                          record ? (probe ? 8 : guarded(V5Recall) ? 25 : 0) : 0}));
+                                      record ? (probe ? 8 : guarded(V5Recall) ? 25 : 0)
+                                          : bath && counting ? (probe ? 4 : 12)
+                                                             : 0}));
     }
     const QString what = r.path.mid(r.path.lastIndexOf(QLatin1Char('/')) + 1);
     static const char *const names[] = {"read", "fails",   "times out",      "gateway page",
@@ -829,7 +856,17 @@ inline Fault Schedule::read(const Request &r)
         see("read unread (failed, {}, another target...)");
         note(QStringLiteral("%1 %2").arg(what, QLatin1String(names[int(how)])));
     }
-    readSeen(kinds, how == ReadReply::Good, seq, owner);
+    if (how == ReadReply::Lower && bath) {
+        // 0023's calls gone back: no read of what 叫下一位 and 重叫 count, a read of the rest
+        QList<int> counted{BathCall, BathRecall};
+        QList<int> rest = kinds;
+        for (int k : counted)
+            rest.removeAll(k);
+        readSeen(counted, false, seq, owner);
+        readSeen(rest, true, seq, owner);
+    } else {
+        readSeen(kinds, how == ReadReply::Good, seq, owner);
+    }
     switch (how) {
     case ReadReply::Good:
         // after a read that succeeded, the next ones of the same target fail now and then
@@ -853,8 +890,11 @@ inline Fault Schedule::read(const Request &r)
         return Fault::spoil(otherRecord(r));
     case ReadReply::Lower:
         // below what the check counted from: a check's own read, or any read while a check of the
-        // record lives (a repeat's baseline read among them; without a check it cannot be told
-        // from the truth)
+        // record or lists lives (a repeat's baseline read among them; without a check it cannot be
+        // told from the truth). Card 0023, called as the seed starts, is in every baseline.
+        if (bath)
+            return Fault::spoil(lowerCalls(
+                dataOf(m_venue.otherDesk("GET", r.path, {{QStringLiteral("posNo"), kStation}})).toObject()));
         return Fault::spoil(QJsonArray{QJsonObject{{QStringLiteral("cardNo"), kV5TechCard},
                                                    {QStringLiteral("hardCardType"), QString()},
                                                    {QStringLiteral("callNum"), 0}}});

@@ -116,6 +116,7 @@ private:
         int tick = 0;        // when it began
         int world = 0;       // the program's life it belongs to
         QMap<int, Asked> asked;   // per kind it sends (sentBy)
+        QMap<int, bool> roadRead; // per kind, whether the last read of its target the road made read it
         int openKind = -1;        // the kind whose question is open now
         int changes[kKinds] = {}; // changes of each group's state when it began
         bool confirmed() const
@@ -294,8 +295,11 @@ private:
 
     // A call goes out (from the touch `click`, null for none): unasked only when nothing of it is
     // unresolved; asked, only confirmed, with no check saying done since the question and no read of
-    // this touch showing the effect.
+    // this touch showing the effect, and (a kind that reads what its check counts from just before
+    // the send) only after that read read the target.
     void judgeSend(const Call &call, const Click *click);
+    // The kinds whose road reads the target just before the send (a repeat counts from it).
+    static bool readsBaseline(int kind);
 
     void unknown(const Call &call);
 
@@ -360,6 +364,8 @@ private:
         int life = 0;        // the program's life it was fired in
         bool read = false;   // a read of it went out
         int dialogs = 0;     // the dialogs open when it began
+        int touch = 0;       // the operator's touch it began in (0: none); a touch begun inside its
+                             // wait makes reads of its own
     };
     QVector<Firing> m_firing;   // checks whose read runs, innermost last
     int m_dialogs = 0;          // repeat questions open, each its own event loop as on the terminal

@@ -733,7 +733,7 @@ inline void Schedule::fireProbe(orv::PendingOutcome *check)
     bool mustRead = kind >= 0 && guardedCalls(kind) && before != orv::PendingOutcome::Done
         && before != orv::PendingOutcome::Sending && (!running || buried);
     const int life = m_life;
-    m_firing.push_back({kind, m_life, false, m_dialogs});
+    m_firing.push_back({kind, m_life, false, m_dialogs, m_click ? m_click->id : 0});
     const int firing = m_firing.size();
     catchPushes();
     if (m_pushDue.contains(check)) {
