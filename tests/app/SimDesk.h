@@ -351,11 +351,16 @@ public:
         if (Module4Vm *desk = bath())
             desk->addQuene(kGuest, QString());
     }
-    // The bath desk's "叫下一位" (count 1) or "叫多位" (count 2).
-    void callNext(int count)
+    // The bath desk's "叫下一位" (count 1) or "叫多位" (count more); `more`: one more than the desk
+    // shows waiting (the server calls those there are).
+    void callNext(int count, bool more = false)
     {
-        if (Module4Vm *desk = bath())
-            desk->callNext(count);
+        Module4Vm *desk = bath();
+        if (!desk)
+            return;
+        if (more)
+            count = desk->pNormalQueue()->getAll().size() + desk->pHeighQueue()->getAll().size() + 1;
+        desk->callNext(count);
     }
     // "重叫" on card 0023's called row, when the desk shows it.
     void recallGuest()

@@ -107,7 +107,7 @@ inline bool Schedule::cleanEffect(int kind) const
             return false;
     }
     const Call &c = m_calls[m_dirty[kind].last()];
-    return !c.aged && c.applied && m_changes[groupOf(kind)] == c.changesAtClick + 1 && c.appliedChange == c.changesAtClick + 1;
+    return !c.aged && c.applied && m_changes[partOf(kind)] == c.changesAtClick + 1 && c.appliedChange == c.changesAtClick + 1;
 }
 
 inline void Schedule::judgeSend(const Call &call, const Click *click)
@@ -351,8 +351,18 @@ inline void Schedule::checkAtRest()
                                 .arg(nameOf(k), check->stateNote()));
     }
     for (int k = 0; k < kKinds && m_failure.isEmpty(); ++k) {
-        if (!m_dirty[k].isEmpty() && !guardedCalls(k) && !guarded(k))
-            m_dirty[k].clear();   // a day old, its check has ended
+        if (!m_dirty[k].isEmpty() && !guardedCalls(k) && !guarded(k)) {
+            // a day old, its check has ended: a change it made is now another desk's, which
+            // nothing tells from the same change by another road
+            for (int id : qAsConst(m_dirty[k])) {
+                if (!m_calls[id].applied)
+                    continue;
+                m_ambiguousTick[k] = m_tick;
+                for (int other : confusable(k))
+                    m_ambiguousTick[other] = m_tick;
+            }
+            m_dirty[k].clear();
+        }
         if (guardedCalls(k) && !guarded(k)) {
             const Call &c = m_calls[m_dirty[k].last()];
             fail("guarded",

@@ -309,7 +309,9 @@ inline void Schedule::markApplied(Call &call)
     call.applied = true;
     ++m_tick;
     ++m_changes[groupOf(call.kind)];
-    call.appliedChange = m_changes[groupOf(call.kind)];
+    if (call.kind == BathRecall)
+        ++m_changes[kRecallPart];
+    call.appliedChange = m_changes[partOf(call.kind)];
 }
 
 inline void Schedule::foreign(int kind)
@@ -787,6 +789,8 @@ inline void Schedule::foreign(int kind)
         return;
     }
     ++m_changes[groupOf(kind)];
+    if (act.path == info(BathRecall).call)
+        ++m_changes[kRecallPart];
     // the terminal's call, sent or about to be, cannot be told from it
     for (int k : act.sameAs)
         m_ambiguousTick[k] = m_tick;
@@ -829,9 +833,12 @@ inline Fault Schedule::read(const Request &r)
     const bool queue = r.path.contains(QLatin1String("Queue"));
     const bool record = r.path.endsWith(QLatin1String("getMqttCallInfoDataByKey"));
     const bool bath = r.path.endsWith(QLatin1String("getBathQueueList"));
-    bool counting = false;   // a check of the bath lists that counts calls lives
-    for (int k : {BathAdd, BathCall, BathRecall, BathCallRow, BathUp, BathDown})
+    // a check of the bath lists that counts calls lives: its reads may find them gone back, and so
+    // may the baseline read of its repeat (without a check, a lower count cannot be told from the truth)
+    bool counting = false;
+    for (int k : {BathCall, BathRecall})
         counting = counting || guarded(k);
+    const bool repeat = m_click && (m_click->kind == BathCall || m_click->kind == BathRecall) && guarded(m_click->kind);
     // a screen's own load (the order locked, the board's read of a room, a desk's lists) fails,
     // but never names another target: what the screen then shows is the server's word
     const bool load = m_desk->loading() || r.data.contains(QStringLiteral("lockMode"));
@@ -844,8 +851,8 @@ inline Fault Schedule::read(const Request &r)
         how = ReadReply(choose(Read, {probe ? 60 : 70, 8, 4, m_venue.gives(Fault::Gateway) ? 4 : 0, load ? 0 : 9, 5,
                                       queue || load ? 0 : 10,
                                       record ? (probe ? 8 : guarded(V5Recall) ? 25 : 0)
-                                          : bath && counting ? (probe ? 4 : 12)
-                                                             : 0}));
+                                          : bath ? (probe ? (counting ? 4 : 0) : repeat ? 12 : 0)
+                                                 : 0}));
     }
     const QString what = r.path.mid(r.path.lastIndexOf(QLatin1Char('/')) + 1);
     static const char *const names[] = {"read", "fails",   "times out",      "gateway page",
@@ -907,8 +914,12 @@ inline QJsonValue Schedule::otherRecord(const Request &r)
     const auto other = [&](const char *key, const QString &mine, const QString &one, const QString &another) {
         return dataOf(m_venue.otherDesk("GET", r.path, {{QLatin1String(key), mine == one ? another : one}}));
     };
-    if (r.path.endsWith(QLatin1String("getRoomDetail")))
-        return other("roomNo", r.data.value(QStringLiteral("roomNo")).toString(), kOtherRoom, kRestRoom);
+    if (r.path.endsWith(QLatin1String("getRoomDetail"))) {
+        // another checked room's record: a read of one room never counts for another's check
+        const QString room = r.data.value(QStringLiteral("roomNo")).toString();
+        const QString carried = room == kRestRoom ? kOpenRoom : room == kOpenRoom ? kCardsRoom : kRestRoom;
+        return dataOf(m_venue.otherDesk("GET", r.path, {{QStringLiteral("roomNo"), carried}}));
+    }
     if (r.path.endsWith(QLatin1String("getCardOrderInfo")))
         return other("cardNo", cardIn(r.data), kOtherCard, kCard);
     if (r.path.endsWith(QLatin1String("getStaffInfo")))
@@ -944,7 +955,7 @@ inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
     c.kind = kind;
     c.data = r.data;
     c.clickTick = click ? click->tick : m_tick;
-    c.changesAtClick = click ? click->changes[groupOf(kind)] : m_changes[groupOf(kind)];
+    c.changesAtClick = click ? click->changes[partOf(kind)] : m_changes[partOf(kind)];
     c.lines = sent.lines;
     note(QStringLiteral("sent: call #%1 %2").arg(c.id).arg(nameOf(kind)));
     judgeSend(c, click);

@@ -92,6 +92,11 @@ private:
 
     // The targets whose state a change of `kind` moves; one group's judges read the same record.
     static int groupOf(int kind);
+    // What of its group's state the effect of `kind` is judged by: its group, or 0023's calls (a
+    // repeated call's, which nothing else on the desk changes).
+    static int partOf(int kind) { return kind == BathRecall ? kRecallPart : groupOf(kind); }
+    static constexpr int kRecallPart = kKinds;
+    static constexpr int kParts = kKinds + 1;
     static bool isCallPath(const QString &path);
     // The kind of a call, by its path and the target its members name; -1 for another target.
     int callKind(const Request &r) const;
@@ -118,7 +123,7 @@ private:
         QMap<int, Asked> asked;   // per kind it sends (sentBy)
         QMap<int, bool> roadRead; // per kind, whether the last read of its target the road made read it
         int openKind = -1;        // the kind whose question is open now
-        int changes[kKinds] = {}; // changes of each group's state when it began
+        int changes[kParts] = {}; // changes of each part's state when it began
         bool confirmed() const
         {
             for (const Asked &a : asked) {
@@ -370,7 +375,7 @@ private:
     QVector<Firing> m_firing;   // checks whose read runs, innermost last
     int m_dialogs = 0;          // repeat questions open, each its own event loop as on the terminal
     QList<QPointer<orv::PendingOutcome>> m_pushDue;   // checks whose read after a push is due
-    int m_changes[kKinds] = {};         // changes of each group's state (by groupOf)
+    int m_changes[kParts] = {};         // changes of each group's state (by groupOf), and of 0023's calls
     struct LineState
     {
         int kind = Save;

@@ -426,7 +426,8 @@ inline void Schedule::topStep()
             break;
         case 1:
             see("the operator works beside his own unresolved call");
-            click(beside.at(pick(Top, beside.size())));
+            // beside the desk's unresolved 叫下一位, often 重叫 of the guest it cannot call
+            click(guardedCalls(BathCall) && chance(Top, 30) ? int(BathRecall) : beside.at(pick(Top, beside.size())));
             break;
         default:
             click(pick(Top, kKinds));
@@ -683,7 +684,7 @@ inline void Schedule::click(int kind)
         m_desk->swipeCard();
         break;
     case BathCall:
-        m_desk->callNext(1 + pick(Top, 2));
+        m_desk->callNext(1 + pick(Top, 2), chance(Top, 35));
         break;
     case BathRecall:
         m_desk->recallGuest();

@@ -58,7 +58,6 @@ namespace sim {
 
 inline const QString kStation = QStringLiteral("1");   // terminal PAD01's station
 inline const QString kRestRoom = QStringLiteral("301");  // 加时, 更改方案, 离房, 取消开房
-inline const QString kOtherRoom = QStringLiteral("302"); // another room's record
 inline const QString kOpenRoom = QStringLiteral("303");  // 开房, the room 更换房间 moves into
 inline const QString kMoveRoom = QStringLiteral("106");  // the massage room 更换房间 moves
 inline const QString kMoveCard = QStringLiteral("0047");
