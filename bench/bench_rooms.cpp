@@ -176,8 +176,9 @@ void BenchRooms::refreshVersusRebuild()
     QVERIFY2(refresh < rebuild, "refreshing in place must cost less than rebuilding");
 }
 
-// The exchange log masks the 500-room reply on every board reload (its first 64 Ki characters,
-// all the log keeps): that cost against parsing and mapping the reply, the least a reload does.
+// The exchange log masks the 500-room reply on every board reload (at most its first 64 Ki
+// characters, what masking reads for the part the log keeps): that cost against parsing and mapping
+// the reply, the least a reload does.
 void BenchRooms::exchangeLogLine()
 {
     QJsonArray rooms;

@@ -1,15 +1,17 @@
 # orvane_add_test(NAME <name> SOURCES <files…> [LIBS <targets…>] [LABELS <labels…>] [TIMEOUT <s>]
-#                 [GROUPS "<function…>" …])
+#                 [SHARDS <n> | GROUPS "<function…>" …])
 #
-# Adds a Qt Test executable to ctest. With GROUPS a long test runs as one entry per group of test
-# functions ("<name>_1", "<name>_2", …; each with the whole TIMEOUT), so the groups run side by side
-# and none runs into its limit on a slow machine; every function must be in a group. Every test runs headless (offscreen platform, software
-# Qt Quick) in a private temporary working directory that is removed afterwards, because the
-# settings database, the log folder and the server settings file are all relative to it.
+# Adds a Qt Test executable to ctest. With SHARDS a long test runs as n entries ("<name>_1" …
+# "<name>_<n>", each with the whole TIMEOUT) that run side by side: entry k runs every n-th test
+# row from the k-th on (data rows, and functions without rows, as the binary lists them with
+# -datatags), so a row added later runs too. With GROUPS each entry runs the functions of one group
+# (every function must be in a group). Every test runs headless (offscreen platform, software Qt Quick) in a private temporary
+# working directory that is removed afterwards, because the settings database, the log folder and
+# the server settings file are all relative to it.
 set(ORVANE_TEST_LAUNCHER "${CMAKE_CURRENT_LIST_DIR}/run-in-tmp.sh")
 
 function(orvane_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;GROUPS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;SHARDS" "SOURCES;LIBS;LABELS;GROUPS" ${ARGN})
   if(NOT T_NAME OR NOT T_SOURCES)
     message(FATAL_ERROR "orvane_add_test needs NAME and SOURCES")
   endif()
@@ -31,7 +33,12 @@ function(orvane_add_test)
     set(T_TIMEOUT 300)
   endif()
   set(entries)
-  if(T_GROUPS)
+  if(T_SHARDS)
+    foreach(k RANGE 1 ${T_SHARDS})
+      add_test(NAME ${T_NAME}_${k} COMMAND sh "${ORVANE_TEST_LAUNCHER}" --shard ${k}/${T_SHARDS} $<TARGET_FILE:${T_NAME}>)
+      list(APPEND entries ${T_NAME}_${k})
+    endforeach()
+  elseif(T_GROUPS)
     set(n 0)
     foreach(group ${T_GROUPS})
       math(EXPR n "${n} + 1")
@@ -43,9 +50,12 @@ function(orvane_add_test)
     add_test(NAME ${T_NAME} COMMAND sh "${ORVANE_TEST_LAUNCHER}" $<TARGET_FILE:${T_NAME}>)
     set(entries ${T_NAME})
   endif()
+  # COST: with no timings of an earlier run, ctest starts the entries that may run long first, so
+  # that none of them is left running alone at the end.
   set_tests_properties(${entries} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
+    COST ${T_TIMEOUT}
     ENVIRONMENT "${ORVANE_TEST_ENV}")
 endfunction()
 
@@ -53,14 +63,16 @@ endfunction()
 #
 # A generated test's seeds split over ctest entries that run side by side ("<test>_<first>-<last>",
 # test function generatedSeeds): each runs its range in one process, QtTest's limit on a test
-# function lifted (QTEST_FUNCTION_TIMEOUT, ms); the test's own entry runs none of them.
+# function lifted (QTEST_FUNCTION_TIMEOUT, ms); the test's own entry runs none of them. A range
+# computes most of the time it runs: it claims a core's share of the tests side by side (PROCESSORS 3;
+# scripts/test runs three per core).
 function(orvane_add_seed_entries test)
   set_tests_properties(${test} PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV};ORVANE_SEEDS=")
   foreach(range ${ARGN})
     add_test(NAME ${test}_${range}
       COMMAND sh "${ORVANE_TEST_LAUNCHER}" $<TARGET_FILE:${test}> generatedSeeds)
     set_tests_properties(${test}_${range} PROPERTIES
-      LABELS "integration;generated" TIMEOUT 600
+      LABELS "integration;generated" TIMEOUT 600 COST 600 PROCESSORS 3
       ENVIRONMENT "${ORVANE_TEST_ENV};ORVANE_SEEDS=${range};QTEST_FUNCTION_TIMEOUT=570000")
   endforeach()
 endfunction()

@@ -12,6 +12,7 @@
 #include "common/MyMessage.h"
 #include "common/QmlEventLoop.h"
 #include "common/Sqlite.h"
+#include "common/TouchSteps.h"
 #include "common/fontawesome/QtFontAwesomePlugin.h"
 #include "modules/module1/Module1Register.h"
 #include "modules/module2/Module2Register.h"
@@ -357,6 +358,8 @@ int main(int argc, char *argv[])
     const int startDelay = qEnvironmentVariableIntValue("ORVANE_START_DELAY_MS", &delayOk);
     engine.rootContext()->setContextProperty(QStringLiteral("startingDelay"),
                                              delayOk && startDelay >= 0 ? startDelay : 500);
+    // A touch's delayed step holds the taps that come before its dialog shows (src/js/Func.js).
+    engine.rootContext()->setContextProperty(QStringLiteral("touchSteps"), TouchSteps::instance());
 
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreated, &app,

@@ -44,16 +44,17 @@ ApplicationWindow {
         objectName: "messageLoader"
         active: false
         source: "qml/Components/Message.qml"
+        // centred on this window, in its header band
+        onLoaded: {
+            item.areaX = Qt.binding(function () { return root.x; });
+            item.areaWidth = Qt.binding(function () { return root.width; });
+        }
     }
 
+    // A check's verdict, told later, waits behind what the toast shows (Message.qml).
     function showMessage(msg, infoType) {
         messageLoader.active = true;
-        var message = messageLoader.item;
-        message.show = true;
-        message.text = msg;
-        message.type = infoType;
-        if (infoType === "success" || infoType === "error" || infoType === "info")
-            message.openTimer();
+        messageLoader.item.tell(msg, infoType, MyMessage.toldLater());
     }
 
     function openBusyDlg() {

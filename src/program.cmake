@@ -19,7 +19,6 @@ find_program(ORVANE_PYTHON3 python3 REQUIRED)
 set(ORVANE_FONT_FILES)
 foreach(pair
     "AlibabaPuHuiTi-2-55-Regular|NotoSansCJK-Regular.ttc|Alibaba PuHuiTi 2.0 55 Regular"
-    "AlibabaPuHuiTi-2-65-Medium|NotoSansCJK-Regular.ttc|Alibaba PuHuiTi 2.0 65 Medium"
     "AlibabaPuHuiTi-2-85-Bold|NotoSansCJK-Bold.ttc|Alibaba PuHuiTi 2.0 85 Bold")
   string(REPLACE "|" ";" parts "${pair}")
   list(GET parts 0 stem)
@@ -35,6 +34,17 @@ foreach(pair
     VERBATIM)
   list(APPEND ORVANE_FONT_FILES "${ORVANE_FONT_DIR}/${stem}.ttf")
 endforeach()
+# 65 Medium is the regular face under another name: written from 55 Regular, not again from the
+# collection.
+set(ORVANE_REGULAR_TTF "${ORVANE_FONT_DIR}/AlibabaPuHuiTi-2-55-Regular.ttf")
+add_custom_command(
+  OUTPUT "${ORVANE_FONT_DIR}/AlibabaPuHuiTi-2-65-Medium.ttf"
+  COMMAND "${ORVANE_PYTHON3}" "${ORVANE_FACE_SCRIPT}" --rename "${ORVANE_REGULAR_TTF}"
+          "${ORVANE_FONT_DIR}/AlibabaPuHuiTi-2-65-Medium.ttf" "Alibaba PuHuiTi 2.0 65 Medium"
+  DEPENDS "${ORVANE_REGULAR_TTF}" "${ORVANE_FACE_SCRIPT}"
+  COMMENT "Font AlibabaPuHuiTi-2-65-Medium.ttf from AlibabaPuHuiTi-2-55-Regular.ttf"
+  VERBATIM)
+list(APPEND ORVANE_FONT_FILES "${ORVANE_FONT_DIR}/AlibabaPuHuiTi-2-65-Medium.ttf")
 
 add_custom_command(
   OUTPUT "${ORVANE_FONT_DIR}/iconfont.ttf"

@@ -36,6 +36,7 @@
 //                .preparedBy([&] { request = leaveRequest(); return true; }));
 
 #include "app/PendingOutcome.h"
+#include "common/CardMask.h"
 #include "common/MyMessage.h"
 #include "net/ApiCall.h"
 
@@ -140,6 +141,7 @@ auto ask(QObject *vm, F &&call, const AskOptions &options = {})
         // asked again: what was read and built before the new answer is built again after it
     }
     PendingSend sent = options.guard ? options.guard() : PendingSend();
+    const ShownBy shown(vm);   // what the call reads stays noted while the view model shows it
     const quint64 sentAs = callsSent() + 1;   // the call goes out next
     Result res(std::forward<F>(call)());
     // whether or not the view model is still there

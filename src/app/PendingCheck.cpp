@@ -317,7 +317,8 @@ void PendingOutcome::sendEnded(SendEnd end, const ApiRes *answer)
     store();
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                          << "sent without an answer, checking the server";
-    MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), pending::kChecking));
+    MyMessage::getInstance()->showMessage(QStringLiteral("%1：%2").arg(heading(), pending::kChecking),
+                                          MyMessage::Info);
     const QPointer<PendingOutcome> self(this);
     if (m_owner && m_outcome.onUnknown)
         m_outcome.onUnknown();
@@ -650,9 +651,10 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     for (const QPointer<PendingOutcome> &check : qAsConst(shadowed)) {
         if (!check)
             continue;
-        qWarning().noquote() << "pending outcome:" << check->m_operation << check->logTarget()
-                             << "a read shows its effect where another call of this terminal may have "
-                                "made it: counted as changed elsewhere";
+        if (!std::exchange(check->m_shadowed, true))
+            qWarning().noquote() << "pending outcome:" << check->m_operation << check->logTarget()
+                                 << "a read shows its effect where another call of this terminal may have "
+                                    "made it: counted as changed elsewhere";
         // it may have landed before this read all the same: what it may have changed, as it
         // claimed before the rebase moves its claim, stays in doubt for the other checks
         landed(claims.value(check).all, check->m_sentSeq, read.seq - 1, {}, check);
@@ -777,6 +779,7 @@ void PendingOutcome::unwatchedEnded(const Changes &changes, quint64 sent, const 
 
 void PendingOutcome::takeRead(quint64 seq, Seen seen)
 {
+    followLabel();
     const bool read = seen != Seen::Unread;
     // A read older than the last one that read the target says nothing (a baseline never moves
     // back); one older only than reads that failed still tells what it found: its effect is the
@@ -851,7 +854,8 @@ void PendingOutcome::takeUnconfirmedRead(Seen seen)
         qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                              << "read again after the server came back: not seen, unconfirmed";
         tell([this] {
-            MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
+            MyMessage::getInstance()->tellLater(QStringLiteral("%1：%2").arg(heading(), stateNote()),
+                                                m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
             emit PendingRegistry::instance()->changed(m_operation, m_target);
         });
         return;
@@ -890,7 +894,7 @@ void PendingOutcome::sayDone()
         : m_outcome.doneText;
     const QString note = m_outcome.receipt.isEmpty() ? done : QStringLiteral("%1，%2").arg(done, m_outcome.receipt);
     // done is good news, the receipt not printed a note on it
-    MyMessage::getInstance()->showOk(note);
+    MyMessage::getInstance()->tellLater(note, MyMessage::Success);
     const QString operation = m_operation;
     const QString target = m_target;
     const QPointer<QObject> owner = m_owner;
@@ -937,7 +941,7 @@ void PendingOutcome::tellElsewhere(bool first)
 {
     tell([this, first] {
         if (first)
-            MyMessage::getInstance()->ShowError(elsewhereNote());
+            MyMessage::getInstance()->tellLater(elsewhereNote(), MyMessage::Info);
         const QPointer<PendingOutcome> self(this);
         if (m_owner && m_outcome.onElsewhere)
             m_outcome.onElsewhere();
@@ -951,9 +955,10 @@ void PendingOutcome::tellUnconfirmed(Say say)
 {
     tell([this, say] {
         if (say == Say::State)
-            MyMessage::getInstance()->ShowError(QStringLiteral("%1：%2").arg(heading(), stateNote()));
+            MyMessage::getInstance()->tellLater(QStringLiteral("%1：%2").arg(heading(), stateNote()),
+                                                m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
         else if (say == Say::Elsewhere)
-            MyMessage::getInstance()->ShowError(elsewhereNote());
+            MyMessage::getInstance()->tellLater(elsewhereNote(), MyMessage::Info);
         const QPointer<PendingOutcome> self(this);
         if (m_owner && m_outcome.onNoEffect)
             m_outcome.onNoEffect();
@@ -992,6 +997,9 @@ void PendingOutcome::readAgain()
         expire();
         return;
     }
+    // A timer does not fire again while its own timeout runs: restarted, the slow pace reads on
+    // from a dialog (the repeat question) opened inside this read's wait.
+    m_slowTimer->start();
     if (m_outcome.reads())
         readTarget();
 }

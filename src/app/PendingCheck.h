@@ -207,6 +207,7 @@ struct Outcome
     std::function<void()> onUnknown;     // the call ended without an answer (only while it lives)
     std::function<void()> onElsewhere;   // a read saw Elsewhere (each time, only while it lives)
     std::function<QJsonObject()> memoNow;   // the memo as the reads have left it (a rebased baseline)
+    std::function<QString()> labelNow;   // the target's name once a read made it known ("" before)
     QString scope;                       // what its reads read, which the terminal's other calls change too
     ReadJudge rebase;                    // takes a read of it as the new baseline
     std::function<QStringList()> claims;   // the parts of it its effect is seen in (empty: anything)
@@ -304,6 +305,13 @@ struct Outcome
     Outcome &memoFollows(std::function<QJsonObject()> current)
     {
         memoNow = std::move(current);
+        return *this;
+    }
+    // The target is named better once a read has made it known (a card read by its chip, named by
+    // the server): the label, and the texts that name the target by it, follow; stored so.
+    Outcome &namedBy(std::function<QString()> current)
+    {
+        labelNow = std::move(current);
         return *this;
     }
     // The request that went out, kept with the check (its secrets and card numbers masked).
@@ -545,6 +553,8 @@ private:
     void foundElsewhere();
     void readAgain();
     void noteMemo();
+    // A read made the target's name known (Outcome::namedBy): the label and its texts follow.
+    void followLabel();
     void effectSeen();
     void sayDone();
     void neverSeen();
@@ -600,6 +610,7 @@ private:
     bool m_unread = false;      // the verdict: the last read could not read the target
     bool m_silent = true;       // ... because the server gave no answer to it (else: answered without it)
     bool m_changed = false;     // the verdict: changed elsewhere, its own effect not seen
+    bool m_shadowed = false;    // a read showed its effect where another call may have made it (logged)
     int m_elsewhereSeen = 0;
     bool m_probing = false;
     int m_probeLevel = 0;        // the event loop level the running probe was started at

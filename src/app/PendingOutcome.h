@@ -21,9 +21,12 @@
 //   repeat the server refuses puts it back).
 // - The answer is judged when it is given and up to the send: the repeat question is asked while
 //   the check goes on; the effect seen by then sends nothing, a change made elsewhere asks again.
-// - A check's effect is its own call's: where the terminal's other calls change what it reads
-//   (Outcome::sharesReads, a desk's lists), a read that may hold the change another of them made
-//   is a change made elsewhere, never this call's effect.
+// - A check's effect is its own call's, on every road: every call that changes state says what it
+//   may change (orv::Changes; a watched call in its outcome, Outcome::changesIn and changes, one no
+//   check watches in AskOptions::changing), and a read that may hold the change another of them
+//   made (answered, still checked, or without an answer) is a change made elsewhere, never this
+//   call's effect. A count takes it into its baseline; a state stays in doubt. A booking whose
+//   answer tells its lines apart (Outcome::identifiedBy) is taken out of the read instead.
 //
 // A view model names the operation once, and per call the target and its check:
 //
@@ -56,9 +59,9 @@
 //
 // The check probes at once and then at the steps of the schedule after the time-out (3, 10, 30, 60
 // and 120 s), and after each push whose topic the outcome names; only the last step decides that
-// the effect never came. Everything runs on the GUI thread. Probes are the program's own work:
-// their calls never ask a supervisor and their waits let the operator's input through
-// (orv::BackgroundCalls). What a check concludes (toasts, the view model's callbacks, the watch's
+// the effect never came. Everything runs on the GUI thread. Probes, and what a verdict does (a
+// screen's reload once the effect is seen), are the program's own work: their calls never ask a
+// supervisor and their waits let the operator's input through (orv::BackgroundCalls). What a check concludes (toasts, the view model's callbacks, the watch's
 // signals that close or change a page) waits while a watched road runs and is never told from
 // inside a call that read (holdVerdicts()), so no page goes under a handler of its own that is still
 // running.

@@ -201,6 +201,23 @@ void PendingOutcome::noteMemo()
     emit PendingRegistry::instance()->memoMoved(m_operation, m_target, memo);
 }
 
+void PendingOutcome::followLabel()
+{
+    if (!m_outcome.labelNow)
+        return;
+    const QString label = m_outcome.labelNow();
+    if (label.isEmpty() || label == m_outcome.label)
+        return;
+    const QString before = m_outcome.label;
+    m_outcome.label = label;
+    if (!before.isEmpty()) {
+        m_outcome.doneText.replace(before, label);
+        m_outcome.elsewhereText.replace(before, label);
+    }
+    store();
+    tell([this] { emit PendingRegistry::instance()->changed(m_operation, m_target); });
+}
+
 void PendingOutcome::end()
 {
     if (!m_outcome.keepsMemo || !registered()) {

@@ -93,14 +93,17 @@ bool PendingWatch::admit(const QString &target)
         if (check->state() == PendingOutcome::Done)
             return false;   // seen done: said once the road has returned
         if (!check->asksFirst()) {
-            MyMessage::getInstance()->ShowError(
-                QStringLiteral("%1：正在核对上次操作的结果，请稍候").arg(check->heading()));
+            MyMessage::getInstance()->showMessage(
+                QStringLiteral("%1：正在核对上次操作的结果，请稍候").arg(check->heading()), MyMessage::Info);
             return false;
         }
         // The confirmation draws markup: the target's name comes from the server or the operator.
-        // Asked again, it names what was read since (the page shows it too).
+        // Asked again, it names what was read since (the page shows it too); a check that could not
+        // read its target says so, as its note does, not that the server did not confirm it.
         const QString heading = check->heading().toHtmlEscaped();
-        const QString question = m_askAgain
+        const QString question = check->unread()
+            ? QStringLiteral("%1：%2。再次提交可能重复记账。确定再次提交吗？").arg(heading, check->stateNote().toHtmlEscaped())
+            : m_askAgain
             ? QStringLiteral("%1：%2。服务器未确认上次的操作，再次提交可能重复记账。确定再次提交吗？")
                   .arg(heading, check->stateNote().toHtmlEscaped())
             : QStringLiteral("%1：服务器未确认上次的操作，再次提交可能重复记账。确定再次提交吗？").arg(heading);

@@ -1,6 +1,8 @@
 #include "common/CardMask.h"
 
 #include <QHash>
+#include <QMutex>
+#include <QObject>
 #include <QReadWriteLock>
 #include <QSet>
 #include <QStringList>
@@ -10,24 +12,32 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
 
-// A day at a large venue notes many thousands of hand cards: at least this many stay known, the least
-// recently noted going first past kMaxKnown (down to kKeptAfterTrim), never a kept one (the operator's).
+// A day at a large venue notes many thousands of hand cards: at least this many stay known besides
+// the kept ones, the least recently noted going first past kMaxKnown (down to kKeptAfterTrim).
 constexpr int kKeepAtLeast = 20000;
 constexpr int kKeptAfterTrim = 20480;
 constexpr int kMaxKnown = 24576;
 static_assert(kKeptAfterTrim >= kKeepAtLeast && kMaxKnown > kKeptAfterTrim, "a trim keeps a day's numbers");
-constexpr int kMaxKeptPerOwner = 16;
-constexpr int kTableSize = 1 << 16;   // open addressing, well over twice the numbers kept
+// What the operator and the open screens keep, in all (a board of thousands of cards fits).
+constexpr int kMaxKept = 32768;
+constexpr int kTableSize = 1 << 17;   // open addressing, well over twice the numbers known
+static_assert(kTableSize > 2 * (kMaxKnown + kMaxKept), "the table stays sparse");
 constexpr int kMaxNumberChars = 32;
 constexpr int kUidDigits = 8;
 constexpr int kShownChars = 4;
-// A masked message keeps at most a quarter of its length (a noted number of 32 characters shows
-// eight), so its first kMaxLoggedChars characters come from no further than this.
-constexpr int kMaskedChars = 16 * orv::kMaxLoggedChars;
+// Characters in a row that may split one number, and the UTF-16 units they take at most.
+constexpr int kMaxSplit = 3;
+constexpr int kMaxSplitUnits = 2 * kMaxSplit;
+// How far into a text one number may reach: its characters and the marks between them, each written
+// as an escape or a character reference at worst. A text masked in part is cut this far from the end
+// of what was masked, so no piece of a number the part cut through is shown.
+constexpr int kNumberReach = 2048;
+static_assert(orv::maskedReach(0) == 16 * kNumberReach, "masking reads past a number's reach");
 
 // Noted numbers are found by their first five characters, each of them one of 36 (six bits), through
 // a filter of two bits a head: most places of a line need no look-up, however many numbers are noted.
@@ -39,11 +49,21 @@ constexpr int kFilterBits = 1 << kFilterBitsLog2;
 // The numbers the program knows, each by its ASCII spelling in upper case.
 struct Known
 {
-    QVector<QString> spellings;         // by slot
-    QVector<quint64> hashes;            // of each spelling
-    QVector<quint64> used;              // when each was last noted (g_tick)
-    quint64 lengths = 0;                // bit n: a spelling of n characters is noted
-    QHash<QString, QStringList> kept;   // by owner: never forgotten
+    QVector<QString> spellings;   // by slot
+    QVector<quint64> hashes;      // of each spelling
+    QVector<quint64> used;        // when each was last noted (g_tick)
+    QVector<int> keptBy;          // how many owners keep each
+    QVector<quint64> keptAt;      // the keep that last named each (g_tick), to name each once
+    int keptSlots = 0;            // slots some owner keeps
+    quint64 lengths = 0;          // bit n: a spelling of n characters is noted
+    struct Keep
+    {
+        QStringList numbers;     // as the owner gave them
+        QStringList spellings;   // the distinct ones noted
+        quint64 at = 0;          // when the owner kept them (g_tick)
+    };
+    QHash<QString, Keep> kept;   // by owner: never forgotten while kept
+    int keptCount = 0;           // the spellings of every owner's list
     // Slots by hash, open addressing.
     std::vector<int> table = std::vector<int>(kTableSize, -1);
 };
@@ -82,19 +102,23 @@ bool isZero(QChar c)
     return ascii(c) == QLatin1Char('0');
 }
 
+const std::array<bool, 128> &asciiAlnum()
+{
+    static const auto table = [] {
+        std::array<bool, 128> t{};
+        for (int u = 0; u < 128; ++u)
+            t[std::size_t(u)] = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+        return t;
+    }();
+    return table;
+}
+
 // What card numbers and uids are made of: Latin letters and digits, full width too. Every character
 // of every log line passes here: ASCII is one look-up.
 bool isRunChar(QChar c)
 {
-    static const auto ascii = [] {
-        std::array<bool, 128> table{};
-        for (int u = 0; u < 128; ++u)
-            table[std::size_t(u)] = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z')
-                || (u >= 'a' && u <= 'z');
-        return table;
-    }();
     const ushort u = c.unicode();
-    return u < 128 ? ascii[u] : isFullWidthAlnum(c);
+    return u < 128 ? asciiAlnum()[u] : isFullWidthAlnum(c);
 }
 
 bool isHexLetter(QChar c)
@@ -108,47 +132,78 @@ bool isHex(QChar c)
     return isDigit(c) || isHexLetter(c);
 }
 
-// Characters past ASCII that are no letter of any script the log writes: the rest of the Latin-1
-// block and the general punctuation, symbols and forms; the ideographs and kana of a message are not.
-bool mayBeMark(ushort u)
+// The character at text[at], a surrogate pair read whole (*width 2).
+uint codePointAt(const QString &text, int at, int *width)
 {
-    return u < 0x0300 || (u >= 0x1680 && u <= 0x206F) || u == 0x3000 || u >= 0xFE00;
+    const QChar c = text.at(at);
+    if (c.isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+        *width = 2;
+        return QChar::surrogateToUcs4(c, text.at(at + 1));
+    }
+    *width = 1;
+    return c.unicode();
 }
 
-// Every dash and hyphen (Unicode Pd): "-", "‐" to "―", "﹣", "－".
-bool isHyphen(QChar c)
+// The character that ends at text[at - 1].
+uint codePointBefore(const QString &text, int at, int *width)
 {
-    const ushort u = c.unicode();
+    const QChar c = text.at(at - 1);
+    if (c.isLowSurrogate() && at >= 2 && text.at(at - 2).isHighSurrogate()) {
+        *width = 2;
+        return QChar::surrogateToUcs4(text.at(at - 2), c);
+    }
+    *width = 1;
+    return c.unicode();
+}
+
+// What may stand, up to three in a row, between the characters of a number read: anything that is
+// neither a letter nor a digit, of any script and any Unicode class. A raw double quote ends a JSON
+// string (one written in the text reads as kQuoteRead).
+bool splitsNumber(uint u)
+{
+    if (u < 128)
+        return u != '"' && !asciiAlnum()[u];
+    switch (QChar::category(u)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A double quote the text writes as an escape or a reference: text, no JSON string's end.
+constexpr ushort kQuoteRead = 0xFF02;
+
+// Every dash and hyphen (Unicode Pd): "-", "‐" to "―", "﹣", "－", "〜", "֊".
+bool isHyphen(uint u)
+{
     if (u < 128)
         return u == '-';
-    return mayBeMark(u) && c.category() == QChar::Punctuation_Dash;
+    return QChar::category(u) == QChar::Punctuation_Dash;
 }
 
-bool isColon(QChar c)
+bool isColon(uint u)
 {
-    return c == QLatin1Char(':') || c == QChar(0xFF1A);
+    return u == ':' || u == 0xFF1A;
 }
 
-// Any space (Unicode Zs: the no-break and narrow spaces too) and the tab.
-bool isBlank(QChar c)
+// What splits a uid never read, up to three in a row: any blank (Unicode Zs, the tab), dash (Pd) or
+// invisible format character (Cf: a zero-width space, a soft hyphen, a tag character), a line break,
+// an underscore.
+bool splitsUid(uint u)
 {
-    const ushort u = c.unicode();
-    if (u < 128)
-        return u == ' ' || u == '\t';
-    return mayBeMark(u) && c.category() == QChar::Separator_Space;
-}
-
-// What may stand, alone or up to three in a row, between the characters of one number: any blank,
-// dash or hyphen, an invisible format character (a zero-width space, a soft hyphen), a line break
-// inside a message, an underscore.
-bool isSplitChar(QChar c)
-{
-    const ushort u = c.unicode();
     if (u < 128)
         return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '-' || u == '_';
-    if (!mayBeMark(u))
-        return false;
-    switch (c.category()) {
+    if (u == 0xFF3F || u == 0x0085)
+        return true;
+    switch (QChar::category(u)) {
     case QChar::Separator_Space:
     case QChar::Separator_Line:
     case QChar::Separator_Paragraph:
@@ -156,13 +211,14 @@ bool isSplitChar(QChar c)
     case QChar::Other_Format:
         return true;
     default:
-        return u == 0xFF3F || u == 0x0085;
+        return false;
     }
 }
 
-bool isPunctMark(QChar c)
+// The marks of times, amounts, lists and versions, which a number of digits only never spans.
+bool isPunctMark(uint u)
 {
-    switch (c.unicode()) {
+    switch (u) {
     case ':':
     case 0xFF1A:
     case '.':
@@ -196,6 +252,138 @@ quint32 codeOf(QChar c)
     return u <= '9' ? quint32(u - '0') : quint32(u - 'A' + 10);
 }
 
+// ---- a text as it reads ----------------------------------------------------------------------------
+
+// A text with its JSON string escapes and HTML numeric character references resolved, and where each
+// of its characters stands in the text as written.
+struct Reading
+{
+    QString text;
+    std::vector<int> at;   // where text[i] begins in the written text; at[text.size()] is its size
+};
+
+int hexValue(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// A JSON escape ("\n", "\"", "\u5361") or an HTML numeric character reference ("&#51;", "&#x33;",
+// the ";" left out too) at s[i]: how many characters it takes (0 for none) and the character it
+// writes (a "\u" escape of half a surrogate pair writes that half).
+int escapeAt(const QString &s, int i, uint *written)
+{
+    const int n = s.size();
+    if (s.at(i) == QLatin1Char('\\')) {
+        if (i + 1 >= n)
+            return 0;
+        switch (s.at(i + 1).unicode()) {
+        case '"':
+            *written = kQuoteRead;
+            return 2;
+        case '\\':
+        case '/':
+            *written = s.at(i + 1).unicode();
+            return 2;
+        case 'b':
+            *written = '\b';
+            return 2;
+        case 'f':
+            *written = '\f';
+            return 2;
+        case 'n':
+            *written = '\n';
+            return 2;
+        case 'r':
+            *written = '\r';
+            return 2;
+        case 't':
+            *written = '\t';
+            return 2;
+        case 'u': {
+            if (i + 6 > n)
+                return 0;
+            uint value = 0;
+            for (int k = i + 2; k < i + 6; ++k) {
+                const int digit = hexValue(s.at(k));
+                if (digit < 0)
+                    return 0;
+                value = value * 16 + uint(digit);
+            }
+            *written = value == '"' ? kQuoteRead : value;
+            return 6;
+        }
+        default:
+            return 0;
+        }
+    }
+    if (s.at(i) != QLatin1Char('&') || i + 2 >= n || s.at(i + 1) != QLatin1Char('#'))
+        return 0;
+    int j = i + 2;
+    const bool hex = s.at(j) == QLatin1Char('x') || s.at(j) == QLatin1Char('X');
+    if (hex)
+        ++j;
+    const int digits = j;
+    uint value = 0;
+    for (; j < n; ++j) {
+        const int digit = hex
+            ? hexValue(s.at(j))
+            : (s.at(j).unicode() >= '0' && s.at(j).unicode() <= '9' ? s.at(j).unicode() - '0' : -1);
+        if (digit < 0)
+            break;
+        if (value <= 0x10FFFF)
+            value = value * (hex ? 16 : 10) + uint(digit);
+    }
+    if (j == digits || value == 0 || value > 0x10FFFF || QChar::isSurrogate(value))
+        return 0;
+    if (j < n && s.at(j) == QLatin1Char(';'))
+        ++j;
+    *written = value == '"' ? kQuoteRead : value;
+    return j - i;
+}
+
+// The text as it reads; false (and nothing read) when it holds nothing to resolve.
+bool readAsItSays(const QString &written, Reading *reading)
+{
+    if (!written.contains(QLatin1Char('\\')) && !written.contains(QLatin1String("&#")))
+        return false;
+    const int n = written.size();
+    QString &text = reading->text;
+    std::vector<int> &at = reading->at;
+    text.reserve(n);
+    at.reserve(std::size_t(n) + 1);
+    bool resolved = false;
+    for (int i = 0; i < n;) {
+        const QChar c = written.at(i);
+        uint value = 0;
+        const int length = c == QLatin1Char('\\') || c == QLatin1Char('&') ? escapeAt(written, i, &value) : 0;
+        if (length == 0) {
+            text.append(c);
+            at.push_back(i++);
+            continue;
+        }
+        resolved = true;
+        if (QChar::requiresSurrogates(value)) {
+            text.append(QChar(QChar::highSurrogate(value)));
+            text.append(QChar(QChar::lowSurrogate(value)));
+            at.push_back(i);
+            at.push_back(i);
+        } else {
+            text.append(QChar(ushort(value)));
+            at.push_back(i);
+        }
+        i += length;
+    }
+    at.push_back(n);
+    return resolved;
+}
+
 // The four characters after "****" are what a masked number shows: a text masked once (a server's
 // message quoted in a record) is masked again as a whole line, and they are no number's beginning.
 // Where they end; `at` when text[at] is none of them.
@@ -208,6 +396,8 @@ int maskedTailEnd(const QString &text, int at)
         ++end;
     return end;
 }
+
+// ---- the numbers the program knows -----------------------------------------------------------------
 
 constexpr quint64 kHashSeed = 14695981039346656037ull;
 
@@ -261,6 +451,11 @@ int slotOf(quint64 hash, const QChar *chars, int size)
     }
 }
 
+int slotOf(const QString &spelling)
+{
+    return slotOf(hashOf(spelling.constData(), spelling.size()), spelling.constData(), spelling.size());
+}
+
 // Holds the write lock. Files a slot under its hash, its head in the filter, its length.
 void indexLocked(int slot)
 {
@@ -280,23 +475,19 @@ void forgetAllLocked()
     std::fill(std::begin(g_filter), std::end(g_filter), quint64(0));
 }
 
-// Holds the write lock. The least recently noted numbers go, down to kKeptAfterTrim; kept ones stay.
+// Holds the write lock. The least recently noted numbers no owner keeps go, down to kKeptAfterTrim
+// of them.
 void trimLocked()
 {
-    QSet<QString> kept;
-    for (const QStringList &numbers : qAsConst(g_known.kept)) {
-        for (const QString &number : numbers)
-            kept.insert(number);
-    }
     std::vector<int> order;
     order.reserve(std::size_t(g_known.spellings.size()));
     for (int slot = 0; slot < g_known.spellings.size(); ++slot) {
-        if (!kept.contains(g_known.spellings.at(slot)))
+        if (g_known.keptBy.at(slot) == 0)
             order.push_back(slot);
     }
-    const std::size_t drop = std::size_t(qMax(0, g_known.spellings.size() - kKeptAfterTrim));
-    if (drop == 0 || order.size() < drop)
+    if (order.size() <= std::size_t(kKeptAfterTrim))
         return;
+    const std::size_t drop = order.size() - std::size_t(kKeptAfterTrim);
     std::nth_element(order.begin(), order.begin() + std::ptrdiff_t(drop), order.end(),
                      [](int a, int b) { return g_known.used.at(a) < g_known.used.at(b); });
     std::vector<bool> gone(std::size_t(g_known.spellings.size()), false);
@@ -304,12 +495,16 @@ void trimLocked()
         gone[std::size_t(order[i])] = true;
     Known left;
     left.kept = std::move(g_known.kept);
+    left.keptSlots = g_known.keptSlots;
+    left.keptCount = g_known.keptCount;
     for (int slot = 0; slot < g_known.spellings.size(); ++slot) {
         if (gone[std::size_t(slot)])
             continue;
         left.spellings.append(g_known.spellings.at(slot));
         left.hashes.append(g_known.hashes.at(slot));
         left.used.append(g_known.used.at(slot));
+        left.keptBy.append(g_known.keptBy.at(slot));
+        left.keptAt.append(g_known.keptAt.at(slot));
     }
     g_known = std::move(left);
     std::fill(std::begin(g_filter), std::end(g_filter), quint64(0));
@@ -320,6 +515,13 @@ void trimLocked()
 // A number's spelling as noted: upper-case ASCII; empty when it is no number to note.
 QString spellingOf(const QString &number)
 {
+    // Most come spelled so already (a reply's thousands of cards): shared, not copied.
+    if (number.size() > kShownChars && number.size() <= kMaxNumberChars
+        && std::all_of(number.cbegin(), number.cend(), [](QChar c) {
+               const ushort u = c.unicode();
+               return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z');
+           }))
+        return number;
     const QString trimmed = number.trimmed();
     if (trimmed.size() <= kShownChars || trimmed.size() > kMaxNumberChars)
         return QString();
@@ -333,50 +535,98 @@ QString spellingOf(const QString &number)
     return spelling;
 }
 
-// Holds the write lock. Notes a spelling, or marks it noted now.
-void noteLocked(const QString &spelling)
+// Holds the write lock. Notes a spelling, or marks it noted now; its slot.
+int noteLocked(const QString &spelling)
 {
     const quint64 hash = hashOf(spelling.constData(), spelling.size());
     const int known = slotOf(hash, spelling.constData(), spelling.size());
     if (known >= 0) {
         g_known.used[known] = ++g_tick;
-        return;
+        return known;
     }
-    if (g_known.spellings.size() >= kMaxKnown)
+    if (g_known.spellings.size() - g_known.keptSlots >= kMaxKnown)
         trimLocked();
     g_known.spellings.append(spelling);
     g_known.hashes.append(hash);
     g_known.used.append(++g_tick);
-    indexLocked(g_known.spellings.size() - 1);
+    g_known.keptBy.append(0);
+    g_known.keptAt.append(0);
+    const int slot = g_known.spellings.size() - 1;
+    indexLocked(slot);
+    return slot;
+}
+
+// Holds the write lock. What `owner` kept is noted as any other number from now on.
+void releaseLocked(const QString &owner)
+{
+    const auto found = g_known.kept.find(owner);
+    if (found == g_known.kept.end())
+        return;
+    for (const QString &spelling : qAsConst(found->spellings)) {
+        const int slot = slotOf(spelling);
+        if (slot >= 0 && --g_known.keptBy[slot] == 0)
+            --g_known.keptSlots;
+    }
+    g_known.keptCount -= found->spellings.size();
+    g_known.kept.erase(found);
+}
+
+// Holds the write lock. What `owner` keeps is `numbers` as it gave them, noted as `spellings`: the
+// first kMaxKept distinct ones kept, the rest noted as any other.
+void keepLocked(const QString &owner, const QStringList &numbers, const QStringList &spellings)
+{
+    releaseLocked(owner);
+    if (spellings.isEmpty())
+        return;
+    // Room: the owners that kept theirs longest ago let theirs go first.
+    while (g_known.keptCount + spellings.size() > kMaxKept && !g_known.kept.isEmpty()) {
+        auto oldest = g_known.kept.cbegin();
+        for (auto it = g_known.kept.cbegin(); it != g_known.kept.cend(); ++it) {
+            if (it->at < oldest->at)
+                oldest = it;
+        }
+        releaseLocked(oldest.key());
+    }
+    const quint64 keep = ++g_tick;
+    QStringList kept;
+    kept.reserve(qMin(spellings.size(), kMaxKept));
+    for (const QString &spelling : spellings) {
+        const int slot = noteLocked(spelling);
+        if (kept.size() >= kMaxKept || g_known.keptAt[slot] == keep)
+            continue;
+        g_known.keptAt[slot] = keep;
+        if (g_known.keptBy[slot]++ == 0)
+            ++g_known.keptSlots;
+        kept.append(spelling);
+    }
+    g_known.keptCount += kept.size();
+    g_known.kept.insert(owner, Known::Keep{numbers, kept, keep});
 }
 
 // ---- numbers the program knows, by value ------------------------------------------------------
 
 // How the characters text[from, to) join the letters or digits on either side of them: not at all
-// (Broken), or as a split of one number: up to three blanks, dashes, invisible marks or line breaks,
-// or one mark with a blank on either side.
+// (Broken), or as a split of one number: up to three characters that are neither letters nor digits,
+// Punct when the marks of times, amounts or lists are among them.
 enum class Gap { None, Split, Punct, Broken };
 
 Gap gapKind(const QString &text, int from, int to)
 {
     if (from == to)
         return Gap::None;
-    if (to - from > 3)
+    if (to - from > kMaxSplitUnits)
         return Gap::Broken;
-    bool split = true;
-    for (int i = from; i < to && split; ++i)
-        split = isSplitChar(text.at(i));
-    if (split)
-        return Gap::Split;
-    int i = from;
-    if (isBlank(text.at(i)))
-        ++i;
-    if (i >= to || !isPunctMark(text.at(i)))
-        return Gap::Broken;
-    ++i;
-    if (i < to && isBlank(text.at(i)))
-        ++i;
-    return i == to ? Gap::Punct : Gap::Broken;
+    int count = 0;
+    bool punct = false;
+    for (int i = from; i < to;) {
+        int width = 1;
+        const uint u = codePointAt(text, i, &width);
+        if (++count > kMaxSplit || !splitsNumber(u))
+            return Gap::Broken;
+        punct = punct || isPunctMark(u);
+        i += width;
+    }
+    return punct ? Gap::Punct : Gap::Split;
 }
 
 // The letters and digits from text[from] on that one number may span, each gap between them one that
@@ -399,7 +649,7 @@ Chain chainFrom(const QString &text, int from)
         chain.chars[chain.size] = QChar(upperAscii(text.at(p)));
         chain.ends[chain.size++] = ++p;
         int next = p;
-        while (next < n && next - p <= 3 && !isRunChar(text.at(next)))
+        while (next < n && next - p <= kMaxSplitUnits && !isRunChar(text.at(next)))
             ++next;
         if (next >= n || !isRunChar(text.at(next)) || maskedTailEnd(text, next) != next)
             break;
@@ -519,7 +769,8 @@ void findKnown(const QString &text, Spans &spans)
             previous = -1;
             continue;
         }
-        if (previous + 1 < p && (p - previous > 4 || gapKind(text, previous + 1, p) == Gap::Broken))
+        if (previous + 1 < p
+            && (p - previous - 1 > kMaxSplitUnits || gapKind(text, previous + 1, p) == Gap::Broken))
             chained = 0;
         previous = p;
         head = ((head << 6) | codeOf(c)) & kHeadMask;
@@ -541,11 +792,14 @@ void findKnown(const QString &text, Spans &spans)
 // ---- uids by their shape ---------------------------------------------------------------------
 
 // A maximal stretch of letters and digits, none of them in a noted number found already nor shown by
-// a masked one.
+// a masked one; glued when it touches one of those with no mark between (the rest of a longer
+// string, no word of its own).
 struct Run
 {
     int from;
     int to;
+    bool gluedBefore;
+    bool gluedAfter;
 };
 using Runs = QVarLengthArray<Run, 64>;
 
@@ -553,10 +807,12 @@ Runs runsOf(const QString &text, const Spans &known)
 {
     Runs runs;
     const int n = text.size();
-    int next = 0;   // of the known spans
+    int next = 0;      // of the known spans
+    int masked = -1;   // where the last masked stretch ended
     for (int i = 0; i < n;) {
         if (next < known.size() && i >= known[next].from) {
             i = qMax(i, known[next++].to);
+            masked = i;
             continue;
         }
         if (!isRunChar(text.at(i))) {
@@ -566,13 +822,14 @@ Runs runsOf(const QString &text, const Spans &known)
         const int tail = maskedTailEnd(text, i);
         if (tail != i) {
             i = tail;
+            masked = i;
             continue;
         }
         const int from = i;
         const int limit = next < known.size() ? known[next].from : n;
         while (i < limit && isRunChar(text.at(i)))
             ++i;
-        runs.append(Run{from, i});
+        runs.append(Run{from, i, from == masked, next < known.size() && i == limit});
     }
     return runs;
 }
@@ -645,7 +902,11 @@ bool isShortSuffix(const QString &text, int from)
         ++to;
     if (to - from > 2 || (to < n && isRunChar(text.at(to))))
         return false;
-    return !(to + 1 < n && isHyphen(text.at(to)) && isRunChar(text.at(to + 1)));
+    if (to >= n)
+        return true;
+    int width = 1;
+    const uint after = codePointAt(text, to, &width);
+    return !(isHyphen(after) && to + width < n && isRunChar(text.at(to + width)));
 }
 
 // A hyphen joins the stretch to a longer chain (a UUID, a date), a colon to more byte groups (a MAC
@@ -654,14 +915,16 @@ bool chainedBefore(const QString &text, int from)
 {
     if (from < 2)
         return false;
-    const QChar c = text.at(from - 1);
+    int width = 1;
+    const uint c = codePointBefore(text, from, &width);
     if (isHyphen(c)) {
-        if (!isRunChar(text.at(from - 2)))
+        const int wordEnd = from - width;
+        if (wordEnd < 1 || !isRunChar(text.at(wordEnd - 1)))
             return false;
-        int word = from - 2;
+        int word = wordEnd - 1;
         while (word > 0 && isRunChar(text.at(word - 1)))
             --word;
-        return !isLetterPrefix(text, word, from - 1);
+        return !isLetterPrefix(text, word, wordEnd);
     }
     return isColon(c) && byteGroupEndsAt(text, from - 1);
 }
@@ -670,9 +933,10 @@ bool chainedAfter(const QString &text, int to)
 {
     if (to + 1 >= text.size())
         return false;
-    const QChar c = text.at(to);
+    int width = 1;
+    const uint c = codePointAt(text, to, &width);
     if (isHyphen(c))
-        return isRunChar(text.at(to + 1)) && !isShortSuffix(text, to + 1);
+        return to + width < text.size() && isRunChar(text.at(to + width)) && !isShortSuffix(text, to + width);
     return isColon(c) && byteGroupBeginsAt(text, to + 1);
 }
 
@@ -682,12 +946,14 @@ enum class UidGap { Broken, Split, Colon };
 
 UidGap uidGap(const QString &text, int from, int to)
 {
-    if (to - from == 1 && isColon(text.at(from)))
-        return UidGap::Colon;
-    if (to <= from || to - from > 3)
+    if (to <= from || to - from > kMaxSplitUnits)
         return UidGap::Broken;
-    for (int i = from; i < to; ++i) {
-        if (!isSplitChar(text.at(i)))
+    int width = 1;
+    if (isColon(codePointAt(text, from, &width)) && to - from == 1)
+        return UidGap::Colon;
+    int count = 0;
+    for (int i = from; i < to; i += width) {
+        if (++count > kMaxSplit || !splitsUid(codePointAt(text, i, &width)))
             return UidGap::Broken;
     }
     return UidGap::Split;
@@ -698,7 +964,7 @@ UidGap uidGap(const QString &text, int from, int to)
 int uidAt(const QString &text, const Runs &runs, int i, int *digitsFrom)
 {
     const Run &first = runs[i];
-    if (chainedBefore(text, first.from))
+    if (first.gluedBefore || chainedBefore(text, first.from))
         return 0;
     int tail = 0;   // digits in the runs after the first
     bool tailLetter = false;
@@ -715,7 +981,8 @@ int uidAt(const QString &text, const Runs &runs, int i, int *digitsFrom)
             const bool colon = gap == UidGap::Colon;
             if (k == i + 1)
                 colons = colon;
-            if (colon != colons || (colons && run.to - run.from != 2))
+            // Groups are whole pairs of characters ("3A 10 00 29", "3A10 0029").
+            if (colon != colons || (colons && run.to - run.from != 2) || (run.to - run.from) % 2 != 0)
                 return 0;
             for (int p = run.from; p < run.to; ++p) {
                 if (!isHex(text.at(p)))
@@ -732,7 +999,11 @@ int uidAt(const QString &text, const Runs &runs, int i, int *digitsFrom)
         const int from = first.to - head;
         if (colons && head != 2)
             continue;   // "0x3a:10:...": more groups to come
-        if (colons && from != first.from && !(from == first.from + 2 && isZeroX(text, first.from)))
+        // A uid in groups begins a word (or follows "0x") with a whole pair or pairs: never a word's
+        // last letters and a count ("code 1450844", "reply of 1450844 bytes").
+        if (k > i
+            && (head % 2 != 0
+                || (from != first.from && !(from == first.from + 2 && isZeroX(text, first.from)))))
             return 0;
         bool letter = tailLetter;
         bool hex = true;
@@ -741,7 +1012,7 @@ int uidAt(const QString &text, const Runs &runs, int i, int *digitsFrom)
             letter = letter || isHexLetter(text.at(p));
         }
         if (hex && letter && (from == first.from || isUidPrefix(text, first.from, from))
-            && !chainedAfter(text, runs[k].to)) {
+            && !runs[k].gluedAfter && !chainedAfter(text, runs[k].to)) {
             *digitsFrom = from;
             return k - i + 1;
         }
@@ -777,27 +1048,70 @@ bool isMaskedChar(QChar c)
     return isRunChar(c) || c == QLatin1Char('*');
 }
 
+// `text` masked far enough that the first `maxChars` characters of the result begin as the whole
+// text masked would; *whole tells whether all of it was masked. Masking mostly keeps a text's
+// length, so a part a little longer than the cut is enough.
+QString maskedFar(const QString &text, int maxChars, const orv::TextMask &mask, bool *whole)
+{
+    const int limit = orv::maskedReach(maxChars);
+    for (int take = 2 * maxChars + kNumberReach;; take *= 2) {
+        if (take >= text.size()) {
+            *whole = true;
+            return mask(text);
+        }
+        take = qMin(take, limit);
+        const QString masked = mask(text.left(take));
+        if (masked.size() >= maxChars + kNumberReach || take >= limit) {
+            *whole = false;
+            return masked;
+        }
+    }
+}
+
+// The cut of a text masked in part: short of the end of the part by a number's reach at least.
+int partCut(const QString &masked, int maxChars, bool whole)
+{
+    return whole ? maxChars : qMax(0, qMin(maxChars, masked.size() - kNumberReach));
+}
+
+// The view model whose calls run now (orv::ShownBy), and whether it went meanwhile.
+thread_local orv::ShownBy *t_shown = nullptr;
+QMutex g_watchedMutex;
+QSet<quintptr> g_watched;   // view models whose end lets their numbers go
+
+QString screenOwner(quintptr screen)
+{
+    return QStringLiteral("shown %1 ").arg(screen, 0, 16);
+}
+
 }   // namespace
 
 QString orv::maskCardsInText(const QString &text)
 {
+    Reading reading;
+    const bool resolved = readAsItSays(text, &reading);
+    const QString &reads = resolved ? reading.text : text;
     Spans spans;
     {
         QReadLocker lock(&g_knownLock);
         if (!g_known.spellings.isEmpty())
-            findKnown(text, spans);
+            findKnown(reads, spans);
     }
-    findUids(text, spans);
+    findUids(reads, spans);
     if (spans.isEmpty())
         return text;
+    // Where a character read stands as written: what is masked is replaced as written (escapes and
+    // references with it), the rest stays as it stands.
+    const auto written = [&](int i) { return resolved ? reading.at[std::size_t(i)] : i; };
     QString out;
     out.reserve(text.size() + 8);
     int done = 0;
     for (const Span &span : spans) {
-        out.append(text.midRef(done, span.from - done));
+        const int from = written(span.from);
+        out.append(text.midRef(done, from - done));
         out.append(QLatin1String("****"));
-        out.append(lastDigits(text, span.from, span.to));
-        done = span.to;
+        out.append(lastDigits(reads, span.from, span.to));
+        done = written(span.to);
     }
     out.append(text.midRef(done));
     return out;
@@ -812,27 +1126,93 @@ void orv::noteCardNumber(const QString &number)
     noteLocked(spelling);
 }
 
-void orv::keepCardNumbers(const QString &owner, const QStringList &numbers)
+void orv::noteCardNumbers(const QStringList &numbers)
 {
     QStringList spellings;
+    spellings.reserve(numbers.size());
     for (const QString &number : numbers) {
         const QString spelling = spellingOf(number);
-        if (!spelling.isEmpty() && !spellings.contains(spelling) && spellings.size() < kMaxKeptPerOwner)
+        if (!spelling.isEmpty())
             spellings.append(spelling);
     }
+    if (spellings.isEmpty())
+        return;
     QWriteLocker lock(&g_knownLock);
     for (const QString &spelling : qAsConst(spellings))
         noteLocked(spelling);
-    if (spellings.isEmpty())
-        g_known.kept.remove(owner);
-    else
-        g_known.kept.insert(owner, spellings);
+}
+
+void orv::keepCardNumbers(const QString &owner, const QStringList &numbers)
+{
+    {
+        // What a screen reloads unchanged, and the operator's number on every call: kept already.
+        QWriteLocker lock(&g_knownLock);
+        const auto same = g_known.kept.find(owner);
+        if (same != g_known.kept.end() && same->numbers == numbers) {
+            same->at = ++g_tick;
+            return;
+        }
+    }
+    QStringList spellings;
+    spellings.reserve(numbers.size());
+    for (const QString &number : numbers) {
+        const QString spelling = spellingOf(number);
+        if (!spelling.isEmpty())
+            spellings.append(spelling);
+    }
+    QWriteLocker lock(&g_knownLock);
+    keepLocked(owner, numbers, spellings);
 }
 
 void orv::forgetCardNumbers()
 {
     QWriteLocker lock(&g_knownLock);
     forgetAllLocked();
+}
+
+orv::ShownBy::ShownBy(QObject *screen)
+    : m_screen(screen)
+    , m_outer(std::exchange(t_shown, this))
+{
+    if (!screen)
+        return;
+    const quintptr id = quintptr(screen);
+    {
+        QMutexLocker lock(&g_watchedMutex);
+        if (g_watched.contains(id))
+            return;
+        g_watched.insert(id);
+    }
+    // The screen went: what it showed is noted as any other number from now on.
+    QObject::connect(screen, &QObject::destroyed, [id] {
+        {
+            QMutexLocker lock(&g_watchedMutex);
+            g_watched.remove(id);
+        }
+        const QString prefix = screenOwner(id);
+        QWriteLocker lock(&g_knownLock);
+        const QStringList owners = g_known.kept.keys();
+        for (const QString &owner : owners) {
+            if (owner.startsWith(prefix))
+                releaseLocked(owner);
+        }
+    });
+}
+
+orv::ShownBy::~ShownBy()
+{
+    t_shown = m_outer;
+}
+
+void orv::keepShown(const QString &call, const QStringList &numbers)
+{
+    if (t_shown && !t_shown->m_screen) {
+        noteCardNumbers(numbers);   // the screen went during the call
+        return;
+    }
+    keepCardNumbers(t_shown ? screenOwner(quintptr(t_shown->m_screen.data())) + call
+                            : QStringLiteral("call ") + call,
+                    numbers);
 }
 
 QString orv::cutMasked(const QString &masked, int maxChars)
@@ -852,19 +1232,31 @@ QString orv::cutMasked(const QString &masked, int maxChars)
 
 QString orv::maskedHead(const QString &text, int maxChars)
 {
+    return maskedHead(text, maxChars, maskCardsInText);
+}
+
+QString orv::maskedHead(const QString &text, int maxChars, const TextMask &mask)
+{
     // Masked before the cut: a cut through a number not masked yet would keep a piece of it.
-    return cutMasked(maskCardsInText(text.left(16 * maxChars)), maxChars);
+    bool whole = false;
+    const QString masked = maskedFar(text, maxChars, mask, &whole);
+    return cutMasked(masked, partCut(masked, maxChars, whole));
 }
 
 QString orv::messageForLog(const QString &message)
 {
-    // The whole message is masked before the cut: masking shortens split uids, and a cut through one
-    // not masked yet would keep a piece of it.
-    const QString masked =
-        maskCardsInText(message.size() > kMaskedChars ? message.left(kMaskedChars) : message);
-    if (masked.size() <= kMaxLoggedChars && message.size() <= kMaskedChars)
+    return messageForLog(message, maskCardsInText);
+}
+
+QString orv::messageForLog(const QString &message, const TextMask &mask)
+{
+    // Masked before the cut: masking shortens split uids, and a cut through one not masked yet would
+    // keep a piece of it.
+    bool whole = false;
+    const QString masked = maskedFar(message, kMaxLoggedChars, mask, &whole);
+    if (whole && masked.size() <= kMaxLoggedChars)
         return masked;
-    return cutMasked(masked)
+    return cutMasked(masked, partCut(masked, kMaxLoggedChars, whole))
         + QStringLiteral("...(message of %1 characters, the first %2 logged)")
               .arg(message.size())
               .arg(kMaxLoggedChars);

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -17,6 +16,18 @@
 namespace {
 constexpr qint64 kLogKeepSeconds = 604800;
 }
+
+namespace {
+// `value` in decimal, `width` digits with leading zeros.
+void appendDigits(QChar *&out, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = QChar('0' + value % 10);
+        value /= 10;
+    }
+    out += width;
+}
+}   // namespace
 
 QString stampedLine(QtMsgType type, const QString &msg, const QDateTime &at)
 {
@@ -37,12 +48,48 @@ QString stampedLine(QtMsgType type, const QString &msg, const QDateTime &at)
         level = QLatin1String("fatal");
         break;
     }
-    const QString stamp = at.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz ")) + level + QLatin1Char(' ');
-    // Each line of a message gets the stamp: a reader (or grep) sees the time of every line.
-    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
-    if (!msg.contains(QLatin1Char('\n')) && !msg.contains(QLatin1Char('\r')))
-        return stamp + msg;
-    return stamp + msg.split(breaks).join(QLatin1Char('\n') + stamp);
+    // "yyyy-MM-dd hh:mm:ss.zzz <level> ", written by hand: every line of the program passes here.
+    const QDate date = at.date();
+    const QTime time = at.time();
+    QString stamp(24 + level.size() + 1, Qt::Uninitialized);
+    QChar *out = stamp.data();
+    appendDigits(out, date.year(), 4);
+    *out++ = QLatin1Char('-');
+    appendDigits(out, date.month(), 2);
+    *out++ = QLatin1Char('-');
+    appendDigits(out, date.day(), 2);
+    *out++ = QLatin1Char(' ');
+    appendDigits(out, time.hour(), 2);
+    *out++ = QLatin1Char(':');
+    appendDigits(out, time.minute(), 2);
+    *out++ = QLatin1Char(':');
+    appendDigits(out, time.second(), 2);
+    *out++ = QLatin1Char('.');
+    appendDigits(out, time.msec(), 3);
+    *out++ = QLatin1Char(' ');
+    for (const char c : level)
+        *out++ = QLatin1Char(c);
+    *out++ = QLatin1Char(' ');
+    // Each line of a message ("\r\n", "\r" or "\n" ends one) gets the stamp: a reader (or grep) sees
+    // the time of every line.
+    QString line;
+    line.reserve(stamp.size() + msg.size());
+    line += stamp;
+    const int n = msg.size();
+    int from = 0;
+    for (int i = 0; i < n; ++i) {
+        const QChar c = msg.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        line.append(msg.midRef(from, i - from));
+        line.append(QLatin1Char('\n'));
+        line.append(stamp);
+        if (c == QLatin1Char('\r') && i + 1 < n && msg.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        from = i + 1;
+    }
+    line.append(msg.midRef(from));
+    return line;
 }
 
 namespace {

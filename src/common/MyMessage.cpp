@@ -64,6 +64,16 @@ void MyMessage::showOkAfterErrorsSince(quint64 errorMark, QString msg)
         showOk(msg);
 }
 
+void MyMessage::tellLater(QString msg, Kind kind)
+{
+    const QString &type = kind == Success ? kSuccess : kind == Error ? kError : kInfo;
+    if (type == kError && !errorShown(msg))
+        return;
+    m_toldLater = true;
+    emit showMessageSignal(msg, type);
+    m_toldLater = false;
+}
+
 void MyMessage::toastHidden()
 {
     m_errorOnScreen = false;

@@ -15,6 +15,9 @@ class MyMessage : public QObject
     ORV_PROPERTY(QString, message, setMessage)
 
 public:
+    // The looks of a toast, numbered as showMessage takes them.
+    enum Kind { Info = 0, Success = 1, Error = 2 };
+
     static MyMessage *getInstance();
 
     // 1 = success, 2 = error, any other number = info.
@@ -31,6 +34,14 @@ public:
     // drops the waiting success.
     quint64 errorMark() const { return m_errors; }
     void showOkAfterErrorsSince(quint64 errorMark, QString msg);
+    // A message the program tells by itself once the touch it may answer has returned (what a
+    // check of an unknown outcome concludes). It goes out at once, like every message, with
+    // toldLater() true while it does: the toast then shows it behind what it shows now, never in
+    // its place (Message.qml). It replaces nothing, so a success held behind an error still waits.
+    void tellLater(QString msg, Kind kind);
+    // True while the message going out was told later (the root window asks it).
+    Q_INVOKABLE bool toldLater() const { return m_toldLater; }
+
     // The toast tells when it has gone (its time ran out, or it was clicked away).
     Q_INVOKABLE void toastHidden();
 
@@ -54,6 +65,7 @@ private:
     quint64 m_errors = 0;           // errors shown so far
     bool m_errorOnScreen = false;   // the toast shows an error now
     QString m_okAfterError;         // a success waiting for the error's toast to go
+    bool m_toldLater = false;       // the message going out now was told later
 
     bool errorShown(const QString &msg) const { return !m_errorFilter || m_errorFilter(msg); }
 

@@ -1,6 +1,7 @@
 #include "common/QmlEventLoop.h"
 
 #include "common/ModalLevels.h"
+#include "common/TouchSteps.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -18,8 +19,12 @@ void QmlEventLoop::execLoop()
     // The open dialog takes the operator's input, even inside a request wait.
     const QCoreApplication *app = QCoreApplication::instance();
     const bool guiThread = app && app->thread() == QThread::currentThread();
-    if (guiThread)
+    if (guiThread) {
         ModalLevels::enterDialog(&loop);
+        // the dialog is on screen: the touch that opened it no longer holds the taps back
+        if (TouchSteps *steps = TouchSteps::made())
+            steps->dialogShown();
+    }
     loop.exec();
     if (guiThread)
         ModalLevels::leave(&loop);

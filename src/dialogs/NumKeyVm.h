@@ -14,7 +14,9 @@ public:
     Q_INVOKABLE explicit NumKeyVm(QObject *parent = nullptr);
 
     // readType 1 reads hand cards when a hand-card reader is configured; otherwise the staff-card
-    // reader serves (a hand card then reads through it).
+    // reader serves (a hand card then reads through it). Reading hand cards, it keeps the staff-card
+    // reader too: a staff card swiped there is refused with a word, never taken for a hand card nor
+    // left to the screen beneath.
     Q_INVOKABLE void init(bool isReading, int readType);
 
     void readingExec(QString number) override;
@@ -30,4 +32,5 @@ signals:
 private:
     GlobalConfig *m_config = nullptr;
     orv::CardListening m_cards;
+    orv::CardListening m_staffRefused;   // while hand cards are read
 };

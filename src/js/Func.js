@@ -27,24 +27,41 @@ function dropped(links) {
     }
 }
 
+// The program's hold on the taps that come while a step is pending (TouchSteps, a root-context
+// property of the program's window), or null where there is none.
+function heldTaps() {
+    return typeof touchSteps === "undefined" ? null : touchSteps;
+}
+
 // Runs functor once, msec from now, from a timer that is a child of owner (the page or dialog
 // the step belongs to): when the owner goes, or is dropped from its place, the step goes with it
 // and never runs. Returns the timer at once; it is destroyed right after its one trigger. Read
-// what the step acts on (the tapped row's record) before calling this, not inside functor.
+// what the step acts on (the tapped row's record) before calling this, not inside functor. Until
+// the step has shown the dialog it opens, or has ended, the taps that come are held (TouchSteps):
+// dropped when its dialog shows, so that neither the screen under it nor the dialog unseen gets
+// them; passed on in order when it ends without one.
 function timerOnce(owner, msec, functor) {
     if (!owner)
         throw new Error("timerOnce: a delayed step needs the page or dialog that owns it");
     var links = placedLinks(owner);
     var timer = Qt.createQmlObject("import QtQuick 2.0; Timer {}", owner, "DelayedStep");
+    var steps = heldTaps();
     timer.interval = msec;
     timer.triggered.connect(function () {
         try {
-            if (!dropped(links))
+            if (!dropped(links)) {
+                if (steps)
+                    steps.running(timer);
                 functor();
+            }
         } finally {
+            if (steps)
+                steps.ended(timer);
             timer.destroy();
         }
     });
+    if (steps)
+        steps.pending(timer);
     timer.start();
     return timer;
 }

@@ -4,14 +4,16 @@
 #include "net/GlobalConfig.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QMutexLocker>
 
 #include <climits>
 
 namespace {
 
-// Read and written on the caller's thread only; each worker copies it in api().
+// Read and written on the caller's thread only; each worker copies them in api().
 libcurl::Limits s_limits;
+QHash<QString, int> s_nextLimits;   // path -> the time limit of its next request
 
 const char *const kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
@@ -27,6 +29,12 @@ libcurl::Limits libcurl::limits()
 void libcurl::setLimits(const Limits &limits)
 {
     s_limits = limits;
+    s_nextLimits.clear();
+}
+
+void libcurl::limitNext(const QString &path, int totalTimeoutMs)
+{
+    s_nextLimits.insert(path, totalTimeoutMs);
 }
 
 libcurl::libcurl(QObject *parent)
@@ -52,6 +60,10 @@ void libcurl::api(const QString &url, const QMap<QString, QString> &headers, Net
     m_appid = m_config->appid();
     m_token = m_config->token();
     m_limits = s_limits;
+    if (const auto next = s_nextLimits.find(path); next != s_nextLimits.end()) {
+        m_limits.totalTimeoutMs = next.value();
+        s_nextLimits.erase(next);
+    }
     m_status = 1;
     m_httpStatus = 0;
     m_replyTooLarge = false;

@@ -30,7 +30,12 @@ public:
     };
     static constexpr int kGetAttempts = 5;
     static Limits limits();
+    // Also forgets the limits given with limitNext().
     static void setLimits(const Limits &limits);
+    // The next request to `path` ("/bba01/leaveRoom") alone runs into its time limit after
+    // `totalTimeoutMs`; the others keep limits(). Tests give a call the server holds a short limit
+    // and every other call a long one.
+    static void limitNext(const QString &path, int totalTimeoutMs);
 
     explicit libcurl(QObject *parent = nullptr);
     ~libcurl() override;   // waits for a running transfer to end

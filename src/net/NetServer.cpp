@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 
@@ -51,30 +53,43 @@ enum class Shown {
     Text,     // the server's message: the card uids and known numbers in it masked (orv::maskCardsInText)
 };
 
+// Every member name of every record passes here: told by its first letter before it is compared.
 Shown shownAs(const QStringRef &name)
 {
-    static const QLatin1String hidden[] = {
-        QLatin1String("passwd"), QLatin1String("cardUid"), QLatin1String("token"),
-        QLatin1String("secret"), QLatin1String("deviceKey"), QLatin1String("deviceSecret"),
-        QLatin1String("qrcode"),
+    if (name.size() < 3)
+        return Shown::AsIs;
+    const auto any = [&name](std::initializer_list<QLatin1String> names) {
+        return std::any_of(names.begin(), names.end(), [&name](QLatin1String n) { return name == n; });
     };
-    // Single numbers, comma-joined numbers ("cardnos") and lists of numbers ("cards", "cardList").
-    static const QLatin1String cards[] = {
-        QLatin1String("cardNo"), QLatin1String("cardno"), QLatin1String("hardCardNo"),
-        QLatin1String("hardCardId"), QLatin1String("billCard"), QLatin1String("cardnos"),
-        QLatin1String("cards"), QLatin1String("cardList"),
-    };
-    for (const QLatin1String &h : hidden) {
-        if (name == h)
+    // Secrets and a guest's binding code are hidden; card numbers single, comma-joined ("cardnos") or
+    // listed ("cards", "cardList") show their last four.
+    switch (name.at(0).unicode()) {
+    case 'b':
+        return name == QLatin1String("billCard") ? Shown::Card : Shown::AsIs;
+    case 'c':
+        if (name == QLatin1String("cardUid"))
             return Shown::Hidden;
+        return any({QLatin1String("cardNo"), QLatin1String("cardno"), QLatin1String("cardnos"),
+                    QLatin1String("cards"), QLatin1String("cardList")})
+            ? Shown::Card
+            : Shown::AsIs;
+    case 'd':
+        return any({QLatin1String("deviceKey"), QLatin1String("deviceSecret")}) ? Shown::Hidden : Shown::AsIs;
+    case 'h':
+        return any({QLatin1String("hardCardNo"), QLatin1String("hardCardId")}) ? Shown::Card : Shown::AsIs;
+    case 'm':
+        return name == QLatin1String("msg") ? Shown::Text : Shown::AsIs;
+    case 'p':
+        return name == QLatin1String("passwd") ? Shown::Hidden : Shown::AsIs;
+    case 'q':
+        return name == QLatin1String("qrcode") ? Shown::Hidden : Shown::AsIs;
+    case 's':
+        return name == QLatin1String("secret") ? Shown::Hidden : Shown::AsIs;
+    case 't':
+        return name == QLatin1String("token") ? Shown::Hidden : Shown::AsIs;
+    default:
+        return Shown::AsIs;
     }
-    for (const QLatin1String &c : cards) {
-        if (name == c)
-            return Shown::Card;
-    }
-    if (name == QLatin1String("msg"))
-        return Shown::Text;
-    return Shown::AsIs;
 }
 
 // Index just past the string literal that starts at `from` (a '"'), or the text's end.
@@ -142,22 +157,31 @@ Shown shownAsKey(const QStringRef &literal)
     return shownAs(QStringRef(&name));
 }
 
-// The card numbers noted while a reply is masked for the log, when its caller collects them.
-thread_local QStringList *t_noted = nullptr;
-constexpr int kMaxNotedOfReply = 25000;
+// Whether masking notes the card members it masks: the request road notes what it reads from the
+// parsed reply and request instead (numbersIn()), whatever their size.
+thread_local bool t_noteWhileMasking = true;
+
+// The text of a string literal's inside, its escapes read.
+QString literalText(const QStringRef &inner)
+{
+    if (!inner.contains(QLatin1Char('\\')))
+        return inner.toString();
+    QJsonParseError error;
+    const QJsonDocument read = QJsonDocument::fromJson("[\"" + inner.toUtf8() + "\"]", &error);
+    return error.error == QJsonParseError::NoError ? read.array().at(0).toString() : inner.toString();
+}
 
 // Each comma-separated number of a text, masked; the text of a string literal or a bare number.
-void appendMaskedCards(QString &out, const QStringRef &text)
+void appendMaskedCards(QString &out, const QStringRef &written)
 {
+    const QString text = literalText(written);
     out.append(QLatin1Char('"'));
     int from = 0;
     for (;;) {
         const int comma = text.indexOf(QLatin1Char(','), from);
-        const QStringRef part = text.mid(from, comma < 0 ? -1 : comma - from);
-        const QString number = part.toString();
-        orv::noteCardNumber(number);   // masked in every text from now on
-        if (t_noted && t_noted->size() < kMaxNotedOfReply)
-            t_noted->append(number);
+        const QStringRef part = text.midRef(from, comma < 0 ? -1 : comma - from);
+        if (t_noteWhileMasking)
+            orv::noteCardNumber(part.toString());   // masked in every text from now on
         orv::appendMaskedCardNo(out, part);
         if (comma < 0)
             break;
@@ -245,18 +269,20 @@ QString percentEncode(const QString &text)
 
 // A large reply is logged in part, its first characters and its size, so that a day of board
 // reloads fits the day's log and the errors among them stay. The text is masked before it is cut
-// (a cut never splits a value that is masked), at most kMaskedReplyChars of it.
+// (a cut never splits a value that is masked), only as far as the cut needs.
 constexpr int kMaxLoggedReplyChars = orv::kMaxLoggedChars;
-constexpr int kMaskedReplyChars = 64 * 1024;
 
 QString replyForLog(const QByteArray &reply)
 {
-    const QString text = QString::fromUtf8(reply);
+    // Only what masking may read is read as text (a character takes three bytes at most, a pair of
+    // surrogates four): a board's reply of megabytes is not copied for 2,048 characters of it.
+    const QString text = QString::fromUtf8(reply.left(3 * orv::maskedReach(kMaxLoggedReplyChars)));
     if (text.size() <= kMaxLoggedReplyChars)
-        return maskSecrets(text);
+        return maskMembers(text);
     // The uids and known numbers are masked before the cut too: a cut through one would keep a piece
     // of it that the log handler no longer knows for one.
-    return orv::cutMasked(orv::maskCardsInText(maskSecrets(text.left(kMaskedReplyChars))))
+    return orv::maskedHead(text, kMaxLoggedReplyChars,
+                           [](const QString &part) { return orv::maskCardsInText(maskMembers(part)); })
         + QStringLiteral("...(reply of %1 bytes, the first %2 characters logged)")
               .arg(reply.size())
               .arg(kMaxLoggedReplyChars);
@@ -345,10 +371,16 @@ QString failureBrief(qint64 elapsedMs, const QString &baseUrl, int httpStatus, c
              orv::maskedHead(object.value(QStringLiteral("msg")).toString(), kBriefChars));
 }
 
-// A successful GET reply byte for byte the one last logged for its path: true after one short line
-// that names the time of the line it repeats.
-bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &logUrl,
-                       const QByteArray &reply)
+// A successful GET reply byte for byte the one last logged for its path: the line that logged it,
+// its time and the numbers it read; false when it changed (the path then waits for its new line).
+struct Unchanged
+{
+    orv::LoggedLine whole;
+    QString at;
+    QStringList read;
+};
+
+bool unchangedReply(const QString &baseUrl, const QByteArray &reply, Unchanged *unchanged)
 {
     const QByteArray digest = QCryptographicHash::hash(reply, QCryptographicHash::Sha1);
     QMutexLocker lock(&s_loggedMutex);
@@ -357,16 +389,7 @@ bool loggedAsUnchanged(qint64 elapsedMs, const QString &baseUrl, const QString &
         last = LoggedReply{digest, int(reply.size()), orv::LoggedLine(), QDateTime(), QStringList()};
         return false;
     }
-    const QString at = last.loggedAt.toString(QStringLiteral("hh:mm:ss.zzz"));
-    const orv::LoggedLine whole = last.line;
-    const QStringList noted = last.noted;
-    lock.unlock();
-    // Noted again: a screen that reloads what it shows keeps its cards masked all day.
-    for (const QString &number : noted)
-        orv::noteCardNumber(number);
-    orv::logRepeat(QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
-                       .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()), at),
-                   whole);
+    *unchanged = Unchanged{last.line, last.loggedAt.toString(QStringLiteral("hh:mm:ss.zzz")), last.noted};
     return true;
 }
 
@@ -380,24 +403,83 @@ void noteLoggedWhole(const QString &baseUrl, const orv::LoggedLine &line, const 
     last.noted = noted;
 }
 
-// The staff numbers a request names (the operator's, one logging in, a technician's): masked in
-// every text from now on. Those of the logged-in operator are kept all day: the operator code every
-// call carries, and the card or staff number of the last login that succeeded.
-void noteStaffNumbers(const QString &baseUrl, const QString &jsonText, bool failed)
+// Members whose values are card or staff numbers: the card members the record masks, a card uid, and
+// the staff numbers of a request or a record.
+bool namesNumbers(const QString &name)
 {
-    static const QLatin1String keys[] = {QLatin1String("operCode"), QLatin1String("staffNo"),
-                                         QLatin1String("user"), QLatin1String("cardUid")};
-    if (std::none_of(std::begin(keys), std::end(keys),
-                     [&](QLatin1String key) { return jsonText.contains(key); }))
-        return;
-    const QJsonObject request = QJsonDocument::fromJson(jsonText.toUtf8()).object();
-    for (const QLatin1String key : keys)
-        orv::noteCardNumber(request.value(key).toString());
-    orv::keepCardNumbers(QStringLiteral("operCode"), {request.value(QStringLiteral("operCode")).toString()});
+    const QStringRef ref(&name);
+    if (ref.isEmpty())
+        return false;
+    switch (ref.at(0).unicode()) {
+    case 'c':
+        return ref == QLatin1String("cardUid") || shownAs(ref) == Shown::Card;
+    case 'o':
+        return ref == QLatin1String("operCode") || ref == QLatin1String("operNo")
+            || ref == QLatin1String("operatorCode");
+    case 's':
+        return ref == QLatin1String("staffNo");
+    case 'u':
+        return ref == QLatin1String("user");
+    case 'w':
+        return ref == QLatin1String("workNo");
+    default:
+        return shownAs(ref) == Shown::Card;
+    }
+}
+
+// The numbers under a JSON value, at any depth; `named`: the value is a numbers member's (a text, each
+// of a comma-joined one, a number, each entry of a list).
+void collectNumbers(const QJsonValue &value, bool named, QStringList &out)
+{
+    switch (value.type()) {
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            collectNumbers(it.value(), namesNumbers(it.key()), out);
+        break;
+    }
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        for (const QJsonValue &entry : array)
+            collectNumbers(entry, named, out);
+        break;
+    }
+    case QJsonValue::String:
+        if (named) {
+            const QString text = value.toString();
+            if (text.size() <= 4)
+                break;
+            if (text.contains(QLatin1Char(',')))
+                out.append(text.split(QLatin1Char(','), Qt::SkipEmptyParts));
+            else
+                out.append(text);
+        }
+        break;
+    case QJsonValue::Double:
+        if (named) {
+            const double number = value.toDouble();
+            if (number == std::floor(number) && std::abs(number) < 1e15)
+                out.append(QString::number(qint64(number)));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// The numbers a request names (cards, one logging in, a technician's), the operator's apart: those
+// are kept all day, the operator code every call carries and the card or staff number of the last
+// login that succeeded.
+QStringList numbersSent(const QString &baseUrl, QJsonObject request, bool failed)
+{
+    orv::keepCardNumbers(QStringLiteral("operCode"), {request.take(QStringLiteral("operCode")).toString()});
     if (!failed && baseUrl.endsWith(QLatin1String("/baa00/login")))
         orv::keepCardNumbers(QStringLiteral("login"),
                              {request.value(QStringLiteral("cardUid")).toString(),
                               request.value(QStringLiteral("user")).toString()});
+    QStringList numbers;
+    collectNumbers(request, false, numbers);
+    return numbers;
 }
 
 // The streaks of failures of a path, given this reply's failure (empty: a success): the line to log
@@ -430,15 +512,29 @@ QVector<orv::FailureStreak::End> streakLines(const QString &subject, const QStri
 // first success after such repeats says how many came; each names the whole line it stands for, which
 // the log writer copies into a file that lacks it (orv::logRepeat). A failure's record is a warning
 // (so are its repeats; a success is debug, the end of a streak info) and goes with its short form
-// (`brief`), which the log writer keeps when the disk has no room for the whole. Secrets
-// are masked here, card and staff numbers in the server's message before it is cut; the log handler
-// masks them wherever else they stand (orv::maskCardsInText), and the line is filled in one pass so
-// that a "%1" inside the JSON or the reply stays text.
+// (`brief`), which the log writer keeps when the disk has no room for the whole. The numbers the
+// request and the whole reply name (`document`) are noted first, a success's kept for the screen that
+// made the call (orv::keepShown); secrets are masked here, card and staff numbers in the server's
+// message before it is cut; the log handler masks them wherever else they stand
+// (orv::maskCardsInText), and the line is filled in one pass so that a "%1" inside the JSON or the
+// reply stays text.
 void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
-                 const QByteArray &reply, const QByteArray &failure, const QString &brief)
+                 const QJsonObject &sentJson, const QByteArray &reply, const QJsonDocument &document,
+                 const QByteArray &failure, const QString &brief)
 {
-    noteStaffNumbers(baseUrl, jsonText, !failure.isEmpty());
-    const QString json = maskSecrets(jsonText);
+    const bool failed = !failure.isEmpty();
+    const QStringList sent = numbersSent(baseUrl, sentJson, failed);
+    Unchanged unchanged;
+    const bool same = !failed && method == Get && unchangedReply(baseUrl, reply, &unchanged);
+    const QStringList read = same ? unchanged.read : numbersIn(document);
+    // Read is noted, before anything of the exchange is logged: the handler masks them wherever they
+    // stand; what a screen shows stays noted while it shows it.
+    if (failed)
+        orv::noteCardNumbers(sent + read);
+    else
+        orv::keepShown(baseUrl, sent + read);
+
+    const QString json = maskMembers(jsonText);
     const QString logUrl = method == Get ? baseUrl + QStringLiteral("&data=") + json : baseUrl;
     bool instead = false;
     const QVector<orv::FailureStreak::End> streak = streakLines(
@@ -448,21 +544,23 @@ void logExchange(qint64 elapsedMs, const QString &baseUrl, NetMethod method, con
         orv::logRepeat(end.line, end.whole, instead ? QtWarningMsg : QtInfoMsg);
     if (instead && !streak.isEmpty())
         return;
-    if (failure.isEmpty() && method == Get && loggedAsUnchanged(elapsedMs, baseUrl, logUrl, reply))
+    if (same) {
+        orv::logRepeat(
+            QStringLiteral("(%1) %2 reply unchanged, %3 bytes, as logged at %4")
+                .arg(QString::number(elapsedMs), logUrl, QString::number(reply.size()), unchanged.at),
+            unchanged.whole);
         return;
+    }
     const int zero = reply.indexOf('\0');
-    QStringList noted;
-    t_noted = &noted;
     const QString replyText = replyForLog(zero < 0 ? reply : reply.left(zero));
-    t_noted = nullptr;
     const QString record = QStringLiteral("(%1)\r\n%2\r\nparam:%3\r\n%4")
                                .arg(QString::number(elapsedMs), logUrl, json, replyText);
-    if (!failure.isEmpty()) {
+    if (failed) {
         const orv::LoggedLine line = orv::logFailure(record, brief);
         QMutexLocker lock(&s_loggedMutex);
         s_failures[baseUrl].loggedWhole(line);
     } else if (method == Get) {
-        noteLoggedWhole(baseUrl, orv::logWhole(record), noted);
+        noteLoggedWhole(baseUrl, orv::logWhole(record), read);
     } else {
         qDebug().noquote() << record;
     }
@@ -529,14 +627,45 @@ void appendMasked(QString &out, const QString &text, int from, int to)
 
 }   // namespace
 
-void logReply(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
-              const QByteArray &reply, int httpStatus, const QJsonDocument &document)
+namespace {
+
+// logReply() of a request whose JSON is at hand (`sent`, written as `jsonText`).
+void logReplyOf(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
+                const QJsonObject &sent, const QByteArray &reply, int httpStatus,
+                const QJsonDocument &document)
 {
     t_lastCall = baseUrl;
     const QByteArray failure = failureOf(jsonText, httpStatus, reply, document);
-    logExchange(elapsedMs, baseUrl, method, jsonText, reply, failure,
+    logExchange(elapsedMs, baseUrl, method, jsonText, sent, reply, document, failure,
                 failure.isEmpty() ? QString()
                                   : failureBrief(elapsedMs, baseUrl, httpStatus, reply, document));
+}
+
+}   // namespace
+
+void logReply(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
+              const QByteArray &reply, int httpStatus, const QJsonDocument &document)
+{
+    logReplyOf(elapsedMs, baseUrl, method, jsonText, QJsonDocument::fromJson(jsonText.toUtf8()).object(),
+               reply, httpStatus, document);
+}
+
+QString maskMembers(const QString &text)
+{
+    t_noteWhileMasking = false;
+    const QString masked = maskSecrets(text);
+    t_noteWhileMasking = true;
+    return masked;
+}
+
+QStringList numbersIn(const QJsonDocument &document)
+{
+    QStringList numbers;
+    if (document.isArray())
+        collectNumbers(document.array(), false, numbers);
+    else if (document.isObject())
+        collectNumbers(document.object(), false, numbers);
+    return numbers;
 }
 
 QString lastCallUrl()
@@ -820,7 +949,7 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         const int httpStatus = worker->httpStatus();
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
-        logReply(elapsed.elapsed(), base, request.method, jsonText, reply, httpStatus, document);
+        logReplyOf(elapsed.elapsed(), base, request.method, jsonText, json, reply, httpStatus, document);
         releaseWorker();
 
         // Not the server's answer (a proxy's error page, another program on the port): the code

@@ -24,6 +24,14 @@ namespace NetWorkUtls {
 // each, and are noted (orv::noteCardNumber) so the log masks them wherever else they stand.
 // Everything else is kept byte for byte. Works on text that is not valid JSON as well.
 QString maskSecrets(const QString &text);
+// As maskSecrets(), noting nothing: for a text whose numbers the caller noted from it parsed.
+QString maskMembers(const QString &text);
+
+// The card and staff numbers a JSON document names, at any depth: the values of the card members
+// above, of "cardUid" and of the staff members ("staffNo", "operCode", "user", "workNo", "operNo",
+// "operatorCode"), each of a comma-joined text, each entry of a list. What a reply or a push read is
+// noted from here, whatever its size.
+QStringList numbersIn(const QJsonDocument &document);
 
 // The exchange record of one reply as the request road logs it, `document` being the reply parsed:
 // whole, or one short line for a successful GET that repeats the last one logged for its path and

@@ -201,8 +201,12 @@ void SseClient::parseEvent(const QByteArray &block)
         return;
     const QString payload = body.value(QLatin1String("payload")).toString();
 
-    // Once per event, cut like a server's message; card members show their last four characters.
-    qDebug() << "sse topic" << topic << "payload" << orv::messageForLog(NetWorkUtls::maskSecrets(payload));
+    // Once per event, cut like a server's message; card members show their last four characters. Every
+    // number the payload names is noted first, whatever its size.
+    orv::noteCardNumbers(NetWorkUtls::numbersIn(QJsonDocument::fromJson(payload.toUtf8())));
+    qDebug() << "sse topic" << topic << "payload" << orv::messageForLog(payload, [](const QString &part) {
+        return orv::maskCardsInText(NetWorkUtls::maskMembers(part));
+    });
     emit messageReceived(topic, payload);
 }
 

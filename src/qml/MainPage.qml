@@ -48,7 +48,33 @@ Item {
         return { "staffNo": r.userNo, "staffPwd": r.pwd, "staffUid": r.staffUid, "staffId": r.staffId };
     }
 
-    function currentDateTime() {
+    // The back control: the top screen goes at once when it holds nothing it would lose; else
+    // its question, which waits, runs one step after the touch.
+    function back() {
+        var screen = stackView.currentItem;
+        if (stackView.depth < 2 || !screen)
+            return;
+        if (typeof screen.leaveQuestion !== "function" || screen.leaveQuestion() === "") {
+            stackView.pop();
+            return;
+        }
+        Func.delay15(mainPage, function () { mainPage.leave(screen); });
+    }
+
+    // Pops `screen` when it is still the top page and lets itself be left: a screen holding work
+    // not saved asks first (ScreenPage.mayLeave), and the work stays when the answer is no.
+    function leave(screen) {
+        if (!screen || stackView.depth < 2 || stackView.currentItem !== screen)
+            return false;
+        if (typeof screen.mayLeave === "function" && !screen.mayLeave())
+            return false;
+        if (stackView.currentItem !== screen)
+            return false;
+        stackView.pop();
+        return true;
+    }
+
+        function currentDateTime() {
         return Qt.formatDateTime(new Date(), "yyyy-MM-dd hh:mm:ss");
     }
 
@@ -124,10 +150,7 @@ Item {
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: {
-                    if (stackView.depth > 1)
-                        stackView.pop();
-                }
+                onClicked: mainPage.back()
             }
         }
 
@@ -301,18 +324,15 @@ Item {
                             }
                         }
 
-                        Timer {
-                            id: selectTimer
-                            interval: GlobalConfig.dlgDeplyTime
-                            onTriggered: mainPage.onSelectMenu(tile.funcVal)
-                        }
-
                         MouseArea {
                             anchors.fill: parent
                             onClicked: {
                                 if (!spin.running)
                                     spin.start();
-                                selectTimer.start();
+                                var code = tile.funcVal;
+                                Func.timerOnce(mainPage, GlobalConfig.dlgDeplyTime, function () {
+                                    mainPage.onSelectMenu(code);
+                                });
                             }
                         }
                     }
@@ -330,15 +350,11 @@ Item {
                 visible: GlobalConfig.isVisSysConfig
                 source: "qrc:/images/sys_config.png"
 
-                Timer {
-                    id: sysConfigTimer
-                    interval: GlobalConfig.dlgDeplyTime
-                    onTriggered: mainPage.onSelectMenu("SYS_CTRL")
-                }
-
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: sysConfigTimer.start()
+                    onClicked: Func.timerOnce(mainPage, GlobalConfig.dlgDeplyTime, function () {
+                        mainPage.onSelectMenu("SYS_CTRL");
+                    })
                 }
             }
 
@@ -379,15 +395,9 @@ Item {
                     }
                 }
 
-                Timer {
-                    id: aboutTimer
-                    interval: 15
-                    onTriggered: mainPage.showDialog("updateDlg", {})
-                }
-
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: aboutTimer.start()
+                    onClicked: Func.delay15(mainPage, function () { mainPage.showDialog("updateDlg", {}); })
                 }
             }
         }

@@ -10,11 +10,14 @@
 #include "app/Ask.h"
 #include "app/MainClass.h"
 #include "app/PendingOutcome.h"
+#include "app/UnknownSays.h"
 #include "common/DlgManager.h"
 #include "common/LocalSettings.h"
 #include "common/ModalLevels.h"
+#include "common/MyMessage.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "net/ApiCall.h"
+#include "net/BackgroundCalls.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 #include "net/ServerSettings.h"
@@ -31,6 +34,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <tuple>
 
 using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
@@ -121,7 +126,7 @@ public:
         orv::AskOptions options = orv::AskOptions().pending(m_pending, room, [this, room, expected, data] {
                 const QJsonObject memo{{QStringLiteral("expected"), expected}};
                 builtAtSend = m_sends ? m_sends() : -1;
-                orv::Outcome outcome = (byRecord ? recordCheck(room, memo) : hoursCheck(room, memo))
+                orv::Outcome outcome = (checkOf ? checkOf(room) : byRecord ? recordCheck(room, memo) : hoursCheck(room, memo))
                                            .restorable(kind, memo)
                                            .sent(kSend, data)
                                            .elsewhereSays(kElsewhere)
@@ -155,6 +160,7 @@ public:
 
     QString kind = kKind;
     bool byRecord = false;         // judges the reads that name the room in their record
+    std::function<orv::Outcome(const QString &room)> checkOf;   // the check instead of the hours
     orv::Probe scripted;           // replaces the read of the hours
     std::function<int()> m_sends;  // the sends the server has seen
     std::function<bool()> prepare; // after the admission: a baseline read, say
@@ -267,6 +273,8 @@ private slots:
     void changedElsewhereKeepsGuarding();
     void unreadReadsAgain_data();
     void unreadReadsAgain();
+    void verdictToldLater_data();
+    void verdictToldLater();
     void quitQuestion_data();
     void quitQuestion();
     void restoredInItsState_data();
@@ -286,6 +294,11 @@ private slots:
     void olderReadNeverRebases();
     void slowReadsUntilSeenOrADay_data();
     void slowReadsUntilSeenOrADay();
+    void changesMeet_data();
+    void changesMeet();
+    void ownOtherCallLands_data();
+    void ownOtherCallLands();
+    void verdictsAreOwnWork();
 
 private:
     int sends() const { return m_server.requestCount(FakeCloudServer::api(kSend)); }
@@ -352,8 +365,8 @@ void TestPendingOutcome::effectSeenOnALaterProbe()
     QSignalSpy done(vm.pending(), &orv::PendingWatch::done);
     {
         orvtest::ScriptedToasts toasts;
-        toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
-        toasts.expect(QStringLiteral("房间加时（房间301）：正在核对上次操作的结果，请稍候"), "error");
+        toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "info");
+        toasts.expect(QStringLiteral("房间加时（房间301）：正在核对上次操作的结果，请稍候"), "info");
         QVERIFY(!vm.send("301", 3));
         QVERIFY(vm.pending()->checking());
         QCOMPARE(vm.pending()->note(), orv::pending::kChecking);
@@ -416,7 +429,7 @@ void TestPendingOutcome::effectNeverSeen()
     m_server.routeApi("GET", kRead, FakeReply::json(read, status));
     RoomVm vm;
     orvtest::ScriptedToasts toasts;
-    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
+    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "info");
     toasts.expect(QStringLiteral("房间加时（房间301）：") + verdict, "error");
     QVERIFY(!vm.send("301", 3));
     QTRY_COMPARE(vm.unconfirmed, 1);
@@ -839,8 +852,8 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
     RoomVm vm;
     vm.scripted = [seen] { return seen->isEmpty() ? orv::Seen::NoEffect : orv::Seen(seen->takeFirst()); };
     orvtest::ScriptedToasts toasts;
-    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "error");
-    toasts.expect(kElsewhere, "error");
+    toasts.expect(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"), "info");
+    toasts.expect(kElsewhere, "info");
     QVERIFY(!vm.send("301", 3));
     QTRY_COMPARE(vm.elsewhere, 1);
     QVERIFY(toasts.done());
@@ -859,7 +872,7 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
         QTRY_COMPARE(vm.effects, 1);
         QVERIFY(toasts.done());
     } else {
-        toasts.expect(kElsewhere, "error");   // said again as it ends its schedule
+        toasts.expect(kElsewhere, "info");   // said again as it ends its schedule
         QTRY_COMPARE(vm.unconfirmed, 1);
         QVERIFY(toasts.done());
         QCOMPARE(vm.elsewhere, 2);
@@ -938,6 +951,57 @@ void TestPendingOutcome::unreadReadsAgain()
     QTRY_COMPARE(vm.pending()->note(), kBusyUnread);
     QCOMPARE(storedState(), QStringLiteral("unread"));
     QVERIFY(vm.pending()->unconfirmed());   // still guarded
+}
+
+// What a check concludes is told later, so that the toast shows it behind what it shows then: the
+// operator's own message of the touch ("结果未知，正在核对…", an information) is told at once and keeps
+// its time. The verdict comes in its kind: done a success, a change made elsewhere an information,
+// unconfirmed and unread an error (the clerk must look).
+void TestPendingOutcome::verdictToldLater_data()
+{
+    QTest::addColumn<QList<int>>("probes");   // what the scripted probes see, in turn
+    QTest::addColumn<int>("then");            // and after those
+    QTest::addColumn<QString>("says");        // the verdict's text begins so
+    QTest::addColumn<QString>("kind");
+    const int effect = int(orv::Seen::Effect);
+    const int none = int(orv::Seen::NoEffect);
+    const int unread = int(orv::Seen::Unread);
+    QTest::newRow("done") << QList<int>{none, effect} << none << QStringLiteral("房间301已加时，加时单未打印")
+                          << "success";
+    QTest::newRow("changed elsewhere")
+        << QList<int>{int(orv::Seen::Elsewhere)} << none << kElsewhere << "info";
+    QTest::newRow("unconfirmed") << QList<int>{} << none
+                                 << QStringLiteral("房间加时（房间301）：服务器未确认该操作") << "error";
+    QTest::newRow("unread") << QList<int>{} << unread
+                            << QStringLiteral("房间加时（房间301）：无法核对操作结果") << "error";
+}
+
+void TestPendingOutcome::verdictToldLater()
+{
+    QFETCH(QList<int>, probes);
+    QFETCH(int, then);
+    QFETCH(QString, says);
+    QFETCH(QString, kind);
+    stallSend();
+    auto seen = std::make_shared<QList<int>>(probes);
+    RoomVm vm;
+    vm.scripted = [seen, then] { return orv::Seen(seen->isEmpty() ? then : seen->takeFirst()); };
+    MyMessage *message = MyMessage::getInstance();
+    QList<std::tuple<QString, QString, bool>> told;
+    const QMetaObject::Connection toast = connect(message, &MyMessage::showMessageSignal, message,
+                                                  [&](const QString &msg, const QString &type) {
+                                                      told.append({msg, type, message->toldLater()});
+                                                  });
+    QVERIFY(!vm.send("301", 3));
+    QTRY_VERIFY(vm.effects + vm.elsewhere + vm.unconfirmed > 0);
+    QTRY_VERIFY(told.size() >= 2);
+    disconnect(toast);
+    QCOMPARE(told.first(),
+             std::make_tuple(QStringLiteral("房间加时（房间301）：结果未知，正在核对…"),
+                             QStringLiteral("info"), false));
+    QVERIFY2(std::get<0>(told.at(1)).startsWith(says), qPrintable(std::get<0>(told.at(1))));
+    QCOMPARE(std::get<1>(told.at(1)), kind);
+    QVERIFY(std::get<2>(told.at(1)));
 }
 
 void TestPendingOutcome::quitQuestion_data()
@@ -1544,3 +1608,155 @@ void TestPendingOutcome::slowReadsUntilSeenOrADay()
 
 QTEST_MAIN(TestPendingOutcome)
 #include "tst_pendingoutcome.moc"
+
+void TestPendingOutcome::changesMeet_data()
+{
+    QTest::addColumn<QStringList>("mine");
+    QTest::addColumn<QStringList>("theirs");
+    QTest::addColumn<bool>("meet");
+    QTest::newRow("anything meets a part") << QStringList() << QStringList{"hours"} << true;
+    QTest::newRow("the same part") << QStringList{"status", "card:0011"} << QStringList{"card:0011"} << true;
+    QTest::newRow("other parts") << QStringList{"hours"} << QStringList{"plan", "status"} << false;
+    QTest::newRow("any line meets a line") << QStringList{"line:1005"} << QStringList{"line:*"} << true;
+    QTest::newRow("any line is no refund") << QStringList{"refund:OL7"} << QStringList{"line:*"} << false;
+    QTest::newRow("another card") << QStringList{"card:0011"} << QStringList{"card:0012"} << false;
+}
+
+void TestPendingOutcome::changesMeet()
+{
+    QFETCH(QStringList, mine);
+    QFETCH(QStringList, theirs);
+    QFETCH(bool, meet);
+    QCOMPARE(orv::Changes::meet(mine, theirs), meet);
+    QCOMPARE(orv::Changes::meet(theirs, mine), meet);
+}
+
+void TestPendingOutcome::ownOtherCallLands_data()
+{
+    QTest::addColumn<bool>("counted");       // the check's effect is a count (it has a baseline), or a state
+    QTest::addColumn<bool>("answered");      // the other call was answered, or its outcome is unknown
+    QTest::addColumn<QString>("scope");      // what the other call may change
+    QTest::addColumn<QStringList>("parts");
+    QTest::addColumn<QString>("first");      // what the read showing the effect says: "done", "elsewhere"
+    QTest::addColumn<QString>("later");      // ... and a read of this call's effect after it
+
+    const QString room = orv::changes::room(QStringLiteral("301"));
+    QTest::newRow("a state, another call sets it") << false << true << room << QStringList{"hours"} << "elsewhere"
+                                                  << "elsewhere";
+    QTest::newRow("a state, another call without an answer") << false << false << room << QStringList{"hours"}
+                                                             << "elsewhere" << "elsewhere";
+    QTest::newRow("a state, another call of anything there") << false << true << room << QStringList() << "elsewhere"
+                                                             << "elsewhere";
+    QTest::newRow("a state, another part") << false << true << room << QStringList{"plan"} << "done" << "";
+    QTest::newRow("a state, another room") << false << true << orv::changes::room(QStringLiteral("302"))
+                                           << QStringList{"hours"} << "done" << "";
+    QTest::newRow("a count, another call sets it") << true << true << room << QStringList{"hours"} << "elsewhere"
+                                                  << "done";
+    QTest::newRow("a count, another call without an answer") << true << false << room << QStringList{"hours"}
+                                                             << "elsewhere" << "elsewhere";
+}
+
+// The check's call is sent without an answer; then another call of this terminal that no check
+// watches goes out and may change what the check reads. A read showing the check's effect after it
+// is a change made elsewhere when that call may have made it (answered, or without an answer), never
+// done: a state stays in doubt for as long as the check, a count takes the read as its baseline and
+// sees its own add after it. A call of other parts or of another target is apart.
+void TestPendingOutcome::ownOtherCallLands()
+{
+    QFETCH(bool, counted);
+    QFETCH(bool, answered);
+    QFETCH(QString, scope);
+    QFETCH(QStringList, parts);
+    QFETCH(QString, first);
+    QFETCH(QString, later);
+
+    orv::PendingOutcome::setSchedule({0, 60000});   // probed by the row
+    stallSend();
+    m_server.routeApi("GET", kRead, hours(1));
+    RoomVm vm;
+    vm.checkOf = [counted](const QString &room) {
+        const QString scope = orv::changes::room(room);
+        if (!counted)
+            return hoursCheck(room, {{QStringLiteral("expected"), 3}})
+                .changesIn(scope, {QStringLiteral("hours")});
+        const orv::CountAdded judge(1, 2);
+        const auto read = [room](const orv::CountAdded &take) {
+            return orv::probe(&Bba01Service::getRoomDetailNew1, {{"roomNo", room}},
+                              [take](const GetRoomDetailNew &res) { return take(res.data()->hours()); });
+        };
+        return orv::Outcome(QStringLiteral("房间%1").arg(room))
+            .probedBy(read(judge))
+            .changesIn(scope, {QStringLiteral("hours")},
+                       orv::probe(&Bba01Service::getRoomDetailNew1, {{"roomNo", room}},
+                                  [judge](const GetRoomDetailNew &res) {
+                                      judge.moveTo(res.data()->hours());
+                                      return orv::Seen::Elsewhere;
+                                  })
+                           .judge);
+    };
+    QVERIFY(!vm.send("301", 3));
+    QTRY_VERIFY(reads() >= 1);   // the check's first read: nothing yet
+    orv::PendingOutcome *check = orv::PendingOutcome::find(QStringLiteral("addTime"), QStringLiteral("301"));
+    QVERIFY(check && check->state() == orv::PendingOutcome::Checking);
+
+    const QString other = QStringLiteral("/t01/other");
+    m_server.routeApi("POST", other,
+                      answered ? FakeReply::json(QJsonObject{{"code", "0"}})
+                               : FakeReply::json(QJsonObject{{"code", "0"}}).delayed(1500));
+    QObject screen;
+    QVERIFY(runInLoop([&] {
+        orv::ask(&screen, [] { return orv::call<ApiRes>(Post, QStringLiteral("/t01/other"), QJsonObject()); },
+                 orv::unknownSays(QStringLiteral("其他")).changing(orv::Changes().in(scope, parts)));
+    }));
+
+    const auto probe = [&](int h) {
+        m_server.routeApi("GET", kRead, hours(h));
+        const int before = reads();
+        return runInLoop([&] {
+            if (check)
+                check->probeNow();
+        }) && QTest::qWaitFor([&] { return reads() > before; }, 5000);
+    };
+    const auto verdict = [&] {
+        QTest::qWait(50);   // told once back in the loop
+        return vm.effects > 0 ? QStringLiteral("done") : vm.elsewhere > 0 ? QStringLiteral("elsewhere")
+                                                                          : QStringLiteral("none");
+    };
+    QVERIFY(probe(3));
+    QCOMPARE(verdict(), first);
+    if (later.isEmpty())
+        return;
+    // the own add landing after it: 5 hours for a count, the same state again for a state
+    QVERIFY(probe(counted ? 5 : 3));
+    QCOMPARE(verdict(), later);
+    QCOMPARE(vm.effects, later == QLatin1String("done") ? 1 : 0);
+    QCOMPARE(sends(), 1);
+    if (later != QLatin1String("done"))
+        QVERIFY(vm.pending()->asksFirst());   // guarded: the next send asks
+}
+
+// What a verdict does runs as the program's own work: a page's reload when a check saw its effect
+// asks no supervisor for "1021" (its failure is the reload's) and lets input through its wait.
+void TestPendingOutcome::verdictsAreOwnWork()
+{
+    stallSend();
+    m_server.routeApi("GET", kRead, hours(3));
+    const QString reload = QStringLiteral("/t01/reload");
+    m_server.routeApi("GET", reload,
+                      FakeReply::json(QJsonObject{{"code", "1021"}, {"msg", QStringLiteral("需要主管授权")}}));
+    QSignalSpy asked(DlgManager::getInstance(), &DlgManager::authSignal);
+    RoomVm vm;
+    bool ownWork = false;
+    QString code;
+    QObject done;
+    connect(vm.pending(), &orv::PendingWatch::done, &done, [&] {
+        ownWork = orv::BackgroundCalls::letsInputThrough();
+        orv::ResultPtr<ApiRes> res(orv::call<ApiRes>(Get, reload, QJsonObject()));
+        code = res->code();
+    });
+    QVERIFY(!vm.send("301", 3));
+    QTRY_COMPARE(vm.effects, 1);
+    QTRY_COMPARE(code, QStringLiteral("1021"));
+    QVERIFY(ownWork);
+    QCOMPARE(asked.count(), 0);
+}

@@ -6,6 +6,7 @@
 #include "app/CardListening.h"
 #include "app/MainClass.h"
 #include "app/PushRefresh.h"
+#include "common/CardMask.h"
 #include "net/ApiCall.h"
 #include "net/GlobalConfig.h"
 #include "net/OvertakeMark.h"
@@ -62,6 +63,7 @@ private slots:
     void ask_data();
     void ask();
     void viewModelDeletedDuringTheWait();
+    void askKeepsWhatTheScreenShows();
     void cardListeningLeavesNoListener();
     void pushRefresh();
     void pushRefreshTicks();
@@ -184,6 +186,27 @@ void TestVmHelpers::ask()
     QCOMPARE(failures, given ? 0 : 1);
     QVERIFY(toasts.done());
     QCOMPARE(m_server.requestCount(), 1);
+}
+
+// What a view model's call read stays masked in the log while the view model lives (the open screen's
+// card), however many numbers are noted after it; once it goes, they age like any other.
+void TestVmHelpers::askKeepsWhatTheScreenShows()
+{
+    orv::forgetCardNumbers();
+    m_server.routeApi("GET", kPath,
+                      FakeReply::json(R"({"code":"0","data":[{"staffNo":"80812","cardNo":"12345678"}]})"));
+    const auto noteMany = [](int from) {
+        for (int i = 0; i < 26000; ++i)
+            orv::noteCardNumber(QString::number(from + i));
+    };
+    auto *vm = new Vm;
+    QVERIFY(orv::ask(vm, getOnce));
+    noteMany(90000000);
+    QCOMPARE(orv::maskCardsInText("技师80812，卡号0012345678"), QString("技师****0812，卡号****5678"));
+    delete vm;
+    noteMany(91000000);
+    QCOMPARE(orv::maskCardsInText("技师80812，卡号0012345678"), QString("技师80812，卡号0012345678"));
+    orv::forgetCardNumbers();
 }
 
 void TestVmHelpers::viewModelDeletedDuringTheWait()

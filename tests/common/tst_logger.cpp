@@ -1125,7 +1125,64 @@ const QVector<MaskRow> &maskRows()
          QStringLiteral("卡号:") + QStringLiteral("****0029 ").repeated(227)
              + QStringLiteral("...(message of 3000 characters, the first 2048 logged)"),
          true},
+        // read as the text says: JSON escapes and HTML character references resolved, the rest as written
+        {"a read number after escaped words", "12345678", R"({"remark":"\u5361\u53f712345678"})",
+         R"({"remark":"\u5361\u53f7****5678"})"},
+        {"a read uid across an escaped line break", "3A10002F",
+         R"({"remark":"3A10\n002F","n":"3A10\r\n002F"})", R"({"remark":"****002F","n":"****002F"})"},
+        {"a read uid spelled in escapes", "3A10002F",
+         R"({"a":"\u0033A10002F","b":"\u0033\u0041\u0031\u0030\u0030\u0030\u0032\u0046"})",
+         R"({"a":"****002F","b":"****002F"})"},
+        {"a read uid split by escaped quotes, slashes and a surrogate pair", "3A10002F",
+         R"(卡3A\"10\"00\"2F、3A\/10\\00\/2F、3A10\ud83d\ude00002F)", "卡****002F、****002F、****002F"},
+        {"a read uid in character references", "3A10002F",
+         "卡&#51;A10002F、&#x33;A10002F、&#X33;A1&#48;&#x30;02F、3A10&#12288;002F",
+         "卡****002F、****002F、****002F、****002F"},
+        {"a uid never read, escaped",
+         {},
+         R"({"remark":"\u0033A100029","b":"3A\u00a0100029"})",
+         R"({"remark":"****0029","b":"****0029"})"},
+        // any mark splits a read number, astral ones whole, up to three in a row
+        {"a read uid split by wave and wavy dashes", "3A10002F",
+         "卡3A\u301c10\u301c00\u301c2F、3A\u303010\u303000\u30302F", "卡****002F、****002F"},
+        {"a read uid split by two-em, double and Armenian hyphens, an Arabic letter mark", "3A10002F",
+         "3A\u2e3a10\u2e3a00\u2e3a2F、3A\u30a010\u30a000\u30a02F、3A\u058a10\u058a00\u058a2F、3A\u061c10"
+         "\u061c00\u061c2F",
+         "****002F、****002F、****002F、****002F"},
+        {"a read uid split by tag characters", "3A10002F",
+         QStringLiteral("卡3A") + QString::fromUcs4(U"\U000E0020\U000E0041\U000E007F") + QStringLiteral("10")
+             + QString::fromUcs4(U"\U000E0001") + QStringLiteral("002F"),
+         "卡****002F"},
+        {"a read uid split by slashes, hashes, brackets and stars", "3A10002F",
+         "3A/10/00/2F、3A#10#00#2F、(3A)(10)(00)(2F)、3A*10*00*2F",
+         "****002F、****002F、(****002F)、****002F"},
+        {"a read number split by a slash, an emoji, a middle dot", "12345678",
+         "卡号1234/5678、1234\U0001F4B35678、1234·5678", "卡号****5678、****5678、****5678"},
+        // counts are no uids; a uid in groups comes in whole pairs
+        {"counts after words ending in hex letters",
+         {},
+         "(reply of 1450844 bytes, the first 2048 characters logged)，code 1450844，a record of 1048576 "
+         "bytes，"
+         "paid 7654321，code 123456",
+         "(reply of 1450844 bytes, the first 2048 characters logged)，code 1450844，a record of 1048576 "
+         "bytes，"
+         "paid 7654321，code 123456"},
+        {"uids in pairs and halves",
+         {},
+         "卡3A10 0029、3A 10 0029、0x3a10 0029",
+         "卡****0029、****0029、0x****0029"},
+        {"a hex string around a read uid", "3A10002F", "sign=9f3a10002f5e6faa01&nonce=aa0100003a10002f",
+         "sign=9f****002f5e6faa01&nonce=aa010000****002f"},
         // kept
+        {"a read uid past three marks in a row", "3A10002F",
+         "3A10 // 002F、3A10\u301c\u301c\u301c\u301c002F、3A10\"002F",
+         "3A10 // 002F、3A10\u301c\u301c\u301c\u301c002F、3A10\"002F"},
+        {"a read number of digits across marks of times, amounts and lists", "12345678",
+         "12:34:56:78、1234.5678、1,234,5678、1234、5678", "12:34:56:78、1234.5678、1,234,5678、1234、5678"},
+        {"escapes and references with no number",
+         {},
+         R"(C:\new\data\2026 \u00a5120 &#165;120 &#xZZ; &#99999999;)",
+         R"(C:\new\data\2026 \u00a5120 &#165;120 &#xZZ; &#99999999;)"},
         {"room before a card word", {}, "房间302手牌0050已开房", "房间302手牌0050已开房"},
         {"amount before a card word", {}, "消费¥1234.50手牌0051", "消费¥1234.50手牌0051"},
         {"order before a card word", {}, "订单20261216000124手牌0052", "订单20261216000124手牌0052"},
@@ -1183,7 +1240,15 @@ void TestLogger::maskedThroughTheHandler_data()
 void TestLogger::maskedThroughTheHandler()
 {
     QFETCH(int, row);
-    const auto tag = [](int i) { return QStringLiteral("[mask %1] ").arg(i); };
+    // The day's file may hold an earlier run's lines: the tag names the run, in letters that no mask
+    // reads as a number.
+    static const QString run = [] {
+        QString letters = QString::number(QCoreApplication::applicationPid());
+        for (QChar &c : letters)
+            c = QChar(c.unicode() - '0' + 'g');
+        return letters;
+    }();
+    const auto tag = [](int i) { return QStringLiteral("[mask %1 %2] ").arg(i).arg(run); };
     static bool written = false;
     if (!std::exchange(written, true)) {
         const QtMessageHandler testHandler = qInstallMessageHandler(logerOutput);

@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QtConcurrent>
 
+#include <cmath>
 #include <memory>
 
 #include "MessageCapture.h"
@@ -46,6 +47,7 @@ class TestMyMessage : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void showMessageTypes_data();
     void showMessageTypes();
     void errorsAndTheLog();
@@ -66,6 +68,10 @@ private slots:
     void heldSuccessDroppedByTheNextMessage_data();
     void heldSuccessDroppedByTheNextMessage();
     void toastTextIsPlain();
+    void toastHoldsItsWholeText_data();
+    void toastHoldsItsWholeText();
+    void queuedWaitsForTheToast_data();
+    void queuedWaitsForTheToast();
 
     void busyIndicatorDots();
 
@@ -83,6 +89,12 @@ void TestMyMessage::initTestCase()
 {
     qmlRegisterSingletonInstance("MyMessage", 1, 0, "MyMessage", MyMessage::getInstance());
     QQmlEngine::setObjectOwnership(MyMessage::getInstance(), QQmlEngine::CppOwnership);
+}
+
+// A toast left up goes with its test: what waits for the toast starts afresh.
+void TestMyMessage::cleanup()
+{
+    m_toast.reset();
 }
 
 void TestMyMessage::showMessageTypes_data()
@@ -183,11 +195,8 @@ QQuickWindow *TestMyMessage::makeToast(int normal, int error, int slideOut)
 // What the root window does with MyMessage.showMessageSignal.
 void TestMyMessage::show(QObject *toast, const QString &msg, const QString &type)
 {
-    toast->setProperty("show", true);
-    toast->setProperty("text", msg);
-    toast->setProperty("type", type);
-    if (type == QLatin1String("success") || type == QLatin1String("error") || type == QLatin1String("info"))
-        QMetaObject::invokeMethod(toast, "openTimer");
+    QMetaObject::invokeMethod(toast, "tell", Q_ARG(QVariant, msg), Q_ARG(QVariant, type),
+                              Q_ARG(QVariant, MyMessage::getInstance()->toldLater()));
 }
 
 void TestMyMessage::watch(QQuickWindow *toast, Stopwatch &sw)
@@ -233,7 +242,7 @@ void TestMyMessage::toastDefaultsAndLooks()
     QCOMPARE(w->property("slideOutDuration").toInt(), 300);
     QVERIFY(w->flags() & Qt::FramelessWindowHint);
     QVERIFY(w->flags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(w->size(), QSize(396, 45));   // the main page's header band
+    QCOMPARE(w->height(), 45);   // the main page's header band
 
     // An unknown type takes the error look, but no timer: the toast stays until clicked.
     show(w, QStringLiteral("look"), type);
@@ -249,7 +258,10 @@ void TestMyMessage::toastDefaultsAndLooks()
     QVERIFY(iconItem->property("source").toUrl().toString().endsWith(QStringLiteral("/images/") + icon));
     QCOMPARE(iconItem->x(), 15.0);
     QCOMPARE(label->x(), 51.0);
-    QCOMPARE(label->width(), 360.0);
+    // as wide as its text, with the box 15 wider on the right
+    QCOMPARE(label->width(), label->property("implicitWidth").toReal());
+    QCOMPARE(boxItem->width(), std::ceil(51.0 + label->width() + 15.0));
+    QCOMPARE(w->width(), int(boxItem->width()));
     QObject *timer = w->findChild<QObject *>(QStringLiteral("displayTimer"));
     QCOMPARE(timer->property("running").toBool(), type != QLatin1String("warning"));
     QCOMPARE(timer->property("interval").toInt(), type == QLatin1String("error") ? 10000 : 3000);
@@ -349,7 +361,7 @@ void TestMyMessage::clickHidesAtOnce()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QTRY_VERIFY(hideTimer->property("running").toBool());
 
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 25));
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 2, 25));
     QCOMPARE(w->property("show").toBool(), false);
     QVERIFY(!w->isVisible());
     QVERIFY(!hideTimer->property("running").toBool());
@@ -388,7 +400,7 @@ void TestMyMessage::successAfterAnErrorWaitsForIt()
         QCOMPARE(w->property("text").toString(), QStringLiteral("打印失败,未正确连接打印机"));
         if (click) {
             QVERIFY(QTest::qWaitForWindowExposed(w));
-            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(200, 25));
+            QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() / 2, 25));
         }
         QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 5000);
         // not before the error's toast had its time, unless it was clicked away
@@ -441,6 +453,125 @@ void TestMyMessage::toastTextIsPlain()
     const qreal plainWidth = label->property("contentWidth").toReal();
     show(w, QStringLiteral("<b>RM</b>RM"), QStringLiteral("error"));
     QVERIFY(label->property("contentWidth").toReal() > plainWidth * 1.5);
+}
+
+// Every text lies whole inside its box, in one line where the band holds it (the box beside the
+// back and quit controls of the header), else wrapped in the band's width with the box grown
+// down: no last characters cut at the right, no line cut at the bottom.
+void TestMyMessage::toastHoldsItsWholeText_data()
+{
+    QTest::addColumn<int>("areaWidth");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("oneLine");
+    const QString server = QStringLiteral("服务器处理失败：")
+        + QString(QStringLiteral("会员卡余额不足，请先充值或改用其他支付方式；")).repeated(6);
+    for (int width : {1024, 1920}) {
+        const QByteArray at = QByteArray::number(width);
+        QTest::newRow(("short " + at).constData()) << width << QStringLiteral("操作成功") << true;
+        QTest::newRow(("save waits " + at).constData())
+            << width << QStringLiteral("手牌0041的上次保存正在核对，核对完成后才能保存") << true;
+        QTest::newRow(("changed elsewhere " + at).constData())
+            << width << QStringLiteral("房间301的时长已被其他操作改变，请核对后再操作") << true;
+        QTest::newRow(("unread " + at).constData())
+            << width
+            << QStringLiteral("房间加时（房间301）：无法核对操作结果（服务器无应答），请在服务器恢复后核对")
+            << true;
+        QTest::newRow(("a server's long message " + at).constData()) << width << server << false;
+    }
+}
+
+void TestMyMessage::toastHoldsItsWholeText()
+{
+    QFETCH(int, areaWidth);
+    QFETCH(QString, text);
+    QFETCH(bool, oneLine);
+    QQuickWindow *w = makeToast();
+    QVERIFY(w);
+    w->setProperty("areaWidth", areaWidth);
+    show(w, text, QStringLiteral("info"));
+    auto *box = w->findChild<QQuickItem *>(QStringLiteral("box"));
+    auto *label = w->findChild<QQuickItem *>(QStringLiteral("label"));
+    QVERIFY(box && label);
+    QCOMPARE(label->property("text").toString(), text);
+    const qreal contentWidth = label->property("contentWidth").toReal();
+    const qreal contentHeight = label->property("contentHeight").toReal();
+    const int lines = label->property("lineCount").toInt();
+    const QString where = QStringLiteral("label at %1,%2 %3x%4 (implicit width %5, %6 lines) in a box %7x%8")
+                              .arg(label->x())
+                              .arg(label->y())
+                              .arg(contentWidth)
+                              .arg(contentHeight)
+                              .arg(label->property("implicitWidth").toReal())
+                              .arg(lines)
+                              .arg(box->width())
+                              .arg(box->height());
+    QVERIFY2(!label->property("truncated").toBool(), qPrintable(where));
+    QVERIFY2(label->x() + contentWidth <= box->width() - 15 + 0.5, qPrintable(where));
+    QVERIFY2(label->y() >= 0 && label->y() + contentHeight <= box->height() + 0.5, qPrintable(where));
+    QCOMPARE(lines == 1, oneLine);
+    if (oneLine)
+        QVERIFY2(label->x() + label->property("implicitWidth").toReal() <= box->width() - 15 + 0.5,
+                 qPrintable(where));
+    // the back and the quit control at the band's ends stay free
+    QVERIFY2(box->width() <= areaWidth - 2 * 60, qPrintable(where));
+    QCOMPARE(w->size(), QSize(int(box->width()), int(box->height())));
+}
+
+// A message the program tells by itself (a check's verdict) goes out at once, but never takes the
+// place of the toast on screen: it waits until that one has gone and then has a full time of its
+// own; cut short by a message told at once, it comes again after that one.
+void TestMyMessage::queuedWaitsForTheToast_data()
+{
+    QTest::addColumn<bool>("ownFirst");   // the operator's message first, else the verdict
+    QTest::newRow("behind the operator's message") << true;
+    QTest::newRow("cut short by the operator's message") << false;
+}
+
+void TestMyMessage::queuedWaitsForTheToast()
+{
+    QFETCH(bool, ownFirst);
+    const QString own = QStringLiteral("房间加时（房间302）：结果未知，正在核对…");
+    const QString verdict = QStringLiteral("房间301的时长已被其他操作改变，请核对后再操作");
+    MyMessage *m = MyMessage::getInstance();
+    QSignalSpy spy(m, &MyMessage::showMessageSignal);
+    QQuickWindow *w = makeToast(400, 900, 60);
+    QVERIFY(w);
+    QList<bool> later;
+    const QMetaObject::Connection rootWindow =
+        connect(m, &MyMessage::showMessageSignal, w, [w, m, &later](const QString &msg, const QString &type) {
+            later << m->toldLater();
+            show(w, msg, type);
+        });
+    const auto shownText = [w] { return w->property("text").toString(); };
+    QElapsedTimer clock;
+    clock.start();
+    if (ownFirst) {
+        m->showMessage(own, MyMessage::Info);
+        m->tellLater(verdict, MyMessage::Info);
+        QCOMPARE(spy.size(), 2);   // told at once
+        QCOMPARE(later, (QList<bool>{false, true}));
+        QCOMPARE(shownText(), own);
+        QTest::qWait(200);
+        QCOMPARE(shownText(), own);
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(), verdict, 5000);
+        QVERIFY2(clock.elapsed() >= 400 + 60 - 40, qPrintable(QString::number(clock.elapsed())));
+    } else {
+        m->tellLater(verdict, MyMessage::Info);
+        QCOMPARE(shownText(), verdict);
+        m->showMessage(own, MyMessage::Error);
+        QCOMPARE(shownText(), own);
+        QTRY_COMPARE_WITH_TIMEOUT(shownText(), verdict, 5000);
+        QVERIFY2(clock.elapsed() >= 900 + 60 - 40, qPrintable(QString::number(clock.elapsed())));
+    }
+    QCOMPARE(w->property("type").toString(), QStringLiteral("info"));
+    // then its own full time, and nothing after it
+    const qint64 shown = clock.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->property("show").toBool(), 5000);
+    QVERIFY2(clock.elapsed() - shown >= 400 - 40, qPrintable(QString::number(clock.elapsed() - shown)));
+    QTest::qWait(200);
+    QVERIFY(!w->property("show").toBool());
+    QCOMPARE(spy.size(), 2);
+    disconnect(rootWindow);
 }
 
 void TestMyMessage::busyIndicatorDots()

@@ -5,6 +5,7 @@
 #include "common/DlgManager.h"
 #include "common/MyMessage.h"
 #include "common/QmlEventLoop.h"
+#include "devices/HandCardDevice.h"
 #include "dialogs/DialogsRegister.h"
 #include "modules/module4/Module4Register.h"
 #include "modules/module9/Module9Register.h"
@@ -44,7 +45,14 @@ public:
         return QString::fromUtf8(QJsonDocument(data).toJson(QJsonDocument::Compact));
     }
     Q_INVOKABLE void swipeStaff(const QString &number) { MainClass::getInstance()->readStaffCard(number); }
-    Q_INVOKABLE void setHandCardDevice(int value) { GlobalConfig::getInstance()->isHandCardDevice = value; }
+    Q_INVOKABLE void swipeHand(const QString &number) { MainClass::getInstance()->readHandCard(number); }
+    // 1: a hand-card reader is configured (one that reads nothing by itself: swipeHand hands cards over)
+    Q_INVOKABLE void setHandCardDevice(int value)
+    {
+        GlobalConfig::getInstance()->isHandCardDevice = value;
+        if (value == 1 && !MainClass::getInstance()->hasHandDevice())
+            MainClass::getInstance()->useHandDevice(new HandCardDevice);
+    }
     Q_INVOKABLE void setPushNeeded(bool needed)
     {
         GlobalConfig *config = GlobalConfig::getInstance();

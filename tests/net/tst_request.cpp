@@ -117,6 +117,10 @@ private slots:
     void cardsMaskedWhereverTheyStand_data();
     void cardsMaskedWhereverTheyStand();
     void operatorAndScreenCardsStayMaskedAllDay();
+    void membersMaskedAsTheyRead_data();
+    void membersMaskedAsTheyRead();
+    void everyNumberOfALargeReplyNoted();
+    void openScreensNumbersStayNoted();
     void supervisorRoad_data();
     void supervisorRoad();
     void backgroundWorkAsksNoSupervisor();
@@ -611,6 +615,142 @@ void TestRequest::operatorAndScreenCardsStayMaskedAllDay()
     const QStringList lines = exchangeLines(capture);
     QVERIFY(!lines.isEmpty());
     QVERIFY2(lines.last().endsWith("员工卡****9E72已停用，工号****0812，手牌****0123\"}"),
+             qPrintable(lines.last().section(QStringLiteral("\r\n"), 3)));
+}
+
+// Whatever member holds it and however the JSON writes it (escapes, character references), a number
+// is masked as the text reads; the record stays JSON.
+void TestRequest::membersMaskedAsTheyRead_data()
+{
+    QTest::addColumn<QString>("sentCard");   // "cardNo" of the request
+    QTest::addColumn<QString>("remark");     // "remark" of the request
+    QTest::addColumn<QByteArray>("reply");   // as the server writes it
+    QTest::addColumn<QString>("hidden");     // in no member of the record as it reads
+    QTest::addColumn<QString>("shown");      // in a member of the record as it reads
+    const QString none;
+    QTest::newRow("escaped words before a card sent")
+        << "12345678" << none
+        << QByteArray(R"({"code":"1","data":{"remark":"\u5361\u53f712345678"},"msg":""})") << "12345678"
+        << "卡号****5678";
+    QTest::newRow("a card sent, split by an escaped line break")
+        << "3A10002F" << none
+        << QByteArray(R"({"code":"1","data":{"info":"手牌3A10\n002F","list":["3A\r\n10002F"]}})") << "3A10"
+        << "手牌****002F";
+    QTest::newRow("a card sent, in character references")
+        << "3A10002F" << none
+        << QByteArray(R"({"code":"1","data":{"info":"&#51;A10002F、&#x33;A10&#x30;02F"}})") << "A10"
+        << "****002F、****002F";
+    QTest::newRow("a uid never read, escaped")
+        << none << none << QByteArray(R"({"code":"1","data":{"info":"\u0033A100029"}})") << "A1000"
+        << "****0029";
+    QTest::newRow("a staff number the reply names, in another member escaped")
+        << none << none << QByteArray(R"({"code":"1","data":{"staffNo":"80812","note":"\u5de5\u53f780812"}})")
+        << "80812"
+        << "工号****0812";
+    QTest::newRow("the request's own member, a line break inside a card")
+        << "3A10002F"
+        << "手牌3A10\n002F" << QByteArray(R"({"code":"1","msg":""})") << "3A10"
+        << "手牌****002F";
+}
+
+void TestRequest::membersMaskedAsTheyRead()
+{
+    QFETCH(QString, sentCard);
+    QFETCH(QString, remark);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, hidden);
+    QFETCH(QString, shown);
+    static int row = 0;   // a path of its own: a failure like the last of its path is one short line
+    const QString path = QStringLiteral("/t01/read%1").arg(++row);
+    m_server.routeApi("POST", path, FakeReply::json(reply));
+    QJsonObject request;
+    if (!sentCard.isEmpty())
+        request.insert("cardNo", sentCard);
+    if (!remark.isEmpty())
+        request.insert("remark", remark);
+    orvtest::MessageCapture capture;
+    call(Post, path, request)->deleteLater();
+    const QStringList lines = exchangeLines(capture);
+    QCOMPARE(lines.size(), 1);
+    // The request and the reply of the record, each read back as JSON.
+    QString reads;
+    for (const QString &json :
+         {lines.first().section(QStringLiteral("\r\nparam:"), 1).section(QStringLiteral("\r\n"), 0, 0),
+          lines.first().section(QStringLiteral("\r\n"), 3)}) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(json));
+        reads += QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+    }
+    QVERIFY2(!reads.contains(hidden), qPrintable(reads));
+    QVERIFY2(reads.contains(shown), qPrintable(reads));
+}
+
+// Every number a reply names is noted, however large the reply: the log keeps its first part, a later
+// failure naming its first, middle or last card is masked, and the record's own count stays readable.
+void TestRequest::everyNumberOfALargeReplyNoted()
+{
+    QJsonArray rooms;
+    for (int i = 0; i < 25000; ++i)
+        rooms.append(QJsonObject{{"roomNo", QString::number(1000 + i % 600)},
+                                 {"cardNo", QString::number(81000000 + i)},
+                                 {"remark", QString(14, QLatin1Char('r'))}});
+    const QByteArray reply =
+        QJsonDocument(QJsonObject{{"code", "0"}, {"data", rooms}}).toJson(QJsonDocument::Compact);
+    QVERIFY(reply.size() > 1000000);
+    m_server.routeApi("GET", "/bba01/getRoomList", FakeReply::json(reply));
+    m_server.routeApi("POST", "/t01/mask",
+                      FakeReply::json(QJsonObject{{"code", "1"},
+                                                  {"msg", "手牌81000000、手牌81012500、手牌81024999未结账"},
+                                                  {"data", QJsonValue()}}));
+    orvtest::MessageCapture capture;
+    call(Get, "/bba01/getRoomList")->deleteLater();
+    call(Post, "/t01/mask")->deleteLater();
+    const QStringList lines = exchangeLines(capture);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(
+        lines.first().endsWith(
+            QStringLiteral("...(reply of %1 bytes, the first 2048 characters logged)").arg(reply.size())),
+        qPrintable(lines.first().right(120)));
+    QVERIFY2(lines.last().endsWith("手牌****0000、手牌****2500、手牌****4999未结账\"}"),
+             qPrintable(lines.last().section(QStringLiteral("\r\n"), 3)));
+}
+
+// What an open screen shows (a card loaded by its uid, the card's number the reply names) stays
+// masked however many numbers are noted after it; once the screen goes they age like any other.
+void TestRequest::openScreensNumbersStayNoted()
+{
+    m_server.routeApi(
+        "POST", "/bca01/getCardOrderInfo",
+        FakeReply::json(QJsonObject{
+            {"code", "0"},
+            {"data", QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "12345678"}, {"cardName", "0047"}}}}}}));
+    const QString message = "手牌3A.10.00.2F，卡号0012345678";
+    m_server.routeApi("POST", "/t01/mask",
+                      FakeReply::json(QJsonObject{{"code", "1"}, {"msg", message}, {"data", QJsonValue()}}));
+    m_server.routeApi("POST", "/t01/mask2",
+                      FakeReply::json(QJsonObject{{"code", "1"}, {"msg", message}, {"data", QJsonValue()}}));
+    const auto noteMany = [](int from) {
+        for (int i = 0; i < 26000; ++i)
+            orv::noteCardNumber(QString::number(from + i));
+    };
+    auto *screen = new QObject;
+    {
+        const orv::ShownBy shown(screen);
+        call(Post, "/bca01/getCardOrderInfo", QJsonObject{{"cardUid", "3A10002F"}, {"lockMode", 1}})
+            ->deleteLater();
+    }
+    noteMany(90000000);
+    orvtest::MessageCapture capture;
+    call(Post, "/t01/mask")->deleteLater();
+    delete screen;
+    noteMany(91000000);
+    call(Post, "/t01/mask2")->deleteLater();
+    const QStringList lines = exchangeLines(capture);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().endsWith("手牌****002F，卡号****5678\"}"),
+             qPrintable(lines.first().section(QStringLiteral("\r\n"), 3)));
+    QVERIFY2(lines.last().endsWith(message + "\"}"),
              qPrintable(lines.last().section(QStringLiteral("\r\n"), 3)));
 }
 

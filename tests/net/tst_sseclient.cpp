@@ -1,10 +1,15 @@
 #include "net/SseClient.h"
 
+#include "common/CardMask.h"
+
 #include "FakeCloudServer.h"
 #include "LocalPort.h"
 #include "MessageCapture.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -72,6 +77,9 @@ private slots:
     void megabyteOfEmptyBlocksIsQuick();
     void nothingDeliveredAfterDisconnectInHandler();
     void cardNumbersAreMaskedInTheLog();
+    void payloadMaskedAsItReads_data();
+    void payloadMaskedAsItReads();
+    void everyNumberOfAPushNoted();
     void silentStreamIsReopened();
     void reopeningsAskForSpacedReloads();
     void reopeningAfterALongGapAsksAtOnce();
@@ -466,6 +474,77 @@ void TestSseClient::cardNumbersAreMaskedInTheLog()
     QVERIFY2(log.lines().first().size() < 2048 + 200, qPrintable(log.lines().first().right(200)));
     QVERIFY(
         log.lines().first().contains(QStringLiteral("(message of 20013 characters, the first 2048 logged)")));
+}
+
+// A payload is masked as it reads, whatever member holds the number and however its JSON writes
+// it; a count stays readable.
+void TestSseClient::payloadMaskedAsItReads_data()
+{
+    QTest::addColumn<QString>("noted");     // read before
+    QTest::addColumn<QString>("payload");   // as the server writes it
+    QTest::addColumn<QString>("hidden");    // nowhere in the line
+    QTest::addColumn<QString>("shown");     // in the line
+    QTest::newRow("escaped words before a read card") << "12345678"
+                                                      << R"({"remark":"\u5361\u53f712345678"})"
+                                                      << "12345678"
+                                                      << "\\u53f7****5678";
+    QTest::newRow("an escaped line break inside a read uid") << "3A10002F"
+                                                             << R"({"remark":"3A10\n002F"})"
+                                                             << "3A10"
+                                                             << "****002F";
+    QTest::newRow("a read uid in character references") << "3A10002F"
+                                                        << R"({"remark":"&#51;A10002F"})"
+                                                        << "A100"
+                                                        << "****002F";
+    QTest::newRow("a read uid split by wave dashes") << "3A10002F"
+                                                     << "{\"remark\":\"3A\u301c10\u301c00\u301c2F\"}"
+                                                     << "3A"
+                                                     << "****002F";
+    QTest::newRow("a uid never read, escaped") << QString() << R"({"remark":"\u0033A100029"})"
+                                               << "A1000"
+                                               << "****0029";
+    QTest::newRow("a count") << QString() << R"({"remark":"reply of 1450844 bytes, code 1450844"})"
+                             << "****"
+                             << "reply of 1450844 bytes, code 1450844";
+}
+
+void TestSseClient::payloadMaskedAsItReads()
+{
+    QFETCH(QString, noted);
+    QFETCH(QString, payload);
+    QFETCH(QString, hidden);
+    QFETCH(QString, shown);
+    orv::forgetCardNumbers();
+    orv::noteCardNumber(noted);
+    orvtest::MessageCapture log;
+    Harness h;
+    QVERIFY(h.open());
+    h.srv.pushRaw(sseEvent(QStringLiteral("t"), payload));
+    QTRY_COMPARE(h.messages.count(), 1);
+    QCOMPARE(h.messages.at(0).at(1).toString(), payload);   // the handler reads it whole
+    QCOMPARE(log.count(QStringLiteral("sse topic")), 1);
+    QVERIFY2(!log.contains(hidden), qPrintable(log.lines().join('\n')));
+    QVERIFY2(log.contains(shown), qPrintable(log.lines().join('\n')));
+    orv::forgetCardNumbers();
+}
+
+// The numbers a push names are noted from all of it (staff numbers too), not only from the part the
+// log keeps: a later line naming them is masked.
+void TestSseClient::everyNumberOfAPushNoted()
+{
+    orv::forgetCardNumbers();
+    QJsonArray cards;
+    for (int i = 0; i < 5000; ++i)
+        cards.append(QString::number(82000000 + i));
+    const QString payload = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"cardList", cards}, {"staffNo", "80812"}}).toJson(QJsonDocument::Compact));
+    Harness h;
+    QVERIFY(h.open());
+    h.srv.pushRaw(sseEvent(QStringLiteral("QUEUE"), payload));
+    QTRY_COMPARE(h.messages.count(), 1);
+    QCOMPARE(orv::maskCardsInText(QStringLiteral("手牌82000000、82004999，技师80812")),
+             QStringLiteral("手牌****0000、****4999，技师****0812"));
+    orv::forgetCardNumbers();
 }
 
 // No byte for the silence limit: the stream counts as dead and is opened again; bytes (keep-alives

@@ -2,12 +2,15 @@
 
 #include "ProgramQmlTypes.h"
 #include "Waits.h"
+#include "common/TouchSteps.h"
 #include "net/GlobalConfig.h"
 
+#include <QElapsedTimer>
 #include <QJSValue>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -34,6 +37,7 @@ bool ProgramWindow::load(const QSize &size)
     m_engine = std::make_unique<QQmlApplicationEngine>();
     prepareAppEngine(m_engine.get());
     m_engine->rootContext()->setContextProperty(QStringLiteral("startingDelay"), 500);
+    m_engine->rootContext()->setContextProperty(QStringLiteral("touchSteps"), TouchSteps::instance());
     m_engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
     if (m_engine->rootObjects().isEmpty()) {
         m_error = QStringLiteral("main.qml did not load");
@@ -72,12 +76,40 @@ bool ProgramWindow::settle()
 {
     const bool rested = waitFor(QStringLiteral("the page transitions to end"), [this] {
         QQuickItem *page = currentScreen();
-        return !m_stack->property("busy").toBool() && page && page->x() == 0.0;
+        return !m_stack->property("busy").toBool() && page && page->x() == 0.0 && turned();
     });
-    QTest::qWait(400);   // the main page's turn and the first frames
-    if (!rested)
+    if (!rested) {
         m_error = QString::fromUtf8(lastWait());
-    return rested;
+        return false;
+    }
+    // The page at rest as drawn: lists lay their rows out, and rows report the height they need,
+    // over several turns of the event loop, each one drawn; at rest the frames pause (the clock and
+    // the frame counter draw once a second). A page that never pauses is taken as it is.
+    bool drawn = false;
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    const QMetaObject::Connection frames
+        = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&] {
+              drawn = true;
+              sinceFrame.restart();
+          });
+    m_window->update();
+    waitFor(QStringLiteral("the page drawn at rest"),
+            [&] { return drawn && sinceFrame.elapsed() >= kRestMs; }, kLongestLayoutMs);
+    QObject::disconnect(frames);
+    return true;
+}
+
+bool ProgramWindow::turned() const
+{
+    // the main page turns in once, as it is first shown
+    QQmlListReference transforms(m_mainPage, "transform");
+    for (int i = 0; i < transforms.count(); ++i) {
+        const QVariant angle = transforms.at(i)->property("angle");
+        if (angle.isValid() && angle.toReal() != 0.0)
+            return false;
+    }
+    return true;
 }
 
 QQuickItem *ProgramWindow::currentScreen() const
@@ -102,9 +134,10 @@ QQuickItem *ProgramWindow::openScreen(const QString &code, const QVariantMap &lo
                                       const std::function<void(QQuickItem *)> &pushed)
 {
     GlobalConfig::getInstance()->setProperty("currentMod", code);
-    // as openFunction does once the login dialog has answered
+    // as openFunction does once the login dialog has answered, without the page transition
     const QVariant made = callOnMainPage(QStringLiteral("(function (code, res) { var s = screens[code];"
-                                                        " return stack.push(\"qrc:/qml/\" + s.url, s.props(res)); })"),
+                                                        " return stack.push(\"qrc:/qml/\" + s.url, s.props(res),"
+                                                        " StackView.Immediate); })"),
                                          {code, login});
     if (auto *item = made.value<QQuickItem *>(); item && pushed)
         pushed(item);
@@ -145,7 +178,7 @@ QQuickItem *ProgramWindow::showUnwaited(const QString &file, const QVariantMap &
 bool ProgramWindow::backToMenu()
 {
     if (m_stack->property("depth").toInt() > 1)
-        callOnMainPage(QStringLiteral("(function () { stack.pop(null); })"), {});
+        callOnMainPage(QStringLiteral("(function () { stack.pop(null, StackView.Immediate); })"), {});
     return settle() && m_stack->property("depth").toInt() == 1;
 }
 

@@ -37,7 +37,8 @@ public:
 
     // The screen of function `code` pushed on the main page's stack with what it takes from
     // `login` (the login dialog's answer: "staffNo", "userNo", "pwd", "staffUid", "staffId"),
-    // once its page transition has ended; null on failure (error() says why).
+    // without the page transition (the screen is the same once it has ended), once it is drawn;
+    // null on failure (error() says why).
     // `pushed` runs on the screen the moment it is made, before its first delayed step.
     QQuickItem *openScreen(const QString &code, const QVariantMap &login,
                            const std::function<void(QQuickItem *)> &pushed = {});
@@ -45,17 +46,22 @@ public:
     // showDialog makes it, and shown without its wait; its root item (the window's content or
     // the popup's item). hideDialog (ItemWalk.h) ends it.
     QQuickItem *showUnwaited(const QString &file, const QVariantMap &props);
-    // Every screen popped; true once the menu is the top page again.
+    // Every screen popped at once (no page transition); true once the menu is the top page again.
     bool backToMenu();
     // The page on top of the main page's stack.
     QQuickItem *currentScreen() const;
-    // Runs the event loop until the stack and the page turn are at rest.
+    // Runs the event loop until the stack and the page turn are at rest and the window has drawn
+    // the page's last change (no frame for kRestMs; kLongestLayoutMs at most).
     bool settle();
+    static constexpr int kRestMs = 150;
+    static constexpr int kLongestLayoutMs = 3000;
 
     QString error() const { return m_error; }
 
 private:
     QVariant callOnMainPage(const QString &function, const QVariantList &args);
+    // The main page's turn, as it is first shown, has ended.
+    bool turned() const;
 
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QQuickWindow *m_window = nullptr;

@@ -7,8 +7,11 @@
 #include "ScreenFixture.h"
 #include "Waits.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSize>
 #include <QtTest>
 
@@ -20,6 +23,18 @@ inline void deskSizes()
     QTest::addColumn<QSize>("size");
     QTest::newRow("1024x768") << QSize(1024, 768);
     QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// A picture of `window` into the folder ORVANE_LAYOUT_SHOTS names, when it names one (under Xvfb
+// with QT_QPA_PLATFORM=xcb: the offscreen platform grabs no picture).
+inline void shoot(QQuickWindow *window, const QString &what)
+{
+    const QString shots = qEnvironmentVariable("ORVANE_LAYOUT_SHOTS");
+    if (shots.isEmpty() || !window)
+        return;
+    QString name = QStringLiteral("%1 %2x%3").arg(what).arg(window->width()).arg(window->height());
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_x-]+")), QStringLiteral("-"));
+    window->grabWindow().save(QDir(shots).filePath(name + QStringLiteral(".png")));
 }
 
 // The shown item named `name` under `root`, waited for; null when none came.

@@ -205,12 +205,7 @@ void TestScreenLayout::verdict(const QList<orvtest::Finding> &found, const QStri
 
 void TestScreenLayout::shoot(QQuickWindow *window, const QString &what)
 {
-    const QString shots = qEnvironmentVariable("ORVANE_LAYOUT_SHOTS");
-    if (shots.isEmpty())
-        return;
-    QString name = QStringLiteral("%1 %2x%3").arg(what).arg(window->width()).arg(window->height());
-    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_x-]+")), QStringLiteral("-"));
-    window->grabWindow().save(QDir(shots).filePath(name + QStringLiteral(".png")));
+    orvtest::shoot(window, what);
 }
 
 void TestScreenLayout::checkWindow(QQuickWindow *window, const QString &what, const QList<orvtest::Finding> &also)

@@ -1,9 +1,9 @@
 #pragma once
 
 // Calls whose answer never comes, seen from the program's own window against the local venue:
-// the terminal gives up after a short time limit while the venue holds the call until the test
-// lets it go (applyLate, release) or drops it once the terminal has given up (neverApply); the
-// pending-outcome checks run on a short schedule. A test opens a function's screen, touches its
+// the terminal gives up on a held call after a short time limit (on every other call after a long
+// one) while the venue holds the call until the test lets it go (applyLate, release) or drops it
+// once the terminal has given up (neverApply); the pending-outcome checks run on a short schedule. A test opens a function's screen, touches its
 // controls as a person does and compares what the screen says with what the venue did.
 //
 //   orvtest::OutcomeFixture fx;
@@ -63,8 +63,11 @@ namespace orvtest {
 class OutcomeFixture
 {
 public:
-    // The terminal gives up on a call after this.
+    // The terminal gives up on a call the venue holds (applyLate, neverApply) after this.
     static constexpr int kTimeLimitMs = 2000;
+    // ... and on any other call only after this: a loaded machine never turns a read or a login
+    // into an unknown outcome.
+    static constexpr int kOtherCallsLimitMs = 20000;
     // Probes after the time-out; the last decides.
     static QVector<int> schedule() { return {0, 1000, 3000, 6000, 8000}; }
     // Long enough for the whole schedule and the probes' own waits.
@@ -100,7 +103,7 @@ public:
                      [this] { return venue.state().value(QStringLiteral("openStreams")).toInt() > 0; }))
             return fail(QString::fromUtf8(lastWait()));
         libcurl::Limits limits;
-        limits.totalTimeoutMs = kTimeLimitMs;
+        limits.totalTimeoutMs = kOtherCallsLimitMs;
         libcurl::setLimits(limits);
         orv::PendingOutcome::setSchedule(schedule());
         program = std::make_unique<ProgramWindow>();
@@ -212,10 +215,19 @@ public:
 
     // -- the venue's side
 
-    // The next `call` ("/bba01/openMassRoom") is held by the venue until release(call).
-    void applyLate(const QString &call) const { venue.holdNext(call); }
+    // The next `call` ("/bba01/openMassRoom") is held by the venue until release(call); the
+    // terminal gives up on it after kTimeLimitMs.
+    void applyLate(const QString &call) const
+    {
+        libcurl::limitNext(call, kTimeLimitMs);
+        venue.holdNext(call);
+    }
     // The next `call` is held until the terminal gives up on it, then dropped before it acts.
-    void neverApply(const QString &call) const { venue.holdNext(call, true); }
+    void neverApply(const QString &call) const
+    {
+        libcurl::limitNext(call, kTimeLimitMs);
+        venue.holdNext(call, true);
+    }
     // The venue holds `call` now.
     bool held(const QString &call) const { return venue.held().contains(call); }
     // Once the venue holds `call`, lets it go on: it is applied now. False (the reason in

@@ -12,6 +12,7 @@
 
 #include "app/PendingOutcome.h"
 #include "common/LocalSettings.h"
+#include "common/ModalLevels.h"
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
 #include "modules/module2/OrderLineModels.h"
@@ -55,6 +56,8 @@ private slots:
     void screenLoadSeesTheAdd();
     void readOfAnotherRoom_data();
     void readOfAnotherRoom();
+    void pageUnderTheQuestion_data();
+    void pageUnderTheQuestion();
 
 private:
     // The board, the room's tile, its dialog, the page of `action`; `inside` runs in the dialog's
@@ -851,6 +854,104 @@ void TestOutcomeVerdicts::readOfAnotherRoom()
     QCOMPARE(check->stateNote(), verdict);
     QCOMPARE(m_fx->toasts().contains(heading + orv::pending::kUnconfirmed), verdict == orv::pending::kUnconfirmed);
     QCOMPARE(m_fx->applied(call), appliedBefore);
+}
+
+void TestOutcomeVerdicts::pageUnderTheQuestion_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<QString>("between");   // after the send: "" (the same page), "leave" or "restart"
+    QTest::newRow("the page that sent") << "301" << "";
+    QTest::newRow("page opened again") << "301" << "leave";
+    QTest::newRow("after a restart") << "302" << "restart";
+}
+
+// 加时 without an answer, the room's reads failing from the first probe on: unread. 确定 again asks
+// whether to repeat it, saying what the page's note says: 无法核对… while the reads fail (on the page
+// that sent), not that the server did not confirm it; a page opened again, or after a restart, reads
+// the room as it opens, so the check is unconfirmed and the question says so. 确定 is touched while
+// the check's slow read of the room is under way (the room answers slowly), so the question opens
+// inside that read's wait. While it is open the venue applies the held add and the reads answer: the
+// page under the question shows the hours the check's next read found, before the question is
+// answered; "yes" sends nothing.
+void TestOutcomeVerdicts::pageUnderTheQuestion()
+{
+    QFETCH(QString, room);
+    QFETCH(QString, between);
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    const QString read = QStringLiteral("/bba01/getRoomDetail");
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    const qint64 hoursBefore = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong();
+    const QString unread = orv::pending::unreadAnswered(QStringLiteral("房间%1").arg(room));
+    orv::PendingOutcome::setSlowPace(500);
+    QTimer reads;
+    const auto send = [&](QQuickItem *page) {
+        m_fx->applyLate(call);
+        failAfter(reads, read, 2);   // the read before the send and the first probe answer
+        m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+        QVERIFY2(m_fx->waitForText(page, "pendingNote", unread), lastWait());
+    };
+    if (!between.isEmpty()) {
+        QVERIFY2(atRoomPage(room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"), send), lastWait());
+        readsSound();   // the dialog reads its room as it opens
+    }
+    if (between == QLatin1String("restart"))
+        QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+    const QString note = between.isEmpty() ? unread : orv::pending::kUnconfirmed;
+    QString question;
+    bool followed = false;
+    bool ran = false;
+    orvtest::DialogScript script;
+    QVERIFY2(m_fx->atRoom(room, QStringLiteral("roomDetailDlg"), QStringLiteral("ADD_TIME"),
+                          QStringLiteral("RoomAddTimePage"), script,
+                          [&](QObject *dialog, QQuickItem *, QQuickItem *page) {
+                              if (between.isEmpty())
+                                  send(page);
+                              QVERIFY2(m_fx->waitForText(page, "pendingNote", note), lastWait());
+                              QObject *detail = dialog->property("roomVm").value<QObject *>();
+                              const QString added = QStringLiteral("%1小时").arg(hoursBefore + 1);
+                              bool released = false;
+                              m_fx->clearToasts();
+                              QJsonObject slowly{{QStringLiteral("path"), read}, {QStringLiteral("delayMs"), 300}};
+                              if (note == unread) {
+                                  slowly.insert(QStringLiteral("code"), 500);
+                                  slowly.insert(QStringLiteral("msg"), QStringLiteral("服务器繁忙"));
+                              }
+                              m_fx->venue.control("POST", QStringLiteral("fault"), slowly);
+                              QQuickItem *confirm = m_fx->shown(page, QStringLiteral("confirmButton"));
+                              QTimer inRead;   // 确定 touched inside the check's read
+                              inRead.setInterval(10);
+                              connect(&inRead, &QTimer::timeout, [&] {
+                                  if (!ModalLevels::innermostIsWait() || ModalLevels::swallowsInput())
+                                      return;
+                                  inRead.stop();
+                                  m_fx->tap(confirm);
+                              });
+                              ran = m_fx->answerConfirmation(
+                                  [&] { inRead.start(); }, true,
+                                  &question, [&] {
+                                      if (!released) {
+                                          released = m_fx->release(call);
+                                          readsSound();
+                                      }
+                                      followed = detail->property("openHours").toString() == added;
+                                      return followed;
+                                  });
+                              QVERIFY2(m_fx->waitForToast(QStringLiteral("房间%1已加时1小时").arg(room)),
+                                       qPrintable(m_fx->toasts().join('|')));
+                          }),
+             lastWait());
+    QVERIFY(ran);
+    QVERIFY2(followed, "the page under the question kept the hours from before");
+    if (note == unread) {
+        QVERIFY2(question.contains(unread + QStringLiteral("。再次提交可能重复记账")), qPrintable(question));
+        QVERIFY2(!question.contains(QStringLiteral("服务器未确认")), qPrintable(question));
+    } else {
+        QVERIFY2(question.contains(QStringLiteral("服务器未确认上次的操作，再次提交可能重复记账")), qPrintable(question));
+    }
+    QCOMPARE(m_fx->sent(call), sentBefore + 1);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+    QVERIFY(!orv::PendingOutcome::find(QStringLiteral("addTime"), room));
 }
 
 bool TestOutcomeVerdicts::enterItem(Module2Vm *vm, QQuickItem *screen, const QString &code)

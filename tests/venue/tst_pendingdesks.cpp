@@ -434,7 +434,7 @@ bool TestPendingDesks::atServiceDesk(Place &place, const QString &row)
             orvtest::tap(call);
     };
     place.done = [screen = QPointer<QQuickItem>(screen)] {
-        return says(notes(screen), QStringLiteral("技师804的叫号已重叫"));
+        return says(notes(screen), QStringLiteral("技师804的手牌0201已重叫"));
     };
     place.once = [] { return true; };
     return true;
@@ -480,13 +480,13 @@ void TestPendingDesks::appliedLate_data()
                                  << "手牌0031已调整" << true;
     QTest::newRow("RuvaZ5 recall") << "serviceRecall"
                                    << "/baa01/reruvaZ5Queue"
-                                   << "叫号（技师804）"
-                                   << "技师804的叫号已重叫" << true;
+                                   << "叫号（技师804的手牌0201）"
+                                   << "技师804的手牌0201已重叫" << true;
     // the push streams silent from the touch on: the server's call record shows the recall
     QTest::newRow("RuvaZ5 recall, stream silent") << "serviceRecallSilent"
                                                   << "/baa01/reruvaZ5Queue"
-                                                  << "叫号（技师804）"
-                                                  << "技师804的叫号已重叫" << true;
+                                                  << "叫号（技师804的手牌0201）"
+                                                  << "技师804的手牌0201已重叫" << true;
 }
 
 void TestPendingDesks::appliedLate()
@@ -737,8 +737,8 @@ void TestPendingDesks::anotherDeskAdds_data()
     QTest::newRow("bath add by card") << "bathSwipe"
                                       << "/baa01/getBathQueueList"
                                       << "/baa01/addBathQueue"
-                                      << "所刷手牌"
-                                      << "所刷手牌已加入排队" << 2;
+                                      << "手牌0024"
+                                      << "手牌0024已加入排队" << 2;
 }
 
 void TestPendingDesks::anotherDeskAdds()
@@ -895,8 +895,8 @@ void TestPendingDesks::restartDuringCheck_data()
                                                    << "HELP_BASH_WAIT"
                                                    << "0001"
                                                    << "/baa01/addBathQueue"
-                                                   << "加入排队（所刷手牌）"
-                                                   << "所刷手牌已加入排队" << applied;
+                                                   << "加入排队（手牌0024）"
+                                                   << "手牌0024已加入排队" << applied;
         QTest::addRow("clock stop, %s", how) << "clockStop"
                                              << "STAFF_QTZ_CTRL"
                                              << "801"
@@ -1361,9 +1361,9 @@ void TestPendingDesks::recallReadsItsCard()
           QJsonArray{QJsonObject{{"cardNo", "0030"}, {"hardCardType", ""}, {"callNum", 1}}}}});
     m_fx->clearToasts();
     place.send();
-    QVERIFY2(m_fx->waitForToast(QStringLiteral("叫号（技师804）：") + orv::pending::kUnconfirmed),
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("叫号（技师804的手牌0201）：") + orv::pending::kUnconfirmed),
              qPrintable(m_fx->toasts().join('|')));
-    QVERIFY2(!m_fx->toasts().contains(QStringLiteral("技师804的叫号已重叫")), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(!m_fx->toasts().contains(QStringLiteral("技师804的手牌0201已重叫")), qPrintable(m_fx->toasts().join('|')));
     QVERIFY2(waitFor("the dropped call logged", [&] { return m_fx->sent(call) == 1; }), lastWait());
     QCOMPARE(m_fx->applied(call), 0);
 }
@@ -1529,7 +1529,7 @@ void TestPendingDesks::recallRepeatBelowItsCheck()
     m_fx->neverApply(call);
     m_fx->clearToasts();
     place.send();
-    QVERIFY2(m_fx->waitForToast(QStringLiteral("叫号（技师804）：") + orv::pending::kUnconfirmed),
+    QVERIFY2(m_fx->waitForToast(QStringLiteral("叫号（技师804的手牌0201）：") + orv::pending::kUnconfirmed),
              qPrintable(m_fx->toasts().join('|')));
     m_fx->venue.control("POST", QStringLiteral("fault"),
                         {{QStringLiteral("path"), record},
@@ -1550,7 +1550,7 @@ void TestPendingDesks::recallRepeatBelowItsCheck()
     QCOMPARE(m_fx->sent(call), 1);
     QCOMPARE(m_fx->applied(call), 0);
     QCOMPARE(orv::PendingOutcome::all().size(), 1);
-    QVERIFY2(!m_fx->toasts().contains(QStringLiteral("技师804的叫号已重叫")), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(!m_fx->toasts().contains(QStringLiteral("技师804的手牌0201已重叫")), qPrintable(m_fx->toasts().join('|')));
 }
 
 bool TestPendingDesks::inAddDialog(

@@ -838,8 +838,9 @@ void TestUnknownOutcomes::heldLinesInSight()
         const QString done = QStringLiteral("手牌%1的消费已保存，消费单未打印，可在历史消费中重印").arg(card);
         QVERIFY2(m_fx->waitForToast(done), qPrintable(m_fx->toasts().join('|')));
         QCOMPARE(m_fx->toastKind(done), QStringLiteral("success"));
+        // the terminal checks: nothing has failed yet
         QCOMPARE(m_fx->toastKind(place.heading + QStringLiteral("：") + orv::pending::kChecking),
-                 QStringLiteral("error"));
+                 QStringLiteral("info"));
     });
     m_fx->program->resize({1280, 800});
     QVERIFY2(reached, qPrintable(lastWait()));

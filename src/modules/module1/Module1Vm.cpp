@@ -244,13 +244,13 @@ void Module1Vm::cleanRoom(const QString &id, bool dirtyFlg)
         MyMessage::getInstance()->showOk(QStringLiteral("操作成功"));
 }
 
-void Module1Vm::queryCard(const QString &cardNo, const QString &rfid)
+bool Module1Vm::queryCard(const QString &cardNo, const QString &rfid)
 {
     if (laterIfBusy([this, cardNo, rfid] { queryCard(cardNo, rfid); }))
-        return;
+        return true;
     orv::BusyScope busy(this, &Module1Vm::isEnabled, &Module1Vm::setIsEnabled);
     if (!busy)
-        return;
+        return true;
     QJsonObject query;
     if (!cardNo.isEmpty())
         query.insert(QStringLiteral("cardNo"), cardNo);
@@ -258,16 +258,17 @@ void Module1Vm::queryCard(const QString &cardNo, const QString &rfid)
         query.insert(QStringLiteral("cardUid"), rfid);
     auto res = orv::ask(this, [&] { return Baa01Service::getInstance()->getHardCardDetail(query); });
     if (!res || !res->data())
-        return;
+        return false;
     const QStringList rooms = res->data()->rooms();
     if (rooms.isEmpty())
-        return;
+        return true;
     // The confirmation draws markup: every value from the server is escaped.
     QString joined;
     for (const QString &room : rooms)
         joined += room.toHtmlEscaped() + QLatin1Char(',');
     const QString msg = QStringLiteral("[%1]手牌在【%2】").arg(res->data()->cardNo().toHtmlEscaped(), joined);
     MainClass::getInstance()->showMsgConfirm(QStringLiteral("提示"), msg);
+    return true;
 }
 
 void Module1Vm::queryRoom(const QString &roomNo)

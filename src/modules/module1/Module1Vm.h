@@ -51,7 +51,9 @@ public:
     Q_INVOKABLE void onChgFloor(const QString &id);
     Q_INVOKABLE void onChgType(const QString &id);
     Q_INVOKABLE void cleanRoom(const QString &id, bool dirtyFlg);
-    Q_INVOKABLE void queryCard(const QString &cardNo, const QString &rfid);
+    // Says the rooms the card is in; false when the card was not found (the prompt asks again).
+    // While the board is busy the search runs once it is not, and counts as found.
+    Q_INVOKABLE bool queryCard(const QString &cardNo, const QString &rfid);
     Q_INVOKABLE void queryRoom(const QString &roomNo);
     // --- named by the system, not called yet ----------------------------------------------
     Q_INVOKABLE void setCleanFlg(const QString &id, int status);

@@ -19,9 +19,9 @@ void OpenMassVm::init(const QString &roomId, const QString &roomNo)
         getCardInfo(roomNo, QString());
 }
 
-void OpenMassVm::getCardInfo(const QString &cardNo, const QString &rfid)
+bool OpenMassVm::getCardInfo(const QString &cardNo, const QString &rfid)
 {
-    m_entry.enter(cardNo, rfid, pCardListModel());
+    return m_entry.enter(cardNo, rfid, pCardListModel());
 }
 
 void OpenMassVm::deleteCard(int index)

@@ -19,7 +19,7 @@ public:
     ~OpenMassVm() override;
 
     Q_INVOKABLE void init(const QString &roomId, const QString &roomNo);
-    Q_INVOKABLE void getCardInfo(const QString &cardNo, const QString &rfid);
+    Q_INVOKABLE bool getCardInfo(const QString &cardNo, const QString &rfid);
     Q_INVOKABLE void deleteCard(int index);
     Q_INVOKABLE bool save();
 

@@ -29,9 +29,9 @@ void OpenRestVm::getRoomPlan()
     loadPlans(m_roomId, pPlanListModel());
 }
 
-void OpenRestVm::getCardInfo(const QString &cardNo, const QString &rfid)
+bool OpenRestVm::getCardInfo(const QString &cardNo, const QString &rfid)
 {
-    m_entry.enter(cardNo, rfid, pCardListModel());
+    return m_entry.enter(cardNo, rfid, pCardListModel());
 }
 
 void OpenRestVm::deleteCard(int index, const QString &)

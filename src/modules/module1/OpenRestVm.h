@@ -18,7 +18,7 @@ public:
     ~OpenRestVm() override;
 
     Q_INVOKABLE void init(const QString &roomId, const QString &roomNo);
-    Q_INVOKABLE void getCardInfo(const QString &cardNo, const QString &rfid);
+    Q_INVOKABLE bool getCardInfo(const QString &cardNo, const QString &rfid);
     Q_INVOKABLE void deleteCard(int index, const QString &cardNo);
     Q_INVOKABLE void checkPlan(int index);
     Q_INVOKABLE bool save();

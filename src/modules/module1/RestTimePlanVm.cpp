@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 RestAddTimeVm::RestAddTimeVm(QObject *parent)
     : RoomPageVm(parent)
 {
@@ -13,11 +15,14 @@ RestAddTimeVm::RestAddTimeVm(QObject *parent)
     connect(&m_pending, &orv::PendingWatch::memoMoved, this, &RestAddTimeVm::showBaseline);
 }
 
+// The hours the check's last read found ("read"), or its baseline before any.
 void RestAddTimeVm::showBaseline(const QJsonObject &memo)
 {
-    const QJsonValue before = memo.value(QStringLiteral("before"));
-    if (!before.isUndefined())
-        setRoomHours(before.toVariant().toLongLong());
+    QJsonValue hours = memo.value(QStringLiteral("read"));
+    if (hours.isUndefined())
+        hours = memo.value(QStringLiteral("before"));
+    if (!hours.isUndefined())
+        setRoomHours(hours.toVariant().toLongLong());
 }
 
 RestAddTimeVm::~RestAddTimeVm() = default;
@@ -73,8 +78,13 @@ orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObjec
     const int added = memo.value(QStringLiteral("added")).toInt();
     const orv::CountAdded judge(memo.value(QStringLiteral("before")).toVariant().toLongLong(), added);
     QJsonObject kept = memo;
+    // what the last read found, kept with the memo: every page of the room shows it as it is read,
+    // also one under the repeat question, whose read found the add
+    auto lastRead = std::make_shared<qint64>(
+        memo.contains(QStringLiteral("read")) ? memo.value(QStringLiteral("read")).toVariant().toLongLong() : -1);
     return roompage::roomJudged(roomNo, roomNo,
-                                [judge, read = std::move(read)](const RoomDetailDto &room) {
+                                [judge, lastRead, read = std::move(read)](const RoomDetailDto &room) {
+                                    *lastRead = room.hours();
                                     if (read)
                                         read(room.hours());
                                     if (!roompage::occupied(room))
@@ -92,8 +102,10 @@ orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObjec
                                       })
                        .judge)
         .restorable(kCheckKind, memo)
-        .memoFollows([judge, kept]() mutable {
+        .memoFollows([judge, kept, lastRead]() mutable {
             kept.insert(QStringLiteral("before"), judge.before());
+            if (*lastRead >= 0)
+                kept.insert(QStringLiteral("read"), *lastRead);
             return kept;
         });
 }

@@ -23,7 +23,8 @@ public:
     // The check of an add without an answer on room `roomNo`, from its memo {"before": hours read
     // before the send, "added": hours sent}: at send time and after a restart alike. Hours that are
     // neither the baseline nor the baseline and this add were changed elsewhere, and become the
-    // baseline (so this add, landing later, is still seen). `read` hears the hours of every read.
+    // baseline (so this add, landing later, is still seen). `read` hears the hours of every read;
+    // the memo keeps the last as "read", so every page of the room shows them (memoMoved).
     static const QString kCheckKind;
     static orv::Outcome addTimeCheck(const QString &roomNo, const QJsonObject &memo,
                                      std::function<void(qint64 hours)> read = {});

@@ -23,9 +23,9 @@ bool RoomAddCardsVm::init(const QString &roomNo, RoomDetailDto *dto)
 
 // A typed number already listed costs no lookup; the number the server answers is tested
 // against both lists again, so a card typed in another letter case is not listed twice.
-void RoomAddCardsVm::getCardInfo(const QString &cardNo, const QString &rfid)
+bool RoomAddCardsVm::getCardInfo(const QString &cardNo, const QString &rfid)
 {
-    m_entry.enterUnlisted(cardNo, rfid, pNewCardModel(), {pOldCardModel(), pNewCardModel()});
+    return m_entry.enterUnlisted(cardNo, rfid, pNewCardModel(), {pOldCardModel(), pNewCardModel()});
 }
 
 // Sent without an answer, the room is checked for every card added.

@@ -23,7 +23,7 @@ public:
     Q_INVOKABLE explicit RoomAddCardsVm(QObject *parent = nullptr);
 
     Q_INVOKABLE bool init(const QString &roomNo, RoomDetailDto *dto);
-    Q_INVOKABLE void getCardInfo(const QString &cardNo, const QString &rfid);
+    Q_INVOKABLE bool getCardInfo(const QString &cardNo, const QString &rfid);
     Q_INVOKABLE void deleteCard(int index) { pNewCardModel()->deleteOne(index); }
     Q_INVOKABLE bool save();
 

@@ -9,9 +9,9 @@ RoomKindVm::RoomKindVm(QObject *parent)
 {
 }
 
-void RoomKindVm::getCardInfo(const QString &cardNo, const QString &rfid)
+bool RoomKindVm::getCardInfo(const QString &cardNo, const QString &rfid)
 {
-    m_entry.enter(cardNo, rfid, pCardListModel());
+    return m_entry.enter(cardNo, rfid, pCardListModel());
 }
 
 bool RoomKindVm::listRoom(const QString &roomId, const QString &roomNo, const RoomDetailDto *dto)
@@ -67,9 +67,9 @@ void MassChgRestVm::getRoomPlan()
     loadPlans(m_roomNo, pPlanListModel());
 }
 
-void MassChgRestVm::getCardInfo(const QString &cardNo, const QString &rfid)
+bool MassChgRestVm::getCardInfo(const QString &cardNo, const QString &rfid)
 {
-    m_entry.enterUnlisted(cardNo, rfid, pCardListModel(), {pCardListModel()});
+    return m_entry.enterUnlisted(cardNo, rfid, pCardListModel(), {pCardListModel()});
 }
 
 void MassChgRestVm::deleteCard(int index, const QString &)

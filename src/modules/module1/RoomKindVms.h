@@ -22,8 +22,8 @@ class RoomKindVm : public RoomPageVm
 public:
     explicit RoomKindVm(QObject *parent = nullptr);
 
-    // The hand-card entry as the room pages share it.
-    Q_INVOKABLE virtual void getCardInfo(const QString &cardNo, const QString &rfid);
+    // The hand-card entry as the room pages share it; true when the card joined the list.
+    Q_INVOKABLE virtual bool getCardInfo(const QString &cardNo, const QString &rfid);
 
 protected:
     // Keeps the room number and lists the room's cards, each once; false when the room number
@@ -50,7 +50,7 @@ public:
     Q_INVOKABLE void init(const QString &roomId, const QString &roomNo, RoomDetailDto *dto);
     // A typed number already listed is refused before the lookup; the number the venue answers
     // is tested again, so a number typed in another letter case cannot list a card twice.
-    void getCardInfo(const QString &cardNo, const QString &rfid) override;
+    bool getCardInfo(const QString &cardNo, const QString &rfid) override;
     Q_INVOKABLE void deleteCard(int index, const QString &cardNo);
     Q_INVOKABLE void selectPlan(int index);
     Q_INVOKABLE bool save();

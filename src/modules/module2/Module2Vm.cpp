@@ -1054,6 +1054,7 @@ void Module2Vm::refund(int index, double num, const QString &remark)
     line.departNo = ordered.departNo;
     line.departName = ordered.departName;
     line.orderId = ordered.orderId;
+    line.orgTime = ordered.orderedAt;
     line.num = -num;
     line.minNum = -ordered.num;
     line.status = LineStatus::Refund;
@@ -1088,8 +1089,7 @@ bool Module2Vm::saveWaits()
 
 int Module2Vm::unsavedCount() const
 {
-    const QVector<new_item_struct> rows = newItemList()->rows();
-    return int(std::count_if(rows.begin(), rows.end(), [](const new_item_struct &line) { return !line.unconfirmed; }));
+    return newItemList()->unsavedCount();
 }
 
 void Module2Vm::cleanData()

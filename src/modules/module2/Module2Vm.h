@@ -189,7 +189,10 @@ Seen readOrder(const QString &target,
 // `outcome` probed by a read of `target`'s order, judged by saveSeen against the lines sent and
 // the order before them in `memo` ("lines", "before"); an order changed elsewhere becomes the
 // order judged against from then on (exactly it plus the lines sent is still the effect), so the
-// save landing later still shows, and the memo's "before" follows it (memoFollows).
+// save landing later still shows, and the memo's "before" follows it (memoFollows). The booking may
+// change the order's lines of its items (orv::changes::order): another booking of this terminal on
+// the order is never taken for it, and one that was answered is told apart by the order's time its
+// answer gave, which its lines carry: they join the baseline before a read is judged.
 Outcome orderJudged(Outcome outcome, const QString &target, const QJsonObject &memo);
 // The memo of a check of `operation` on `target` that no longer guards but is held, {} for none.
 QJsonObject keptMemo(const QString &operation, const QString &target);

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -95,6 +96,12 @@ void NewItemModel::deleteItem(int index)
 void NewItemModel::add(const new_item_struct &line)
 {
     insertRowAt(0, line);
+}
+
+int NewItemModel::unsavedCount() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(),
+                             [](const new_item_struct &line) { return !line.unconfirmed; }));
 }
 
 double NewItemModel::getAmount() const
@@ -221,6 +228,7 @@ void OldItemModel::update(const QList<OldOrderItemDto *> &list, const QSet<QStri
         line.departName = dto->departName();
         line.isPackTicket = !dto->pkgCode().isEmpty();
         line.createTime = shortTime(dto->createTime());
+        line.orderedAt = dto->createTime();
         line.isJsxm = dto->isJsxm();
         line.pzMode = dto->pzMode();
         line.workMode = dto->workMode();

@@ -63,7 +63,8 @@ struct old_item_struct
     QString departNo;
     QString departName;
     bool isPackTicket = false;
-    QString createTime;
+    QString createTime;    // shortened for the list
+    QString orderedAt;     // as the server sent it: the refund slip's original time
     QString isJsxm;
     QString pzMode = QStringLiteral("0");
     QString workMode = QStringLiteral("0");
@@ -116,6 +117,9 @@ public:
     // The live lines; a caller that changes them calls refresh() afterwards.
     QVector<new_item_struct> &get() { return m_rows; }
     double getAmount() const;
+    // The lines entered and not saved: all but those marked as held by a check of their save,
+    // which stay with their check.
+    Q_INVOKABLE int unsavedCount() const;
     // Changes the line without telling the views; the next change shows it.
     void setRemark(int index, const QString &remark);
     void changeNum(int index, double num);

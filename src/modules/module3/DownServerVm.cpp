@@ -5,6 +5,7 @@
 #include "common/DlgManager.h"
 #include "common/MyMessage.h"
 #include "modules/module3/ClockCheck.h"
+#include "net/OvertakeMark.h"
 #include "net/GlobalConfig.h"
 #include "printing/PosPrint.h"
 #include "services/Bda02Service.h"
@@ -95,6 +96,9 @@ bool DownServerVm::updateStaffInfo()
 {
     // A spoiled reply keeps the page as it is (and says so); a refusal closes it.
     bool spoiled = false;
+    // a reload a check's verdict runs lets the operator's touches through: a change they made
+    // meanwhile read the page again after it, and this older read is dropped
+    const orv::OvertakeMark mark;
     auto res = orv::ask(
         this,
         [&] {
@@ -109,6 +113,8 @@ bool DownServerVm::updateStaffInfo()
         }));
     if (!res)
         return false;
+    if (mark.overtaken())
+        return true;
     const StaffDetailInfoDto *info = res->data();
     if (!info || !info->staffInfo()) {
         MyMessage::getInstance()->ShowError(QStringLiteral("未找到工号【%1】信息").arg(staffNo()));
@@ -166,7 +172,8 @@ orv::Outcome DownServerVm::changeCheck(const char *effect, const QString &doneTe
 
 void DownServerVm::refreshIfIdle()
 {
-    // the page shows the clock as the server has it now
+    // the page shows the clock as the server has it now (the check's verdict runs it as the
+    // program's own work: no supervisor is asked, the operator's touches go on meanwhile)
     if (isEnabled())
         updateStaffInfo();
 }

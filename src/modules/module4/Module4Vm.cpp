@@ -29,11 +29,18 @@ const QString kAlreadyWaiting = QStringLiteral("10174");
 // not in the lists before.
 const char kSwipeAdded[] = "swipeAdded";
 
-// The number of a hand card read by its chip, as the server knows it; empty when unread.
-QString cardOfUid(const QString &uid)
+// A card as a check of its add names it: by its number once the server named it, before that by
+// the last characters of the chip read (two guests' swipes are told apart).
+QString cardLabel(const QString &cardNo, const QString &uid)
 {
-    orv::ResultPtr<GetHardCardDetail> res(Baa01Service::getInstance()->getHardCardDetail({{QStringLiteral("cardUid"), uid}}));
-    return res && res->code() == orv::ResultCode::Ok && res->data() ? res->data()->cardNo() : QString();
+    if (!cardNo.isEmpty())
+        return QStringLiteral("手牌%1").arg(cardNo);
+    return uid.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("芯片尾号%1的手牌").arg(uid.right(4));
+}
+
+QString addedText(const QString &label)
+{
+    return QStringLiteral("%1已加入排队").arg(label);
 }
 
 }   // namespace
@@ -102,7 +109,9 @@ orv::Outcome Module4Vm::restoredCheck(const QString &target, const QJsonObject &
 }
 
 // A card read by its chip is named by the server once, by the check's first read (a judge asks the
-// server nothing: until then no read of the lists tells anything of the card).
+// server nothing: until then no read of the lists tells anything of the card). A look-up that does
+// not name it is the read that failed, whatever the lists would say. The number, once known, names
+// the check and stays in its memo, so a restart knows it too.
 orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
 {
     const QString pos = memo.value(QStringLiteral("posNo")).toString();
@@ -113,9 +122,15 @@ orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
     const orv::queue::QueueRead lists = readerOf(pos);
     const orv::queue::QueueRead named = [lists, card, rfid](orv::queue::QueueEffect effect) {
         orv::ReadProbe read = lists(std::move(effect));
-        read.read = [card, rfid, readLists = read.read] {
-            if (card->isEmpty())
-                *card = cardOfUid(rfid);
+        read.read = [card, rfid, readLists = read.read]() -> orv::ResultPtr<ApiRes> {
+            if (card->isEmpty()) {
+                orv::ResultPtr<GetHardCardDetail> found(
+                    Baa01Service::getInstance()->getHardCardDetail({{QStringLiteral("cardUid"), rfid}}));
+                if (found && found->code() == orv::ResultCode::Ok && found->data())
+                    *card = found->data()->cardNo();
+                if (card->isEmpty())
+                    return orv::ResultPtr<ApiRes>(found.release());
+            }
             return readLists();
         };
         return read;
@@ -128,8 +143,18 @@ orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
             },
             QStringLiteral("ZYCALL_QUEUE"))
             .doneSays(memo.value(QStringLiteral("done")).toString())
+            .namedBy([card] { return card->isEmpty() ? QString() : cardLabel(*card, QString()); })
             .restorable(kCheckKind, memo)
-            .memoFollows([memo, base] { return orv::queue::memoWith(memo, base); });
+            .memoFollows([memo, base, card] {
+                QJsonObject now = orv::queue::memoWith(memo, base);
+                if (!card->isEmpty() && memo.value(QStringLiteral("cardNo")).toString().isEmpty()) {
+                    const QString label = cardLabel(*card, QString());
+                    now.insert(QStringLiteral("cardNo"), *card);
+                    now.insert(QStringLiteral("label"), label);
+                    now.insert(QStringLiteral("done"), addedText(label));
+                }
+                return now;
+            });
     // the card's entry; a card not yet named may be any
     orv::queue::sharesLists(check, kCheckKind, memo, lists, base, [card] {
         return card->isEmpty() ? QStringList() : QStringList{QStringLiteral("card:") + card->toUpper()};
@@ -278,7 +303,7 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
         data.insert(QStringLiteral("isSame"), 1);
 
     const QPointer<Module4Vm> alive(this);
-    const QString label = cardNo.isEmpty() ? QStringLiteral("所刷手牌") : QStringLiteral("手牌%1").arg(cardNo);
+    const QString label = cardLabel(cardNo, rfid);
     const WaitSays says(this, QStringLiteral("正在%1（%2）…").arg(m_adding.title(), label));
     const std::optional<orv::queue::QueueState> before = listsNow();
     if (!alive || !before)
@@ -289,7 +314,7 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
                 {QStringLiteral("before"), orv::queue::stateJson(*before)},
                 {QStringLiteral("posNo"), posNo()},
                 {QStringLiteral("label"), label},
-                {QStringLiteral("done"), QStringLiteral("%1已加入排队").arg(label)}});
+                {QStringLiteral("done"), addedText(label)}});
     if (!rfid.isEmpty())
         memo.insert(QStringLiteral("cardUid"), rfid);
     // judged again after the read: a repeated add whose first is seen meanwhile goes nowhere

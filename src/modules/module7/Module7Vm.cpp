@@ -7,6 +7,7 @@
 #include "common/MyMessage.h"
 #include "dto/queues/SelfOrderRecords.h"
 #include "net/GlobalConfig.h"
+#include "net/OvertakeMark.h"
 #include "services/Baa01Service.h"
 
 #include <QPointer>
@@ -34,12 +35,16 @@ void Module7Vm::init()
     getDetail();
 }
 
+// Loaded after an entry, and by the check of one whose outcome was unknown once it saw it: as the
+// program's own work then, whose wait lets the operator's swipes and touches through; an entry they
+// made meanwhile loaded the sums after it, and this older load is dropped.
 void Module7Vm::getSum()
 {
+    const orv::OvertakeMark mark;
     const auto res = orv::ask(
         this, [] { return Baa01Service::getInstance()->getTrmSelfOrderSum(QJsonObject()); },
         orv::AskOptions().requireData());
-    if (!res || !res->data() || !res->data()->sumInfo())
+    if (!res || !res->data() || !res->data()->sumInfo() || mark.overtaken())
         return;
     setTotalCount(res->data()->sumInfo()->sumNum());
     if (!res->data()->sumInfo()->itemName().isEmpty())
@@ -52,10 +57,11 @@ void Module7Vm::getSum()
 
 void Module7Vm::getDetail()
 {
+    const orv::OvertakeMark mark;
     const auto res = orv::ask(
         this, [] { return Baa01Service::getInstance()->getTrmSelfOrderDetail(QJsonObject()); },
         orv::AskOptions().requireData());
-    if (!res)
+    if (!res || mark.overtaken())
         return;
     QList<card_order_struct> rows;
     for (const TrmSelfOrderDetailDto *entry : res->data())

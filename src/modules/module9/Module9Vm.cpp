@@ -23,6 +23,13 @@ const QString kRecallKind = QStringLiteral("v5Recall");
 
 using orv::queue::effect;
 
+// A technician as his checks name him: his row, and the card he carries (the call record lists cards).
+QString technicianLabel(const QString &staffNo, const QString &cardNo)
+{
+    return cardNo.isEmpty() ? QStringLiteral("技师%1").arg(staffNo)
+                            : QStringLiteral("技师%1的手牌%2").arg(staffNo, cardNo);
+}
+
 }   // namespace
 
 Module9Vm::Module9Vm(QObject *parent)
@@ -217,7 +224,7 @@ void Module9Vm::staffCanncel(const QString &staffNo)
 void Module9Vm::staffRelease(const QString &staffNo, QJsonObject data, const QString &doneText)
 {
     const bool removes = data.contains(QStringLiteral("type"));
-    operation(removes ? m_removing : m_passing, staffGuest(staffNo), QStringLiteral("技师%1").arg(staffNo),
+    operation(removes ? m_removing : m_passing, staffGuest(staffNo), technicianLabel(staffNo, staffCard(staffNo)),
               &Baa01Service::crossRuvaZ5Queue, data, doneText.arg(staffNo),
               effect("released", QString(), {{QStringLiteral("staffNo"), staffNo}, {QStringLiteral("removes"), removes}}),
               true, [staffNo](const orv::queue::QueueState &before, QJsonObject &) {
@@ -257,7 +264,7 @@ void Module9Vm::recall(int index)
         return;
     const QString target = staffGuest(staffNo);
     const QString pos = posNo();
-    const WaitSays says(this, QStringLiteral("正在%1（技师%2）…").arg(m_callingGuest.title(), staffNo));
+    const WaitSays says(this, QStringLiteral("正在%1（%2）…").arg(m_callingGuest.title(), technicianLabel(staffNo, card)));
     const QPointer<Module9Vm> self(this);
     QJsonObject data;
     QJsonObject memo;
@@ -308,14 +315,15 @@ orv::Outcome Module9Vm::recallCheck(const QString &target, const QJsonObject &me
     const QString staffNo = memo.value(QStringLiteral("staffNo")).toString();
     // exactly one call more than counted before; more was made elsewhere and is counted from
     const orv::CountAdded recalled(memo.value(QStringLiteral("calls")).toInt(), 1);
-    return orv::Outcome(QStringLiteral("技师%1").arg(staffNo))
+    // the record it reads lists cards: the check names the card beside the technician
+    return orv::Outcome(technicianLabel(staffNo, card))
         .probedBy(orv::queue::callRecordRead(pos, card, [recalled](int now) {
             // fewer calls than counted is no record of them: the server's count does not go back,
             // and nothing is counted from it
             return now < recalled.before() ? orv::Seen::Unread : recalled(now);
         }))
         .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
-        .doneSays(QStringLiteral("技师%1的叫号已重叫").arg(staffNo))
+        .doneSays(QStringLiteral("%1已重叫").arg(technicianLabel(staffNo, card)))
         .restorable(kRecallKind, memo)
         .memoFollows([recalled, kept = memo]() mutable {
             // a count rebased on calls made elsewhere is kept with the check

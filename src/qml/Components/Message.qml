@@ -5,13 +5,19 @@ import MyMessage 1.0
 // The one toast of the program: a frameless window above every other window (dialog windows
 // included) that slides down into the main page's header band and hides itself after a few
 // seconds. The band holds only the back control at its left end and the quit control at its right:
-// the toast, in the middle, covers no control of a screen (category chips, 个人业绩).
+// the toast, in the middle, is as wide as its text and covers neither. A text wider than the band
+// wraps, and the box grows down to hold every line.
 Window {
     id: toast
 
     property alias text: label.text
     property bool show: false
     property string type: "info"
+    // The program window the toast is centred on (the root window keeps these).
+    property real areaX: 0
+    property real areaWidth: Screen.width
+    // What the band keeps free at either end: the back and the quit control.
+    readonly property int controlsMargin: 60
 
     // Display times; an error stays longer.
     property int errorDuration: 10000
@@ -26,12 +32,51 @@ Window {
     // as high as the main page's header
     readonly property int bandHeight: 45
     width: box.width
-    height: bandHeight
-    x: (Screen.width - width) / 2
-    y: -bandHeight
+    height: box.height
+    x: areaX + (areaWidth - width) / 2
+    y: -height
     visible: show
-    // A success held back behind an error waits for this.
-    onShowChanged: if (!show) MyMessage.toastHidden()
+    // Messages told later (what a check concludes) waiting for the toast, oldest first.
+    property var waiting: []
+    // The message shown now was told later: cut short by another, it waits again.
+    property bool showingLater: false
+
+    // A message as the root window hands it on. One told at once replaces what the toast shows; one
+    // told `later` never does: while another shows it waits, and then has a full time of its own.
+    function tell(msg, infoType, later) {
+        if (later && show) {
+            var shownNow = showingLater && text === msg && type === infoType;
+            var waits = waiting.some(function (w) { return w.text === msg && w.type === infoType; });
+            if (!shownNow && !waits)
+                waiting.push({ "text": msg, "type": infoType });
+            return;
+        }
+        if (show && showingLater)
+            waiting.unshift({ "text": text, "type": type });
+        showingLater = later === true;
+        showNow(msg, infoType);
+    }
+
+    function showNow(msg, infoType) {
+        show = true;
+        text = msg;
+        type = infoType;
+        if (infoType === "success" || infoType === "error" || infoType === "info")
+            openTimer();
+    }
+
+    // Gone: a success held behind an error comes first, then what waits.
+    onShowChanged: {
+        if (show)
+            return;
+        showingLater = false;
+        MyMessage.toastHidden();
+        if (!show && waiting.length > 0) {
+            var next = waiting.shift();
+            showingLater = true;
+            showNow(next.text, next.type);
+        }
+    }
 
     Behavior on y {
         NumberAnimation { duration: 200 }
@@ -51,7 +96,7 @@ Window {
         interval: toast.type === "error" ? toast.errorDuration : toast.normalDuration
         repeat: false
         onTriggered: {
-            toast.y = -toast.bandHeight;
+            toast.y = -toast.height;
             hideTimer.start();
         }
     }
@@ -67,9 +112,13 @@ Window {
     Rectangle {
         id: box
         objectName: "box"
+        // the label's left and right margins inside the box
+        readonly property int textLeft: icon.x + icon.width + 10
+        readonly property int textRight: 15
         radius: 5
-        height: toast.bandHeight
-        width: icon.width + label.width + 10
+        // whole pixels: the window is as large as the box
+        width: Math.ceil(textLeft + label.width + textRight)
+        height: Math.ceil(Math.max(toast.bandHeight, label.height + 12))
         clip: true
         color: toast.isInfo ? "#fdf6ec" : toast.isSuccess ? "#f0f9eb" : "#fef0f0"
         border.color: toast.isInfo ? "#faecd8" : toast.isSuccess ? "#e1f3d8" : "#fde2e2"
@@ -91,13 +140,14 @@ Window {
         Text {
             id: label
             objectName: "label"
-            anchors.left: icon.right
-            anchors.leftMargin: 10
-            anchors.verticalCenter: icon.verticalCenter
-            width: 360
+            x: box.textLeft
+            anchors.verticalCenter: parent.verticalCenter
+            // one line as long as it fits the band, else wrapped in the band's width
+            width: Math.min(implicitWidth,
+                            Math.max(120, toast.areaWidth - 2 * toast.controlsMargin - box.textLeft - box.textRight))
             textFormat: Text.PlainText   // messages carry the server's texts
             font.pixelSize: 16
-            wrapMode: Text.WordWrap
+            wrapMode: Text.Wrap
             color: toast.isInfo ? "#e6a23c" : toast.isSuccess ? "#43B00D" : "#F13737"
         }
 

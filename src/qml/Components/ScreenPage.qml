@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15 as QQC2
+import "../DlgManager.js" as Dlg
 
 // The frame of a function screen on the main page's stack. It holds the screen's view model and
 // covers the screen while the view model's busy flag is cleared: the overlay takes every touch and
@@ -17,10 +18,36 @@ Item {
     default property alias content: body.data
     readonly property var stack: QQC2.StackView.view
 
+    // What must be asked before the screen is left, "" when nothing: a screen holding work not
+    // saved names it (unsavedQuestion). The main page asks it on every way out of the screen.
+    property var leaveQuestion: function () {
+        return "";
+    }
+
     // Closes the screen: pops it when it is the top page of its stack.
     function close() {
         if (stack && stack.currentItem === page)
             stack.pop();
+    }
+
+    // The question before `count` lines entered and not saved are dropped by `act` ("取消",
+    // "离开"); "" when there are none.
+    function unsavedQuestion(count, act) {
+        return count > 0 ? "有" + count + "项未保存，" + act + "后不再保留，确定" + act + "吗？" : "";
+    }
+
+    // Asks `question` (none: true at once); true when the operator lets the work go. The screen's
+    // own dialog opener is used when it has one (tests replace it).
+    function confirmDrop(question) {
+        if (question === "")
+            return true;
+        var ask = typeof page.showDialog === "function" ? page.showDialog : Dlg.showDialog;
+        return ask("confirmDlg", { "titleText": "提示", "contentText": question }) === true;
+    }
+
+    // Whether the screen may be left now: its leave question asked, when it has one.
+    function mayLeave() {
+        return confirmDrop(leaveQuestion());
     }
 
     Item {

@@ -6,6 +6,7 @@ import GlobalConfig 1.0
 import "../Components"
 import "../DlgManager.js" as Dlg
 import "../../js/Func.js" as Func
+import "../../js/CardPrompt.js" as CardPrompt
 
 // The room board: state tabs, search and view buttons above the rooms; floor and type filters
 // and the rooms over their time beside them. A tile opens the dialog its state calls for; the
@@ -96,11 +97,11 @@ ScreenPage {
         });
     }
 
+    // The card read on the hand-card reader or typed; one not found is asked for again.
     function searchCard() {
         Func.delay15(page, function () {
-            var no = askNumber("请输入手牌号");
-            if (no !== "")
-                vm.queryCard(no, "");
+            CardPrompt.ask(page, showDialog, { "strText": "请输入手牌号", "isReadOk": true, "readType": 1 },
+                           function (uid, no) { return uid !== "" || no !== "" ? vm.queryCard(no, uid) : true; });
         });
     }
 

@@ -28,6 +28,10 @@ ScreenPage {
     property var closePage: function () {
         page.close();
     }
+    // Leaving drops the lines entered and not saved, as 取消 does: asked first.
+    leaveQuestion: function () {
+        return unsavedQuestion(module2Vm.unsavedCount(), "离开");
+    }
 
     function accepted(res) {
         return res !== undefined && res !== null && res.dlgResult === true;
@@ -200,9 +204,7 @@ ScreenPage {
     // Clearing reloads the categories and the first one's items: the panel closes over them.
     function cancelOrder() {
         // lines entered and not saved are dropped: only when the operator says so
-        var unsaved = module2Vm.unsavedCount();
-        if (unsaved > 0 && showDialog("confirmDlg", { "titleText": "提示",
-                                                      "contentText": "有" + unsaved + "项未保存，取消后不再保留，确定取消吗？" }) !== true)
+        if (!confirmDrop(unsavedQuestion(module2Vm.unsavedCount(), "取消")))
             return;
         module2Vm.cleanData();
         typeBar.currentIndex = -1;

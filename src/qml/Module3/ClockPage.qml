@@ -19,10 +19,10 @@ Item {
         return res !== undefined && res !== null && res.dlgResult === true;
     }
 
-    // Asks for the guest's hand card, read on the reader or typed, and hands it to
-    // lookup(cardUid, typedNumber) with the other one empty; a card that did not load is asked for
-    // again, a cancelled dialog asks nothing.
+    // Asks for the guest's hand card, read on the hand-card reader (a staff card swiped meanwhile is
+    // refused) or typed, and hands it to lookup(cardUid, typedNumber) with the other one empty; a
+    // card that did not load is asked for again, a cancelled dialog asks nothing.
     function askHandCard(lookup) {
-        CardPrompt.ask(clockPage, showDialog, { "strText": "请输入手牌", "isReadOk": true }, lookup);
+        CardPrompt.ask(clockPage, showDialog, { "strText": "请输入手牌", "isReadOk": true, "readType": 1 }, lookup);
     }
 }

@@ -16,6 +16,12 @@ ScreenPage {
 
     Module6Vm { id: vm }
 
+    // The end page's lines entered and not booked go when the screen does: asked first.
+    leaveQuestion: function () {
+        var end = loader.item && loader.item.endVm ? loader.item.endVm : null;
+        return end ? unsavedQuestion(end.newItemList.unsavedCount(), "离开") : "";
+    }
+
     function choosePage() {
         loader.source = "";
         if (vm.operStatus === -1) {

@@ -123,6 +123,22 @@ Item {
             compare(res.dlgResult, true);
             compare(res.isRead, true);
             compare(res.cardUid, "0A1B2C3D");
+
+            // With a hand-card reader, a staff card swiped at the hand-card pad is refused and the
+            // pad waits for the hand card.
+            testKit.setHandCardDevice(1);
+            dlg = open("numKeyDlg", { "isReadOk": true, "readType": 1 });
+            compare(dlg.vm.stackKind(), 1);
+            res = run(dlg, [function (d) {
+                testKit.swipeStaff("5A3C9E71");
+                compare(lastToast()[0], "这是员工卡，请刷手牌");
+                verify(d.visible);
+                testKit.swipeHand("3A100029");
+            }]);
+            testKit.setHandCardDevice(0);
+            compare(res.dlgResult, true);
+            compare(res.isRead, true);
+            compare(res.cardUid, "3A100029");
         }
 
         function test_inputOrReadDlg() {

@@ -97,7 +97,8 @@ bool TestRoomCardsVenue::boardAgrees(const QString &room, const char *field)
 
 void TestRoomCardsVenue::addSplitAndMerge()
 {
-    // 1. A card typed in lower case joins room 102; its number typed again is refused unsent.
+    // 1. A card typed in lower case joins room 102; its number typed again is refused unsent, and
+    // the keypad asks again (cancelled).
     QVERIFY2(openPage(QStringLiteral("102"), QStringLiteral("ADD_CARD"), QStringLiteral("RoomAddCardsPage")),
              lastWait());
     m_script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("a002")));
@@ -105,6 +106,7 @@ void TestRoomCardsVenue::addSplitAndMerge()
     QVERIFY(waitFor("A002 listed", [&] { return m_host.find(m_dialog, QStringLiteral("card_A002")); }));
     const int lookups = m_venue.requestsTo(QStringLiteral("/baa01/getHardCardInfo")).size();
     m_script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0003")));
+    m_script.expectDialog(QStringLiteral("numKeyDlg"), QVariantMap{{"dlgResult", false}});
     QVERIFY(touch(QStringLiteral("cardEntryButton")));
     QVERIFY(waitFor("the keypad answered", [&] { return m_script.done(); }));
     QCOMPARE(m_venue.requestsTo(QStringLiteral("/baa01/getHardCardInfo")).size(), lookups);

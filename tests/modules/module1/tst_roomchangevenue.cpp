@@ -166,7 +166,7 @@ void TestRoomChangeVenue::moveAndChangeKind()
     QVERIFY(boardShows("301", "10"));
 
     // 2. Massage room 102 becomes a rest room: its card, a typed one; the typed duplicate is
-    // refused before any lookup.
+    // refused before any lookup, and the keypad asks again.
     page = m_host.openPage("102", "MASS_CHG_REST", "MassChgRestPage", dialog);
     QVERIFY2(page, lastWait());
     QAbstractItemModel *cards = modelOf(page, "pCardListModel");
@@ -175,12 +175,11 @@ void TestRoomChangeVenue::moveAndChangeKind()
     QCOMPARE(roleText(cards, 0, "cardNo"), QStringLiteral("0003"));
     const int lookups = calls("/baa01/getHardCardInfo");
     m_script.expectDialog("numKeyDlg", keypad("0003"));
+    m_script.expectDialog("numKeyDlg", keypad("0041"));
     shown = toasts.size();
     m_host.tap(dialog, "cardEntryButton");
     QVERIFY2(waitFor("the duplicate reported", [&] { return toasts.size() > shown; }), qPrintable(m_script.report()));
     QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("当前手牌已存在,不能重复添加"));
-    m_script.expectDialog("numKeyDlg", keypad("0041"));
-    m_host.tap(dialog, "cardEntryButton");
     QVERIFY(waitFor("card 0041 listed", [&] { return cards->rowCount() == 2; }));
     QCOMPARE(calls("/baa01/getHardCardInfo"), lookups + 1);
     m_host.tap(dialog, "plan_1", "planGrid");

@@ -158,7 +158,7 @@ void TestModule2Receipts::refundAuthorised()
              QString("S01"));
 
     const QStringList lines = printed();
-    QCOMPARE(count(lines, "原时间:"), kCopies);
+    QCOMPARE(count(lines, "原时间:2026-12-14 09:00:00"), kCopies);   // the ordered line's time, whole
     QCOMPARE(count(lines, "授权人:0001_张主管"), kCopies);
     QCOMPARE(count(lines, "-28.00"), 2 * kCopies);   // the line and the total
 }

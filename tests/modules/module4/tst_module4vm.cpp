@@ -15,6 +15,7 @@
 
 #include "app/MainClass.h"
 #include "app/PendingOutcome.h"
+#include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "common/Sqlite.h"
 #include "net/GlobalConfig.h"
@@ -56,6 +57,8 @@ private slots:
     void unreadBaseline_data();
     void unreadBaseline();
     void anotherDeskAdds();
+    void swipedAddNamesItsCard_data();
+    void swipedAddNamesItsCard();
     void addBesideACallOfNoneWaiting();
     void loadJudgedByCheck();
     void callJudges_data();
@@ -363,6 +366,90 @@ void TestModule4Vm::anotherDeskAdds()
     QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("手牌0025已被其他操作改变，请核对后再操作"),
                               qPrintable(shown.texts().join('|')), 10000);
     QVERIFY2(!shown.texts().contains("手牌0025已加入排队"), qPrintable(shown.texts().join('|')));
+}
+
+// Two cards swiped and added without an answer: each check asks the server for its card's number
+// (the two are told apart by their chips until then) and, once it knows it, names the card by it
+// in its heading, its verdicts, the desk's notes and its stored row, so a restart knows it without
+// asking again. A look-up that does not name the card is the read that failed: unread, saying why.
+void TestModule4Vm::swipedAddNamesItsCard_data()
+{
+    QTest::addColumn<QString>("lookUp");   // how the server answers the look-up by the chip
+    QTest::addColumn<QString>("label");    // how the first card's check names it after its reads
+    QTest::addColumn<QString>("verdict");  // its note at the end of the schedule
+    QTest::newRow("named by the look-up") << "named" << "手牌0024" << orv::pending::kUnconfirmed;
+    QTest::newRow("look-up refused") << "refused" << "芯片尾号0018的手牌"
+                                     << orv::pending::unreadAnswered("芯片尾号0018的手牌");
+    QTest::newRow("look-up unanswered") << "dropped" << "芯片尾号0018的手牌" << orv::pending::kUnread;
+}
+
+void TestModule4Vm::swipedAddNamesItsCard()
+{
+    QFETCH(QString, lookUp);
+    QFETCH(QString, label);
+    QFETCH(QString, verdict);
+    Module4Vm::registerRestorer();
+    orvtest::shortenOutcomes(300, {0, 300});
+    m_server.routeApi("GET", kList, lists({entry("E1", "0020")}));
+    const QHash<QString, QString> cards{{"3A100018", "0024"}, {"3A100029", "0025"}};
+    m_server.setHandler([lookUp, cards](const orvtest::RecordedRequest &request) -> std::optional<FakeReply> {
+        if (request.path != FakeCloudServer::api(kCard))
+            return std::nullopt;
+        if (lookUp == QLatin1String("refused"))
+            return failure("手牌不存在", "1234");
+        if (lookUp == QLatin1String("dropped"))
+            return FakeReply::dropped();
+        const QString uid = request.jsonData().value("cardUid").toString();
+        return ok(QJsonObject{{"cardNo", cards.value(uid)}, {"status", "1"}});
+    });
+    m_server.routeApi("POST", kAdd, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    Module4Vm vm;
+    vm.init();
+    orvtest::ToastSpy shown;
+    vm.readingHandExec("3A100018");
+    vm.readingHandExec("3A100029");   // the next guest
+    for (const char *chip : {"0018", "0029"}) {
+        const QString checking = QStringLiteral("加入排队（芯片尾号%1的手牌）：").arg(QLatin1String(chip)) + orv::pending::kChecking;
+        QVERIFY2(shown.texts().contains(checking), qPrintable(shown.texts().join('|')));
+    }
+    const QString first = orv::queue::guestTarget("3", "3A100018");
+    const auto bothEnded = [&] {
+        for (const char *chip : {"3A100018", "3A100029"}) {
+            const orv::PendingOutcome *c = orv::PendingOutcome::find("bathAdd", orv::queue::guestTarget("3", chip));
+            if (!c || c->state() != orv::PendingOutcome::Unconfirmed)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(bothEnded(), 5000);
+    const orv::PendingOutcome *check = orv::PendingOutcome::find("bathAdd", first);
+    QCOMPARE(check->label(), label);
+    QCOMPARE(check->stateNote(), verdict);
+    QVERIFY2(shown.texts().contains("加入排队（" + label + "）：" + verdict), qPrintable(shown.texts().join('|')));
+    QStringList notes;
+    for (const QVariant &note : vm.checkNotes())
+        notes << note.toMap().value("text").toString();
+    QVERIFY2(notes.contains("加入排队（" + label + "）：" + verdict), qPrintable(notes.join('|')));
+    QCOMPARE(orv::storedChecks().size(), 2);
+
+    // the program comes back: the rows name the cards, and their numbers need no asking again
+    orv::PendingOutcome::forgetAll();
+    const int asked = count(kCard);
+    orv::PendingOutcome::setSlowPace(100);
+    m_server.routeApi("GET", kList, lists({entry("E1", "0020"), entry("E3", "0024")}));
+    QCOMPARE(orv::PendingOutcome::restoreStored(), 2);
+    check = orv::PendingOutcome::find("bathAdd", first);
+    QVERIFY(check);
+    QCOMPARE(check->heading(), "加入排队（" + label + "）");
+    if (lookUp == QLatin1String("named")) {
+        QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("手牌0024已加入排队"), qPrintable(shown.texts().join('|')), 5000);
+        QCOMPARE(orv::PendingOutcome::find("bathAdd", orv::queue::guestTarget("3", "3A100029"))->label(),
+                 QStringLiteral("手牌0025"));
+        QCOMPARE(count(kCard), asked);
+    }
+    orv::PendingOutcome::setSlowPace(0);
+    m_server.setHandler({});
+    QCOMPARE(count(kAdd), 2);
 }
 
 // 叫下一位 sent with nobody waiting and a card's add, both without an answer: the call can only

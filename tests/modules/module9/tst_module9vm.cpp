@@ -96,6 +96,7 @@ private slots:
     void unreadBaseline_data();
     void unreadBaseline();
     void recall();
+    void recallNamesItsCard();
     void loadJudgedByCheck();
     void recallJudge_data();
     void recallJudge();
@@ -271,8 +272,8 @@ void TestModule9Vm::unknownOutcomes_data()
         << "手牌0030已叫号";
     // a repeated call changes no list: the server's call record shows it
     QTest::newRow("technician 叫 (recall)")
-        << "recall" << kRecall << waiting << FakeReply() << "叫号（技师804）"
-        << "技师804的叫号已重叫";
+        << "recall" << kRecall << waiting << FakeReply() << "叫号（技师804的手牌0201）"
+        << "技师804的手牌0201已重叫";
     QTest::newRow("下") << "down"
                         << "/baa01/sortRuvaZ5Queue" << waiting
                         << v5Queue({v5Entry("E2", "0031"), v5Entry("E1", "0030")}, staff)
@@ -289,12 +290,12 @@ void TestModule9Vm::unknownOutcomes_data()
                                    << v5Queue({v5Entry("E3", "0201"), v5Entry("E1", "0030"),
                                                v5Entry("E2", "0031")},
                                               {v5Staff("804", "1"), v5Staff("805", "1")})
-                                   << "过号（技师804）"
+                                   << "过号（技师804的手牌0201）"
                                    << "技师804的叫号已过号";
     QTest::newRow("technician 删") << "staffCancel" << kCross << waiting
                                    << v5Queue({v5Entry("E1", "0030"), v5Entry("E2", "0031")},
                                               {v5Staff("804", "1"), v5Staff("805", "1")})
-                                   << "取消（技师804）"
+                                   << "取消（技师804的手牌0201）"
                                    << "技师804的叫号已取消";
 }
 
@@ -472,6 +473,45 @@ void TestModule9Vm::recall()
         QVERIFY(toasts.done());
         QCOMPARE(count(kRecall), 1);
     }
+}
+
+// A technician's repeated call without an answer; the call record then answers without his card:
+// the check names the card the record lists, beside the technician the operator touched, in its
+// heading, its unread verdict and the desk's notes, and so once the program comes back.
+void TestModule9Vm::recallNamesItsCard()
+{
+    Module9Vm::registerRestorer();
+    orvtest::shortenOutcomes(300, {0, 300});
+    m_server.routeApi("GET", kList, v5Queue({}, {v5Staff("806", "4", "0030", "301")}));
+    m_server.routeApi("GET", kCallInfo, ok(QJsonArray{QJsonObject{{"cardNo", "0030"}, {"callNum", 1}}}));
+    m_server.routeApi("POST", kRecall, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    Module9Vm vm;
+    vm.init();
+    orvtest::ToastSpy shown;
+    QString waitSaid;
+    QTimer::singleShot(100, &vm, [&] { waitSaid = vm.busyText(); });
+    vm.recall(0);
+    QCOMPARE(waitSaid, QStringLiteral("正在叫号（技师806的手牌0030）…"));
+    const QString heading = QStringLiteral("叫号（技师806的手牌0030）");
+    QVERIFY2(shown.texts().contains(heading + "：" + orv::pending::kChecking), qPrintable(shown.texts().join('|')));
+    m_server.routeApi("GET", kCallInfo, ok(QJsonArray{QJsonObject{{"cardNo", "0031"}, {"callNum", 1}}}));
+    const QString unread = orv::pending::unreadAnswered(QStringLiteral("技师806的手牌0030"));
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains(heading + "：" + unread), qPrintable(shown.texts().join('|')), 5000);
+    QStringList notes;
+    for (const QVariant &note : vm.checkNotes())
+        notes << note.toMap().value("text").toString();
+    QCOMPARE(notes, QStringList{heading + "：" + unread});
+
+    orv::PendingOutcome::forgetAll();
+    orv::PendingOutcome::setSlowPace(100);
+    m_server.routeApi("GET", kCallInfo, ok(QJsonArray{QJsonObject{{"cardNo", "0030"}, {"callNum", 2}}}));
+    QCOMPARE(orv::PendingOutcome::restoreStored(), 1);
+    const orv::PendingOutcome *check = orv::PendingOutcome::all().value(0);
+    QVERIFY(check);
+    QCOMPARE(check->heading(), heading);
+    QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("技师806的手牌0030已重叫"), qPrintable(shown.texts().join('|')), 5000);
+    orv::PendingOutcome::setSlowPace(0);
+    QCOMPARE(count(kRecall), 1);
 }
 
 // The check of a technician's repeated call counts the server's calls of the card exactly: one

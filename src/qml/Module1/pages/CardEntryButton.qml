@@ -1,8 +1,10 @@
 import QtQuick 2.15
 import "../../../js/Func.js" as Func
+import "../../../js/CardPrompt.js" as CardPrompt
 
-// "请输入手牌号": the typed hand card through the number keypad, handed to the page's
-// getCardInfo(number, ""). Not bound to the busy flag.
+// "请输入手牌号": the hand card read on the hand-card reader or typed on the number keypad, handed to
+// the page's getCardInfo(number, cardUid); a card the page did not take is asked for again. Not
+// bound to the busy flag.
 PageButton {
     id: entry
 
@@ -13,8 +15,7 @@ PageButton {
     buttonColor: "#18B22D"
     text: "请输入手牌号"
     onClicked: Func.delay15(entry, function () {
-        var res = dlg.showDialog("numKeyDlg", { "strText": "请输入手牌号" });
-        if (res && res.dlgResult && res.inputText)
-            entry.vm.getCardInfo(res.inputText, "");
+        CardPrompt.ask(entry, dlg.showDialog, { "strText": "请输入手牌号", "isReadOk": true, "readType": 1 },
+                       function (uid, no) { return uid !== "" || no !== "" ? entry.vm.getCardInfo(no, uid) : true; });
     })
 }

@@ -111,10 +111,11 @@ Item {
             var page = load("MassChgRestPage.qml");
             tryCompare(page.vm.pPlanListModel, "count", 2, 5000);
             compare(page.vm.pCardListModel.count, 2);
-            // a typed number already listed costs no lookup
+            // a typed number already listed costs no lookup, and the keypad asks again
             dlg.answers = [{ "dlgResult": true, "inputText": "0004" }];
             tap(page, "cardEntryButton");
-            tryCompare(dlg.dialogLog, "length", 1, 5000);
+            tryCompare(dlg.dialogLog, "length", 2, 5000);
+            compare(dlg.dialogLog[1].name, "numKeyDlg");
             wait(50);
             compare(roomKit.requestCount("/baa01/getHardCardInfo"), 0);
             mouseClick(findChild(tile(page, "cardGrid", "card_0003"), "deleteCard"));

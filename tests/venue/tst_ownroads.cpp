@@ -1,0 +1,569 @@
+// A check's effect is its own call's on every road: while a call without an answer is checked, the
+// terminal's own other call that makes the same change lands (取消开房 and 离开房间 of one room, 加时
+// and 更改方案, a consumption save and 下钟并录单's booking of the same item on one card, 停钟 and 退钟
+// of the last line, 新增手牌 and 手牌拆房 of the card into that room, 更换房间 to a room and 开房 of
+// it). Through the program's window against the local venue: the checked call dropped once the
+// terminal gave up is never said done, still guards (the next touch asks) and reached the venue
+// once; applied after the terminal gave up, its late landing is said once where it can be told
+// (hours counted from the read after the other call, lines told apart by their booking's time) and
+// otherwise stays in doubt; the venue carried out each call at most once.
+//
+// And a check's follow-up reload (the self-service sums loaded again once an entry is seen) is the
+// program's own work: held by the venue while digits are typed on a keypad, every digit lands once,
+// in order, and a "1021" answer opens no supervisor keypad.
+#include "DialogScript.h"
+#include "ItemWalk.h"
+#include "OutcomeFixture.h"
+
+#include "app/PendingOutcome.h"
+#include "common/ModalLevels.h"
+#include "common/DlgManager.h"
+#include "modules/module2/ItemModels.h"
+#include "modules/module2/Module2Vm.h"
+#include "net/Libcurl.h"
+
+#include <QJsonArray>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QtTest>
+
+using orvtest::lastWait;
+using orvtest::OutcomeFixture;
+using orvtest::waitFor;
+
+namespace {
+
+QVariantMap typed(const QString &text)
+{
+    return {{QStringLiteral("dlgResult"), true}, {QStringLiteral("isRead"), false}, {QStringLiteral("inputText"), text}};
+}
+
+// One road: the call checked and the other call of this terminal that may make its change.
+struct Road
+{
+    QString call;        // the checked call's path
+    QString operation;   // its check
+    QString target;
+    QString done;        // what its done toast says
+    QString other;       // the other call's path
+    bool toldApart;      // applied late after the other call, its landing can be told
+};
+
+}   // namespace
+
+class TestOwnRoads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void ownCallMeanwhile_data();
+    void ownCallMeanwhile();
+    void verdictReloadLetsDigitsThrough();
+
+private:
+    Road road(const QString &name, const QString &where) const;
+    // Sends the checked call of `name` at `where` (its fault set); false when it was not sent.
+    bool sendChecked(const QString &name, const QString &where);
+    // The other call of `name` at `where`, through the window; false when it was not sent.
+    bool sendOther(const QString &name, const QString &where);
+
+    // -- the places
+    // The room dialog's page of `action` (none for "") at `room`; `inside` runs in its wait with the
+    // dialog's root item.
+    bool atRoom(const QString &room, const QString &action, const QString &pageName,
+                const std::function<void(QQuickItem *dialog, QQuickItem *page)> &inside,
+                const QString &dialogName = QStringLiteral("roomDetailDlg"));
+    // The tile named `prefix` + `key` of the pick grid `grid`, scrolled into sight.
+    QQuickItem *tile(QQuickItem *grid, const QString &prefix, const QString &key) const;
+    // Consumption entry on `card`: one 矿泉水 entered and saved (`lands`: answered, the next card is
+    // asked for and not given).
+    bool save(const QString &card, bool lands);
+    // `tech` begins a service without items and ends it with one 矿泉水 booked on `card`.
+    bool endWithBooking(const QString &tech, const QString &card);
+    bool back() { return m_fx->program->backToMenu(); }
+
+    orv::PendingOutcome *check(const Road &r) const { return orv::PendingOutcome::find(r.operation, r.target); }
+    int saidCount(const QString &text) const
+    {
+        int n = 0;
+        for (const QString &toast : m_fx->toasts())
+            n += toast.contains(text) ? 1 : 0;
+        return n;
+    }
+    QJsonObject setRoom(const QString &roomNo, const QJsonObject &fields) const
+    {
+        return m_fx->venue.control("POST", QStringLiteral("set"),
+                                   {{QStringLiteral("what"), QStringLiteral("room")},
+                                    {QStringLiteral("id"), roomNo},
+                                    {QStringLiteral("fields"), fields}});
+    }
+
+    std::unique_ptr<OutcomeFixture> m_fx;
+    std::unique_ptr<orvtest::DialogScript> m_script;
+};
+
+void TestOwnRoads::initTestCase()
+{
+    // 矿泉水 is sold at the technicians' area too, so 下钟并录单 books what consumption entry books
+    QJsonArray items = orvtest::LocalVenue::seed().value(QStringLiteral("items")).toArray();
+    for (QJsonValueRef item : items) {
+        QJsonObject o = item.toObject();
+        if (o.value(QStringLiteral("code")).toString() == QLatin1String("1005")) {
+            o.insert(QStringLiteral("dep"), QJsonArray{QStringLiteral("D02"), QStringLiteral("D03"), QStringLiteral("D05")});
+            item = o;
+        }
+    }
+    m_fx = std::make_unique<OutcomeFixture>();
+    QVERIFY2(m_fx->start({}, {{QStringLiteral("items"), items}}), qPrintable(m_fx->error()));
+    // the venue asks no supervisor here: the roads are the subject
+    m_fx->clearFault(QStringLiteral("/bba01/cancelRoom"));
+    m_fx->clearFault(QStringLiteral("/bda01/chargeBack"));
+}
+
+void TestOwnRoads::cleanup()
+{
+    m_fx->venue.release(QString());   // nothing a failed row held waits on
+    m_fx->program->backToMenu();
+    orv::PendingOutcome::clearAll();
+    m_script.reset();
+}
+
+void TestOwnRoads::cleanupTestCase()
+{
+    m_fx.reset();
+}
+
+Road TestOwnRoads::road(const QString &name, const QString &where) const
+{
+    const QString room = where.section(QLatin1Char('/'), 0, 0);
+    const QString other = where.section(QLatin1Char('/'), 1, 1);
+    if (name == QLatin1String("cancelLeave"))
+        return {"/bba01/cancelRoom", "cancelRoom", room, "已取消开房", "/bba01/leaveRoom", false};
+    if (name == QLatin1String("addTimePlan"))
+        return {"/bba01/restRoomAddTime", "addTime", room, "已加时", "/bba01/chgFeePlan", true};
+    if (name == QLatin1String("saveBooking"))
+        return {"/bca01/saveHandCardOrder", "saveOrder", "card:" + room, "的消费已保存", "/bca01/saveHandCardOrder",
+                true};
+    if (name == QLatin1String("bookingSave"))
+        return {"/bca01/saveHandCardOrder", "serviceBook", room, "的项目已录入", "/bca01/saveHandCardOrder", true};
+    if (name == QLatin1String("stopRefund"))
+        return {"/bda01/endServer", "clockStop", room, "已停钟", "/bda01/chargeBack", false};
+    if (name == QLatin1String("addCardsSplit"))
+        return {"/bba01/roomAddCard", "addCards", room, "已新增手牌", "/bba01/unpackRoom", false};
+    Q_UNUSED(other)
+    return {"/bba01/changeRoom", "changeRoom", room, "已换到房间", "/bba01/openMassRoom", false};
+}
+
+void TestOwnRoads::ownCallMeanwhile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("where");   // the target, and what the other call needs: "room/other"
+    QTest::addColumn<bool>("late");       // applied after the terminal gave up, else dropped
+
+    QTest::newRow("取消开房 dropped, 离开房间 lands") << "cancelLeave" << "315" << false;
+    QTest::newRow("取消开房 late, 离开房间 first") << "cancelLeave" << "114" << true;
+    QTest::newRow("加时 dropped, 更改方案 lands") << "addTimePlan" << "301" << false;
+    QTest::newRow("加时 late, 更改方案 first") << "addTimePlan" << "302" << true;
+    QTest::newRow("消费保存 dropped, 下钟并录单 lands") << "saveBooking" << "0043/809" << false;
+    QTest::newRow("消费保存 late, 下钟并录单 first") << "saveBooking" << "0044/810" << true;
+    QTest::newRow("下钟并录单 dropped, 消费保存 lands") << "bookingSave" << "0045/811" << false;
+    QTest::newRow("下钟并录单 late, 消费保存 first") << "bookingSave" << "0046/812" << true;
+    QTest::newRow("停钟 dropped, 退钟 lands") << "stopRefund" << "801" << false;
+    QTest::newRow("停钟 late, 退钟 first") << "stopRefund" << "802" << true;
+    QTest::newRow("新增手牌 dropped, 手牌拆房 into the room lands") << "addCardsSplit" << "213/111" << false;
+    QTest::newRow("更换房间 dropped, 开房 of its room lands") << "moveOpen" << "102/103" << false;
+}
+
+void TestOwnRoads::ownCallMeanwhile()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, where);
+    QFETCH(bool, late);
+    const Road r = road(name, where);
+    m_script = std::make_unique<orvtest::DialogScript>();
+    m_script->answerConfirmsOf(MainClass::getInstance());
+
+    const bool sameCall = r.call == r.other;
+    const int sentBefore = m_fx->sent(r.call);
+    const int appliedBefore = m_fx->applied(r.call);
+    const int otherBefore = m_fx->applied(r.other);
+    if (late)
+        m_fx->applyLate(r.call);
+    else
+        m_fx->neverApply(r.call);
+    m_fx->clearToasts();
+    QVERIFY2(sendChecked(name, where), lastWait());
+    QVERIFY2(waitFor("the check", [&] { return check(r) && check(r)->state() != orv::PendingOutcome::Sending; }),
+             lastWait());
+    QVERIFY(back());
+
+    // the terminal's own other call lands
+    QVERIFY2(sendOther(name, where), lastWait());
+    QVERIFY2(waitFor("the other call applied", [&] { return m_fx->applied(r.other) == otherBefore + 1; }),
+             lastWait());
+    QVERIFY(back());
+
+    if (!late) {
+        // never done: at its end the check still guards, and the next touch asks first
+        QVERIFY2(waitFor("the check ended unconfirmed",
+                         [&] { return check(r) && check(r)->state() == orv::PendingOutcome::Unconfirmed; },
+                         OutcomeFixture::kCheckEndsWithinMs),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY(check(r)->asksFirst());
+        QCOMPARE(saidCount(r.done), 0);
+        QVERIFY2(waitFor("the dropped call logged",
+                         [&] { return m_fx->sent(r.call) == sentBefore + (sameCall ? 2 : 1); }),
+                 lastWait());
+        QCOMPARE(m_fx->applied(r.call), appliedBefore + (sameCall ? 1 : 0));
+        QCOMPARE(m_fx->applied(r.other), otherBefore + 1);
+        return;
+    }
+
+    // applied after the terminal gave up, once the check has read the other call's change
+    if (name == QLatin1String("addTimePlan"))
+        QVERIFY2(waitFor("the plan's hours read", [&] { return check(r) && check(r)->elsewhereSeen() > 0; }),
+                 qPrintable(m_fx->toasts().join('|')));
+    QVERIFY2(m_fx->release(r.call), lastWait());
+    if (r.toldApart) {
+        QVERIFY2(waitFor("the late landing said", [&] { return saidCount(r.done) > 0; },
+                         OutcomeFixture::kCheckEndsWithinMs),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY2(waitFor("the check gone", [&] { return !check(r); }), lastWait());
+        QTest::qWait(300);
+        QCOMPARE(saidCount(r.done), 1);
+        QCOMPARE(m_fx->applied(r.call), appliedBefore + (sameCall ? 2 : 1));
+    } else {
+        // the venue refuses it now; the change the check reads can never be told from the other's
+        QVERIFY2(waitFor("the check ended in doubt",
+                         [&] { return check(r) && check(r)->state() == orv::PendingOutcome::Unconfirmed; },
+                         OutcomeFixture::kCheckEndsWithinMs),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY(check(r)->changedElsewhere());
+        QCOMPARE(saidCount(r.done), 0);
+        QCOMPARE(m_fx->applied(r.call), appliedBefore);
+    }
+    QCOMPARE(m_fx->sent(r.call), sentBefore + (sameCall ? 2 : 1));
+    if (!sameCall)
+        QCOMPARE(m_fx->applied(r.other), otherBefore + 1);
+}
+
+bool TestOwnRoads::sendChecked(const QString &name, const QString &where)
+{
+    const QString room = where.section(QLatin1Char('/'), 0, 0);
+    const QString other = where.section(QLatin1Char('/'), 1, 1);
+    if (name == QLatin1String("cancelLeave"))
+        return atRoom(room, QString(), QString(), [&](QQuickItem *dialog, QQuickItem *) {
+            m_script->expectDialog(QStringLiteral("confirmDlg"), true);
+            if (QQuickItem *menu = m_fx->shown(dialog, QStringLiteral("menuGrid")))
+                QMetaObject::invokeMethod(menu, "forceLayout");
+            m_fx->tap(m_fx->shown(dialog, QStringLiteral("menu_CANCEL_ROOM")));
+            waitFor("the cancel checked", [&] {
+                const orv::PendingOutcome *c = orv::PendingOutcome::find(QStringLiteral("cancelRoom"), room);
+                return c && c->state() == orv::PendingOutcome::Checking;
+            });
+        });
+    if (name == QLatin1String("addTimePlan")) {
+        // its hours plus one are the hours of plan P02
+        if (setRoom(room, {{QStringLiteral("hours"), 3}}).contains(QStringLiteral("error")))
+            return false;
+        return atRoom(room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                      [&](QQuickItem *, QQuickItem *page) {
+                          m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+                          m_fx->waitForText(page, QStringLiteral("pendingNote"), orv::pending::kChecking);
+                      });
+    }
+    if (name == QLatin1String("saveBooking"))
+        return save(room, false);
+    if (name == QLatin1String("bookingSave"))
+        return endWithBooking(other, room);
+    if (name == QLatin1String("stopRefund")) {
+        QQuickItem *screen = m_fx->open(QStringLiteral("STAFF_QTZ_CTRL"), room);
+        QQuickItem *page = m_fx->shown(screen, QStringLiteral("downServerPage"));
+        if (!page)
+            return false;
+        m_fx->tap(m_fx->shown(page, QStringLiteral("stopButton")));
+        return m_fx->waitForText(page, QStringLiteral("pendingNote"), orv::pending::kChecking);
+    }
+    if (name == QLatin1String("addCardsSplit"))
+        // a card of room `other`, added to `room`
+        return atRoom(room, QStringLiteral("ADD_CARD"), QStringLiteral("RoomAddCardsPage"),
+                      [&](QQuickItem *, QQuickItem *page) {
+                          m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0203")));
+                          m_fx->tap(m_fx->shown(page, QStringLiteral("cardEntryButton")));
+                          QObject *vm = page->property("vm").value<QObject *>();
+                          auto *cards = vm->property("pNewCardModel").value<QAbstractItemModel *>();
+                          if (!waitFor("the card on the page", [&] { return cards->rowCount() == 1; }))
+                              return;
+                          m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+                          m_fx->waitForText(page, QStringLiteral("pendingNote"), orv::pending::kChecking);
+                      });
+    // 更换房间 to the vacant room `other`
+    return atRoom(room, QStringLiteral("MASS_CHG_ROOM"), QStringLiteral("MassChgRoomPage"),
+                  [&](QQuickItem *, QQuickItem *page) {
+                      m_fx->tap(tile(m_fx->shown(page, QStringLiteral("roomGrid")), QStringLiteral("room_"), other));
+                      m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+                      m_fx->waitForText(page, QStringLiteral("pendingNote"), orv::pending::kChecking);
+                  });
+}
+
+bool TestOwnRoads::sendOther(const QString &name, const QString &where)
+{
+    const QString room = where.section(QLatin1Char('/'), 0, 0);
+    const QString other = where.section(QLatin1Char('/'), 1, 1);
+    const auto confirmAndClose = [this](QQuickItem *dialog, QQuickItem *page) {
+        const QPointer<QQuickItem> shownDialog(dialog);
+        m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
+        waitFor("the dialog closed", [&] { return !shownDialog || !orvtest::dialogShown(shownDialog); });
+    };
+    if (name == QLatin1String("cancelLeave"))
+        // every card leaves (in a rest room the first pays)
+        return atRoom(room, QStringLiteral("OUT_ROOM"), QStringLiteral("LeaveRoomPage"), confirmAndClose);
+    if (name == QLatin1String("addTimePlan"))
+        return atRoom(room, QStringLiteral("REST_CHG_PLAN"), QStringLiteral("RestChgPlanPage"),
+                      [&](QQuickItem *dialog, QQuickItem *page) {
+                          QQuickItem *grid = m_fx->shown(page, QStringLiteral("planGrid"));
+                          QMetaObject::invokeMethod(grid, "forceLayout");
+                          QQuickItem *plan = nullptr;
+                          waitFor("the 4-hour plan", [&] {
+                              for (QQuickItem *item : orvtest::shownItems(grid)) {
+                                  if (item->objectName().startsWith(QLatin1String("plan_"))
+                                      && !OutcomeFixture::texts(item, QStringLiteral("planName")).isEmpty()
+                                      && OutcomeFixture::texts(item, QStringLiteral("planName"))
+                                             .first()
+                                             .contains(QStringLiteral("4小时")))
+                                      return (plan = item) != nullptr;
+                              }
+                              return false;
+                          });
+                          if (!plan)
+                              return;
+                          m_fx->tap(plan);
+                          confirmAndClose(dialog, page);
+                      });
+    if (name == QLatin1String("saveBooking"))
+        return endWithBooking(other, room);
+    if (name == QLatin1String("bookingSave"))
+        return save(room, true);
+    if (name == QLatin1String("stopRefund")) {
+        // the running clock's one line refunded: the clock stops, the page goes
+        QQuickItem *screen = m_fx->open(QStringLiteral("STAFF_QTZ_CTRL"), room);
+        QQuickItem *page = m_fx->shown(screen, QStringLiteral("downServerPage"));
+        QQuickItem *refund = page ? m_fx->shown(page, QStringLiteral("refundButton")) : nullptr;
+        if (!refund)
+            return false;
+        m_fx->tap(refund);
+        return waitFor("the refund said", [&] { return m_fx->toasts().contains(QStringLiteral("退钟成功")); });
+    }
+    if (name == QLatin1String("addCardsSplit"))
+        // the card split off `other` into `room`
+        return atRoom(other, QStringLiteral("UNPACK_ROOM"), QStringLiteral("RoomCardSplitPage"),
+                      [&](QQuickItem *dialog, QQuickItem *page) {
+                          m_fx->tap(m_fx->shown(page, QStringLiteral("card_0203")));
+                          m_fx->tap(tile(m_fx->shown(page, QStringLiteral("roomGrid")), QStringLiteral("room_"), room));
+                          confirmAndClose(dialog, page);
+                      });
+    // 开房 of the room the move went to, with a card checked in and in no room
+    return atRoom(
+        other, QStringLiteral("MASS_ROOM"), QStringLiteral("OpenMassPage"),
+        [&](QQuickItem *dialog, QQuickItem *page) {
+            m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0031")));
+            m_fx->tap(m_fx->shown(page, QStringLiteral("cardEntryButton")));
+            QObject *vm = page->property("vm").value<QObject *>();
+            auto *cards = vm->property("pCardListModel").value<QAbstractItemModel *>();
+            if (waitFor("the card on the page", [&] { return cards->rowCount() == 1; }))
+                confirmAndClose(dialog, page);
+        },
+        QStringLiteral("openRoomDlg"));
+}
+
+bool TestOwnRoads::atRoom(const QString &room, const QString &action, const QString &pageName,
+                          const std::function<void(QQuickItem *dialog, QQuickItem *page)> &inside,
+                          const QString &dialogName)
+{
+    return m_fx->atRoom(room, dialogName, action, pageName, *m_script,
+                        [&](QObject *, QQuickItem *dialog, QQuickItem *page) { inside(dialog, page); });
+}
+
+QQuickItem *TestOwnRoads::tile(QQuickItem *grid, const QString &prefix, const QString &key) const
+{
+    auto *model = grid ? grid->property("model").value<QAbstractItemModel *>() : nullptr;
+    if (!model)
+        return nullptr;
+    const QByteArray role = grid->property("keyRole").toString().toUtf8();
+    const int keyRole = model->roleNames().key(role.isEmpty() ? QByteArray("tempId") : role, -1);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(keyRole).toString() == key) {
+            QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
+            break;
+        }
+    }
+    return OutcomeFixture::shown(grid, prefix + key);
+}
+
+bool TestOwnRoads::save(const QString &card, bool lands)
+{
+    QQuickItem *screen = nullptr;
+    Module2Vm *vm = m_fx->openCard(card, *m_script, &screen);
+    if (!vm)
+        return false;
+    const int water = vm->itemList()->indexOf(QStringLiteral("1005"));
+    QQuickItem *grid = m_fx->shown(screen, QStringLiteral("itemGrid"));
+    QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, water), Q_ARG(int, 0));
+    m_fx->tap(m_fx->shown(grid, QStringLiteral("itemTile_%1").arg(water)));
+    if (!waitFor("the line entered", [&] { return vm->newItemList()->rowCount() == 1; }))
+        return false;
+    if (lands)
+        m_script->expectDialog(QStringLiteral("numKeyDlg"), QVariantMap{{QStringLiteral("dlgResult"), false}});
+    m_fx->tap(m_fx->shown(screen, QStringLiteral("saveButton")));
+    return waitFor("the save ended", [&] {
+        return vm->newItemList()->rowCount() == 0 && vm->isEnabled();
+    });
+}
+
+bool TestOwnRoads::endWithBooking(const QString &tech, const QString &card)
+{
+    QPointer<QQuickItem> start = m_fx->openAs(QStringLiteral("NO_ITEM_SERVER"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
+    if (QQuickItem *startButton = OutcomeFixture::shown(start, QStringLiteral("startButton")))
+        m_fx->tap(startButton);
+    if (!waitFor("the start page to close", [&] { return !start || m_fx->program->currentScreen() != start; })
+        || !m_fx->program->settle())
+        return false;
+    QQuickItem *screen = m_fx->openAs(QStringLiteral("NO_ITEM_SERVER"), tech, QStringLiteral("STAFF_QTZ_CTRL"));
+    QQuickItem *page = OutcomeFixture::shown(screen, QStringLiteral("endServerPage"));
+    if (!page || !m_script->installOn(page))
+        return false;
+    QQuickItem *grid = OutcomeFixture::shown(page, QStringLiteral("itemGrid"));
+    QQuickItem *tile = nullptr;
+    if (!waitFor("矿泉水 on the end page", [&] { return (tile = orvtest::viewRow(grid, "itemId", QStringLiteral("1005"))); }))
+        return false;
+    QQuickItem *lines = OutcomeFixture::shown(page, QStringLiteral("newLines"));
+    m_fx->tap(tile);
+    if (!waitFor("the line entered", [&] { return lines->property("count").toInt() == 1; }))
+        return false;
+    m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(card));
+    m_fx->tap(OutcomeFixture::shown(page, QStringLiteral("cardField")));
+    QObject *endVm = page->property("endVm").value<QObject *>();
+    if (!waitFor("the card looked up", [&] { return endVm->property("cardNo") == card; }))
+        return false;
+    m_fx->tap(OutcomeFixture::shown(page, QStringLiteral("bookEnd")));
+    // booked, the page closes; without an answer its lines wait with the check
+    return waitFor("the booking sent", [&] {
+        return m_fx->program->currentScreen() != screen || lines->property("count").toInt() == 0;
+    });
+}
+
+// The check of a self-service entry sees it: the sums load again as the program's own work, held by
+// the venue while the operator types a card on the keypad, and answered "1021". Every digit lands
+// once, in order; no supervisor keypad opens.
+void TestOwnRoads::verdictReloadLetsDigitsThrough()
+{
+    const QString entry = QStringLiteral("/baa01/selfInput");
+    const QString sums = QStringLiteral("/baa01/getTrmSelfOdrSum");
+    QSignalSpy asked(DlgManager::getInstance(), &DlgManager::authSignal);
+    // a supervisor keypad nobody asked for is closed again (noted by `asked`)
+    QTimer supervisorGone;
+    supervisorGone.setInterval(100);
+    connect(&supervisorGone, &QTimer::timeout, [] {
+        if (!DlgManager::getInstance()->isWaiting())
+            return;
+        for (QQuickWindow *window : orvtest::shownWindows()) {
+            if (window->property("userNo").isValid() && window->property("step").isValid())
+                window->setVisible(false);   // cancelled, as its own control would
+        }
+    });
+    supervisorGone.start();
+    QQuickItem *screen =
+        m_fx->openAs(QStringLiteral("SELF_ORDER"), QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL"));
+    QQuickItem *input = OutcomeFixture::shown(screen, QStringLiteral("inputButton"));
+    QVERIFY2(input && waitFor("the sums loaded", [&] { return m_fx->sent(sums) > 0 && input->isEnabled(); }),
+             lastWait());
+    const auto typeOn = [this](QQuickItem *keypad, const QString &digits) {
+        for (const QChar &digit : digits)
+            m_fx->tap(OutcomeFixture::shown(keypad, QStringLiteral("key_") + digit));
+    };
+    const auto field = [](QQuickItem *keypad) {
+        QQuickItem *entered = OutcomeFixture::shown(keypad, QStringLiteral("entryField"));
+        return entered ? entered->property("text").toString() : QString();
+    };
+
+    // an entry of card 0041 without an answer, unconfirmed at once and read again every 300 ms (from
+    // inside the keypad's wait too)
+    orv::PendingOutcome::setSchedule({0});
+    orv::PendingOutcome::setSlowPace(300);
+    const auto restore = qScopeGuard([] {
+        orv::PendingOutcome::setSchedule(OutcomeFixture::schedule());
+        orv::PendingOutcome::setSlowPace(0);
+        libcurl::Limits limits = libcurl::limits();
+        limits.totalTimeoutMs = OutcomeFixture::kTimeLimitMs;
+        libcurl::setLimits(limits);
+    });
+    m_fx->applyLate(entry);
+    QVERIFY(orvtest::whileDialogOpen(
+        m_fx->window(), [&] { m_fx->tap(input); },
+        [&](QQuickItem *keypad) {
+            typeOn(keypad, QStringLiteral("0041"));
+            m_fx->tap(OutcomeFixture::shown(keypad, QStringLiteral("confirmButton")));
+        }));
+    QVERIFY2(waitFor("the entry checked",
+                     [&] {
+                         const orv::PendingOutcome *c =
+                             orv::PendingOutcome::find(QStringLiteral("selfEntry"), QStringLiteral("0041"));
+                         return c && c->state() == orv::PendingOutcome::Unconfirmed;
+                     }),
+             lastWait());
+
+    // the keypad open again; the entry lands, the check sees it, its reload waits at the venue
+    const int sumsBefore = m_fx->sent(sums);
+    m_fx->venue.control("POST", QStringLiteral("auth"), {{QStringLiteral("path"), sums}});
+    m_fx->applyLate(sums);
+    QString typed;
+    bool reloadHeld = false;
+    bool reloadWaits = false;
+    // the reload waits for as long as the venue holds it
+    libcurl::Limits patient = libcurl::limits();
+    patient.totalTimeoutMs = 60000;
+    libcurl::setLimits(patient);
+    QVERIFY(orvtest::whileDialogOpen(
+        m_fx->window(), [&] { m_fx->tap(input); },
+        [&](QQuickItem *keypad) {
+            // the digits are typed from inside the reload's wait, once the venue holds it, as a
+            // person's touches come while it waits
+            QTimer person;
+            person.setInterval(20);
+            QObject::connect(&person, &QTimer::timeout, [&] {
+                if (reloadHeld || !m_fx->held(sums))
+                    return;
+                reloadHeld = true;
+                person.stop();
+                reloadWaits = ModalLevels::innermostIsWait();
+                typeOn(keypad, QStringLiteral("1203"));
+                QTest::qWait(100);
+                typed = field(keypad);
+                m_fx->venue.release(sums);
+            });
+            QVERIFY2(m_fx->release(entry), lastWait());
+            person.start();
+            QVERIFY2(waitFor("the reload answered", [&] { return m_fx->sent(sums) > sumsBefore; },
+                             OutcomeFixture::kCheckEndsWithinMs),
+                     lastWait());
+            QTest::qWait(200);
+            m_fx->tap(OutcomeFixture::shown(keypad, QStringLiteral("cancelButton")));
+        }));
+    m_fx->clearFault(sums);
+    QVERIFY2(reloadHeld, lastWait());
+    QVERIFY(reloadWaits);
+    QCOMPARE(typed, QStringLiteral("1203"));
+    QCOMPARE(asked.count(), 0);
+    QVERIFY(m_fx->toasts().contains(QStringLiteral("手牌0041已录入")));
+}
+
+QTEST_MAIN(TestOwnRoads)
+#include "tst_ownroads.moc"
