@@ -726,10 +726,8 @@ bool PendingOutcome::othersMayShow(quint64 seq, const QHash<const PendingOutcome
             continue;
         // its check saw in this read that its effect is not there: that rules out what its effect
         // is seen in, not what else it changes (a room it closed, opened again by another desk,
-        // still lacks the cards it took); and only while it judges from its own baseline (once it
-        // took a change made elsewhere for its baseline, its own landing may be in it)
-        const bool ownBaseline = other->m_elsewhereSeen == 0 && other->m_state != Elsewhere && !other->m_changed;
-        if (seen.value(other, Seen::Unread) == Seen::NoEffect && ownBaseline) {
+        // still lacks the cards it took)
+        if (seen.value(other, Seen::Unread) == Seen::NoEffect) {
             const Changes &beside = other->m_outcome.changed;
             if (beside.touches(scope) && Changes::meet(mine, beside.partsIn(scope)))
                 return true;

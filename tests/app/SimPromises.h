@@ -107,7 +107,7 @@ inline bool Schedule::cleanEffect(int kind) const
             return false;
     }
     const Call &c = m_calls[m_dirty[kind].last()];
-    return !c.aged && c.applied && m_changes[partOf(kind)] == c.changesAtClick + 1 && c.appliedChange == c.changesAtClick + 1;
+    return !c.aged && c.applied && c.changes && m_changes[partOf(kind)] == c.changesAtClick + 1 && c.appliedChange == c.changesAtClick + 1;
 }
 
 inline void Schedule::judgeSend(const Call &call, const Click *click)

@@ -945,6 +945,21 @@ inline bool Schedule::entryWaits(const QString &orderId)
     return false;
 }
 
+inline bool Schedule::entryMoves(const QString &orderId, int type)
+{
+    const QJsonObject lists = dataOf(m_venue.otherDesk("GET", QStringLiteral("/baa01/getBathQueueList"),
+                                                       {{QStringLiteral("posNo"), kStation}}))
+                                  .toObject();
+    for (const char *key : {"heighList", "normalList"}) {
+        const QJsonArray waiting = lists.value(QLatin1String(key)).toArray();
+        for (int i = 0; i < waiting.size(); ++i) {
+            if (waiting.at(i).toObject().value(QStringLiteral("orderId")).toString() == orderId)
+                return type == 1 ? i > 0 : i < waiting.size() - 1;
+        }
+    }
+    return false;
+}
+
 inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
 {
     const bool timesOut = sent.timesOut;
@@ -964,6 +979,12 @@ inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
         // lands, and nothing tells the two apart
         note(QStringLiteral("(the entry is already gone at the venue)"));
         m_ambiguousTick[kind] = ++m_tick;
+    }
+    if (kind == BathUp || kind == BathDown) {
+        // at that end of its list it changes nothing: no read can show it (nothing else changes the
+        // lists before a clean effect, so they are as they are now when it lands)
+        c.changes = entryMoves(r.data.value(QStringLiteral("orderId")).toString(),
+                               r.data.value(QStringLiteral("type")).toInt());
     }
     m_calls.append(c);
     m_byRequest.insert(r.id, c.id);

@@ -221,6 +221,7 @@ private:
         bool lost = false;   // the venue applies it once the terminal has given up
         bool slow = false;   // the venue answers it once the terminal has given up
         bool aged = false;   // a day old: no longer guarded
+        bool changes = true; // false: a 上/下 with no waiting neighbour that way, which changes nothing
         int appliedChange = 0;   // its application, among the changes of its target's state
         LastRead lastReadBefore = LastRead::None;   // what the check it replaced had read
         int lastReadSeqBefore = 0;
@@ -268,6 +269,8 @@ private:
     bool cleanEffect(int kind) const;
     // The bath queue holds entry `orderId` now.
     bool entryWaits(const QString &orderId);
+    // Whether the waiting entry `orderId` has a waiting neighbour above (type 1) or below (2) it.
+    bool entryMoves(const QString &orderId, int type);
     // While the operator's question is open, or once he confirmed up to the send, the schedule
     // may read his own check.
     bool ownReads() const { return m_click && (m_click->openKind >= 0 || m_click->confirmed()); }

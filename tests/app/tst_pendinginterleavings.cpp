@@ -255,17 +255,21 @@ void TestPendingInterleavings::fixedSeeds_data()
     QTest::newRow("seed 3148 (the harness: a check's deferred second read in one firing)") << 3148u << 18;
     // mends no other seed or row guarded, each row red without its mend: a desk's repeat counted from
     // lists below its check's, a read of another room carrying a checked room's record, 下 made by the
-    // neighbour's 上, a push reaching a check whose read a dialog buries
+    // neighbour's 上, a push reaching a check whose read a dialog buries, 重叫's claim apart from the
+    // calls of the waiting
     QTest::newRow("seed 24 (叫下一位: a repeat counted from a read below its check's calls)") << 24u << 34;
     QTest::newRow("seed 665 (开房: another room's read carrying this room's record)") << 665u << 13;
     QTest::newRow("seed 212 (下0020: the neighbour's 上 landed, the same swap)") << 212u << 15;
     QTest::newRow("seed 64 (上0021: a push while a dialog buries its running read)") << 64u << 22;
-    // found with the room and clock kinds: the terminal's own cancel that landed before another desk
-    // opened the room again, its own 叫0020 that landed before its check took a change elsewhere for
-    // its baseline, and (the harness) a day-old 停钟 whose change is then another desk's
+    QTest::newRow("seed 2119 (重叫: its own effect beside an unresolved 叫下一位)") << 2119u << 28;
+    // found with the new kinds: the terminal's own cancel that landed before another desk opened the
+    // room again, its own 叫0020 that landed before its check took a change elsewhere for its
+    // baseline; and in the harness a day-old 停钟 whose change is then another desk's, and a 上 that
+    // had no row above it to pass
     QTest::newRow("seed 85 (离房: the own cancel landed, the room opened again elsewhere)") << 85u << 26;
     QTest::newRow("seed 1031 (叫下一位: the own 叫0020 landed, its check rebased since)") << 1031u << 33;
     QTest::newRow("seed 341 (退钟: a day-old 停钟's change is another desk's)") << 341u << 28;
+    QTest::newRow("seed 2305 (the harness: 上0021 at the head of its list changes nothing)") << 2305u << 35;
 }
 
 void TestPendingInterleavings::fixedSeeds()
