@@ -791,6 +791,9 @@ inline void Schedule::foreign(int kind)
     ++m_changes[groupOf(kind)];
     if (act.path == info(BathRecall).call)
         ++m_changes[kRecallPart];
+    // 806's service started so that the end page books is the service 下钟 ends
+    if (act.path == info(ServiceEnd).call && groupOf(kind) != groupOf(ServiceEnd))
+        ++m_changes[groupOf(ServiceEnd)];
     // the terminal's call, sent or about to be, cannot be told from it
     for (int k : act.sameAs)
         m_ambiguousTick[k] = m_tick;

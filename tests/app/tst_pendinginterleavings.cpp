@@ -264,12 +264,13 @@ void TestPendingInterleavings::fixedSeeds_data()
     QTest::newRow("seed 2119 (重叫: its own effect beside an unresolved 叫下一位)") << 2119u << 28;
     // found with the new kinds: the terminal's own cancel that landed before another desk opened the
     // room again, its own 叫0020 that landed before its check took a change elsewhere for its
-    // baseline; and in the harness a day-old 停钟 whose change is then another desk's, and a 上 that
-    // had no row above it to pass
+    // baseline; and in the harness a day-old 停钟 whose change is then another desk's, a 上 that had
+    // no row above it to pass, another desk's service start for its booking that undid 下钟
     QTest::newRow("seed 85 (离房: the own cancel landed, the room opened again elsewhere)") << 85u << 26;
     QTest::newRow("seed 1031 (叫下一位: the own 叫0020 landed, its check rebased since)") << 1031u << 33;
     QTest::newRow("seed 341 (退钟: a day-old 停钟's change is another desk's)") << 341u << 28;
     QTest::newRow("seed 2305 (the harness: 上0021 at the head of its list changes nothing)") << 2305u << 35;
+    QTest::newRow("seed 6158 (the harness: a service started for a booking undoes 下钟)") << 6158u << 23;
 }
 
 void TestPendingInterleavings::fixedSeeds()
