@@ -655,6 +655,9 @@ void PendingOutcome::judgeRead(const ReadMade &read)
             qWarning().noquote() << "pending outcome:" << check->m_operation << check->logTarget()
                                  << "a read shows its effect where another call of this terminal may have "
                                     "made it: counted as changed elsewhere";
+        // it may have landed before this read all the same: what it may have changed, as it
+        // claimed before the rebase moves its claim, stays in doubt for the other checks
+        landed(claims.value(check).all, check->m_sentSeq, read.seq - 1, {}, check);
         if (check->m_outcome.rebase)
             check->m_outcome.rebase(read);
     }
@@ -718,9 +721,18 @@ bool PendingOutcome::othersMayShow(quint64 seq, const QHash<const PendingOutcome
         const Changes theirs = claims.value(other).all;
         if (!theirs.touches(scope))
             continue;
-        // its call went out after this read; or its check saw in this read that it has not landed
-        if ((other->m_sentSeq != 0 && other->m_sentSeq >= seq) || seen.value(other, Seen::Unread) == Seen::NoEffect)
+        // its call went out after this read
+        if (other->m_sentSeq != 0 && other->m_sentSeq >= seq)
             continue;
+        // its check saw in this read that its effect is not there: that rules out what its effect
+        // is seen in, not what else it changes (a room it closed, opened again by another desk,
+        // still lacks the cards it took)
+        if (seen.value(other, Seen::Unread) == Seen::NoEffect) {
+            const Changes &beside = other->m_outcome.changed;
+            if (beside.touches(scope) && Changes::meet(mine, beside.partsIn(scope)))
+                return true;
+            continue;
+        }
         if (Changes::meet(mine, theirs.partsIn(scope)))
             return true;
     }

@@ -8,7 +8,9 @@
 #include "app/PendingOutcome.h"
 #include "common/LocalSettings.h"
 
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace sim {
 
@@ -77,6 +79,8 @@ inline void Schedule::afterProbe(int kind, const QPointer<orv::PendingOutcome> &
 inline void Schedule::readSeen(const QList<int> &kinds, bool good, int seq, int owner)
 {
     for (int k : kinds) {
+        if (m_click && owner < 0)
+            m_click->roadRead[k] = good;
         if (m_sending[k] || (owner != k && !judgesEveryRead(k)))
             continue;
         if ((good || owner == k) && seq > m_lastReadSeq[k]) {
@@ -85,9 +89,9 @@ inline void Schedule::readSeen(const QList<int> &kinds, bool good, int seq, int 
         }
         if (good && cleanEffect(k)) {
             m_effectReadTick[k] = ++m_tick;
-            if (m_click && m_click->kind == k && m_click->questions > 0)
-                see(m_click->answer == 1 ? "the effect read after the operator's yes"
-                                         : "the effect read while the question is open");
+            if (m_click && m_click->asked.value(k).questions > 0)
+                see(m_click->asked.value(k).answer == 1 ? "the effect read after the operator's yes"
+                                                        : "the effect read while the question is open");
         }
     }
 }
@@ -96,37 +100,44 @@ inline bool Schedule::cleanEffect(int kind) const
 {
     if (m_dirty[kind].isEmpty())
         return false;
-    // 叫下一位 calling 0020 is 0020's row call too: while the other is unresolved, no read tells them apart
-    if ((kind == BathCall && !m_dirty[BathCallRow].isEmpty()) || (kind == BathCallRow && !m_dirty[BathCall].isEmpty()))
-        return false;
-    if ((kind == V5Call && !m_dirty[V5CallRow].isEmpty()) || (kind == V5CallRow && !m_dirty[V5Call].isEmpty()))
-        return false;
+    // 叫下一位 calling 0020 is 0020's row call too, a leave closes the room as its cancel does: while
+    // the other is unresolved, no read tells them apart
+    for (int other : confusable(kind)) {
+        if (!m_dirty[other].isEmpty())
+            return false;
+    }
     const Call &c = m_calls[m_dirty[kind].last()];
-    return !c.aged && c.applied && m_changes[groupOf(kind)] == c.changesAtClick + 1 && c.appliedChange == c.changesAtClick + 1;
+    return !c.aged && c.applied && c.changes && m_changes[partOf(kind)] == c.changesAtClick + 1 && c.appliedChange == c.changesAtClick + 1;
 }
 
-inline void Schedule::judgeSend(const Call &call)
+inline void Schedule::judgeSend(const Call &call, const Click *click)
 {
     const QString name = nameOf(call.kind);
-    if (!m_click || m_click->kind != call.kind) {
+    if (!click || !sentBy(click->kind).contains(call.kind)) {
         fail("sent", QStringLiteral("%1 was sent with no operator action on it").arg(name));
         return;
     }
-    if (m_click->world != m_life) {
+    if (click->world != m_life) {
         fail("harness", QStringLiteral("a screen of the stopped program sent %1").arg(name));
         return;
     }
-    if (m_click->questions > 0) {
+    const Asked asked = click->asked.value(call.kind);
+    if (asked.questions > 0) {
         see("confirmed repeat sent");
-        if (m_click->answer != 1)
+        if (asked.answer != 1)
             fail("sent",
                  QStringLiteral("%1 was sent although the operator declined the repeat").arg(name));
-        else if (m_click->doneSinceQuestion || m_effectTick[call.kind] > m_click->askedTick)
+        else if (asked.doneSinceQuestion || m_effectTick[call.kind] > asked.askedTick)
             fail("sent",
                  QStringLiteral("%1 was sent again although its check saw the effect after the repeat "
                                 "question was asked (booked twice)")
                      .arg(name));
-        else if (m_effectReadTick[call.kind] > m_click->tick)
+        else if (asked.answer == 1 && readsBaseline(call.kind) && !click->roadRead.value(call.kind))
+            fail("sent",
+                 QStringLiteral("%1 was sent again though the read just before it did not read its target (a "
+                                "failure, a lower call count than its check's)")
+                     .arg(name));
+        else if (m_effectReadTick[call.kind] > click->tick)
             fail("sent",
                  QStringLiteral("%1 was sent again although a read of its target in this touch showed the "
                                 "effect of call #%2 (booked twice)")
@@ -139,6 +150,28 @@ inline void Schedule::judgeSend(const Call &call)
              QStringLiteral("%1 was sent without a question while call #%2 of it is unresolved")
                  .arg(name)
                  .arg(m_dirty[call.kind].last()));
+}
+
+inline bool Schedule::readsBaseline(int kind)
+{
+    switch (kind) {
+    case AddTime:
+    case Save:
+    case Booking:
+    case BathAdd:
+    case BathCall:
+    case BathRecall:
+    case BathCallRow:
+    case BathUp:
+    case BathDown:
+    case V5Call:
+    case V5CallRow:
+    case V5Add:
+    case V5Recall:
+        return true;
+    default:
+        return false;
+    }
 }
 
 inline void Schedule::unknown(const Call &call)
@@ -167,15 +200,17 @@ inline void Schedule::onDone(const QString &op, const QString &target, const QSt
     ++m_said[kind];
     note(QStringLiteral("said: %1").arg(said));
     const QString name = nameOf(kind);
-    if (m_click && m_click->kind == kind && m_click->open)
+    const bool own = m_click && sentBy(m_click->kind).contains(kind);
+    if (own && m_click->openKind >= 0)
         fail("question",
-             QStringLiteral("the check of %1 said done while its repeat question was open (the page "
-                            "that asked would close under its own handler)")
+             QStringLiteral("the check of %1 said done while its touch's repeat question was open (the "
+                            "page that asked would close under its own handler)")
                  .arg(name));
-    if (m_click && m_click->kind == kind && m_click->questions > 0)
-        m_click->doneSinceQuestion = true;
-    see(m_click && m_click->kind == kind && m_click->open ? "done while its question is open"
-                                                          : "done said");
+    if (own && m_click->asked.value(kind).questions > 0)
+        m_click->asked[kind].doneSinceQuestion = true;
+    see(own && m_click->openKind >= 0 ? "done while its question is open" : "done said");
+    if (kind == ServiceEnd)
+        m_desk->endWentThrough();
     const QList<int> &dirty = m_dirty[kind];
     if (dirty.isEmpty()) {
         fail("done", QStringLiteral("%1 said done with no call of the terminal unresolved").arg(name));
@@ -215,23 +250,40 @@ inline int Schedule::onQuestion(const QString &msg)
         return 0;
     }
     Click &c = *m_click;
-    if (c.questions++ == 0)
-        c.askedTick = ++m_tick;
-    c.open = true;
-    c.answer = -1;
+    // the kind it asks about: the one whose check the question names
+    int kind = c.kind;
+    for (int k : sentBy(c.kind)) {
+        const orv::PendingOutcome *check = orv::PendingOutcome::find(info(k).operation, info(k).target);
+        if (check && msg.startsWith(check->heading().toHtmlEscaped()))
+            kind = k;
+    }
+    Asked &a = c.asked[kind];
+    if (a.questions++ == 0)
+        a.askedTick = ++m_tick;
+    c.openKind = kind;
+    a.answer = -1;
     note(QStringLiteral("question: %1").arg(msg.left(msg.indexOf(QStringLiteral("："))).left(60)));
     see("repeat question");
-    for (int n = m_story ? 0 : choose(Question, {20, 35, 25, 20}); n > 0 && m_failure.isEmpty(); --n)
-        nestedStep(c.kind, true);
-    c.open = false;
+    const int n = m_story ? 0 : choose(Question, {20, 35, 25, 20});
+    // the dialog waits in an event loop of its own, as on the terminal
+    ++m_dialogs;
+    QEventLoop dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        for (int i = 0; i < n && m_failure.isEmpty(); ++i)
+            nestedStep(kind, true);
+        dialog.quit();
+    });
+    dialog.exec();
+    --m_dialogs;
+    c.openKind = -1;
     if (c.world != m_life) {
         note(QStringLiteral("the program stopped with the question open"));
         return 0;
     }
-    c.answer = m_story || chance(Question, 65) ? 1 : 0;
-    note(c.answer == 1 ? QStringLiteral("the operator confirms the repeat")
-                       : QStringLiteral("the operator declines"));
-    return c.answer;
+    const int answer = m_story || chance(Question, 65) ? 1 : 0;
+    c.asked[kind].answer = answer;
+    note(answer == 1 ? QStringLiteral("the operator confirms the repeat") : QStringLiteral("the operator declines"));
+    return answer;
 }
 
 inline bool Schedule::guarded(int kind) const
@@ -299,8 +351,18 @@ inline void Schedule::checkAtRest()
                                 .arg(nameOf(k), check->stateNote()));
     }
     for (int k = 0; k < kKinds && m_failure.isEmpty(); ++k) {
-        if (!m_dirty[k].isEmpty() && !guardedCalls(k) && !guarded(k))
-            m_dirty[k].clear();   // a day old, its check has ended
+        if (!m_dirty[k].isEmpty() && !guardedCalls(k) && !guarded(k)) {
+            // a day old, its check has ended: a change it made is now another desk's, which
+            // nothing tells from the same change by another road
+            for (int id : qAsConst(m_dirty[k])) {
+                if (!m_calls[id].applied)
+                    continue;
+                m_ambiguousTick[k] = m_tick;
+                for (int other : confusable(k))
+                    m_ambiguousTick[other] = m_tick;
+            }
+            m_dirty[k].clear();
+        }
         if (guardedCalls(k) && !guarded(k)) {
             const Call &c = m_calls[m_dirty[k].last()];
             fail("guarded",

@@ -6,6 +6,7 @@
 
 #include "SimSchedule.h"
 
+#include "modules/module3/Module3Vm.h"
 #include "net/Libcurl.h"
 
 #include <QJsonArray>
@@ -18,9 +19,8 @@ namespace sim {
 
 inline Fault Schedule::decide(const Request &r)
 {
-    // the short limit was the request's that went out now; the ones it waits for get the long one
+    // the short limit was the request's that went out; the ones it waits for get the long one
     setTimeLimit(kLongLimitMs);
-    const bool timesOut = std::exchange(m_timeOutNext, false);
     releaseLost();
     catchPushes();
     if (m_preparing)
@@ -35,7 +35,20 @@ inline Fault Schedule::decide(const Request &r)
                                     .arg(r.path, QString::fromUtf8(QJsonDocument(r.data).toJson(QJsonDocument::Compact))));
                 return Fault::drop();
             }
-            return call(kind, r, timesOut);
+            // the send it is, however late it arrives
+            Sent sent;
+            auto it = m_sent.find(kind);
+            if (it != m_sent.end() && !it->arrived) {
+                it->arrived = true;
+                sent = *it;
+            } else {
+                sent.touched = m_click != nullptr;
+                if (m_click)
+                    sent.click = *m_click;
+                if (kind == Save || kind == Booking)
+                    sent.lines = m_desk->lines(kind);
+            }
+            return call(kind, r, sent);
         }
         return Fault();
     }
@@ -60,6 +73,8 @@ inline void Schedule::answered(const Request &r, const QString &code)
     const bool applied = code == QLatin1String("0");
     if (call.fate == Fate::Answered) {
         if (applied) {
+            if (call.kind == ServiceEnd)
+                m_desk->endWentThrough();
             markApplied(call);
             note(QStringLiteral("answered: done"));
             resolved(call.kind, &call);
@@ -80,10 +95,8 @@ inline void Schedule::answered(const Request &r, const QString &code)
     // calling 0020 is 0020's row call too)
     if (!m_dirty[call.kind].contains(call.id)) {
         m_ambiguousTick[call.kind] = m_tick;
-        if (call.kind == BathCall || call.kind == BathCallRow)
-            m_ambiguousTick[call.kind == BathCall ? BathCallRow : BathCall] = m_tick;
-        if (call.kind == V5Call || call.kind == V5CallRow)
-            m_ambiguousTick[call.kind == V5Call ? V5CallRow : V5Call] = m_tick;
+        for (int other : confusable(call.kind))
+            m_ambiguousTick[other] = m_tick;
     }
 }
 
@@ -99,6 +112,40 @@ inline QString orderOf(const QJsonObject &lists, const QString &card, std::initi
     return QString();
 }
 
+// The bath lists with card 0023's calls gone back to none.
+inline QJsonObject lowerCalls(QJsonObject lists)
+{
+    for (auto it = lists.begin(); it != lists.end(); ++it) {
+        if (!it->isArray())
+            continue;
+        QJsonArray entries = it->toArray();
+        for (int i = 0; i < entries.size(); ++i) {
+            QJsonObject e = entries.at(i).toObject();
+            if (e.value(QStringLiteral("cardNo")).toString() == kRecallCard) {
+                e.insert(QStringLiteral("callCount"), 0);
+                entries[i] = e;
+            }
+        }
+        it.value() = entries;
+    }
+    return lists;
+}
+
+// The lines a booking sends, as item code and quantity, in order.
+inline QStringList itemsOf(const QJsonObject &data)
+{
+    QStringList lines;
+    for (const QJsonValue &v : data.value(QStringLiteral("items")).toArray()) {
+        const QJsonObject line = v.toObject();
+        const QString code =
+            line.value(line.contains(QStringLiteral("itemCode")) ? QStringLiteral("itemCode") : QStringLiteral("id"))
+                .toString();
+        lines << QStringLiteral("%1x%2").arg(code).arg(line.value(QStringLiteral("num")).toVariant().toString());
+    }
+    lines.sort();
+    return lines;
+}
+
 inline int Schedule::groupOf(int kind)
 {
     switch (kind) {
@@ -107,12 +154,31 @@ inline int Schedule::groupOf(int kind)
     case BathRecall:
     case BathCancel:
     case BathCallRow:
+    case BathUp:
+    case BathDown:
         return BathAdd;
     case V5Call:
     case V5Recall:
     case V5Add:
     case V5CallRow:
         return V5Call;
+    case AddTime:
+    case ChangePlan:
+    case Leave:
+    case CancelRoom:
+        return AddTime;
+    case OpenRoom:
+    case MoveRoom:
+        return OpenRoom;
+    case AddCards:
+    case SplitRoom:
+        return AddCards;
+    case Save:
+    case Booking:
+        return Save;
+    case ClockStop:
+    case ClockRefund:
+        return ClockStop;
     default:
         return kind;
     }
@@ -127,81 +193,105 @@ inline bool Schedule::isCallPath(const QString &path)
     return false;
 }
 
-inline int Schedule::callKind(const Request &r)
+inline int Schedule::callKind(const Request &r) const
 {
     const QString card = cardIn(r.data);
     const QString room = r.data.value(QStringLiteral("roomNo")).toString();
+    const QString oldRoom = r.data.value(QStringLiteral("oldRoomNo")).toString();
     const QString pos = r.data.value(QStringLiteral("posNo")).toString();
+    const QString staffNo = r.data.value(QStringLiteral("staffNo")).toString();
+    const QString orderId = r.data.value(QStringLiteral("orderId")).toString();
+    const int type = r.data.value(QStringLiteral("type")).toInt();
     for (int k = 0; k < kKinds; ++k) {
         if (info(k).call != r.path)
             continue;
+        bool is = false;
         switch (k) {
         case AddTime:
-            if (room == kAddRoom)
-                return k;
-            break;
         case Leave:
-            if (room == kLeaveRoom)
-                return k;
+        case ChangePlan:
+        case CancelRoom:
+            is = room == kRestRoom;
+            break;
+        case OpenRoom:
+            is = room == kOpenRoom;
+            break;
+        case AddCards:
+            is = room == kCardsRoom;
+            break;
+        case MoveRoom:
+            is = oldRoom == kMoveRoom;
+            break;
+        case SplitRoom:
+            is = oldRoom == kSplitRoom;
             break;
         case Save:
-            if (card == kCard)
-                return k;
-            break;
         case Booking:
-            if (card == kBookCard)
-                return k;
+            // the end page's booking says how it books; consumption entry's does not
+            is = card == kCard && r.data.contains(QStringLiteral("opType")) == (k == Booking);
+            break;
+        case ClockStop:
+        case ClockRefund:
+            is = staffNo == kBookTech;
+            break;
+        case ServiceEnd:
+            is = r.data.value(QStringLiteral("staffId")).toString() == m_tech.id();
             break;
         case BathAdd:
-            if (card == kGuest && pos == kStation)
-                return k;
+            is = card == kGuest && pos == kStation;
             break;
         case BathCall:
-            if (pos == kStation && r.data.value(QStringLiteral("orderId")).toString().isEmpty())
-                return k;
+            is = pos == kStation && orderId.isEmpty();
             break;
         case BathRecall:
         case BathCancel:
-            if (pos == kStation)
-                return k;   // the entry of the row the desk showed (SimDesk clicks only that one)
+            is = pos == kStation;   // the entry of the row the desk showed (SimDesk clicks only that one)
             break;
         case BathCallRow:
-            if (pos == kStation && !r.data.value(QStringLiteral("orderId")).toString().isEmpty())
-                return k;   // 0020's row, the only one SimDesk calls
+            is = pos == kStation && !orderId.isEmpty();   // 0020's row, the only one SimDesk calls
+            break;
+        case BathUp:
+        case BathDown:
+            is = pos == kStation && type == (k == BathUp ? 1 : 2);   // 0021 up, 0020 down (SimDesk's only moves)
             break;
         case V5Call:
-            if (r.data.value(QStringLiteral("orderId")).toString().isEmpty())
-                return k;
+            is = orderId.isEmpty();
             break;
         case V5CallRow:
-            if (!r.data.value(QStringLiteral("orderId")).toString().isEmpty())
-                return k;   // 0030's row, the only one SimDesk calls
+            is = !orderId.isEmpty();   // 0030's row, the only one SimDesk calls
             break;
         case V5Recall:
-            if (card == kV5TechCard && pos == kStation)
-                return k;
+            is = card == kV5TechCard && pos == kStation;
             break;
         case V5Add:
-            if (card == kV5Card)
-                return k;
+            is = card == kV5Card;
             break;
         }
+        if (is)
+            return k;
     }
     return -1;
 }
 
-inline QList<int> Schedule::readKinds(const QString &path, const QJsonObject &query)
+inline QList<int> Schedule::readKinds(const QString &path, const QJsonObject &query) const
 {
     if (path == QLatin1String("/bba01/getRoomDetail")) {
         const QString room = query.value(QStringLiteral("roomNo")).toString();
-        return room == kAddRoom ? QList<int>{AddTime} : room == kLeaveRoom ? QList<int>{Leave} : QList<int>{};
+        return room == kRestRoom    ? QList<int>{AddTime, ChangePlan, Leave, CancelRoom}
+            : room == kOpenRoom     ? QList<int>{OpenRoom, MoveRoom}
+            : room == kCardsRoom    ? QList<int>{AddCards, SplitRoom}
+                                    : QList<int>{};
     }
-    if (path == QLatin1String("/bca01/getCardOrderInfo")) {
-        const QString card = cardIn(query);
-        return card == kCard ? QList<int>{Save} : card == kBookCard ? QList<int>{Booking} : QList<int>{};
-    }
+    if (path == QLatin1String("/bca01/getCardOrderInfo"))
+        return cardIn(query) == kCard ? QList<int>{Save, Booking} : QList<int>{};
+    if (path == QLatin1String("/bda01/getStaffInfo"))
+        return query.value(QStringLiteral("staffNo")).toString() == kBookTech ? QList<int>{ClockStop, ClockRefund}
+                                                                               : QList<int>{};
+    if (path == QLatin1String("/bda01/getStaffWorkInfo"))
+        return query.value(QStringLiteral("staffId")).toString() == m_tech.id() ? QList<int>{ServiceEnd}
+                                                                                 : QList<int>{};
     if (path == QLatin1String("/baa01/getBathQueueList"))
-        return {BathAdd, BathCall, BathRecall, BathCancel, BathCallRow};
+        return {BathAdd, BathCall, BathRecall, BathCancel, BathCallRow, BathUp, BathDown};
     if (path == QLatin1String("/baa01/getRuvaZ5QueueList"))
         return {V5Call, V5Add, V5CallRow};
     if (path == QLatin1String("/bca01/getMqttCallInfoDataByKey")
@@ -219,7 +309,9 @@ inline void Schedule::markApplied(Call &call)
     call.applied = true;
     ++m_tick;
     ++m_changes[groupOf(call.kind)];
-    call.appliedChange = m_changes[groupOf(call.kind)];
+    if (call.kind == BathRecall)
+        ++m_changes[kRecallPart];
+    call.appliedChange = m_changes[partOf(call.kind)];
 }
 
 inline void Schedule::foreign(int kind)
@@ -241,60 +333,235 @@ inline void Schedule::foreign(int kind)
         act.path = path;
         act.data = data;
     };
-    switch (kind) {
-    case AddTime: {
-        const int hours = same ? (last ? last->data.value(QStringLiteral("hours")).toInt() : 1) : 3;
-        act.what = QStringLiteral("adds %1 hours to 301").arg(hours);
-        act.path = info(AddTime).call;
-        act.data = {{QStringLiteral("roomNo"), kAddRoom}, {QStringLiteral("hours"), hours}};
-        if (same)
-            act.sameAs = {AddTime};
-        break;
-    }
-    case Leave: {
-        const QJsonObject room = dataOf(m_venue.otherDesk("GET", QStringLiteral("/bba01/getRoomDetail"),
-                                                          {{QStringLiteral("roomNo"), kLeaveRoom}}))
-                                     .toObject();
+    // a room as another desk reads it, its cards, and what it sends to a room
+    const auto roomRecord = [&](const QString &roomNo) {
+        return dataOf(m_venue.otherDesk("GET", QStringLiteral("/bba01/getRoomDetail"), {{QStringLiteral("roomNo"), roomNo}}))
+            .toObject();
+    };
+    const auto cardsOf = [](const QJsonObject &room) {
         QStringList cards;
         for (const QJsonValue &v : room.value(QStringLiteral("cardList")).toArray())
             cards << v.toObject().value(QStringLiteral("cardNo")).toString();
+        return cards;
+    };
+    const auto open = [](const QJsonObject &room) {
         const QString status = room.value(QStringLiteral("status")).toString();
-        if (status == QLatin1String("10")) {
-            act.what = QStringLiteral("has room 302 cleaned");
-            act.path = QStringLiteral("/bba01/chgCleanRoom");
-            act.data = {{QStringLiteral("roomNo"), kLeaveRoom}, {QStringLiteral("isClean"), 0}};
-            act.sameAs = {Leave};
-        } else if (status == QLatin1String("0")) {
-            const QString a = QStringLiteral("02%1").arg(10 + (++m_cardSerial % 30));
-            act.what = QStringLiteral("opens 302 again with card %1").arg(a);
-            act.path = QStringLiteral("/bba01/openRestRoom");
-            act.data = {{QStringLiteral("roomNo"), kLeaveRoom},
-                        {QStringLiteral("cards"), QJsonArray{a}},
-                        {QStringLiteral("planNo"), QStringLiteral("P01")}};
-            act.sameAs = {Leave};
-        } else if (same && !cards.isEmpty()) {
-            QJsonArray leaving;
+        return status == QLatin1String("11") || status == QLatin1String("12");
+    };
+    const auto newCard = [&] { return QStringLiteral("02%1").arg(10 + (++m_cardSerial % 30)); };
+    const auto roomCall = [&](const QString &what, const char *call, const QJsonObject &data) {
+        act.what = what;
+        act.path = QLatin1String(call);
+        act.data = data;
+    };
+    // a closed room made ready again: cleaned, or opened (a rest room on P01, else a massage room)
+    const auto reopen = [&](const QString &roomNo, const QJsonObject &room, const QStringList &cards, bool rest) {
+        if (room.value(QStringLiteral("status")).toString() == QLatin1String("10")) {
+            roomCall(QStringLiteral("has room %1 cleaned").arg(roomNo), "/bba01/chgCleanRoom",
+                     {{QStringLiteral("roomNo"), roomNo}, {QStringLiteral("isClean"), 0}});
+        } else if (rest) {
+            roomCall(QStringLiteral("opens %1 again with card %2").arg(roomNo, cards.join(QLatin1Char(','))),
+                     "/bba01/openRestRoom",
+                     {{QStringLiteral("roomNo"), roomNo},
+                      {QStringLiteral("cards"), QJsonArray::fromStringList(cards)},
+                      {QStringLiteral("type"), 1},
+                      {QStringLiteral("planNo"), QStringLiteral("P01")}});
+        } else {
+            roomCall(QStringLiteral("opens massage room %1 with %2").arg(roomNo, cards.join(QLatin1Char(','))),
+                     "/bba01/openMassRoom",
+                     {{QStringLiteral("roomNo"), roomNo},
+                      {QStringLiteral("cards"), QJsonArray::fromStringList(cards)},
+                      {QStringLiteral("hours"), 1}});
+        }
+    };
+    const auto leaving = [&](const QString &roomNo, const QJsonObject &room, const QStringList &cards) {
+        roomCall(QStringLiteral("lets %1 leave room %2").arg(cards.join(QLatin1Char(',')), roomNo), "/bba01/leaveRoom",
+                 {{QStringLiteral("roomNo"), roomNo},
+                  {QStringLiteral("status"), room.value(QStringLiteral("status")).toString()},
+                  {QStringLiteral("cards"), QJsonArray::fromStringList(cards)},
+                  {QStringLiteral("billCard"), cards.value(0)}});
+    };
+    switch (kind) {
+    case AddTime:
+    case ChangePlan:
+    case Leave:
+    case CancelRoom: {
+        const QJsonObject room = roomRecord(kRestRoom);
+        const QStringList cards = cardsOf(room);
+        if (!open(room)) {
+            // opened on P01: its hours and plan may be what the terminal's add or change looks for
+            reopen(kRestRoom, room, {newCard()}, true);
+            if (act.path.endsWith(QLatin1String("openRestRoom")))
+                act.sameAs = {AddTime, ChangePlan};
+        } else if (kind == AddTime) {
+            const int hours = same ? (last ? last->data.value(QStringLiteral("hours")).toInt() : 1) : 3;
+            roomCall(QStringLiteral("adds %1 hours to 301").arg(hours), "/bba01/restRoomAddTime",
+                     {{QStringLiteral("roomNo"), kRestRoom}, {QStringLiteral("hours"), hours}});
+            if (same)
+                act.sameAs = {AddTime};
+        } else if (kind == ChangePlan) {
+            const QString shown = room.value(QStringLiteral("planNo")).toString();
+            const QString plan = !same ? QStringLiteral("P03")
+                : last                 ? last->data.value(QStringLiteral("planNo")).toString()
+                                       : shown == QLatin1String("P01") ? QStringLiteral("P02") : QStringLiteral("P01");
+            roomCall(QStringLiteral("puts 301 on plan %1").arg(plan), "/bba01/chgFeePlan",
+                     {{QStringLiteral("roomNo"), kRestRoom}, {QStringLiteral("planNo"), plan}});
+            // the venue sets the hours from the plan
+            act.sameAs = same ? QList<int>{ChangePlan, AddTime} : QList<int>{AddTime};
+        } else if (same && !cards.isEmpty() && kind == Leave) {
+            QStringList gone;
             for (const QJsonValue &v : last ? last->data.value(QStringLiteral("cards")).toArray()
                                             : QJsonArray::fromStringList(cards))
-                leaving.append(v);
-            act.what = QStringLiteral("lets the cards of the last leave go from 302");
-            act.path = info(Leave).call;
-            act.data = {{QStringLiteral("roomNo"), kLeaveRoom},
-                        {QStringLiteral("status"), status},
-                        {QStringLiteral("cards"), leaving},
-                        {QStringLiteral("billCard"), leaving.first().toString()}};
-            act.sameAs = {Leave};
+                gone << v.toString();
+            leaving(kRestRoom, room, gone);
+            act.sameAs = {Leave, CancelRoom};   // every card gone closes the room
+        } else if (same && kind == CancelRoom) {
+            roomCall(QStringLiteral("cancels room 301's opening"), "/bba01/cancelRoom",
+                     {{QStringLiteral("roomNo"), kRestRoom}, {QStringLiteral("authType"), 2}});
+            act.sameAs = {CancelRoom, Leave};
         } else {
-            const QString b = QStringLiteral("02%1").arg(10 + (++m_cardSerial % 30));
-            act.what = QStringLiteral("adds card %1 to 302").arg(b);
-            act.path = QStringLiteral("/bba01/roomAddCard");
-            act.data = {{QStringLiteral("roomNo"), kLeaveRoom}, {QStringLiteral("cards"), QJsonArray{b}}};
+            const QString b = newCard();
+            roomCall(QStringLiteral("adds card %1 to 301").arg(b), "/bba01/roomAddCard",
+                     {{QStringLiteral("roomNo"), kRestRoom}, {QStringLiteral("cards"), QJsonArray{b}}});
+        }
+        break;
+    }
+    case OpenRoom:
+    case MoveRoom: {
+        // 303 vacant for the terminal's opening or move, and 106 open with its card for the move
+        const QJsonObject into = roomRecord(kOpenRoom);
+        const QJsonObject from = roomRecord(kMoveRoom);
+        const QStringList inside = cardsOf(into);
+        if (kind == MoveRoom && !open(from)) {
+            if (inside.contains(kMoveCard))
+                leaving(kOpenRoom, into, {kMoveCard});
+            else
+                reopen(kMoveRoom, from, {kMoveCard}, false);
+        } else if (!open(into) && into.value(QStringLiteral("status")).toString() == QLatin1String("10")) {
+            reopen(kOpenRoom, into, {}, false);
+        } else if (open(into)) {
+            leaving(kOpenRoom, into, inside);
+        } else if (kind == OpenRoom) {
+            const QString card = same ? kOpenCard : newCard();
+            roomCall(QStringLiteral("opens 303 with card %1").arg(card), "/bba01/openRestRoom",
+                     {{QStringLiteral("roomNo"), kOpenRoom},
+                      {QStringLiteral("cards"), QJsonArray{card}},
+                      {QStringLiteral("type"), 1},
+                      {QStringLiteral("planNo"), QStringLiteral("P01")}});
+            act.sameAs = same ? QList<int>{OpenRoom, MoveRoom} : QList<int>{MoveRoom};   // 303 in use
+        } else if (same) {
+            roomCall(QStringLiteral("moves 106 to 303"), "/bba01/changeRoom",
+                     {{QStringLiteral("oldRoomNo"), kMoveRoom},
+                      {QStringLiteral("status"), QStringLiteral("11")},
+                      {QStringLiteral("newRoomNo"), kOpenRoom},
+                      {QStringLiteral("isClean"), 0}});
+            act.sameAs = {MoveRoom};
+        } else {
+            const QString card = newCard();
+            roomCall(QStringLiteral("opens 303 with card %1").arg(card), "/bba01/openMassRoom",
+                     {{QStringLiteral("roomNo"), kOpenRoom}, {QStringLiteral("cards"), QJsonArray{card}},
+                      {QStringLiteral("hours"), 1}});
+            act.sameAs = {MoveRoom};
+        }
+        break;
+    }
+    case AddCards:
+    case SplitRoom: {
+        // 103 and 104 open; card 0045 in 104 to split, or in no room to add
+        const QJsonObject into = roomRecord(kCardsRoom);
+        const QJsonObject from = roomRecord(kSplitRoom);
+        const QString where = cardsOf(into).contains(kRoomCard) ? kCardsRoom
+            : cardsOf(from).contains(kRoomCard)                 ? kSplitRoom
+                                                                : QString();
+        if (!open(into)) {
+            reopen(kCardsRoom, into, {kCardsRoomCard}, false);
+        } else if (!open(from)) {
+            reopen(kSplitRoom, from, where.isEmpty() ? QStringList{kSplitStays, kRoomCard} : QStringList{kSplitStays},
+                   false);
+        } else if (kind == SplitRoom && where == kSplitRoom && same) {
+            roomCall(QStringLiteral("splits 0045 off 104 into 103"), "/bba01/unpackRoom",
+                     {{QStringLiteral("oldRoomNo"), kSplitRoom},
+                      {QStringLiteral("newRoomNo"), kCardsRoom},
+                      {QStringLiteral("cards"), QJsonArray{kRoomCard}}});
+            act.sameAs = {SplitRoom, AddCards};   // 103 holds 0045
+        } else if (kind == SplitRoom && where == kCardsRoom) {
+            roomCall(QStringLiteral("splits 0045 off 103 back into 104"), "/bba01/unpackRoom",
+                     {{QStringLiteral("oldRoomNo"), kCardsRoom},
+                      {QStringLiteral("newRoomNo"), kSplitRoom},
+                      {QStringLiteral("cards"), QJsonArray{kRoomCard}}});
+        } else if (kind == SplitRoom && where.isEmpty()) {
+            roomCall(QStringLiteral("adds 0045 to 104"), "/bba01/roomAddCard",
+                     {{QStringLiteral("roomNo"), kSplitRoom}, {QStringLiteral("cards"), QJsonArray{kRoomCard}}});
+        } else if (kind == AddCards && where.isEmpty() && same) {
+            roomCall(QStringLiteral("adds 0045 to 103"), "/bba01/roomAddCard",
+                     {{QStringLiteral("roomNo"), kCardsRoom}, {QStringLiteral("cards"), QJsonArray{kRoomCard}}});
+            act.sameAs = {AddCards, SplitRoom};
+        } else if (kind == AddCards && !where.isEmpty()) {
+            leaving(where, where == kCardsRoom ? into : from, {kRoomCard});   // the card free again
+        } else {
+            const QString b = newCard();
+            roomCall(QStringLiteral("adds card %1 to 103").arg(b), "/bba01/roomAddCard",
+                     {{QStringLiteral("roomNo"), kCardsRoom}, {QStringLiteral("cards"), QJsonArray{b}}});
+        }
+        break;
+    }
+    case ClockStop:
+    case ClockRefund: {
+        const QJsonObject read =
+            dataOf(m_venue.otherDesk("GET", QStringLiteral("/bda01/getStaffInfo"), {{QStringLiteral("staffNo"), kBookTech}}))
+                .toObject();
+        const QJsonObject staff = read.value(QStringLiteral("staffInfo")).toObject();
+        const QJsonArray lines = read.value(QStringLiteral("itemList")).toArray();
+        if (!Module3Vm::isServing(staff.value(QStringLiteral("workStatus")).toString()) || lines.isEmpty()) {
+            act.what = QStringLiteral("starts technician 806's clock again");
+            act.path = QStringLiteral("/bda01/dirStartServer");
+            act.data = {{QStringLiteral("staffNo"), kBookTech}, {QStringLiteral("itemCode"), kV5Item},
+                        {QStringLiteral("cardNo"), kClockCard}, {QStringLiteral("pzMode"), QStringLiteral("0")},
+                        {QStringLiteral("pushNo"), QString()}};
+        } else if (same && kind == ClockStop) {
+            act.what = QStringLiteral("stops technician 806's clock");
+            act.path = info(ClockStop).call;
+            act.data = {{QStringLiteral("staffNo"), kBookTech}};
+            act.sameAs = {ClockStop, ClockRefund};
+        } else if (same) {
+            const QString orderId = last ? last->data.value(QStringLiteral("orderId")).toString()
+                                         : lines.last().toObject().value(QStringLiteral("orderId")).toString();
+            act.what = QStringLiteral("refunds 806's line %1").arg(orderId);
+            act.path = info(ClockRefund).call;
+            act.data = {{QStringLiteral("staffNo"), kBookTech}, {QStringLiteral("orderId"), orderId}};
+            act.sameAs = {ClockRefund, ClockStop};   // his only line: no clock runs
+        } else {
+            const QString type = staff.value(QStringLiteral("pzMode")).toString() == QLatin1String("1")
+                ? QStringLiteral("0")
+                : QStringLiteral("1");
+            act.what = QStringLiteral("changes 806's clock to type %1").arg(type);
+            act.path = QStringLiteral("/bda01/changeAssignType");
+            act.data = {{QStringLiteral("staffNo"), kBookTech}, {QStringLiteral("newType"), type}};
+        }
+        break;
+    }
+    case ServiceEnd: {
+        const int status = dataOf(m_venue.otherDesk("GET", QStringLiteral("/bda01/getStaffWorkInfo"),
+                                                    {{QStringLiteral("staffId"), kBookTech}}))
+                               .toObject()
+                               .value(QStringLiteral("serverStatus"))
+                               .toInt();
+        if (status == 0 || !same) {
+            act.what = status == 0 ? QStringLiteral("starts another service of technician 806")
+                                   : QStringLiteral("starts 806's service once more (it runs already)");
+            act.path = QStringLiteral("/bda01/updateStaffWorkStatus");
+            act.data = {{QStringLiteral("staffId"), kBookTech}, {QStringLiteral("serverStatus"), 1}};
+        } else {
+            act.what = QStringLiteral("ends technician 806's service");
+            act.path = QStringLiteral("/bda01/updateStaffWorkStatus");
+            act.data = {{QStringLiteral("staffId"), kBookTech}, {QStringLiteral("serverStatus"), 0}};
+            act.sameAs = {ServiceEnd};
         }
         break;
     }
     case Save:
     case Booking: {
-        const QString card = kind == Save ? kCard : kBookCard;
+        const QString card = kCard;
         if (kind == Booking
             && dataOf(m_venue.otherDesk("GET", QStringLiteral("/bda01/getStaffWorkInfo"),
                                         {{QStringLiteral("staffId"), kBookTech}}))
@@ -320,6 +587,11 @@ inline void Schedule::foreign(int kind)
             }
             act.what = QStringLiteral("books the same lines on %1").arg(card);
             act.sameAs = {kind};
+            // the other road's booking of the same lines looks the same
+            const int other = kind == Save ? Booking : Save;
+            if (!m_dirty[other].isEmpty()
+                && itemsOf(m_calls[m_dirty[other].last()].data) == itemsOf({{QStringLiteral("items"), items}}))
+                act.sameAs << other;
         } else {
             items.append(QJsonObject{{QStringLiteral("itemCode"), QStringLiteral("1002")}, {QStringLiteral("num"), 1}});
             act.what = QStringLiteral("books another line on %1").arg(card);
@@ -332,7 +604,9 @@ inline void Schedule::foreign(int kind)
     case BathCall:
     case BathRecall:
     case BathCancel:
-    case BathCallRow: {
+    case BathCallRow:
+    case BathUp:
+    case BathDown: {
         const QJsonObject lists = dataOf(m_venue.otherDesk("GET", QStringLiteral("/baa01/getBathQueueList"),
                                                            {{QStringLiteral("posNo"), pos}}))
                                       .toObject();
@@ -381,6 +655,22 @@ inline void Schedule::foreign(int kind)
                 act.what = QStringLiteral("calls the next one of the bath queue");
                 posted(info(BathCall).call, {{QStringLiteral("count"), 1}, {QStringLiteral("orderId"), QString()}});
                 act.sameAs = {BathCall, BathCallRow};
+            } else {
+                addOther();
+            }
+        } else if (kind == BathUp || kind == BathDown) {
+            // 0021 waiting right below 0020 in the normal list
+            const QString up = orderOf(lists, kUpCard, {"normalList"});
+            const QString down = orderOf(lists, kRowCard, {"normalList"});
+            if (up.isEmpty() || down.isEmpty()) {
+                const QString card = up.isEmpty() ? kUpCard : kRowCard;
+                act.what = QStringLiteral("adds card %1 to the bath queue again").arg(card);
+                posted(info(BathAdd).call, {{QStringLiteral("cardNo"), card}});
+            } else if (same) {
+                act.what = kind == BathUp ? QStringLiteral("moves 0021 up") : QStringLiteral("moves 0020 down");
+                posted(info(BathUp).call, {{QStringLiteral("orderId"), kind == BathUp ? up : down},
+                                           {QStringLiteral("type"), kind == BathUp ? 1 : 2}});
+                act.sameAs = {BathUp, BathDown};   // the same two swapped, when they are neighbours
             } else {
                 addOther();
             }
@@ -487,6 +777,8 @@ inline void Schedule::foreign(int kind)
         break;
     }
     }
+    if (act.path.isEmpty())
+        return;
     const QJsonObject reply = m_venue.otherDesk(act.method, act.path, act.data);
     const bool applied = reply.value(QStringLiteral("code")).toString() == QLatin1String("0");
     note(QStringLiteral("another desk %1%2")
@@ -497,6 +789,11 @@ inline void Schedule::foreign(int kind)
         return;
     }
     ++m_changes[groupOf(kind)];
+    if (act.path == info(BathRecall).call)
+        ++m_changes[kRecallPart];
+    // 806's service started so that the end page books is the service 下钟 ends
+    if (act.path == info(ServiceEnd).call && groupOf(kind) != groupOf(ServiceEnd))
+        ++m_changes[groupOf(ServiceEnd)];
     // the terminal's call, sent or about to be, cannot be told from it
     for (int k : act.sameAs)
         m_ambiguousTick[k] = m_tick;
@@ -517,17 +814,19 @@ inline Fault Schedule::read(const Request &r)
     const int seq = ++m_readSeq;
     int owner = -1;
     for (int i = m_firing.size() - 1; i >= 0 && owner < 0; --i) {
+        if (m_click && m_click->id != m_firing[i].touch)
+            break;   // a touch begun inside the read's wait: the read is the touch's
         if (kinds.contains(m_firing[i].kind) && m_firing[i].life == m_life) {
             m_firing[i].read = true;
             owner = m_firing[i].kind;
         }
     }
     const int world = m_life;
-    const bool probe = !m_click || m_click->open;
+    const bool probe = !m_click || m_click->openKind >= 0;
     // between the operator's yes and the send, the own check and late calls are as likely
     // as in the question
-    if (m_depth < 2 && chance(Nested, ownReads() && m_click->answer == 1 ? 40 : 12))
-        nestedStep(m_click ? m_click->kind : -1, ownReads());
+    if (m_depth < 2 && chance(Nested, ownReads() && m_click->openKind < 0 ? 40 : 12))
+        nestedStep(m_click ? m_click->ownKind() : -1, ownReads());
     if (!m_failure.isEmpty() || world != m_life) {
         // the program that sent it stopped meanwhile: no check of this life takes its answer
         if (world == m_life)
@@ -536,6 +835,13 @@ inline Fault Schedule::read(const Request &r)
     }
     const bool queue = r.path.contains(QLatin1String("Queue"));
     const bool record = r.path.endsWith(QLatin1String("getMqttCallInfoDataByKey"));
+    const bool bath = r.path.endsWith(QLatin1String("getBathQueueList"));
+    // a check of the bath lists that counts calls lives: its reads may find them gone back, and so
+    // may the baseline read of its repeat (without a check, a lower count cannot be told from the truth)
+    bool counting = false;
+    for (int k : {BathCall, BathRecall})
+        counting = counting || guarded(k);
+    const bool repeat = m_click && (m_click->kind == BathCall || m_click->kind == BathRecall) && guarded(m_click->kind);
     // a screen's own load (the order locked, the board's read of a room, a desk's lists) fails,
     // but never names another target: what the screen then shows is the server's word
     const bool load = m_desk->loading() || r.data.contains(QStringLiteral("lockMode"));
@@ -547,7 +853,9 @@ inline Fault Schedule::read(const Request &r)
     } else {
         how = ReadReply(choose(Read, {probe ? 60 : 70, 8, 4, m_venue.gives(Fault::Gateway) ? 4 : 0, load ? 0 : 9, 5,
                                       queue || load ? 0 : 10,
-                                          record ? (probe ? 8 : guarded(V5Recall) ? 25 : 0) : 0}));
+                                      record ? (probe ? 8 : guarded(V5Recall) ? 25 : 0)
+                                          : bath ? (probe ? (counting ? 4 : 0) : repeat ? 12 : 0)
+                                                 : 0}));
     }
     const QString what = r.path.mid(r.path.lastIndexOf(QLatin1Char('/')) + 1);
     static const char *const names[] = {"read", "fails",   "times out",      "gateway page",
@@ -558,7 +866,17 @@ inline Fault Schedule::read(const Request &r)
         see("read unread (failed, {}, another target...)");
         note(QStringLiteral("%1 %2").arg(what, QLatin1String(names[int(how)])));
     }
-    readSeen(kinds, how == ReadReply::Good, seq, owner);
+    if (how == ReadReply::Lower && bath) {
+        // 0023's calls gone back: no read of what 叫下一位 and 重叫 count, a read of the rest
+        QList<int> counted{BathCall, BathRecall};
+        QList<int> rest = kinds;
+        for (int k : counted)
+            rest.removeAll(k);
+        readSeen(counted, false, seq, owner);
+        readSeen(rest, true, seq, owner);
+    } else {
+        readSeen(kinds, how == ReadReply::Good, seq, owner);
+    }
     switch (how) {
     case ReadReply::Good:
         // after a read that succeeded, the next ones of the same target fail now and then
@@ -582,8 +900,11 @@ inline Fault Schedule::read(const Request &r)
         return Fault::spoil(otherRecord(r));
     case ReadReply::Lower:
         // below what the check counted from: a check's own read, or any read while a check of the
-        // record lives (a repeat's baseline read among them; without a check it cannot be told
-        // from the truth)
+        // record or lists lives (a repeat's baseline read among them; without a check it cannot be
+        // told from the truth). Card 0023, called as the seed starts, is in every baseline.
+        if (bath)
+            return Fault::spoil(lowerCalls(
+                dataOf(m_venue.otherDesk("GET", r.path, {{QStringLiteral("posNo"), kStation}})).toObject()));
         return Fault::spoil(QJsonArray{QJsonObject{{QStringLiteral("cardNo"), kV5TechCard},
                                                    {QStringLiteral("hardCardType"), QString()},
                                                    {QStringLiteral("callNum"), 0}}});
@@ -593,13 +914,21 @@ inline Fault Schedule::read(const Request &r)
 
 inline QJsonValue Schedule::otherRecord(const Request &r)
 {
-    if (r.path.endsWith(QLatin1String("getRoomDetail")))
-        return dataOf(m_venue.otherDesk("GET", r.path,
-                                        {{QStringLiteral("roomNo"),
-                                          r.data.value(QStringLiteral("roomNo")).toString() == kAddRoom ? kLeaveRoom
-                                                                                                      : kAddRoom}}));
+    const auto other = [&](const char *key, const QString &mine, const QString &one, const QString &another) {
+        return dataOf(m_venue.otherDesk("GET", r.path, {{QLatin1String(key), mine == one ? another : one}}));
+    };
+    if (r.path.endsWith(QLatin1String("getRoomDetail"))) {
+        // another checked room's record: a read of one room never counts for another's check
+        const QString room = r.data.value(QStringLiteral("roomNo")).toString();
+        const QString carried = room == kRestRoom ? kOpenRoom : room == kOpenRoom ? kCardsRoom : kRestRoom;
+        return dataOf(m_venue.otherDesk("GET", r.path, {{QStringLiteral("roomNo"), carried}}));
+    }
     if (r.path.endsWith(QLatin1String("getCardOrderInfo")))
-        return dataOf(m_venue.otherDesk("GET", r.path, {{QStringLiteral("cardNo"), cardIn(r.data) == kCard ? kBookCard : kCard}}));
+        return other("cardNo", cardIn(r.data), kOtherCard, kCard);
+    if (r.path.endsWith(QLatin1String("getStaffInfo")))
+        return other("staffNo", r.data.value(QStringLiteral("staffNo")).toString(), kV5Tech, kBookTech);
+    if (r.path.endsWith(QLatin1String("getStaffWorkInfo")))
+        return other("staffId", r.data.value(QStringLiteral("staffId")).toString(), m_otherTechId, m_tech.id());
     return QJsonArray{QJsonObject{{QStringLiteral("cardNo"), QStringLiteral("0031")},
                                   {QStringLiteral("hardCardType"), QString()},
                                   {QStringLiteral("callNum"), 1}}};
@@ -619,24 +948,46 @@ inline bool Schedule::entryWaits(const QString &orderId)
     return false;
 }
 
-inline Fault Schedule::call(int kind, const Request &r, bool timesOut)
+inline bool Schedule::entryMoves(const QString &orderId, int type)
 {
+    const QJsonObject lists = dataOf(m_venue.otherDesk("GET", QStringLiteral("/baa01/getBathQueueList"),
+                                                       {{QStringLiteral("posNo"), kStation}}))
+                                  .toObject();
+    for (const char *key : {"heighList", "normalList"}) {
+        const QJsonArray waiting = lists.value(QLatin1String(key)).toArray();
+        for (int i = 0; i < waiting.size(); ++i) {
+            if (waiting.at(i).toObject().value(QStringLiteral("orderId")).toString() == orderId)
+                return type == 1 ? i > 0 : i < waiting.size() - 1;
+        }
+    }
+    return false;
+}
+
+inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
+{
+    const bool timesOut = sent.timesOut;
+    const Click *click = sent.touched ? &sent.click : nullptr;
     Call c;
     c.id = m_calls.size();
     c.request = r.id;
     c.kind = kind;
     c.data = r.data;
-    c.clickTick = m_click ? m_click->tick : m_tick;
-    c.changesAtClick = m_click ? m_click->changes : m_changes[groupOf(kind)];
-    if (kind == Save || kind == Booking)
-        c.lines = m_desk->lines(kind);   // what the entry list holds is what goes
+    c.clickTick = click ? click->tick : m_tick;
+    c.changesAtClick = click ? click->changes[partOf(kind)] : m_changes[partOf(kind)];
+    c.lines = sent.lines;
     note(QStringLiteral("sent: call #%1 %2").arg(c.id).arg(nameOf(kind)));
-    judgeSend(c);
+    judgeSend(c, click);
     if (kind == BathCancel && !entryWaits(r.data.value(QStringLiteral("orderId")).toString())) {
         // the desk showed an entry the venue no longer has: its "gone" is there before the call
         // lands, and nothing tells the two apart
         note(QStringLiteral("(the entry is already gone at the venue)"));
         m_ambiguousTick[kind] = ++m_tick;
+    }
+    if (kind == BathUp || kind == BathDown) {
+        // at that end of its list it changes nothing: no read can show it (nothing else changes the
+        // lists before a clean effect, so they are as they are now when it lands)
+        c.changes = entryMoves(r.data.value(QStringLiteral("orderId")).toString(),
+                               r.data.value(QStringLiteral("type")).toInt());
     }
     m_calls.append(c);
     m_byRequest.insert(r.id, c.id);
@@ -649,8 +1000,9 @@ inline Fault Schedule::call(int kind, const Request &r, bool timesOut)
     if (!m_failure.isEmpty())
         return Fault::drop();
     const int world = m_life;
-    if (m_depth < 2 && chance(Nested, 20)) {
-        // while it is sent, its check takes no read
+    // while it is sent, its check takes no read; a call on the time-out road has no wait to speak
+    // of (the terminal may have given up before it arrived)
+    if (!timesOut && m_depth < 2 && chance(Nested, 20)) {
         m_sending[kind] = true;
         nestedStep(kind, false);
         m_sending[kind] = false;

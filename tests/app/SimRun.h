@@ -9,17 +9,26 @@
 // applied them, held by the venue and applied later (between probes, after the last one, after a
 // day) or never, dropped, refused; calls that run into the terminal's time limit (the connection
 // kept open; the call applied once the terminal gave up, later or never, or answered slowly after
-// it went); another desk's change of the same target, of the same size or another, and the desk's
-// own other calls that make the same change; reads that fail (also after one succeeded), are
-// dropped, answer {}, another target's record or a lower call count (also at a repeat's baseline
-// read while a check lives); pushes and the desks' reloads they cause; the repeat question
-// answered yes or no while probes, late calls and restarts happen behind it; a restart at any
-// point; the quit question.
+// it went); another desk's change of the same target, of the same size or another, and the
+// terminal's own other calls that make the same change (kinds that read one record, the operator
+// working beside his own unresolved call: a leave and a cancel of one room, hours added and a plan
+// changed, a room opened and moved into, a card added and split into a room, a save and 下钟录单's
+// booking of the same line on one card, a clock stopped and its last line refunded, 叫下一位 and a
+// row's 叫, 上 and 下 of two neighbours); reads that fail (also after one succeeded), are dropped,
+// answer {}, another checked target's record or a lower call count (also at a repeat's baseline
+// read while a check lives); pushes and the desks' reloads they cause; the repeat question, a
+// dialog in an event loop of its own, answered yes or no while probes, late calls and restarts
+// happen behind it; the operator's touches while the program reads (a check's read, a desk's
+// reload), whose question may bury that read; a restart at any point; the quit question.
 //
 // Nothing runs on the wall clock but the time-out road (a call drawn for it, as it is written
 // ahead, alone gets the short limit kTimeLimitMs): the checks' schedule and slow pace are pushed
 // out of reach and the schedule fires each probe itself (SimClock.h); every request waits at the venue until
-// the schedule, running inside the terminal's wait, has decided what happens to it (Gate). Each
+// the schedule, running inside the terminal's wait, has decided what happens to it (Gate). A call
+// on the time-out road is the send it was drawn for however late it reaches the venue: when the
+// terminal gives up before the venue has taken it (a loaded machine), the schedule waits for it
+// and decides it then, as inside the wait, so its verdict does not depend on the machine's load
+// (ORVANE_LATE_MS=<ms> holds every such call back that long, as the lateArrivals rows do). Each
 // step runs from the event loop, as a touch does, so what the checks conclude while a road runs
 // waits for the road and is told when the step is back at rest. So a seed replays alone:
 //   ORVANE_SEED=<n> <test> generatedSeeds   (ORVANE_TRACE=1 prints its schedule, =2 its log too)
@@ -33,12 +42,15 @@
 //            after the operator confirmed a repeat in that same touch, no check saw the effect since
 //            the question opened (said, or held as done while the road runs), and no read the
 //            terminal made of the target in that touch showed the effect (its baseline read after
-//            the answer included)
+//            the answer included); a repeat that counts from a read just before it goes only after
+//            that read read its target (not a failure, nor a call count below its check's)
 //   guarded  while a call's outcome is unknown to the terminal, the target is guarded (a check in
 //            memory or stored); only the effect said, a confirmed repeat's own answer or a day
 //            lifts it (a check whose target was changed elsewhere still guards at its end)
 //   done     "done" is said only when the venue applied an unresolved call of the target (or
-//            another desk made a change of the same size, which nothing can tell apart)
+//            another desk made a change of the same size, which nothing can tell apart), never for
+//            the change another call of this terminal made (one it no longer holds, a day old or
+//            replaced by a confirmed repeat's answer, is another desk's)
 //   verdict  a check ending its schedule unconfirmed says "服务器未确认" only when the last read of
 //            its target read it, and "无法核对" only when the last reads failed
 //   question no verdict on the target arrives while its repeat question is open (the page that
@@ -49,7 +61,8 @@
 //            effect seen but not yet told comes back as its row was, and is seen again)
 //   quit     the quit question counts every target whose outcome is unresolved
 //   reads    a check whose call is unresolved keeps reading until it sees its effect or a day has
-//            passed: a probe or its slow read is always due, and one fired reads the target
+//            passed: a probe or its slow read is always due, and one fired reads the target, also
+//            from inside a dialog opened during its running read (a push then reads again at once)
 //
 // The files, one job each: SimClock.h (off the wall clock: the checks' reads, the gate, the log),
 // SimSchedule.h (a seed's schedule and its state), SimSteps.h (the generator), SimReplies.h (the
@@ -62,6 +75,7 @@
 
 #include "modules/module1/Module1Register.h"
 #include "modules/module2/Module2Register.h"
+#include "modules/module3/Module3Register.h"
 #include "modules/module4/Module4Register.h"
 #include "modules/module6/Module6Register.h"
 #include "modules/module9/Module9Register.h"
@@ -144,6 +158,7 @@ inline QStringList runSeeds(World &world, const char *test, const QString &fallb
 {
     const SeedRange range = seedRange(fallback);
     steps = envInt("ORVANE_STEPS", steps);
+    world.setLateArrivals(envInt("ORVANE_LATE_MS", 0));
     const bool traced = qEnvironmentVariableIsSet("ORVANE_TRACE");
     QStringList failed;
     for (quint32 seed = range.first; seed <= range.last; ++seed) {
@@ -171,9 +186,36 @@ inline void registerRestorers()
 {
     Module1Register().init();
     Module2Register().init();
+    Module3Register().init();
     Module4Register().init();
     Module6Register().init();
     Module9Register().init();
+}
+
+// A seed whose calls on the time-out road reach the venue only after the terminal has given up
+// (World::setLateArrivals, as on a loaded machine) keeps every promise and makes the schedule it
+// makes when they arrive in time; empty when so, else what differs.
+inline QString runLate(World &world, const char *test, quint32 seed, int steps)
+{
+    QMap<QString, int> seen;
+    QStringList quiet;
+    QStringList late;
+    QString failure = runSeed(world, test, seed, steps, &seen, &quiet);
+    if (!failure.isEmpty())
+        return failure;
+    seen.clear();
+    world.setLateArrivals(2 * kTimeLimitMs);
+    failure = runSeed(world, test, seed, steps, &seen, &late);
+    world.setLateArrivals(0);
+    if (!failure.isEmpty())
+        return QStringLiteral("with late arrivals (ORVANE_LATE_MS=%1): %2").arg(2 * kTimeLimitMs).arg(failure);
+    if (seen.value(QStringLiteral("a call reaches the venue after the terminal gave up")) == 0)
+        return QStringLiteral("seed %1 sent no call on the time-out road in %2 steps").arg(seed).arg(steps);
+    if (late != quiet)
+        return QStringLiteral("seed %1 made another schedule when its calls arrived late:\n%2\n---\n%3")
+            .arg(seed)
+            .arg(quiet.join(QLatin1Char('\n')), late.join(QLatin1Char('\n')));
+    return QString();
 }
 
 // An entry given no seeds (ORVANE_SEEDS set empty) runs none.

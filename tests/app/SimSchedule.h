@@ -92,27 +92,58 @@ private:
 
     // The targets whose state a change of `kind` moves; one group's judges read the same record.
     static int groupOf(int kind);
+    // What of its group's state the effect of `kind` is judged by: its group, or 0023's calls (a
+    // repeated call's, which nothing else on the desk changes).
+    static int partOf(int kind) { return kind == BathRecall ? kRecallPart : groupOf(kind); }
+    static constexpr int kRecallPart = kKinds;
+    static constexpr int kParts = kKinds + 1;
     static bool isCallPath(const QString &path);
     // The kind of a call, by its path and the target its members name; -1 for another target.
-    static int callKind(const Request &r);
+    int callKind(const Request &r) const;
     // The kinds whose target a read reads.
-    static QList<int> readKinds(const QString &path, const QJsonObject &query);
+    QList<int> readKinds(const QString &path, const QJsonObject &query) const;
 
     // ---------------------------------------------------------------------------------------
     // the operator (his screens are sim::Desk, SimDesk.h)
 
+    // A repeat question of one kind the touch sends, and its answer.
+    struct Asked
+    {
+        int questions = 0;   // repeat questions asked
+        int askedTick = 0;   // when the first one opened
+        int answer = -1;     // the last one's answer
+        bool doneSinceQuestion = false;
+    };
     struct Click
     {
         int id = 0;
         int kind = 0;
         int tick = 0;        // when it began
         int world = 0;       // the program's life it belongs to
-        int questions = 0;   // repeat questions asked
-        int askedTick = 0;   // when the first one opened
-        int answer = -1;     // the last one's answer
-        bool open = false;   // a question is open now
-        bool doneSinceQuestion = false;
-        int changes = 0;     // changes of its target's state when it began
+        QMap<int, Asked> asked;   // per kind it sends (sentBy)
+        QMap<int, bool> roadRead; // per kind, whether the last read of its target the road made read it
+        int openKind = -1;        // the kind whose question is open now
+        int changes[kParts] = {}; // changes of each part's state when it began
+        bool confirmed() const
+        {
+            for (const Asked &a : asked) {
+                if (a.answer == 1)
+                    return true;
+            }
+            return false;
+        }
+        // The kind whose check the schedule may read while the touch runs: the question's, or the
+        // one the operator confirmed.
+        int ownKind() const
+        {
+            if (openKind >= 0)
+                return openKind;
+            for (auto it = asked.cbegin(); it != asked.cend(); ++it) {
+                if (it->answer == 1)
+                    return it.key();
+            }
+            return kind;
+        }
     };
 
     // The program stops (a power cut) and starts again; `dayLater`: one stored check's time is
@@ -152,8 +183,11 @@ private:
     // answered, up to the send.
     void nestedStep(int own, bool ownReads);
 
-    // A line the operator enters for a booking kind; its tag names it in every message.
+    // A line the operator enters for a booking kind; its tag names it in every message. While the
+    // other booking kind's call on the card is unresolved, it is often that call's item and quantity.
     Desk::Line newLine(int kind);
+    // The screens' rights the operator of the clock page has (a login replaces them).
+    static void grantRights();
 
     void click(int kind);
 
@@ -187,6 +221,7 @@ private:
         bool lost = false;   // the venue applies it once the terminal has given up
         bool slow = false;   // the venue answers it once the terminal has given up
         bool aged = false;   // a day old: no longer guarded
+        bool changes = true; // false: a 上/下 with no waiting neighbour that way, which changes nothing
         int appliedChange = 0;   // its application, among the changes of its target's state
         LastRead lastReadBefore = LastRead::None;   // what the check it replaced had read
         int lastReadSeqBefore = 0;
@@ -200,7 +235,10 @@ private:
     // Calls whose answer was lost land as soon as the terminal has given up on them.
     void releaseLost();
     // A watched call is about to go out: whether it takes the time-out road (its request alone
-    // given the short time limit, since the limit is the terminal's when the request starts).
+    // given the short time limit, since the limit is the terminal's when the request starts), and
+    // the touch it belongs to. Its send ended (the registry says so as its check begins) before the
+    // venue took it: the time-out road, on a loaded machine; the venue takes it now, so a seed's
+    // schedule is the same however late the call arrives.
     void sending(const QString &operation, const QString &target);
     static void setTimeLimit(int ms);
 
@@ -231,14 +269,28 @@ private:
     bool cleanEffect(int kind) const;
     // The bath queue holds entry `orderId` now.
     bool entryWaits(const QString &orderId);
+    // Whether the waiting entry `orderId` has a waiting neighbour above (type 1) or below (2) it.
+    bool entryMoves(const QString &orderId, int type);
     // While the operator's question is open, or once he confirmed up to the send, the schedule
     // may read his own check.
-    bool ownReads() const { return m_click && (m_click->open || m_click->answer == 1); }
+    bool ownReads() const { return m_click && (m_click->openKind >= 0 || m_click->confirmed()); }
 
     // ---------------------------------------------------------------------------------------
     // calls
 
-    Fault call(int kind, const Request &r, bool timesOut);
+    // A watched send as it went out, until the venue takes its call: drawn for the time-out road
+    // or not, the touch and the lines it sent.
+    struct Sent
+    {
+        QPointer<orv::PendingOutcome> check;
+        bool timesOut = false;
+        bool touched = false;   // sent by an operator action (`click`)
+        Click click;
+        QStringList lines;
+        bool arrived = false;
+    };
+
+    Fault call(int kind, const Request &r, const Sent &sent);
     // The venue refused the call: the check of a repeat it replaced comes back as it was.
     void refusedCall(const Call &call);
     Fault lost(Call &call, bool stalled = false);
@@ -249,9 +301,13 @@ private:
     // ---------------------------------------------------------------------------------------
     // the promise
 
-    // A call goes out: unasked only when nothing of it is unresolved; asked, only confirmed, with
-    // no check saying done since the question and no read of this touch showing the effect.
-    void judgeSend(const Call &call);
+    // A call goes out (from the touch `click`, null for none): unasked only when nothing of it is
+    // unresolved; asked, only confirmed, with no check saying done since the question and no read of
+    // this touch showing the effect, and (a kind that reads what its check counts from just before
+    // the send) only after that read read the target.
+    void judgeSend(const Call &call, const Click *click);
+    // The kinds whose road reads the target just before the send (a repeat counts from it).
+    static bool readsBaseline(int kind);
 
     void unknown(const Call &call);
 
@@ -286,14 +342,14 @@ private:
     bool m_preparing = false;
     bool m_releasing = false;
     bool m_story = false;   // the operator tries again at once after a late call landed
-    bool m_timeOutNext = false;   // the call going out now runs into the terminal's time limit
-    QPointer<orv::PendingOutcome> m_sendSeen;   // the last send whose road was drawn
+    QMap<int, Sent> m_sent;   // per kind, its last watched send
     QString m_failure;
     int m_failedStep = 0;
     QMap<QString, int> m_seen;
     QStringList m_trace;
     QString m_quitQuestion;
     StaffWorkInfoDto m_tech;
+    QString m_otherTechId;   // another technician's id, for his record
 
     QObject m_ctx;
     std::unique_ptr<orvtest::ConfirmAnswerer> m_answers;
@@ -315,10 +371,14 @@ private:
         int kind = -1;
         int life = 0;        // the program's life it was fired in
         bool read = false;   // a read of it went out
+        int dialogs = 0;     // the dialogs open when it began
+        int touch = 0;       // the operator's touch it began in (0: none); a touch begun inside its
+                             // wait makes reads of its own
     };
     QVector<Firing> m_firing;   // checks whose read runs, innermost last
+    int m_dialogs = 0;          // repeat questions open, each its own event loop as on the terminal
     QList<QPointer<orv::PendingOutcome>> m_pushDue;   // checks whose read after a push is due
-    int m_changes[kKinds] = {};         // changes of each group's state (by groupOf)
+    int m_changes[kParts] = {};         // changes of each group's state (by groupOf), and of 0023's calls
     struct LineState
     {
         int kind = Save;

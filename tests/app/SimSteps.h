@@ -9,6 +9,7 @@
 #include "app/PendingOutcome.h"
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
+#include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 
 #include <QCoreApplication>
@@ -85,9 +86,27 @@ inline bool Schedule::prepare(QString *error)
         && step("POST", QStringLiteral("/baa01/callNextRuvaZ5Queue"),
                 {{QStringLiteral("posNo"), kStation}, {QStringLiteral("orderId"), QString()}, {QStringLiteral("roomNo"), QString()}},
                 "the RuvaZ5 queue's first call")
-        // technician 806 in a service without items
+        // technician 806 in a service without items, and on a clock with card 0046
         && step("POST", QStringLiteral("/bda01/updateStaffWorkStatus"),
-                {{QStringLiteral("staffId"), kBookTech}, {QStringLiteral("serverStatus"), 1}}, "806's service");
+                {{QStringLiteral("staffId"), kBookTech}, {QStringLiteral("serverStatus"), 1}}, "806's service")
+        && step("POST", QStringLiteral("/bda01/dirStartServer"),
+                {{QStringLiteral("staffNo"), kBookTech}, {QStringLiteral("itemCode"), kV5Item},
+                 {QStringLiteral("cardNo"), kClockCard}, {QStringLiteral("pzMode"), QStringLiteral("0")},
+                 {QStringLiteral("pushNo"), QString()}},
+                "806's clock")
+        // massage rooms 106 (to move), 103 (cards added, split into) and 104 (split)
+        && step("POST", QStringLiteral("/bba01/openMassRoom"),
+                {{QStringLiteral("roomNo"), kMoveRoom}, {QStringLiteral("cards"), QJsonArray{kMoveCard}},
+                 {QStringLiteral("hours"), 1}},
+                "room 106")
+        && step("POST", QStringLiteral("/bba01/openMassRoom"),
+                {{QStringLiteral("roomNo"), kCardsRoom}, {QStringLiteral("cards"), QJsonArray{kCardsRoomCard}},
+                 {QStringLiteral("hours"), 1}},
+                "room 103")
+        && step("POST", QStringLiteral("/bba01/openMassRoom"),
+                {{QStringLiteral("roomNo"), kSplitRoom}, {QStringLiteral("cards"), QJsonArray{kSplitStays, kRoomCard}},
+                 {QStringLiteral("hours"), 1}},
+                "room 104");
     if (ok) {
         const QJsonObject tech = dataOf(m_venue.otherDesk("GET", QStringLiteral("/bda01/getStaffWorkInfo"),
                                                           {{QStringLiteral("staffId"), kBookTech}}))
@@ -97,9 +116,26 @@ inline bool Schedule::prepare(QString *error)
         m_tech.setName(tech.value(QStringLiteral("name")).toString());
         m_tech.setServerStatus(tech.value(QStringLiteral("serverStatus")).toInt());
         m_tech.setServerStartTime(tech.value(QStringLiteral("serverStartTime")).toString());
+        m_otherTechId = dataOf(m_venue.otherDesk("GET", QStringLiteral("/bda01/getStaffWorkInfo"),
+                                                 {{QStringLiteral("staffId"), kV5Tech}}))
+                            .toObject()
+                            .value(QStringLiteral("id"))
+                            .toString();
+        grantRights();
     }
     m_preparing = false;
     return ok;
+}
+
+inline void Schedule::grantRights()
+{
+    GlobalConfig *config = GlobalConfig::getInstance();
+    QList<QString> codes = config->authMap().keys();
+    for (const QString &right : {QStringLiteral("990403"), QStringLiteral("990411")}) {
+        if (!codes.contains(right))
+            codes << right;   // 停钟, 退钟
+    }
+    config->replacePermissions(codes);
 }
 
 inline bool Schedule::run()
@@ -107,7 +143,6 @@ inline bool Schedule::run()
     for (m_step = 1; m_step <= m_steps && m_failure.isEmpty(); ++m_step) {
         fromTheLoop([this] { topStep(); });
         // a send drawn for the time-out road that did not go out leaves no short limit behind
-        m_timeOutNext = false;
         setTimeLimit(kLongLimitMs);
         settle();
         m_desk->collect();
@@ -229,6 +264,7 @@ inline void Schedule::restart(bool dayLater)
         fail("harness", QStringLiteral("the login after the restart failed: ") + error);
         return;
     }
+    grantRights();
     orv::PendingOutcome::restoreStored();
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (aged.contains(it.key()) || !guardedCalls(it.key()))
@@ -310,7 +346,8 @@ inline void Schedule::push()
             topics << info(kind).topic;
     }
     static const QStringList all{QStringLiteral("ROOMSTATUS"), QStringLiteral("ZYCALL_QUEUE_") + kStation,
-                                 QStringLiteral("CALL_V5_QUEUE_") + kStation, kCallRecord};
+                                 QStringLiteral("CALL_V5_QUEUE_") + kStation, kCallRecord,
+                                 QStringLiteral("STAFFSTATUS")};
     const QString topic = !topics.isEmpty() && chance(Top, 70) ? topics.at(pick(Top, topics.size()))
                                                                 : all.at(pick(Top, all.size()));
     note(QStringLiteral("push %1").arg(topic));
@@ -367,16 +404,35 @@ inline void Schedule::topStep()
                                           : 14,
                     late.isEmpty() ? 0 : 3, 12, 5, 2, 3, 4, 3, 1, unconfirmedLate.isEmpty() ? 0 : 20})) {
     case 0: {
-        // an operator whose last try went unconfirmed tries that one again more often
+        // an operator whose last try went unconfirmed tries that one again more often, and works
+        // beside a call still unresolved on what its check reads (his own calls meet there)
         QList<int> asking;
+        QList<int> beside;
         for (int k = 0; k < kKinds; ++k) {
             const orv::PendingOutcome *check =
                 orv::PendingOutcome::find(info(k).operation, info(k).target);
             if (check && check->asksFirst())
                 asking << k;
+            if (!guardedCalls(k))
+                continue;
+            for (int other = 0; other < kKinds; ++other) {
+                if (other != k && groupOf(other) == groupOf(k) && !beside.contains(other))
+                    beside << other;
+            }
         }
-        click(!asking.isEmpty() && chance(Top, 50) ? asking.at(pick(Top, asking.size()))
-                                                   : pick(Top, kKinds));
+        switch (choose(Top, {asking.isEmpty() ? 0 : 40, beside.isEmpty() ? 0 : 30, 50})) {
+        case 0:
+            click(asking.at(pick(Top, asking.size())));
+            break;
+        case 1:
+            see("the operator works beside his own unresolved call");
+            // beside the desk's unresolved 叫下一位, often 重叫 of the guest it cannot call
+            click(guardedCalls(BathCall) && chance(Top, 30) ? int(BathRecall) : beside.at(pick(Top, beside.size())));
+            break;
+        default:
+            click(pick(Top, kKinds));
+            break;
+        }
         break;
     }
     case 1:
@@ -454,18 +510,40 @@ inline void Schedule::nestedStep(int own, bool ownReads)
         else if (!ownCheck)
             probing << check;
     }
+    // a check whose read runs under a dialog opened since
+    QList<orv::PendingOutcome *> buried;
+    for (orv::PendingOutcome *check : probing) {
+        const int kind = kindOf(check->operation(), check->target());
+        for (const Firing &f : m_firing) {
+            if (f.kind == kind && f.life == m_life && f.dialogs < m_dialogs && !buried.contains(check))
+                buried << check;
+        }
+    }
+    // ... or, not due, whose push may come meanwhile
+    QList<orv::PendingOutcome *> pushable;
+    for (const Firing &f : m_firing) {
+        orv::PendingOutcome *check =
+            f.kind >= 0 ? orv::PendingOutcome::find(info(f.kind).operation, info(f.kind).target) : nullptr;
+        const bool probes = check
+            && (check->state() == orv::PendingOutcome::Checking || check->state() == orv::PendingOutcome::Elsewhere);
+        if (probes && f.life == m_life && f.dialogs < m_dialogs && !info(f.kind).topic.isEmpty()
+            && !buried.contains(check) && !pushable.contains(check))
+            pushable << check;
+    }
     QList<int> late = lateCalls();
     QList<int> lateMine;
     for (int id : late) {
         if (m_calls[id].kind == own)
             lateMine << id;
     }
+    // inside the program's own wait (a check's read, a desk's reload) the operator's taps go through
     switch (choose(Nested,
                    {mine.isEmpty() ? 0 : 50, probing.isEmpty() ? 0 : 12, lateMine.isEmpty() ? 0 : 35,
-                    late.isEmpty() ? 0 : 6, own >= 0 ? 10 : 0, 6, 4, 3})) {
+                    late.isEmpty() ? 0 : 6, own >= 0 ? 10 : 0, 6, 4, 3, m_click ? 0 : 6, buried.isEmpty() ? 0 : 40,
+                    pushable.isEmpty() ? 0 : 30})) {
     case 0:
-        see(m_click && m_click->open ? "own check read while its question is open"
-                                     : "own check read between the answer and the send");
+        see(m_click && m_click->openKind >= 0 ? "own check read while its question is open"
+                                              : "own check read between the answer and the send");
         fireProbe(mine.at(pick(Nested, mine.size())));
         break;
     case 1:
@@ -489,6 +567,37 @@ inline void Schedule::nestedStep(int own, bool ownReads)
     case 7:
         push();
         break;
+    case 8: {
+        // often one that asks first: its question opens over the running read
+        QList<int> asking;
+        for (int k = 0; k < kKinds; ++k) {
+            const orv::PendingOutcome *check = orv::PendingOutcome::find(info(k).operation, info(k).target);
+            if (check && check->asksFirst())
+                asking << k;
+        }
+        see("the operator touches while the program reads");
+        click(!asking.isEmpty() && chance(Nested, 70) ? asking.at(pick(Nested, asking.size())) : pick(Nested, kKinds));
+        break;
+    }
+    case 9:
+        fireProbe(buried.at(pick(Nested, buried.size())));
+        break;
+    case 10: {
+        // a push of its topic reaches the check whose read the dialog buries: it reads again now
+        orv::PendingOutcome *check = pushable.at(pick(Nested, pushable.size()));
+        const QPointer<orv::PendingOutcome> alive(check);
+        const QString topic = info(kindOf(check->operation(), check->target())).topic;
+        note(QStringLiteral("push %1").arg(topic));
+        emit MainClass::getInstance()->mqttSignal(topic, QString());
+        catchPushes();
+        if (alive && readDue(alive))
+            fireProbe(alive);
+        else if (alive && guardedCalls(kindOf(alive->operation(), alive->target())))
+            fail("reads", QStringLiteral("a push reached the check of %1 while a dialog buried its read, and it will "
+                                         "not read again until the dialog closes")
+                              .arg(nameOf(kindOf(alive->operation(), alive->target()))));
+        break;
+    }
     }
     --m_depth;
 }
@@ -496,8 +605,21 @@ inline void Schedule::nestedStep(int own, bool ownReads)
 inline Desk::Line Schedule::newLine(int kind)
 {
     static const char *const items[] = {"1001", "1003", "1004"};
-    const Desk::Line line{QLatin1String(items[pick(Top, 3)]), 1 + pick(Top, 2),
-                          QStringLiteral("L%1").arg(++m_lineSerial)};
+    Desk::Line line{QLatin1String(items[pick(Top, 3)]), 1 + pick(Top, 2), QStringLiteral("L%1").arg(++m_lineSerial)};
+    const int other = kind == Save ? Booking : Save;
+    if (!m_dirty[other].isEmpty() && chance(Top, 60)) {
+        // the same item and quantity as the other road's unresolved booking on the card
+        const QJsonObject sent =
+            m_calls[m_dirty[other].last()].data.value(QStringLiteral("items")).toArray().first().toObject();
+        const QString code = sent.value(sent.contains(QStringLiteral("itemCode")) ? QStringLiteral("itemCode")
+                                                                                  : QStringLiteral("id"))
+                                 .toString();
+        if (!code.isEmpty()) {
+            line.code = code;
+            line.qty = qMax(1, sent.value(QStringLiteral("num")).toInt());
+            see("a line of the same item and quantity as the other road's unresolved booking");
+        }
+    }
     m_lines[line.tag].kind = kind;
     return line;
 }
@@ -509,12 +631,45 @@ inline void Schedule::click(int kind)
     c.kind = kind;
     c.tick = ++m_tick;
     c.world = m_life;
-    c.changes = m_changes[groupOf(kind)];
+    std::copy(std::begin(m_changes), std::end(m_changes), std::begin(c.changes));
     note(QStringLiteral("operator: %1").arg(nameOf(kind)));
     m_click = &c;
     switch (kind) {
     case AddTime:
-        m_desk->addTime();
+        m_desk->addTime(1 + pick(Top, 2));
+        break;
+    case ChangePlan:
+        m_desk->changePlan();
+        break;
+    case CancelRoom:
+        m_desk->cancelRoom();
+        break;
+    case OpenRoom:
+        m_desk->openRoom();
+        break;
+    case MoveRoom:
+        m_desk->moveRoom();
+        break;
+    case AddCards:
+        m_desk->addCards();
+        break;
+    case SplitRoom:
+        m_desk->splitRoom();
+        break;
+    case ClockStop:
+        m_desk->stopClock();
+        break;
+    case ClockRefund:
+        m_desk->refundClock();
+        break;
+    case ServiceEnd:
+        m_desk->endService(m_tech);
+        break;
+    case BathUp:
+        m_desk->sortRow(kUpCard, 1);
+        break;
+    case BathDown:
+        m_desk->sortRow(kRowCard, 2);
         break;
     case Leave:
         m_desk->leave();
@@ -529,7 +684,7 @@ inline void Schedule::click(int kind)
         m_desk->swipeCard();
         break;
     case BathCall:
-        m_desk->callNext(1 + pick(Top, 2));
+        m_desk->callNext(1 + pick(Top, 2), chance(Top, 35));
         break;
     case BathRecall:
         m_desk->recallGuest();
@@ -564,20 +719,29 @@ inline void Schedule::fireProbe(orv::PendingOutcome *check)
     const int said = kind >= 0 ? m_said[kind] : 0;
     const QString was = stateName(check);
     const orv::PendingOutcome::State before = check->state();
-    // an unsettled check whose read is not running already reads now
+    // an unsettled check whose read is not running already reads now, and so does one whose running
+    // read is buried under a dialog opened since (it can return only once the dialog closes)
+    bool running = false;
+    bool buried = false;
+    for (const Firing &f : m_firing) {
+        if (f.kind == kind && f.life == m_life) {
+            running = true;
+            buried = buried || f.dialogs < m_dialogs;
+        }
+    }
+    if (buried)
+        see("a check read from inside a dialog that buries its running read");
     bool mustRead = kind >= 0 && guardedCalls(kind) && before != orv::PendingOutcome::Done
-        && before != orv::PendingOutcome::Sending;
-    for (const Firing &f : m_firing)
-        mustRead = mustRead && f.kind != kind;
+        && before != orv::PendingOutcome::Sending && (!running || buried);
     const int life = m_life;
-    m_firing.push_back({kind, m_life, false});
+    m_firing.push_back({kind, m_life, false, m_dialogs, m_click ? m_click->id : 0});
     const int firing = m_firing.size();
     catchPushes();
     if (m_pushDue.contains(check)) {
         m_pushDue.removeAll(check);
         if (!check->probeNow()) {
             note(QStringLiteral("(its read runs already)"));
-            mustRead = false;
+            mustRead = mustRead && buried;
         }
     } else if (!SimClock::fire(check)) {
         fail("harness", QStringLiteral("a read of a check could not be fired"));
@@ -645,14 +809,37 @@ inline void Schedule::releaseLost()
 
 inline void Schedule::sending(const QString &operation, const QString &target)
 {
-    orv::PendingOutcome *check = orv::PendingOutcome::find(operation, target);
-    if (!check || check->state() != orv::PendingOutcome::Sending || check == m_sendSeen || m_preparing
-        || !m_failure.isEmpty() || kindOf(operation, target) < 0)
+    const int kind = kindOf(operation, target);
+    if (m_preparing || !m_failure.isEmpty() || kind < 0)
         return;
-    m_sendSeen = check;
-    m_timeOutNext = chance(Late, 6);
-    if (m_timeOutNext)
-        setTimeLimit(kTimeLimitMs);
+    orv::PendingOutcome *check = orv::PendingOutcome::find(operation, target);
+    Sent &last = m_sent[kind];
+    if (check && check->state() == orv::PendingOutcome::Sending) {
+        if (last.check == check)
+            return;   // the same send
+        Sent sent;
+        sent.check = check;
+        sent.timesOut = chance(Late, 6);
+        sent.touched = m_click != nullptr;
+        if (m_click)
+            sent.click = *m_click;
+        if (kind == Save || kind == Booking)
+            sent.lines = m_desk->lines(kind);   // what the entry list holds is what goes
+        last = sent;
+        if (sent.timesOut) {
+            // its request alone: the limit goes back as soon as the terminal waits for it
+            setTimeLimit(kTimeLimitMs);
+            QMetaObject::invokeMethod(&m_ctx, [] { setTimeLimit(kLongLimitMs); }, Qt::QueuedConnection);
+            m_venue.timeOutDrawn();
+        }
+        return;
+    }
+    if (!last.check || last.check != check || last.arrived || !last.timesOut)
+        return;
+    // the terminal gave up on its call before the venue took it: it is on its way
+    see("a call reaches the venue after the terminal gave up");
+    if (!m_venue.awaitArrival([&last] { return last.arrived; }))
+        fail("harness", QStringLiteral("the call of %1 the terminal gave up on never reached the venue").arg(nameOf(kind)));
 }
 
 inline void Schedule::setTimeLimit(int ms)

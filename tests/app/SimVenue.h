@@ -8,16 +8,29 @@
 // The venue is the local venue's own model (tools/venue) seeded from venue.json: its rules refuse
 // what they refuse (a leave of a card no longer in the room, a save on a card another terminal
 // holds, a card already waiting, no free technician), and its records are the ones the judges read.
-// The targets, one check each (kind):
-//   加时       room 301, a rest room: one hour more (a count judged against the hours read before)
-//   离房       room 302, a rest room: every card leaves (the room no longer open, its cards gone)
+// The targets, one check each (kind); kinds on one line share what their checks read, and the
+// terminal's own calls of those kinds meet there (a check's effect is its own call's):
+//   加时       room 301, a rest room: one or two hours more (a count judged against the hours read)
+//   更改方案   room 301: the other of plans P01 (2 h) and P02 (4 h) (the venue sets the hours)
+//   离房       room 301: every card leaves (the room no longer open, its cards gone)
+//   取消开房   room 301: the opening cancelled (the room no longer open)
+//   开房       room 303, vacant: opened as a rest room with card 0049 on P01
+//   更换房间   massage room 106 (card 0047) moved to room 303 (303 in use)
+//   新增手牌   card 0045 added to massage room 103 (103 holds it)
+//   手牌拆房   card 0045 split off massage room 104 into room 103 (103 holds it)
 //   消费保存   card 0042's order: lines booked (judged line by line against the order read before)
-//   下钟录单   card 0044's order booked by technician 806's end page (the same judge)
+//   下钟录单   card 0042's order booked by technician 806's end page (the same judge; the same
+//              item and quantity as a save's more often than by chance)
+//   停钟       technician 806's clock stopped (no clock runs on him)
+//   退钟       the last line of 806's clock refunded (that line gone: no clock runs either)
+//   下钟       806's service without items ended by his end page (which 下钟录单 ends first too)
 //   加入排队   card 0025 swiped at the bath desk of station 1 (one new entry of the card)
 //   叫下一位   station 1's bath queue: "叫下一位" or "叫多位 2" (the first waiting ones called once)
 //   重叫       card 0023's called entry of the bath queue called once more
 //   取消排队   card 0022's waiting entry of the bath queue removed
 //   叫0020     "叫" on card 0020's waiting row, the first one (the same change as 叫下一位's)
+//   上0021     "上" on card 0021's waiting row (it swaps with 0020 above it)
+//   下0020     "下" on card 0020's waiting row (it swaps with 0021 below it: the same change)
 //   服务叫号   the RuvaZ5 queue's "叫下一位": its next guest called to a free technician
 //   服务叫0030 "叫" on card 0030's waiting row of the RuvaZ5 queue, the first one (the same change as 服务叫号's)
 //   技师重叫   technician 805's call of card 0204 repeated (the server's call record of the card)
@@ -35,21 +48,35 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace sim {
 
 inline const QString kStation = QStringLiteral("1");   // terminal PAD01's station
-inline const QString kAddRoom = QStringLiteral("301");
-inline const QString kLeaveRoom = QStringLiteral("302");
+inline const QString kRestRoom = QStringLiteral("301");  // 加时, 更改方案, 离房, 取消开房
+inline const QString kOpenRoom = QStringLiteral("303");  // 开房, the room 更换房间 moves into
+inline const QString kMoveRoom = QStringLiteral("106");  // the massage room 更换房间 moves
+inline const QString kMoveCard = QStringLiteral("0047");
+inline const QString kOpenCard = QStringLiteral("0049");
+inline const QString kCardsRoom = QStringLiteral("103"); // 新增手牌, the room 手牌拆房 splits into
+inline const QString kSplitRoom = QStringLiteral("104"); // the massage room 手牌拆房 splits
+inline const QString kCardsRoomCard = QStringLiteral("0040");
+inline const QString kSplitStays = QStringLiteral("0041");
+inline const QString kRoomCard = QStringLiteral("0045"); // added to 103, or split into it
 inline const QString kCard = QStringLiteral("0042");
-inline const QString kBookCard = QStringLiteral("0044");
+inline const QString kBookCard = kCard;                  // the end page books on the same card
+inline const QString kOtherCard = QStringLiteral("0044");
 inline const QString kBookTech = QStringLiteral("806");
+inline const QString kClockCard = QStringLiteral("0046");   // 806's clock
 inline const QString kGuest = QStringLiteral("0025");
 inline const QString kRecallCard = QStringLiteral("0023");
 inline const QString kCancelCard = QStringLiteral("0022");
 inline const QString kRowCard = QStringLiteral("0020");   // the first waiting entry as the seed starts
+inline const QString kUpCard = QStringLiteral("0021");    // waiting below it
 inline const QString kV5Tech = QStringLiteral("805");
 inline const QString kV5TechCard = QStringLiteral("0204");
 inline const QString kV5Card = QStringLiteral("0033");
@@ -60,7 +87,8 @@ inline const QString kTerminal = QStringLiteral("PAD01");
 inline const QString kOtherTerminal = QStringLiteral("PAD02");
 
 enum Kind { AddTime, Leave, Save, Booking, BathAdd, BathCall, BathRecall, BathCancel, BathCallRow, V5Call,
-            V5Recall, V5Add, V5CallRow, kKinds };
+            V5Recall, V5Add, V5CallRow, ChangePlan, CancelRoom, OpenRoom, MoveRoom, AddCards, SplitRoom,
+            ClockStop, ClockRefund, ServiceEnd, BathUp, BathDown, kKinds };
 
 struct KindInfo
 {
@@ -79,35 +107,97 @@ inline QString cardTarget(const QString &card)
 inline const KindInfo &info(int kind)
 {
     using orv::queue::guestTarget;
+    static const QString rooms = QStringLiteral("ROOMSTATUS");
+    static const QString staff = QStringLiteral("STAFFSTATUS");
+    static const QString bath = QStringLiteral("ZYCALL_QUEUE_") + kStation;
+    static const QString v5 = QStringLiteral("CALL_V5_QUEUE_") + kStation;
     static const KindInfo table[kKinds] = {
-        {"加时", QStringLiteral("addTime"), kAddRoom, QStringLiteral("/bba01/restRoomAddTime"),
-         QStringLiteral("ROOMSTATUS")},
-        {"离房", QStringLiteral("leaveRoom"), kLeaveRoom, QStringLiteral("/bba01/leaveRoom"),
-         QStringLiteral("ROOMSTATUS")},
+        {"加时", QStringLiteral("addTime"), kRestRoom, QStringLiteral("/bba01/restRoomAddTime"), rooms},
+        {"离房", QStringLiteral("leaveRoom"), kRestRoom, QStringLiteral("/bba01/leaveRoom"), rooms},
         {"消费保存", QStringLiteral("saveOrder"), cardTarget(kCard), QStringLiteral("/bca01/saveHandCardOrder"),
          QString()},
         {"下钟录单", QStringLiteral("serviceBook"), kBookCard, QStringLiteral("/bca01/saveHandCardOrder"),
          QString()},
         {"加入排队", QStringLiteral("bathAdd"), guestTarget(kStation, kGuest), QStringLiteral("/baa01/addBathQueue"),
-         QStringLiteral("ZYCALL_QUEUE_") + kStation},
-        {"叫下一位", QStringLiteral("bathCall"), kStation, QStringLiteral("/baa01/callNextBathQueue"),
-         QStringLiteral("ZYCALL_QUEUE_") + kStation},
+         bath},
+        {"叫下一位", QStringLiteral("bathCall"), kStation, QStringLiteral("/baa01/callNextBathQueue"), bath},
         {"重叫", QStringLiteral("bathCallGuest"), guestTarget(kStation, kRecallCard),
-         QStringLiteral("/baa01/recallBathQueue"), QStringLiteral("ZYCALL_QUEUE_") + kStation},
+         QStringLiteral("/baa01/recallBathQueue"), bath},
         {"取消排队", QStringLiteral("bathCancel"), guestTarget(kStation, kCancelCard),
-         QStringLiteral("/baa01/cancelBathQueue"), QStringLiteral("ZYCALL_QUEUE_") + kStation},
+         QStringLiteral("/baa01/cancelBathQueue"), bath},
         {"叫0020", QStringLiteral("bathCallGuest"), guestTarget(kStation, kRowCard),
-         QStringLiteral("/baa01/callNextBathQueue"), QStringLiteral("ZYCALL_QUEUE_") + kStation},
-        {"服务叫号", QStringLiteral("v5Call"), kStation, QStringLiteral("/baa01/callNextRuvaZ5Queue"),
-         QStringLiteral("CALL_V5_QUEUE_") + kStation},
+         QStringLiteral("/baa01/callNextBathQueue"), bath},
+        {"服务叫号", QStringLiteral("v5Call"), kStation, QStringLiteral("/baa01/callNextRuvaZ5Queue"), v5},
         {"技师重叫", QStringLiteral("v5CallGuest"), guestTarget(kStation, kV5TechCard),
          QStringLiteral("/baa01/reruvaZ5Queue"), kCallRecord},
         {"服务排队", QStringLiteral("v5Add"), guestTarget(kStation, kV5Card), QStringLiteral("/baa01/addRuvaZ5Queue"),
-         QStringLiteral("CALL_V5_QUEUE_") + kStation},
+         v5},
         {"服务叫0030", QStringLiteral("v5CallGuest"), guestTarget(kStation, kV5RowCard),
-         QStringLiteral("/baa01/callNextRuvaZ5Queue"), QStringLiteral("CALL_V5_QUEUE_") + kStation},
+         QStringLiteral("/baa01/callNextRuvaZ5Queue"), v5},
+        {"更改方案", QStringLiteral("changePlan"), kRestRoom, QStringLiteral("/bba01/chgFeePlan"), rooms},
+        {"取消开房", QStringLiteral("cancelRoom"), kRestRoom, QStringLiteral("/bba01/cancelRoom"), rooms},
+        {"开房", QStringLiteral("openRoom"), kOpenRoom, QStringLiteral("/bba01/openRestRoom"), rooms},
+        {"更换房间", QStringLiteral("changeRoom"), kMoveRoom, QStringLiteral("/bba01/changeRoom"), rooms},
+        {"新增手牌", QStringLiteral("addCards"), kCardsRoom, QStringLiteral("/bba01/roomAddCard"), rooms},
+        {"手牌拆房", QStringLiteral("splitRoom"), kSplitRoom, QStringLiteral("/bba01/unpackRoom"), rooms},
+        {"停钟", QStringLiteral("clockStop"), kBookTech, QStringLiteral("/bda01/endServer"), staff},
+        {"退钟", QStringLiteral("clockRefund"), kBookTech, QStringLiteral("/bda01/chargeBack"), staff},
+        {"下钟", QStringLiteral("serviceEnd"), kBookTech, QStringLiteral("/bda01/updateStaffWorkStatus"), staff},
+        {"上0021", QStringLiteral("bathSort"), guestTarget(kStation, kUpCard), QStringLiteral("/baa01/sortBathQueue"),
+         bath},
+        {"下0020", QStringLiteral("bathSort"), guestTarget(kStation, kRowCard), QStringLiteral("/baa01/sortBathQueue"),
+         bath},
     };
     return table[kind];
+}
+
+// The kinds whose check may find its effect where a call of `kind` landed: the same change by
+// another road (both rooms' closing, hours set by a plan, a room in use, a card in a room, a line
+// of the same item, no clock running, the first waiting called, two neighbours swapped).
+inline QList<int> confusable(int kind)
+{
+    switch (kind) {
+    case Leave:
+        return {CancelRoom};
+    case CancelRoom:
+        return {Leave};
+    case ChangePlan:
+        return {AddTime};
+    case OpenRoom:
+        return {MoveRoom};
+    case AddCards:
+        return {SplitRoom};
+    case SplitRoom:
+        return {AddCards};
+    case Save:
+        return {Booking};
+    case Booking:
+        return {Save};
+    case ClockStop:
+        return {ClockRefund};
+    case ClockRefund:
+        return {ClockStop};
+    case BathCall:
+        return {BathCallRow};
+    case BathCallRow:
+        return {BathCall};
+    case V5Call:
+        return {V5CallRow};
+    case V5CallRow:
+        return {V5Call};
+    case BathUp:
+        return {BathDown};
+    case BathDown:
+        return {BathUp};
+    default:
+        return {};
+    }
+}
+
+// The kinds a touch of `kind` sends: its own, and 下钟录单 ends the service first.
+inline QList<int> sentBy(int kind)
+{
+    return kind == Booking ? QList<int>{ServiceEnd, Booking} : QList<int>{kind};
 }
 
 inline QString nameOf(int kind)
@@ -197,6 +287,25 @@ public:
     virtual bool gives(Fault::How how) const = 0;
     // The program started again: what it does at the venue before its checks come back (a login).
     virtual bool signIn(QString *error) = 0;
+    // Decides what has reached the venue until `arrived` holds (a call the terminal gave up on
+    // before the venue took it, as on a loaded machine); false when it never came.
+    virtual bool awaitArrival(const std::function<bool()> &arrived) = 0;
+
+    // A loaded machine, made by the test: a call drawn for the time-out road reaches the venue only
+    // once the terminal's limit has passed (`lateMs` after it arrived). Off: 0.
+    void setLateArrivals(int lateMs) { m_lateMs = lateMs; }
+    // The call going out now is drawn for the time-out road.
+    void timeOutDrawn() { m_delayNext = m_lateMs > 0; }
+    // On a venue thread, as a request of the terminal arrives: held back when it is that call.
+    void arriving()
+    {
+        if (m_delayNext.exchange(false))
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_lateMs));
+    }
+
+private:
+    std::atomic<int> m_lateMs{0};
+    std::atomic<bool> m_delayNext{false};
 };
 
 // The venue's records as another terminal reads them: the "data" of a success, else undefined.

@@ -79,6 +79,8 @@ public:
     bool awaitAnswer(qint64) override { return true; }   // applied as the schedule decided
     bool gives(Fault::How) const override { return true; }
     bool signIn(QString *) override { return true; }
+    bool awaitArrival(const std::function<bool()> &arrived) override { return m_gate->pumpUntil(arrived); }
+    void setGate(Gate<RecordedRequest, FakeReply> *gate) { m_gate = gate; }
 
     // A request of the terminal: what the schedule decides, the model answering.
     FakeReply answer(const RecordedRequest &recorded)
@@ -130,6 +132,7 @@ public:
 private:
     ModelVenue m_venue;
     Schedule *m_schedule = nullptr;
+    Gate<RecordedRequest, FakeReply> *m_gate = nullptr;
     qint64 m_requests = 0;
 };
 
@@ -148,6 +151,8 @@ private slots:
     void replaysIdentically();
     void fixedSeeds_data();
     void fixedSeeds();
+    void lateArrivals_data();
+    void lateArrivals();
     void generatedSeeds();
 
 private:
@@ -169,8 +174,12 @@ void TestPendingInterleavings::initTestCase()
     qputenv(ServerSettings::kPathVariable, QFile::encodeName(m_dir.filePath("server.ini")));
     m_gate.setDecide([this](const RecordedRequest &r) { return m_world.answer(r); });
     QVERIFY(m_server.start());
+    m_world.setGate(&m_gate);
     m_server.setHandler(
-        [this](const RecordedRequest &r) { return std::optional<FakeReply>(m_gate.take(r, FakeReply::dropped())); },
+        [this](const RecordedRequest &r) {
+            m_world.arriving();
+            return std::optional<FakeReply>(m_gate.take(r, FakeReply::dropped()));
+        },
         [this] { m_gate.close(); });
     Sqlite store;   // the local settings the screens read
     QVERIFY(store.open() && store.createTable());
@@ -244,6 +253,24 @@ void TestPendingInterleavings::fixedSeeds_data()
     QTest::newRow("seed 4091 (leave: another room's record read as this room's)") << 4091u << 32;
     QTest::newRow("seed 4173 (add time: another room's record read as this room's)") << 4173u << 39;
     QTest::newRow("seed 3148 (the harness: a check's deferred second read in one firing)") << 3148u << 18;
+    // mends no other seed or row guarded, each row red without its mend: a desk's repeat counted from
+    // lists below its check's, a read of another room carrying a checked room's record, 下 made by the
+    // neighbour's 上, a push reaching a check whose read a dialog buries, 重叫's claim apart from the
+    // calls of the waiting
+    QTest::newRow("seed 24 (叫下一位: a repeat counted from a read below its check's calls)") << 24u << 34;
+    QTest::newRow("seed 665 (开房: another room's read carrying this room's record)") << 665u << 13;
+    QTest::newRow("seed 212 (下0020: the neighbour's 上 landed, the same swap)") << 212u << 15;
+    QTest::newRow("seed 64 (上0021: a push while a dialog buries its running read)") << 64u << 22;
+    QTest::newRow("seed 2119 (重叫: its own effect beside an unresolved 叫下一位)") << 2119u << 28;
+    // found with the new kinds: the terminal's own cancel that landed before another desk opened the
+    // room again, its own 叫0020 that landed before its check took a change elsewhere for its
+    // baseline; and in the harness a day-old 停钟 whose change is then another desk's, a 上 that had
+    // no row above it to pass, another desk's service start for its booking that undid 下钟
+    QTest::newRow("seed 85 (离房: the own cancel landed, the room opened again elsewhere)") << 85u << 26;
+    QTest::newRow("seed 1031 (叫下一位: the own 叫0020 landed, its check rebased since)") << 1031u << 33;
+    QTest::newRow("seed 341 (退钟: a day-old 停钟's change is another desk's)") << 341u << 28;
+    QTest::newRow("seed 2305 (the harness: 上0021 at the head of its list changes nothing)") << 2305u << 35;
+    QTest::newRow("seed 6158 (the harness: a service started for a booking undoes 下钟)") << 6158u << 23;
 }
 
 void TestPendingInterleavings::fixedSeeds()
@@ -251,6 +278,24 @@ void TestPendingInterleavings::fixedSeeds()
     QFETCH(quint32, seed);
     QFETCH(int, steps);
     const QString failure = runSeed(seed, steps);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
+// Seeds whose verdict changed with the machine's load: a call on the time-out road reaching the
+// venue after the terminal had given up was taken for a send nobody asked for. The venue now takes
+// every such call late (a loaded machine the test makes), and the seed keeps its schedule.
+void TestPendingInterleavings::lateArrivals_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("seed 9712 (取消排队 on the time-out road, taken after the terminal gave up)") << 9712u << 40;
+}
+
+void TestPendingInterleavings::lateArrivals()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+    const QString failure = runLate(m_world, "tst_pendinginterleavings", seed, steps);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 

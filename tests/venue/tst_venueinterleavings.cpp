@@ -72,14 +72,19 @@ public:
             return false;
         m_server->observeCalls(
             [this](const venue::CallSeen &seen) {
-                if (ours(seen))
-                    m_arrivals.take(seen, true);
+                if (!ours(seen))
+                    return;
+                arriving();
+                m_arrivals.take(seen, true);
             },
             [this](const venue::CallSeen &seen) {
                 if (ours(seen) && !seen.dropped)
                     m_answers.take(seen, true);
             });
         m_venue.attach(m_server->apiPort(), m_server->apiPort(), seed);
+        // a supervisor's authorisation is the window tests' (the model's venue asks for none)
+        for (const QString &path : {QStringLiteral("/bba01/cancelRoom"), QStringLiteral("/bda01/chargeBack")})
+            m_venue.control("POST", QStringLiteral("auth"), {{QStringLiteral("path"), path}, {QStringLiteral("off"), true}});
         m_terminal = std::make_unique<orvtest::VenueTerminal>(m_venue);
         if (!m_terminal->connect() || !signIn(error)) {
             *error = QStringLiteral("the terminal: ") + m_terminal->failure();
@@ -115,6 +120,7 @@ public:
         return m_answers.pumpUntil([&] { return m_answered.contains(requestId); });
     }
     bool gives(Fault::How how) const override { return how != Fault::Gateway; }
+    bool awaitArrival(const std::function<bool()> &arrived) override { return m_arrivals.pumpUntil(arrived); }
     bool signIn(QString *error) override
     {
         if (m_terminal->loginByCard(QStringLiteral("0001"), QStringLiteral("ROOMINFO_CTRL")))
@@ -211,6 +217,8 @@ private slots:
     void cleanupTestCase();
 
     void replaysIdentically();
+    void lateArrivals_data();
+    void lateArrivals();
     void generatedSeeds();
 
 private:
@@ -253,6 +261,27 @@ void TestVenueInterleavings::replaysIdentically()
     runSeed(*m_world, "tst_venueinterleavings", 7, kSteps, &m_seen, &first);
     runSeed(*m_world, "tst_venueinterleavings", 7, kSteps, &m_seen, &second);
     QCOMPARE(second, first);
+}
+
+// Seeds whose verdict changed with the machine's load (the terminal's limit passed before the
+// venue took its call): the venue takes every call of the time-out road late, and the seed keeps
+// its promise and its schedule.
+void TestVenueInterleavings::lateArrivals_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("seed 1741 (重叫 on the time-out road, taken after the terminal gave up)") << 1741u << 40;
+    QTest::newRow("seed 2002 (消费保存 on the time-out road, taken after the terminal gave up)") << 2002u << 40;
+}
+
+void TestVenueInterleavings::lateArrivals()
+{
+    if (qEnvironmentVariableIsSet("ORVANE_SEEDS") && !qEnvironmentVariableIsEmpty("ORVANE_SEEDS"))
+        QSKIP("a range of seeds runs in this entry");
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+    const QString failure = runLate(*m_world, "tst_venueinterleavings", seed, steps);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestVenueInterleavings::generatedSeeds()
