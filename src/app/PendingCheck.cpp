@@ -451,6 +451,13 @@ QString PendingOutcome::stateNote() const
     return m_changed ? elsewhereNote() : pending::kUnconfirmed;
 }
 
+void PendingOutcome::tellState() const
+{
+    // changed elsewhere informs; unconfirmed and unread ask the clerk to look
+    MyMessage::getInstance()->tellLater(QStringLiteral("%1：%2").arg(heading(), stateNote()),
+                                        m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
+}
+
 QString PendingOutcome::elsewhereNote() const
 {
     const QString label = m_outcome.label.isEmpty() ? heading() : m_outcome.label;
@@ -852,8 +859,7 @@ void PendingOutcome::takeUnconfirmedRead(Seen seen)
         qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                              << "read again after the server came back: not seen, unconfirmed";
         tell([this] {
-            MyMessage::getInstance()->tellLater(QStringLiteral("%1：%2").arg(heading(), stateNote()),
-                                                m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
+            tellState();
             emit PendingRegistry::instance()->changed(m_operation, m_target);
         });
         return;
@@ -953,8 +959,7 @@ void PendingOutcome::tellUnconfirmed(Say say)
 {
     tell([this, say] {
         if (say == Say::State)
-            MyMessage::getInstance()->tellLater(QStringLiteral("%1：%2").arg(heading(), stateNote()),
-                                                m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
+            tellState();
         else if (say == Say::Elsewhere)
             MyMessage::getInstance()->tellLater(elsewhereNote(), MyMessage::Info);
         const QPointer<PendingOutcome> self(this);

@@ -565,6 +565,8 @@ private:
     // `said`: the elsewhere text was said by a read of this step
     void settleElsewhere(bool said);
     QString elsewhereNote() const;
+    // The state note as a toast, queued behind what the toast shows (MyMessage::tellLater).
+    void tellState() const;
     // What a verdict says and does: now, or once verdicts no longer wait.
     void tell(std::function<void()> effect);
     static void tellAllHeld();
