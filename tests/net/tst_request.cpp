@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <functional>
 
 using NetWorkUtls::NetServer;
 using orvtest::FakeCloudServer;
@@ -1538,16 +1539,18 @@ void TestRequest::logHelpersMaskTheUrl()
     NetServer sender;
     sender.logStart(m_server.apiUrl() + "/t01/get?ts=1&nonce=n&data=" + enc(json) + "&cardNo=12345678&remark="
                     + enc("手牌AB 12 CD 34，卡号1234 5678，技师8081-2") + "&sign=5f5e0c1a9b");
-    orvtest::MessageCapture capture;
-    sender.logTimeOut();
-    sender.logError("boom");
-    sender.logEnd(R"({"code":"1","msg":"卡号1234 5678已停用"})", json.toUtf8());
-    QCOMPARE(capture.lines().size(), 3);
-    for (const QString &written : capture.lines()) {
-        const QString line = orv::maskCardsInText(written);
+    const std::function<void()> helpers[] = {
+        [&] { sender.logTimeOut(); }, [&] { sender.logError("boom"); },
+        [&] { sender.logEnd(R"({"code":"1","msg":"卡号1234 5678、5566 7788已停用"})", R"({"cardNo":"55667788"})"); }};
+    for (const std::function<void()> &log : helpers) {
+        orvtest::MessageCapture capture;
+        log();
+        QCOMPARE(capture.lines().size(), 1);
+        // as the log handler masks it, when it is logged
+        const QString line = orv::maskCardsInText(capture.lines().first());
         const QString reads = QUrl::fromPercentEncoding(line.toUtf8());
         for (const char *secret : {"AB12CD34", "AB 12 CD 34", "c1ph3r", "5f5e0c1a9b", "12345678", "1234 5678",
-                                   "80812", "8081-2"})
+                                   "80812", "8081-2", "5566 7788"})
             QVERIFY2(!reads.contains(secret), qPrintable(line));
         QVERIFY2(reads.contains("手牌****CD34，卡号****5678，技师****0812"), qPrintable(reads));
         QVERIFY(line.contains("page") && line.contains("***"));
