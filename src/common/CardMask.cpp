@@ -722,6 +722,19 @@ QString spellingOf(const QString &number)
     return spelling;
 }
 
+// The spellings of those of `numbers` that are numbers to note.
+QStringList spellingsOf(const QStringList &numbers)
+{
+    QStringList spellings;
+    spellings.reserve(numbers.size());
+    for (const QString &number : numbers) {
+        const QString spelling = spellingOf(number);
+        if (!spelling.isEmpty())
+            spellings.append(spelling);
+    }
+    return spellings;
+}
+
 // Holds the write lock. Notes a spelling, or marks it noted now; its slot.
 int noteLocked(const QString &spelling)
 {
@@ -825,13 +838,7 @@ void keepFor(const QString &owner, Known::Keeper keeper, quintptr screen, const 
             return;
         }
     }
-    QStringList spellings;
-    spellings.reserve(numbers.size());
-    for (const QString &number : numbers) {
-        const QString spelling = spellingOf(number);
-        if (!spelling.isEmpty())
-            spellings.append(spelling);
-    }
+    const QStringList spellings = spellingsOf(numbers);
     QWriteLocker lock(&g_knownLock);
     keepLocked(owner, keeper, screen, numbers, spellings);
 }
@@ -1361,13 +1368,7 @@ void orv::noteCardNumber(const QString &number)
 
 void orv::noteCardNumbers(const QStringList &numbers)
 {
-    QStringList spellings;
-    spellings.reserve(numbers.size());
-    for (const QString &number : numbers) {
-        const QString spelling = spellingOf(number);
-        if (!spelling.isEmpty())
-            spellings.append(spelling);
-    }
+    const QStringList spellings = spellingsOf(numbers);
     if (spellings.isEmpty())
         return;
     QWriteLocker lock(&g_knownLock);
