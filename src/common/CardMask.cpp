@@ -69,6 +69,7 @@ struct Known
         quint64 at = 0;          // when the owner kept them (g_tick)
         Keeper keeper = Keeper::Other;
         quintptr screen = 0;     // the view model of a screen's
+        bool cut = false;        // some did not fit
     };
     QHash<QString, Keep> kept;   // by owner: never forgotten while kept
     int keptCount = 0;           // the spellings of every owner's list but the operator's
@@ -813,27 +814,33 @@ void keepLocked(const QString &owner, Known::Keeper keeper, quintptr screen, con
     const quint64 keep = ++g_tick;
     QStringList kept;
     kept.reserve(qMin(spellings.size(), room));
+    bool cut = false;
     for (const QString &spelling : spellings) {
         const int slot = noteLocked(spelling);
-        if (kept.size() >= room || g_known.keptAt[slot] == keep)
+        if (g_known.keptAt[slot] == keep)
             continue;
+        if (kept.size() >= room) {
+            cut = true;
+            continue;
+        }
         g_known.keptAt[slot] = keep;
         if (g_known.keptBy[slot]++ == 0)
             ++g_known.keptSlots;
         kept.append(spelling);
     }
     (operatorKeeps ? g_known.operatorCount : g_known.keptCount) += kept.size();
-    g_known.kept.insert(owner, Known::Keep{numbers, kept, keep, keeper, screen});
+    g_known.kept.insert(owner, Known::Keep{numbers, kept, keep, keeper, screen, cut});
 }
 
 // keepCardNumbers() for `keeper` (the view model of a screen's: `screen`).
 void keepFor(const QString &owner, Known::Keeper keeper, quintptr screen, const QStringList &numbers)
 {
     {
-        // What a screen reloads unchanged, and the operator's number on every call: kept already.
+        // What a screen reloads unchanged, and the operator's number on every call: kept already (one
+        // that did not fit is kept again, as far as it fits now).
         QWriteLocker lock(&g_knownLock);
         const auto same = g_known.kept.find(owner);
-        if (same != g_known.kept.end() && same->numbers == numbers) {
+        if (same != g_known.kept.end() && same->numbers == numbers && !same->cut) {
             same->at = ++g_tick;
             return;
         }

@@ -1352,18 +1352,19 @@ QStringList numbersFrom(int first, int count)
 }   // namespace
 
 // Kept past the room, in order: the operator's always; an open screen's never let go for another
-// owner's (one that comes when the room is taken keeps the first that fit, the rest noted), a screen's
-// older call let go for its newest; what a call made outside any screen read goes first, for anyone.
+// owner's (one that comes when the room is taken keeps the first that fit, the rest noted, and the rest
+// when it loads them again with room), a screen's older call let go for its newest, a screen's numbers
+// let go when it goes; what a call made outside any screen read goes first, for anyone.
 void TestLogger::keptInTheirOrder()
 {
     orv::forgetCardNumbers();
     orv::keepOperatorNumbers(QStringLiteral("login"), {QStringLiteral("80812")});
     QObject board;
-    QObject entry;
+    auto *entry = new QObject;
     QObject report;
     orv::keepCardNumbers(QStringLiteral("/start"), numbersFrom(3000000, 5000));
     {
-        const orv::ShownBy shown(&entry);
+        const orv::ShownBy shown(entry);
         orv::keepShown(QStringLiteral("/card"), {QStringLiteral("12345678")});
         orv::keepShown(QStringLiteral("/items"), numbersFrom(1000000, 25000));
     }
@@ -1390,6 +1391,16 @@ void TestLogger::keptInTheirOrder()
         orv::noteCardNumber(QString::number(7000000 + i));
     QCOMPARE(orv::maskCardsInText(QStringLiteral("80812 12345678 1024999 2000000 6000000 6006999")),
              QStringLiteral("****0812 ****5678 ****4999 2000000 ****0000 ****6999"));
+    // The entry screen goes: the board's list, which did not fit, is kept when it loads it again.
+    delete entry;
+    {
+        const orv::ShownBy shown(&board);
+        orv::keepShown(QStringLiteral("/rooms"), numbersFrom(5000000, 3000));
+    }
+    for (int i = 0; i < 25000; ++i)
+        orv::noteCardNumber(QString::number(8000000 + i));
+    QCOMPARE(orv::maskCardsInText(QStringLiteral("80812 12345678 5000000 5002999 6006999")),
+             QStringLiteral("****0812 12345678 ****0000 ****2999 ****6999"));
     orv::forgetCardNumbers();
 }
 
