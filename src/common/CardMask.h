@@ -71,7 +71,8 @@ void noteCardNumbers(const QStringList &numbers);
 // - the logged-in operator's (keepOperatorNumbers()), always;
 // - what the open screens show (keepShown()), 32,768 at most together with the next: never let go for
 //   another owner's; a screen's older calls let theirs go for its newest; of a list that does not fit,
-//   the first that fit are kept and the rest noted (the newest noted, the last forgotten);
+//   the first that fit are kept and the rest noted (the newest noted, the last forgotten), kept as far
+//   as they fit when the screen reads them again;
 // - what calls made outside any view model read: the owners that kept theirs longest ago let theirs
 //   go first, for anyone's.
 void keepCardNumbers(const QString &owner, const QStringList &numbers);
