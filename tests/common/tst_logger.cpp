@@ -1360,45 +1360,35 @@ void TestLogger::keptInTheirOrder()
     orv::forgetCardNumbers();
     orv::keepOperatorNumbers(QStringLiteral("login"), {QStringLiteral("80812")});
     QObject board;
-    auto *entry = new QObject;
+    auto entry = std::make_unique<QObject>();
     QObject report;
+    const auto show = [](QObject *screen, const char *call, int first, int count) {
+        const orv::ShownBy shown(screen);
+        orv::keepShown(QLatin1String(call), numbersFrom(first, count));
+    };
+    const auto noteOthers = [](int first) {
+        for (int i = first; i < first + 25000; ++i)
+            orv::noteCardNumber(QString::number(i));
+    };
     orv::keepCardNumbers(QStringLiteral("/start"), numbersFrom(3000000, 5000));
-    {
-        const orv::ShownBy shown(entry);
-        orv::keepShown(QStringLiteral("/card"), {QStringLiteral("12345678")});
-        orv::keepShown(QStringLiteral("/items"), numbersFrom(1000000, 25000));
-    }
-    {
-        const orv::ShownBy shown(&report);
-        orv::keepShown(QStringLiteral("/query"), numbersFrom(2000000, 8000));   // 7,767 fit
-    }
-    {
-        const orv::ShownBy shown(&board);
-        orv::keepShown(QStringLiteral("/rooms"), numbersFrom(5000000, 3000));   // none fit
-    }
-    for (int i = 0; i < 25000; ++i)
-        orv::noteCardNumber(QString::number(4000000 + i));
+    show(entry.get(), "/card", 12345678, 1);
+    show(entry.get(), "/items", 1000000, 25000);
+    show(&report, "/query", 2000000, 8000);   // 7,767 fit
+    show(&board, "/rooms", 5000000, 3000);    // none fit
+    noteOthers(4000000);
     QCOMPARE(orv::maskCardsInText(QStringLiteral("技师80812 卡12345678，1000000 1024999，2000000 2007766 2007767，"
                                                  "3000000 3004999，5000000")),
              QStringLiteral("技师****0812 卡****5678，****0000 ****4999，****0000 ****7766 2007767，"
                             "3000000 3004999，5000000"));
     // The report's newer call: its older one goes, the others stay.
-    {
-        const orv::ShownBy shown(&report);
-        orv::keepShown(QStringLiteral("/detail"), numbersFrom(6000000, 7000));
-    }
-    for (int i = 0; i < 25000; ++i)
-        orv::noteCardNumber(QString::number(7000000 + i));
+    show(&report, "/detail", 6000000, 7000);
+    noteOthers(7000000);
     QCOMPARE(orv::maskCardsInText(QStringLiteral("80812 12345678 1024999 2000000 6000000 6006999")),
              QStringLiteral("****0812 ****5678 ****4999 2000000 ****0000 ****6999"));
     // The entry screen goes: the board's list, which did not fit, is kept when it loads it again.
-    delete entry;
-    {
-        const orv::ShownBy shown(&board);
-        orv::keepShown(QStringLiteral("/rooms"), numbersFrom(5000000, 3000));
-    }
-    for (int i = 0; i < 25000; ++i)
-        orv::noteCardNumber(QString::number(8000000 + i));
+    entry.reset();
+    show(&board, "/rooms", 5000000, 3000);
+    noteOthers(8000000);
     QCOMPARE(orv::maskCardsInText(QStringLiteral("80812 12345678 5000000 5002999 6006999")),
              QStringLiteral("****0812 12345678 ****0000 ****2999 ****6999"));
     orv::forgetCardNumbers();
