@@ -23,10 +23,12 @@ constexpr int kKeepAtLeast = 20000;
 constexpr int kKeptAfterTrim = 20480;
 constexpr int kMaxKnown = 24576;
 static_assert(kKeptAfterTrim >= kKeepAtLeast && kMaxKnown > kKeptAfterTrim, "a trim keeps a day's numbers");
-// What the operator and the open screens keep, in all (a board of thousands of cards fits).
+// What the open screens and the calls made outside any keep, in all (a board of thousands of cards
+// fits); the logged-in operator's few numbers come on top.
 constexpr int kMaxKept = 32768;
+constexpr int kMaxOperatorKept = 64;
 constexpr int kTableSize = 1 << 17;   // open addressing, well over twice the numbers known
-static_assert(kTableSize > 2 * (kMaxKnown + kMaxKept), "the table stays sparse");
+static_assert(kTableSize > 2 * (kMaxKnown + kMaxKept + kMaxOperatorKept), "the table stays sparse");
 constexpr int kMaxNumberChars = 32;
 constexpr int kUidDigits = 8;
 constexpr int kShownChars = 4;
@@ -56,14 +58,22 @@ struct Known
     QVector<quint64> keptAt;      // the keep that last named each (g_tick), to name each once
     int keptSlots = 0;            // slots some owner keeps
     quint64 lengths = 0;          // bit n: a spelling of n characters is noted
+    // Who keeps numbers, in the order of what is kept: the logged-in operator's always, an open
+    // screen's never let go for another owner's, what a call made outside any view model read first
+    // to go.
+    enum class Keeper { Operator, Screen, Other };
     struct Keep
     {
         QStringList numbers;     // as the owner gave them
         QStringList spellings;   // the distinct ones noted
         quint64 at = 0;          // when the owner kept them (g_tick)
+        Keeper keeper = Keeper::Other;
+        quintptr screen = 0;     // the view model of a screen's
+        bool cut = false;        // some did not fit
     };
     QHash<QString, Keep> kept;   // by owner: never forgotten while kept
-    int keptCount = 0;           // the spellings of every owner's list
+    int keptCount = 0;           // the spellings of every owner's list but the operator's
+    int operatorCount = 0;       // the spellings of the operator's lists
     // Slots by hash, open addressing.
     std::vector<int> table = std::vector<int>(kTableSize, -1);
 };
@@ -178,9 +188,6 @@ bool splitsNumber(uint u)
     }
 }
 
-// A double quote the text writes as an escape or a reference: text, no JSON string's end.
-constexpr ushort kQuoteRead = 0xFF02;
-
 // Every dash and hyphen (Unicode Pd): "-", "‐" to "―", "﹣", "－", "〜", "֊".
 bool isHyphen(uint u)
 {
@@ -254,8 +261,8 @@ quint32 codeOf(QChar c)
 
 // ---- a text as it reads ----------------------------------------------------------------------------
 
-// A text with its JSON string escapes and HTML numeric character references resolved, and where each
-// of its characters stands in the text as written.
+// A text with what its writing encodes read (percent-encoding, JSON string escapes, HTML character
+// references), and where each of its characters stands in the text as written.
 struct Reading
 {
     QString text;
@@ -274,9 +281,149 @@ int hexValue(QChar c)
     return -1;
 }
 
-// A JSON escape ("\n", "\"", "\u5361") or an HTML numeric character reference ("&#51;", "&#x33;",
-// the ";" left out too) at s[i]: how many characters it takes (0 for none) and the character it
-// writes (a "\u" escape of half a surrogate pair writes that half).
+// The byte "%XX" (either case) at s[i] writes; -1 for none.
+int percentByteAt(const QString &s, int i)
+{
+    if (i + 2 >= s.size() || s.at(i) != QLatin1Char('%'))
+        return -1;
+    const int high = hexValue(s.at(i + 1));
+    const int low = hexValue(s.at(i + 2));
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+// A character percent-encoded in UTF-8 at s[i] ("%20", "%3a", "%E3%80%9C"): how many characters it
+// takes (0 for none: no "%XX", or bytes that are no UTF-8 character) and the character. A quote so
+// written is the JSON text's own (an encoded query's JSON).
+int percentAt(const QString &s, int i, uint *written)
+{
+    const int lead = percentByteAt(s, i);
+    if (lead <= 0)
+        return 0;
+    int more = 0;
+    uint value = 0;
+    uint least = 0;
+    if (lead < 0x80) {
+        *written = uint(lead);
+        return 3;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        value = uint(lead & 0x1F);
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        value = uint(lead & 0x0F);
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        value = uint(lead & 0x07);
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    for (int k = 1; k <= more; ++k) {
+        const int next = percentByteAt(s, i + 3 * k);
+        if (next < 0x80 || next > 0xBF)
+            return 0;
+        value = (value << 6) | uint(next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || QChar::isSurrogate(value))
+        return 0;
+    *written = value;
+    return 3 * (more + 1);
+}
+
+// A double quote the text writes as an escape or a reference: text, no JSON string's end.
+constexpr ushort kQuoteRead = 0xFF02;
+
+// The HTML named references of blanks, dashes, invisible marks and punctuation, by name (sorted as
+// ASCII). Those a number may be split by; none longer than the escapes a number's reach allows for.
+struct NamedReference
+{
+    const char *name;
+    uint value;
+};
+constexpr NamedReference kNamedReferences[] = {
+    {"AMP", '&'},           {"CenterDot", 0xB7},     {"GT", '>'},           {"LT", '<'},
+    {"MediumSpace", 0x205F}, {"NewLine", '\n'},      {"NoBreak", 0x2060},   {"NonBreakingSpace", 0xA0},
+    {"QUOT", '"'},          {"Tab", '\t'},           {"ThinSpace", 0x2009}, {"UnderBar", '_'},
+    {"VeryThinSpace", 0x200A}, {"ZeroWidthSpace", 0x200B}, {"amp", '&'},   {"apos", '\''},
+    {"ast", '*'},           {"bsol", '\\'},          {"bull", 0x2022},      {"bullet", 0x2022},
+    {"centerdot", 0xB7},    {"colon", ':'},          {"comma", ','},        {"commat", '@'},
+    {"dash", 0x2010},       {"dollar", '$'},         {"emsp", 0x2003},      {"emsp13", 0x2004},
+    {"emsp14", 0x2005},     {"ensp", 0x2002},        {"equals", '='},       {"excl", '!'},
+    {"gt", '>'},            {"hairsp", 0x200A},      {"hellip", 0x2026},    {"horbar", 0x2015},
+    {"hyphen", 0x2010},     {"ic", 0x2063},          {"it", 0x2062},        {"lbrack", '['},
+    {"lcub", '{'},          {"lowbar", '_'},         {"lpar", '('},         {"lrm", 0x200E},
+    {"lsqb", '['},          {"lt", '<'},             {"mdash", 0x2014},     {"midast", '*'},
+    {"middot", 0xB7},        {"minus", 0x2212},       {"nbsp", 0xA0},        {"ndash", 0x2013},
+    {"num", '#'},           {"numsp", 0x2007},       {"percnt", '%'},       {"period", '.'},
+    {"plus", '+'},          {"puncsp", 0x2008},      {"quest", '?'},        {"quot", '"'},
+    {"rbrack", ']'},        {"rcub", '}'},           {"rlm", 0x200F},       {"rpar", ')'},
+    {"rsqb", ']'},          {"semi", ';'},           {"shy", 0xAD},         {"sol", '/'},
+    {"thinsp", 0x2009},     {"verbar", '|'},         {"vert", '|'},         {"zwj", 0x200D},
+    {"zwnj", 0x200C},
+};
+constexpr int kLongestReferenceName = 16;
+
+constexpr bool namesInOrder()
+{
+    for (std::size_t k = 1; k < std::size(kNamedReferences); ++k) {
+        const char *a = kNamedReferences[k - 1].name;
+        const char *b = kNamedReferences[k].name;
+        while (*a && *a == *b) {
+            ++a;
+            ++b;
+        }
+        if (static_cast<unsigned char>(*a) >= static_cast<unsigned char>(*b))
+            return false;
+    }
+    return true;
+}
+static_assert(namesInOrder(), "looked up by halves");
+// Those HTML also reads without the ";" ("&nbsp5678").
+constexpr const char *kBareReferences[] = {"nbsp", "shy", "amp", "quot", "lt", "gt"};
+
+// The named reference whose name is s[from, to), followed by ";"; 0 for none.
+uint namedValue(const QString &s, int from, int to)
+{
+    const QStringRef name = s.midRef(from, to - from);
+    const auto found = std::lower_bound(
+        std::begin(kNamedReferences), std::end(kNamedReferences), name,
+        [](const NamedReference &r, const QStringRef &n) { return QLatin1String(r.name) < n; });
+    return found != std::end(kNamedReferences) && QLatin1String(found->name) == name ? found->value : 0;
+}
+
+// An HTML named reference at s[i] ("&nbsp;", "&ndash;", "&nbsp" before no letter): its length (0 for
+// none) and the character.
+int namedReferenceAt(const QString &s, int i, uint *written)
+{
+    const int n = s.size();
+    int j = i + 1;
+    while (j < n && j - i <= kLongestReferenceName && s.at(j).unicode() < 128 && asciiAlnum()[s.at(j).unicode()])
+        ++j;
+    if (j == i + 1)
+        return 0;
+    if (j < n && s.at(j) == QLatin1Char(';')) {
+        const uint value = namedValue(s, i + 1, j);
+        if (value != 0) {
+            *written = value;
+            return j + 1 - i;
+        }
+    }
+    for (const char *bare : kBareReferences) {
+        const QLatin1String name(bare);
+        if (s.midRef(i + 1, name.size()) == name) {
+            *written = namedValue(s, i + 1, i + 1 + name.size());
+            return 1 + name.size();
+        }
+    }
+    return 0;
+}
+
+// A JSON escape ("\n", "\"", "\u5361") or an HTML character reference ("&#51;", "&#x33;", the ";"
+// left out too; "&nbsp;", "&ndash;") at s[i]: how many characters it takes (0 for none) and the
+// character it writes (a "\u" escape of half a surrogate pair writes that half).
 int escapeAt(const QString &s, int i, uint *written)
 {
     const int n = s.size();
@@ -323,8 +470,14 @@ int escapeAt(const QString &s, int i, uint *written)
             return 0;
         }
     }
-    if (s.at(i) != QLatin1Char('&') || i + 2 >= n || s.at(i + 1) != QLatin1Char('#'))
+    if (s.at(i) != QLatin1Char('&') || i + 2 >= n)
         return 0;
+    if (s.at(i + 1) != QLatin1Char('#')) {
+        const int length = namedReferenceAt(s, i, written);
+        if (length > 0 && *written == '"')
+            *written = kQuoteRead;
+        return length;
+    }
     int j = i + 2;
     const bool hex = s.at(j) == QLatin1Char('x') || s.at(j) == QLatin1Char('X');
     if (hex)
@@ -348,27 +501,40 @@ int escapeAt(const QString &s, int i, uint *written)
     return j - i;
 }
 
-// The text as it reads; false (and nothing read) when it holds nothing to resolve.
-bool readAsItSays(const QString &written, Reading *reading)
+// One layer of writing read: what `decode` finds at each place (its length, 0 for none, and the
+// character) in place of what writes it. False, and nothing read, when it finds nothing. Most lines
+// hold nothing to read: they are only scanned.
+template<class Decode>
+bool readLayer(const QString &written, Decode decode, ushort lead1, ushort lead2, Reading *reading)
 {
-    if (!written.contains(QLatin1Char('\\')) && !written.contains(QLatin1String("&#")))
-        return false;
     const int n = written.size();
+    const QChar *chars = written.constData();
+    int first = 0;
+    int length = 0;
+    uint value = 0;
+    for (; first < n; ++first) {
+        const ushort u = chars[first].unicode();
+        if ((u == lead1 || u == lead2) && (length = decode(written, first, &value)) > 0)
+            break;
+    }
+    if (first == n)
+        return false;
     QString &text = reading->text;
     std::vector<int> &at = reading->at;
     text.reserve(n);
     at.reserve(std::size_t(n) + 1);
-    bool resolved = false;
-    for (int i = 0; i < n;) {
-        const QChar c = written.at(i);
-        uint value = 0;
-        const int length = c == QLatin1Char('\\') || c == QLatin1Char('&') ? escapeAt(written, i, &value) : 0;
+    text.append(chars, first);
+    for (int i = 0; i < first; ++i)
+        at.push_back(i);
+    for (int i = first; i < n;) {
+        const ushort u = chars[i].unicode();
+        if (i != first)
+            length = u == lead1 || u == lead2 ? decode(written, i, &value) : 0;
         if (length == 0) {
-            text.append(c);
+            text.append(chars[i]);
             at.push_back(i++);
             continue;
         }
-        resolved = true;
         if (QChar::requiresSurrogates(value)) {
             text.append(QChar(QChar::highSurrogate(value)));
             text.append(QChar(QChar::lowSurrogate(value)));
@@ -381,7 +547,28 @@ bool readAsItSays(const QString &written, Reading *reading)
         i += length;
     }
     at.push_back(n);
-    return resolved;
+    return true;
+}
+
+// The text as it reads: percent-encoding read first (an encoded query's JSON, its escapes with it),
+// then JSON escapes and HTML character references. False (and nothing read) when it holds nothing
+// to read.
+bool readAsItSays(const QString &written, Reading *reading)
+{
+    Reading decoded;
+    const bool percent = readLayer(written, percentAt, '%', '%', &decoded);
+    const QString &source = percent ? decoded.text : written;
+    if (!readLayer(source, escapeAt, '\\', '&', reading)) {
+        if (!percent)
+            return false;
+        *reading = std::move(decoded);
+        return true;
+    }
+    if (percent) {
+        for (int &at : reading->at)
+            at = decoded.at[std::size_t(at)];
+    }
+    return true;
 }
 
 // The four characters after "****" are what a masked number shows: a text masked once (a server's
@@ -497,6 +684,7 @@ void trimLocked()
     left.kept = std::move(g_known.kept);
     left.keptSlots = g_known.keptSlots;
     left.keptCount = g_known.keptCount;
+    left.operatorCount = g_known.operatorCount;
     for (int slot = 0; slot < g_known.spellings.size(); ++slot) {
         if (gone[std::size_t(slot)])
             continue;
@@ -535,6 +723,19 @@ QString spellingOf(const QString &number)
     return spelling;
 }
 
+// The spellings of those of `numbers` that are numbers to note.
+QStringList spellingsOf(const QStringList &numbers)
+{
+    QStringList spellings;
+    spellings.reserve(numbers.size());
+    for (const QString &number : numbers) {
+        const QString spelling = spellingOf(number);
+        if (!spelling.isEmpty())
+            spellings.append(spelling);
+    }
+    return spellings;
+}
+
 // Holds the write lock. Notes a spelling, or marks it noted now; its slot.
 int noteLocked(const QString &spelling)
 {
@@ -567,40 +768,86 @@ void releaseLocked(const QString &owner)
         if (slot >= 0 && --g_known.keptBy[slot] == 0)
             --g_known.keptSlots;
     }
-    g_known.keptCount -= found->spellings.size();
+    (found->keeper == Known::Keeper::Operator ? g_known.operatorCount : g_known.keptCount) -=
+        found->spellings.size();
     g_known.kept.erase(found);
 }
 
+// Holds the write lock. The owner that lets its numbers go to make room for `keeper`'s: of the calls
+// made outside any view model, the one that kept its numbers longest ago; for a screen then its own
+// older calls. None (an empty text) when no other may go: an open screen's and the operator's stay.
+QString makingRoomLocked(Known::Keeper keeper, quintptr screen)
+{
+    const Known::Keep *oldest = nullptr;
+    QString owner;
+    for (int pass = 0; pass < 2 && !oldest; ++pass) {
+        for (auto it = g_known.kept.cbegin(); it != g_known.kept.cend(); ++it) {
+            const bool may = pass == 0
+                ? it->keeper == Known::Keeper::Other
+                : keeper == Known::Keeper::Screen && it->keeper == Known::Keeper::Screen && it->screen == screen;
+            if (may && (!oldest || it->at < oldest->at)) {
+                oldest = &it.value();
+                owner = it.key();
+            }
+        }
+    }
+    return owner;
+}
+
 // Holds the write lock. What `owner` keeps is `numbers` as it gave them, noted as `spellings`: the
-// first kMaxKept distinct ones kept, the rest noted as any other.
-void keepLocked(const QString &owner, const QStringList &numbers, const QStringList &spellings)
+// distinct ones that fit kept (others' making room first, makingRoomLocked()), the rest noted as any
+// other number, the newest noted, so the last to be forgotten.
+void keepLocked(const QString &owner, Known::Keeper keeper, quintptr screen, const QStringList &numbers,
+                const QStringList &spellings)
 {
     releaseLocked(owner);
     if (spellings.isEmpty())
         return;
-    // Room: the owners that kept theirs longest ago let theirs go first.
-    while (g_known.keptCount + spellings.size() > kMaxKept && !g_known.kept.isEmpty()) {
-        auto oldest = g_known.kept.cbegin();
-        for (auto it = g_known.kept.cbegin(); it != g_known.kept.cend(); ++it) {
-            if (it->at < oldest->at)
-                oldest = it;
-        }
-        releaseLocked(oldest.key());
+    const bool operatorKeeps = keeper == Known::Keeper::Operator;
+    while (!operatorKeeps && g_known.keptCount + spellings.size() > kMaxKept) {
+        const QString leaving = makingRoomLocked(keeper, screen);
+        if (leaving.isEmpty())
+            break;
+        releaseLocked(leaving);
     }
+    const int room = operatorKeeps ? kMaxOperatorKept - g_known.operatorCount : kMaxKept - g_known.keptCount;
     const quint64 keep = ++g_tick;
     QStringList kept;
-    kept.reserve(qMin(spellings.size(), kMaxKept));
+    kept.reserve(qMin(spellings.size(), room));
+    bool cut = false;
     for (const QString &spelling : spellings) {
         const int slot = noteLocked(spelling);
-        if (kept.size() >= kMaxKept || g_known.keptAt[slot] == keep)
+        if (g_known.keptAt[slot] == keep)
             continue;
+        if (kept.size() >= room) {
+            cut = true;
+            continue;
+        }
         g_known.keptAt[slot] = keep;
         if (g_known.keptBy[slot]++ == 0)
             ++g_known.keptSlots;
         kept.append(spelling);
     }
-    g_known.keptCount += kept.size();
-    g_known.kept.insert(owner, Known::Keep{numbers, kept, keep});
+    (operatorKeeps ? g_known.operatorCount : g_known.keptCount) += kept.size();
+    g_known.kept.insert(owner, Known::Keep{numbers, kept, keep, keeper, screen, cut});
+}
+
+// keepCardNumbers() for `keeper` (the view model of a screen's: `screen`).
+void keepFor(const QString &owner, Known::Keeper keeper, quintptr screen, const QStringList &numbers)
+{
+    {
+        // What a screen reloads unchanged, and the operator's number on every call: kept already (one
+        // that did not fit is kept again, as far as it fits now).
+        QWriteLocker lock(&g_knownLock);
+        const auto same = g_known.kept.find(owner);
+        if (same != g_known.kept.end() && same->numbers == numbers && !same->cut) {
+            same->at = ++g_tick;
+            return;
+        }
+    }
+    const QStringList spellings = spellingsOf(numbers);
+    QWriteLocker lock(&g_knownLock);
+    keepLocked(owner, keeper, screen, numbers, spellings);
 }
 
 // ---- numbers the program knows, by value ------------------------------------------------------
@@ -1128,13 +1375,7 @@ void orv::noteCardNumber(const QString &number)
 
 void orv::noteCardNumbers(const QStringList &numbers)
 {
-    QStringList spellings;
-    spellings.reserve(numbers.size());
-    for (const QString &number : numbers) {
-        const QString spelling = spellingOf(number);
-        if (!spelling.isEmpty())
-            spellings.append(spelling);
-    }
+    const QStringList spellings = spellingsOf(numbers);
     if (spellings.isEmpty())
         return;
     QWriteLocker lock(&g_knownLock);
@@ -1144,24 +1385,12 @@ void orv::noteCardNumbers(const QStringList &numbers)
 
 void orv::keepCardNumbers(const QString &owner, const QStringList &numbers)
 {
-    {
-        // What a screen reloads unchanged, and the operator's number on every call: kept already.
-        QWriteLocker lock(&g_knownLock);
-        const auto same = g_known.kept.find(owner);
-        if (same != g_known.kept.end() && same->numbers == numbers) {
-            same->at = ++g_tick;
-            return;
-        }
-    }
-    QStringList spellings;
-    spellings.reserve(numbers.size());
-    for (const QString &number : numbers) {
-        const QString spelling = spellingOf(number);
-        if (!spelling.isEmpty())
-            spellings.append(spelling);
-    }
-    QWriteLocker lock(&g_knownLock);
-    keepLocked(owner, numbers, spellings);
+    keepFor(QStringLiteral("call ") + owner, Known::Keeper::Other, 0, numbers);
+}
+
+void orv::keepOperatorNumbers(const QString &what, const QStringList &numbers)
+{
+    keepFor(QStringLiteral("operator ") + what, Known::Keeper::Operator, 0, numbers);
 }
 
 void orv::forgetCardNumbers()
@@ -1189,13 +1418,14 @@ orv::ShownBy::ShownBy(QObject *screen)
             QMutexLocker lock(&g_watchedMutex);
             g_watched.remove(id);
         }
-        const QString prefix = screenOwner(id);
         QWriteLocker lock(&g_knownLock);
-        const QStringList owners = g_known.kept.keys();
-        for (const QString &owner : owners) {
-            if (owner.startsWith(prefix))
-                releaseLocked(owner);
+        QStringList owners;
+        for (auto it = g_known.kept.cbegin(); it != g_known.kept.cend(); ++it) {
+            if (it->keeper == Known::Keeper::Screen && it->screen == id)
+                owners.append(it.key());
         }
+        for (const QString &owner : qAsConst(owners))
+            releaseLocked(owner);
     });
 }
 
@@ -1210,9 +1440,12 @@ void orv::keepShown(const QString &call, const QStringList &numbers)
         noteCardNumbers(numbers);   // the screen went during the call
         return;
     }
-    keepCardNumbers(t_shown ? screenOwner(quintptr(t_shown->m_screen.data())) + call
-                            : QStringLiteral("call ") + call,
-                    numbers);
+    if (!t_shown) {
+        keepCardNumbers(call, numbers);
+        return;
+    }
+    const quintptr screen = quintptr(t_shown->m_screen.data());
+    keepFor(screenOwner(screen) + call, Known::Keeper::Screen, screen, numbers);
 }
 
 QString orv::cutMasked(const QString &masked, int maxChars)

@@ -32,8 +32,10 @@ inline QString maskCardNo(const QString &card)
 }
 
 // A text (a server's message, a toast, a whole log line) as the log shows it. It is read as it says:
-// JSON string escapes ("\n", "\u5361", a surrogate pair) and HTML numeric character references
-// ("&#51;", "&#x33;") first resolved, the rest written as it stands, so a JSON text stays JSON.
+// percent-encoding ("%20", "%3a", "%E3%80%9C": UTF-8, either case), then JSON string escapes ("\n",
+// "\u5361", a surrogate pair) and HTML character references ("&#51;", "&#x33;", "&nbsp;", "&ndash;",
+// "&shy;": those of blanks, dashes, invisible marks and punctuation) first resolved, the rest written
+// as it stands, so a JSON text stays JSON.
 // Masked to their last four characters are
 // - every number noted with noteCardNumber(), wherever its characters stand in order, split by up to
 //   three characters in a row that are neither letters nor digits (any Unicode class: blanks, dashes,
@@ -63,11 +65,20 @@ QString maskCardsInText(const QString &text);
 // are forgotten first (a number noted again counts as new), never a kept one.
 void noteCardNumber(const QString &number);
 void noteCardNumbers(const QStringList &numbers);
-// Notes `numbers` and keeps them, never forgotten while they are `owner`'s (the logged-in operator's
-// card and staff number, what a screen shows); they replace what `owner` kept before, which may be
-// forgotten from then on. At most 32,768 numbers are kept in all: past that the owners that kept
-// theirs longest ago let theirs go first.
+// Notes `numbers` and keeps them, never forgotten while they are `owner`'s (what a call made outside
+// any view model read); they replace what `owner` kept before, which may be forgotten from then on.
+// Kept, in this order:
+// - the logged-in operator's (keepOperatorNumbers()), always;
+// - what the open screens show (keepShown()), 32,768 at most together with the next: never let go for
+//   another owner's; a screen's older calls let theirs go for its newest; of a list that does not fit,
+//   the first that fit are kept and the rest noted (the newest noted, the last forgotten), kept as far
+//   as they fit when the screen reads them again;
+// - what calls made outside any view model read: the owners that kept theirs longest ago let theirs
+//   go first, for anyone's.
 void keepCardNumbers(const QString &owner, const QStringList &numbers);
+// The logged-in operator's numbers (`what`: the code every call carries, the login's card or staff
+// number): kept whatever else is, until `what` is kept again.
+void keepOperatorNumbers(const QString &what, const QStringList &numbers);
 // Forgets every noted number, kept ones too (tests).
 void forgetCardNumbers();
 

@@ -288,9 +288,12 @@ QString replyForLog(const QByteArray &reply)
               .arg(kMaxLoggedReplyChars);
 }
 
-// A request URL as a log line may show it: the "data" member decoded with its secrets masked,
-// the signature hidden.
-QString maskUrl(const QString &url)
+bool namesNumbers(const QString &name);
+
+// A request URL as a log line may show it, the numbers it names noted first (as a call's are): the
+// "data" member decoded with its secrets masked, the signature hidden, every other member as the
+// request's JSON shows a member of its name (the log handler reads the rest percent-encoded).
+QString urlForLog(const QString &url)
 {
     const int query = url.indexOf(QLatin1Char('?'));
     if (query < 0)
@@ -299,14 +302,36 @@ QString maskUrl(const QString &url)
     const QStringList raw = url.mid(query + 1).split(QLatin1Char('&'));
     for (const QString &item : raw) {
         const int eq = item.indexOf(QLatin1Char('='));
-        const QString key = eq < 0 ? item : item.left(eq);
-        if (key == QLatin1String("data"))
-            items.append(key + QLatin1Char('=')
-                         + maskSecrets(QUrl::fromPercentEncoding(item.mid(eq + 1).toLatin1())));
-        else if (key == QLatin1String("sign"))
-            items.append(key + QStringLiteral("=***"));
-        else
+        const QString key = QUrl::fromPercentEncoding((eq < 0 ? item : item.left(eq)).toUtf8());
+        const QString value = QUrl::fromPercentEncoding(item.mid(eq + 1).toUtf8());
+        if (eq < 0) {
             items.append(item);
+        } else if (key == QLatin1String("data")) {
+            orv::noteCardNumbers(numbersIn(QJsonDocument::fromJson(value.toUtf8())));
+            items.append(key + QLatin1Char('=') + maskMembers(value));
+        } else if (key == QLatin1String("sign")) {
+            items.append(key + QStringLiteral("=***"));
+        } else {
+            if (namesNumbers(key))
+                orv::noteCardNumbers(value.split(QLatin1Char(','), Qt::SkipEmptyParts));
+            switch (shownAs(QStringRef(&key))) {
+            case Shown::Hidden:
+                items.append(item.left(eq + 1) + QStringLiteral("***"));
+                break;
+            case Shown::Card: {
+                QString cards;
+                appendMaskedCards(cards, QStringRef(&value));
+                items.append(item.left(eq + 1) + percentEncode(cards.mid(1, cards.size() - 2)));
+                break;
+            }
+            case Shown::Text:
+                items.append(item.left(eq + 1) + percentEncode(orv::maskCardsInText(value)));
+                break;
+            case Shown::AsIs:
+                items.append(item);
+                break;
+            }
+        }
     }
     return url.left(query + 1) + items.join(QLatin1Char('&'));
 }
@@ -472,9 +497,9 @@ void collectNumbers(const QJsonValue &value, bool named, QStringList &out)
 // login that succeeded.
 QStringList numbersSent(const QString &baseUrl, QJsonObject request, bool failed)
 {
-    orv::keepCardNumbers(QStringLiteral("operCode"), {request.take(QStringLiteral("operCode")).toString()});
+    orv::keepOperatorNumbers(QStringLiteral("operCode"), {request.take(QStringLiteral("operCode")).toString()});
     if (!failed && baseUrl.endsWith(QLatin1String("/baa00/login")))
-        orv::keepCardNumbers(QStringLiteral("login"),
+        orv::keepOperatorNumbers(QStringLiteral("login"),
                              {request.value(QStringLiteral("cardUid")).toString(),
                               request.value(QStringLiteral("user")).toString()});
     QStringList numbers;
@@ -766,19 +791,22 @@ void NetServer::logStart(const QString &url)
     m_lastStart = QDateTime::currentDateTime();
 }
 
+// Read is noted before anything is logged, as the exchange line does: the request and the reply
+// parsed whole, the URL's members.
 void NetServer::logEnd(const QByteArray &reply, const QByteArray &param)
 {
+    orv::noteCardNumbers(numbersIn(QJsonDocument::fromJson(param)) + numbersIn(QJsonDocument::fromJson(reply)));
     const QDateTime now = QDateTime::currentDateTime();
+    const QString url = urlForLog(m_lastUrl);
     qDebug().noquote() << QStringLiteral("%1 (%2)\r\n%3\r\nparam: %4\r\n%5")
                               .arg(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                   QString::number(m_lastStart.msecsTo(now)), maskUrl(m_lastUrl),
-                                   maskSecrets(QString::fromUtf8(param)),
-                                   replyForLog(reply));
+                                   QString::number(m_lastStart.msecsTo(now)), url,
+                                   maskMembers(QString::fromUtf8(param)), replyForLog(reply));
 }
 
 void NetServer::logTimeOut()
 {
-    qDebug() << "请求超时: " << maskUrl(m_lastUrl);
+    qDebug() << "请求超时: " << urlForLog(m_lastUrl);
 }
 
 void NetServer::slotTimeOut()
@@ -790,7 +818,8 @@ void NetServer::slotTimeOut()
 
 void NetServer::logError(const QString &text)
 {
-    qDebug() << "请求出错: " << maskUrl(m_lastUrl) << "错误描述: " << text;
+    const QString url = urlForLog(m_lastUrl);
+    qDebug() << "请求出错: " << url << "错误描述: " << text;
 }
 
 void NetServer::slotReceiveReplay(QNetworkReply *) {}

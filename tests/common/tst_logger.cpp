@@ -93,6 +93,7 @@ private slots:
     void maskedThroughTheHandler_data();
     void maskedThroughTheHandler();
     void aDayOfNotedNumbers();
+    void keptInTheirOrder();
 
 private:
     LoggerThread::Options fastOptions();
@@ -1158,6 +1159,40 @@ const QVector<MaskRow> &maskRows()
          "****002F、****002F、(****002F)、****002F"},
         {"a read number split by a slash, an emoji, a middle dot", "12345678",
          "卡号1234/5678、1234\U0001F4B35678、1234·5678", "卡号****5678、****5678、****5678"},
+        // a number of digits only has no shape to be masked by: each of these is masked as read
+        {"a read number of digits split by blanks", "12345678",
+         "卡号1234\u30005678、1234\u20095678、1234\t5678、1234  5678", "卡号****5678、****5678、****5678、****5678"},
+        {"a read number of digits split by dashes", "12345678",
+         "卡号1234\u20105678、1234〜5678、1234\u30305678、1234\u2e3a5678、1234\ufe635678、1234-5678",
+         "卡号****5678、****5678、****5678、****5678、****5678、****5678"},
+        {"a read number of digits split by marks", "12345678",
+         "卡号1234#5678、1234\u30fb5678、1234\uff0f5678、1234\u00b75678", "卡号****5678、****5678、****5678、****5678"},
+        {"a read number of digits split by invisible marks", "12345678",
+         "卡号1234\u200b5678、1234\u061c5678、1234\u00ad5678、1234\u20605678、1234\ufeff5678",
+         "卡号****5678、****5678、****5678、****5678、****5678"},
+        {"a read number of digits split by astral characters", "12345678",
+         QStringLiteral("卡号1234") + QString::fromUcs4(U"\U0001F4B3") + QStringLiteral("5678、1234")
+             + QString::fromUcs4(U"\U000E0020\U000E0041") + QStringLiteral("5678、1234")
+             + QString::fromUcs4(U"\U0001D173") + QStringLiteral("5678"),
+         "卡号****5678、****5678、****5678"},
+        // percent-encoding (UTF-8, either case) and named references read as the text says
+        {"a read number of digits split percent-encoded", "12345678",
+         "卡号1234%205678、1234%0A5678、1234%0a%0d5678、1234%E3%80%9C5678、1234%e2%80%8b5678",
+         "卡号****5678、****5678、****5678、****5678、****5678"},
+        {"a read number of digits spelled percent-encoded", "12345678", "card=%31%32%33%34%35%36%37%38&n=1",
+         "card=****5678&n=1"},
+        {"a read number of digits split by named references", "12345678",
+         "卡号1234&nbsp;5678、1234&ensp;5678、1234&emsp;5678、1234&thinsp;5678、1234&ndash;5678、"
+         "1234&mdash;5678、1234&shy;5678、1234&nbsp5678、1234&ZeroWidthSpace;5678",
+         "卡号****5678、****5678、****5678、****5678、****5678、****5678、****5678、****5678、****5678"},
+        {"a read uid percent-encoded and in named references", "3A10002F",
+         "卡3A%2010%20002F、3A%3A10%3A00%3A2F、3A10%0A002F、3A&nbsp;10&nbsp;00&nbsp;2F、%33A10002%46",
+         "卡****002F、****002F、****002F、****002F、****002F"},
+        {"a uid never read, percent-encoded and in named references", {},
+         "卡3a%2010%2000%2029、3A&ndash;100029", "卡****0029、****0029"},
+        {"a read number in a percent-encoded JSON query", "12345678",
+         "GET /t01/list?ts=1&data=%7B%22remark%22%3A%22%E5%8D%A1%E5%8F%B71234%205678%22%7D",
+         "GET /t01/list?ts=1&data=%7B%22remark%22%3A%22%E5%8D%A1%E5%8F%B7****5678%22%7D"},
         // counts are no uids; a uid in groups comes in whole pairs
         {"counts after words ending in hex letters",
          {},
@@ -1179,6 +1214,11 @@ const QVector<MaskRow> &maskRows()
          "3A10 // 002F、3A10\u301c\u301c\u301c\u301c002F、3A10\"002F"},
         {"a read number of digits across marks of times, amounts and lists", "12345678",
          "12:34:56:78、1234.5678、1,234,5678、1234、5678", "12:34:56:78、1234.5678、1,234,5678、1234、5678"},
+        {"percent signs, encoded times and amounts, references beside a read number", "12345678",
+         "打折20%、100%OFF、%1%2、%ZZ、%E3%80、time=12%3A34%3A56%3A78&amount=1234%2E5678&copy=1&data=2、"
+         "1234%3A5678、1234&period;5678、&copy;2026、1234&amp;&amp;&amp;&amp;5678、a&b",
+         "打折20%、100%OFF、%1%2、%ZZ、%E3%80、time=12%3A34%3A56%3A78&amount=1234%2E5678&copy=1&data=2、"
+         "1234%3A5678、1234&period;5678、&copy;2026、1234&amp;&amp;&amp;&amp;5678、a&b"},
         {"escapes and references with no number",
          {},
          R"(C:\new\data\2026 \u00a5120 &#165;120 &#xZZ; &#99999999;)",
@@ -1285,7 +1325,7 @@ void TestLogger::maskedThroughTheHandler()
 void TestLogger::aDayOfNotedNumbers()
 {
     orv::forgetCardNumbers();
-    orv::keepCardNumbers(QStringLiteral("login"), {QStringLiteral("5A3C9E72")});
+    orv::keepOperatorNumbers(QStringLiteral("login"), {QStringLiteral("5A3C9E72")});
     for (int i = 0; i < 20000; ++i)
         orv::noteCardNumber(QString::number(100000 + i));
     QCOMPARE(orv::maskCardsInText(QStringLiteral("手牌100000、119999已结账，员工卡5A.3C.9E.72已停用")),
@@ -1295,6 +1335,62 @@ void TestLogger::aDayOfNotedNumbers()
         orv::noteCardNumber(QString::number(100000 + i));
     QCOMPARE(orv::maskCardsInText(QStringLiteral("手牌100000、100001、120000、139999，员工卡5A3C9E72")),
              QStringLiteral("手牌100000、****0001、****0000、****9999，员工卡****9E72"));
+    orv::forgetCardNumbers();
+}
+
+namespace {
+
+QStringList numbersFrom(int first, int count)
+{
+    QStringList numbers;
+    numbers.reserve(count);
+    for (int i = first; i < first + count; ++i)
+        numbers.append(QString::number(i));
+    return numbers;
+}
+
+}   // namespace
+
+// Kept past the room, in order: the operator's always; an open screen's never let go for another
+// owner's (one that comes when the room is taken keeps the first that fit, the rest noted, and the rest
+// when it loads them again with room), a screen's older call let go for its newest, a screen's numbers
+// let go when it goes; what a call made outside any screen read goes first, for anyone.
+void TestLogger::keptInTheirOrder()
+{
+    orv::forgetCardNumbers();
+    orv::keepOperatorNumbers(QStringLiteral("login"), {QStringLiteral("80812")});
+    QObject board;
+    auto entry = std::make_unique<QObject>();
+    QObject report;
+    const auto show = [](QObject *screen, const char *call, int first, int count) {
+        const orv::ShownBy shown(screen);
+        orv::keepShown(QLatin1String(call), numbersFrom(first, count));
+    };
+    const auto noteOthers = [](int first) {
+        for (int i = first; i < first + 25000; ++i)
+            orv::noteCardNumber(QString::number(i));
+    };
+    orv::keepCardNumbers(QStringLiteral("/start"), numbersFrom(3000000, 5000));
+    show(entry.get(), "/card", 12345678, 1);
+    show(entry.get(), "/items", 1000000, 25000);
+    show(&report, "/query", 2000000, 8000);   // 7,767 fit
+    show(&board, "/rooms", 5000000, 3000);    // none fit
+    noteOthers(4000000);
+    QCOMPARE(orv::maskCardsInText(QStringLiteral("技师80812 卡12345678，1000000 1024999，2000000 2007766 2007767，"
+                                                 "3000000 3004999，5000000")),
+             QStringLiteral("技师****0812 卡****5678，****0000 ****4999，****0000 ****7766 2007767，"
+                            "3000000 3004999，5000000"));
+    // The report's newer call: its older one goes, the others stay.
+    show(&report, "/detail", 6000000, 7000);
+    noteOthers(7000000);
+    QCOMPARE(orv::maskCardsInText(QStringLiteral("80812 12345678 1024999 2000000 6000000 6006999")),
+             QStringLiteral("****0812 ****5678 ****4999 2000000 ****0000 ****6999"));
+    // The entry screen goes: the board's list, which did not fit, is kept when it loads it again.
+    entry.reset();
+    show(&board, "/rooms", 5000000, 3000);
+    noteOthers(8000000);
+    QCOMPARE(orv::maskCardsInText(QStringLiteral("80812 12345678 5000000 5002999 6006999")),
+             QStringLiteral("****0812 12345678 ****0000 ****2999 ****6999"));
     orv::forgetCardNumbers();
 }
 

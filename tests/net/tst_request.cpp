@@ -28,6 +28,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <functional>
 
 using NetWorkUtls::NetServer;
 using orvtest::FakeCloudServer;
@@ -121,6 +122,7 @@ private slots:
     void membersMaskedAsTheyRead();
     void everyNumberOfALargeReplyNoted();
     void openScreensNumbersStayNoted();
+    void operatorAndScreenKeptPastTwoBigLists();
     void supervisorRoad_data();
     void supervisorRoad();
     void backgroundWorkAsksNoSupervisor();
@@ -552,6 +554,9 @@ void TestRequest::cardsMaskedWhereverTheyStand_data()
     QTest::newRow("a card sent, padded with zeros")
         << "12345678" << none << "卡号012345678、卡号0012345678不存在，订单20261216000123，¥1234.50"
         << "卡号****5678、卡号****5678不存在，订单20261216000123，¥1234.50";
+    QTest::newRow("a card sent, split percent-encoded and by named references")
+        << "12345678" << none << "卡号1234%205678、1234&nbsp;5678、1234&ndash;5678、1234%E2%80%8B5678，20%"
+        << "卡号****5678、****5678、****5678、****5678，20%";
     QTest::newRow("a card sent, after NO-") << "3A10002F" << none << "手牌NO-3A10002F未结账，card 0050"
                                             << "手牌NO-****002F未结账，card 0050";
     QTest::newRow("a card sent, digits after it") << "5A3C9E72" << none << "5A3C9E720002无效"
@@ -752,6 +757,54 @@ void TestRequest::openScreensNumbersStayNoted()
              qPrintable(lines.first().section(QStringLiteral("\r\n"), 3)));
     QVERIFY2(lines.last().endsWith(message + "\"}"),
              qPrintable(lines.last().section(QStringLiteral("\r\n"), 3)));
+}
+
+// The operator's numbers and what an open screen shows are never let go for another owner's: after a
+// list of 26,000 cards read outside any screen and another of 26,000 read by a second screen, the
+// login's card, the operator's number and the first screen's card stay masked; the oldest of the list
+// read outside any screen are forgotten, the second screen's kept.
+void TestRequest::operatorAndScreenKeptPastTwoBigLists()
+{
+    const auto listOf = [](int first) {
+        QJsonArray cards;
+        for (int i = first; i < first + 26000; ++i)
+            cards.append(QJsonObject{{"cardNo", QString::number(i)}});
+        return FakeReply::json(QJsonObject{{"code", "0"}, {"data", cards}});
+    };
+    m_server.routeApi("POST", "/baa00/login",
+                      FakeReply::json(QJsonObject{{"code", "0"}, {"msg", ""}, {"data", QJsonObject()}}));
+    m_server.routeApi(
+        "POST", "/bca01/getCardOrderInfo",
+        FakeReply::json(QJsonObject{
+            {"code", "0"},
+            {"data", QJsonObject{{"cardInfo", QJsonObject{{"cardNo", "12345678"}, {"cardName", "0047"}}}}}}));
+    m_server.routeApi("GET", "/bca01/getItemList", listOf(81000000));
+    m_server.routeApi("GET", "/bdd01/getDeptReport", listOf(82000000));
+    const QString message = "员工卡5A.3C.9E.72，工号80812，手牌3A.10.00.2F，卡号0012345678；手牌81000000、"
+                            "81025999，手牌82000000、82025999";
+    m_server.routeApi("POST", "/t01/mask",
+                      FakeReply::json(QJsonObject{{"code", "1"}, {"msg", message}, {"data", QJsonValue()}}));
+
+    call(Post, "/baa00/login", QJsonObject{{"cardUid", "5A3C9E72"}})->deleteLater();
+    m_config->setOperCode("80812");
+    QObject entry;
+    QObject report;
+    {
+        const orv::ShownBy shown(&entry);
+        call(Post, "/bca01/getCardOrderInfo", QJsonObject{{"cardUid", "3A10002F"}})->deleteLater();
+    }
+    call(Get, "/bca01/getItemList")->deleteLater();   // outside any screen
+    {
+        const orv::ShownBy shown(&report);
+        call(Get, "/bdd01/getDeptReport")->deleteLater();
+    }
+    orvtest::MessageCapture capture;
+    call(Post, "/t01/mask")->deleteLater();
+    const QStringList lines = exchangeLines(capture);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().section(QStringLiteral("\r\n"), 3),
+             QStringLiteral(R"({"code":"1","data":null,"msg":"员工卡****9E72，工号****0812，手牌****002F，卡号****5678；)"
+                            R"(手牌81000000、****5999，手牌****0000、****5999"})"));
 }
 
 void TestRequest::supervisorRoad_data()
@@ -1477,20 +1530,29 @@ void TestRequest::failuresAreWarnings()
                      "info " + url.left(18), "debug " + url.left(18), "debug {\"code\":\"0\",\"data\""}));
 }
 
-// The two log helpers nothing calls yet show the URL as the exchange line does: no secret of the
-// data member, no signature.
+// The log helpers nothing calls yet show the URL as the exchange line does: no secret of the data
+// member, no signature; the numbers it names are noted first, and one read is masked where a member
+// writes it percent-encoded (as the log handler masks every line).
 void TestRequest::logHelpersMaskTheUrl()
 {
-    const QString json = R"({"cardUid":"AB12CD34","passwd":"c1ph3r","page":1})";
+    const QString json = R"({"cardUid":"AB12CD34","passwd":"c1ph3r","page":1,"staffNo":"80812"})";
     NetServer sender;
-    sender.logStart(m_server.apiUrl() + "/t01/get?ts=1&nonce=n&data=" + enc(json) + "&sign=5f5e0c1a9b");
-    orvtest::MessageCapture capture;
-    sender.logTimeOut();
-    sender.logError("boom");
-    QCOMPARE(capture.lines().size(), 2);
-    for (const QString &line : capture.lines()) {
-        for (const char *secret : {"AB12CD34", "c1ph3r", "5f5e0c1a9b"})
-            QVERIFY2(!line.contains(secret), qPrintable(line));
+    sender.logStart(m_server.apiUrl() + "/t01/get?ts=1&nonce=n&data=" + enc(json) + "&cardNo=12345678&remark="
+                    + enc("手牌AB 12 CD 34，卡号1234 5678，技师8081-2") + "&sign=5f5e0c1a9b");
+    const std::function<void()> helpers[] = {
+        [&] { sender.logTimeOut(); }, [&] { sender.logError("boom"); },
+        [&] { sender.logEnd(R"({"code":"1","msg":"卡号1234 5678、5566 7788已停用"})", R"({"cardNo":"55667788"})"); }};
+    for (const std::function<void()> &log : helpers) {
+        orvtest::MessageCapture capture;
+        log();
+        QCOMPARE(capture.lines().size(), 1);
+        // as the log handler masks it, when it is logged
+        const QString line = orv::maskCardsInText(capture.lines().first());
+        const QString reads = QUrl::fromPercentEncoding(line.toUtf8());
+        for (const char *secret : {"AB12CD34", "AB 12 CD 34", "c1ph3r", "5f5e0c1a9b", "12345678", "1234 5678",
+                                   "80812", "8081-2", "5566 7788"})
+            QVERIFY2(!reads.contains(secret), qPrintable(line));
+        QVERIFY2(reads.contains("手牌****CD34，卡号****5678，技师****0812"), qPrintable(reads));
         QVERIFY(line.contains("page") && line.contains("***"));
         QVERIFY(line.contains("/t01/get?ts=1&nonce=n"));
     }
