@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QQuickWindow>
 #include <QTouchEvent>
 #include <QWindow>
 
@@ -53,6 +54,10 @@ TouchSteps::TouchSteps(QObject *parent)
     connect(&m_goTimer, &QTimer::timeout, this, [this] {
         if (!m_goAtDialog)
             return;
+        if (!m_dialogDrawn) {
+            dialogDrawn();
+            return;
+        }
         const qint64 left = kOneGoMs - m_lastPress.elapsed();
         if (left >= 0)
             m_goTimer.start(static_cast<int>(left) + 1);
@@ -82,12 +87,8 @@ void TouchSteps::setMaxHoldMs(int ms)
 
 void TouchSteps::pending(QObject *step)
 {
-    if (!step)
+    if (!step || holdOf(step) >= 0)
         return;
-    for (const Hold &hold : qAsConst(m_held)) {
-        if (hold.step == step)
-            return;
-    }
     Hold hold{step, {}};
     hold.since.start();
     m_held.append(hold);
@@ -115,10 +116,13 @@ void TouchSteps::dialogShown()
     if (m_running.isEmpty())
         return;   // not a step's dialog (a push's question): the steps still decide
     QObject *step = m_running.last();
-    const auto hold = std::find_if(m_held.begin(), m_held.end(), [step](const Hold &h) { return h.step == step; });
-    if (hold == m_held.end())
+    if (holdOf(step) < 0)
         return;
-    m_held.erase(hold);
+    emit stepDialogShowing();
+    const int hold = holdOf(step);
+    if (hold < 0)
+        return;
+    m_held.removeAt(hold);
     armLimit();
     // the keys go to the dialog's field, from its loop (one may end the dialog)
     for (auto it = m_taps.begin(); it != m_taps.end();) {
@@ -141,6 +145,41 @@ void TouchSteps::dialogShown()
         return;
     }
     m_goAtDialog = true;
+    watchDialogDrawn(QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : m_taps.front().window.data());
+}
+
+// The first frame of `window` whose scene was taken after now (a frame under way may show the
+// window as it was).
+void TouchSteps::watchDialogDrawn(QObject *window)
+{
+    QObject::disconnect(m_syncWatch);
+    QObject::disconnect(m_frameWatch);
+    m_dialogDrawn = false;
+    m_dialogSynced = false;
+    auto *quick = qobject_cast<QQuickWindow *>(window);
+    if (!quick || !quick->isVisible()) {
+        dialogDrawn();
+        return;
+    }
+    m_syncWatch = connect(
+        quick, &QQuickWindow::beforeSynchronizing, this, [this] { m_dialogSynced = true; }, Qt::DirectConnection);
+    m_frameWatch = connect(quick, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_dialogSynced && !m_dialogDrawn)
+            dialogDrawn();
+    });
+    // drawn or not, the go is decided in the end
+    m_goTimer.start(kMaxDrawMs);
+    quick->update();
+}
+
+// From now on the operator sees the dialog: the taps held wait for the rest of their go.
+void TouchSteps::dialogDrawn()
+{
+    QObject::disconnect(m_syncWatch);
+    QObject::disconnect(m_frameWatch);
+    m_dialogDrawn = true;
+    if (!m_goAtDialog)
+        return;
     const qint64 left = kOneGoMs - m_lastPress.elapsed();
     if (left < 0)
         dropGoAtDialog();
@@ -148,16 +187,23 @@ void TouchSteps::dialogShown()
         m_goTimer.start(static_cast<int>(left) + 1);
 }
 
-void TouchSteps::release(QObject *step)
+int TouchSteps::holdOf(QObject *step) const
 {
     for (int i = 0; i < m_held.size(); ++i) {
-        if (m_held.at(i).step == step) {
-            m_held.removeAt(i);
-            armLimit();
-            replaySoon();
-            return;
-        }
+        if (m_held.at(i).step == step)
+            return i;
     }
+    return -1;
+}
+
+void TouchSteps::release(QObject *step)
+{
+    const int hold = holdOf(step);
+    if (hold < 0)
+        return;
+    m_held.removeAt(hold);
+    armLimit();
+    replaySoon();
 }
 
 void TouchSteps::letGoStale()
@@ -327,7 +373,7 @@ TouchSteps::Fate TouchSteps::pressCame()
         return Fate::Dropped;
     }
     m_droppingGo = false;
-    if (m_goAtDialog) {
+    if (m_goAtDialog && m_dialogDrawn) {
         goOn(sameGo);
         if (m_droppingGo) {   // this press belongs to the go dropped
             ++m_droppedPresses;

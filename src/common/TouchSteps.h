@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -15,8 +16,9 @@
 // a dialog owns the next input: the taps and keys that come from the step's making until its
 // dialog shows are held, so that none reaches what lies under the dialog (the room tile under the
 // search keypad a loaded machine shows late). When the dialog shows, the keys held go to it (its
-// field has taken the keyboard); the taps held go to it only when the operator goes on tapping in
-// the same go (the next press within kOneGoMs of the last held one): else they are dropped, so a
+// field has taken the keyboard); the taps held (and those until its first frame is drawn) go to it
+// only when the operator goes on tapping in the same go once it is drawn (the next press within
+// kOneGoMs of the last held one): else they are dropped, so a
 // number tapped in one go reaches the dialog whole or not at all, never in part. A step that ends
 // without a dialog owned nothing: what it held goes on, in order, to where it was made. A tap or
 // key that began before the hold ends as it began. Moves pass. A hold no step ends is let go at
@@ -48,6 +50,8 @@ public:
 
     // Two presses at most this far apart are one go.
     static constexpr int kOneGoMs = 250;
+    // A dialog whose window draws no frame this long counts as drawn.
+    static constexpr int kMaxDrawMs = 1000;
     // Whether a press now would belong to the go of the last one (tests).
     bool inGo() const { return m_lastPress.isValid() && m_lastPress.elapsed() <= kOneGoMs; }
     // A hold no step has ended after this long is let go as if the step had ended (a step that
@@ -55,6 +59,11 @@ public:
     static constexpr int kMaxHoldMs = 8000;
     // Tests shorten the limit.
     void setMaxHoldMs(int ms);
+
+signals:
+    // A step's dialog is on screen, and what was held for the step is about to be decided (tests
+    // put input in at this last moment before it).
+    void stepDialogShowing();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,12 +74,15 @@ private:
     enum class Fate { Passed, Held, Dropped };
 
     explicit TouchSteps(QObject *parent = nullptr);
+    int holdOf(QObject *step) const;
     void release(QObject *step);
     void letGoStale();
     void armLimit();
     void dropHeldTaps();
     void giveKeys();
     bool goReachesDialog() const;
+    void watchDialogDrawn(QObject *window);
+    void dialogDrawn();
     void goOn(bool sameGo);
     void dropGoAtDialog();
     void replaySoon();
@@ -104,6 +116,12 @@ private:
     // when none comes); a go whose start could not reach the dialog is dropped to its end.
     bool m_goAtDialog = false;
     bool m_droppingGo = false;
+    // The dialog counts as shown once a frame of its window has been drawn (a tap before lands
+    // where its keys are not yet laid out); until then presses are held as before it.
+    bool m_dialogDrawn = false;
+    std::atomic<bool> m_dialogSynced{false};
+    QMetaObject::Connection m_syncWatch;
+    QMetaObject::Connection m_frameWatch;
     QElapsedTimer m_lastPress;
     QTimer m_goTimer;
     QTimer m_limitTimer;

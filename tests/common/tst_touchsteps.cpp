@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -148,8 +149,8 @@ void TestTouchSteps::tapsAtTheDialog_data()
     QTest::newRow("a window dialog, a later go") << "dialog window, wait, tap" << "" << "L";
 }
 
-// Taps held, then the step's dialog shows: a press in the same go brings them to the dialog before
-// it; none in the go drops them; a go whose start cannot reach the dialog (a dialog window came
+// Taps held, then the step's dialog shows and is drawn: a press in the same go brings them to the
+// dialog before it; none in the go drops them; a go whose start cannot reach the dialog (a dialog window came
 // over the window they were made on) is dropped to its end.
 void TestTouchSteps::tapsAtTheDialog()
 {
@@ -171,7 +172,9 @@ void TestTouchSteps::tapsAtTheDialog()
     steps->running(&step);
     if (dialog)
         dialog->show();
+    QSignalSpy drawn(dialog ? dialog.get() : m_window.get(), &QQuickWindow::frameSwapped);
     steps->dialogShown();
+    QVERIFY(drawn.wait());   // the operator sees the dialog
     if (next.contains(QLatin1String("wait")))
         QVERIFY(dropped(droppedBefore, 2));
     tap(dialog ? dialog.get() : m_window.get(), 'L');
