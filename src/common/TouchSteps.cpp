@@ -145,7 +145,8 @@ void TouchSteps::dialogShown()
         return;
     }
     m_goAtDialog = true;
-    watchDialogDrawn(QGuiApplication::modalWindow() ? QGuiApplication::modalWindow() : m_taps.front().window.data());
+    watchDialogDrawn(QGuiApplication::modalWindow() ? QGuiApplication::modalWindow()
+                                                    : m_taps.front().window.data());
 }
 
 // The first frame of `window` whose scene was taken after now (a frame under way may show the
@@ -162,7 +163,8 @@ void TouchSteps::watchDialogDrawn(QObject *window)
         return;
     }
     m_syncWatch = connect(
-        quick, &QQuickWindow::beforeSynchronizing, this, [this] { m_dialogSynced = true; }, Qt::DirectConnection);
+        quick, &QQuickWindow::beforeSynchronizing, this, [this] { m_dialogSynced = true; },
+        Qt::DirectConnection);
     m_frameWatch = connect(quick, &QQuickWindow::frameSwapped, this, [this] {
         if (m_dialogSynced && !m_dialogDrawn)
             dialogDrawn();
@@ -269,7 +271,8 @@ void TouchSteps::giveKeys()
 // window they were made on).
 bool TouchSteps::goReachesDialog() const
 {
-    return std::all_of(m_taps.begin(), m_taps.end(), [](const HeldTap &tap) { return reachable(tap.window); });
+    return std::all_of(m_taps.begin(), m_taps.end(),
+                       [](const HeldTap &tap) { return reachable(tap.window); });
 }
 
 // The next press came while the taps held wait at a dialog: in the same go they reach the dialog

@@ -16,15 +16,14 @@
 // a dialog owns the next input: the taps and keys that come from the step's making until its
 // dialog shows are held, so that none reaches what lies under the dialog (the room tile under the
 // search keypad a loaded machine shows late). When the dialog shows, the keys held go to it (its
-// field has taken the keyboard); the taps held (and those until its first frame is drawn) go to it
+// field has taken the keyboard). The taps held, and those until its first frame is drawn, go to it
 // only when the operator goes on tapping in the same go once it is drawn (the next press within
-// kOneGoMs of the last held one): else they are dropped, so a
-// number tapped in one go reaches the dialog whole or not at all, never in part. A step that ends
-// without a dialog owned nothing: what it held goes on, in order, to where it was made. A tap or
-// key that began before the hold ends as it began. Moves pass. A hold no step ends is let go at
-// its limit, from a timer. QML reaches the one instance as the root-context property "touchSteps"
-// (main, and the tests of the program's window); where it is missing, steps hold nothing. GUI
-// thread only.
+// kOneGoMs of the last held one); else they are dropped. So a number typed or tapped in one go
+// reaches the dialog whole or not at all, never in part. A step that ends without a dialog owned
+// nothing: what it held goes on, in order, to where it was made. A tap or key that began before
+// the hold ends as it began. Moves pass. A hold no step ends is let go at its limit, from a timer.
+// QML reaches the one instance as the root-context property "touchSteps" (main, and the tests of
+// the program's window); where it is missing, steps hold nothing. GUI thread only.
 class TouchSteps : public QObject
 {
     Q_OBJECT
@@ -101,14 +100,14 @@ private:
         QPointer<QObject> window;
         std::unique_ptr<QEvent> event;
     };
-    QVector<Hold> m_held;                // steps that hold the input, in the order they were made
-    QVector<QObject *> m_running;        // steps running now, innermost last
-    std::vector<HeldTap> m_taps;         // the taps and keys held, in order
-    std::vector<HeldTap> m_keysToGive;   // the keys held for a dialog that has shown, in order
-    Qt::MouseButtons m_heldButtons;      // pressed while held: their releases are held too
-    Qt::MouseButtons m_droppedButtons;   // pressed and dropped: their releases are dropped too
-    QSet<int> m_heldKeys;                // keys pressed while held: their releases are held too
-    Fate m_touch = Fate::Passed;         // the touch sequence under way
+    QVector<Hold> m_held;                  // steps that hold the input, in the order they were made
+    QVector<QObject *> m_running;          // steps running now, innermost last
+    std::vector<HeldTap> m_taps;           // the taps and keys held, in order
+    std::vector<HeldTap> m_keysToGive;     // the keys held for a dialog that has shown, in order
+    Qt::MouseButtons m_heldButtons;        // pressed while held: their releases are held too
+    Qt::MouseButtons m_droppedButtons;     // pressed and dropped: their releases are dropped too
+    QSet<int> m_heldKeys;                  // keys pressed while held: their releases are held too
+    Fate m_touch = Fate::Passed;           // the touch sequence under way
     const QEvent *m_replaying = nullptr;   // the held event going on now
     bool m_replayQueued = false;
     bool m_keysQueued = false;

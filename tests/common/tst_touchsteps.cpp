@@ -59,9 +59,11 @@ std::unique_ptr<QQuickWindow> TestTouchSteps::window(const QByteArray &extra)
     QQmlComponent c(&m_engine);
     c.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
               "Window { id: w; width: 100; height: 100; property string log: ''\n"
-              "  property alias typed: input.text\n" + extra + "\n"
-              "  MouseArea { anchors.fill: parent; onClicked: w.log += mouse.x < 50 ? 'L' : 'R' }\n"
-              "  TextInput { id: input; focus: true; width: 100; height: 20 } }",
+              "  property alias typed: input.text\n"
+                  + extra
+                  + "\n"
+                    "  MouseArea { anchors.fill: parent; onClicked: w.log += mouse.x < 50 ? 'L' : 'R' }\n"
+                    "  TextInput { id: input; focus: true; width: 100; height: 20 } }",
               QUrl());
     std::unique_ptr<QQuickWindow> made(qobject_cast<QQuickWindow *>(c.create()));
     if (!made)
@@ -97,9 +99,12 @@ void TestTouchSteps::heldInput_data()
 {
     QTest::addColumn<QString>("end");
     QTest::addColumn<QString>("log");   // the taps made while held that reach the window
-    QTest::newRow("ends without a dialog") << "ended" << "LR";
-    QTest::newRow("shows a dialog") << "dialog" << "";
-    QTest::newRow("goes with its page") << "destroyed" << "LR";
+    QTest::newRow("ends without a dialog") << "ended"
+                                           << "LR";
+    QTest::newRow("shows a dialog") << "dialog"
+                                    << "";
+    QTest::newRow("goes with its page") << "destroyed"
+                                        << "LR";
 }
 
 // Two taps and three keys while the step is to come: the taps reach the window in order unless the
@@ -143,10 +148,18 @@ void TestTouchSteps::tapsAtTheDialog_data()
     QTest::addColumn<QString>("next");   // what comes once the dialog has shown
     QTest::addColumn<QString>("log");
     QTest::addColumn<QString>("dialogLog");
-    QTest::newRow("the go goes on") << "tap" << "LRL" << "";
-    QTest::newRow("a later go") << "wait, tap" << "L" << "";
-    QTest::newRow("a window dialog covers the go's start") << "dialog window, tap" << "" << "";
-    QTest::newRow("a window dialog, a later go") << "dialog window, wait, tap" << "" << "L";
+    QTest::newRow("the go goes on") << "tap"
+                                    << "LRL"
+                                    << "";
+    QTest::newRow("a later go") << "wait, tap"
+                                << "L"
+                                << "";
+    QTest::newRow("a window dialog covers the go's start") << "dialog window, tap"
+                                                           << ""
+                                                           << "";
+    QTest::newRow("a window dialog, a later go") << "dialog window, wait, tap"
+                                                 << ""
+                                                 << "L";
 }
 
 // Taps held, then the step's dialog shows and is drawn: a press in the same go brings them to the

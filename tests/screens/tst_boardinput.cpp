@@ -278,7 +278,8 @@ void TestBoardInput::numberAroundTheKeypad_data()
     QTest::addColumn<int>("before");   // how many of the digits come before the keypad shows
     QTest::addColumn<QString>("typed");
     for (const QSize &size : {QSize(1024, 768), QSize(1920, 1080)}) {
-        const QByteArray at = ' ' + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+        const QByteArray at =
+            ' ' + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
         QTest::newRow(("keys before the keypad shows" + at).constData()) << size << true << 3 << "103";
         QTest::newRow(("keys as it shows" + at).constData()) << size << true << 2 << "103";
         QTest::newRow(("keys after" + at).constData()) << size << true << 0 << "103";
@@ -365,7 +366,8 @@ void TestBoardInput::numberAroundTheKeypad()
     QCOMPARE(field, typed);
     QVERIFY2(dialogs.size() == 1, qPrintable(dialogs.join(QStringLiteral("; "))));
     QCOMPARE(steps->droppedPresses() - droppedBefore, typed.isEmpty() ? 3 : 0);
-    QVERIFY2(waitFor("no dialog", [&] { return orvtest::openPopups(window).isEmpty(); }), "a dialog opened that was not touched");
+    QVERIFY2(waitFor("no dialog", [&] { return orvtest::openPopups(window).isEmpty(); }),
+             "a dialog opened that was not touched");
 }
 
 void TestBoardInput::numberDialogsTakeTheKeyboard_data()
@@ -393,7 +395,10 @@ void TestBoardInput::numberDialogsTakeTheKeyboard()
     QJSEngine *engine = qmlEngine(board);
     QString typed = QStringLiteral("no field");
     const bool shown = orvtest::whileDialogOpen(
-        window, [&] { open.call({QJSValue(dialog), engine->toScriptValue(properties)}); },
+        window,
+        [&] {
+            open.call({QJSValue(dialog), engine->toScriptValue(properties)});
+        },
         [&](QQuickItem *shownDialog) {
             QQuickItem *entry = orvtest::findItem(shownDialog, QStringLiteral("entryField"));
             if (!entry)
