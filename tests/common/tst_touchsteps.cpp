@@ -190,9 +190,9 @@ void TestTouchSteps::tapsAtTheDialog()
     QVERIFY(drawn.wait());   // the operator sees the dialog
     if (next.contains(QLatin1String("wait")))
         QVERIFY(dropped(droppedBefore, 2));
-    tap(dialog ? dialog.get() : m_window.get(), 'L');
+    tap(dialog ? dialog.get() : m_window.get(), 'L');   // decides the go there and then
     steps->ended(&step);
-    QTest::qWait(50);
+    QVERIFY(!steps->holding());
     QCOMPARE(this->log(), log);
     if (dialog)
         QCOMPARE(dialog->property("log").toString(), dialogLog);
