@@ -5,9 +5,13 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QQuickWindow>
 #include <QTouchEvent>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 TouchSteps *s_made = nullptr;
@@ -16,11 +20,52 @@ bool isPress(QEvent::Type type)
 {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
 }
+
+bool startsTap(QEvent::Type type)
+{
+    return isPress(type) || type == QEvent::TouchBegin;
+}
+
+bool isKey(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease;
+}
+
+bool isTouch(QEvent::Type type)
+{
+    return type == QEvent::TouchBegin || type == QEvent::TouchUpdate || type == QEvent::TouchEnd
+        || type == QEvent::TouchCancel;
+}
+
+// Whether what was made on `window` can reach it now: it is shown and no other modal window
+// covers it.
+bool reachable(QObject *made)
+{
+    auto *window = qobject_cast<QWindow *>(made);
+    QWindow *modal = QGuiApplication::modalWindow();
+    return window && window->isVisible() && (!modal || modal == window);
+}
 }   // namespace
 
 TouchSteps::TouchSteps(QObject *parent)
     : QObject(parent)
 {
+    m_goTimer.setSingleShot(true);
+    connect(&m_goTimer, &QTimer::timeout, this, [this] {
+        if (!m_goAtDialog)
+            return;
+        if (!m_dialogDrawn) {
+            dialogDrawn();
+            return;
+        }
+        const qint64 left = kOneGoMs - m_lastPress.elapsed();
+        if (left >= 0)
+            m_goTimer.start(static_cast<int>(left) + 1);
+        else
+            dropGoAtDialog();
+    });
+    m_limitTimer.setSingleShot(true);
+    connect(&m_limitTimer, &QTimer::timeout, this, &TouchSteps::letGoStale);
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -34,17 +79,20 @@ TouchSteps *TouchSteps::made()
     return s_made;
 }
 
+void TouchSteps::setMaxHoldMs(int ms)
+{
+    m_maxHoldMs = ms;
+    armLimit();
+}
+
 void TouchSteps::pending(QObject *step)
 {
-    if (!step)
+    if (!step || holdOf(step) >= 0)
         return;
-    for (const Hold &hold : qAsConst(m_held)) {
-        if (hold.step == step)
-            return;
-    }
     Hold hold{step, {}};
     hold.since.start();
     m_held.append(hold);
+    armLimit();
     connect(step, &QObject::destroyed, this, [this, step] {
         m_running.removeAll(step);
         release(step);
@@ -68,56 +116,194 @@ void TouchSteps::dialogShown()
     if (m_running.isEmpty())
         return;   // not a step's dialog (a push's question): the steps still decide
     QObject *step = m_running.last();
-    for (int i = 0; i < m_held.size(); ++i) {
-        if (m_held.at(i).step == step) {
-            m_held.removeAt(i);
-            dropHeldTaps();
-            replaySoon();   // whatever another step holds goes on once it has ended
-            return;
+    if (holdOf(step) < 0)
+        return;
+    emit stepDialogShowing();
+    const int hold = holdOf(step);
+    if (hold < 0)
+        return;
+    m_held.removeAt(hold);
+    armLimit();
+    // the keys go to the dialog's field, from its loop (one may end the dialog)
+    for (auto it = m_taps.begin(); it != m_taps.end();) {
+        if (isKey(it->event->type())) {
+            m_keysToGive.push_back(std::move(*it));
+            it = m_taps.erase(it);
+        } else {
+            ++it;
         }
     }
+    if (!m_keysToGive.empty() && !m_keysQueued) {
+        m_keysQueued = true;
+        QMetaObject::invokeMethod(
+            this, [this] { giveKeys(); }, Qt::QueuedConnection);
+    }
+    if (m_taps.empty())
+        return;
+    if (holding()) {   // another step still owns the input
+        dropHeldTaps();
+        return;
+    }
+    m_goAtDialog = true;
+    watchDialogDrawn(QGuiApplication::modalWindow() ? QGuiApplication::modalWindow()
+                                                    : m_taps.front().window.data());
+}
+
+// The first frame of `window` whose scene was taken after now (a frame under way may show the
+// window as it was).
+void TouchSteps::watchDialogDrawn(QObject *window)
+{
+    QObject::disconnect(m_syncWatch);
+    QObject::disconnect(m_frameWatch);
+    m_dialogDrawn = false;
+    m_dialogSynced = false;
+    auto *quick = qobject_cast<QQuickWindow *>(window);
+    if (!quick || !quick->isVisible()) {
+        dialogDrawn();
+        return;
+    }
+    m_syncWatch = connect(
+        quick, &QQuickWindow::beforeSynchronizing, this, [this] { m_dialogSynced = true; },
+        Qt::DirectConnection);
+    m_frameWatch = connect(quick, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_dialogSynced && !m_dialogDrawn)
+            dialogDrawn();
+    });
+    // drawn or not, the go is decided in the end
+    m_goTimer.start(kMaxDrawMs);
+    quick->update();
+}
+
+// From now on the operator sees the dialog: the taps held wait for the rest of their go.
+void TouchSteps::dialogDrawn()
+{
+    QObject::disconnect(m_syncWatch);
+    QObject::disconnect(m_frameWatch);
+    m_dialogDrawn = true;
+    if (!m_goAtDialog)
+        return;
+    const qint64 left = kOneGoMs - m_lastPress.elapsed();
+    if (left < 0)
+        dropGoAtDialog();
+    else
+        m_goTimer.start(static_cast<int>(left) + 1);
+}
+
+int TouchSteps::holdOf(QObject *step) const
+{
+    for (int i = 0; i < m_held.size(); ++i) {
+        if (m_held.at(i).step == step)
+            return i;
+    }
+    return -1;
 }
 
 void TouchSteps::release(QObject *step)
 {
-    for (int i = 0; i < m_held.size(); ++i) {
-        if (m_held.at(i).step == step) {
-            m_held.removeAt(i);
-            replaySoon();
-            return;
-        }
-    }
+    const int hold = holdOf(step);
+    if (hold < 0)
+        return;
+    m_held.removeAt(hold);
+    armLimit();
+    replaySoon();
 }
 
-void TouchSteps::dropStale()
+void TouchSteps::letGoStale()
 {
     for (int i = m_held.size() - 1; i >= 0; --i) {
-        if (m_held.at(i).since.elapsed() > kMaxHoldMs) {
-            qWarning("touch steps: a step held the taps for %lld ms without ending; let go",
+        if (m_held.at(i).since.elapsed() >= m_maxHoldMs) {
+            qWarning("touch steps: a step held the input for %lld ms without ending; let go",
                      static_cast<long long>(m_held.at(i).since.elapsed()));
             m_held.removeAt(i);
-            replaySoon();
         }
     }
+    armLimit();
+    replaySoon();
 }
 
+// The limit timer runs for the oldest hold.
+void TouchSteps::armLimit()
+{
+    if (m_held.isEmpty()) {
+        m_limitTimer.stop();
+        return;
+    }
+    qint64 next = m_maxHoldMs;
+    for (const Hold &hold : qAsConst(m_held))
+        next = std::min(next, m_maxHoldMs - hold.since.elapsed());
+    m_limitTimer.start(static_cast<int>(std::max<qint64>(0, next)));
+}
+
+// The taps held go; keys held stay for where they were made.
 void TouchSteps::dropHeldTaps()
 {
     for (const HeldTap &tap : m_taps) {
-        if (isPress(tap.event->type()) || tap.event->type() == QEvent::TouchBegin)
+        if (startsTap(tap.event->type()))
             ++m_droppedPresses;
     }
-    m_taps.clear();
+    m_taps.erase(std::remove_if(m_taps.begin(), m_taps.end(),
+                                [](const HeldTap &tap) { return !isKey(tap.event->type()); }),
+                 m_taps.end());
     m_droppedButtons |= m_heldButtons;
     m_heldButtons = {};
     if (m_touch == Fate::Held)
         m_touch = Fate::Dropped;
+    replaySoon();
 }
 
-// After the event that ended the hold has been served: the taps held go on from the event loop.
+// The keys held for the dialog that showed, to it (the modal window, else the popup's window,
+// where its field has the focus).
+void TouchSteps::giveKeys()
+{
+    m_keysQueued = false;
+    while (!m_keysToGive.empty()) {
+        HeldTap key = std::move(m_keysToGive.front());
+        m_keysToGive.erase(m_keysToGive.begin());
+        m_heldKeys.remove(static_cast<QKeyEvent *>(key.event.get())->key());
+        QWindow *modal = QGuiApplication::modalWindow();
+        QObject *to = modal ? modal : key.window.data();
+        if (to)
+            send(to, key.event.get());
+    }
+}
+
+// Whether every tap held could reach its window now (a dialog window that came covers the
+// window they were made on).
+bool TouchSteps::goReachesDialog() const
+{
+    return std::all_of(m_taps.begin(), m_taps.end(),
+                       [](const HeldTap &tap) { return reachable(tap.window); });
+}
+
+// The next press came while the taps held wait at a dialog: in the same go they reach the dialog
+// before it, else they are dropped. A go whose start cannot reach the dialog is dropped whole.
+void TouchSteps::goOn(bool sameGo)
+{
+    m_goAtDialog = false;
+    m_goTimer.stop();
+    if (!sameGo) {
+        dropHeldTaps();
+        return;
+    }
+    if (!goReachesDialog()) {
+        dropHeldTaps();
+        m_droppingGo = true;
+        return;
+    }
+    replay();
+}
+
+void TouchSteps::dropGoAtDialog()
+{
+    m_goAtDialog = false;
+    m_goTimer.stop();
+    dropHeldTaps();
+}
+
+// After the event that ended the hold has been served: what was held goes on from the event loop.
 void TouchSteps::replaySoon()
 {
-    if (m_replayQueued || m_taps.empty() || holding())
+    if (m_replayQueued || m_taps.empty() || holding() || m_goAtDialog)
         return;
     m_replayQueued = true;
     QMetaObject::invokeMethod(
@@ -127,66 +313,103 @@ void TouchSteps::replaySoon()
 void TouchSteps::replay()
 {
     m_replayQueued = false;
-    // each tap goes on as it would have; one that makes a step of its own holds the rest again
-    while (!m_taps.empty() && !holding()) {
+    // each goes on as it would have; a tap that makes a step of its own holds the rest again
+    while (!m_taps.empty() && !holding() && !m_goAtDialog) {
         HeldTap tap = std::move(m_taps.front());
         m_taps.erase(m_taps.begin());
         const QEvent::Type type = tap.event->type();
         if (type == QEvent::MouseButtonRelease)
             m_heldButtons &= ~static_cast<QMouseEvent *>(tap.event.get())->button();
+        if (type == QEvent::KeyRelease)
+            m_heldKeys.remove(static_cast<QKeyEvent *>(tap.event.get())->key());
         if (type == QEvent::TouchEnd || type == QEvent::TouchCancel)
             m_touch = Fate::Passed;
-        auto *window = qobject_cast<QWindow *>(tap.window.data());
         // gone, or under a modal window that came meanwhile: it reaches nothing
-        QWindow *modal = QGuiApplication::modalWindow();
-        if (!window || !window->isVisible() || (modal && modal != window)) {
-            if (isPress(type) || type == QEvent::TouchBegin)
+        if (!reachable(tap.window)) {
+            if (startsTap(type))
                 ++m_droppedPresses;
             continue;
         }
-        // only this event goes through unheld: a dialog its touch opens at once takes taps as usual
-        m_replaying = tap.event.get();
-        QCoreApplication::sendEvent(window, tap.event.get());
-        m_replaying = nullptr;
+        send(tap.window, tap.event.get());
     }
     // a press that went on is no longer held: its release goes through as it comes
     if (m_taps.empty()) {
         m_heldButtons = {};
+        m_heldKeys.clear();
         if (m_touch == Fate::Held)
             m_touch = Fate::Passed;
     }
+}
+
+// Only this event goes through unheld: a dialog it opens at once takes input as usual.
+void TouchSteps::send(QObject *window, QEvent *event)
+{
+    m_replaying = event;
+    QCoreApplication::sendEvent(window, event);
+    m_replaying = nullptr;
 }
 
 void TouchSteps::keep(QObject *watched, QEvent *event)
 {
     HeldTap tap;
     tap.window = watched;
-    if (event->type() == QEvent::TouchBegin || event->type() == QEvent::TouchUpdate
-        || event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel)
+    if (isTouch(event->type()))
         tap.event = std::make_unique<QTouchEvent>(*static_cast<QTouchEvent *>(event));
+    else if (isKey(event->type()))
+        tap.event = std::make_unique<QKeyEvent>(*static_cast<QKeyEvent *>(event));
     else
         tap.event = std::make_unique<QMouseEvent>(*static_cast<QMouseEvent *>(event));
-    m_taps.push_back(std::move(tap));
+    // behind keys that wait for a dialog's loop, keys wait too
+    if (isKey(event->type()) && !m_keysToGive.empty())
+        m_keysToGive.push_back(std::move(tap));
+    else
+        m_taps.push_back(std::move(tap));
+}
+
+// A press, or a touch's begin: whether its tap goes through, is held, or is dropped.
+TouchSteps::Fate TouchSteps::pressCame()
+{
+    const bool sameGo = inGo();
+    m_lastPress.start();
+    if (m_droppingGo && sameGo) {
+        ++m_droppedPresses;
+        return Fate::Dropped;
+    }
+    m_droppingGo = false;
+    if (m_goAtDialog && m_dialogDrawn) {
+        goOn(sameGo);
+        if (m_droppingGo) {   // this press belongs to the go dropped
+            ++m_droppedPresses;
+            return Fate::Dropped;
+        }
+    }
+    // once taps wait, the later ones wait behind them
+    return holding() || !m_taps.empty() ? Fate::Held : Fate::Passed;
 }
 
 bool TouchSteps::eventFilter(QObject *watched, QEvent *event)
 {
-    // Decided once per tap, where it reaches a window; what Qt Quick hands on follows from that.
+    // Decided once per tap or key, where it reaches a window; what Qt Quick hands on follows.
     if (event == m_replaying || !watched->isWindowType())
         return false;
     const QEvent::Type type = event->type();
     switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        dropStale();
         const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
         m_droppedButtons &= ~button;
-        // once taps wait, the later ones wait behind them
-        if (!holding() && m_taps.empty())
+        switch (pressCame()) {
+        case Fate::Passed:
             return false;
-        m_heldButtons |= button;
-        keep(watched, event);
-        return true;
+        case Fate::Dropped:
+            m_droppedButtons |= button;
+            return true;
+        case Fate::Held:
+            m_heldButtons |= button;
+            keep(watched, event);
+            return true;
+        }
+        return false;
     }
     case QEvent::MouseButtonRelease: {
         const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
@@ -199,15 +422,25 @@ bool TouchSteps::eventFilter(QObject *watched, QEvent *event)
         keep(watched, event);
         return true;
     }
-    case QEvent::TouchBegin:
-        dropStale();
-        if (!holding() && m_taps.empty()) {
-            m_touch = Fate::Passed;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // keys pass to a dialog that has shown, behind those held for it
+        if (m_keysToGive.empty() && !holding() && (m_taps.empty() || m_goAtDialog))
             return false;
-        }
-        m_touch = Fate::Held;
+        m_heldKeys.insert(key->key());
         keep(watched, event);
         return true;
+    }
+    case QEvent::KeyRelease:
+        if (!m_heldKeys.contains(static_cast<QKeyEvent *>(event)->key()))
+            return false;   // its press went through
+        keep(watched, event);
+        return true;
+    case QEvent::TouchBegin:
+        m_touch = pressCame();
+        if (m_touch == Fate::Held)
+            keep(watched, event);
+        return m_touch != Fate::Passed;
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:

@@ -4,20 +4,26 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 // A touch's work runs one step later (Func.timerOnce of src/js/Func.js). A touch whose step opens
-// a dialog owns the next taps: the taps that come from the step's making until its dialog shows
-// are held, and dropped when it shows, so that none reaches what lies under the dialog (the room
-// tile under the search keypad a loaded machine shows late) and none answers a dialog the
-// operator has not seen. A step that ends without a dialog owned nothing: the taps it held go on,
-// in order, to what they were made on. A tap that began before the hold ends as it began. Keys
-// (the card readers type) and moves pass. QML reaches the one instance as the root-context
-// property "touchSteps" (main, and the tests of the program's window); where it is missing, steps
-// hold nothing. GUI thread only.
+// a dialog owns the next input: the taps and keys that come from the step's making until its
+// dialog shows are held, so that none reaches what lies under the dialog (the room tile under the
+// search keypad a loaded machine shows late). When the dialog shows, the keys held go to it (its
+// field has taken the keyboard). The taps held, and those until its first frame is drawn, go to it
+// only when the operator goes on tapping in the same go once it is drawn (the next press within
+// kOneGoMs of the last held one); else they are dropped. So a number typed or tapped in one go
+// reaches the dialog whole or not at all, never in part. A step that ends without a dialog owned
+// nothing: what it held goes on, in order, to where it was made. A tap or key that began before
+// the hold ends as it began. Moves pass. A hold no step ends is let go at its limit, from a timer.
+// QML reaches the one instance as the root-context property "touchSteps" (main, and the tests of
+// the program's window); where it is missing, steps hold nothing. GUI thread only.
 class TouchSteps : public QObject
 {
     Q_OBJECT
@@ -28,34 +34,61 @@ public:
     // The instance when it has been made, else null (nothing asked for it: nothing is held).
     static TouchSteps *made();
 
-    // `step` (the step's timer) is made: taps are held until it ends, it is destroyed, or a
+    // `step` (the step's timer) is made: input is held until it ends, it is destroyed, or a
     // dialog shows while it runs.
     Q_INVOKABLE void pending(QObject *step);
     Q_INVOKABLE void running(QObject *step);
     Q_INVOKABLE void ended(QObject *step);
-    // A dialog is on screen and waits (its loop starts): the taps held for the step that opened
-    // it are dropped, and the taps from now on reach the dialog.
+    // A dialog is on screen and waits (its loop starts; it has taken the keyboard): the keys held
+    // for the step that opened it go to it, its taps wait for the rest of their go.
     void dialogShown();
 
     bool holding() const { return !m_held.isEmpty(); }
     // Presses held and then dropped, so far (tests).
     int droppedPresses() const { return m_droppedPresses; }
 
+    // Two presses at most this far apart are one go.
+    static constexpr int kOneGoMs = 250;
+    // A dialog whose window draws no frame this long counts as drawn.
+    static constexpr int kMaxDrawMs = 1000;
+    // Whether a press now would belong to the go of the last one (tests).
+    bool inGo() const { return m_lastPress.isValid() && m_lastPress.elapsed() <= kOneGoMs; }
     // A hold no step has ended after this long is let go as if the step had ended (a step that
     // never ran leaves the terminal touchable), with a warning in the log.
     static constexpr int kMaxHoldMs = 8000;
+    // Tests shorten the limit.
+    void setMaxHoldMs(int ms);
+
+signals:
+    // A step's dialog is on screen, and what was held for the step is about to be decided (tests
+    // put input in at this last moment before it).
+    void stepDialogShowing();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Where a tap (a press and its release, a touch sequence) stands: it went through, it is
+    // held, or it was dropped and what is left of it goes too.
+    enum class Fate { Passed, Held, Dropped };
+
     explicit TouchSteps(QObject *parent = nullptr);
+    int holdOf(QObject *step) const;
     void release(QObject *step);
-    void dropStale();
+    void letGoStale();
+    void armLimit();
     void dropHeldTaps();
+    void giveKeys();
+    bool goReachesDialog() const;
+    void watchDialogDrawn(QObject *window);
+    void dialogDrawn();
+    void goOn(bool sameGo);
+    void dropGoAtDialog();
     void replaySoon();
     void replay();
+    void send(QObject *window, QEvent *event);
     void keep(QObject *watched, QEvent *event);
+    Fate pressCame();
 
     struct Hold
     {
@@ -67,17 +100,30 @@ private:
         QPointer<QObject> window;
         std::unique_ptr<QEvent> event;
     };
-    // Where a tap (a press and its release, a touch sequence) stands: it went through, it is
-    // held, or it was dropped and what is left of it goes too.
-    enum class Fate { Passed, Held, Dropped };
-
-    QVector<Hold> m_held;                // steps that hold the taps, in the order they were made
-    QVector<QObject *> m_running;        // steps running now, innermost last
-    std::vector<HeldTap> m_taps;         // the taps held, in order
-    Qt::MouseButtons m_heldButtons;      // pressed while held: their releases are held too
-    Qt::MouseButtons m_droppedButtons;   // pressed and dropped: their releases are dropped too
-    Fate m_touch = Fate::Passed;         // the touch sequence under way
-    const QEvent *m_replaying = nullptr;   // the held tap going on now
+    QVector<Hold> m_held;                  // steps that hold the input, in the order they were made
+    QVector<QObject *> m_running;          // steps running now, innermost last
+    std::vector<HeldTap> m_taps;           // the taps and keys held, in order
+    std::vector<HeldTap> m_keysToGive;     // the keys held for a dialog that has shown, in order
+    Qt::MouseButtons m_heldButtons;        // pressed while held: their releases are held too
+    Qt::MouseButtons m_droppedButtons;     // pressed and dropped: their releases are dropped too
+    QSet<int> m_heldKeys;                  // keys pressed while held: their releases are held too
+    Fate m_touch = Fate::Passed;           // the touch sequence under way
+    const QEvent *m_replaying = nullptr;   // the held event going on now
     bool m_replayQueued = false;
+    bool m_keysQueued = false;
+    // The taps held when a step's dialog showed wait for the go's next press (m_goTimer drops them
+    // when none comes); a go whose start could not reach the dialog is dropped to its end.
+    bool m_goAtDialog = false;
+    bool m_droppingGo = false;
+    // The dialog counts as shown once a frame of its window has been drawn (a tap before lands
+    // where its keys are not yet laid out); until then presses are held as before it.
+    bool m_dialogDrawn = false;
+    std::atomic<bool> m_dialogSynced{false};
+    QMetaObject::Connection m_syncWatch;
+    QMetaObject::Connection m_frameWatch;
+    QElapsedTimer m_lastPress;
+    QTimer m_goTimer;
+    QTimer m_limitTimer;
+    int m_maxHoldMs = kMaxHoldMs;
     int m_droppedPresses = 0;
 };

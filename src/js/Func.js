@@ -37,9 +37,11 @@ function heldTaps() {
 // the step belongs to): when the owner goes, or is dropped from its place, the step goes with it
 // and never runs. Returns the timer at once; it is destroyed right after its one trigger. Read
 // what the step acts on (the tapped row's record) before calling this, not inside functor. Until
-// the step has shown the dialog it opens, or has ended, the taps that come are held (TouchSteps):
-// dropped when its dialog shows, so that neither the screen under it nor the dialog unseen gets
-// them; passed on in order when it ends without one.
+// the step has shown the dialog it opens, or has ended, the taps and keys that come are held
+// (TouchSteps): when its dialog shows, the keys go to it and the taps go to it only with the rest
+// of their go (else they are dropped), so that the screen under it gets none and the dialog a
+// number whole or not at all; passed on in order when it ends without one. Every delayed prompt
+// or first load of a page or dialog runs from here, never from a plain Timer.
 function timerOnce(owner, msec, functor) {
     if (!owner)
         throw new Error("timerOnce: a delayed step needs the page or dialog that owns it");

@@ -1,12 +1,15 @@
-// The taps a touch's delayed step holds: from the step's making until it shows a dialog (then they
-// are dropped) or ends without one (then they go on, in order, as they would have); a press made
-// before the hold ends as it began. Tapped through a real window as a finger does.
+// The input a touch's delayed step holds: from the step's making until it shows a dialog or ends
+// without one (then it goes on, in order, as it would have). At the dialog the keys held reach it;
+// the taps held reach it with the rest of their go, or are dropped with it. A press made before
+// the hold ends as it began; a hold no step ends is let go at its limit. Tapped and typed through a
+// real window as a person does.
 #include "common/TouchSteps.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -18,58 +21,108 @@ class TestTouchSteps : public QObject
 private slots:
     void initTestCase();
     void init();
-    void heldTaps_data();
-    void heldTaps();
+    void cleanup();
+    void heldInput_data();
+    void heldInput();
+    void tapsAtTheDialog_data();
+    void tapsAtTheDialog();
+    void letGoAtItsLimit_data();
+    void letGoAtItsLimit();
     void pressBeforeTheHold();
 
 private:
-    int clicks() const { return m_window->property("clicks").toInt(); }
-    void tap() { QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50)); }
+    std::unique_ptr<QQuickWindow> window(const QByteArray &extra);
+    QString log() const { return m_window->property("log").toString(); }
+    QString typed() const { return m_window->property("typed").toString(); }
+    // Left or right half of `window`.
+    static void tap(QQuickWindow *window, char side = 'L')
+    {
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(side == 'L' ? 25 : 75, 50));
+    }
+    void type(const char *keys)
+    {
+        for (const char *key = keys; *key; ++key)
+            QTest::keyClick(m_window.get(), *key);
+    }
+    // Waits for `presses` more presses dropped than `before`.
+    static bool dropped(int before, int presses)
+    {
+        return QTest::qWaitFor([&] { return TouchSteps::instance()->droppedPresses() >= before + presses; });
+    }
 
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };
 
+std::unique_ptr<QQuickWindow> TestTouchSteps::window(const QByteArray &extra)
+{
+    QQmlComponent c(&m_engine);
+    c.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
+              "Window { id: w; width: 100; height: 100; property string log: ''\n"
+              "  property alias typed: input.text\n"
+                  + extra
+                  + "\n"
+                    "  MouseArea { anchors.fill: parent; onClicked: w.log += mouse.x < 50 ? 'L' : 'R' }\n"
+                    "  TextInput { id: input; focus: true; width: 100; height: 20 } }",
+              QUrl());
+    std::unique_ptr<QQuickWindow> made(qobject_cast<QQuickWindow *>(c.create()));
+    if (!made)
+        qWarning() << c.errorString();
+    return made;
+}
+
 void TestTouchSteps::initTestCase()
 {
     TouchSteps::instance();
-    QQmlComponent c(&m_engine);
-    c.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
-              "Window { id: w; width: 100; height: 100; visible: true; property int clicks: 0\n"
-              "  MouseArea { anchors.fill: parent; onClicked: ++w.clicks } }",
-              QUrl());
-    m_window.reset(qobject_cast<QQuickWindow *>(c.create()));
-    QVERIFY2(m_window, qPrintable(c.errorString()));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window = window({});
+    QVERIFY(m_window);
+    m_window->show();
 }
 
 void TestTouchSteps::init()
 {
-    m_window->setProperty("clicks", 0);
+    m_window->setProperty("log", QString());
+    m_window->setProperty("typed", QString());
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QVERIFY(!TouchSteps::instance()->holding());
 }
 
-void TestTouchSteps::heldTaps_data()
+void TestTouchSteps::cleanup()
 {
-    QTest::addColumn<QString>("end");
-    QTest::addColumn<int>("clicks");   // the taps made while held that reach the window
-    QTest::newRow("ends without a dialog") << "ended" << 2;
-    QTest::newRow("shows a dialog") << "dialog" << 0;
-    QTest::newRow("goes with its page") << "destroyed" << 2;
+    TouchSteps::instance()->setMaxHoldMs(TouchSteps::kMaxHoldMs);
+    // the next test's first press starts a go of its own
+    QTRY_VERIFY(!TouchSteps::instance()->inGo());
 }
 
-void TestTouchSteps::heldTaps()
+void TestTouchSteps::heldInput_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("log");   // the taps made while held that reach the window
+    QTest::newRow("ends without a dialog") << "ended"
+                                           << "LR";
+    QTest::newRow("shows a dialog") << "dialog"
+                                    << "";
+    QTest::newRow("goes with its page") << "destroyed"
+                                        << "LR";
+}
+
+// Two taps and three keys while the step is to come: the taps reach the window in order unless the
+// step showed a dialog (no further tap came in their go); the keys always do.
+void TestTouchSteps::heldInput()
 {
     QFETCH(QString, end);
-    QFETCH(int, clicks);
+    QFETCH(QString, log);
     TouchSteps *steps = TouchSteps::instance();
     const int droppedBefore = steps->droppedPresses();
     auto step = std::make_unique<QObject>();
     steps->pending(step.get());
-    tap();
-    tap();
-    QTest::qWait(50);
-    QCOMPARE(this->clicks(), 0);   // held while the step is to come
+    tap(m_window.get(), 'L');
+    type("10");
+    tap(m_window.get(), 'R');
+    type("3");
+    QCOMPARE(this->log(), QString());   // held while the step is to come
+    QCOMPARE(typed(), QString());
     steps->running(step.get());
     if (end == QLatin1String("dialog"))
         steps->dialogShown();
@@ -78,12 +131,101 @@ void TestTouchSteps::heldTaps()
     else
         steps->ended(step.get());
     QVERIFY(!steps->holding());
-    QTRY_COMPARE(this->clicks(), clicks);
-    QTest::qWait(50);
-    QCOMPARE(this->clicks(), clicks);   // each once
-    QCOMPARE(steps->droppedPresses() - droppedBefore, 2 - clicks);
-    tap();   // the hold is over
-    QCOMPARE(this->clicks(), clicks + 1);
+    QTRY_COMPARE(typed(), QStringLiteral("103"));
+    if (log.isEmpty())
+        QVERIFY(dropped(droppedBefore, 2));
+    else
+        QTRY_COMPARE(this->log(), log);
+    QCOMPARE(steps->droppedPresses() - droppedBefore, 2 - log.size());
+    tap(m_window.get(), 'L');   // the hold is over
+    type("4");
+    QCOMPARE(this->log(), log + QLatin1Char('L'));
+    QCOMPARE(typed(), QStringLiteral("1034"));
+}
+
+void TestTouchSteps::tapsAtTheDialog_data()
+{
+    QTest::addColumn<QString>("next");   // what comes once the dialog has shown
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("dialogLog");
+    QTest::newRow("the go goes on") << "tap"
+                                    << "LRL"
+                                    << "";
+    QTest::newRow("a later go") << "wait, tap"
+                                << "L"
+                                << "";
+    QTest::newRow("a window dialog covers the go's start") << "dialog window, tap"
+                                                           << ""
+                                                           << "";
+    QTest::newRow("a window dialog, a later go") << "dialog window, wait, tap"
+                                                 << ""
+                                                 << "L";
+}
+
+// Taps held, then the step's dialog shows and is drawn: a press in the same go brings them to the
+// dialog before it; none in the go drops them; a go whose start cannot reach the dialog (a dialog window came
+// over the window they were made on) is dropped to its end.
+void TestTouchSteps::tapsAtTheDialog()
+{
+    QFETCH(QString, next);
+    QFETCH(QString, log);
+    QFETCH(QString, dialogLog);
+    TouchSteps *steps = TouchSteps::instance();
+    // a dialog window of its own, shown as the step's dialog shows
+    std::unique_ptr<QQuickWindow> dialog;
+    if (next.startsWith(QLatin1String("dialog window"))) {
+        dialog = window("modality: Qt.ApplicationModal; flags: Qt.Dialog");
+        QVERIFY(dialog);
+    }
+    const int droppedBefore = steps->droppedPresses();
+    QObject step;
+    steps->pending(&step);
+    tap(m_window.get(), 'L');
+    tap(m_window.get(), 'R');
+    steps->running(&step);
+    if (dialog)
+        dialog->show();
+    QSignalSpy drawn(dialog ? dialog.get() : m_window.get(), &QQuickWindow::frameSwapped);
+    steps->dialogShown();
+    QVERIFY(drawn.wait());   // the operator sees the dialog
+    if (next.contains(QLatin1String("wait")))
+        QVERIFY(dropped(droppedBefore, 2));
+    tap(dialog ? dialog.get() : m_window.get(), 'L');   // decides the go there and then
+    steps->ended(&step);
+    QVERIFY(!steps->holding());
+    QCOMPARE(this->log(), log);
+    if (dialog)
+        QCOMPARE(dialog->property("log").toString(), dialogLog);
+    // the taps the main window did not get were dropped
+    QCOMPARE(steps->droppedPresses() - droppedBefore, 3 - log.size() - dialogLog.size());
+}
+
+void TestTouchSteps::letGoAtItsLimit_data()
+{
+    QTest::addColumn<bool>("keys");
+    QTest::newRow("taps") << false;
+    QTest::newRow("keys") << true;
+}
+
+// A step that never ends: what it held goes on at the hold's limit, with no further input to
+// bring it.
+void TestTouchSteps::letGoAtItsLimit()
+{
+    QFETCH(bool, keys);
+    TouchSteps *steps = TouchSteps::instance();
+    steps->setMaxHoldMs(400);
+    QObject step;
+    steps->pending(&step);
+    if (keys) {
+        type("10");
+    } else {
+        tap(m_window.get(), 'L');
+        tap(m_window.get(), 'R');
+    }
+    QVERIFY(steps->holding());
+    QVERIFY(QTest::qWaitFor([&] { return !steps->holding(); }));
+    QTRY_COMPARE(keys ? typed() : log(), keys ? QStringLiteral("10") : QStringLiteral("LR"));
+    steps->ended(&step);
 }
 
 // A finger down before the step was made lifts as it would have: the touch it began counts, also
@@ -91,16 +233,16 @@ void TestTouchSteps::heldTaps()
 void TestTouchSteps::pressBeforeTheHold()
 {
     TouchSteps *steps = TouchSteps::instance();
-    QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(25, 50));
     QObject step;
     steps->pending(&step);
-    QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    QCOMPARE(clicks(), 1);
+    QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(25, 50));
+    QCOMPARE(log(), QStringLiteral("L"));
     steps->running(&step);
     steps->dialogShown();
     steps->ended(&step);
     QTest::qWait(50);
-    QCOMPARE(clicks(), 1);
+    QCOMPARE(log(), QStringLiteral("L"));
 }
 
 QTEST_MAIN(TestTouchSteps)

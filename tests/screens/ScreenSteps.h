@@ -8,6 +8,9 @@
 #include "Waits.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -49,6 +52,37 @@ inline QQuickItem *shownNamed(QQuickItem *root, const QString &name)
         return false;
     }, 10000);
     return found;
+}
+
+// A tap delivered to the window at once, without serving any other event (a timer) between this
+// and the next: what a loaded machine does with taps that come before a delayed step has run.
+inline void tapAtOnce(QQuickWindow *window, const QPoint &at)
+{
+    const QPointF local(at);
+    const QPointF global = window->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+// A digit key typed on the keyboard, delivered at once to the window that has the keyboard
+// (`fallback` when none has).
+inline void keyAtOnce(QQuickWindow *fallback, QChar digit)
+{
+    QWindow *window = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : fallback;
+    const int key = Qt::Key_0 + digit.digitValue();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(digit));
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(digit));
+    QCoreApplication::sendEvent(window, &release);
+}
+
+inline QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 // Technician `tech`'s service without items, started first (by a touch on 开始服务) when it is

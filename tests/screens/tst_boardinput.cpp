@@ -2,15 +2,25 @@
 // board's reload (the tick's, after a push) while digits are typed into the room search keypad
 // through the program's window, and a further push arrives. Every digit reaches the keypad once,
 // in order, nothing else opens, and the held reload is applied once the venue lets it go.
+// A room number typed on the keyboard or tapped where the keypad's keys are, before the keypad
+// shows, as it shows or after, reaches it whole or (taps before it shows) not at all; every
+// number dialog takes the keyboard once shown.
+#include "ItemFind.h"
 #include "ItemWalk.h"
 #include "RoomRows.h"
 #include "ScreenFixture.h"
+#include "ScreenSteps.h"
 
 #include "app/PushRefresh.h"
+#include "common/TouchSteps.h"
 #include "modules/module1/Module1Vm.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QMap>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -105,9 +115,14 @@ private slots:
 
     void digitsWhileReloadHeld_data();
     void digitsWhileReloadHeld();
+    void numberAroundTheKeypad_data();
+    void numberAroundTheKeypad();
+    void numberDialogsTakeTheKeyboard_data();
+    void numberDialogsTakeTheKeyboard();
 
 private:
     QQuickItem *keypad() const;
+    QQuickItem *openBoard();
     void setRemark(const QString &remark);
 
     orvtest::ScreenFixture m_fx;
@@ -244,6 +259,156 @@ void TestBoardInput::digitsWhileReloadHeld()
     if (keypadFirst)
         QVERIFY2(keypadOpenAtApply, "the held reload was applied only after the keypad had ended");
     QVERIFY2(orvtest::openPopups(m_fx.program->window()).isEmpty(), "a dialog opened that was not touched");
+}
+
+// The board, its rooms shown.
+QQuickItem *TestBoardInput::openBoard()
+{
+    QQuickItem *board = m_fx.open(QStringLiteral("ROOMINFO_CTRL"), QStringLiteral("0001"));
+    auto *vm = board ? qobject_cast<Module1Vm *>(board->property("vm").value<QObject *>()) : nullptr;
+    if (!vm || !waitFor("the board's rooms", [&] { return vm->pRoomModel()->rowCount() > 0; }))
+        return nullptr;
+    return board;
+}
+
+void TestBoardInput::numberAroundTheKeypad_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("keys");    // typed on the keyboard, else tapped where the keypad's keys are
+    QTest::addColumn<int>("before");   // how many of the digits come before the keypad shows
+    QTest::addColumn<QString>("typed");
+    for (const QSize &size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        const QByteArray at =
+            ' ' + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+        QTest::newRow(("keys before the keypad shows" + at).constData()) << size << true << 3 << "103";
+        QTest::newRow(("keys as it shows" + at).constData()) << size << true << 2 << "103";
+        QTest::newRow(("keys after" + at).constData()) << size << true << 0 << "103";
+        QTest::newRow(("taps before the keypad shows" + at).constData()) << size << false << 3 << "";
+        QTest::newRow(("taps as it shows" + at).constData()) << size << false << 2 << "103";
+        QTest::newRow(("taps after" + at).constData()) << size << false << 0 << "103";
+    }
+}
+
+// 房间搜索 touched and 1-0-3 given in one go: the digits before the keypad shows come at the last
+// moment of the touch's step (the keypad made, its loop about to start, not yet drawn), the rest
+// at once after its first frame. The field reads the number whole, or empty for taps made before it
+// showed; never a part of it.
+void TestBoardInput::numberAroundTheKeypad()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, keys);
+    QFETCH(int, before);
+    QFETCH(QString, typed);
+    m_fx.program->resize(size);
+    QQuickWindow *window = m_fx.program->window();
+    QQuickItem *board = openBoard();
+    QVERIFY2(board, qPrintable(m_fx.error() + QLatin1Char(' ') + QString::fromUtf8(lastWait())));
+    QQuickItem *search = shownNamed(board, QStringLiteral("roomSearchButton"));
+    QVERIFY(search);
+    const QString number = QStringLiteral("103");
+    // where the keypad's keys are: the keypad opened once and cancelled
+    QMap<QChar, QPoint> at;
+    QVERIFY(orvtest::whileDialogOpen(
+        window, [&] { orvtest::tap(search); },
+        [&](QQuickItem *pad) {
+            for (const QChar key : number)
+                at.insert(key, orvtest::centreOf(shownNamed(pad, QStringLiteral("key_") + key)));
+            orvtest::tap(shownNamed(pad, QStringLiteral("cancelButton")));
+        }));
+    QCOMPARE(at.size(), 3);
+
+    const auto give = [&](const QString &digits) {
+        for (const QChar digit : digits) {
+            if (keys)
+                orvtest::keyAtOnce(window, digit);
+            else
+                orvtest::tapAtOnce(window, at.value(digit));
+        }
+    };
+    TouchSteps *steps = TouchSteps::instance();
+    QVERIFY(waitFor("the last go over", [&] { return !steps->inGo(); }));
+    const int droppedBefore = steps->droppedPresses();
+    bool showing = false;
+    bool allGiven = false;
+    QMetaObject::Connection drawn;
+    const QMetaObject::Connection atShow = connect(steps, &TouchSteps::stepDialogShowing, this, [&] {
+        if (showing)
+            return;
+        showing = true;
+        give(number.left(before));
+        // the rest once the keypad is drawn (after the touch steps have seen the frame)
+        drawn = connect(window, &QQuickWindow::frameSwapped, this, [&] {
+            disconnect(drawn);
+            QTimer::singleShot(0, this, [&] {
+                give(number.mid(before));
+                allGiven = true;
+            });
+        });
+    });
+    QString field = QStringLiteral("no keypad");
+    QStringList dialogs;
+    const bool shown = orvtest::whileDialogOpen(
+        window, [&] { orvtest::tap(search); },
+        [&](QQuickItem *pad) {
+            QQuickItem *entry = orvtest::findItem(pad, QStringLiteral("entryField"));
+            if (!entry)
+                return;
+            // the go over: what was held has been given or dropped
+            waitFor("the input decided", [&] { return allGiven && !steps->inGo(); });
+            field = entry->property("text").toString();
+            for (QQuickItem *popup : orvtest::openPopups(window))
+                dialogs << orvtest::describe(popup);
+            orvtest::tap(shownNamed(pad, QStringLiteral("cancelButton")));
+        });
+    disconnect(atShow);
+    QVERIFY2(shown, "the keypad did not show");
+    QVERIFY(showing && allGiven);
+    QCOMPARE(field, typed);
+    QVERIFY2(dialogs.size() == 1, qPrintable(dialogs.join(QStringLiteral("; "))));
+    QCOMPARE(steps->droppedPresses() - droppedBefore, typed.isEmpty() ? 3 : 0);
+    QVERIFY2(waitFor("no dialog", [&] { return orvtest::openPopups(window).isEmpty(); }),
+             "a dialog opened that was not touched");
+}
+
+void TestBoardInput::numberDialogsTakeTheKeyboard_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::newRow("numKeyDlg") << "numKeyDlg" << QVariantMap{{"strText", QStringLiteral("请输入房间号")}};
+    QTest::newRow("numDlg") << "numDlg" << QVariantMap{};
+    QTest::newRow("inputOrReadDlg") << "inputOrReadDlg" << QVariantMap{};
+    QTest::newRow("staffQueryDlg") << "staffQueryDlg" << QVariantMap{};
+    QTest::newRow("authDlg") << "authDlg" << QVariantMap{};
+}
+
+// Opened as the board opens its dialogs and typed on the keyboard once shown: the digits are in
+// its field.
+void TestBoardInput::numberDialogsTakeTheKeyboard()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QVariantMap, properties);
+    QQuickWindow *window = m_fx.program->window();
+    QQuickItem *board = openBoard();
+    QVERIFY2(board, qPrintable(m_fx.error() + QLatin1Char(' ') + QString::fromUtf8(lastWait())));
+    QJSValue open = board->property("showDialog").value<QJSValue>();
+    QVERIFY(open.isCallable());
+    QJSEngine *engine = qmlEngine(board);
+    QString typed = QStringLiteral("no field");
+    const bool shown = orvtest::whileDialogOpen(
+        window,
+        [&] {
+            open.call({QJSValue(dialog), engine->toScriptValue(properties)});
+        },
+        [&](QQuickItem *shownDialog) {
+            QQuickItem *entry = orvtest::findItem(shownDialog, QStringLiteral("entryField"));
+            if (!entry)
+                return;
+            for (const char key : QByteArrayLiteral("103"))
+                QTest::keyClick(QGuiApplication::focusWindow(), key);
+            typed = entry->property("text").toString();
+        });
+    QVERIFY2(shown, "the dialog did not show");
+    QCOMPARE(typed, QStringLiteral("103"));
 }
 
 QTEST_MAIN(TestBoardInput)

@@ -22,10 +22,10 @@
 #include "app/MainClass.h"
 #include "app/PendingOutcome.h"
 #include "common/SettingKeys.h"
+#include "common/TouchSteps.h"
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
 #include "modules/module2/OrderLineModels.h"
-#include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
 
 #include <QDir>
@@ -660,22 +660,25 @@ void TestScreenLayout::v5Queue()
         return;
 
     // 加入排队: card 0033 for 经典足疗 with technician 801 (点钟), an add the venue drops: the
-    // note above the dialog's buttons. The card is typed through 输入手牌, not asked at the start.
-    GlobalConfig *config = GlobalConfig::getInstance();
-    const int askDelay = config->initDelyTime();
-    config->setInitDelyTime(600000);
+    // note above the dialog's buttons. The dialog asks for the card by itself once up: its pad is
+    // answered by a script put on the dialog as it shows.
+    orvtest::DialogScript script;
+    script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0033")));
+    bool scripted = false;
+    const QMetaObject::Connection atShow = connect(TouchSteps::instance(), &TouchSteps::stepDialogShowing, this, [&] {
+        const QList<QObject *> dialogs =
+            m_fx.program->window()->findChildren<QObject *>(QStringLiteral("addQueueV5Dlg"));
+        if (!scripted && !dialogs.isEmpty())
+            scripted = script.installOn(dialogs.last());
+    });
     bool ran = false;
     const bool opened = orvtest::whileDialogOpen(
         m_fx.program->window(), [&] { orvtest::tap(shownNamed(screen, QStringLiteral("addButton"))); },
         [&](QQuickItem *dialogItem) {
             const QList<QObject *> dialogs =
                 dialogItem->window()->findChildren<QObject *>(QStringLiteral("addQueueV5Dlg"));
-            QVERIFY(!dialogs.isEmpty());
+            QVERIFY(scripted && !dialogs.isEmpty());
             QObject *vm = dialogs.last()->property("vm").value<QObject *>();
-            orvtest::DialogScript script;
-            QVERIFY(script.installOn(dialogs.last()));
-            script.expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0033")));
-            orvtest::tap(shownNamed(dialogItem, QStringLiteral("cardButton")));
             QTRY_COMPARE(vm->property("cardNo").toString(), QStringLiteral("0033"));
             orvtest::tap(shownNamed(dialogItem, QStringLiteral("itemCell_0")));
             QTRY_VERIFY(!vm->property("selectedItemNo").toString().isEmpty());
@@ -694,7 +697,7 @@ void TestScreenLayout::v5Queue()
             QVERIFY2(script.done(), qPrintable(script.report()));
             ran = true;
         });
-    config->setInitDelyTime(askDelay);
+    disconnect(atShow);
     QVERIFY2(opened && ran, "the add dialog was not looked at");
 }
 

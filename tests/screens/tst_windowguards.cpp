@@ -34,8 +34,10 @@
 
 #include <cmath>
 
+using orvtest::centreOf;
 using orvtest::lastWait;
 using orvtest::shownNamed;
+using orvtest::tapAtOnce;
 using orvtest::waitFor;
 
 namespace {
@@ -63,25 +65,6 @@ void typeOnPad(QQuickItem *dialog, const QString &keys)
     for (const QChar key : keys)
         orvtest::tap(shownNamed(dialog, QStringLiteral("key_") + key));
     orvtest::tap(shownNamed(dialog, QStringLiteral("confirmButton")));
-}
-
-// A tap delivered to the window at once, without serving any other event (a timer) between this
-// and the next: what a loaded machine does with taps that come before a delayed step has run.
-void tapAtOnce(QQuickWindow *window, const QPoint &at)
-{
-    const QPointF local(at);
-    const QPointF global = window->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &release);
-}
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 // Every dialog shown now: the popups of the main window and the dialog windows.

@@ -23,6 +23,7 @@
 #include "app/PendingOutcome.h"
 #include "common/MyMessage.h"
 #include "common/LocalSettings.h"
+#include "common/TouchSteps.h"
 #include "modules/module6/EndServerVm.h"
 #include "modules/queuedesk/QueueDesk.h"
 #include "net/GlobalConfig.h"
@@ -1560,21 +1561,25 @@ bool TestPendingDesks::inAddDialog(
     QQuickItem *normal = shown(screen, QStringLiteral("normalList"));
     if (!waitFor("the waiting guests", [&] { return countOf(normal) == 2; }))
         return false;
-    // the dialog asks for no card when it opens
-    GlobalConfig *config = GlobalConfig::getInstance();
-    const int askDelay = config->initDelyTime();
-    config->setInitDelyTime(600000);
+    // the card pad the dialog opens by itself is cancelled: a script put on the dialog as it shows
+    orvtest::DialogScript script;
+    script.expectDialog(QStringLiteral("numKeyDlg"), QVariantMap{{"dlgResult", false}});
+    bool scripted = false;
+    const QMetaObject::Connection atShow = connect(TouchSteps::instance(), &TouchSteps::stepDialogShowing, this, [&] {
+        const QList<QObject *> dialogs = m_fx->window()->findChildren<QObject *>(QStringLiteral("addQueueV5Dlg"));
+        if (!scripted && !dialogs.isEmpty())
+            scripted = script.installOn(dialogs.last());
+    });
     bool ran = false;
     const bool opened = orvtest::whileDialogOpen(
         m_fx->window(), [&] { orvtest::tap(shown(screen, QStringLiteral("addButton"))); },
         [&](QQuickItem *dialogItem) {
             const QList<QObject *> dialogs =
                 dialogItem->window()->findChildren<QObject *>(QStringLiteral("addQueueV5Dlg"));
-            if (dialogs.isEmpty())
+            if (dialogs.isEmpty() || !scripted)
                 return;
             QObject *vm = dialogs.last()->property("vm").value<QObject *>();
-            orvtest::DialogScript script;
-            if (!vm || !script.installOn(dialogs.last()))
+            if (!vm || !waitFor("the card pad cancelled", [&] { return script.done(); }))
                 return;
             QQuickItem *item = shown(dialogItem, QStringLiteral("itemCell_0"));
             if (!item)
@@ -1595,7 +1600,7 @@ bool TestPendingDesks::inAddDialog(
             inside(dialogItem, vm, type);
         },
         120000);
-    config->setInitDelyTime(askDelay);
+    disconnect(atShow);
     return opened && ran;
 }
 

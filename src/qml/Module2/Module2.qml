@@ -323,24 +323,14 @@ ScreenPage {
         id: module2Vm
     }
 
-    Timer {
-        id: initTimer
-        interval: GlobalConfig.initDelyTime
-        onTriggered: {
-            module2Vm.init(page.cardNo);
-            // no card given, or the given one did not load: the card is asked for
-            if (page.cardNo === "" || module2Vm.cardNo === "")
-                askTimer.start();
-        }
-    }
-
-    Timer {
-        id: askTimer
-        interval: 300
-        onTriggered: page.showCardDlg()
-    }
-
-    Component.onCompleted: initTimer.start()
+    // The first load, then the card prompt: delayed steps, so that a tap before the prompt shows
+    // reaches neither the screen beneath nor the prompt unseen.
+    Component.onCompleted: Func.timerOnce(page, GlobalConfig.initDelyTime, function () {
+        module2Vm.init(page.cardNo);
+        // no card given, or the given one did not load: the card is asked for
+        if (page.cardNo === "" || module2Vm.cardNo === "")
+            Func.timerOnce(page, 300, page.showCardDlg);
+    })
 
     // ---------------------------------------------------------------- left: order
     Rectangle {

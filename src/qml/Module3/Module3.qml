@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Module3Vm 1.0
 import "../Components"
+import "../../js/Func.js" as Func
 
 // 技师上钟: loads the technician of the logged-in staff number and shows the start-clock or the
 // running-clock page. The pages read this file's view model under the id `vm`.
@@ -30,16 +31,10 @@ ScreenPage {
         source: "LoadingServerPage.qml"
     }
 
-    Timer {
-        id: initTimer
-        interval: 50
-        onTriggered: vm.init(module3Screen.staffNo)
-    }
-
     Component.onCompleted: {
         vm.setLoaderSignal.connect(choosePage);
         vm.onCloseSignal.connect(module3Screen.close);
-        initTimer.start();
+        Func.timerOnce(module3Screen, 50, function () { vm.init(module3Screen.staffNo); });
     }
     Component.onDestruction: loader.source = ""
 }

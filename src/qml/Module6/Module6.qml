@@ -2,6 +2,7 @@ import QtQuick 2.15
 import GlobalConfig 1.0
 import Module6Vm 1.0
 import "../Components"
+import "../../js/Func.js" as Func
 
 // 无项目服务: loads the technician's work state and shows the start or the end page. The pages
 // read this file's view model under the id `vm`.
@@ -40,16 +41,12 @@ ScreenPage {
         anchors.fill: parent
     }
 
-    Timer {
-        id: initTimer
-        interval: GlobalConfig.initDelyTime
-        onTriggered: vm.init(module6Screen.staffNo, module6Screen.staffId)
-    }
-
     Component.onCompleted: {
         vm.setLoaderSignal.connect(choosePage);
         vm.onCloseSignal.connect(module6Screen.close);
-        initTimer.start();
+        Func.timerOnce(module6Screen, GlobalConfig.initDelyTime, function () {
+            vm.init(module6Screen.staffNo, module6Screen.staffId);
+        });
     }
     Component.onDestruction: loader.source = ""
 }

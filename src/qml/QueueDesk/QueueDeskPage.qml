@@ -109,11 +109,7 @@ ScreenPage {
         }
     }
 
-    // The first load, once the page is up; the timer goes with the page, so a page closed before it
+    // The first load, once the page is up; the step goes with the page, so a page closed before it
     // loads nothing.
-    Timer {
-        interval: GlobalConfig.initDelyTime
-        running: true
-        onTriggered: desk.vm.init()
-    }
+    Component.onCompleted: Func.timerOnce(desk, GlobalConfig.initDelyTime, function () { desk.vm.init(); })
 }

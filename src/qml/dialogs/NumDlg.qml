@@ -49,6 +49,11 @@ DialogWindow {
         dlg.visible = false;
     }
 
+    // The keyboard types into the field, as the keys do.
+    function shown() {
+        field.forceActiveFocus();
+    }
+
     Rectangle {
         id: frame
         anchors.left: parent.left

@@ -4,6 +4,7 @@ import MyMessage 1.0
 import GlobalConfig 1.0
 import TasteVm 1.0
 import "../Components"
+import "../../js/Func.js" as Func
 
 // Cooking method or taste of an item: choices per group, count and remark.
 DialogPopup {
@@ -47,11 +48,7 @@ DialogPopup {
         id: tasteVm
     }
 
-    Timer {
-        interval: GlobalConfig.initDelyTime
-        running: true
-        onTriggered: tasteVm.getTasteApi(dlg.itemId)
-    }
+    Component.onCompleted: Func.timerOnce(dlg, GlobalConfig.initDelyTime, function () { tasteVm.getTasteApi(dlg.itemId); })
 
     contentItem: Rectangle {
         color: "white"

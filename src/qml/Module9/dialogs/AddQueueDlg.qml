@@ -82,12 +82,8 @@ DialogPopup {
         return parts.length > 0 ? parts.join(" · ") : "---";
     }
 
-    // The card pad opens by itself once the dialog is up; the timer dies with the dialog.
-    Timer {
-        interval: GlobalConfig.initDelyTime
-        running: true
-        onTriggered: dlg.askCard()
-    }
+    // The card pad opens by itself once the dialog is up; the step dies with the dialog.
+    Component.onCompleted: Func.timerOnce(dlg, GlobalConfig.initDelyTime, dlg.askCard)
 
     contentItem: Rectangle {
         color: Theme.panelColor
