@@ -128,6 +128,7 @@ inline QString runSeed(World &world, const char *test, quint32 seed, int steps, 
             return QStringLiteral("seed %1: the venue did not start: %2\n  replay: ORVANE_SEED=%1 %3 generatedSeeds")
                 .arg(seed)
                 .arg(error, QLatin1String(test));
+        const SeedNet net(seed);
         Schedule schedule(world, seed, steps);
         world.attach(&schedule);
         if (!schedule.prepare(&error)) {

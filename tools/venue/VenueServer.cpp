@@ -363,6 +363,7 @@ struct VenueServer::Impl
     QMap<qint64, Held> held;            // by arrival number
     CallObserver arrived;               // in-process observers (tests)
     CallObserver answered;
+    CallObserver heldListed;
     QJsonArray log;
     QJsonArray rejected;
     std::vector<std::shared_ptr<Stream>> streams;
@@ -422,12 +423,14 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     Arrival arrival;
     CallObserver onArrival;
     CallObserver onAnswer;
+    CallObserver onHeld;
     {
         std::lock_guard<std::mutex> lock(mutex);
         arrival = admit(call, req, wire);
         arrival.id = ++arrivals;
         onArrival = arrived;
         onAnswer = answered;
+        onHeld = heldListed;
     }
     const auto seen = [&](const QString &code, bool dropped) {
         return CallSeen{arrival.id, QString::fromStdString(req.method), call, arrival.device, arrival.data,
@@ -449,8 +452,12 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     }
     if (faulty && fault.hold) {
         // listed before its connection may close, so that whoever saw it end can release it
-        std::lock_guard<std::mutex> lock(mutex);
-        held.insert(arrival.id, Held{call});
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held.insert(arrival.id, Held{call});
+        }
+        if (onHeld)
+            onHeld(seen(QString(), false));
     }
     if (faulty && fault.cut)
         dropConnection(apiPort, req.remote_port);
@@ -1126,11 +1133,12 @@ void VenueServer::setSessionMinutes(int minutes)
     d->sessionMinutes = qMax(1, minutes);
 }
 
-void VenueServer::observeCalls(CallObserver arrived, CallObserver answered)
+void VenueServer::observeCalls(CallObserver arrived, CallObserver answered, CallObserver held)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->arrived = std::move(arrived);
     d->answered = std::move(answered);
+    d->heldListed = std::move(held);
 }
 
 void VenueServer::pushEvent(const QString &topic, const QString &payload)
