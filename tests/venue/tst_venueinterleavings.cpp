@@ -189,7 +189,9 @@ private:
             return true;
         }
         const Fault f = m_schedule->decide(request(seen));
-        QJsonObject fault{{QStringLiteral("path"), seen.call}, {QStringLiteral("count"), 1}};
+        // for this call alone: set by path, another desk's call of the path arriving meanwhile
+        // could take it
+        QJsonObject fault{{QStringLiteral("path"), seen.call}, {QStringLiteral("id"), seen.id}};
         switch (f.how) {
         case Fault::None:
         case Fault::Gateway:

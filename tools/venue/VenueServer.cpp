@@ -359,6 +359,7 @@ struct VenueServer::Impl
     QHash<QString, Session> sessions;   // per device
     QHash<QString, qint64> nonces;      // nonce -> epoch seconds first seen
     QHash<QString, Fault> faults;       // per call path
+    QHash<qint64, Fault> callFaults;    // for one call, by arrival number (set as it arrives)
     qint64 arrivals = 0;                // API calls taken, numbering them
     QMap<qint64, Held> held;            // by arrival number
     CallObserver arrived;               // in-process observers (tests)
@@ -443,7 +444,11 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = faults.find(call);
-        if (it != faults.end() && it->count != 0) {
+        if (callFaults.contains(arrival.id)) {
+            // an observer's fault for this call alone: another caller of the path cannot take it
+            fault = callFaults.take(arrival.id);
+            faulty = true;
+        } else if (it != faults.end() && it->count != 0) {
             fault = *it;
             faulty = true;
             if (it->count > 0 && --it->count == 0)
@@ -849,7 +854,11 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             f.count = args.contains(QStringLiteral("count"))
                 ? args.value(QStringLiteral("count")).toVariant().toInt()
                 : -1;
-            faults.insert(path, f);
+            const qint64 id = args.value(QStringLiteral("id")).toVariant().toLongLong();
+            if (id > 0)
+                callFaults.insert(id, f);
+            else
+                faults.insert(path, f);
         }
         replyJson(res, QJsonObject{{QStringLiteral("ok"), true}});
     } else if (what == QLatin1String("held")) {
