@@ -288,6 +288,8 @@ void TestPendingInterleavings::lateArrivals_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
+    if (lateSeedRows(kSteps))
+        return;
     QTest::newRow("seed 9712 (取消排队 on the time-out road, taken after the terminal gave up)") << 9712u << 40;
 }
 
@@ -295,7 +297,8 @@ void TestPendingInterleavings::lateArrivals()
 {
     QFETCH(quint32, seed);
     QFETCH(int, steps);
-    const QString failure = runLate(m_world, "tst_pendinginterleavings", seed, steps);
+    const QString failure = runLate(m_world, "tst_pendinginterleavings", seed, steps,
+                                    qEnvironmentVariableIsSet("ORVANE_LATE_SEEDS"));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 

@@ -312,6 +312,8 @@ void TestVenueInterleavings::lateArrivals_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
+    if (lateSeedRows(kSteps))
+        return;
     QTest::newRow("seed 1741 (重叫 on the time-out road, taken after the terminal gave up)") << 1741u << 40;
     QTest::newRow("seed 2002 (消费保存 on the time-out road, taken after the terminal gave up)") << 2002u << 40;
 }
@@ -322,7 +324,8 @@ void TestVenueInterleavings::lateArrivals()
         QSKIP("a range of seeds runs in this entry");
     QFETCH(quint32, seed);
     QFETCH(int, steps);
-    const QString failure = runLate(*m_world, "tst_venueinterleavings", seed, steps);
+    const QString failure = runLate(*m_world, "tst_venueinterleavings", seed, steps,
+                                    qEnvironmentVariableIsSet("ORVANE_LATE_SEEDS"));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
