@@ -33,7 +33,8 @@
 // waits for the road and is told when the step is back at rest. So a seed replays alone:
 //   ORVANE_SEED=<n> <test> generatedSeeds   (ORVANE_TRACE=1 prints its schedule, =2 its log too)
 //   ORVANE_SEEDS=<first>-<last>, ORVANE_STEPS=<steps per seed>, ORVANE_IGNORE=<promise,...> (to look
-//   past a promise already known broken; the names are those in brackets in a failure)
+//   past a promise already known broken; the names are those in brackets in a failure);
+//   ORVANE_LATE_SEEDS=<first>-<last> <test> lateArrivals (each seed on time and late, compared)
 // A long range runs in one process: QtTest ends a test function after five minutes unless
 // QTEST_FUNCTION_TIMEOUT (milliseconds) says otherwise; the ctest entries set it.
 //
