@@ -219,11 +219,17 @@ inline QString runLate(World &world, const char *test, quint32 seed, int steps, 
         return QStringLiteral("with late arrivals (ORVANE_LATE_MS=%1): %2").arg(2 * kTimeLimitMs).arg(failure);
     if (seen.value(QStringLiteral("a call reaches the venue after the terminal gave up")) == 0 && !ranged)
         return QStringLiteral("seed %1 sent no call on the time-out road in %2 steps").arg(seed).arg(steps);
-    if (late != quiet)
-        return QStringLiteral("seed %1 made another schedule when its calls arrived late:\n%2\n---\n%3")
-            .arg(seed)
-            .arg(quiet.join(QLatin1Char('\n')), late.join(QLatin1Char('\n')));
-    return QString();
+    if (late == quiet)
+        return QString();
+    // where they part, with what led there (QtTest cuts a long message short)
+    int at = 0;
+    while (at < quiet.size() && at < late.size() && quiet.at(at) == late.at(at))
+        ++at;
+    const int from = qMax(0, at - 8);
+    return QStringLiteral("seed %1 made another schedule when its calls arrived late, from line %2:\n%3\n--- late:\n%4")
+        .arg(seed)
+        .arg(at + 1)
+        .arg(quiet.mid(from, at - from + 4).join(QLatin1Char('\n')), late.mid(from, at - from + 4).join(QLatin1Char('\n')));
 }
 
 // ORVANE_LATE_SEEDS=<first>-<last>: the rows of lateArrivals are these seeds, instead of its fixed
