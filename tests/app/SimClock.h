@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace sim {
 
@@ -30,11 +31,17 @@ constexpr int kFar = 100 * 1000 * 1000;
 
 // The terminal's time limit: out of reach, except for a call the schedule lets run into it (the
 // time-out road), whose request alone is given kTimeLimitMs. The venue keeps that connection open
-// and answers, if at all, only once the terminal has given up (where it cannot tell when the
-// terminal went, the fake server of the model, it closes the connection after kStallMs).
-constexpr int kLongLimitMs = 20000;
+// until the terminal has closed it and answers, if at all, only once it has given up. No load
+// turns another request (a read, a login, a call answered in time) into an unknown outcome: one
+// nobody answers is the harness's fault, and its safety nets say so.
+constexpr int kLongLimitMs = kFar;
 constexpr int kTimeLimitMs = 300;
-constexpr int kStallMs = 4 * kTimeLimitMs;
+
+// The harness's safety nets, never a verdict: a wait for the venue's side (a call's arrival, its
+// listing as held, its answer) that passes kWaitNetMs, and a seed still running after kSeedNetMs,
+// fail as "[harness] ..." (the machine far too loaded, or a request the harness lost).
+constexpr int kWaitNetMs = 120000;
+constexpr int kSeedNetMs = 900000;
 
 // -----------------------------------------------------------------------------------------------
 // The clock of the checks: the schedule fires their steps (test-only knowledge of the piece:
@@ -153,10 +160,11 @@ public:
             m_cv.notify_all();
         }
     }
-    // On the GUI thread, outside any event loop: decides what arrives until `done` holds.
-    bool pumpUntil(const std::function<bool()> &done, int limitMs = 30000)
+    // On the GUI thread, outside any event loop: decides what arrives until `done` holds; false
+    // only past the safety net (the caller fails as the harness).
+    bool pumpUntil(const std::function<bool()> &done)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitNetMs);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until)
                 return false;
@@ -240,6 +248,41 @@ inline void handler(QtMsgType type, const QMessageLogContext &, const QString &m
 }
 
 }   // namespace SeedLog
+
+// The safety net of one seed: still running after kSeedNetMs, it is the harness's failure (a
+// request nobody answers, which no time limit of the terminal ends): said with the seed's log, and
+// the process ends, since its stack is stuck.
+class SeedNet
+{
+public:
+    explicit SeedNet(quint32 seed)
+        : m_watch([this, seed] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_cv.wait_for(lock, std::chrono::milliseconds(kSeedNetMs), [this] { return m_done; }))
+                return;
+            fprintf(stderr, "%s\n[harness] seed %u still runs after %d s: a request nobody answers, or a machine "
+                            "far too loaded\n  replay: ORVANE_SEED=%u\n",
+                    qPrintable(SeedLog::text()), seed, kSeedNetMs / 1000, seed);
+            std::abort();
+        })
+    {
+    }
+    ~SeedNet()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_cv.notify_all();
+        m_watch.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    std::thread m_watch;   // last: starts once the rest is made
+};
 
 // -----------------------------------------------------------------------------------------------
 

@@ -33,7 +33,8 @@
 // waits for the road and is told when the step is back at rest. So a seed replays alone:
 //   ORVANE_SEED=<n> <test> generatedSeeds   (ORVANE_TRACE=1 prints its schedule, =2 its log too)
 //   ORVANE_SEEDS=<first>-<last>, ORVANE_STEPS=<steps per seed>, ORVANE_IGNORE=<promise,...> (to look
-//   past a promise already known broken; the names are those in brackets in a failure)
+//   past a promise already known broken; the names are those in brackets in a failure);
+//   ORVANE_LATE_SEEDS=<first>-<last> <test> lateArrivals (each seed on time and late, compared)
 // A long range runs in one process: QtTest ends a test function after five minutes unless
 // QTEST_FUNCTION_TIMEOUT (milliseconds) says otherwise; the ctest entries set it.
 //
@@ -103,15 +104,20 @@ inline int envInt(const char *name, int fallback)
     return ok ? v : fallback;
 }
 
+// "<first>-<last>", or one seed.
+inline SeedRange parseRange(const QString &range)
+{
+    const QStringList parts = range.split(QLatin1Char('-'));
+    return {parts.value(0).toUInt(), parts.value(parts.size() - 1).toUInt()};
+}
+
 inline SeedRange seedRange(const QString &fallback)
 {
     if (qEnvironmentVariableIsSet("ORVANE_SEED")) {
         const auto seed = quint32(qEnvironmentVariableIntValue("ORVANE_SEED"));
         return {seed, seed};
     }
-    const QString range = qEnvironmentVariable("ORVANE_SEEDS", fallback);
-    const QStringList parts = range.split(QLatin1Char('-'));
-    return {parts.value(0).toUInt(), parts.value(parts.size() - 1).toUInt()};
+    return parseRange(qEnvironmentVariable("ORVANE_SEEDS", fallback));
 }
 
 // Runs one seed against `world` (the test `test` replays it); empty when it kept every promise,
@@ -128,6 +134,7 @@ inline QString runSeed(World &world, const char *test, quint32 seed, int steps, 
             return QStringLiteral("seed %1: the venue did not start: %2\n  replay: ORVANE_SEED=%1 %3 generatedSeeds")
                 .arg(seed)
                 .arg(error, QLatin1String(test));
+        const SeedNet net(seed);
         Schedule schedule(world, seed, steps);
         world.attach(&schedule);
         if (!schedule.prepare(&error)) {
@@ -194,8 +201,9 @@ inline void registerRestorers()
 
 // A seed whose calls on the time-out road reach the venue only after the terminal has given up
 // (World::setLateArrivals, as on a loaded machine) keeps every promise and makes the schedule it
-// makes when they arrive in time; empty when so, else what differs.
-inline QString runLate(World &world, const char *test, quint32 seed, int steps)
+// makes when they arrive in time; empty when so, else what differs. `ranged`: one of
+// ORVANE_LATE_SEEDS, which may send no call on the time-out road.
+inline QString runLate(World &world, const char *test, quint32 seed, int steps, bool ranged = false)
 {
     QMap<QString, int> seen;
     QStringList quiet;
@@ -209,13 +217,31 @@ inline QString runLate(World &world, const char *test, quint32 seed, int steps)
     world.setLateArrivals(0);
     if (!failure.isEmpty())
         return QStringLiteral("with late arrivals (ORVANE_LATE_MS=%1): %2").arg(2 * kTimeLimitMs).arg(failure);
-    if (seen.value(QStringLiteral("a call reaches the venue after the terminal gave up")) == 0)
+    if (seen.value(QStringLiteral("a call reaches the venue after the terminal gave up")) == 0 && !ranged)
         return QStringLiteral("seed %1 sent no call on the time-out road in %2 steps").arg(seed).arg(steps);
-    if (late != quiet)
-        return QStringLiteral("seed %1 made another schedule when its calls arrived late:\n%2\n---\n%3")
-            .arg(seed)
-            .arg(quiet.join(QLatin1Char('\n')), late.join(QLatin1Char('\n')));
-    return QString();
+    if (late == quiet)
+        return QString();
+    // where they part, with what led there (QtTest cuts a long message short)
+    int at = 0;
+    while (at < quiet.size() && at < late.size() && quiet.at(at) == late.at(at))
+        ++at;
+    const int from = qMax(0, at - 8);
+    return QStringLiteral("seed %1 made another schedule when its calls arrived late, from line %2:\n%3\n--- late:\n%4")
+        .arg(seed)
+        .arg(at + 1)
+        .arg(quiet.mid(from, at - from + 4).join(QLatin1Char('\n')), late.mid(from, at - from + 4).join(QLatin1Char('\n')));
+}
+
+// ORVANE_LATE_SEEDS=<first>-<last>: the rows of lateArrivals are these seeds, instead of its fixed
+// ones (the seeds' verdicts and schedules independent of the load over a range); false when unset.
+inline bool lateSeedRows(int steps)
+{
+    if (!qEnvironmentVariableIsSet("ORVANE_LATE_SEEDS"))
+        return false;
+    const SeedRange range = parseRange(qEnvironmentVariable("ORVANE_LATE_SEEDS"));
+    for (quint32 seed = range.first; seed <= range.last; ++seed)
+        QTest::addRow("seed %u", seed) << seed << steps;
+    return true;
 }
 
 // An entry given no seeds (ORVANE_SEEDS set empty) runs none.

@@ -776,7 +776,9 @@ inline void Schedule::applyLate(int id)
                                                                  : "late call while checked");
     ++m_tick;
     if (!m_venue.release(call.request, true))
-        fail("harness", QStringLiteral("the venue did not let call #%1 go").arg(id));
+        fail("harness", QStringLiteral("the venue did not let call #%1 go (not held, or nothing within %2 s)")
+                           .arg(id)
+                           .arg(kWaitNetMs / 1000));
 }
 
 inline void Schedule::neverApply(int id)
@@ -784,7 +786,9 @@ inline void Schedule::neverApply(int id)
     m_calls[id].late = false;
     note(QStringLiteral("the venue never applies call #%1").arg(id));
     if (!m_venue.release(m_calls[id].request, false))
-        fail("harness", QStringLiteral("the venue did not drop call #%1").arg(id));
+        fail("harness", QStringLiteral("the venue did not drop call #%1 (not held, or nothing within %2 s)")
+                           .arg(id)
+                           .arg(kWaitNetMs / 1000));
 }
 
 inline void Schedule::releaseLost()
@@ -796,13 +800,17 @@ inline void Schedule::releaseLost()
         if (call.slow) {
             call.slow = false;
             if (!m_venue.awaitAnswer(call.request))
-                fail("harness", QStringLiteral("the venue did not answer slow call #%1").arg(call.id));
+                fail("harness", QStringLiteral("the venue did not answer slow call #%1 within %2 s")
+                                   .arg(call.id)
+                                   .arg(kWaitNetMs / 1000));
         }
         if (!call.lost)
             continue;
         call.lost = false;
         if (!m_venue.release(call.request, true))
-            fail("harness", QStringLiteral("the venue did not let call #%1 go").arg(call.id));
+            fail("harness", QStringLiteral("the venue did not let call #%1 go (not held, or nothing within %2 s)")
+                               .arg(call.id)
+                               .arg(kWaitNetMs / 1000));
     }
     m_releasing = false;
 }
@@ -839,7 +847,9 @@ inline void Schedule::sending(const QString &operation, const QString &target)
     // the terminal gave up on its call before the venue took it: it is on its way
     see("a call reaches the venue after the terminal gave up");
     if (!m_venue.awaitArrival([&last] { return last.arrived; }))
-        fail("harness", QStringLiteral("the call of %1 the terminal gave up on never reached the venue").arg(nameOf(kind)));
+        fail("harness", QStringLiteral("the call of %1 the terminal gave up on did not reach the venue within %2 s")
+                           .arg(nameOf(kind))
+                           .arg(kWaitNetMs / 1000));
 }
 
 inline void Schedule::setTimeLimit(int ms)

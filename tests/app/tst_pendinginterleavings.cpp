@@ -11,11 +11,11 @@
 //     The loopback test runs the same schedules, restarts and logins through the venue's checks.
 //   - a gateway's error page (HTTP 502/504, the call done or not) is a fault only this venue gives;
 //     the local venue has no such knob. The terminal's road for it ends like a dropped answer.
-//   - a call kept past the terminal's time limit: the fake server cannot tell when the terminal
-//     went, so it keeps the connection open for a fixed time and closes it, and a slow call is
-//     applied as the schedule decides it (nothing of the terminal runs while it waits) rather than
-//     once the terminal went; the loopback test's venue keeps and answers such calls until and
-//     once the terminal has gone, its own hold and slow knobs.
+//   - a call kept past the terminal's time limit: the fake server keeps the connection open until
+//     the terminal has closed it, as the local venue does, but a slow call is applied as the
+//     schedule decides it (nothing of the terminal runs while it waits) rather than once the
+//     terminal went; the loopback test's venue applies and answers such calls once the terminal
+//     has gone, its own hold and slow knobs.
 //   - the venue's own pushes are not sent: both tests send the schedule's pushes instead (a push
 //     only makes a check read sooner and a desk reload; what they read is the venue's).
 //   - the supervisor rules (a "1021" answer) of the venue's HTTP side are not applied: no call the
@@ -115,12 +115,12 @@ public:
             return FakeReply::dropped();
         case Fault::Stall:
             m_venue.hold(r);
-            return FakeReply::dropped().delayed(kStallMs);
+            return FakeReply::dropped().heldUntilGone();
         case Fault::Slow:
             // applied now, its answer never reaches the terminal: nothing of the terminal runs
             // while it waits, so this is the venue answering once the terminal has given up
             acted();
-            return FakeReply::dropped().delayed(kStallMs);
+            return FakeReply::dropped().heldUntilGone();
         case Fault::Gateway:
             if (f.acts)
                 acted();
@@ -288,6 +288,8 @@ void TestPendingInterleavings::lateArrivals_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
+    if (lateSeedRows(kSteps))
+        return;
     QTest::newRow("seed 9712 (取消排队 on the time-out road, taken after the terminal gave up)") << 9712u << 40;
 }
 
@@ -295,7 +297,8 @@ void TestPendingInterleavings::lateArrivals()
 {
     QFETCH(quint32, seed);
     QFETCH(int, steps);
-    const QString failure = runLate(m_world, "tst_pendinginterleavings", seed, steps);
+    const QString failure = runLate(m_world, "tst_pendinginterleavings", seed, steps,
+                                    qEnvironmentVariableIsSet("ORVANE_LATE_SEEDS"));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 

@@ -161,30 +161,29 @@ void TestCardPrompts::prompts()
 void TestCardPrompts::readOn(const Prompt &prompt)
 {
     QVERIFY(prompt.control);
-    QQuickWindow *window = m_fx.program->window();
     MainClass *main = MainClass::getInstance();
-    QVERIFY2(orvtest::whileDialogOpen(window, [&] { orvtest::tap(prompt.control); },
-                                      [&](QQuickItem *pad) {
-                                          tapHandCard(kUnknownChip);
-                                          QVERIFY2(waitFor("the unknown card read", closed(pad)), lastWait());
-                                      }),
-             "no card pad at the touch");
-    QVERIFY(!prompt.loaded());
     orvtest::ToastSpy toasts;
     std::unique_ptr<ConfirmAnswer> confirm;
     if (!prompt.says.isEmpty())
         confirm = std::make_unique<ConfirmAnswer>();
-    QVERIFY2(orvtest::whileDialogOpen(window, [] {},
-                                      [&](QQuickItem *pad) {
-                                          main->readStaffCard(kStaffCard);
-                                          QVERIFY2(waitFor("the staff card refused",
-                                                           [&] { return toasts.texts().contains(kRefused); }),
-                                                   qPrintable(toasts.texts().join('|')));
-                                          QVERIFY2(orvtest::dialogShown(pad), "the staff card closed the pad");
-                                          tapHandCard(prompt.chip);
-                                          QVERIFY2(waitFor("the card read", closed(pad)), lastWait());
-                                      }),
-             "the card was not asked for again");
+    // the pad asked again opens by itself a step after the failure: it is acted on from inside
+    // its own wait as the first one is
+    QVERIFY2(orvtest::whileDialogsOpen(
+                 m_fx.program->window(), [&] { orvtest::tap(prompt.control); },
+                 {[&](QQuickItem *pad) {
+                      tapHandCard(kUnknownChip);
+                      QVERIFY2(waitFor("the unknown card read", closed(pad)), lastWait());
+                  },
+                  [&](QQuickItem *pad) {
+                      QVERIFY(!prompt.loaded());
+                      main->readStaffCard(kStaffCard);
+                      QVERIFY2(waitFor("the staff card refused", [&] { return toasts.texts().contains(kRefused); }),
+                               qPrintable(toasts.texts().join('|')));
+                      QVERIFY2(orvtest::dialogShown(pad), "the staff card closed the pad");
+                      tapHandCard(prompt.chip);
+                      QVERIFY2(waitFor("the card read", closed(pad)), lastWait());
+                  }}),
+             "no card pad at the touch, or the card was not asked for again");
     if (confirm)
         QVERIFY2(waitFor("the card's rooms said", [&] { return confirm->said() == prompt.says; }),
                  qPrintable(confirm->said()));

@@ -226,13 +226,14 @@ void TestDeskRows::clockCardAskedAgain()
                         {"msg", QStringLiteral("服务器繁忙")}, {"count", 1}});
     QQuickWindow *window = m_fx.program->window();
     const QString card = QStringLiteral("0031");
-    QVERIFY2(orvtest::whileDialogOpen(window, [&] { orvtest::tap(shownNamed(page, QStringLiteral("cardField"))); },
-                                      [&](QQuickItem *dialog) { typeOnPad(dialog, card); }),
-             "no card pad at the first touch");
-    QCOMPARE(vm->property("cardNo").toString(), QString());
-    // asked again by itself
-    QVERIFY2(orvtest::whileDialogOpen(window, [] {}, [&](QQuickItem *dialog) { typeOnPad(dialog, card); }),
-             "the card was not asked for again");
+    // asked again by itself, a step after the failure: that pad too is typed on from inside its wait
+    QVERIFY2(orvtest::whileDialogsOpen(window, [&] { orvtest::tap(shownNamed(page, QStringLiteral("cardField"))); },
+                                       {[&](QQuickItem *dialog) { typeOnPad(dialog, card); },
+                                        [&](QQuickItem *dialog) {
+                                            QCOMPARE(vm->property("cardNo").toString(), QString());
+                                            typeOnPad(dialog, card);
+                                        }}),
+             "no card pad at the first touch, or the card was not asked for again");
     QVERIFY2(waitFor("the card loaded", [&] { return vm->property("cardNo").toString() == card; }), lastWait());
 }
 

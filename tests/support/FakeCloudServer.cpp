@@ -375,6 +375,17 @@ void FakeCloudServer::Impl::serve(const FakeReply &reply, const httplib::Request
         std::unique_lock<std::mutex> lock(mutex);
         stopped = cv.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return stopping; });
     }
+    if (reply.untilGone && !stopped) {
+        // a connection no longer found is gone too (a reset one has no peer)
+        const int fd = findConnection(port, req.remote_port);
+        while (fd >= 0 && !peerGone(fd)) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (cv.wait_for(lock, std::chrono::milliseconds(10), [this] { return stopping; })) {
+                stopped = true;
+                break;
+            }
+        }
+    }
     if (reply.drop || stopped) {
         // Nothing at all reaches the client; cpp-httplib's own write then fails and it closes.
         const int fd = findConnection(port, req.remote_port);

@@ -72,6 +72,10 @@ struct FakeReply
     // Close the connection without sending a single byte. Note that QNetworkAccessManager
     // silently resends a request that got nothing back; libcurl and raw sockets do not.
     bool drop = false;
+    // Keep the connection open, sending nothing, until the client closes it (it gave up waiting),
+    // then answer as above: a server that holds a call past the client's time limit, however
+    // long the client takes to give up.
+    bool untilGone = false;
 
     static FakeReply json(const QByteArray &text, int status = 200);
     static FakeReply json(const QJsonObject &object, int status = 200);
@@ -85,6 +89,7 @@ struct FakeReply
     static QByteArray fixtureBytes(const QString &relativePath);
 
     FakeReply &delayed(int ms) { delayMs = ms; return *this; }
+    FakeReply &heldUntilGone() { untilGone = true; return *this; }
     FakeReply &withStatus(int code) { status = code; return *this; }
     FakeReply &withHeader(const QByteArray &name, const QByteArray &value)
     { headers.append({name, value}); return *this; }

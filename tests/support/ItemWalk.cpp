@@ -613,10 +613,15 @@ void hideDialog(QQuickItem *dialog)
 bool whileDialogOpen(QQuickWindow *main, const std::function<void()> &trigger,
                      const std::function<void(QQuickItem *dialog)> &inside, int limitMs)
 {
-    const QList<QQuickWindow *> windowsBefore = shownWindows();
-    const QList<QQuickItem *> popupsBefore = openPopups(main);
-    bool seen = false;
-    bool done = false;
+    return whileDialogsOpen(main, trigger, {inside}, limitMs);
+}
+
+bool whileDialogsOpen(QQuickWindow *main, const std::function<void()> &trigger,
+                      const QList<std::function<void(QQuickItem *dialog)>> &insides, int limitMs)
+{
+    QList<QQuickWindow *> windowsBefore = shownWindows();
+    QList<QQuickItem *> popupsBefore = openPopups(main);
+    int looked = 0;   // the dialogs looked at so far
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -637,21 +642,28 @@ bool whileDialogOpen(QQuickWindow *main, const std::function<void()> &trigger,
         if (!dialog || ModalLevels::swallowsInput() || ModalLevels::innermostIsWait())
             return;
         poll.stop();   // the rest runs inside the dialog's wait
-        seen = true;
         QPointer<QQuickItem> guard(dialog);
         // the dialog's first frame and its first load
         QTest::qWait(300);
         if (guard)
-            inside(guard);
+            insides.at(looked)(guard);
         if (guard)
             hideDialog(guard);
-        done = true;
+        if (++looked == insides.size() || QTest::currentTestFailed())
+            return;
+        // the next one may open on its own whenever a loop runs (a question asked again): the
+        // watch goes on, so that it too is acted on from inside its own wait
+        windowsBefore = shownWindows();
+        popupsBefore = openPopups(main);
+        poll.start();
     });
     poll.start();
     trigger();
-    waitFor(QStringLiteral("a dialog to open and be looked at"), [&] { return done; }, limitMs);
+    waitFor(insides.size() > 1 ? QStringLiteral("%1 dialogs to open in turn and be looked at").arg(insides.size())
+                               : QStringLiteral("a dialog to open and be looked at"),
+            [&] { return looked == insides.size() || QTest::currentTestFailed(); }, limitMs);
     poll.stop();
-    return seen;
+    return looked == insides.size();
 }
 
 void tap(QQuickItem *item)

@@ -104,6 +104,12 @@ QString report(const QList<Finding> &findings);
 // which ends its wait. False when no dialog showed within `limitMs`.
 bool whileDialogOpen(QQuickWindow *main, const std::function<void()> &trigger,
                      const std::function<void(QQuickItem *dialog)> &inside, int limitMs = 20000);
+// The same for dialogs that open one after another, each new one on screen getting the next of
+// `insides` from inside its own wait: one that opens by itself once the one before has closed (a
+// prompt asked again) is acted on there too, never waited for beneath it. False when not all of
+// them showed within `limitMs`.
+bool whileDialogsOpen(QQuickWindow *main, const std::function<void()> &trigger,
+                      const QList<std::function<void(QQuickItem *dialog)>> &insides, int limitMs = 20000);
 // True while the dialog whose root item is `dialog` is shown.
 bool dialogShown(QQuickItem *dialog);
 // Hides the dialog (ends its wait) as its own controls would.

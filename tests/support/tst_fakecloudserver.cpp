@@ -17,6 +17,8 @@
 #include <memory>
 #include <mutex>
 
+#include <sys/socket.h>
+
 using orvtest::FakeCloudServer;
 using orvtest::FakeReply;
 using orvtest::RecordedRequest;
@@ -35,6 +37,7 @@ private slots:
     void readsUnencodedJsonFromPostBody();
     void scriptedStatusAndDelay();
     void droppedConnectionSendsNothing();
+    void heldUntilTheClientGoes();
     void failFirstThenQueueThenStanding_data();
     void failFirstThenQueueThenStanding();
     void fixtureReply();
@@ -188,6 +191,28 @@ void TstFakeCloudServer::droppedConnectionSendsNothing()
     m_server->route("POST", "/gone", FakeReply::dropped().delayed(50));
     QCOMPARE(rawExchange("POST", "/gone"), QByteArray());
     QCOMPARE(m_server->requestCount("/gone"), 1);
+}
+
+// A reply held until the client has gone: nothing while the client waits; once it has shut its
+// side the held call ends, and the server closes the connection without a byte (it writes to no
+// client that left).
+void TstFakeCloudServer::heldUntilTheClientGoes()
+{
+    m_server->route("POST", "/held", FakeReply::json(R"({"code":"0"})").heldUntilGone());
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_server->port()));
+    QVERIFY(socket.waitForConnected(3000));
+    socket.write("POST /held HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    QVERIFY(socket.waitForBytesWritten(3000));
+    QVERIFY(m_server->waitForRequests("/held", 1));
+    socket.waitForReadyRead(0);
+    QCOMPARE(socket.bytesAvailable(), qint64(0));
+    QCOMPARE(::shutdown(int(socket.socketDescriptor()), SHUT_WR), 0);
+    QByteArray received;
+    while (socket.state() != QAbstractSocket::UnconnectedState && socket.waitForReadyRead(10000))
+        received += socket.readAll();
+    QCOMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(received + socket.readAll(), QByteArray());
 }
 
 void TstFakeCloudServer::failFirstThenQueueThenStanding_data()

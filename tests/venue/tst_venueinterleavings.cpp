@@ -31,6 +31,36 @@ namespace {
 
 using namespace sim;
 
+// The calls the venue has listed as held, told by its threads.
+class HeldCalls
+{
+public:
+    void list(qint64 id)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_ids.insert(id);
+        }
+        m_cv.notify_all();
+    }
+    // False only past the harness's safety net.
+    bool awaitListed(qint64 id)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::milliseconds(kWaitNetMs), [&] { return m_ids.contains(id); });
+    }
+    void clear()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_ids.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    QSet<qint64> m_ids;
+};
+
 // The local venue in this process, its calls from terminal PAD01 handed to the schedule.
 class LoopbackWorld : public World
 {
@@ -64,6 +94,7 @@ public:
         stop();
         m_server = std::make_unique<venue::VenueServer>();
         m_answered.clear();   // a fresh venue numbers its calls from 1 again
+        m_held.clear();
         const QJsonObject seed = venueSeed();
         if (!m_server->loadSeed(seed, error))
             return false;
@@ -80,6 +111,10 @@ public:
             [this](const venue::CallSeen &seen) {
                 if (ours(seen) && !seen.dropped)
                     m_answers.take(seen, true);
+            },
+            [this](const venue::CallSeen &seen) {
+                if (ours(seen))
+                    m_held.list(seen.id);
             });
         m_venue.attach(m_server->apiPort(), m_server->apiPort(), seed);
         // a supervisor's authorisation is the window tests' (the model's venue asks for none)
@@ -108,6 +143,10 @@ public:
     }
     bool release(qint64 requestId, bool apply) override
     {
+        // the schedule decided to hold it as the call came; the venue lists it a moment later, on
+        // its own thread, and only a listed call can be let go
+        if (!m_held.awaitListed(requestId))
+            return false;
         const QJsonObject done = m_venue.control("POST", QStringLiteral("release"),
                                                  {{QStringLiteral("id"), requestId}, {QStringLiteral("drop"), !apply}});
         if (done.value(QStringLiteral("released")).toInt() != 1)
@@ -150,7 +189,9 @@ private:
             return true;
         }
         const Fault f = m_schedule->decide(request(seen));
-        QJsonObject fault{{QStringLiteral("path"), seen.call}, {QStringLiteral("count"), 1}};
+        // for this call alone: set by path, another desk's call of the path arriving meanwhile
+        // could take it
+        QJsonObject fault{{QStringLiteral("path"), seen.call}, {QStringLiteral("id"), seen.id}};
         switch (f.how) {
         case Fault::None:
         case Fault::Gateway:
@@ -200,6 +241,7 @@ private:
     std::unique_ptr<venuetest::VenueClient> m_other;
     Gate<venue::CallSeen, bool> m_arrivals;
     Gate<venue::CallSeen, bool> m_answers;
+    HeldCalls m_held;
     QSet<qint64> m_answered;
     Schedule *m_schedule = nullptr;
 };
@@ -270,6 +312,8 @@ void TestVenueInterleavings::lateArrivals_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
+    if (lateSeedRows(kSteps))
+        return;
     QTest::newRow("seed 1741 (重叫 on the time-out road, taken after the terminal gave up)") << 1741u << 40;
     QTest::newRow("seed 2002 (消费保存 on the time-out road, taken after the terminal gave up)") << 2002u << 40;
 }
@@ -280,7 +324,8 @@ void TestVenueInterleavings::lateArrivals()
         QSKIP("a range of seeds runs in this entry");
     QFETCH(quint32, seed);
     QFETCH(int, steps);
-    const QString failure = runLate(*m_world, "tst_venueinterleavings", seed, steps);
+    const QString failure = runLate(*m_world, "tst_venueinterleavings", seed, steps,
+                                    qEnvironmentVariableIsSet("ORVANE_LATE_SEEDS"));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 

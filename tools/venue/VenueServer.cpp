@@ -359,10 +359,12 @@ struct VenueServer::Impl
     QHash<QString, Session> sessions;   // per device
     QHash<QString, qint64> nonces;      // nonce -> epoch seconds first seen
     QHash<QString, Fault> faults;       // per call path
+    QHash<qint64, Fault> callFaults;    // for one call, by arrival number (set as it arrives)
     qint64 arrivals = 0;                // API calls taken, numbering them
     QMap<qint64, Held> held;            // by arrival number
     CallObserver arrived;               // in-process observers (tests)
     CallObserver answered;
+    CallObserver heldListed;
     QJsonArray log;
     QJsonArray rejected;
     std::vector<std::shared_ptr<Stream>> streams;
@@ -422,12 +424,14 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     Arrival arrival;
     CallObserver onArrival;
     CallObserver onAnswer;
+    CallObserver onHeld;
     {
         std::lock_guard<std::mutex> lock(mutex);
         arrival = admit(call, req, wire);
         arrival.id = ++arrivals;
         onArrival = arrived;
         onAnswer = answered;
+        onHeld = heldListed;
     }
     const auto seen = [&](const QString &code, bool dropped) {
         return CallSeen{arrival.id, QString::fromStdString(req.method), call, arrival.device, arrival.data,
@@ -440,7 +444,11 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = faults.find(call);
-        if (it != faults.end() && it->count != 0) {
+        if (callFaults.contains(arrival.id)) {
+            // an observer's fault for this call alone: another caller of the path cannot take it
+            fault = callFaults.take(arrival.id);
+            faulty = true;
+        } else if (it != faults.end() && it->count != 0) {
             fault = *it;
             faulty = true;
             if (it->count > 0 && --it->count == 0)
@@ -449,8 +457,12 @@ void VenueServer::Impl::handleApi(const httplib::Request &req, httplib::Response
     }
     if (faulty && fault.hold) {
         // listed before its connection may close, so that whoever saw it end can release it
-        std::lock_guard<std::mutex> lock(mutex);
-        held.insert(arrival.id, Held{call});
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held.insert(arrival.id, Held{call});
+        }
+        if (onHeld)
+            onHeld(seen(QString(), false));
     }
     if (faulty && fault.cut)
         dropConnection(apiPort, req.remote_port);
@@ -842,7 +854,11 @@ void VenueServer::Impl::control(const httplib::Request &req, httplib::Response &
             f.count = args.contains(QStringLiteral("count"))
                 ? args.value(QStringLiteral("count")).toVariant().toInt()
                 : -1;
-            faults.insert(path, f);
+            const qint64 id = args.value(QStringLiteral("id")).toVariant().toLongLong();
+            if (id > 0)
+                callFaults.insert(id, f);
+            else
+                faults.insert(path, f);
         }
         replyJson(res, QJsonObject{{QStringLiteral("ok"), true}});
     } else if (what == QLatin1String("held")) {
@@ -1126,11 +1142,12 @@ void VenueServer::setSessionMinutes(int minutes)
     d->sessionMinutes = qMax(1, minutes);
 }
 
-void VenueServer::observeCalls(CallObserver arrived, CallObserver answered)
+void VenueServer::observeCalls(CallObserver arrived, CallObserver answered, CallObserver held)
 {
     std::lock_guard<std::mutex> lock(d->mutex);
     d->arrived = std::move(arrived);
     d->answered = std::move(answered);
+    d->heldListed = std::move(held);
 }
 
 void VenueServer::pushEvent(const QString &topic, const QString &payload)

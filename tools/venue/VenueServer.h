@@ -94,8 +94,10 @@ public:
     // For a test that runs the venue in its own process: `arrived` sees every API call once the
     // protocol checks have judged it and before a fault is taken for it (a fault set then applies
     // to it), `answered` once the venue has answered, refused or dropped it, before the answer goes
-    // out. Both run on the server's threads and may block; empty functions end the observing.
-    void observeCalls(CallObserver arrived, CallObserver answered);
+    // out, `held` once a "hold" fault has listed it as held ("/__venue/held", "/__venue/release"
+    // find it from then on). They run on the server's threads and may block; empty functions end
+    // the observing.
+    void observeCalls(CallObserver arrived, CallObserver answered, CallObserver held = {});
 
     // Control, also reachable through HTTP under "/__venue/".
     void pushEvent(const QString &topic, const QString &payload);
