@@ -40,7 +40,7 @@
 //                               .probedBy(orv::probe(&Bba01Service::getRoomDetailNew1, {{"roomNo", roomNo}},
 //                                                    [](const GetRoomDetailNew &r) { return r.data()->status() == "11"; }))
 //                               .doneSays(QStringLiteral("房间%1已开房").arg(roomNo), QStringLiteral("开房单未打印"))
-//                               .probedOnPush(orv::topicIs("ROOMSTATUS"));
+//                               .probedOnPush(orv::topicIs("ROOMSTATUS"), {roomNo});
 //                       }));
 //
 // What the operator sees:
