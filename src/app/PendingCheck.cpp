@@ -730,6 +730,12 @@ void PendingOutcome::judgeRead(const ReadMade &read)
             seenBy.insert(check, seen);
         if (check && seen != Seen::Unread)
             taken.append({check, seen});
+        else if (check && check->m_outcome.labelNow && !check->m_outcome.labelNow().isEmpty()
+                 && check->m_outcome.labelNow() != check->m_outcome.label) {
+            // a read of something else named the target (a card read by its chip): said later
+            holdVerdicts();
+            check->followLabel();
+        }
     }
     if (taken.isEmpty())
         return;

@@ -484,12 +484,15 @@ void TestModule4Vm::swipedCardNamedByALaterRead()
     QCOMPARE(orv::PendingOutcome::find("bathAdd", target)->label(), QStringLiteral("芯片尾号0018的手牌"));
     *named = true;
     orv::ResultPtr<GetHardCardDetail> read(Baa01Service::getInstance()->getHardCardDetail({{"cardUid", "3A100018"}}));
-    QCOMPARE(orv::PendingOutcome::find("bathAdd", target)->label(), QStringLiteral("手牌0024"));
-    QStringList notes;
-    for (const QVariant &note : vm.checkNotes())
-        notes << note.toMap().value("text").toString();
-    QVERIFY2(notes.join('|').contains(QStringLiteral("加入排队（手牌0024）")), qPrintable(notes.join('|')));
     m_server.setHandler({});
+    QCOMPARE(orv::PendingOutcome::find("bathAdd", target)->label(), QStringLiteral("手牌0024"));
+    const auto notes = [&vm] {
+        QStringList texts;
+        for (const QVariant &note : vm.checkNotes())
+            texts << note.toMap().value("text").toString();
+        return texts.join('|');
+    };
+    QTRY_VERIFY2(notes().startsWith(QStringLiteral("加入排队（手牌0024）：")), qPrintable(notes()));
 }
 
 // 叫下一位 sent with nobody waiting and a card's add, both without an answer: the call can only
