@@ -1268,21 +1268,22 @@ void TestPendingDesks::callSeenWhereItLands_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("doneText");
+    QTest::addColumn<QString>("twice");   // what the repeat question warns of
     QTest::newRow("bath call next, a called guest called again")
         << "bathCallNext"
         << "/baa01/callNextBathQueue"
         << "助浴队列"
-        << "助浴队列已叫号";
+        << "助浴队列已叫号" << "再次提交可能重复叫号";
     QTest::newRow("RuvaZ5 call next, the first guest passed elsewhere")
         << "serviceCallNext"
         << "/baa01/callNextRuvaZ5Queue"
         << "服务叫号队列"
-        << "服务叫号队列已叫号";
+        << "服务叫号队列已叫号" << "再次提交可能重复叫号";
     QTest::newRow("RuvaZ5 up, the guest before called elsewhere")
         << "serviceSort"
         << "/baa01/sortRuvaZ5Queue"
         << "手牌0031"
-        << "手牌0031已调整";
+        << "手牌0031已调整" << "再次提交可能重复记账";
 }
 
 void TestPendingDesks::callSeenWhereItLands()
@@ -1291,6 +1292,7 @@ void TestPendingDesks::callSeenWhereItLands()
     QFETCH(QString, call);
     QFETCH(QString, label);
     QFETCH(QString, doneText);
+    QFETCH(QString, twice);
 
     Place place;
     QQuickItem *called = nullptr;
@@ -1351,7 +1353,7 @@ void TestPendingDesks::callSeenWhereItLands()
         m_script->expectDialog(QStringLiteral("roomSelectDlg"), QVariantMap{{"dlgResult", true}, {"roomNo", "101"}});
     QString question;
     QVERIFY(m_fx->answerConfirmation(place.send, false, &question));
-    QVERIFY2(question.contains(QStringLiteral("再次提交可能重复叫号")), qPrintable(question));
+    QVERIFY2(question.contains(twice), qPrintable(question));
     QTest::qWait(300);
     QCOMPARE(m_fx->sent(call), sentBefore + 1);
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
