@@ -16,8 +16,10 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPair>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 
@@ -206,6 +208,65 @@ TopicTest topicStartsWith(const QString &prefix)
     return [prefix](const QString &t) { return t.startsWith(prefix); };
 }
 
+namespace {
+
+// The names a JSON payload carries under the keys that name a room, a card or a technician.
+void namesIn(const QJsonValue &value, QStringList &names)
+{
+    if (value.isArray()) {
+        for (const QJsonValue &v : value.toArray())
+            namesIn(v, names);
+        return;
+    }
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString key = it.key().toLower();
+        if (key == QLatin1String("roomno") || key == QLatin1String("cardno") || key == QLatin1String("staffno")) {
+            const QString name = it.value().toVariant().toString();
+            if (!name.isEmpty())
+                names << name;
+        } else if (it.value().isObject() || it.value().isArray()) {
+            namesIn(it.value(), names);
+        }
+    }
+}
+
+// What a push's payload names: a JSON payload's names, or the numbers of a plain list ("301,302");
+// words are no names.
+QStringList pushNames(const QString &payload)
+{
+    const QString text = payload.trimmed();
+    QStringList names;
+    if (text.startsWith(QLatin1Char('{')) || text.startsWith(QLatin1Char('['))) {
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+        namesIn(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()), names);
+        return names;
+    }
+    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9]*[0-9][A-Za-z0-9]*$"));
+    for (const QString &part : text.split(separators, Qt::SkipEmptyParts)) {
+        if (name.match(part).hasMatch())
+            names << part;
+    }
+    return names;
+}
+
+}   // namespace
+
+PushSays pushSays(const QString &topic, const QString &payload, const QStringList &names)
+{
+    if (names.contains(topic))
+        return PushSays::Target;
+    const QStringList named = pushNames(payload);
+    if (named.isEmpty())
+        return PushSays::Nothing;
+    for (const QString &n : named) {
+        if (names.contains(n, Qt::CaseInsensitive))
+            return PushSays::Target;
+    }
+    return PushSays::Others;
+}
+
 // ---------------------------------------------------------------------------------------------
 // the registry
 
@@ -348,6 +409,7 @@ void PendingOutcome::detach()
     m_slowTimer->stop();
     m_stepDue = false;
     m_pushDue = false;
+    m_pushNamed = false;
     m_told.clear();
 }
 
@@ -407,7 +469,10 @@ PendingOutcome::PendingOutcome(const QString &operation, const QString &title, c
     connect(m_stepTimer, &QTimer::timeout, this, &PendingOutcome::onStep);
     m_pushTimer->setSingleShot(true);
     m_pushTimer->setInterval(kPushProbeDelayMs);
-    connect(m_pushTimer, &QTimer::timeout, this, [this] { probeNow(); });
+    connect(m_pushTimer, &QTimer::timeout, this, [this] {
+        m_pushProbedMs = nowMs();
+        probeNow();
+    });
 }
 
 // Pushes of the outcome's topics probe sooner, once the check runs (a call still sending needs none).
@@ -416,13 +481,37 @@ void PendingOutcome::listenForPushes()
     if (!m_outcome.topics || m_listening)
         return;
     m_listening = true;
-    connect(MainClass::getInstance(), &MainClass::mqttSignal, this, [this](const QString &topic, const QString &) {
-        if (!probing() || !registered() || !m_outcome.topics(topic))
-            return;
-        if (m_probing && !probeBuried())
-            m_pushDue = true;
-        else if (!m_pushTimer->isActive())
-            m_pushTimer->start();
+    connect(MainClass::getInstance(), &MainClass::mqttSignal, this,
+            [this](const QString &topic, const QString &payload) {
+                if (!probing() || !registered() || !m_outcome.topics(topic))
+                    return;
+                const PushSays says = pushSays(topic, payload, m_outcome.pushNames);
+                if (says != PushSays::Others)
+                    pushCame(says == PushSays::Target);
+            });
+}
+
+void PendingOutcome::pushCame(bool named)
+{
+    if (m_probing && !probeBuried()) {   // taken when the running probe returns
+        m_pushDue = true;
+        m_pushNamed = m_pushNamed || named;
+        return;
+    }
+    if (m_pushTimer->isActive())
+        return;
+    const qint64 wait = named || m_pushProbedMs < 0 ? 0 : m_pushProbedMs + kUnnamedPushPaceMs - nowMs();
+    if (wait <= 0) {
+        m_pushTimer->start();
+        return;
+    }
+    if (m_paceWaits)
+        return;
+    m_paceWaits = true;
+    QTimer::singleShot(int(wait), this, [this] {
+        m_paceWaits = false;
+        if (probing() && registered())
+            pushCame(false);
     });
 }
 
@@ -524,6 +613,7 @@ bool PendingOutcome::probeNow()
         return false;
     if (m_probing && !probeBuried()) {
         m_pushDue = true;
+        m_pushNamed = true;
         return false;
     }
     runProbe(false);
@@ -559,7 +649,7 @@ void PendingOutcome::runProbe(bool scheduled)
         scheduleNext();
     if (m_pushDue) {
         m_pushDue = false;
-        m_pushTimer->start();
+        pushCame(std::exchange(m_pushNamed, false));
     }
 }
 
@@ -640,6 +730,12 @@ void PendingOutcome::judgeRead(const ReadMade &read)
             seenBy.insert(check, seen);
         if (check && seen != Seen::Unread)
             taken.append({check, seen});
+        else if (check && check->m_outcome.labelNow && !check->m_outcome.labelNow().isEmpty()
+                 && check->m_outcome.labelNow() != check->m_outcome.label) {
+            // a read of something else named the target (a card read by its chip): said later
+            holdVerdicts();
+            check->followLabel();
+        }
     }
     if (taken.isEmpty())
         return;

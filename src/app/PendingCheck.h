@@ -191,6 +191,17 @@ inline QString card(const QString &cardNo) { return QStringLiteral("card:") + ca
 TopicTest topicIs(const QString &topic);
 TopicTest topicStartsWith(const QString &prefix);
 
+// What a push says of a check's target, which goes by `names` (a room's, a card's or a
+// technician's number, a desk's own station topic).
+enum class PushSays {
+    Target,    // its topic is one of the names, or its payload names one
+    Others,    // its payload names others only
+    Nothing,   // it names nothing that can be matched (no payload, or one without names)
+};
+// The payload names what a plain list of numbers names ("301", "301,302"), or a JSON payload's
+// "roomNo", "cardNo" and "staffNo" (a card's number in any case is the same).
+PushSays pushSays(const QString &topic, const QString &payload, const QStringList &names);
+
 // How a view model describes the check of one unknown outcome; chain what applies.
 struct Outcome
 {
@@ -202,6 +213,7 @@ struct Outcome
     QString receipt;                     // the receipt not printed then: "开房单未打印"
     QString elsewhereText;               // what a change made elsewhere says; a default when empty
     TopicTest topics;                    // pushes after which the target is probed again
+    QStringList pushNames;               // ... when they name it by one of these (pushSays)
     std::function<void()> onEffect;      // the effect showed (only while the view model lives)
     std::function<void()> onNoEffect;    // it never showed (only while the view model lives)
     std::function<void()> onUnknown;     // the call ended without an answer (only while it lives)
@@ -257,9 +269,13 @@ struct Outcome
         elsewhereText = std::move(text);
         return *this;
     }
-    Outcome &probedOnPush(TopicTest test)
+    // Pushes of the topics `test` accepts probe the target sooner when they may concern it: at once
+    // when they name it by one of `names`, at most once per PendingOutcome::kUnnamedPushPaceMs when
+    // they name nothing that can be matched, never when they name others only.
+    Outcome &probedOnPush(TopicTest test, QStringList names)
     {
         topics = std::move(test);
+        pushNames = std::move(names);
         return *this;
     }
     Outcome &whenDone(std::function<void()> then)
@@ -403,6 +419,9 @@ public:
     static void setSchedule(QVector<int> msAfterTimeout);
     static QVector<int> schedule();
     static QVector<int> defaultSchedule();
+    // A push that names nothing the check can match probes at most this often (ms): a busy venue's
+    // pushes of other rooms, cards or technicians read nothing at all.
+    static constexpr int kUnnamedPushPaceMs = 5000;
     // How often a check that has not seen its effect by the end of its schedule reads again (ms;
     // 0 restores the minute).
     static void setSlowPace(int ms);
@@ -520,6 +539,9 @@ private:
     // pace (and a day-old one expires then).
     void readSlowly();
     void listenForPushes();
+    // A push that may concern the target (`named`: it names it) probes after the push delay; one that
+    // names nothing waits until kUnnamedPushPaceMs have passed since a push last probed.
+    void pushCame(bool named);
     void scheduleNext();
     void onStep();
     void runProbe(bool scheduled);
@@ -618,6 +640,9 @@ private:
     int m_probeLevel = 0;        // the event loop level the running probe was started at
     bool m_stepDue = false;      // a scheduled step came during a probe
     bool m_pushDue = false;      // a push came during a probe
+    bool m_pushNamed = false;    // ... one that named the target
+    bool m_paceWaits = false;    // a push that named nothing waits for the pace
+    qint64 m_pushProbedMs = -1;  // when a push last probed (nowMs)
     bool m_listening = false;    // to the pushes of the outcome's topics
     QTimer *m_stepTimer = nullptr;
     QTimer *m_pushTimer = nullptr;

@@ -40,7 +40,7 @@
 //                               .probedBy(orv::probe(&Bba01Service::getRoomDetailNew1, {{"roomNo", roomNo}},
 //                                                    [](const GetRoomDetailNew &r) { return r.data()->status() == "11"; }))
 //                               .doneSays(QStringLiteral("房间%1已开房").arg(roomNo), QStringLiteral("开房单未打印"))
-//                               .probedOnPush(orv::topicIs("ROOMSTATUS"));
+//                               .probedOnPush(orv::topicIs("ROOMSTATUS"), {roomNo});
 //                       }));
 //
 // What the operator sees:
@@ -55,11 +55,12 @@
 //   send of the operation asks first; at the end it is unconfirmed with that note;
 // - no effect by the last read: "服务器未确认该操作", or the unread verdict when that read failed;
 //   onNoEffect runs; the next send of the operation on that target asks first for a confirmation
-//   that a repeat may be booked twice.
+//   that a repeat may be booked twice (a queue call: called twice, PendingWatch::repeatMay).
 //
 // The check probes at once and then at the steps of the schedule after the time-out (3, 10, 30, 60
-// and 120 s), and after each push whose topic the outcome names; only the last step decides that
-// the effect never came. Everything runs on the GUI thread. Probes, and what a verdict does (a
+// and 120 s), and after each push of the outcome's topics that names its target (one naming nothing
+// it can match reads at most once per 5 s, one naming others never); only the last step decides
+// that the effect never came. Everything runs on the GUI thread. Probes, and what a verdict does (a
 // screen's reload once the effect is seen), are the program's own work: their calls never ask a
 // supervisor and their waits let the operator's input through (orv::BackgroundCalls). What a check concludes (toasts, the view model's callbacks, the watch's
 // signals that close or change a page) waits while a watched road runs and is never told from

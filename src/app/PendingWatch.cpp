@@ -102,11 +102,12 @@ bool PendingWatch::admit(const QString &target)
         // read its target says so, as its note does, not that the server did not confirm it.
         const QString heading = check->heading().toHtmlEscaped();
         const QString question = check->unread()
-            ? QStringLiteral("%1：%2。再次提交可能重复记账。确定再次提交吗？").arg(heading, check->stateNote().toHtmlEscaped())
+            ? QStringLiteral("%1：%2。再次提交可能%3。确定再次提交吗？")
+                  .arg(heading, check->stateNote().toHtmlEscaped(), m_twice)
             : m_askAgain
-            ? QStringLiteral("%1：%2。服务器未确认上次的操作，再次提交可能重复记账。确定再次提交吗？")
-                  .arg(heading, check->stateNote().toHtmlEscaped())
-            : QStringLiteral("%1：服务器未确认上次的操作，再次提交可能重复记账。确定再次提交吗？").arg(heading);
+            ? QStringLiteral("%1：%2。服务器未确认上次的操作，再次提交可能%3。确定再次提交吗？")
+                  .arg(heading, check->stateNote().toHtmlEscaped(), m_twice)
+            : QStringLiteral("%1：服务器未确认上次的操作，再次提交可能%2。确定再次提交吗？").arg(heading, m_twice);
         m_askAgain = false;
         const QPointer<PendingOutcome> asked(check);
         const int elsewhereBefore = check->elsewhereSeen();

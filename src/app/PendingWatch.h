@@ -59,6 +59,8 @@ public:
 
     QString operation() const { return m_operation; }
     QString title() const { return m_title; }
+    // What the repeat question warns a repeat may do twice: "重复记账" (a booking), "重复叫号" (a call).
+    void repeatMay(const QString &twice) { m_twice = twice; }
     QString target() const { return m_target; }
     // The target the screen shows now ("" for none).
     void setTarget(const QString &target);
@@ -111,6 +113,7 @@ private:
     QString m_operation;
     QString m_title;
     QString m_target;
+    QString m_twice = QStringLiteral("重复记账");   // what a repeat may do twice
     QString m_doneNote;   // what the effect of the watched target said, until the next send
     QString m_passed;     // the target of a repeat the operator confirmed, until it is sent or
                           // the next admission

@@ -352,7 +352,7 @@ inline void Schedule::push()
                                                                 : all.at(pick(Top, all.size()));
     note(QStringLiteral("push %1").arg(topic));
     see("push");
-    emit MainClass::getInstance()->mqttSignal(topic, QString());
+    emit MainClass::getInstance()->mqttSignal(topic, pushNaming(topic));
     catchPushes();
 }
 
@@ -588,7 +588,7 @@ inline void Schedule::nestedStep(int own, bool ownReads)
         const QPointer<orv::PendingOutcome> alive(check);
         const QString topic = info(kindOf(check->operation(), check->target())).topic;
         note(QStringLiteral("push %1").arg(topic));
-        emit MainClass::getInstance()->mqttSignal(topic, QString());
+        emit MainClass::getInstance()->mqttSignal(topic, pushNaming(topic));
         catchPushes();
         if (alive && readDue(alive))
             fireProbe(alive);

@@ -151,6 +151,22 @@ inline const KindInfo &info(int kind)
     return table[kind];
 }
 
+// What a push of `topic` names: every room or technician the seed's checks follow by it, the card of
+// the technician's recall in the call record (a station's queue topic names the station itself).
+inline QString pushNaming(const QString &topic)
+{
+    if (topic == kCallRecord)
+        return QStringLiteral("[{\"cardNo\":\"%1\"}]").arg(kV5TechCard);
+    if (topic != QLatin1String("ROOMSTATUS") && topic != QLatin1String("STAFFSTATUS"))
+        return QString();
+    QStringList names;
+    for (int kind = 0; kind < kKinds; ++kind) {
+        if (info(kind).topic == topic && !names.contains(info(kind).target))
+            names << info(kind).target;
+    }
+    return names.join(QLatin1Char(','));
+}
+
 // The kinds whose check may find its effect where a call of `kind` landed: the same change by
 // another road (both rooms' closing, hours set by a plan, a room in use, a card in a room, a line
 // of the same item, no clock running, the first waiting called, two neighbours swapped).

@@ -29,6 +29,7 @@
 #include "ServiceTestKit.h"
 #include "ToastSpy.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QSignalSpy>
@@ -59,7 +60,7 @@ orv::Outcome hoursCheck(const QString &room, const QJsonObject &memo)
             orv::probe(&Bba01Service::getRoomDetailNew1, {{QStringLiteral("roomNo"), room}},
                        [expected](const GetRoomDetailNew &r) { return r.data() && r.data()->hours() == expected; }))
         .doneSays(QStringLiteral("房间%1已加时").arg(room), QStringLiteral("加时单未打印"))
-        .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")));
+        .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")), {room});
 }
 
 // The same judged on any read of a room's detail whose record names the room (a screen may load it
@@ -256,6 +257,8 @@ private slots:
     void effectNeverSeen_data();
     void effectNeverSeen();
     void pushProbesAtOnce();
+    void busyVenuePushesReadLittle_data();
+    void busyVenuePushesReadLittle();
     void buriedProbeReadsOn();
     void checkOutlivesItsViewModel();
     void refusalsAndSuccessesStartNoCheck_data();
@@ -480,6 +483,56 @@ void TestPendingOutcome::pushProbesAtOnce()
         emit MainClass::getInstance()->mqttSignal(QStringLiteral("ROOMSTATUS"), QString());
     QTRY_COMPARE(vm.effects, 1);
     QCOMPARE(reads(), 2);
+}
+
+void TestPendingOutcome::busyVenuePushesReadLittle_data()
+{
+    QTest::addColumn<QString>("payload");   // what each push of another room's change carries
+    QTest::addColumn<bool>("namesOthers");  // it names rooms or cards, not this one
+    QTest::newRow("another room") << "302" << true;
+    QTest::newRow("other rooms, a list") << "302, 303" << true;
+    QTest::newRow("another room, a record") << R"({"roomNo":"302","status":"11"})" << true;
+    QTest::newRow("another guest's call") << R"([{"cardNo":"0041","roomNo":"302","itemName":"足浴"}])" << true;
+    QTest::newRow("nothing named") << "" << false;
+    QTest::newRow("words only") << "room status changed" << false;
+}
+
+// Another room changes 10 times a second while room 301's check lives: a push that names others
+// reads nothing, one that names nothing reads at most once per pace, and one naming 301 still
+// reads at once. The check's own schedule is untouched.
+void TestPendingOutcome::busyVenuePushesReadLittle()
+{
+    QFETCH(QString, payload);
+    QFETCH(bool, namesOthers);
+    orv::PendingOutcome::setSchedule({0, 600000});
+    stallSend();
+    m_server.routeApi("GET", kRead, hours(2));
+    RoomVm vm;
+    QVERIFY(!vm.send("301", 3));
+    QTRY_COMPARE(reads(), 1);   // at once
+    QElapsedTimer busy;
+    busy.start();
+    int pushed = 0;
+    QTimer venue;
+    venue.setInterval(100);
+    connect(&venue, &QTimer::timeout, this, [&] {
+        emit MainClass::getInstance()->mqttSignal(QStringLiteral("ROOMSTATUS"), payload);
+        ++pushed;
+    });
+    venue.start();
+    QTRY_COMPARE_WITH_TIMEOUT(pushed, 30, 30000);
+    venue.stop();
+    const qint64 tookMs = busy.elapsed();
+    // 301 itself changes: read at once, whatever the pace
+    m_server.routeApi("GET", kRead, hours(3));
+    emit MainClass::getInstance()->mqttSignal(QStringLiteral("ROOMSTATUS"), QStringLiteral("301"));
+    QTRY_COMPARE(vm.effects, 1);
+    const int byOthers = reads() - 2;
+    if (namesOthers)
+        QCOMPARE(byOthers, 0);
+    else
+        QVERIFY2(byOthers <= 1 + tookMs / orv::PendingOutcome::kUnnamedPushPaceMs,
+                 qPrintable(QStringLiteral("%1 reads in %2 ms").arg(byOthers).arg(tookMs)));
 }
 
 // A dialog opened while a probe waits buries that wait (it returns once the dialog closes): a push

@@ -488,6 +488,11 @@ void TestPendingDesks::appliedLate_data()
                                                   << "/baa01/reruvaZ5Queue"
                                                   << "叫号（技师804的手牌0201）"
                                                   << "技师804的手牌0201已重叫" << true;
+    // swiped: the time-out's toast names the card by the number the server gave, as the note does
+    QTest::newRow("bath add by card") << "bathSwipe"
+                                      << "/baa01/addBathQueue"
+                                      << "加入排队（手牌0024）"
+                                      << "手牌0024已加入排队" << true;
 }
 
 void TestPendingDesks::appliedLate()
@@ -510,6 +515,11 @@ void TestPendingDesks::appliedLate()
              qPrintable(m_fx->toasts().join('|')));
     for (const QString &toast : m_fx->toasts())
         QVERIFY2(!invitesRepeat(toast), qPrintable(toast));
+    // a note that names the target names it as the toast does
+    for (const QString &note : notes(place.root)) {
+        if (note.endsWith(QStringLiteral("：") + orv::pending::kChecking))
+            QCOMPARE(note, heading + QStringLiteral("：") + orv::pending::kChecking);
+    }
     QCOMPARE(m_fx->applied(call), 0);
 
     // a second touch while the check runs sends nothing (counted below: the venue logs the
@@ -545,21 +555,23 @@ void TestPendingDesks::neverApplied_data()
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("twice");   // what the repeat question warns of
 
     // repeat-adds
     QTest::newRow("add clock item") << "clockAdd"
                                     << "/bda01/addServer"
-                                    << "加钟（技师801）";
+                                    << "加钟（技师801）" << "再次提交可能重复记账";
+    // a call books nothing: calling twice is what a repeat risks
     QTest::newRow("bath call next") << "bathCallNext"
                                     << "/baa01/callNextBathQueue"
-                                    << "叫号（助浴队列）";
+                                    << "叫号（助浴队列）" << "再次提交可能重复叫号";
     QTest::newRow("end with items (saveBatch)") << "endWithItems"
                                                 << "/bca01/saveHandCardOrder"
-                                                << "下钟录单（手牌0043）";
+                                                << "下钟录单（手牌0043）" << "再次提交可能重复记账";
     // a repeat the server refuses
     QTest::newRow("clock stop") << "clockStop"
                                 << "/bda01/endServer"
-                                << "停钟（技师801）";
+                                << "停钟（技师801）" << "再次提交可能重复记账";
 }
 
 void TestPendingDesks::neverApplied()
@@ -567,6 +579,7 @@ void TestPendingDesks::neverApplied()
     QFETCH(QString, row);
     QFETCH(QString, call);
     QFETCH(QString, heading);
+    QFETCH(QString, twice);
 
     Place place;
     QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
@@ -597,7 +610,7 @@ void TestPendingDesks::neverApplied()
                          touchInDialog(yes);
                  }),
              lastWait());
-    QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
+    QVERIFY2(question.contains(twice), qPrintable(question));
     QVERIFY2(waitFor("the repeat done on the screen", place.done, kCheckEndsWithinMs), lastWait());
     QVERIFY2(waitFor("the repeat applied", [&] { return m_fx->applied(call) == 1; }), lastWait());
     QCOMPARE(m_fx->sent(call), 2);   // the dropped one and the repeat
@@ -878,6 +891,8 @@ void TestPendingDesks::restartDuringCheck_data()
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("doneNote");
     QTest::addColumn<bool>("applied");   // the venue applies the call late, else never
+    QTest::addColumn<QString>("twice");  // what the repeat question warns of
+    const QString booked = QStringLiteral("再次提交可能重复记账");
     for (const bool applied : {true, false}) {
         const char *how = applied ? "applied late" : "never applied";
         QTest::addRow("add clock item, %s", how) << "clockAdd"
@@ -885,25 +900,25 @@ void TestPendingDesks::restartDuringCheck_data()
                                                  << "801"
                                                  << "/bda01/addServer"
                                                  << "加钟（技师801）"
-                                                 << "技师801已加钟" << applied;
+                                                 << "技师801已加钟" << applied << booked;
         QTest::addRow("bath call next, %s", how) << "bathCallNext"
                                                  << "HELP_BASH_WAIT"
                                                  << "0001"
                                                  << "/baa01/callNextBathQueue"
                                                  << "叫号（助浴队列）"
-                                                 << "助浴队列已叫号" << applied;
+                                                 << "助浴队列已叫号" << applied << QStringLiteral("再次提交可能重复叫号");
         QTest::addRow("bath add by card, %s", how) << "bathSwipe"
                                                    << "HELP_BASH_WAIT"
                                                    << "0001"
                                                    << "/baa01/addBathQueue"
                                                    << "加入排队（手牌0024）"
-                                                   << "手牌0024已加入排队" << applied;
+                                                   << "手牌0024已加入排队" << applied << booked;
         QTest::addRow("clock stop, %s", how) << "clockStop"
                                              << "STAFF_QTZ_CTRL"
                                              << "801"
                                              << "/bda01/endServer"
                                              << "停钟（技师801）"
-                                             << "技师801已停钟，工作凭证未打印" << applied;
+                                             << "技师801已停钟，工作凭证未打印" << applied << booked;
         // the service ends at once; the booking of its items is what goes unanswered (the clock
         // page of another technician is only the next login)
         QTest::addRow("end with items (saveBatch), %s", how)
@@ -912,7 +927,7 @@ void TestPendingDesks::restartDuringCheck_data()
             << "801"
             << "/bca01/saveHandCardOrder"
             << "下钟录单（手牌0043）"
-            << "手牌0043的项目已录入，技师809已下钟，结钟单未打印" << applied;
+            << "手牌0043的项目已录入，技师809已下钟，结钟单未打印" << applied << booked;
     }
 }
 
@@ -928,6 +943,7 @@ void TestPendingDesks::restartDuringCheck()
     QFETCH(QString, heading);
     QFETCH(QString, doneNote);
     QFETCH(bool, applied);
+    QFETCH(QString, twice);
 
     Place place;
     QVERIFY2(reach(row, place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
@@ -951,7 +967,7 @@ void TestPendingDesks::restartDuringCheck()
                  qPrintable(m_fx->toasts().join('|')));
         QString question;
         QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
-        QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
+        QVERIFY2(question.contains(twice), qPrintable(question));
         QVERIFY2(waitFor("the repeat done on the screen", place.done, kCheckEndsWithinMs), lastWait());
     }
     QVERIFY2(waitFor("the call applied", [&] { return m_fx->applied(call) == 1; }), lastWait());
@@ -1253,21 +1269,22 @@ void TestPendingDesks::callSeenWhereItLands_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("doneText");
+    QTest::addColumn<QString>("twice");   // what the repeat question warns of
     QTest::newRow("bath call next, a called guest called again")
         << "bathCallNext"
         << "/baa01/callNextBathQueue"
         << "助浴队列"
-        << "助浴队列已叫号";
+        << "助浴队列已叫号" << "再次提交可能重复叫号";
     QTest::newRow("RuvaZ5 call next, the first guest passed elsewhere")
         << "serviceCallNext"
         << "/baa01/callNextRuvaZ5Queue"
         << "服务叫号队列"
-        << "服务叫号队列已叫号";
+        << "服务叫号队列已叫号" << "再次提交可能重复叫号";
     QTest::newRow("RuvaZ5 up, the guest before called elsewhere")
         << "serviceSort"
         << "/baa01/sortRuvaZ5Queue"
         << "手牌0031"
-        << "手牌0031已调整";
+        << "手牌0031已调整" << "再次提交可能重复记账";
 }
 
 void TestPendingDesks::callSeenWhereItLands()
@@ -1276,6 +1293,7 @@ void TestPendingDesks::callSeenWhereItLands()
     QFETCH(QString, call);
     QFETCH(QString, label);
     QFETCH(QString, doneText);
+    QFETCH(QString, twice);
 
     Place place;
     QQuickItem *called = nullptr;
@@ -1336,7 +1354,7 @@ void TestPendingDesks::callSeenWhereItLands()
         m_script->expectDialog(QStringLiteral("roomSelectDlg"), QVariantMap{{"dlgResult", true}, {"roomNo", "101"}});
     QString question;
     QVERIFY(m_fx->answerConfirmation(place.send, false, &question));
-    QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
+    QVERIFY2(question.contains(twice), qPrintable(question));
     QTest::qWait(300);
     QCOMPARE(m_fx->sent(call), sentBefore + 1);
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
@@ -1413,6 +1431,7 @@ void TestPendingDesks::ownCallLandsMeanwhile_data()
     QTest::addColumn<QString>("again");    // the first operation touched again
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("doneText");
+    QTest::addColumn<QString>("twice");    // what the repeat question warns of
     QTest::newRow("bath 叫下一位 dropped, the first waiting guest's 叫 lands")
         << "HELP_BASH_WAIT"
         << "/baa01/callNextBathQueue"
@@ -1420,7 +1439,7 @@ void TestPendingDesks::ownCallLandsMeanwhile_data()
         << "heighList:0023:叫"
         << "callNextButton"
         << "助浴队列"
-        << "助浴队列已叫号";
+        << "助浴队列已叫号" << "再次提交可能重复叫号";
     QTest::newRow("bath 叫 on the first waiting guest dropped, 叫下一位 lands")
         << "HELP_BASH_WAIT"
         << "/baa01/callNextBathQueue"
@@ -1428,7 +1447,7 @@ void TestPendingDesks::ownCallLandsMeanwhile_data()
         << "callNextButton"
         << "callList:0023:重叫"
         << "手牌0023"
-        << "手牌0023已叫号";
+        << "手牌0023已叫号" << "再次提交可能重复叫号";
     QTest::newRow("bath 上 dropped, 下 on the guest above lands")
         << "HELP_BASH_WAIT"
         << "/baa01/sortBathQueue"
@@ -1436,7 +1455,7 @@ void TestPendingDesks::ownCallLandsMeanwhile_data()
         << "normalList:0020:下"
         << "normalList:0021:下"
         << "手牌0021"
-        << "手牌0021已调整";
+        << "手牌0021已调整" << "再次提交可能重复记账";
     QTest::newRow("RuvaZ5 叫下一位 dropped, the first waiting guest's 叫 lands")
         << "CALL_V5_QUEUE"
         << "/baa01/callNextRuvaZ5Queue"
@@ -1444,7 +1463,7 @@ void TestPendingDesks::ownCallLandsMeanwhile_data()
         << "heighList:0204:叫"
         << "callNextButton"
         << "服务叫号队列"
-        << "服务叫号队列已叫号";
+        << "服务叫号队列已叫号" << "再次提交可能重复叫号";
 }
 
 void TestPendingDesks::ownCallLandsMeanwhile()
@@ -1456,6 +1475,7 @@ void TestPendingDesks::ownCallLandsMeanwhile()
     QFETCH(QString, again);
     QFETCH(QString, label);
     QFETCH(QString, doneText);
+    QFETCH(QString, twice);
 
     const bool v5 = desk == QLatin1String("CALL_V5_QUEUE");
     QQuickItem *screen = m_fx->open(desk, QStringLiteral("0001"), [this](QQuickItem *s) { m_script->installOn(s); });
@@ -1506,7 +1526,7 @@ void TestPendingDesks::ownCallLandsMeanwhile()
     // the next touch of the first operation asks; refused, nothing is sent
     QString question;
     QVERIFY(m_fx->answerConfirmation([&] { touch(again); }, false, &question));
-    QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
+    QVERIFY2(question.contains(twice), qPrintable(question));
     QTest::qWait(300);
     QVERIFY(checkEnded());
     QCOMPARE(m_fx->sent(call), 2);
@@ -1541,7 +1561,7 @@ void TestPendingDesks::recallRepeatBelowItsCheck()
     m_fx->clearToasts();
     QString question;
     QVERIFY(m_fx->answerConfirmation(place.send, true, &question));
-    QVERIFY2(question.contains(QStringLiteral("可能重复记账")), qPrintable(question));
+    QVERIFY2(question.contains(QStringLiteral("再次提交可能重复叫号")), qPrintable(question));
     QVERIFY2(m_fx->waitForToast(QStringLiteral("无法读取手牌0201的叫号记录，请稍后再试")),
              qPrintable(m_fx->toasts().join('|')));
     m_fx->clearFault(record);

@@ -188,7 +188,7 @@ orv::Outcome roomJudged(const QString &roomKey, const QString &roomNo,
 {
     return orv::Outcome(QStringLiteral("房间%1").arg(roomNo))
         .probedBy(roomRead(roomKey, roomNo, std::move(judge)))
-        .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")));
+        .probedOnPush(orv::topicIs(QStringLiteral("ROOMSTATUS")), {roomNo});
 }
 
 QStringList roomCards(const RoomDetailDto &room)

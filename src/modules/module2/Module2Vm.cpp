@@ -1437,7 +1437,8 @@ orv::Outcome orv::saveOrderCheck(const QString &target, const QJsonObject &memo)
     return orderJudged(Outcome(label), target, memo)
         .doneSays(QStringLiteral("%1的消费已保存").arg(label),
                   QStringLiteral("消费单未打印，可在历史消费中重印"))
-        .probedOnPush(topicIs(QStringLiteral("ROOMSTATUS")))
+        // a room's pushes name the room: a card's check reads on those that name the card
+        .probedOnPush(topicIs(QStringLiteral("ROOMSTATUS")), {target.mid(target.indexOf(QLatin1Char(':')) + 1)})
         .restorable(kSaveCheck, memo)
         .keptWhenEnded();
 }

@@ -35,7 +35,7 @@ Outcome clockJudged(const QString &staffNo, std::function<Seen(const StaffDetail
 {
     return Outcome(QStringLiteral("技师%1").arg(staffNo))
         .probedBy(staffRead(staffNo, std::move(judge)))
-        .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")));
+        .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")), {staffNo});
 }
 
 Outcome clockCheck(const QString &staffNo, std::function<bool(const StaffDetailInfoDto &info)> effect)
@@ -167,7 +167,7 @@ Outcome serviceCheck(const QString &staffNo, const QJsonObject &memo)
             ReadsOf::Record))
         .doneSays(memo.value(QStringLiteral("done")).toString(),
                   memo.value(QStringLiteral("receipt")).toString())
-        .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")))
+        .probedOnPush(topicIs(QStringLiteral("STAFFSTATUS")), {staffNo})
         // his service begun or ended: the clock's start and stop may change the same state
         .changesIn(changes::staff(staffNo), {QStringLiteral("serving")})
         .restorable(kServiceCheck, memo);

@@ -43,6 +43,24 @@ QString addedText(const QString &label)
     return QStringLiteral("%1已加入排队").arg(label);
 }
 
+// Asks the server which card the chip `rfid` is; the number, or "" (`asked` keeps the answer).
+QString numberOfChip(const QString &rfid, orv::ResultPtr<GetHardCardDetail> &asked)
+{
+    asked.reset(Baa01Service::getInstance()->getHardCardDetail({{QStringLiteral("cardUid"), rfid}}));
+    return asked && asked->code() == orv::ResultCode::Ok && asked->data() ? asked->data()->cardNo() : QString();
+}
+
+// The number a read of the card by its chip `rfid` names, wherever the terminal made it; "" for any
+// other read.
+QString numberRead(const orv::ReadMade &read, const QString &rfid)
+{
+    const auto *res = dynamic_cast<const GetHardCardDetail *>(read.result);
+    if (!res || res->code() != orv::ResultCode::Ok || res->isSpoiled() || !res->data()
+        || read.data.value(QStringLiteral("cardUid")).toString() != rfid)
+        return QString();
+    return res->data()->cardNo();
+}
+
 }   // namespace
 
 Module4Vm::Module4Vm(QObject *parent)
@@ -57,7 +75,7 @@ Module4Vm::Module4Vm(QObject *parent)
     if (config->qtParams() && config->qtParams()->is_sort_v4_no_prior() == 1)
         setIsHeigh(false);
     cards().listen(config->isHandCardDevice == 1 ? orv::CardListening::Hand : orv::CardListening::Staff);
-    followLiveChecks({calling(), callingGuest(), sorting(), passing(), removing(), finishing(), adding()});
+    followLiveChecks({calling(), callingGuest()}, {sorting(), passing(), removing(), finishing(), adding()});
 }
 
 void Module4Vm::readingExec(QString number)
@@ -124,14 +142,18 @@ orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
         orv::ReadProbe read = lists(std::move(effect));
         read.read = [card, rfid, readLists = read.read]() -> orv::ResultPtr<ApiRes> {
             if (card->isEmpty()) {
-                orv::ResultPtr<GetHardCardDetail> found(
-                    Baa01Service::getInstance()->getHardCardDetail({{QStringLiteral("cardUid"), rfid}}));
-                if (found && found->code() == orv::ResultCode::Ok && found->data())
-                    *card = found->data()->cardNo();
+                orv::ResultPtr<GetHardCardDetail> found;
+                *card = numberOfChip(rfid, found);
                 if (card->isEmpty())
                     return orv::ResultPtr<ApiRes>(found.release());
             }
             return readLists();
+        };
+        // any read of the card by its chip names it (the desk's own look-up before a repeat, too)
+        read.judge = [card, rfid, judgeLists = read.judge](const orv::ReadMade &made) {
+            if (card->isEmpty() && !rfid.isEmpty())
+                *card = numberRead(made, rfid);
+            return judgeLists(made);
         };
         return read;
     };
@@ -141,7 +163,7 @@ orv::Outcome Module4Vm::addCheck(const QJsonObject &memo)
             [base, card](const orv::queue::QueueState &now) {
                 return card->isEmpty() ? orv::Seen::Unread : orv::queue::added(*card, base)(now);
             },
-            QStringLiteral("ZYCALL_QUEUE"))
+            QStringLiteral("ZYCALL_QUEUE"), pos)
             .doneSays(memo.value(QStringLiteral("done")).toString())
             .namedBy([card] { return card->isEmpty() ? QString() : cardLabel(*card, QString()); })
             .restorable(kCheckKind, memo)
@@ -303,14 +325,23 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
         data.insert(QStringLiteral("isSame"), 1);
 
     const QPointer<Module4Vm> alive(this);
-    const QString label = cardLabel(cardNo, rfid);
-    const WaitSays says(this, QStringLiteral("正在%1（%2）…").arg(m_adding.title(), label));
+    const WaitSays says(this, QStringLiteral("正在%1（%2）…").arg(m_adding.title(), cardLabel(cardNo, rfid)));
     const std::optional<orv::queue::QueueState> before = listsNow();
     if (!alive || !before)
         return;
+    // a swiped card is named by its number from the start where the server gives it: the time-out's
+    // toast and the check's note name it alike
+    QString number = cardNo;
+    if (number.isEmpty() && !rfid.isEmpty()) {
+        orv::ResultPtr<GetHardCardDetail> asked;
+        number = numberOfChip(rfid, asked);
+        if (!alive)
+            return;
+    }
+    const QString label = cardLabel(number, rfid);
     QJsonObject memo =
         effect(kSwipeAdded, QString(),
-               {{QStringLiteral("cardNo"), cardNo},
+               {{QStringLiteral("cardNo"), number},
                 {QStringLiteral("before"), orv::queue::stateJson(*before)},
                 {QStringLiteral("posNo"), posNo()},
                 {QStringLiteral("label"), label},

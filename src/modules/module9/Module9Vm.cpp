@@ -52,7 +52,7 @@ Module9Vm::Module9Vm(QObject *parent)
     // This screen reads the reader setting when it opens, not the start-up copy.
     cards().listen(keys::isSet(main->getSqlData(keys::kHandCardDevice)) ? orv::CardListening::Hand
                                                                          : orv::CardListening::Staff);
-    followLiveChecks({calling(), callingGuest(), sorting(), passing(), removing()});
+    followLiveChecks({calling(), callingGuest()}, {sorting(), passing(), removing()});
 }
 
 void Module9Vm::readingExec(QString number)
@@ -322,7 +322,8 @@ orv::Outcome Module9Vm::recallCheck(const QString &target, const QJsonObject &me
             // and nothing is counted from it
             return now < recalled.before() ? orv::Seen::Unread : recalled(now);
         }))
-        .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); })
+        // the calls pushed name their cards
+        .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); }, {card})
         .doneSays(QStringLiteral("%1已重叫").arg(technicianLabel(staffNo, card)))
         .restorable(kRecallKind, memo)
         .memoFollows([recalled, kept = memo]() mutable {

@@ -212,11 +212,13 @@ std::optional<QueueState> readLists(const QueueRead &read)
     return lists;
 }
 
-Outcome queueCheck(const QString &label, const QueueRead &read, QueueEffect effect, const QString &topic)
+Outcome queueCheck(const QString &label, const QueueRead &read, QueueEffect effect, const QString &topic,
+                   const QString &posNo)
 {
+    // the station's own topic concerns its lists; the one of every station may
     return Outcome(label)
         .probedBy(read(std::move(effect)))
-        .probedOnPush([topic](const QString &t) { return t.contains(topic); });
+        .probedOnPush([topic](const QString &t) { return t.contains(topic); }, {topic + QLatin1Char('_') + posNo});
 }
 
 QueueEffect callsMade(int count, const Baseline &base)
@@ -546,7 +548,8 @@ void sharesLists(Outcome &check, const QString &kind, const QJsonObject &memo, c
 Outcome deskCheck(const QString &kind, const QJsonObject &memo, const QueueRead &read, const QString &topic)
 {
     const Baseline base = baselineOf(memo);
-    Outcome check = queueCheck(memo.value(QStringLiteral("label")).toString(), read, effectFrom(memo, base), topic)
+    Outcome check = queueCheck(memo.value(QStringLiteral("label")).toString(), read, effectFrom(memo, base), topic,
+                               memo.value(QStringLiteral("posNo")).toString())
                         .doneSays(memo.value(QStringLiteral("done")).toString())
                         .restorable(kind, memo)
                         .memoFollows([memo, base] { return memoWith(memo, base); });

@@ -152,8 +152,10 @@ QueueRead listsRead(Result *(Service::*call)(const QJsonObject &), const QJsonOb
 std::optional<QueueState> readLists(const QueueRead &read);
 
 // The check: every read of the lists judged by `effect`, its own by `read`; a push whose topic
-// contains `topic` reads again. Messages name the queue `label`.
-Outcome queueCheck(const QString &label, const QueueRead &read, QueueEffect effect, const QString &topic);
+// contains `topic` reads again, at once when it is station `posNo`'s ("<topic>_<posNo>"). Messages
+// name the queue `label`.
+Outcome queueCheck(const QString &label, const QueueRead &read, QueueEffect effect, const QString &topic,
+                   const QString &posNo);
 
 // The lists a counting effect counts from: those read just before the send, moved to what a read
 // found changed elsewhere, so that the operation landing later still shows. Copies share it; a

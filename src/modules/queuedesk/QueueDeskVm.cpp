@@ -111,9 +111,14 @@ QString QueueDeskVm::entryName(const QString &orderId) const
     return e ? QStringLiteral("手牌%1").arg(e->cardNo) : queueLabel();
 }
 
-void QueueDeskVm::followLiveChecks(std::initializer_list<orv::PendingWatch *> watches)
+void QueueDeskVm::followLiveChecks(std::initializer_list<orv::PendingWatch *> calls,
+                                   std::initializer_list<orv::PendingWatch *> others)
 {
-    for (orv::PendingWatch *watch : watches) {
+    QList<orv::PendingWatch *> watches = calls;
+    for (orv::PendingWatch *call : calls)
+        call->repeatMay(QStringLiteral("重复叫号"));
+    watches << QList<orv::PendingWatch *>(others);
+    for (orv::PendingWatch *watch : qAsConst(watches)) {
         m_watches << watch;
         follow(watch);
         connect(watch, &orv::PendingWatch::changed, this, &QueueDeskVm::updateNotes);

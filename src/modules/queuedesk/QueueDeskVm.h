@@ -105,8 +105,10 @@ protected:
     // A desk opened while a check of its queue (or of one of its guests) lives: each watch shows its
     // operation's check at once, before any touch, a running one before one that has ended; so does
     // one brought back after the desk opened (a restart's login restores them afterwards). The
-    // desk's notes (checkNotes) follow every check of these operations.
-    void followLiveChecks(std::initializer_list<orv::PendingWatch *> watches);
+    // desk's notes (checkNotes) follow every check of these operations. A repeat of one of `calls`
+    // may call twice (its question says so), of the others book twice.
+    void followLiveChecks(std::initializer_list<orv::PendingWatch *> calls,
+                          std::initializer_list<orv::PendingWatch *> others);
     // Says under the desk's busy indicator what it waits for while the scope lives.
     class WaitSays
     {

@@ -18,8 +18,10 @@
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "common/Sqlite.h"
+#include "dto/queues/HandCardRecords.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
+#include "services/Baa01Service.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -59,6 +61,7 @@ private slots:
     void anotherDeskAdds();
     void swipedAddNamesItsCard_data();
     void swipedAddNamesItsCard();
+    void swipedCardNamedByALaterRead();
     void addBesideACallOfNoneWaiting();
     void loadJudgedByCheck();
     void callJudges_data();
@@ -368,25 +371,30 @@ void TestModule4Vm::anotherDeskAdds()
     QVERIFY2(!shown.texts().contains("手牌0025已加入排队"), qPrintable(shown.texts().join('|')));
 }
 
-// Two cards swiped and added without an answer: each check asks the server for its card's number
-// (the two are told apart by their chips until then) and, once it knows it, names the card by it
-// in its heading, its verdicts, the desk's notes and its stored row, so a restart knows it without
+// Two cards swiped and added without an answer: the desk asks the server for each card's number
+// before the send, and each check asks again until it knows it (the two are told apart by their
+// chips until then); once known, the number names the card in the time-out's toast and the check's
+// heading, its verdicts, the desk's notes and its stored row alike, so a restart knows it without
 // asking again. A look-up that does not name the card is the read that failed: unread, saying why.
+// Any later read of the card by its chip names it too.
 void TestModule4Vm::swipedAddNamesItsCard_data()
 {
     QTest::addColumn<QString>("lookUp");   // how the server answers the look-up by the chip
-    QTest::addColumn<QString>("label");    // how the first card's check names it after its reads
-    QTest::addColumn<QString>("verdict");  // its note at the end of the schedule
-    QTest::newRow("named by the look-up") << "named" << "手牌0024" << orv::pending::kUnconfirmed;
-    QTest::newRow("look-up refused") << "refused" << "芯片尾号0018的手牌"
+    QTest::addColumn<QString>("label");    // how the first card's check names it, toast and note
+    QTest::addColumn<QString>("second");   // ... and the second card's
+    QTest::addColumn<QString>("verdict");  // the first one's note at the end of the schedule
+    QTest::newRow("named by the look-up") << "named" << "手牌0024" << "手牌0025" << orv::pending::kUnconfirmed;
+    QTest::newRow("look-up refused") << "refused" << "芯片尾号0018的手牌" << "芯片尾号0029的手牌"
                                      << orv::pending::unreadAnswered("芯片尾号0018的手牌");
-    QTest::newRow("look-up unanswered") << "dropped" << "芯片尾号0018的手牌" << orv::pending::kUnread;
+    QTest::newRow("look-up unanswered") << "dropped" << "芯片尾号0018的手牌" << "芯片尾号0029的手牌"
+                                        << orv::pending::kUnread;
 }
 
 void TestModule4Vm::swipedAddNamesItsCard()
 {
     QFETCH(QString, lookUp);
     QFETCH(QString, label);
+    QFETCH(QString, second);
     QFETCH(QString, verdict);
     Module4Vm::registerRestorer();
     orvtest::shortenOutcomes(300, {0, 300});
@@ -408,8 +416,8 @@ void TestModule4Vm::swipedAddNamesItsCard()
     orvtest::ToastSpy shown;
     vm.readingHandExec("3A100018");
     vm.readingHandExec("3A100029");   // the next guest
-    for (const char *chip : {"0018", "0029"}) {
-        const QString checking = QStringLiteral("加入排队（芯片尾号%1的手牌）：").arg(QLatin1String(chip)) + orv::pending::kChecking;
+    for (const QString &card : {label, second}) {
+        const QString checking = QStringLiteral("加入排队（%1）：").arg(card) + orv::pending::kChecking;
         QVERIFY2(shown.texts().contains(checking), qPrintable(shown.texts().join('|')));
     }
     const QString first = orv::queue::guestTarget("3", "3A100018");
@@ -450,6 +458,41 @@ void TestModule4Vm::swipedAddNamesItsCard()
     orv::PendingOutcome::setSlowPace(0);
     m_server.setHandler({});
     QCOMPARE(count(kAdd), 2);
+}
+
+// A card swiped and added without an answer while the server names no chip: the check names the
+// chip. The desk reads the card by its chip later (its hand-off, say) and the server names it: from
+// then on the check and the desk's notes name the card by its number.
+void TestModule4Vm::swipedCardNamedByALaterRead()
+{
+    orvtest::shortenOutcomes(300, {0, 300});
+    m_server.routeApi("GET", kList, lists({entry("E1", "0020")}));
+    auto named = std::make_shared<bool>(false);
+    m_server.setHandler([named](const orvtest::RecordedRequest &request) -> std::optional<FakeReply> {
+        if (request.path != FakeCloudServer::api(kCard))
+            return std::nullopt;
+        return *named ? ok(QJsonObject{{"cardNo", "0024"}, {"status", "1"}}) : failure("手牌不存在", "1234");
+    });
+    m_server.routeApi("POST", kAdd, FakeReply::json(R"({"code":"0","msg":"ok"})").delayed(600));
+    Module4Vm vm;
+    vm.init();
+    vm.readingHandExec("3A100018");
+    const QString target = orv::queue::guestTarget("3", "3A100018");
+    QTRY_VERIFY_WITH_TIMEOUT(orv::PendingOutcome::find("bathAdd", target)
+                                 && orv::PendingOutcome::find("bathAdd", target)->state() == orv::PendingOutcome::Unconfirmed,
+                             5000);
+    QCOMPARE(orv::PendingOutcome::find("bathAdd", target)->label(), QStringLiteral("芯片尾号0018的手牌"));
+    *named = true;
+    orv::ResultPtr<GetHardCardDetail> read(Baa01Service::getInstance()->getHardCardDetail({{"cardUid", "3A100018"}}));
+    m_server.setHandler({});
+    QCOMPARE(orv::PendingOutcome::find("bathAdd", target)->label(), QStringLiteral("手牌0024"));
+    const auto notes = [&vm] {
+        QStringList texts;
+        for (const QVariant &note : vm.checkNotes())
+            texts << note.toMap().value("text").toString();
+        return texts.join('|');
+    };
+    QTRY_VERIFY2(notes().startsWith(QStringLiteral("加入排队（手牌0024）：")), qPrintable(notes()));
 }
 
 // 叫下一位 sent with nobody waiting and a card's add, both without an answer: the call can only
