@@ -754,10 +754,12 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     for (const QPointer<PendingOutcome> &check : qAsConst(shadowed)) {
         if (!check)
             continue;
-        if (!std::exchange(check->m_shadowed, true))
+        if (!std::exchange(check->m_shadowed, true)) {
             qWarning().noquote() << "pending outcome:" << check->m_operation << check->logTarget()
                                  << "a read shows its effect where another call of this terminal may have "
-                                    "made it: counted as changed elsewhere";
+                                    "made it: counted as changed elsewhere, never sent again";
+            check->store();
+        }
         // it may have landed before this read all the same: what it may have changed, as it
         // claimed before the rebase moves its claim, stays in doubt for the other checks
         landed(claims.value(check).all, check->m_sentSeq, read.seq - 1, {}, check);
@@ -806,8 +808,8 @@ bool PendingOutcome::othersMayShow(quint64 seq, const QHash<const PendingOutcome
         return false;
     const QStringList mine = claims.value(this).effect;
     for (const Landed &l : m_landed) {
-        // a change its answer told apart was taken out of the read, or is not in it
-        if (!l.identity.isEmpty() && m_outcome.setApart)
+        // a change its answer told apart is set aside only where a read showed it apart by that
+        if (l.apart)
             continue;
         if (l.sent < seq && Changes::meet(mine, l.claims))
             return true;

@@ -481,6 +481,9 @@ public:
     bool changedElsewhere() const { return m_state == Unconfirmed && m_changed; }
     // A send of the operation asks the operator first (unconfirmed, or changed elsewhere).
     bool asksFirst() const { return m_state == Unconfirmed || m_state == Elsewhere; }
+    // A read showed its effect where another call of this terminal may have made it: nothing read
+    // afterwards tells the two apart, so a repeat is never sent while the check lives.
+    bool effectMayShow() const { return m_shadowed; }
     // How many reads have found the target changed elsewhere so far.
     int elsewhereSeen() const { return m_elsewhereSeen; }
     // The note of the state: checking, unconfirmed, unread or the elsewhere text ("" while sending).
@@ -634,7 +637,7 @@ private:
     bool m_unread = false;      // the verdict: the last read could not read the target
     bool m_silent = true;       // ... because the server gave no answer to it (else: answered without it)
     bool m_changed = false;     // the verdict: changed elsewhere, its own effect not seen
-    bool m_shadowed = false;    // a read showed its effect where another call may have made it (logged)
+    bool m_shadowed = false;    // a read showed its effect where another call may have made it (stored)
     int m_elsewhereSeen = 0;
     bool m_probing = false;
     int m_probeLevel = 0;        // the event loop level the running probe was started at

@@ -26,7 +26,9 @@
 //   check watches in AskOptions::changing), and a read that may hold the change another of them
 //   made (answered, still checked, or without an answer) is a change made elsewhere, never this
 //   call's effect. A count takes it into its baseline; a state stays in doubt. A booking whose
-//   answer tells its lines apart (Outcome::identifiedBy) is taken out of the read instead.
+//   answer tells its lines apart (Outcome::identifiedBy) is taken out of a read that shows all of
+//   them so, and stays in doubt in any other. A read that showed the effect so is never followed
+//   by a send of the call (PendingOutcome::effectMayShow).
 //
 // A view model names the operation once, and per call the target and its check:
 //

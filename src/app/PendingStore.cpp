@@ -18,6 +18,8 @@ namespace {
 
 // The calls of this terminal known landed on what a check reads, not yet in a read it took.
 const QString kLandedCalls = QStringLiteral("landedCalls");
+// A read showed its effect where another call of this terminal may have made it.
+const QString kEffectMayShow = QStringLiteral("effectMayShow");
 
 // Filled by the screen groups' Register::init.
 QHash<QString, PendingOutcome::Restorer> &restorers()
@@ -56,6 +58,8 @@ int PendingOutcome::restoreStored()
             continue;
         const QJsonArray landed = stored.memo.value(kLandedCalls).toArray();
         stored.memo.remove(kLandedCalls);
+        const bool shadowed = stored.memo.value(kEffectMayShow).toBool();
+        stored.memo.remove(kEffectMayShow);
         const Restorer restorer = restorers().value(stored.kind);
         Outcome outcome = restorer ? restorer(stored.target, stored.memo) : Outcome();
         if (wallNow - stored.startedMs > kGuardsForMs) {
@@ -80,6 +84,7 @@ int PendingOutcome::restoreStored()
         // calls numbered before the restart: every read after it may hold them
         for (const QJsonValue &claims : landed)
             check->m_landed.append({0, 0, claims.toVariant().toStringList(), {}, false});
+        check->m_shadowed = shadowed;
         ++restored;
         const bool reads = check->m_outcome.reads();
         if (!reads || unconfirmedState(stored.state)) {
@@ -156,6 +161,9 @@ StoredCheck PendingOutcome::row(const QString &state) const
     stored.request = m_outcome.request;
     stored.memo = m_outcome.memo;
     stored.memo.remove(kLandedCalls);
+    stored.memo.remove(kEffectMayShow);
+    if (m_shadowed)
+        stored.memo.insert(kEffectMayShow, true);
     if (!m_landed.isEmpty()) {
         QJsonArray landed;
         for (const Landed &l : m_landed)

@@ -11,6 +11,12 @@
 
 namespace orv {
 
+QString effectMayShowSays(const PendingOutcome &check)
+{
+    return QStringLiteral("%1：读到的结果可能已包含上次的操作，也可能是本机的其他操作所致，无法区分，未再次提交，请核对后再操作")
+        .arg(check.heading());
+}
+
 PendingWatch::PendingWatch(QObject *vm, QString operation, QString title)
     : QObject(vm)
     , m_operation(std::move(operation))
@@ -101,7 +107,10 @@ bool PendingWatch::admit(const QString &target)
         // Asked again, it names what was read since (the page shows it too); a check that could not
         // read its target says so, as its note does, not that the server did not confirm it.
         const QString heading = check->heading().toHtmlEscaped();
-        const QString question = check->unread()
+        const QString question = check->effectMayShow()
+            ? QStringLiteral("%1：%2。读到的结果可能已包含上次的操作（也可能是本机的其他操作所致），再次提交可能%3。确定再次提交吗？")
+                  .arg(heading, check->stateNote().toHtmlEscaped(), m_twice)
+            : check->unread()
             ? QStringLiteral("%1：%2。再次提交可能%3。确定再次提交吗？")
                   .arg(heading, check->stateNote().toHtmlEscaped(), m_twice)
             : m_askAgain
@@ -126,6 +135,12 @@ bool PendingWatch::admit(const QString &target)
                 return false;
             m_askAgain = true;
             continue;
+        }
+        if (asked->effectMayShow()) {
+            // a read showed its effect, which the terminal's other call may have made as well:
+            // nothing read since tells them apart, so nothing is sent
+            MyMessage::getInstance()->showMessage(effectMayShowSays(*asked), MyMessage::Error);
+            return false;
         }
         // the guard stays: the repeat's own row replaces it as the repeat is sent
         qWarning().noquote() << "pending outcome:" << m_operation << asked->logTarget()
@@ -159,7 +174,7 @@ PendingWatch::Pass PendingWatch::recheck(const QString &target)
         clearPass();   // replaced or gone meanwhile: judged afresh
         return Pass::AskAgain;
     }
-    if (check->elsewhereSeen() != m_elsewhereAtAnswer) {
+    if (check->elsewhereSeen() != m_elsewhereAtAnswer || check->effectMayShow()) {
         clearPass();
         check->tellHeld();
         m_askAgain = true;

@@ -16,6 +16,10 @@ namespace orv {
 // The guard of one watched call while it is sent (PendingWatch::sending): ended by the call's
 // result (null for a result that never came) read against the call's success code. Holds no check
 // once that has gone.
+// What a send refused says when the check's read showed its effect where the terminal's other call
+// may have made it (PendingOutcome::effectMayShow).
+QString effectMayShowSays(const PendingOutcome &check);
+
 class PendingSend
 {
 public:

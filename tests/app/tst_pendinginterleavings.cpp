@@ -271,6 +271,9 @@ void TestPendingInterleavings::fixedSeeds_data()
     QTest::newRow("seed 341 (退钟: a day-old 停钟's change is another desk's)") << 341u << 28;
     QTest::newRow("seed 2305 (the harness: 上0021 at the head of its list changes nothing)") << 2305u << 35;
     QTest::newRow("seed 6158 (the harness: a service started for a booking undoes 下钟)") << 6158u << 23;
+    // a read that showed 加时's effect, which the own 更改方案 may have made too, followed by a
+    // confirmed repeat of it
+    QTest::newRow("seed 16072 (加时: its effect read beside an own 更改方案, then sent again)") << 16072u << 40;
 }
 
 void TestPendingInterleavings::fixedSeeds()

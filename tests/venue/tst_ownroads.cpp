@@ -6,7 +6,9 @@
 // terminal gave up is never said done, still guards (the next touch asks) and reached the venue
 // once; applied after the terminal gave up, its late landing is said once where it can be told
 // (hours counted from the read after the other call, lines told apart by their booking's time) and
-// otherwise stays in doubt; the venue carried out each call at most once.
+// otherwise stays in doubt; the venue carried out each call at most once. The bookings' rows run
+// again with the venue writing a save's "orderDate" another way than its lines' "createTime": the
+// same instant told by value, a form that reads as no time leaving both in doubt, never done.
 //
 // And a check's follow-up reload (the self-service sums loaded again once an entry is seen) is the
 // program's own work: held by the venue while digits are typed on a keypad, every digit lands once,
@@ -98,6 +100,16 @@ private:
             n += toast.contains(text) ? 1 : 0;
         return n;
     }
+    // How the venue writes a save's "orderDate" ("" as its lines, "ms", "iso", "epoch").
+    bool setDateForm(const QString &form) const
+    {
+        return !m_fx->venue
+                    .control("POST", QStringLiteral("set"),
+                             {{QStringLiteral("what"), QStringLiteral("answers")},
+                              {QStringLiteral("id"), QString()},
+                              {QStringLiteral("fields"), QJsonObject{{QStringLiteral("orderDate"), form}}}})
+                    .contains(QStringLiteral("error"));
+    }
     QJsonObject setRoom(const QString &roomNo, const QJsonObject &fields) const
     {
         return m_fx->venue.control("POST", QStringLiteral("set"),
@@ -131,6 +143,7 @@ void TestOwnRoads::initTestCase()
 void TestOwnRoads::cleanup()
 {
     m_fx->venue.release(QString());   // nothing a failed row held waits on
+    setDateForm(QString());
     m_fx->program->backToMenu();
     orv::PendingOutcome::clearAll();
     m_script.reset();
@@ -167,19 +180,30 @@ void TestOwnRoads::ownCallMeanwhile_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("where");   // the target, and what the other call needs: "room/other"
     QTest::addColumn<bool>("late");       // applied after the terminal gave up, else dropped
+    QTest::addColumn<QString>("dateForm");   // how the venue writes a save's "orderDate"
 
-    QTest::newRow("取消开房 dropped, 离开房间 lands") << "cancelLeave" << "315" << false;
-    QTest::newRow("取消开房 late, 离开房间 first") << "cancelLeave" << "114" << true;
-    QTest::newRow("加时 dropped, 更改方案 lands") << "addTimePlan" << "301" << false;
-    QTest::newRow("加时 late, 更改方案 first") << "addTimePlan" << "302" << true;
-    QTest::newRow("消费保存 dropped, 下钟并录单 lands") << "saveBooking" << "0043/809" << false;
-    QTest::newRow("消费保存 late, 下钟并录单 first") << "saveBooking" << "0044/810" << true;
-    QTest::newRow("下钟并录单 dropped, 消费保存 lands") << "bookingSave" << "0045/811" << false;
-    QTest::newRow("下钟并录单 late, 消费保存 first") << "bookingSave" << "0046/812" << true;
-    QTest::newRow("停钟 dropped, 退钟 lands") << "stopRefund" << "801" << false;
-    QTest::newRow("停钟 late, 退钟 first") << "stopRefund" << "802" << true;
-    QTest::newRow("新增手牌 dropped, 手牌拆房 into the room lands") << "addCardsSplit" << "213/111" << false;
-    QTest::newRow("更换房间 dropped, 开房 of its room lands") << "moveOpen" << "102/103" << false;
+    QTest::newRow("取消开房 dropped, 离开房间 lands") << "cancelLeave" << "315" << false << QString();
+    QTest::newRow("取消开房 late, 离开房间 first") << "cancelLeave" << "114" << true << QString();
+    QTest::newRow("加时 dropped, 更改方案 lands") << "addTimePlan" << "301" << false << QString();
+    QTest::newRow("加时 late, 更改方案 first") << "addTimePlan" << "302" << true << QString();
+    QTest::newRow("消费保存 dropped, 下钟并录单 lands") << "saveBooking" << "0043/809" << false << QString();
+    QTest::newRow("消费保存 late, 下钟并录单 first") << "saveBooking" << "0044/810" << true << QString();
+    QTest::newRow("下钟并录单 dropped, 消费保存 lands") << "bookingSave" << "0045/811" << false << QString();
+    QTest::newRow("下钟并录单 late, 消费保存 first") << "bookingSave" << "0046/812" << true << QString();
+    QTest::newRow("停钟 dropped, 退钟 lands") << "stopRefund" << "801" << false << QString();
+    QTest::newRow("停钟 late, 退钟 first") << "stopRefund" << "802" << true << QString();
+    QTest::newRow("新增手牌 dropped, 手牌拆房 into the room lands") << "addCardsSplit" << "213/111" << false << QString();
+    QTest::newRow("新增手牌 late, 手牌拆房 into the room first") << "addCardsSplit" << "213/101/0002" << true << QString();
+    QTest::newRow("更换房间 dropped, 开房 of its room lands") << "moveOpen" << "102/103" << false << QString();
+    QTest::newRow("更换房间 late, 开房 of its room first") << "moveOpen" << "101/106/0032" << true << QString();
+    // the save's "orderDate" written otherwise than its lines' "createTime"
+    QTest::newRow("消费保存 dropped, 下钟并录单 lands, .000 appended") << "saveBooking" << "0047/813" << false << "ms";
+    QTest::newRow("消费保存 late, 下钟并录单 first, ISO") << "saveBooking" << "0048/814" << true << "iso";
+    QTest::newRow("下钟并录单 dropped, 消费保存 lands, ISO") << "bookingSave" << "0049/815" << false << "iso";
+    QTest::newRow("下钟并录单 late, 消费保存 first, .000 appended") << "bookingSave" << "0050/816" << true << "ms";
+    QTest::newRow("消费保存 dropped, 下钟并录单 lands, no time") << "saveBooking" << "0051/817" << false << "epoch";
+    QTest::newRow("下钟并录单 dropped, 消费保存 lands, no time") << "bookingSave" << "0052/818" << false << "epoch";
+    QTest::newRow("下钟并录单 late, 消费保存 first, no time") << "bookingSave" << "0053/819" << true << "epoch";
 }
 
 void TestOwnRoads::ownCallMeanwhile()
@@ -187,6 +211,8 @@ void TestOwnRoads::ownCallMeanwhile()
     QFETCH(QString, name);
     QFETCH(QString, where);
     QFETCH(bool, late);
+    QFETCH(QString, dateForm);
+    QVERIFY(setDateForm(dateForm));
     const Road r = road(name, where);
     m_script = std::make_unique<orvtest::DialogScript>();
     m_script->answerConfirmsOf(MainClass::getInstance());
@@ -228,8 +254,9 @@ void TestOwnRoads::ownCallMeanwhile()
     }
 
     // applied after the terminal gave up, once the check has read the other call's change
-    if (name == QLatin1String("addTimePlan"))
-        QVERIFY2(waitFor("the plan's hours read", [&] { return check(r) && check(r)->elsewhereSeen() > 0; }),
+    // (lines that no answer's time tells apart are read first: a change made elsewhere)
+    if (name == QLatin1String("addTimePlan") || dateForm == QLatin1String("epoch"))
+        QVERIFY2(waitFor("the other call's change read", [&] { return check(r) && check(r)->elsewhereSeen() > 0; }),
                  qPrintable(m_fx->toasts().join('|')));
     QVERIFY2(m_fx->release(r.call), lastWait());
     if (r.toldApart) {
@@ -241,14 +268,15 @@ void TestOwnRoads::ownCallMeanwhile()
         QCOMPARE(saidCount(r.done), 1);
         QCOMPARE(m_fx->applied(r.call), appliedBefore + (sameCall ? 2 : 1));
     } else {
-        // the venue refuses it now; the change the check reads can never be told from the other's
+        // the change the check reads can never be told from the other's; the venue refuses it now,
+        // or carries it out as things stand (a card already in the room)
         QVERIFY2(waitFor("the check ended in doubt",
                          [&] { return check(r) && check(r)->state() == orv::PendingOutcome::Unconfirmed; },
                          OutcomeFixture::kCheckEndsWithinMs),
                  qPrintable(m_fx->toasts().join('|')));
         QVERIFY(check(r)->changedElsewhere());
         QCOMPARE(saidCount(r.done), 0);
-        QCOMPARE(m_fx->applied(r.call), appliedBefore);
+        QVERIFY(m_fx->applied(r.call) <= appliedBefore + 1);
     }
     QCOMPARE(m_fx->sent(r.call), sentBefore + (sameCall ? 2 : 1));
     if (!sameCall)
@@ -259,6 +287,9 @@ bool TestOwnRoads::sendChecked(const QString &name, const QString &where)
 {
     const QString room = where.section(QLatin1Char('/'), 0, 0);
     const QString other = where.section(QLatin1Char('/'), 1, 1);
+    // a card of room `other` added to `room`
+    const QString card = where.section(QLatin1Char('/'), 2, 2).isEmpty() ? QStringLiteral("0203")
+                                                                        : where.section(QLatin1Char('/'), 2, 2);
     if (name == QLatin1String("cancelLeave"))
         return atRoom(room, QString(), QString(), [&](QQuickItem *dialog, QQuickItem *) {
             m_script->expectDialog(QStringLiteral("confirmDlg"), true);
@@ -296,7 +327,7 @@ bool TestOwnRoads::sendChecked(const QString &name, const QString &where)
         // a card of room `other`, added to `room`
         return atRoom(room, QStringLiteral("ADD_CARD"), QStringLiteral("RoomAddCardsPage"),
                       [&](QQuickItem *, QQuickItem *page) {
-                          m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0203")));
+                          m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(card));
                           m_fx->tap(m_fx->shown(page, QStringLiteral("cardEntryButton")));
                           QObject *vm = page->property("vm").value<QObject *>();
                           auto *cards = vm->property("pNewCardModel").value<QAbstractItemModel *>();
@@ -318,6 +349,10 @@ bool TestOwnRoads::sendOther(const QString &name, const QString &where)
 {
     const QString room = where.section(QLatin1Char('/'), 0, 0);
     const QString other = where.section(QLatin1Char('/'), 1, 1);
+    // the card split off (0203) or checked in to the room opened (0031)
+    QString card = where.section(QLatin1Char('/'), 2, 2);
+    if (card.isEmpty())
+        card = name == QLatin1String("addCardsSplit") ? QStringLiteral("0203") : QStringLiteral("0031");
     const auto confirmAndClose = [this](QQuickItem *dialog, QQuickItem *page) {
         const QPointer<QQuickItem> shownDialog(dialog);
         m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton")));
@@ -366,7 +401,7 @@ bool TestOwnRoads::sendOther(const QString &name, const QString &where)
         // the card split off `other` into `room`
         return atRoom(other, QStringLiteral("UNPACK_ROOM"), QStringLiteral("RoomCardSplitPage"),
                       [&](QQuickItem *dialog, QQuickItem *page) {
-                          m_fx->tap(m_fx->shown(page, QStringLiteral("card_0203")));
+                          m_fx->tap(m_fx->shown(page, QStringLiteral("card_") + card));
                           m_fx->tap(tile(m_fx->shown(page, QStringLiteral("roomGrid")), QStringLiteral("room_"), room));
                           confirmAndClose(dialog, page);
                       });
@@ -374,7 +409,7 @@ bool TestOwnRoads::sendOther(const QString &name, const QString &where)
     return atRoom(
         other, QStringLiteral("MASS_ROOM"), QStringLiteral("OpenMassPage"),
         [&](QQuickItem *dialog, QQuickItem *page) {
-            m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(QStringLiteral("0031")));
+            m_script->expectDialog(QStringLiteral("numKeyDlg"), typed(card));
             m_fx->tap(m_fx->shown(page, QStringLiteral("cardEntryButton")));
             QObject *vm = page->property("vm").value<QObject *>();
             auto *cards = vm->property("pCardListModel").value<QAbstractItemModel *>();

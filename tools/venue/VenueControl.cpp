@@ -195,7 +195,9 @@ QJsonObject VenueModel::setFields(const QString &what, const QString &id, const 
     }
     if (what == QLatin1String("queues"))
         return setBathRules(fields, error);
-    *error = QStringLiteral("set what? room, card, staff, config1 or queues");
+    if (what == QLatin1String("answers"))
+        return setAnswerForms(fields, error);
+    *error = QStringLiteral("set what? room, card, staff, config1, queues or answers");
     return {};
 }
 
@@ -266,4 +268,19 @@ QJsonArray VenueModel::locks() const
     return out;
 }
 
+QJsonObject VenueModel::setAnswerForms(const QJsonObject &fields, QString *error)
+{
+    static const QStringList kForms{QString(), QStringLiteral("ms"), QStringLiteral("iso"), QStringLiteral("epoch")};
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it.key() != QLatin1String("orderDate") || !kForms.contains(it->toString())) {
+            *error = QStringLiteral("answers: orderDate=ms|iso|epoch (or empty, as the lines)");
+            return {};
+        }
+    }
+    if (fields.contains(QStringLiteral("orderDate")))
+        m_orderDateForm = fields.value(QStringLiteral("orderDate")).toString();
+    return {{QStringLiteral("orderDate"), m_orderDateForm}};
+}
+
 }   // namespace venue
+

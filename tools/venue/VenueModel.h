@@ -252,6 +252,9 @@ public:
     // Control: sets members of a room, a hand card, a staff member (by number) or the "config1"
     // settings; the record as it now stands, or an empty object with `error` set.
     QJsonObject setFields(const QString &what, const QString &id, const QJsonObject &fields, QString *error);
+    // Control: how answers are written ("orderDate": "", "ms", "iso" or "epoch"); the forms as they
+    // now stand, or an empty object with `error` set.
+    QJsonObject setAnswerForms(const QJsonObject &fields, QString *error);
     // Control: the bath-assistance queue's rules ("noticeWhenWaiting", "stationPush"); the rules
     // as they now stand, or an empty object with `error` set.
     QJsonObject setBathRules(const QJsonObject &fields, QString *error);
@@ -282,6 +285,7 @@ private:
     HandCard *cardFrom(const QJsonObject &data);   // "cardUid", "cardNo", "cardno", "hardCardNo"
     QString roomOfCard(const QString &cardNo) const;
     QString text(const QDateTime &t) const { return t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
+    QString orderDateAnswered(const QString &stamp) const;
     QString nextId(const QString &prefix);
     void push(const QString &topic, const QString &payload = QString());
     void pushRooms(const QString &roomNo = QString());
@@ -365,6 +369,9 @@ private:
     QJsonArray m_callKinds;
     QJsonObject m_version;
     QMap<QString, QString> m_authCalls;
+    // How a save's answer writes "orderDate" (control "answers"): "" as its lines' "createTime",
+    // "ms" with ".000" appended, "iso" with a 'T', "epoch" as milliseconds since the epoch.
+    QString m_orderDateForm;
     QMap<QString, QMap<QString, double>> m_stock;   // department -> item -> quantity
 
     QVector<Staff> m_staff;

@@ -98,6 +98,19 @@ QJsonArray VenueModel::linesOf(const QString &cardNo, const QString &roomNo, dou
     return out;
 }
 
+// The save's time as the answer writes it (the lines keep `stamp` as it is).
+QString VenueModel::orderDateAnswered(const QString &stamp) const
+{
+    const QDateTime at = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (m_orderDateForm == QLatin1String("ms"))
+        return stamp + QStringLiteral(".000");
+    if (m_orderDateForm == QLatin1String("iso"))
+        return at.toString(Qt::ISODate);
+    if (m_orderDateForm == QLatin1String("epoch"))
+        return QString::number(at.toMSecsSinceEpoch());
+    return stamp;
+}
+
 Reply VenueModel::saveOrder(const QJsonObject &data, const Terminal &t, HandCard *c, Room *r)
 {
     const QJsonArray items = data.value(QStringLiteral("items")).toArray();
@@ -193,7 +206,7 @@ Reply VenueModel::saveOrder(const QJsonObject &data, const Terminal &t, HandCard
     for (const OrderLine &l : added)
         area = departName(l.departNo);
     return Reply::ok(QJsonObject{{QStringLiteral("orderArea"), area},
-                                 {QStringLiteral("orderDate"), stamp},
+                                 {QStringLiteral("orderDate"), orderDateAnswered(stamp)},
                                  {QStringLiteral("workNo"), str(data, "operCode")},
                                  {QStringLiteral("roomNo"), roomNo},
                                  {QStringLiteral("deskNo"), QString()},

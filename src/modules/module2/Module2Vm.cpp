@@ -1278,28 +1278,51 @@ QJsonObject bookedIdentity(const QVector<new_item_struct> &sent, const ApiRes &a
     return {{QStringLiteral("at"), at}, {QStringLiteral("lines"), lines}};
 }
 
+// A time as the server writes it: "2025-01-15 10:00:00", with milliseconds, or ISO with its 'T'
+// (an offset too); invalid for anything else.
+QDateTime serverTime(QString text)
+{
+    text = text.trimmed();
+    if (text.size() > 10 && text.at(10) == QLatin1Char(' '))
+        text[10] = QLatin1Char('T');
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+// One instant, however each is written; text that does not read as a time only as the same text.
+bool sameInstant(const QString &a, const QString &b)
+{
+    if (a == b)
+        return !a.isEmpty();
+    const QDateTime x = serverTime(a);
+    const QDateTime y = serverTime(b);
+    return x.isValid() && y.isValid() && x == y;
+}
+
 // The lines another booking of this terminal put on the order (each of its item and quantity,
-// with the time its answer gave) join `before`: they are no line of this check's. True when the
-// order holds any.
+// at the time its answer gave) join `before`: they are no line of this check's. True only when the
+// order shows every line of it: otherwise nothing tells it from this booking.
 bool takeBooked(QHash<QString, double> &before, const QList<OldOrderItemDto *> &lines, const QJsonObject &identity)
 {
     constexpr double kSame = 1e-6;
     const QString at = identity.value(QStringLiteral("at")).toString();
-    bool found = false;
-    for (const QJsonValue &v : identity.value(QStringLiteral("lines")).toArray()) {
-        const QJsonObject booked = v.toObject();
-        const QString item = booked.value(QStringLiteral("item")).toString();
-        const double qty = booked.value(QStringLiteral("qty")).toDouble();
-        for (const OldOrderItemDto *line : lines) {
-            if (line && !before.contains(line->orderId()) && line->itemCode() == item
-                && qAbs(line->qty() - qty) < kSame && line->createTime() == at) {
-                before.insert(line->orderId(), line->qty());
-                found = true;
-                break;
-            }
-        }
+    const QJsonArray booked = identity.value(QStringLiteral("lines")).toArray();
+    QHash<QString, double> found;
+    for (const QJsonValue &v : booked) {
+        const QJsonObject line = v.toObject();
+        const QString item = line.value(QStringLiteral("item")).toString();
+        const double qty = line.value(QStringLiteral("qty")).toDouble();
+        const auto own = std::find_if(lines.begin(), lines.end(), [&](const OldOrderItemDto *l) {
+            return l && !before.contains(l->orderId()) && !found.contains(l->orderId()) && l->itemCode() == item
+                && qAbs(l->qty() - qty) < kSame && sameInstant(l->createTime(), at);
+        });
+        if (own == lines.end())
+            return false;
+        found.insert((*own)->orderId(), (*own)->qty());
     }
-    return found;
+    if (found.isEmpty())
+        return false;
+    before.insert(found);
+    return true;
 }
 
 }   // namespace
