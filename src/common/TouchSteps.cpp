@@ -54,13 +54,8 @@ TouchSteps::TouchSteps(QObject *parent)
     connect(&m_goTimer, &QTimer::timeout, this, [this] {
         if (!m_goAtDialog)
             return;
-        if (!m_dialogDrawn) {
+        if (!m_dialogDrawn)
             dialogDrawn();
-            return;
-        }
-        const qint64 left = kOneGoMs - m_lastPress.elapsed();
-        if (left >= 0)
-            m_goTimer.start(static_cast<int>(left) + 1);
         else
             dropGoAtDialog();
     });
@@ -174,7 +169,9 @@ void TouchSteps::watchDialogDrawn(QObject *window)
     quick->update();
 }
 
-// From now on the operator sees the dialog: the taps held wait for the rest of their go.
+// From now on the operator sees the dialog: the taps held wait for the rest of their go. The go
+// counts from this frame, not from the last held press: however late a loaded machine draws the
+// dialog, a person tapping on as it appears is still in the go.
 void TouchSteps::dialogDrawn()
 {
     QObject::disconnect(m_syncWatch);
@@ -182,11 +179,8 @@ void TouchSteps::dialogDrawn()
     m_dialogDrawn = true;
     if (!m_goAtDialog)
         return;
-    const qint64 left = kOneGoMs - m_lastPress.elapsed();
-    if (left < 0)
-        dropGoAtDialog();
-    else
-        m_goTimer.start(static_cast<int>(left) + 1);
+    m_goTimer.start(kOneGoMs + 1);
+    emit stepDialogDrawn();
 }
 
 int TouchSteps::holdOf(QObject *step) const
@@ -275,16 +269,13 @@ bool TouchSteps::goReachesDialog() const
                        [](const HeldTap &tap) { return reachable(tap.window); });
 }
 
-// The next press came while the taps held wait at a dialog: in the same go they reach the dialog
-// before it, else they are dropped. A go whose start cannot reach the dialog is dropped whole.
-void TouchSteps::goOn(bool sameGo)
+// The next press came while the taps held wait at a drawn dialog (m_goTimer drops them once the
+// go is over): they reach the dialog before it. A go whose start cannot reach the dialog is
+// dropped whole.
+void TouchSteps::goOn()
 {
     m_goAtDialog = false;
     m_goTimer.stop();
-    if (!sameGo) {
-        dropHeldTaps();
-        return;
-    }
     if (!goReachesDialog()) {
         dropHeldTaps();
         m_droppingGo = true;
@@ -369,7 +360,7 @@ void TouchSteps::keep(QObject *watched, QEvent *event)
 // A press, or a touch's begin: whether its tap goes through, is held, or is dropped.
 TouchSteps::Fate TouchSteps::pressCame()
 {
-    const bool sameGo = inGo();
+    const bool sameGo = lastPressInGo();
     m_lastPress.start();
     if (m_droppingGo && sameGo) {
         ++m_droppedPresses;
@@ -377,7 +368,7 @@ TouchSteps::Fate TouchSteps::pressCame()
     }
     m_droppingGo = false;
     if (m_goAtDialog && m_dialogDrawn) {
-        goOn(sameGo);
+        goOn();
         if (m_droppingGo) {   // this press belongs to the go dropped
             ++m_droppedPresses;
             return Fate::Dropped;
@@ -385,6 +376,11 @@ TouchSteps::Fate TouchSteps::pressCame()
     }
     // once taps wait, the later ones wait behind them
     return holding() || !m_taps.empty() ? Fate::Held : Fate::Passed;
+}
+
+bool TouchSteps::lastPressInGo() const
+{
+    return m_lastPress.isValid() && m_lastPress.elapsed() <= kOneGoMs;
 }
 
 bool TouchSteps::eventFilter(QObject *watched, QEvent *event)

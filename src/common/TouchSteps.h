@@ -17,8 +17,8 @@
 // dialog shows are held, so that none reaches what lies under the dialog (the room tile under the
 // search keypad a loaded machine shows late). When the dialog shows, the keys held go to it (its
 // field has taken the keyboard). The taps held, and those until its first frame is drawn, go to it
-// only when the operator goes on tapping in the same go once it is drawn (the next press within
-// kOneGoMs of the last held one); else they are dropped. So a number typed or tapped in one go
+// only when the operator goes on tapping in the same go once it is drawn (a press within kOneGoMs
+// of that frame); else they are dropped. So a number typed or tapped in one go
 // reaches the dialog whole or not at all, never in part. A step that ends without a dialog owned
 // nothing: what it held goes on, in order, to where it was made. A tap or key that began before
 // the hold ends as it began. Moves pass. A hold no step ends is let go at its limit, from a timer.
@@ -51,8 +51,9 @@ public:
     static constexpr int kOneGoMs = 250;
     // A dialog whose window draws no frame this long counts as drawn.
     static constexpr int kMaxDrawMs = 1000;
-    // Whether a press now would belong to the go of the last one (tests).
-    bool inGo() const { return m_lastPress.isValid() && m_lastPress.elapsed() <= kOneGoMs; }
+    // Whether a press now would belong to a go under way: the last press's, or that of taps
+    // waiting at a dialog (tests).
+    bool inGo() const { return lastPressInGo() || m_goAtDialog; }
     // A hold no step has ended after this long is let go as if the step had ended (a step that
     // never ran leaves the terminal touchable), with a warning in the log.
     static constexpr int kMaxHoldMs = 8000;
@@ -63,6 +64,9 @@ signals:
     // A step's dialog is on screen, and what was held for the step is about to be decided (tests
     // put input in at this last moment before it).
     void stepDialogShowing();
+    // The first frame of a step's dialog is drawn while taps held wait for the rest of their go
+    // (tests tap on from here, as a person who sees it appear).
+    void stepDialogDrawn();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -82,13 +86,14 @@ private:
     bool goReachesDialog() const;
     void watchDialogDrawn(QObject *window);
     void dialogDrawn();
-    void goOn(bool sameGo);
+    void goOn();
     void dropGoAtDialog();
     void replaySoon();
     void replay();
     void send(QObject *window, QEvent *event);
     void keep(QObject *watched, QEvent *event);
     Fate pressCame();
+    bool lastPressInGo() const;
 
     struct Hold
     {

@@ -185,12 +185,21 @@ void TestTouchSteps::tapsAtTheDialog()
     steps->running(&step);
     if (dialog)
         dialog->show();
-    QSignalSpy drawn(dialog ? dialog.get() : m_window.get(), &QQuickWindow::frameSwapped);
+    QQuickWindow *shown = dialog ? dialog.get() : m_window.get();
+    const bool later = next.contains(QLatin1String("wait"));
+    // the operator sees the dialog appear and taps on at once: the tap decides the go there and then
+    QSignalSpy drawn(steps, &TouchSteps::stepDialogDrawn);
+    const QMetaObject::Connection onDrawn = connect(steps, &TouchSteps::stepDialogDrawn, this, [&] {
+        if (!later)
+            tap(shown, 'L');
+    });
     steps->dialogShown();
-    QVERIFY(drawn.wait());   // the operator sees the dialog
-    if (next.contains(QLatin1String("wait")))
+    QVERIFY(QTest::qWaitFor([&] { return drawn.count() > 0; }));
+    disconnect(onDrawn);
+    if (later) {
         QVERIFY(dropped(droppedBefore, 2));
-    tap(dialog ? dialog.get() : m_window.get(), 'L');   // decides the go there and then
+        tap(shown, 'L');
+    }
     steps->ended(&step);
     QVERIFY(!steps->holding());
     QCOMPARE(this->log(), log);

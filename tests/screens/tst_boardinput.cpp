@@ -23,6 +23,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QThread>
+
+#include <atomic>
 #include <QTimer>
 #include <QtTest>
 
@@ -277,28 +280,35 @@ void TestBoardInput::numberAroundTheKeypad_data()
     QTest::addColumn<bool>("keys");    // typed on the keyboard, else tapped where the keypad's keys are
     QTest::addColumn<int>("before");   // how many of the digits come before the keypad shows
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("drawMs");   // how long the keypad's first frame takes (a loaded machine)
     for (const QSize &size : {QSize(1024, 768), QSize(1920, 1080)}) {
         const QByteArray at =
             ' ' + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
-        QTest::newRow(("keys before the keypad shows" + at).constData()) << size << true << 3 << "103";
-        QTest::newRow(("keys as it shows" + at).constData()) << size << true << 2 << "103";
-        QTest::newRow(("keys after" + at).constData()) << size << true << 0 << "103";
-        QTest::newRow(("taps before the keypad shows" + at).constData()) << size << false << 3 << "";
-        QTest::newRow(("taps as it shows" + at).constData()) << size << false << 2 << "103";
-        QTest::newRow(("taps after" + at).constData()) << size << false << 0 << "103";
+        QTest::newRow(("keys before the keypad shows" + at).constData()) << size << true << 3 << "103" << 0;
+        QTest::newRow(("keys as it shows" + at).constData()) << size << true << 2 << "103" << 0;
+        QTest::newRow(("keys after" + at).constData()) << size << true << 0 << "103" << 0;
+        QTest::newRow(("taps before the keypad shows" + at).constData()) << size << false << 3 << "" << 0;
+        QTest::newRow(("taps as it shows" + at).constData()) << size << false << 2 << "103" << 0;
+        QTest::newRow(("taps after" + at).constData()) << size << false << 0 << "103" << 0;
     }
+    // the go is counted from the frame the operator sees, however long the machine takes to draw it
+    const QSize small(1024, 768);
+    QTest::newRow("taps before, drawn late") << small << false << 3 << "" << 400;
+    QTest::newRow("taps as it shows, drawn late") << small << false << 2 << "103" << 400;
+    QTest::newRow("keys as it shows, drawn late") << small << true << 2 << "103" << 400;
 }
 
 // 房间搜索 touched and 1-0-3 given in one go: the digits before the keypad shows come at the last
 // moment of the touch's step (the keypad made, its loop about to start, not yet drawn), the rest
-// at once after its first frame. The field reads the number whole, or empty for taps made before it
-// showed; never a part of it.
+// as its first frame is drawn (taps held wait there for the rest of their go), else at once after
+// it. The field reads the number whole, or empty for taps made before it showed; never a part of it.
 void TestBoardInput::numberAroundTheKeypad()
 {
     QFETCH(QSize, size);
     QFETCH(bool, keys);
     QFETCH(int, before);
     QFETCH(QString, typed);
+    QFETCH(int, drawMs);
     m_fx.program->resize(size);
     QQuickWindow *window = m_fx.program->window();
     QQuickItem *board = openBoard();
@@ -331,18 +341,38 @@ void TestBoardInput::numberAroundTheKeypad()
     bool showing = false;
     bool allGiven = false;
     QMetaObject::Connection drawn;
+    QMetaObject::Connection drawnForTaps;
+    QMetaObject::Connection stall;
+    std::atomic<bool> stalled{false};
+    const auto giveRest = [&] {
+        disconnect(drawn);
+        disconnect(drawnForTaps);
+        give(number.mid(before));
+        allGiven = true;
+    };
     const QMetaObject::Connection atShow = connect(steps, &TouchSteps::stepDialogShowing, this, [&] {
         if (showing)
             return;
         showing = true;
+        if (drawMs > 0) {
+            // the keypad's first frame comes late (on the render thread where there is one)
+            stall = connect(
+                window, &QQuickWindow::beforeSynchronizing, window,
+                [&] {
+                    if (!stalled.exchange(true))
+                        QThread::msleep(static_cast<unsigned long>(drawMs));
+                },
+                Qt::DirectConnection);
+        }
         give(number.left(before));
-        // the rest once the keypad is drawn (after the touch steps have seen the frame)
+        // the rest as the operator sees the keypad: where taps wait, at the frame the touch steps
+        // take for it; else once a frame has been drawn
+        drawnForTaps = connect(steps, &TouchSteps::stepDialogDrawn, this, giveRest);
         drawn = connect(window, &QQuickWindow::frameSwapped, this, [&] {
+            if (!keys && before > 0)
+                return;   // held taps: the touch steps say when
             disconnect(drawn);
-            QTimer::singleShot(0, this, [&] {
-                give(number.mid(before));
-                allGiven = true;
-            });
+            QTimer::singleShot(0, this, giveRest);
         });
     });
     QString field = QStringLiteral("no keypad");
@@ -361,6 +391,9 @@ void TestBoardInput::numberAroundTheKeypad()
             orvtest::tap(shownNamed(pad, QStringLiteral("cancelButton")));
         });
     disconnect(atShow);
+    disconnect(stall);
+    disconnect(drawn);
+    disconnect(drawnForTaps);
     QVERIFY2(shown, "the keypad did not show");
     QVERIFY(showing && allGiven);
     QCOMPARE(field, typed);
