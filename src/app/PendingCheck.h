@@ -1,29 +1,12 @@
 #pragma once
 
-// One check of an unknown outcome and its schedule: what it reads, how a read is judged, when it
-// reads, what it concludes. Screens include app/PendingOutcome.h, which says the whole road.
-//
-// A read is a read wherever it is made: a check judges its own probes and every other successful
-// read of its target the terminal makes (a screen's load, a road's baseline read, another check's
-// probe), through the observer of the request road (net/ReadMade.h). A check says what a read is
-// with a judge; orv::probe() builds the read a check makes and the judge from one test:
-//
-//   orv::Outcome(QStringLiteral("房间%1").arg(roomNo))
-//       .probedBy(orv::probe(&Bba01Service::getRoomDetailNew1, {{"roomNo", roomNo}},
-//                            [roomNo](const GetRoomDetailNew &r) {
-//                                if (!roompage::readsRoom(r.data(), roomNo))
-//                                    return orv::Seen::Unread;     // not a read of this room
-//                                return r.data()->status() == "11" ? orv::Seen::Effect : orv::Seen::NoEffect;
-//                            },
-//                            orv::ReadsOf::Record));
-//
-// The verdict comes from the last read, by when its request went out: a read that started before
-// the last one taken says nothing any more (its test is not even asked), the effect seen ends the
-// check as done, and a check whose last read failed is unread, whatever earlier reads found.
+// One check of an unknown outcome: how a view model describes it (Outcome), the check and the
+// registry that owns it, and the texts the piece says. Screens include app/PendingOutcome.h, which
+// says the whole road. What a read is and how it is judged: PendingReads.h; what a call may change:
+// PendingChanges.h; which pushes concern a check: PendingPushes.h.
 
 #include <QHash>
 #include <QJsonObject>
-#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -31,9 +14,10 @@
 #include <QVector>
 
 #include <functional>
-#include <memory>
-#include <type_traits>
 
+#include "app/PendingChanges.h"
+#include "app/PendingPushes.h"
+#include "app/PendingReads.h"
 #include "net/ApiCall.h"
 #include "net/ReadMade.h"
 
@@ -42,165 +26,10 @@ class QTimer;
 namespace orv {
 
 struct StoredCheck;
-
-// What one read found.
-enum class Seen {
-    Effect,     // the call's effect is there: it was done
-    NoEffect,   // read, the effect is not there (yet)
-    Unread,     // the target could not be read, or this was no read of it
-    Elsewhere,  // the target changed, but not as this call would change it: someone else changed it
-};
-
-// Reads the target from the server and judges what it read itself (a scripted probe, a test).
-using Probe = std::function<Seen()>;
-// What a read the terminal made says of the check's target; Unread for a read of anything else.
-using ReadJudge = std::function<Seen(const ReadMade &)>;
-using TopicTest = std::function<bool(const QString &topic)>;
-
-// A check's read and its judge. The read's reply reaches the judge as every read does; called as a
-// function, it reads once and judges that read (a road's baseline read: every check of the target
-// judges it too).
-struct ReadProbe
-{
-    std::function<ResultPtr<ApiRes>()> read;   // the call
-    QJsonObject query;                         // what the call asks
-    ReadJudge judge;
-
-    Seen operator()() const;
-};
-
-// Which reads of a call a probe's test judges: those that ask what the probe asks (the query's
-// members among the data sent), or any, the test finding its target named in the record and saying
-// Unread for another's (a screen may load a card by its uid, a room by another key).
-enum class ReadsOf { Query, Record };
-
-// A read asked what `query` asks: the data sent carries every member of it with the same value.
-bool holdsQuery(const QJsonObject &data, const QJsonObject &query);
-// A read asked for another target: the data sent carries a member of `query`, its name in any case
-// ("cardno" for "cardNo"), with another value (a card's number in any case is the same). One that
-// names its target by another key does not.
-bool asksAnother(const QJsonObject &data, const QJsonObject &query);
-
-namespace detail {
-template<class R>
-Seen seenOf(R verdict)
-{
-    if constexpr (std::is_same_v<R, bool>)
-        return verdict ? Seen::Effect : Seen::NoEffect;
-    else
-        return verdict;
-}
-}   // namespace detail
-
-// The usual probe: one read call and a test of its reply, which gives a bool (the effect is there)
-// or a Seen. A reply that is not a success, or a spoiled success without its data, is Unread: the
-// test sees only successes with their data. With ReadsOf::Record a read that asked for another
-// target is Unread too, whatever record its reply carries.
-template<class Service, class Result, class Test>
-ReadProbe probe(Result *(Service::*call)(const QJsonObject &), QJsonObject query, Test test,
-                ReadsOf reads = ReadsOf::Query)
-{
-    ReadProbe made;
-    made.read = [call, query]() { return ResultPtr<ApiRes>((Service::getInstance()->*call)(query)); };
-    made.judge = [query, reads, test = std::move(test)](const ReadMade &read) {
-        const auto *res = dynamic_cast<const Result *>(read.result);
-        if (!res || res->code() != ResultCode::Ok || res->isSpoiled())
-            return Seen::Unread;
-        // a reply counts only for the target that was asked, whatever record it carries
-        if (reads == ReadsOf::Query ? !holdsQuery(read.data, query) : asksAnother(read.data, query))
-            return Seen::Unread;
-        return detail::seenOf(test(*res));
-    };
-    made.query = std::move(query);
-    return made;
-}
-
-// An add judged by a count its reads find (hours, entries): exactly the baseline plus this add is
-// the effect, the baseline alone is none yet, and any other count was made elsewhere and becomes the
-// baseline, so this add landing later is still seen. Copies share the baseline; the check stores
-// it again when it moves (Outcome::memoFollows), so a restart judges against it too.
-class CountAdded
-{
-public:
-    CountAdded(qint64 before, qint64 added)
-        : m_before(std::make_shared<qint64>(before))
-        , m_added(added)
-    {
-    }
-    Seen operator()(qint64 now) const
-    {
-        if (now == *m_before + m_added)
-            return Seen::Effect;
-        if (now == *m_before)
-            return Seen::NoEffect;
-        *m_before = now;
-        return Seen::Elsewhere;
-    }
-    qint64 before() const { return *m_before; }
-    // Counts from `now` on: what a read shows that another call of this terminal may have made.
-    void moveTo(qint64 now) const { *m_before = now; }
-
-private:
-    std::shared_ptr<qint64> m_before;
-    qint64 m_added;
-};
-
-// What a call of this terminal may change, by scope: what a check reads ("room:301", a card's or
-// a room's order, a technician, a desk's lists) and the parts of it ("status", "hours",
-// "card:0011", "line:A01", "calls:E1"); "kind:*" is any change of that kind, and a scope named
-// without parts may change in anything. Two calls whose parts meet in no scope may not be taken
-// for each other.
-//
-//   orv::Changes().in(orv::changes::room("301"), {"status", "card:0011"})
-//                 .in(orv::changes::order("card:0011"), {"line:*"})
-class Changes
-{
-public:
-    Changes &in(const QString &scope, const QStringList &parts = {});
-    Changes &add(const Changes &more);
-    bool isEmpty() const { return m_parts.isEmpty(); }
-    bool touches(const QString &scope) const { return m_parts.contains(scope); }
-    // The parts of `scope` it may change (empty: anything in it, or nothing when it does not touch it).
-    QStringList partsIn(const QString &scope) const { return m_parts.value(scope); }
-    QStringList scopes() const { return m_parts.keys(); }
-    // Two lists of parts of one scope meet: either is empty (anything), or a part of each is the
-    // same change ("kind:*" meets every part of that kind).
-    static bool meet(const QStringList &a, const QStringList &b);
-
-private:
-    QMap<QString, QStringList> m_parts;   // an empty list: anything in the scope
-};
-
-// The scopes the screens' calls change: a room's state, a card's or a room's order (its lines), a
-// technician's clock or service.
-namespace changes {
-inline QString room(const QString &roomNo) { return QStringLiteral("room:") + roomNo; }
-// `target` as the consumption checks name it: "card:0011", "room:301" (a card in any case is one)
-inline QString order(const QString &target)
-{
-    if (target.startsWith(QLatin1String("card:")))
-        return QStringLiteral("order:card:") + target.mid(5).toUpper();
-    return QStringLiteral("order:") + target;
-}
-inline QString staff(const QString &staffNo) { return QStringLiteral("staff:") + staffNo; }
-// A card as a part of a room ("card:0011"; any case is one card).
-inline QString card(const QString &cardNo) { return QStringLiteral("card:") + cardNo.toUpper(); }
-}   // namespace changes
-
-// Topics for probedOnPush.
-TopicTest topicIs(const QString &topic);
-TopicTest topicStartsWith(const QString &prefix);
-
-// What a push says of a check's target, which goes by `names` (a room's, a card's or a
-// technician's number, a desk's own station topic).
-enum class PushSays {
-    Target,    // its topic is one of the names, or its payload names one
-    Others,    // its payload names others only
-    Nothing,   // it names nothing that can be matched (no payload, or one without names)
-};
-// The payload names what a plain list of numbers names ("301", "301,302"), or a JSON payload's
-// "roomNo", "cardNo" and "staffNo" (a card's number in any case is the same).
-PushSays pushSays(const QString &topic, const QString &payload, const QStringList &names);
+namespace pendingpiece {
+struct Landed;
+struct Claim;
+}   // namespace pendingpiece
 
 // How a view model describes the check of one unknown outcome; chain what applies.
 struct Outcome
@@ -465,7 +294,7 @@ public:
     // Says now what it concluded while verdicts waited (the question is asked again with it).
     void tellHeld();
 
-    // -- reads judged
+    // -- reads judged (PendingJudge.cpp)
 
     // A read the terminal made, offered to every check that judges reads and is neither sending
     // nor done (the request road's observer; installed with the registry). Its verdicts are told
@@ -554,13 +383,7 @@ private:
     // A read of the target that went out as call `seq` found `seen` (Unread: it could not read it).
     void takeRead(quint64 seq, Seen seen);
     void takeUnconfirmedRead(Seen seen);
-    // What a call may change as it stood before a read was judged: the parts its effect is seen
-    // in (a desk's follow its baseline) and everything it may change.
-    struct Claim
-    {
-        QStringList effect;
-        Changes all;
-    };
+    using Claim = pendingpiece::Claim;   // PendingShared.h
     using Claims = QHash<const PendingOutcome *, Claim>;
     Claim claimed() const;
     // Another call of this terminal on what this check reads may show in the read that went out as
@@ -622,14 +445,7 @@ private:
     quint64 m_sentSeq = 0;      // when its call went out (0: before a restart, not known)
     // calls of this terminal on what it reads, landed while it lives: when each went out, the last
     // call out by the time it was known landed, and what it may have changed
-    struct Landed
-    {
-        quint64 sent;
-        quint64 known;
-        QStringList claims;     // its parts in this check's scope
-        QJsonObject identity;   // what its answer told apart ({}: nothing)
-        bool apart = false;     // ... taken out of a read into the baseline
-    };
+    using Landed = pendingpiece::Landed;   // PendingShared.h
     QVector<Landed> m_landed;
     quint64 m_lastSeq = 0;      // when the last read taken went out
     quint64 m_lastReadSeq = 0;  // ... and the last one that read the target

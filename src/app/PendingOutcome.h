@@ -2,33 +2,41 @@
 
 // An unknown outcome, held until the server shows it: a call that changes state was sent and got
 // no answer (orv::ResultCode::OutcomeUnknown), so the server may have done it. One shared piece for
-// every screen, in four parts:
-//   PendingCheck.h/.cpp     one check, its reads and its schedule, and the verdicts it reaches
+// every screen, one file per job:
+//   PendingReads.h/.cpp     what a read is and how it is taken: Seen, probe(), CountAdded
+//   PendingChanges.h/.cpp   what a call may change: Changes, changes::room and the like
+//   PendingPushes.h/.cpp    which pushes concern a check: topicIs, pushSays
+//   PendingCheck.h/.cpp     one check (Outcome, PendingOutcome) and its life: begun, replaced, ended
+//   PendingSchedule.cpp     when it reads: the schedule, pushes, probes, the slow pace
+//   PendingJudge.cpp        every read of its target judged, the verdict of the last read
+//   PendingClaims.cpp       the claims of the terminal's other own calls on what it reads
+//   PendingVerdicts.cpp     what checks conclude and say, held while a road runs
 //   PendingWatch.h/.cpp     a view model's side: the admission, the repeat question, the guard
 //   PendingStore.cpp        the checks written ahead and brought back after a restart
-//   PendingVerdicts.cpp     what checks conclude, held while a road runs
+//   PendingShared.h         what these files share among themselves
 //
 // The rules, whatever the screen:
-// - A read is a read, wherever it is made: while a check lives, every successful read of its target
-//   the terminal makes (its probes, the baseline read before a repeat, a screen's load of the same
-//   card, room, technician, queue or call record, another check's probe) is judged by it. The
-//   effect seen ends it as done, said; the road that read sends nothing.
-// - A verdict from the last read (by when its request went out): "服务器未确认该操作" only when
-//   the last read read the target and found no effect; when it failed the check is unread
+// - A read is a read, wherever it is made (PendingJudge.cpp): while a check lives, every successful
+//   read of its target the terminal makes (its probes, the baseline read before a repeat, a
+//   screen's load of the same card, room, technician, queue or call record, another check's probe)
+//   is judged by it. The effect seen ends it as done, said; the road that read sends nothing.
+// - A verdict from the last read (by when its request went out; PendingJudge.cpp): "服务器未确认该操作" only
+//   when the last read read the target and found no effect; when it failed the check is unread
 //   ("无法核对…"), whatever earlier reads found. The note follows the last read both ways.
-// - A guard lifts only on the seen effect: a check that has not seen it keeps guarding and reads
-//   at the slow pace until it sees it, a day passes, or a confirmed repeat's own row replaces it (a
-//   repeat the server refuses puts it back).
-// - The answer is judged when it is given and up to the send: the repeat question is asked while
-//   the check goes on; the effect seen by then sends nothing, a change made elsewhere asks again.
-// - A check's effect is its own call's, on every road: every call that changes state says what it
-//   may change (orv::Changes; a watched call in its outcome, Outcome::changesIn and changes, one no
-//   check watches in AskOptions::changing), and a read that may hold the change another of them
-//   made (answered, still checked, or without an answer) is a change made elsewhere, never this
-//   call's effect. A count takes it into its baseline; a state stays in doubt. A booking whose
-//   answer tells its lines apart (Outcome::identifiedBy) is taken out of a read that shows all of
-//   them so, and stays in doubt in any other. A read that showed the effect so is never followed
-//   by a send of the call (PendingOutcome::effectMayShow).
+// - A guard lifts only on the seen effect (PendingSchedule.cpp): a check that has not seen it keeps
+//   guarding and reads at the slow pace until it sees it, a day passes, or a confirmed repeat's own
+//   row replaces it (a repeat the server refuses puts it back).
+// - The answer is judged when it is given and up to the send (PendingWatch.cpp): the repeat
+//   question is asked while the check goes on; the effect seen by then sends nothing, a change made
+//   elsewhere asks again.
+// - A check's effect is its own call's, on every road (PendingClaims.cpp): every call that changes
+//   state says what it may change (orv::Changes; a watched call in its outcome, Outcome::changesIn
+//   and changes, one no check watches in AskOptions::changing), and a read that may hold the change
+//   another of them made (answered, still checked, or without an answer) is a change made
+//   elsewhere, never this call's effect. A count takes it into its baseline; a state stays in
+//   doubt. A booking whose answer tells its lines apart (Outcome::identifiedBy) is taken out of a
+//   read that shows all of them so, and stays in doubt in any other. A read that showed the effect
+//   so is never followed by a send of the call (PendingOutcome::effectMayShow).
 //
 // A view model names the operation once, and per call the target and its check:
 //

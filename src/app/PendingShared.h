@@ -3,7 +3,11 @@
 // What the files of the pending piece share among themselves; screens include app/PendingOutcome.h.
 
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
+
+#include "app/PendingChanges.h"
 
 namespace orv {
 
@@ -21,6 +25,30 @@ inline QString keyOf(const QString &operation, const QString &target)
 int &holds();
 // Forgets the calls no check watches that ended without an answer (a restart, tests).
 void forgetLooseCalls();
+
+// The schedule's clock: ms since the first call, whatever the wall clock does.
+qint64 nowMs();
+// A push probes after this, so that a burst of pushes is one probe.
+constexpr int kPushProbeDelayMs = 200;
+
+// A call of this terminal on what a check reads, landed while the check lives: when it went out,
+// the last call out by the time it was known landed, and what it may have changed.
+struct Landed
+{
+    quint64 sent;
+    quint64 known;
+    QStringList claims;     // its parts in this check's scope
+    QJsonObject identity;   // what its answer told apart ({}: nothing)
+    bool apart = false;     // ... taken out of a read into the baseline
+};
+
+// What a call may change as it stood before a read was judged: the parts its effect is seen
+// in (a desk's follow its baseline) and everything it may change.
+struct Claim
+{
+    QStringList effect;
+    Changes all;
+};
 
 // A check older than this no longer guards: nobody can still repeat it by mistake.
 constexpr qint64 kGuardsForMs = 24 * 3600 * 1000;

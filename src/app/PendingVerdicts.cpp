@@ -1,18 +1,43 @@
-// What checks conclude, held while a road runs: a watched road (from its admission) and a call
-// whose read a check judged hold them until control is back in the event loop where they began;
-// the state changes at once, what is said and done about it waits and is told then, in order, as
-// the program's own work.
+// What checks conclude and what they say: the effect seen (done), never seen (unconfirmed or
+// unread), changed elsewhere, and the texts of each. Held while a road runs: a watched road (from
+// its admission) and a call whose read a check judged hold them until control is back in the event
+// loop where they began; the state changes at once, what is said and done about it waits and is
+// told then, in order, as the program's own work.
 
 #include "app/PendingCheck.h"
 #include "app/PendingShared.h"
 
+#include "common/MyMessage.h"
 #include "net/BackgroundCalls.h"
 
+#include <QDebug>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
 
 namespace orv {
+
+using namespace pendingpiece;
+
+namespace {
+
+QString headingOf(const QString &title, const QString &label)
+{
+    return label.isEmpty() ? title : QStringLiteral("%1（%2）").arg(title, label);
+}
+
+}   // namespace
+
+QString pending::unreadAnswered(const QString &label)
+{
+    return QStringLiteral("无法核对操作结果（服务器有应答，但其中没有%1）")
+        .arg(label.isEmpty() ? QStringLiteral("该操作的对象") : label);
+}
+
+QString pending::elsewhereDefault(const QString &label)
+{
+    return QStringLiteral("%1已被其他操作改变，请核对后再操作").arg(label);
+}
 
 int &pendingpiece::holds()
 {
@@ -84,6 +109,156 @@ void PendingOutcome::tellHeld()
         const std::function<void()> effect = m_told.takeFirst();
         asOwnWork(effect);
     }
+}
+
+
+QString PendingOutcome::heading() const
+{
+    return headingOf(m_title, m_outcome.label);
+}
+
+QString PendingOutcome::stateNote() const
+{
+    switch (m_state) {
+    case Sending:
+    case Done:
+        return QString();
+    case Checking:
+        return pending::kChecking;
+    case Elsewhere:
+        return elsewhereNote();
+    case Unconfirmed:
+        break;
+    }
+    if (m_unread)
+        return m_silent ? pending::kUnread : pending::unreadAnswered(m_outcome.label);
+    return m_changed ? elsewhereNote() : pending::kUnconfirmed;
+}
+
+void PendingOutcome::tellState() const
+{
+    // changed elsewhere informs; unconfirmed and unread ask the clerk to look
+    MyMessage::getInstance()->tellLater(QStringLiteral("%1：%2").arg(heading(), stateNote()),
+                                        m_changed && !m_unread ? MyMessage::Info : MyMessage::Error);
+}
+
+QString PendingOutcome::elsewhereNote() const
+{
+    const QString label = m_outcome.label.isEmpty() ? heading() : m_outcome.label;
+    return m_outcome.elsewhereText.isEmpty() ? pending::elsewhereDefault(label) : m_outcome.elsewhereText;
+}
+
+void PendingOutcome::effectSeen()
+{
+    m_stepTimer->stop();
+    m_pushTimer->stop();
+    m_slowTimer->stop();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "done at the server"
+                         << (m_outcome.receipt.isEmpty() ? QString() : QStringLiteral("(no receipt printed)"));
+    // a road runs (a question may be open on it), or a call that read has not returned: nothing
+    // may be sent now, it is said afterwards
+    if (holds() > 0)
+        m_state = Done;
+    tell([this] { sayDone(); });
+}
+
+void PendingOutcome::sayDone()
+{
+    const QString done = m_outcome.doneText.isEmpty()
+        ? QStringLiteral("%1已完成").arg(heading())
+        : m_outcome.doneText;
+    const QString note = m_outcome.receipt.isEmpty() ? done : QStringLiteral("%1，%2").arg(done, m_outcome.receipt);
+    // done is good news, the receipt not printed a note on it
+    MyMessage::getInstance()->tellLater(note, MyMessage::Success);
+    const QString operation = m_operation;
+    const QString target = m_target;
+    const QPointer<QObject> owner = m_owner;
+    const std::function<void()> then = m_outcome.onEffect;
+    remove();
+    if (owner && then)
+        then();
+    emit PendingRegistry::instance()->effectSeen(operation, target, note);
+}
+
+// The schedule ended without the effect: the last read decides between unconfirmed and unread.
+void PendingOutcome::neverSeen()
+{
+    m_state = Unconfirmed;
+    m_unread = !m_lastRead;
+    m_stepTimer->stop();
+    m_pushTimer->stop();
+    readSlowly();
+    store();   // it still guards a repeat after a restart
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << (m_unread ? "the server could not be read by the last check: unconfirmed"
+                                      : "not seen at the server by the last check: unconfirmed");
+    tellUnconfirmed(Say::State);
+}
+
+// The target changed otherwise: said once; the check goes on (its own late effect may still show)
+// and a repeat asks first meanwhile.
+void PendingOutcome::seenElsewhere()
+{
+    ++m_elsewhereSeen;
+    const bool first = m_state != Elsewhere;
+    if (first) {
+        m_state = Elsewhere;
+        store();
+        qWarning().noquote()
+            << "pending outcome:" << m_operation << logTarget()
+            << "the target was changed by another operation: still checking, a repeat asks first";
+    }
+    tellElsewhere(first);
+}
+
+// Said once per check; the view model hears every change made elsewhere (it rebases on it).
+void PendingOutcome::tellElsewhere(bool first)
+{
+    tell([this, first] {
+        if (first)
+            MyMessage::getInstance()->tellLater(elsewhereNote(), MyMessage::Info);
+        const QPointer<PendingOutcome> self(this);
+        if (m_owner && m_outcome.onElsewhere)
+            m_outcome.onElsewhere();
+        if (first && self)
+            emit PendingRegistry::instance()->changed(m_operation, m_target);
+    });
+}
+
+// The check now stands unconfirmed: said as it reads when told, the view model told.
+void PendingOutcome::tellUnconfirmed(Say say)
+{
+    tell([this, say] {
+        if (say == Say::State)
+            tellState();
+        else if (say == Say::Elsewhere)
+            MyMessage::getInstance()->tellLater(elsewhereNote(), MyMessage::Info);
+        const QPointer<PendingOutcome> self(this);
+        if (m_owner && m_outcome.onNoEffect)
+            m_outcome.onNoEffect();
+        if (self)
+            emit PendingRegistry::instance()->changed(m_operation, m_target);
+    });
+}
+
+// Changed elsewhere and its own effect not seen by its end: it stays unconfirmed (a repeat asks
+// first) and reads again at the slow pace, so its own effect landing later is still said. Its last
+// read failed: it is unread, and says so.
+void PendingOutcome::settleElsewhere(bool said)
+{
+    m_state = Unconfirmed;
+    m_changed = true;
+    m_unread = !m_lastRead;
+    m_stepTimer->stop();
+    m_pushTimer->stop();
+    readSlowly();
+    store();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << (m_unread ? "changed by another operation, the server could not be read by the last"
+                                        " check: unconfirmed, read again at a slow pace"
+                                      : "changed by another operation, own effect not seen by the last check:"
+                                        " unconfirmed, read again at a slow pace");
+    tellUnconfirmed(m_unread ? Say::State : said ? Say::Nothing : Say::Elsewhere);
 }
 
 }   // namespace orv
