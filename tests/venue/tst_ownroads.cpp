@@ -26,7 +26,6 @@
 #include "app/PendingOutcome.h"
 #include "common/ModalLevels.h"
 #include "common/DlgManager.h"
-#include "common/LocalSettings.h"
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
 #include "net/Libcurl.h"
@@ -358,7 +357,8 @@ void TestOwnRoads::confirmedRepeat()
                        [&] {
                            if (step == 0 && m_fx->venue.held().count(call) == 2 && releaseFirst(call))
                                step = 1;
-                           else if (step == 1 && m_fx->applied(call) == appliedBefore + 1 && m_fx->venue.release(call) == 1)
+                           else if (step == 1 && m_fx->applied(call) == appliedBefore + 1
+                                    && m_fx->venue.release(call) == 1)
                                step = 2;
                        }),
              lastWait());
@@ -368,7 +368,7 @@ void TestOwnRoads::confirmedRepeat()
     // the card is free for the next save; the first save is still watched, stored with its row
     QVERIFY(!orv::PendingOutcome::find(operation, target));
     QVERIFY(watched());
-    QCOMPARE(orv::storedChecks().size(), 1);
+    QCOMPARE(m_fx->storedStates(), QStringList{QStringLiteral("watched")});
     if (restart) {
         QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
         QVERIFY(!watched());
@@ -387,7 +387,7 @@ void TestOwnRoads::confirmedRepeat()
                  lastWait());
         const qint64 dayLater = QDateTime::currentMSecsSinceEpoch() + 25LL * 3600 * 1000;
         orv::PendingOutcome::setClock([dayLater] { return dayLater; });
-        QVERIFY2(waitFor("the watch ended", [&] { return !watched() && orv::storedChecks().isEmpty(); }),
+        QVERIFY2(waitFor("the watch ended", [&] { return !watched() && m_fx->storedStates().isEmpty(); }),
                  lastWait());
         QCOMPARE(saidCount(twice), 0);
         QCOMPARE(m_fx->applied(call), appliedBefore + 1);
@@ -397,7 +397,7 @@ void TestOwnRoads::confirmedRepeat()
     QVERIFY2(m_fx->waitForToast(twice), qPrintable(m_fx->toasts().join('|')));
     QCOMPARE(m_fx->toastKind(twice), QStringLiteral("error"));
     QVERIFY(!watched());
-    QVERIFY(orv::storedChecks().isEmpty());
+    QVERIFY(m_fx->storedStates().isEmpty());
     // the card read again: said once, as many lines at the venue as the terminal said booked
     QQuickItem *screen = nullptr;
     Module2Vm *vm = m_fx->openCard(card, *m_script, &screen);
