@@ -61,7 +61,22 @@ PendingOutcome *PendingOutcome::find(const QString &operation, const QString &ta
 
 QList<PendingOutcome *> PendingOutcome::all()
 {
-    return checks().values();
+    QList<PendingOutcome *> guards;
+    for (PendingOutcome *check : qAsConst(checks())) {
+        if (!check->m_watched)
+            guards << check;
+    }
+    return guards;
+}
+
+QList<PendingOutcome *> PendingOutcome::firstCallsWatched()
+{
+    QList<PendingOutcome *> watched;
+    for (PendingOutcome *check : qAsConst(checks())) {
+        if (check->m_watched)
+            watched << check;
+    }
+    return watched;
 }
 
 void PendingOutcome::setClock(std::function<qint64()> msSinceEpoch)
@@ -75,11 +90,12 @@ qint64 PendingOutcome::now()
 }
 
 PendingOutcome *PendingOutcome::add(const QString &operation, const QString &title, const QString &target,
-                                    Outcome outcome, QObject *owner, qint64 startedAtMs)
+                                    Outcome outcome, QObject *owner, qint64 startedAtMs, bool watched)
 {
     auto *check = new PendingOutcome(operation, title, target, std::move(outcome), owner);
     check->m_startedAtMs = startedAtMs;
-    checks().insert(keyOf(operation, target), check);
+    check->m_watched = watched;
+    checks().insert(check->key(), check);
     return check;
 }
 
@@ -115,10 +131,20 @@ void PendingOutcome::sendEnded(SendEnd end, const ApiRes *answer)
         old->reinstate();
         return;
     }
+    if (end == SendEnd::Succeeded) {
+        const QJsonObject identity = answer && m_outcome.identify ? m_outcome.identify(*answer) : QJsonObject();
+        // the first call it repeated is not among the checks the repeat landed for: its baseline
+        // takes the repeat in instead
+        landedFor(callsSent(), identity);
+        PendingOutcome *first = std::exchange(m_predecessor, nullptr);
+        const QJsonObject memo = m_outcome.memo;
+        remove();
+        if (first)
+            first->watchAfterRepeat(memo, identity);
+        return;
+    }
     dropPredecessor();
-    if (end != SendEnd::Unknown) {
-        if (end == SendEnd::Succeeded)
-            landedFor(callsSent(), answer && m_outcome.identify ? m_outcome.identify(*answer) : QJsonObject());
+    if (end == SendEnd::Refused) {
         remove();
         return;
     }
@@ -150,9 +176,8 @@ PendingOutcome *PendingOutcome::begin(const QString &operation, const QString &t
 
 void PendingOutcome::detach()
 {
-    const QString key = keyOf(m_operation, m_target);
-    if (checks().value(key) == this)
-        checks().remove(key);
+    if (registered())
+        checks().remove(key());
     m_stepTimer->stop();
     m_pushTimer->stop();
     m_slowTimer->stop();
@@ -185,9 +210,48 @@ void PendingOutcome::dropPredecessor()
     m_predecessor = nullptr;
 }
 
+void PendingOutcome::watchAfterRepeat(const QJsonObject &repeatMemo, const QJsonObject &identity)
+{
+    if (!m_outcome.takeInRepeat || !m_outcome.reads()) {
+        // judged by a state: the repeat's landing is what the first call would do
+        remove(false);
+        return;
+    }
+    m_outcome.takeInRepeat(repeatMemo, identity);
+    ++m_repeatsLanded;
+    m_watched = true;
+    m_state = Watched;
+    m_owner = nullptr;   // the screen took the repeat as done: it hears nothing of this call
+    m_unread = false;
+    m_changed = false;
+    // a read that went out before the repeat's answer may not hold the repeat
+    m_lastSeq = m_lastReadSeq = callsSent() + 1;
+    if (PendingOutcome *other = checks().value(key()))
+        other->remove(false);
+    checks().insert(key(), this);
+    if (m_outcome.memoNow)
+        m_outcome.memo = m_outcome.memoNow();
+    store();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << "its confirmed repeat landed: the first call is watched on, counted from the repeat";
+    listenForPushes();
+    readSlowly();
+}
+
+QString PendingOutcome::storedTarget() const
+{
+    // a target never holds a line break (keyOf)
+    return m_watched ? QStringLiteral("%1\n%2").arg(m_target).arg(m_startedAtMs) : m_target;
+}
+
+QString PendingOutcome::key() const
+{
+    return keyOf(m_operation, storedTarget());
+}
+
 bool PendingOutcome::registered() const
 {
-    return checks().value(keyOf(m_operation, m_target)) == this;
+    return checks().value(key()) == this;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -245,17 +309,18 @@ bool PendingOutcome::dayOld() const
 void PendingOutcome::expire()
 {
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
-                         << (m_outcome.keepsMemo ? "a day old: no longer guarded, its memo held"
-                                                 : "a day old: no longer guarded");
+                         << (m_watched             ? "a day old: the first call no longer watched"
+                             : m_outcome.keepsMemo ? "a day old: no longer guarded, its memo held"
+                                                   : "a day old: no longer guarded");
     end();
 }
 
 void PendingOutcome::remove(bool dropStored)
 {
     if (registered()) {
-        checks().remove(keyOf(m_operation, m_target));
+        checks().remove(key());
         if (dropStored)
-            dropStoredCheck(m_operation, m_target);
+            dropStoredCheck(m_operation, storedTarget());
     }
     dropPredecessor();
     m_state = Unconfirmed;   // no further probe or step

@@ -58,6 +58,8 @@ struct Outcome
     // Takes what another call's answer told (`identify`'s) out of what the read shows, into the
     // baseline; false when the read shows none of it
     std::function<bool(const ReadMade &read, const QJsonObject &identity)> setApart;
+    // Takes a confirmed repeat that landed (its memo, what its answer told) into the baseline
+    std::function<void(const QJsonObject &repeatMemo, const QJsonObject &identity)> takeInRepeat;
     bool keepsMemo = false;              // the memo outlives a check that stops guarding
     QString kind;                        // the restorer that rebuilds the check after a restart
     QJsonObject memo;                    // what that restorer needs (and screens read back)
@@ -207,6 +209,17 @@ struct Outcome
         setApart = std::move(apart);
         return *this;
     }
+    // A confirmed repeat of the call landed while its own outcome is still unknown: the check goes
+    // on watching the first call (no guard, no question), `take` moving its baseline by the
+    // repeat's effect (the repeat's memo, and what its answer told apart, identifiedBy's; {} for
+    // nothing), so that the first call's own late landing still shows; it is said as done twice
+    // (pending::landedTwice). A road judged by a state has none: two landings look like one there,
+    // and the check ends with the repeat's success.
+    Outcome &repeatTakenIn(std::function<void(const QJsonObject &repeatMemo, const QJsonObject &identity)> take)
+    {
+        takeInRepeat = std::move(take);
+        return *this;
+    }
     // Everything the call may change: its effect's parts and what else it changes.
     Changes allChanges() const;
 };
@@ -222,6 +235,9 @@ inline const QString kUnread = QStringLiteral("无法核对操作结果（服务
 QString unreadAnswered(const QString &label);
 // "房间301" -> "房间301已被其他操作改变，请核对后再操作"
 QString elsewhereDefault(const QString &label);
+// A confirmed repeat's first call landed too, `times` done now (its done text `done`):
+// "手牌0041的消费已保存（上次未确认的提交也已完成，连同再次提交共2次），请核对"
+QString landedTwice(const QString &done, int times);
 }   // namespace pending
 
 // One check in progress (or one outcome the server never confirmed), keyed by operation and
@@ -233,15 +249,20 @@ class PendingOutcome : public QObject
 public:
     // Sending: written ahead, the call waits. Elsewhere: probing on, the target changed otherwise.
     // Done: the effect was seen while verdicts wait (holdVerdicts); said and gone once they are told.
-    enum State { Checking, Unconfirmed, Sending, Elsewhere, Done };
+    // Watched: a first call whose confirmed repeat landed (Outcome::repeatTakenIn): no guard, it
+    // reads on at the slow pace and says only its own landing, once.
+    enum State { Checking, Unconfirmed, Sending, Elsewhere, Done, Watched };
     // How a watched call ended: answered with its success code, answered otherwise, or no answer.
     enum class SendEnd { Succeeded, Refused, Unknown };
     // Rebuilds the check of a stored outcome of its kind (probe, texts) after a restart.
     using Restorer = std::function<Outcome(const QString &target, const QJsonObject &memo)>;
 
-    // The check of `operation` on `target`, null for none.
+    // The check of `operation` on `target` (its guard), null for none.
     static PendingOutcome *find(const QString &operation, const QString &target);
+    // The guards (a first call watched after its repeat is none).
     static QList<PendingOutcome *> all();
+    // The first calls watched after their confirmed repeat landed.
+    static QList<PendingOutcome *> firstCallsWatched();
 
     // The probe times after the time-out, in ms, ascending; the last one decides. Tests shorten
     // it; an empty vector restores the default.
@@ -329,7 +350,8 @@ public:
                                      Outcome outcome, QObject *owner);
     // The sent call ended (`answer`: its result, null for none): an unknown outcome starts the
     // check; a refusal puts back the check it replaced (or removes the guard); a success removes
-    // the guard, and the checks its changes may meet count it landed.
+    // the guard, the checks its changes may meet count it landed, and the check it replaced goes on
+    // watching the first call where its outcome takes the repeat in (else it goes too).
     void sendEnded(SendEnd end, const ApiRes *answer = nullptr);
     // A call no check watches, which may change `changes`, went out as call `sent` and ended with
     // `answer` (null for none): answered with `successCode` it has landed for every check its
@@ -360,6 +382,8 @@ private:
     ~PendingOutcome() override;
 
     bool probing() const { return m_state == Checking || m_state == Elsewhere; }
+    // Reads after pushes: probing, or a first call watched.
+    bool readsOnPush() const { return probing() || m_state == Watched; }
     // The running probe waits under a loop opened inside its wait (a dialog the operator opened
     // meanwhile): it can return only once that closes, so pushes, steps and the slow pace read
     // again from inside it rather than wait for it.
@@ -423,6 +447,15 @@ private:
     // Back in the registry (a refused repeat): stored and running as it was.
     void reinstate();
     void dropPredecessor();
+    // The repeat that replaced it landed (its memo, what its answer told): it goes on watching the
+    // first call, its baseline taking the repeat in; gone when its outcome cannot.
+    void watchAfterRepeat(const QJsonObject &repeatMemo, const QJsonObject &identity);
+    // A first call watched saw its own effect: said once, as done twice.
+    void sayLandedTwice();
+    // Its key in the registry and its row's target: a first call watched is kept apart from the
+    // guard of its target by when it started.
+    QString storedTarget() const;
+    QString key() const;
     // Ends the check; a kept memo stays stored as "held", any other row goes with it.
     void end();
     void remove(bool dropStored = true);
@@ -430,7 +463,7 @@ private:
     // The check as the store keeps it, in `state`.
     StoredCheck row(const QString &state) const;
     static PendingOutcome *add(const QString &operation, const QString &title, const QString &target,
-                               Outcome outcome, QObject *owner, qint64 startedAtMs);
+                               Outcome outcome, QObject *owner, qint64 startedAtMs, bool watched = false);
 
     QString m_operation;
     QString m_title;
@@ -468,6 +501,8 @@ private:
     QTimer *m_slowTimer = nullptr;   // an unconfirmed verdict reads again
     QList<std::function<void()>> m_told;   // what its verdicts say and do, waiting
     PendingOutcome *m_predecessor = nullptr;   // the check a confirmed repeat replaced, while it waits
+    bool m_watched = false;    // a first call watched after its confirmed repeat landed
+    int m_repeatsLanded = 0;   // ... and its repeats taken in (stored)
 
     friend class PendingRegistry;
     friend class VerdictHold;

@@ -26,6 +26,10 @@
 // - A guard lifts only on the seen effect (PendingSchedule.cpp): a check that has not seen it keeps
 //   guarding and reads at the slow pace until it sees it, a day passes, or a confirmed repeat's own
 //   row replaces it (a repeat the server refuses puts it back).
+// - A confirmed repeat that lands keeps the first call watched where its check counts from a
+//   baseline (Outcome::repeatTakenIn; PendingCheck.cpp): no guard, its own row, the baseline taking
+//   the repeat in; its own late landing is said once, as done twice (pending::landedTwice). A road
+//   judged by a state cannot tell two landings apart: its check ends with the repeat.
 // - The answer is judged when it is given and up to the send (PendingWatch.cpp): the repeat
 //   question is asked while the check goes on; the effect seen by then sends nothing, a change made
 //   elsewhere asks again.

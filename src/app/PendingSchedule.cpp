@@ -79,7 +79,7 @@ void PendingOutcome::listenForPushes()
     m_listening = true;
     connect(MainClass::getInstance(), &MainClass::mqttSignal, this,
             [this](const QString &topic, const QString &payload) {
-                if (!probing() || !registered() || !m_outcome.topics(topic))
+                if (!readsOnPush() || !registered() || !m_outcome.topics(topic))
                     return;
                 const PushSays says = pushSays(topic, payload, m_outcome.pushNames);
                 if (says != PushSays::Others)
@@ -106,14 +106,14 @@ void PendingOutcome::pushCame(bool named)
     m_paceWaits = true;
     QTimer::singleShot(int(wait), this, [this] {
         m_paceWaits = false;
-        if (probing() && registered())
+        if (readsOnPush() && registered())
             pushCame(false);
     });
 }
 
 void PendingOutcome::readSlowly()
 {
-    if (m_state == Unconfirmed)
+    if (m_state == Unconfirmed || m_state == Watched)
         m_slowTimer->start();
 }
 
@@ -138,7 +138,7 @@ void PendingOutcome::onStep()
 
 bool PendingOutcome::probeNow()
 {
-    if (!probing() || !registered())
+    if (!readsOnPush() || !registered())
         return false;
     if (m_probing && !probeBuried()) {
         m_pushDue = true;
@@ -232,7 +232,7 @@ bool PendingOutcome::readTarget()
 // done, and its note follows what the read found. A day old, it stops guarding.
 void PendingOutcome::readAgain()
 {
-    if ((m_probing && !probeBuried()) || m_state != Unconfirmed || !registered())
+    if ((m_probing && !probeBuried()) || (m_state != Unconfirmed && m_state != Watched) || !registered())
         return;
     if (dayOld()) {
         expire();

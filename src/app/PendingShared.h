@@ -61,6 +61,8 @@ inline const QString kStateUnconfirmed = QStringLiteral("unconfirmed");
 inline const QString kStateUnread = QStringLiteral("unread");
 // Changed elsewhere by the end of its schedule, its own effect not seen.
 inline const QString kStateChangedElsewhere = QStringLiteral("elsewhereUnconfirmed");
+// A first call watched after its confirmed repeat landed.
+inline const QString kStateWatched = QStringLiteral("watched");
 inline bool unconfirmedState(const QString &state)
 {
     return state == kStateUnconfirmed || state == kStateUnread || state == kStateChangedElsewhere;

@@ -20,6 +20,8 @@ namespace {
 const QString kLandedCalls = QStringLiteral("landedCalls");
 // A read showed its effect where another call of this terminal may have made it.
 const QString kEffectMayShow = QStringLiteral("effectMayShow");
+// A first call watched: the repeats its baseline took in.
+const QString kRepeatsLanded = QStringLiteral("repeatsLanded");
 
 // Filled by the screen groups' Register::init.
 QHash<QString, PendingOutcome::Restorer> &restorers()
@@ -60,8 +62,19 @@ int PendingOutcome::restoreStored()
         stored.memo.remove(kLandedCalls);
         const bool shadowed = stored.memo.value(kEffectMayShow).toBool();
         stored.memo.remove(kEffectMayShow);
+        const int repeatsLanded = stored.memo.value(kRepeatsLanded).toInt();
+        stored.memo.remove(kRepeatsLanded);
+        // a first call watched keeps its row apart from its target's guard
+        const bool watched = stored.state == kStateWatched;
+        const QString target = watched ? stored.target.section(QLatin1Char('\n'), 0, 0) : stored.target;
         const Restorer restorer = restorers().value(stored.kind);
-        Outcome outcome = restorer ? restorer(stored.target, stored.memo) : Outcome();
+        Outcome outcome = restorer ? restorer(target, stored.memo) : Outcome();
+        if (watched && (!restorer || wallNow - stored.startedMs > kGuardsForMs)) {
+            qWarning().noquote() << "pending outcome:" << stored.operation << logTargetOf(target)
+                                 << "a first call watched, a day old or without a way to check it: dropped";
+            dropStoredCheck(stored.operation, stored.target);
+            continue;
+        }
         if (wallNow - stored.startedMs > kGuardsForMs) {
             if (outcome.keepsMemo) {
                 qWarning().noquote() << "pending outcome:" << stored.operation << logTargetOf(stored.target)
@@ -80,14 +93,21 @@ int PendingOutcome::restoreStored()
         outcome.memo = stored.memo;
         outcome.request = stored.request;
         PendingOutcome *check =
-            add(stored.operation, stored.title, stored.target, std::move(outcome), nullptr, stored.startedMs);
+            add(stored.operation, stored.title, target, std::move(outcome), nullptr, stored.startedMs, watched);
         // calls numbered before the restart: every read after it may hold them
         for (const QJsonValue &claims : landed)
             check->m_landed.append({0, 0, claims.toVariant().toStringList(), {}, false});
         check->m_shadowed = shadowed;
+        check->m_repeatsLanded = repeatsLanded;
         ++restored;
         const bool reads = check->m_outcome.reads();
-        if (!reads || unconfirmedState(stored.state)) {
+        if (watched) {
+            check->m_state = Watched;
+            qWarning().noquote() << "pending outcome:" << stored.operation << check->logTarget()
+                                 << "a first call watched before a restart: read again at a slow pace";
+            check->listenForPushes();
+            check->readSlowly();
+        } else if (!reads || unconfirmedState(stored.state)) {
             // it guards the repeat as it did, and reads again at the slow pace when it can
             check->m_state = Unconfirmed;
             check->m_unread = reads && stored.state == kStateUnread;
@@ -117,7 +137,7 @@ int PendingOutcome::runningCount()
         [](const PendingOutcome &check) {
             return check.state() == Sending || check.state() == Checking || check.state() == Elsewhere;
         },
-        [](const QString &state) { return state != kHeld && !unconfirmedState(state); });
+        [](const QString &state) { return state != kHeld && state != kStateWatched && !unconfirmedState(state); });
 }
 
 int PendingOutcome::unconfirmedCount()
@@ -153,7 +173,7 @@ StoredCheck PendingOutcome::row(const QString &state) const
 {
     StoredCheck stored;
     stored.operation = m_operation;
-    stored.target = m_target;
+    stored.target = storedTarget();
     stored.title = m_title;
     stored.label = m_outcome.label;
     stored.kind = m_outcome.kind;
@@ -162,6 +182,9 @@ StoredCheck PendingOutcome::row(const QString &state) const
     stored.memo = m_outcome.memo;
     stored.memo.remove(kLandedCalls);
     stored.memo.remove(kEffectMayShow);
+    stored.memo.remove(kRepeatsLanded);
+    if (m_repeatsLanded > 0)
+        stored.memo.insert(kRepeatsLanded, m_repeatsLanded);
     if (m_shadowed)
         stored.memo.insert(kEffectMayShow, true);
     if (!m_landed.isEmpty()) {
@@ -191,7 +214,11 @@ void PendingOutcome::store() const
     case Unconfirmed:
         state = m_unread ? kStateUnread : m_changed ? kStateChangedElsewhere : kStateUnconfirmed;
         break;
+    case Watched:
+        break;
     }
+    if (m_watched)
+        state = kStateWatched;   // also once its effect is seen, until it is said
     if (!storeCheck(row(state)))
         qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "could not be stored";
 }
@@ -206,7 +233,9 @@ void PendingOutcome::noteMemo()
         return;
     m_outcome.memo = memo;
     store();
-    emit PendingRegistry::instance()->memoMoved(m_operation, m_target, memo);
+    // the pages of the target show their own call's baseline, not a first call's watched
+    if (!m_watched)
+        emit PendingRegistry::instance()->memoMoved(m_operation, m_target, memo);
 }
 
 void PendingOutcome::followLabel()
@@ -228,7 +257,8 @@ void PendingOutcome::followLabel()
 
 void PendingOutcome::end()
 {
-    if (!m_outcome.keepsMemo || !registered()) {
+    // a first call watched holds nothing back: its repeat was done
+    if (!m_outcome.keepsMemo || !registered() || m_watched) {
         remove();
         return;
     }

@@ -34,6 +34,11 @@ QString pending::unreadAnswered(const QString &label)
         .arg(label.isEmpty() ? QStringLiteral("该操作的对象") : label);
 }
 
+QString pending::landedTwice(const QString &done, int times)
+{
+    return QStringLiteral("%1（上次未确认的提交也已完成，连同再次提交共%2次），请核对").arg(done).arg(times);
+}
+
 QString pending::elsewhereDefault(const QString &label)
 {
     return QStringLiteral("%1已被其他操作改变，请核对后再操作").arg(label);
@@ -122,6 +127,7 @@ QString PendingOutcome::stateNote() const
     switch (m_state) {
     case Sending:
     case Done:
+    case Watched:
         return QString();
     case Checking:
         return pending::kChecking;
@@ -164,6 +170,10 @@ void PendingOutcome::effectSeen()
 
 void PendingOutcome::sayDone()
 {
+    if (m_watched) {
+        sayLandedTwice();
+        return;
+    }
     const QString done = m_outcome.doneText.isEmpty()
         ? QStringLiteral("%1已完成").arg(heading())
         : m_outcome.doneText;
@@ -178,6 +188,17 @@ void PendingOutcome::sayDone()
     if (owner && then)
         then();
     emit PendingRegistry::instance()->effectSeen(operation, target, note);
+}
+
+// The first call of a confirmed repeat landed too: said as the bad news it is, and nothing else
+// (the screen took the repeat as done, and the target's watches hear no effect of it).
+void PendingOutcome::sayLandedTwice()
+{
+    const QString done = m_outcome.doneText.isEmpty() ? QStringLiteral("%1已完成").arg(heading()) : m_outcome.doneText;
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                         << "the first call landed after its confirmed repeat: done" << m_repeatsLanded + 1 << "times";
+    MyMessage::getInstance()->tellLater(pending::landedTwice(done, m_repeatsLanded + 1), MyMessage::Error);
+    remove();
 }
 
 // The schedule ended without the effect: the last read decides between unconfirmed and unread.

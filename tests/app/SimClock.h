@@ -101,6 +101,15 @@ inline QList<orv::PendingOutcome *> checks()
     });
     return all;
 }
+// The first calls watched after their confirmed repeat landed, in a fixed order.
+inline QList<orv::PendingOutcome *> watched()
+{
+    QList<orv::PendingOutcome *> all = orv::PendingOutcome::firstCallsWatched();
+    std::sort(all.begin(), all.end(), [](const orv::PendingOutcome *a, const orv::PendingOutcome *b) {
+        return std::make_pair(a->operation(), a->target()) < std::make_pair(b->operation(), b->target());
+    });
+    return all;
+}
 
 }   // namespace SimClock
 

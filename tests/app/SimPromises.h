@@ -31,7 +31,8 @@ inline QString Schedule::storedName(const QString &state)
                                               {QStringLiteral("unconfirmed"), QStringLiteral("unconfirmed")},
                                               {QStringLiteral("unread"), QStringLiteral("unread")},
                                               {QStringLiteral("elsewhereUnconfirmed"),
-                                               QStringLiteral("changed elsewhere, unconfirmed")}};
+                                               QStringLiteral("changed elsewhere, unconfirmed")},
+                                              {QStringLiteral("watched"), QStringLiteral("watched after its repeat")}};
     return names.value(state, state);
 }
 
@@ -46,6 +47,8 @@ inline QString Schedule::stateName(const orv::PendingOutcome *check)
         return QStringLiteral("changed elsewhere");
     case orv::PendingOutcome::Done:
         return QStringLiteral("done, not yet told");
+    case orv::PendingOutcome::Watched:
+        return QStringLiteral("watched after its repeat");
     case orv::PendingOutcome::Unconfirmed:
         break;
     }
@@ -57,7 +60,8 @@ inline QString Schedule::stateName(const orv::PendingOutcome *check)
 inline void Schedule::afterProbe(int kind, const QPointer<orv::PendingOutcome> &fired, int said, const QString &was,
                 orv::PendingOutcome::State before)
 {
-    if (kind < 0)
+    // a first call watched after its repeat: its landing is no effect of the target's calls
+    if (kind < 0 || before == orv::PendingOutcome::Watched)
         return;
     if (m_said[kind] != said || (fired && fired->state() == orv::PendingOutcome::Done)) {
         m_effectTick[kind] = ++m_tick;
@@ -188,7 +192,23 @@ inline void Schedule::resolved(int kind, const Call *by)
         for (const QString &tag : m_calls[id].lines)
             m_lines[tag].booked = true;
     }
+    // a confirmed repeat landed: on a road counted from a baseline the call it replaced is watched
+    // on (one of those still guarded; the terminal knows which), and may say it landed too
+    if (by && countsRepeats(kind)) {
+        for (int id : qAsConst(m_dirty[kind])) {
+            if (id != by->id && !m_calls[id].aged) {
+                see("a confirmed repeat landed, its first call unresolved");
+                m_watched[kind].append({id, m_tick});
+            }
+        }
+    }
     m_dirty[kind].clear();
+}
+
+inline bool Schedule::countsRepeats(int kind)
+{
+    return kind == AddTime || kind == Save || kind == Booking || kind == V5Recall || kind == BathRecall
+        || kind == BathCallRow;
 }
 
 inline void Schedule::onDone(const QString &op, const QString &target, const QString &said)
@@ -231,6 +251,23 @@ inline void Schedule::onDone(const QString &op, const QString &target, const QSt
 inline void Schedule::onToast(const QString &text)
 {
     SeedLog::append(QStringLiteral("  toast: ") + text);
+    if (text.contains(QStringLiteral("上次未确认的提交也已完成"))) {
+        // said once for a watched first call the venue applied (or when another desk made the same
+        // change since, which nothing tells apart)
+        see("a confirmed repeat's first call said landed too");
+        for (int k = 0; k < kKinds; ++k) {
+            for (int i = 0; i < m_watched[k].size(); ++i) {
+                const Watched w = m_watched[k].at(i);
+                if (m_calls[w.id].applied || m_ambiguousTick[k] >= w.tick) {
+                    m_watched[k].removeAt(i);
+                    return;
+                }
+            }
+        }
+        fail("twice", QStringLiteral("said booked twice with no first call of a confirmed repeat applied, or said "
+                                     "again: ") + text);
+        return;
+    }
     if (!text.contains(QStringLiteral("未能保存在本机")))
         return;
     for (auto it = m_lines.begin(); it != m_lines.end(); ++it) {

@@ -1033,6 +1033,16 @@ inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
             return slow(call);
         }
     }
+    // a confirmed repeat over a first call the venue still holds lands in time more often: the
+    // first call is then watched on, and may land too
+    bool firstHeld = false;
+    for (int id : qAsConst(m_dirty[kind]))
+        firstHeld = firstHeld || (id != call.id && m_calls[id].late && !m_calls[id].aged);
+    if (click && click->asked.value(kind).answer == 1 && countsRepeats(kind) && firstHeld && chance(Reply, 50)) {
+        see("a confirmed repeat answered while its first call is held");
+        call.fate = Fate::Answered;
+        return Fault();
+    }
     switch (choose(Reply, {30, 12, 14, 24, 15, m_venue.gives(Fault::Gateway) ? 5 : 0})) {
     case 0:   // answered in time, as the venue answers
         call.fate = Fate::Answered;

@@ -52,6 +52,10 @@
 //            another desk made a change of the same size, which nothing can tell apart), never for
 //            the change another call of this terminal made (one it no longer holds, a day old or
 //            replaced by a confirmed repeat's answer, is another desk's)
+//   twice    where a check counts from a baseline, the call a confirmed repeat replaced is watched
+//            on once the repeat landed: it says it was done too ("…连同再次提交共2次…") only when the
+//            venue applied it (or another desk made the same change since, which nothing tells
+//            apart), and once
 //   verdict  a check ending its schedule unconfirmed says "服务器未确认" only when the last read of
 //            its target read it, and "无法核对" only when the last reads failed
 //   question no verdict on the target arrives while its repeat question is open (the page that

@@ -313,6 +313,8 @@ private:
 
     // The terminal knows: the call's success (`by`), or the effect said; the unresolved calls are.
     void resolved(int kind, const Call *by);
+    // The kinds whose check counts from a baseline: a confirmed repeat's first call is watched on.
+    static bool countsRepeats(int kind);
 
     void onDone(const QString &op, const QString &target, const QString &said);
 
@@ -356,6 +358,13 @@ private:
     QVector<Call> m_calls;
     QHash<qint64, int> m_byRequest;
     QList<int> m_dirty[kKinds];
+    // first calls of a confirmed repeat that landed, watched on: the call, and since when
+    struct Watched
+    {
+        int id = 0;
+        int tick = 0;
+    };
+    QList<Watched> m_watched[kKinds];
     int m_ambiguousTick[kKinds] = {};
     int m_said[kKinds] = {};            // done said, per kind
     int m_effectTick[kKinds] = {};      // when a check last saw its effect

@@ -358,7 +358,7 @@ inline void Schedule::push()
 
 inline void Schedule::catchPushes()
 {
-    for (orv::PendingOutcome *check : SimClock::checks()) {
+    for (orv::PendingOutcome *check : SimClock::checks() + SimClock::watched()) {
         if (QTimer *t = SimClock::pushTimer(check)) {
             t->stop();
             if (!m_pushDue.contains(check))
@@ -384,6 +384,13 @@ inline void Schedule::topStep()
         else if (SimClock::slowTimer(check))
             slow << check;
     }
+    // the first calls watched after their repeat read when the schedule says, as the checks do
+    for (orv::PendingOutcome *check : SimClock::watched()) {
+        if (readDue(check))
+            probing << check;
+        else if (SimClock::slowTimer(check))
+            slow << check;
+    }
     const QList<int> late = lateCalls();
     // late calls land between probes, and as often after the last one or the check's end
     QList<int> after;
@@ -397,12 +404,19 @@ inline void Schedule::topStep()
         if (check && check->state() == orv::PendingOutcome::Unconfirmed && m_dirty[c.kind].contains(id))
             unconfirmedLate << id;
     }
+    // ... and those the venue still holds where a repeat's landing keeps the first call watched
+    QList<int> heldUnderRepeat;
+    for (int id : qAsConst(unconfirmedLate)) {
+        if (countsRepeats(m_calls[id].kind))
+            heldUnderRepeat << id;
+    }
     switch (choose(Top,
                    {30, probing.isEmpty() ? 0 : 28, slow.isEmpty() ? 0 : 6,
                     late.isEmpty()        ? 0
                         : after.isEmpty() ? 5
                                           : 14,
-                    late.isEmpty() ? 0 : 3, 12, 5, 2, 3, 4, 3, 1, unconfirmedLate.isEmpty() ? 0 : 20})) {
+                    late.isEmpty() ? 0 : 3, 12, 5, 2, 3, 4, 3, 1, unconfirmedLate.isEmpty() ? 0 : 20,
+                    heldUnderRepeat.isEmpty() ? 0 : 10})) {
     case 0: {
         // an operator whose last try went unconfirmed tries that one again more often, and works
         // beside a call still unresolved on what its check reads (his own calls meet there)
@@ -487,6 +501,16 @@ inline void Schedule::topStep()
         m_story = true;   // he answers the question at once, yes
         if (m_failure.isEmpty())
             click(kind);
+        m_story = false;
+        break;
+    }
+    case 13: {
+        // the operator tries again while the venue still holds his call: the repeat may land
+        // first, and the held call after it
+        see("the operator tries again while his call is held");
+        const int id = heldUnderRepeat.at(pick(Top, heldUnderRepeat.size()));
+        m_story = true;   // he answers the question at once, yes
+        click(m_calls[id].kind);
         m_story = false;
         break;
     }
@@ -732,9 +756,11 @@ inline void Schedule::fireProbe(orv::PendingOutcome *check)
     if (buried)
         see("a check read from inside a dialog that buries its running read");
     bool mustRead = kind >= 0 && guardedCalls(kind) && before != orv::PendingOutcome::Done
-        && before != orv::PendingOutcome::Sending && (!running || buried);
+        && before != orv::PendingOutcome::Sending && before != orv::PendingOutcome::Watched && (!running || buried);
     const int life = m_life;
-    m_firing.push_back({kind, m_life, false, m_dialogs, m_click ? m_click->id : 0});
+    // a first call watched reads as any read of the target does, not as its guard's own probe
+    m_firing.push_back({before == orv::PendingOutcome::Watched ? -1 : kind, m_life, false, m_dialogs,
+                        m_click ? m_click->id : 0});
     const int firing = m_firing.size();
     catchPushes();
     if (m_pushDue.contains(check)) {
@@ -771,6 +797,10 @@ inline void Schedule::applyLate(int id)
     note(QStringLiteral("late: call #%1 reaches the venue").arg(id));
     const orv::PendingOutcome *check =
         orv::PendingOutcome::find(info(call.kind).operation, info(call.kind).target);
+    for (const Watched &w : qAsConst(m_watched[call.kind])) {
+        if (w.id == id)
+            see("a confirmed repeat's first call lands late");
+    }
     see(!check                                                   ? "late call after its check"
             : check->state() == orv::PendingOutcome::Unconfirmed ? "late call after the last probe"
                                                                  : "late call while checked");

@@ -35,6 +35,7 @@
 
 #include "app/MainClass.h"
 #include "app/PendingOutcome.h"
+#include "common/LocalSettings.h"
 #include "common/ModalLevels.h"
 #include "common/MyMessage.h"
 #include "modules/module1/Module1Vm.h"
@@ -252,6 +253,22 @@ public:
     }
     // The venue's state part ("orders", "queues").
     QJsonArray part(const QString &name) const { return venue.state(name).value(name).toArray(); }
+    // The states of the checks in the store ("watched": a first call watched after its repeat).
+    static QStringList storedStates()
+    {
+        QStringList states;
+        for (const orv::StoredCheck &row : orv::storedChecks())
+            states << row.state;
+        return states;
+    }
+    // The venue's order lines of `card`.
+    int orderLines(const QString &card) const
+    {
+        int n = 0;
+        for (const QJsonValue &v : part(QStringLiteral("orders")))
+            n += v.toObject().value(QStringLiteral("cardNo")).toString() == card ? 1 : 0;
+        return n;
+    }
     // One record of the venue's state part ("rooms", "roomDetails") whose `key` is `id`.
     QJsonObject record(const QString &name, const QString &key, const QString &id) const
     {

@@ -91,14 +91,6 @@ private:
 
     // One more line of the item `code`, touched on the item grid.
     bool enterItem(Module2Vm *vm, QQuickItem *screen, const QString &code);
-    // The venue's order lines of `card`.
-    int orderLines(const QString &card) const
-    {
-        int n = 0;
-        for (const QJsonValue &v : m_fx->part(QStringLiteral("orders")))
-            n += v.toObject().value(QStringLiteral("cardNo")).toString() == card ? 1 : 0;
-        return n;
-    }
     // Once `call` has been answered `count` more times, it fails from then on (`watch` polls).
     void failAfter(QTimer &watch, const QString &call, int count) const
     {
@@ -675,7 +667,7 @@ void TestOutcomeVerdicts::saveLandsWhileReadsFail()
     QVERIFY2(enterItem(vm, screen, QStringLiteral("1004")) && enterItem(vm, screen, QStringLiteral("1005")),
              lastWait());
     const int ordered = vm->oldItemList()->rowCount();
-    QCOMPARE(orderLines(card), ordered);
+    QCOMPARE(m_fx->orderLines(card), ordered);
 
     m_fx->applyLate(call);
     QTimer reads;
@@ -714,7 +706,7 @@ void TestOutcomeVerdicts::saveLandsWhileReadsFail()
              lastWait());
     QCOMPARE(m_fx->sent(call), sentBefore + 1);
     QCOMPARE(m_fx->applied(call), appliedBefore + 1);
-    QCOMPARE(orderLines(card), ordered + 2);
+    QCOMPARE(m_fx->orderLines(card), ordered + 2);
     QVERIFY2(noToastSays(orv::pending::kUnconfirmed), qPrintable(m_fx->toasts().join('|')));
     QVERIFY(orv::PendingOutcome::all().isEmpty());
     QVERIFY(orv::storedChecks().isEmpty());

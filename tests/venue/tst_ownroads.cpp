@@ -10,6 +10,12 @@
 // again with the venue writing a save's "orderDate" another way than its lines' "createTime": the
 // same instant told by value, a form that reads as no time leaving both in doubt, never done.
 //
+// A confirmed repeat keeps the first call watched: a consumption save without an answer, unconfirmed,
+// saved again with the question confirmed and answered; the first save lands before the repeat's
+// answer, after it (also after a restart) or never. The venue holds as many lines as the terminal
+// said booked: the first save's late landing is said once, as booked twice; never seen, its check
+// asks nothing and ends when it is a day old.
+//
 // And a check's follow-up reload (the self-service sums loaded again once an entry is seen) is the
 // program's own work: held by the venue while digits are typed on a keypad, every digit lands once,
 // in order, and a "1021" answer opens no supervisor keypad.
@@ -24,6 +30,7 @@
 #include "modules/module2/Module2Vm.h"
 #include "net/Libcurl.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
 #include <QScopeGuard>
@@ -68,6 +75,8 @@ private slots:
 
     void ownCallMeanwhile_data();
     void ownCallMeanwhile();
+    void confirmedRepeat_data();
+    void confirmedRepeat();
     void verdictReloadLetsDigitsThrough();
 
 private:
@@ -91,6 +100,11 @@ private:
     // `tech` begins a service without items and ends it with one 矿泉水 booked on `card`.
     bool endWithBooking(const QString &tech, const QString &card);
     bool back() { return m_fx->program->backToMenu(); }
+    // The marked lines of `card`'s unconfirmed save saved again, the question confirmed; `meanwhile`
+    // runs in the waits from then on until the repeat is answered.
+    bool saveAgain(const QString &card, const std::function<void()> &meanwhile);
+    // The first call the venue holds on `call` goes on (applied now); false when none was held.
+    bool releaseFirst(const QString &call) const;
 
     orv::PendingOutcome *check(const Road &r) const { return orv::PendingOutcome::find(r.operation, r.target); }
     int saidCount(const QString &text) const
@@ -144,6 +158,8 @@ void TestOwnRoads::cleanup()
 {
     m_fx->venue.release(QString());   // nothing a failed row held waits on
     setDateForm(QString());
+    orv::PendingOutcome::setSlowPace(0);
+    orv::PendingOutcome::setClock({});
     m_fx->program->backToMenu();
     orv::PendingOutcome::clearAll();
     m_script.reset();
@@ -283,6 +299,117 @@ void TestOwnRoads::ownCallMeanwhile()
         QCOMPARE(m_fx->applied(r.other), otherBefore + 1);
 }
 
+void TestOwnRoads::confirmedRepeat_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<QString>("first");   // the first save lands "before" the repeat's answer, "after" it, "never"
+    QTest::addColumn<bool>("restart");    // the program starts again once the repeat is answered
+
+    QTest::newRow("first lands before the repeat's answer") << "0054" << "before" << false;
+    QTest::newRow("first lands after the repeat's answer") << "0055" << "after" << false;
+    QTest::newRow("first never lands") << "0060" << "never" << false;
+    QTest::newRow("first lands after a restart") << "0206" << "after" << true;
+}
+
+void TestOwnRoads::confirmedRepeat()
+{
+    QFETCH(QString, card);
+    QFETCH(QString, first);
+    QFETCH(bool, restart);
+    const QString call = QStringLiteral("/bca01/saveHandCardOrder");
+    const QString operation = QStringLiteral("saveOrder");
+    const QString target = QStringLiteral("card:") + card;
+    const QString twice = orv::pending::landedTwice(QStringLiteral("手牌%1的消费已保存").arg(card), 2);
+    const auto watched = [&] {
+        for (const orv::PendingOutcome *c : orv::PendingOutcome::firstCallsWatched()) {
+            if (c->operation() == operation && c->target() == target)
+                return true;
+        }
+        return false;
+    };
+    m_script = std::make_unique<orvtest::DialogScript>();
+    // a check that has not seen its save reads again soon: the first save's late landing is read
+    orv::PendingOutcome::setSlowPace(300);
+    const int linesBefore = m_fx->orderLines(card);
+    const int sentBefore = m_fx->sent(call);
+    const int appliedBefore = m_fx->applied(call);
+    if (first == QLatin1String("never"))
+        m_fx->neverApply(call);
+    else
+        m_fx->applyLate(call);
+    m_fx->clearToasts();
+    QVERIFY2(save(card, false), lastWait());
+    QVERIFY2(waitFor("the first save unconfirmed",
+                     [&] {
+                         const orv::PendingOutcome *c = orv::PendingOutcome::find(operation, target);
+                         return c && c->state() == orv::PendingOutcome::Unconfirmed;
+                     },
+                     OutcomeFixture::kCheckEndsWithinMs),
+             qPrintable(m_fx->toasts().join('|')));
+    QVERIFY(back());
+
+    // saved again; in the "before" row the venue holds the repeat, lets the first save go on and,
+    // once that has landed, the repeat
+    int step = first == QLatin1String("before") ? 0 : 2;
+    if (step == 0)
+        m_fx->venue.holdNext(call);
+    QVERIFY2(saveAgain(card,
+                       [&] {
+                           if (step == 0 && m_fx->venue.held().count(call) == 2 && releaseFirst(call))
+                               step = 1;
+                           else if (step == 1 && m_fx->applied(call) == appliedBefore + 1
+                                    && m_fx->venue.release(call) == 1)
+                               step = 2;
+                       }),
+             lastWait());
+    QCOMPARE(step, 2);
+    QVERIFY(m_fx->toasts().contains(QStringLiteral("操作成功")));
+    QVERIFY(back());
+    // the card is free for the next save; the first save is still watched, stored with its row
+    QVERIFY(!orv::PendingOutcome::find(operation, target));
+    QVERIFY(watched());
+    QCOMPARE(m_fx->storedStates(), QStringList{QStringLiteral("watched")});
+    if (restart) {
+        QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+        QVERIFY(!watched());
+        QQuickItem *board = m_fx->open(QStringLiteral("ROOMINFO_CTRL"), QStringLiteral("0001"));
+        QVERIFY2(board, qPrintable(m_fx->error()));
+        QVERIFY2(waitFor("the first save watched again", watched), lastWait());
+        QVERIFY(!orv::PendingOutcome::find(operation, target));
+        QVERIFY(back());
+    }
+    if (first == QLatin1String("after"))
+        QVERIFY2(m_fx->release(call), lastWait());
+
+    if (first == QLatin1String("never")) {
+        // nothing to say; a day old, it ends without a word
+        QVERIFY2(waitFor("the first save dropped", [&] { return m_fx->sent(call) == sentBefore + 2; }),
+                 lastWait());
+        const qint64 dayLater = QDateTime::currentMSecsSinceEpoch() + 25LL * 3600 * 1000;
+        orv::PendingOutcome::setClock([dayLater] { return dayLater; });
+        QVERIFY2(waitFor("the watch ended", [&] { return !watched() && m_fx->storedStates().isEmpty(); }),
+                 lastWait());
+        QCOMPARE(saidCount(twice), 0);
+        QCOMPARE(m_fx->applied(call), appliedBefore + 1);
+        QCOMPARE(m_fx->orderLines(card), linesBefore + 1);
+        return;
+    }
+    QVERIFY2(m_fx->waitForToast(twice), qPrintable(m_fx->toasts().join('|')));
+    QCOMPARE(m_fx->toastKind(twice), QStringLiteral("error"));
+    QVERIFY(!watched());
+    QVERIFY(m_fx->storedStates().isEmpty());
+    // the card read again: said once, as many lines at the venue as the terminal said booked
+    QQuickItem *screen = nullptr;
+    Module2Vm *vm = m_fx->openCard(card, *m_script, &screen);
+    QVERIFY2(vm, qPrintable(lastWait()));
+    QVERIFY2(waitFor("the lines ordered", [&] { return vm->oldItemList()->rowCount() == linesBefore + 2; }),
+             lastWait());
+    QCOMPARE(saidCount(twice), 1);
+    QCOMPARE(m_fx->applied(call), appliedBefore + 2);
+    QCOMPARE(m_fx->orderLines(card), linesBefore + 2);
+    QVERIFY2(m_script->done(), qPrintable(m_script->report()));
+}
+
 bool TestOwnRoads::sendChecked(const QString &name, const QString &where)
 {
     const QString room = where.section(QLatin1Char('/'), 0, 0);
@@ -417,6 +544,42 @@ bool TestOwnRoads::sendOther(const QString &name, const QString &where)
                 confirmAndClose(dialog, page);
         },
         QStringLiteral("openRoomDlg"));
+}
+
+bool TestOwnRoads::saveAgain(const QString &card, const std::function<void()> &meanwhile)
+{
+    QQuickItem *screen = nullptr;
+    Module2Vm *vm = m_fx->openCard(card, *m_script, &screen);
+    if (!vm || !m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认"))
+        || vm->newItemList()->rowCount() != 1)
+        return false;
+    m_script->expectDialog("numKeyDlg", QVariantMap{{"dlgResult", false}});   // the next card, after the save
+    // what the venue does while the repeat waits for its answer, polled from inside its wait
+    QTimer venueSide;
+    venueSide.setInterval(20);
+    QObject::connect(&venueSide, &QTimer::timeout, meanwhile);
+    venueSide.start();
+    QString question;
+    if (!m_fx->answerConfirmation([&] { m_fx->tap(m_fx->shown(screen, "saveButton")); }, true, &question)
+        || !question.contains(QStringLiteral("重复记账")))
+        return false;
+    return waitFor("the repeat saved", [&] { return vm->cardNo().isEmpty(); }, OutcomeFixture::kCheckEndsWithinMs);
+}
+
+bool TestOwnRoads::releaseFirst(const QString &call) const
+{
+    qint64 first = 0;
+    for (const QJsonValue &v : m_fx->venue.control("GET", QStringLiteral("held")).value(QStringLiteral("held")).toArray()) {
+        const QJsonObject held = v.toObject();
+        const qint64 id = held.value(QStringLiteral("id")).toVariant().toLongLong();
+        if (held.value(QStringLiteral("path")).toString() == call && (first == 0 || id < first))
+            first = id;
+    }
+    return first > 0
+        && m_fx->venue.control("POST", QStringLiteral("release"), {{QStringLiteral("id"), first}})
+                   .value(QStringLiteral("released"))
+                   .toInt()
+        == 1;
 }
 
 bool TestOwnRoads::atRoom(const QString &room, const QString &action, const QString &pageName,

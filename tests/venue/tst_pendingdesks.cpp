@@ -294,12 +294,7 @@ bool TestPendingDesks::atEndWithItems(Place &place, const QString &tech, bool ch
                  [&] { return page->property("endVm").value<QObject *>()->property("cardNo") == card; }))
         return false;
 
-    const int ordered = [this, card] {
-        int n = 0;
-        for (const QJsonValue &v : m_fx->part(QStringLiteral("orders")))
-            n += v.toObject().value(QStringLiteral("cardNo")).toString() == card ? 1 : 0;
-        return n;
-    }();
+    const int ordered = m_fx->orderLines(card);
     place.root = screen;
     place.send = [page = QPointer<QQuickItem>(page)] {
         if (page)
@@ -307,12 +302,7 @@ bool TestPendingDesks::atEndWithItems(Place &place, const QString &tech, bool ch
     };
     const QPointer<QQuickItem> screenAlive(screen);
     place.done = [this, screenAlive] { return screenGone(screenAlive); };
-    place.once = [this, card, ordered] {
-        int n = 0;
-        for (const QJsonValue &v : m_fx->part(QStringLiteral("orders")))
-            n += v.toObject().value(QStringLiteral("cardNo")).toString() == card ? 1 : 0;
-        return n == ordered + 1;
-    };
+    place.once = [this, card, ordered] { return m_fx->orderLines(card) == ordered + 1; };
     return true;
 }
 

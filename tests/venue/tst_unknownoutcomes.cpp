@@ -368,7 +368,8 @@ void TestUnknownOutcomes::heldLinesOutliveTheScreen()
     QCOMPARE(m_fx->sent(call), sentBefore + (applied ? 1 : 2));
     QCOMPARE(m_fx->applied(call), appliedBefore + 1);
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
-    QVERIFY(orv::storedChecks().isEmpty());
+    // a repeat's first save is watched on, apart from the card's guard
+    QCOMPARE(m_fx->storedStates(), applied ? QStringList() : QStringList{QStringLiteral("watched")});
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
 }
 
@@ -589,7 +590,8 @@ void TestUnknownOutcomes::restartDuringTheWait()
     QVERIFY2(waitFor("the hour added", [&] { return m_fx->applied(call) == appliedBefore + 1; }), lastWait());
     QCOMPARE(m_fx->record("roomDetails", "roomNo", room).value("hours").toInt(), hoursBefore + 1);
     QCOMPARE(orv::PendingOutcome::all().size(), 0);
-    QVERIFY(orv::storedChecks().isEmpty());
+    // a repeat's first add is watched on, apart from the room's guard
+    QCOMPARE(m_fx->storedStates(), applied ? QStringList() : QStringList{QStringLiteral("watched")});
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
 }
 

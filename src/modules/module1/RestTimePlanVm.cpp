@@ -101,6 +101,10 @@ orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObjec
                                           return orv::Seen::Elsewhere;
                                       })
                        .judge)
+        // a confirmed repeat's hours join the baseline: this add landing too still shows
+        .repeatTakenIn([judge](const QJsonObject &repeat, const QJsonObject &) {
+            judge.moveTo(judge.before() + repeat.value(QStringLiteral("added")).toVariant().toLongLong());
+        })
         .restorable(kCheckKind, memo)
         .memoFollows([judge, kept, lastRead]() mutable {
             kept.insert(QStringLiteral("before"), judge.before());

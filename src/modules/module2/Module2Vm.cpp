@@ -1300,11 +1300,15 @@ bool sameInstant(const QString &a, const QString &b)
 
 // The lines another booking of this terminal put on the order (each of its item and quantity,
 // at the time its answer gave) join `before`: they are no line of this check's. True only when the
-// order shows every line of it: otherwise nothing tells it from this booking.
-bool takeBooked(QHash<QString, double> &before, const QList<OldOrderItemDto *> &lines, const QJsonObject &identity)
+// order shows every line of it: otherwise nothing tells it from this booking. `anyTime`: the
+// booking is known landed before the order was read (a confirmed repeat answered), so its lines
+// are any of that item and quantity when its time is not known.
+bool takeBooked(QHash<QString, double> &before, const QList<OldOrderItemDto *> &lines, const QJsonObject &identity,
+                bool anyTime = false)
 {
     constexpr double kSame = 1e-6;
     const QString at = identity.value(QStringLiteral("at")).toString();
+    anyTime = anyTime && !serverTime(at).isValid();
     const QJsonArray booked = identity.value(QStringLiteral("lines")).toArray();
     QHash<QString, double> found;
     for (const QJsonValue &v : booked) {
@@ -1313,7 +1317,7 @@ bool takeBooked(QHash<QString, double> &before, const QList<OldOrderItemDto *> &
         const double qty = line.value(QStringLiteral("qty")).toDouble();
         const auto own = std::find_if(lines.begin(), lines.end(), [&](const OldOrderItemDto *l) {
             return l && !before.contains(l->orderId()) && !found.contains(l->orderId()) && l->itemCode() == item
-                && qAbs(l->qty() - qty) < kSame && sameInstant(l->createTime(), at);
+                && qAbs(l->qty() - qty) < kSame && (anyTime || sameInstant(l->createTime(), at));
         });
         if (own == lines.end())
             return false;
@@ -1325,14 +1329,50 @@ bool takeBooked(QHash<QString, double> &before, const QList<OldOrderItemDto *> &
     return true;
 }
 
+// A confirmed repeat of the booking landed: its refunds lower `before` at once, its new lines
+// (with the time its answer gave) wait in `repeats` for the read that shows them.
+void takeInRepeat(QHash<QString, double> &before, QJsonArray &repeats, const QJsonObject &repeatMemo,
+                  const QJsonObject &identity)
+{
+    constexpr double kSame = 1e-6;
+    QJsonArray booked;
+    for (const new_item_struct &line : orv::heldLines(repeatMemo)) {
+        if (line.status != LineStatus::Refund) {
+            booked.append(QJsonObject{{QStringLiteral("item"), line.itemId}, {QStringLiteral("qty"), line.num}});
+            continue;
+        }
+        if (!before.contains(line.orderId))
+            continue;
+        const double left = before.value(line.orderId) + line.num;   // a refund's num is negative
+        if (left > kSame)
+            before.insert(line.orderId, left);
+        else
+            before.remove(line.orderId);
+    }
+    if (!booked.isEmpty())
+        repeats.append(QJsonObject{{QStringLiteral("lines"), booked}, {QStringLiteral("at"), identity.value(QStringLiteral("at"))}});
+}
+
+// The repeats' lines a read shows join `before`; those it does not show yet wait.
+void takeRepeats(QHash<QString, double> &before, QJsonArray &repeats, const QList<OldOrderItemDto *> &lines)
+{
+    for (int i = repeats.size() - 1; i >= 0; --i) {
+        if (takeBooked(before, lines, repeats.at(i).toObject(), true))
+            repeats.removeAt(i);
+    }
+}
+
 }   // namespace
 
 orv::Outcome orv::orderJudged(Outcome outcome, const QString &target, const QJsonObject &memo)
 {
     const QVector<new_item_struct> sent = heldLines(memo);
     auto before = std::make_shared<QHash<QString, double>>(orderedBefore(memo));
-    const auto takeAll = [before](const QList<OldOrderItemDto *> &lines) {
+    // a confirmed repeat's lines not yet read (kept with the memo across a restart)
+    auto repeats = std::make_shared<QJsonArray>(memo.value(QStringLiteral("repeats")).toArray());
+    const auto takeAll = [before, repeats](const QList<OldOrderItemDto *> &lines) {
         before->clear();
+        *repeats = QJsonArray();
         for (const OldOrderItemDto *line : lines) {
             if (line)
                 before->insert(line->orderId(), line->qty());
@@ -1353,20 +1393,26 @@ orv::Outcome orv::orderJudged(Outcome outcome, const QString &target, const QJso
                 return Seen::NoEffect;
             }).judge(read);
             return found;
+        })
+        // a confirmed repeat's lines join the baseline: this booking landing too still shows
+        .repeatTakenIn([before, repeats](const QJsonObject &repeatMemo, const QJsonObject &identity) {
+            takeInRepeat(*before, *repeats, repeatMemo, identity);
         });
     return outcome
-        .probedBy(orderRead(target, [sent, before, takeAll](const QList<OldOrderItemDto *> &lines) {
+        .probedBy(orderRead(target, [sent, before, repeats, takeAll](const QList<OldOrderItemDto *> &lines) {
+            takeRepeats(*before, *repeats, lines);
             const Seen seen = saveSeen(sent, *before, lines);
             if (seen == Seen::Elsewhere)
                 takeAll(lines);
             return seen;
         }))
-        .memoFollows([memo, before] {
-            const QJsonObject now = heldMemo({}, *before).value(QStringLiteral("before")).toObject();
-            if (now == memo.value(QStringLiteral("before")).toObject())
-                return memo;
+        .memoFollows([memo, before, repeats] {
             QJsonObject kept = memo;
-            kept.insert(QStringLiteral("before"), now);
+            kept.insert(QStringLiteral("before"), heldMemo({}, *before).value(QStringLiteral("before")));
+            if (repeats->isEmpty())
+                kept.remove(QStringLiteral("repeats"));
+            else
+                kept.insert(QStringLiteral("repeats"), *repeats);
             return kept;
         });
 }

@@ -192,7 +192,10 @@ Seen readOrder(const QString &target,
 // save landing later still shows, and the memo's "before" follows it (memoFollows). The booking may
 // change the order's lines of its items (orv::changes::order): another booking of this terminal on
 // the order is never taken for it, and one that was answered is told apart by the order's time its
-// answer gave, which its lines carry: they join the baseline before a read is judged.
+// answer gave, which its lines carry: they join the baseline before a read is judged. A confirmed
+// repeat of the booking that landed joins the baseline too (Outcome::repeatTakenIn): its refunds at
+// once, its lines once a read shows them (by that time, or by item and quantity when its answer gave
+// none; kept as the memo's "repeats" until then), so this booking landing as well still shows.
 Outcome orderJudged(Outcome outcome, const QString &target, const QJsonObject &memo);
 // The memo of a check of `operation` on `target` that no longer guards but is held, {} for none.
 QJsonObject keptMemo(const QString &operation, const QString &target);

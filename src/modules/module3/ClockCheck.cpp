@@ -185,20 +185,29 @@ Outcome addCheck(const QString &staffNo, const QJsonObject &memo)
     auto before = std::make_shared<QSet<QString>>();
     for (const QJsonValue &id : memo.value(QStringLiteral("before")).toArray())
         before->insert(id.toString());
-    const auto takeAll = [before](const StaffDetailInfoDto &info) {
+    // the lines of the item a confirmed repeat added that no read has shown yet
+    auto repeated = std::make_shared<int>(memo.value(QStringLiteral("repeated")).toInt());
+    const auto takeAll = [before, repeated](const StaffDetailInfoDto &info) {
         for (const OnServerItemDto *line : info.itemList())
             before->insert(line->orderId());
+        *repeated = 0;
     };
     return clockJudged(staffNo,
-                       [before, item, count, takeAll](const StaffDetailInfoDto &info) {
+                       [before, item, count, repeated, takeAll](const StaffDetailInfoDto &info) {
                            int added = 0;
                            for (const OnServerItemDto *line : info.itemList())
                                added += !before->contains(line->orderId()) && line->itemCode() == item ? 1
                                                                                                        : 0;
+                           if (added == *repeated + count)
+                               return Seen::Effect;
+                           if (added == *repeated) {
+                               // a repeat's lines shown (or none): they join the baseline
+                               if (added > 0)
+                                   takeAll(info);
+                               return Seen::NoEffect;
+                           }
                            if (added == 0)
                                return Seen::NoEffect;
-                           if (added == count)
-                               return Seen::Effect;
                            // lines of the item that this add does not explain: another desk's;
                            // they join the baseline, so this add landing later still shows
                            takeAll(info);
@@ -211,15 +220,24 @@ Outcome addCheck(const QString &staffNo, const QJsonObject &memo)
                        takeAll(info);
                        return Seen::Elsewhere;
                    }).judge)
+        // a confirmed repeat's lines join the baseline once read: this add landing too still shows
+        .repeatTakenIn([repeated](const QJsonObject &repeat, const QJsonObject &) {
+            *repeated += repeat.value(QStringLiteral("count")).toInt();
+        })
         .restorable(kAddCheck, memo)
-        .memoFollows([before, given = *before, memo] {
-            // the baseline rebased on another desk's lines is kept with the check
-            if (*before == given)
+        .memoFollows([before, repeated, given = *before, memo] {
+            // the baseline rebased on another desk's lines is kept with the check, and the
+            // repeat's lines not yet read
+            if (*before == given && *repeated == memo.value(QStringLiteral("repeated")).toInt())
                 return memo;
             QStringList ids(before->begin(), before->end());
             ids.sort();
             QJsonObject kept = memo;
             kept.insert(QStringLiteral("before"), QJsonArray::fromStringList(ids));
+            if (*repeated > 0)
+                kept.insert(QStringLiteral("repeated"), *repeated);
+            else
+                kept.remove(QStringLiteral("repeated"));
             return kept;
         });
 }

@@ -175,6 +175,8 @@ orv::Outcome Module7Vm::entryCheck(const QString &cardNo, const QJsonObject &mem
             },
             orv::ReadsOf::Record))
         .doneSays(QStringLiteral("手牌%1已录入").arg(cardNo))
+        // a confirmed repeat's entry joins the count: this entry landing too still shows
+        .repeatTakenIn([judge](const QJsonObject &, const QJsonObject &) { judge.moveTo(judge.before() + 1); })
         .restorable(kCheckKind, memo)
         .memoFollows([judge, kept]() mutable {
             kept.insert(QStringLiteral("before"), judge.before());

@@ -325,6 +325,10 @@ orv::Outcome Module9Vm::recallCheck(const QString &target, const QJsonObject &me
         // the calls pushed name their cards
         .probedOnPush([](const QString &topic) { return topic.contains(QLatin1String("CALL_V5_DATA")); }, {card})
         .doneSays(QStringLiteral("%1已重叫").arg(technicianLabel(staffNo, card)))
+        // a confirmed repeat's call joins the count: this call landing too still shows
+        .repeatTakenIn([recalled](const QJsonObject &, const QJsonObject &) {
+            recalled.moveTo(recalled.before() + 1);
+        })
         .restorable(kRecallKind, memo)
         .memoFollows([recalled, kept = memo]() mutable {
             // a count rebased on calls made elsewhere is kept with the check

@@ -554,6 +554,18 @@ Outcome deskCheck(const QString &kind, const QJsonObject &memo, const QueueRead 
                         .restorable(kind, memo)
                         .memoFollows([memo, base] { return memoWith(memo, base); });
     sharesLists(check, kind, memo, read, base, [memo, base] { return partsChanged(memo, base.lists()); });
+    if (memo.value(QStringLiteral("effect")).toString() == QLatin1String("calledAgain")) {
+        // a confirmed repeat's call joins the entry's count: this call landing too still shows
+        const QString orderId = memo.value(QStringLiteral("orderId")).toString();
+        check.repeatTakenIn([base, orderId](const QJsonObject &, const QJsonObject &) {
+            QueueState lists = base.lists();
+            for (EntryState &e : lists.entries) {
+                if (e.orderId == orderId)
+                    ++e.callCount;
+            }
+            base.moveTo(lists);
+        });
+    }
     return check;
 }
 
