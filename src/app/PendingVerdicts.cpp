@@ -159,8 +159,10 @@ void PendingOutcome::effectSeen()
     m_stepTimer->stop();
     m_pushTimer->stop();
     m_slowTimer->stop();
-    qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "done at the server"
-                         << (m_outcome.receipt.isEmpty() ? QString() : QStringLiteral("(no receipt printed)"));
+    // a first call watched after its repeat says so itself (sayLandedTwice): no receipt was due
+    if (!m_watched)
+        qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << "done at the server"
+                             << (m_outcome.receipt.isEmpty() ? QString() : QStringLiteral("(no receipt printed)"));
     // a road runs (a question may be open on it), or a call that read has not returned: nothing
     // may be sent now, it is said afterwards
     if (holds() > 0)
