@@ -10,10 +10,14 @@
 #include "common/MyMessage.h"
 #include "net/BackgroundCalls.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QEvent>
+#include <QInputEvent>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 
 namespace orv {
 
@@ -50,22 +54,73 @@ int &pendingpiece::holds()
     return held;
 }
 
-// One road's wait on the verdicts: deleted later, so it goes when control is back in the event
-// loop at the level that made it (the nested waits of the road do not delete it).
+// One road's wait on the verdicts. It goes when control is back in the event loop at the level
+// that made it: deleted later (the nested waits of the road do not delete it), or sooner when that
+// loop (or one below it) delivers the next event of its own: a timer, a posted call or event, the
+// window system's input. Deleted later alone, a hold made in one step of a pass would wait for a
+// dialog that the next step of the same pass opens (a delayed prompt's timer, a touch) until that
+// dialog closes: the deferred delete is judged by the depth of the stack, and the dialog's loop runs
+// as deep as the call that made the hold, though that call has returned. Those events reach a loop
+// only between its steps (the program waits in event loops only, never processes events inside a
+// step), so a loop at the hold's level that delivers one has finished the call that made it.
 class VerdictHold : public QObject
 {
 public:
     VerdictHold()
         : QObject(PendingRegistry::instance())
+        , m_level(QThread::currentThread()->loopLevel())
     {
         ++pendingpiece::holds();
+        if (!s_releaser)
+            s_releaser = new Releaser;
+        s_live.append(this);
     }
     ~VerdictHold() override
     {
+        s_live.removeOne(this);
         if (--pendingpiece::holds() == 0)
             QMetaObject::invokeMethod(PendingRegistry::instance(), &PendingOutcome::tellAllHeld,
                                       Qt::QueuedConnection);
     }
+
+private:
+    // Watches the events the application delivers while any hold is live.
+    class Releaser : public QObject
+    {
+    public:
+        Releaser()
+            : QObject(PendingRegistry::instance())
+        {
+            QCoreApplication::instance()->installEventFilter(this);
+        }
+
+    protected:
+        // An event only a loop delivers between its steps: never sent from inside one. (A window
+        // shown inside a step gets the window system's geometry events at once: input only.)
+        static bool loopsOwn(const QEvent &event)
+        {
+            const QEvent::Type type = event.type();
+            return type == QEvent::Timer || type == QEvent::MetaCall || type >= QEvent::User
+                || (event.spontaneous() && dynamic_cast<const QInputEvent *>(&event));
+        }
+
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (s_live.isEmpty() || !loopsOwn(*event))
+                return false;
+            const int level = QThread::currentThread()->loopLevel();
+            const QList<VerdictHold *> live = s_live;
+            for (VerdictHold *hold : live) {
+                if (hold->m_level >= level)
+                    delete hold;
+            }
+            return false;
+        }
+    };
+
+    const int m_level;
+    static inline QList<VerdictHold *> s_live;
+    static inline Releaser *s_releaser = nullptr;
 };
 
 void PendingOutcome::holdVerdicts()

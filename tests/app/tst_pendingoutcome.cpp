@@ -236,6 +236,23 @@ private:
     }
 };
 
+// A dialog opened by the step of a pass that delivers an event to it (a delayed prompt's timer, a
+// touch): `inside` runs in a loop of its own, as the program's dialogs do.
+class DialogOnEvent : public QObject
+{
+public:
+    std::function<void()> inside;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        inside();
+        return true;
+    }
+};
+
 // The room's hours as the probe reads them.
 FakeReply hours(int h)
 {
@@ -291,6 +308,7 @@ private slots:
     void betweenTheAnswerAndTheSend();
     void readsMadeElsewhere_data();
     void readsMadeElsewhere();
+    void verdictReachesADialogOpenedNext();
     void baselineReadSeesTheEffect();
     void lastReadDecides_data();
     void lastReadDecides();
@@ -1501,6 +1519,48 @@ void TestPendingOutcome::readsMadeElsewhere()
     QCOMPARE(toasts.texts(), QStringList{QStringLiteral("房间301已加时，加时单未打印")});
     QVERIFY(!orv::PendingOutcome::find("addTime", "301"));
     QVERIFY(orv::storedChecks().isEmpty());
+}
+
+// A road ends in one step of a pass of the event loop (a touch whose send the watch let through),
+// and the next step of the same pass opens a dialog: the dialog's loop does not keep the checks'
+// verdicts back until it closes. A read inside it shows the first call's effect: told there.
+void TestPendingOutcome::verdictReachesADialogOpenedNext()
+{
+    orv::PendingOutcome::setSchedule({0});
+    stallSend();
+    m_server.routeApi("GET", kRead, hours(2));
+    RoomVm vm;
+    QVERIFY(!vm.send("301", 3));
+    QTRY_COMPARE(vm.unconfirmed, 1);
+    m_server.routeApi("GET", kRead, hours(3));   // the call landed
+    orvtest::ToastSpy toasts;
+    bool opened = false;
+    bool toldInside = false;
+    DialogOnEvent dialog;
+    dialog.inside = [&] {
+        opened = true;
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [] { QVERIFY(screenReads({{"roomNo", "301"}})); });   // the dialog's load
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (toasts.texts().contains(QStringLiteral("房间301已加时，加时单未打印")))
+                loop.quit();
+            // a frame asked for, as a drawn dialog's loop has
+            QCoreApplication::postEvent(&dialog, new QEvent(QEvent::UpdateRequest));
+        });
+        poll.start(20);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        toldInside = vm.effects == 1;
+    };
+    RoomVm other;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::postEvent(&dialog, new QEvent(QEvent::User));   // the pass's next step
+        QVERIFY(other.pending()->admit(QStringLiteral("302")));
+    });
+    QTRY_VERIFY(opened);
+    QVERIFY(toldInside);
+    QVERIFY(!orv::PendingOutcome::find("addTime", "301"));
 }
 
 // The road's own read before a repeat is a read of the check's target: after the operator's "yes"
