@@ -59,24 +59,24 @@ PendingOutcome *PendingOutcome::find(const QString &operation, const QString &ta
     return checks().value(keyOf(operation, target), nullptr);
 }
 
+QList<PendingOutcome *> PendingOutcome::byWatched(bool watched)
+{
+    QList<PendingOutcome *> out;
+    for (PendingOutcome *check : qAsConst(checks())) {
+        if (check->m_watched == watched)
+            out << check;
+    }
+    return out;
+}
+
 QList<PendingOutcome *> PendingOutcome::all()
 {
-    QList<PendingOutcome *> guards;
-    for (PendingOutcome *check : qAsConst(checks())) {
-        if (!check->m_watched)
-            guards << check;
-    }
-    return guards;
+    return byWatched(false);
 }
 
 QList<PendingOutcome *> PendingOutcome::firstCallsWatched()
 {
-    QList<PendingOutcome *> watched;
-    for (PendingOutcome *check : qAsConst(checks())) {
-        if (check->m_watched)
-            watched << check;
-    }
-    return watched;
+    return byWatched(true);
 }
 
 void PendingOutcome::setClock(std::function<qint64()> msSinceEpoch)

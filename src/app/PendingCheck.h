@@ -447,6 +447,8 @@ private:
     // Back in the registry (a refused repeat): stored and running as it was.
     void reinstate();
     void dropPredecessor();
+    // The checks in memory that are (or are not) first calls watched after their repeat.
+    static QList<PendingOutcome *> byWatched(bool watched);
     // The repeat that replaced it landed (its memo, what its answer told): it goes on watching the
     // first call, its baseline taking the repeat in; gone when its outcome cannot.
     void watchAfterRepeat(const QJsonObject &repeatMemo, const QJsonObject &identity);

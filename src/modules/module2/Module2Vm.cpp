@@ -38,6 +38,8 @@
 
 namespace {
 const QString kOne = QStringLiteral("1");
+// Quantities (weights among them) this close are the same.
+constexpr double kSame = 1e-6;
 
 QString text(const QVariantMap &data, const char *key)
 {
@@ -1145,7 +1147,6 @@ void Module2Vm::unlock(const QStringList &cards, const QStringList &rooms)
 bool orv::saveBooked(const QVector<new_item_struct> &sent, const QHash<QString, double> &before,
                      const QList<OldOrderItemDto *> &lines)
 {
-    constexpr double kSame = 1e-6;
     QHash<QString, double> now;
     QList<const OldOrderItemDto *> fresh;   // lines that were not there before the save
     for (const OldOrderItemDto *line : lines) {
@@ -1179,7 +1180,6 @@ bool orv::saveBooked(const QVector<new_item_struct> &sent, const QHash<QString, 
 orv::Seen orv::saveSeen(const QVector<new_item_struct> &sent, const QHash<QString, double> &before,
                         const QList<OldOrderItemDto *> &lines)
 {
-    constexpr double kSame = 1e-6;
     // what each line ordered before should hold now: refunds lower theirs (gone when refunded whole)
     QHash<QString, double> expected = before;
     int adds = 0;
@@ -1306,7 +1306,6 @@ bool sameInstant(const QString &a, const QString &b)
 bool takeBooked(QHash<QString, double> &before, const QList<OldOrderItemDto *> &lines, const QJsonObject &identity,
                 bool anyTime = false)
 {
-    constexpr double kSame = 1e-6;
     const QString at = identity.value(QStringLiteral("at")).toString();
     anyTime = anyTime && !serverTime(at).isValid();
     const QJsonArray booked = identity.value(QStringLiteral("lines")).toArray();
@@ -1334,7 +1333,6 @@ bool takeBooked(QHash<QString, double> &before, const QList<OldOrderItemDto *> &
 void takeInRepeat(QHash<QString, double> &before, QJsonArray &repeats, const QJsonObject &repeatMemo,
                   const QJsonObject &identity)
 {
-    constexpr double kSame = 1e-6;
     QJsonArray booked;
     for (const new_item_struct &line : orv::heldLines(repeatMemo)) {
         if (line.status != LineStatus::Refund) {
