@@ -365,10 +365,15 @@ void TestOwnRoads::confirmedRepeat()
     QCOMPARE(step, 2);
     QVERIFY(m_fx->toasts().contains(QStringLiteral("操作成功")));
     QVERIFY(back());
-    // the card is free for the next save; the first save is still watched, stored with its row
+    // the card is free for the next save; the first save is still watched, stored with its row,
+    // unless it landed before the repeat's answer: then the first read after it may have said so
     QVERIFY(!orv::PendingOutcome::find(operation, target));
-    QVERIFY(watched());
-    QCOMPARE(m_fx->storedStates(), QStringList{QStringLiteral("watched")});
+    const bool saidAlready = saidCount(twice) > 0;
+    QVERIFY(first == QLatin1String("before") || !saidAlready);
+    if (!saidAlready) {
+        QVERIFY(watched());
+        QCOMPARE(m_fx->storedStates(), QStringList{QStringLiteral("watched")});
+    }
     if (restart) {
         QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
         QVERIFY(!watched());
