@@ -21,7 +21,7 @@
 // A call that changes state and that no check watches says what it may change (changing): a
 // check never takes that change for its own call's effect.
 //
-// A call that changes state names its pending-outcome check (app/PendingOutcome.h): the send is
+// A call that changes state names its pending-outcome check (app/pending/PendingOutcome.h): the send is
 // admitted first (nothing is sent while a check of the same operation on the target runs; after an
 // unconfirmed one the operator is asked, and the answer judged as it is given), then what the road
 // reads and builds from the screen runs (preparedBy: a baseline, the request's body; after the
@@ -35,7 +35,7 @@
 //            orv::AskOptions().pending(m_pending, roomNo, [&] { return leaveCheck(cards); })
 //                .preparedBy([&] { request = leaveRequest(); return true; }));
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "common/CardMask.h"
 #include "common/MyMessage.h"
 #include "net/ApiCall.h"

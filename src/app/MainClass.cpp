@@ -1,7 +1,7 @@
 #include "app/MainClass.h"
 
 #include "app/BaseObject.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "common/SettingKeys.h"

@@ -29,7 +29,7 @@ inline bool localFlag(const QString &key)
     return keys::isSet(getSqlData(key));
 }
 
-// The checks of unknown outcomes (app/PendingOutcome.h) kept across a restart: table
+// The checks of unknown outcomes (app/pending/PendingOutcome.h) kept across a restart: table
 // pending_check of the same store, one row per operation and target.
 struct StoredCheck
 {

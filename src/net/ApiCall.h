@@ -37,7 +37,7 @@ inline const QString ConnectError = QStringLiteral("CONNECT_ERR"); // no GET att
 inline const QString RequestFailed = QStringLiteral("-2");        // any other transport failure
 // A POST that was sent and then got no answer (time-out, connection closed while waiting, or a
 // gateway's error page: HTTP 502, 503 or 504 without the server's JSON): the server may have done
-// it. Check before sending it again (app/PendingOutcome.h).
+// it. Check before sending it again (app/pending/PendingOutcome.h).
 inline const QString OutcomeUnknown = QStringLiteral("OUTCOME_UNKNOWN");
 } // namespace ResultCode
 

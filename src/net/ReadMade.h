@@ -2,7 +2,7 @@
 
 // Every call the server answers with its success code is handed to one observer, which the app
 // layer installs: the checks of unknown outcomes judge each read of their target, wherever the
-// terminal makes it (app/PendingJudge.cpp). Calls are numbered in the order they went out, so that
+// terminal makes it (app/pending/PendingJudge.cpp). Calls are numbered in the order they went out, so that
 // of two reads the later one's word counts, also when it returns first.
 //
 //   orv::setReadObserver([](const orv::ReadMade &read) {

@@ -4,7 +4,7 @@
 // reads fired by the schedule (SimClock), a request of the terminal held at the venue until the
 // schedule has decided its fate (Gate), and the log of a seed, shown only when it fails (SeedLog).
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 
 #include <QList>
 #include <QMetaObject>

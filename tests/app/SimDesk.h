@@ -16,7 +16,7 @@
 
 #include "SimVenue.h"
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "app/PushRefresh.h"
 #include "modules/module3/ClockCheck.h"
 #include "dto/rooms/RoomDetailRecords.h"

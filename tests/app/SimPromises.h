@@ -5,7 +5,7 @@
 
 #include "SimSchedule.h"
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "common/LocalSettings.h"
 
 #include <QEventLoop>

@@ -10,7 +10,7 @@
 #include "SimDesk.h"
 #include "SimVenue.h"
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "dto/staff/StaffRecords.h"
 
 #include "DialogScript.h"

@@ -6,7 +6,8 @@
 #include "SimSchedule.h"
 
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "net/GlobalConfig.h"
@@ -33,15 +34,15 @@ inline Schedule::Schedule(World &world, quint32 seed, int steps)
     }
     std::fill(std::begin(m_lastCall), std::end(m_lastCall), -1);
     SeedLog::clear();
-    orv::PendingOutcome::clearAll();
+    orv::PendingKnobs::clearAll();
     // 3 to 5 probes after the time-out, each fired by the schedule
     QVector<int> schedule;
     const int probes = 3 + pick(Setup, 3);
     for (int i = 1; i <= probes; ++i)
         schedule << i * kFar / 8;
-    orv::PendingOutcome::setSchedule(schedule);
-    orv::PendingOutcome::setSlowPace(kFar);
-    orv::PendingOutcome::setClock([this] { return QDateTime::currentMSecsSinceEpoch() + m_clockShift; });
+    orv::PendingKnobs::setSchedule(schedule);
+    orv::PendingKnobs::setSlowPace(kFar);
+    orv::PendingKnobs::setClock([this] { return QDateTime::currentMSecsSinceEpoch() + m_clockShift; });
     QObject::connect(orv::PendingRegistry::instance(), &orv::PendingRegistry::effectSeen, &m_ctx,
                      [this](const QString &op, const QString &target, const QString &note) {
                          onDone(op, target, note);
@@ -61,8 +62,8 @@ inline Schedule::~Schedule()
     QObject::disconnect(orv::PendingRegistry::instance(), nullptr, &m_ctx, nullptr);
     QObject::disconnect(MyMessage::getInstance(), nullptr, &m_ctx, nullptr);
     m_desk.reset();
-    orv::PendingOutcome::clearAll();
-    orv::PendingOutcome::setClock({});
+    orv::PendingKnobs::clearAll();
+    orv::PendingKnobs::setClock({});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -258,7 +259,7 @@ inline void Schedule::restart(bool dayLater)
     }
     // the screens go with the program (one in its handler now is deleted once it returns)
     m_desk->closeAll();
-    orv::PendingOutcome::forgetAll();
+    orv::PendingKnobs::forgetAll();
     QString error;
     if (!m_venue.signIn(&error)) {
         fail("harness", QStringLiteral("the login after the restart failed: ") + error);

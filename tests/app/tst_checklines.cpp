@@ -2,7 +2,8 @@
 // day's file: every one names its target, a room whole however long its number, a card or a guest by
 // the last four characters, from the send's time-out to its verdict, a restart and a day-old row.
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/LocalSettings.h"
 #include "common/LogHandler.h"
 #include "common/LoggerThread.h"
@@ -93,8 +94,8 @@ void TestCheckLines::linesNameTheirTarget()
     orv::setLogWriter(&writer);
     const QtMessageHandler testHandler = qInstallMessageHandler(logerOutput);
 
-    orv::PendingOutcome::setSchedule({0, 30});
-    orv::PendingOutcome::setSlowPace(30);
+    orv::PendingKnobs::setSchedule({0, 30});
+    orv::PendingKnobs::setSlowPace(30);
     QObject owner;
     const QPointer<orv::PendingOutcome> check = orv::PendingOutcome::begin(
         QStringLiteral("op"), QStringLiteral("操作"), target,
@@ -122,9 +123,9 @@ void TestCheckLines::linesNameTheirTarget()
     row(QStringLiteral("day old"), kKind, QStringLiteral("unconfirmed"), dayAgo);
     row(QStringLiteral("day old kept"), kKeptKind, QStringLiteral("unconfirmed"), dayAgo);
     QCOMPARE(orv::PendingOutcome::restoreStored(), 3);
-    orv::PendingOutcome::clearAll();
-    orv::PendingOutcome::setSchedule({});
-    orv::PendingOutcome::setSlowPace(0);
+    orv::PendingKnobs::clearAll();
+    orv::PendingKnobs::setSchedule({});
+    orv::PendingKnobs::setSlowPace(0);
 
     qDebug("lines over");
     qInstallMessageHandler(testHandler);

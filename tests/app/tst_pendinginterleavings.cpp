@@ -26,7 +26,8 @@
 #include "SimRun.h"
 
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/Sqlite.h"
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"
@@ -204,8 +205,8 @@ void TestPendingInterleavings::initTestCase()
 void TestPendingInterleavings::cleanupTestCase()
 {
     qInstallMessageHandler(nullptr);
-    orv::PendingOutcome::setSchedule({});
-    orv::PendingOutcome::setSlowPace(0);
+    orv::PendingKnobs::setSchedule({});
+    orv::PendingKnobs::setSlowPace(0);
     m_server.stop();
 }
 

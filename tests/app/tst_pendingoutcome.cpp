@@ -9,7 +9,8 @@
 // state; probes are background work.
 #include "app/Ask.h"
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "app/UnknownSays.h"
 #include "common/DlgManager.h"
 #include "common/LocalSettings.h"
@@ -362,14 +363,14 @@ void TestPendingOutcome::init()
     orvtest::pointConfigAt(m_server);
     m_server.clearRoutes();
     m_server.clearRequests();
-    orv::PendingOutcome::setSchedule({0, 300, 600, 900});
+    orv::PendingKnobs::setSchedule({0, 300, 600, 900});
 }
 
 void TestPendingOutcome::cleanup()
 {
-    orv::PendingOutcome::clearAll();
-    orv::PendingOutcome::setSchedule({});
-    orv::PendingOutcome::setSlowPace(0);
+    orv::PendingKnobs::clearAll();
+    orv::PendingKnobs::setSchedule({});
+    orv::PendingKnobs::setSlowPace(0);
     QTest::qWait(10);   // dropped checks go
 }
 
@@ -487,7 +488,7 @@ void TestPendingOutcome::effectNeverSeen()
 // A push of the target's topic probes before the next step; other topics do not.
 void TestPendingOutcome::pushProbesAtOnce()
 {
-    orv::PendingOutcome::setSchedule({0, 60000});
+    orv::PendingKnobs::setSchedule({0, 60000});
     stallSend();
     m_server.routeApi("GET", kRead, hours(2));
     RoomVm vm;
@@ -522,7 +523,7 @@ void TestPendingOutcome::busyVenuePushesReadLittle()
 {
     QFETCH(QString, payload);
     QFETCH(bool, namesOthers);
-    orv::PendingOutcome::setSchedule({0, 600000});
+    orv::PendingKnobs::setSchedule({0, 600000});
     stallSend();
     m_server.routeApi("GET", kRead, hours(2));
     RoomVm vm;
@@ -557,7 +558,7 @@ void TestPendingOutcome::busyVenuePushesReadLittle()
 // reads again from inside the dialog, and the effect it finds is said there, not when it closes.
 void TestPendingOutcome::buriedProbeReadsOn()
 {
-    orv::PendingOutcome::setSchedule({0, 60000});
+    orv::PendingKnobs::setSchedule({0, 60000});
     stallSend();
     m_server.routeApi("GET", kRead, hours(3));
     m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2).delayed(300));
@@ -703,7 +704,7 @@ void TestPendingOutcome::restoredAfterRestart()
     check.startedMs -= qint64(ageHours) * 3600 * 1000;
     QVERIFY(orv::storeCheck(check));
 
-    orv::PendingOutcome::forgetAll();
+    orv::PendingKnobs::forgetAll();
     QVERIFY(orv::PendingOutcome::all().isEmpty());
     QCOMPARE(orv::PendingOutcome::unresolvedCount(), 1);   // the quit control still asks
     const int readsBefore = reads();
@@ -755,7 +756,7 @@ void TestPendingOutcome::restoredAfterRestart()
 // and both end.
 void TestPendingOutcome::probesAreBackgroundWork()
 {
-    orv::PendingOutcome::setSchedule({0, 60000});
+    orv::PendingKnobs::setSchedule({0, 60000});
     QSignalSpy asked(DlgManager::getInstance(), &DlgManager::authSignal);
     stallSend();
     m_server.routeApi("GET", kRead,
@@ -857,17 +858,17 @@ void TestPendingOutcome::restartDuringTheWait_data()
 void TestPendingOutcome::restartDuringTheWait()
 {
     QFETCH(bool, repeat);
-    orv::PendingOutcome::setSchedule({0, 300, 600, 3000});
+    orv::PendingKnobs::setSchedule({0, 300, 600, 3000});
     m_server.routeApi("GET", kRead, hours(2));
     RoomVm vm;
     orvtest::DialogScript script;
     script.answerConfirmsOf(MainClass::getInstance());
     if (repeat) {
         stallSend();
-        orv::PendingOutcome::setSchedule({0, 100});
+        orv::PendingKnobs::setSchedule({0, 100});
         QVERIFY(!vm.send("301", 3));
         QTRY_COMPARE(vm.unconfirmed, 1);
-        orv::PendingOutcome::setSchedule({0, 300, 600, 3000});
+        orv::PendingKnobs::setSchedule({0, 300, 600, 3000});
         script.expectConfirm(QStringLiteral("再次提交可能重复记账"), 1);
     }
     const int sendsBefore = sends();
@@ -875,7 +876,7 @@ void TestPendingOutcome::restartDuringTheWait()
     QStringList during;
     QTimer::singleShot(150, [&] {
         during << storedState() << QString::number(orv::storedChecks().size());
-        orv::PendingOutcome::forgetAll();   // the power fails ...
+        orv::PendingKnobs::forgetAll();   // the power fails ...
         orv::PendingOutcome::restoreStored();   // ... and the program comes back
     });
     QVERIFY(!vm.send("301", 3));
@@ -917,7 +918,7 @@ void TestPendingOutcome::changedElsewhereKeepsGuarding()
 {
     QFETCH(QList<int>, probes);
     QFETCH(QString, ends);
-    orv::PendingOutcome::setSlowPace(150);
+    orv::PendingKnobs::setSlowPace(150);
     stallSend();
     auto seen = std::make_shared<QList<int>>(probes);
     RoomVm vm;
@@ -991,7 +992,7 @@ void TestPendingOutcome::unreadReadsAgain()
     QFETCH(int, hoursBack);
     QFETCH(QString, says);
     QFETCH(QString, kind);
-    orv::PendingOutcome::setSlowPace(300);
+    orv::PendingKnobs::setSlowPace(300);
     stallSend();
     m_server.routeApi("GET", kRead, FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}}));
     RoomVm vm;
@@ -1115,8 +1116,8 @@ void TestPendingOutcome::quitQuestion()
 
 bool TestPendingOutcome::reach(RoomVm &vm, const std::shared_ptr<ProbeScript> &script, const QString &state)
 {
-    orv::PendingOutcome::setSlowPace(100);
-    orv::PendingOutcome::setSchedule(state == QLatin1String("elsewhere") ? QVector<int>{0, 60000}
+    orv::PendingKnobs::setSlowPace(100);
+    orv::PendingKnobs::setSchedule(state == QLatin1String("elsewhere") ? QVector<int>{0, 60000}
                                                                          : QVector<int>{0, 100, 200, 300});
     script->then = state == QLatin1String("unread") ? orv::Seen::Unread : orv::Seen::NoEffect;
     if (state == QLatin1String("elsewhere") || state == QLatin1String("changed"))
@@ -1162,8 +1163,8 @@ void TestPendingOutcome::restoredInItsState()
     QFETCH(QString, stored);
     QFETCH(int, state);
     QFETCH(QString, note);
-    orv::PendingOutcome::setSchedule({0, 60000});
-    orv::PendingOutcome::setSlowPace(150);
+    orv::PendingKnobs::setSchedule({0, 60000});
+    orv::PendingKnobs::setSlowPace(150);
     stallSend();
     m_server.routeApi("GET", kRead, hours(2));
     {
@@ -1173,7 +1174,7 @@ void TestPendingOutcome::restoredInItsState()
     orv::StoredCheck row = orv::storedChecks().value(0);
     row.state = stored;
     QVERIFY(orv::storeCheck(row));
-    orv::PendingOutcome::forgetAll();
+    orv::PendingKnobs::forgetAll();
     QTest::qWait(50);
     const int readsBefore = reads();
     QCOMPARE(orv::PendingOutcome::restoreStored(), 1);
@@ -1198,14 +1199,14 @@ void TestPendingOutcome::restoredInItsState()
 void TestPendingOutcome::rebasedBaselineOutlivesARestart()
 {
     orv::PendingOutcome::addRestorer(QStringLiteral("countHours"), &countCheck);
-    orv::PendingOutcome::setSchedule({0, 60000});
+    orv::PendingKnobs::setSchedule({0, 60000});
     m_server.routeApi("GET", kRead, hours(5));   // 2 before, 1 added: 5 was made elsewhere
     RoomVm vm;
     vm.pending()->setTarget("301");
     orv::PendingOutcome::begin("addTime", "房间加时", "301", countCheck("301", {{"before", 2}, {"added", 1}}), &vm);
     QTRY_COMPARE(storedState(), QStringLiteral("elsewhere"));
     QCOMPARE(orv::storedChecks().value(0).memo.value("before").toInt(), 5);
-    orv::PendingOutcome::forgetAll();
+    orv::PendingKnobs::forgetAll();
     m_server.routeApi("GET", kRead, hours(6));   // its own add lands
     QSignalSpy done(vm.pending(), &orv::PendingWatch::done);
     QCOMPARE(orv::PendingOutcome::restoreStored(), 1);
@@ -1484,7 +1485,7 @@ void TestPendingOutcome::readsMadeElsewhere()
     QFETCH(QByteArray, reply);
     QFETCH(bool, judged);
     QFETCH(bool, byRecord);
-    orv::PendingOutcome::setSchedule(state == QLatin1String("checking") ? QVector<int>{0, 60000} : QVector<int>{0});
+    orv::PendingKnobs::setSchedule(state == QLatin1String("checking") ? QVector<int>{0, 60000} : QVector<int>{0});
     stallSend();
     m_server.routeApi("GET", kRead, hours(2));
     RoomVm vm;
@@ -1526,7 +1527,7 @@ void TestPendingOutcome::readsMadeElsewhere()
 // verdicts back until it closes. A read inside it shows the first call's effect: told there.
 void TestPendingOutcome::verdictReachesADialogOpenedNext()
 {
-    orv::PendingOutcome::setSchedule({0});
+    orv::PendingKnobs::setSchedule({0});
     stallSend();
     m_server.routeApi("GET", kRead, hours(2));
     RoomVm vm;
@@ -1567,7 +1568,7 @@ void TestPendingOutcome::verdictReachesADialogOpenedNext()
 // it finds the first call's effect, so nothing is sent and the done text is said.
 void TestPendingOutcome::baselineReadSeesTheEffect()
 {
-    orv::PendingOutcome::setSchedule({0});
+    orv::PendingKnobs::setSchedule({0});
     stallSend();
     m_server.routeApi("GET", kRead, FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}}));
     RoomVm vm;
@@ -1616,9 +1617,9 @@ void TestPendingOutcome::lastReadDecides()
     QFETCH(QString, verdict);
     const QString room = QStringLiteral("301");
     const bool screenFirst = before == QLatin1String("earlier screen read");
-    orv::PendingOutcome::setSchedule(before == QLatin1String("earlier probe") ? QVector<int>{0, 100}
+    orv::PendingKnobs::setSchedule(before == QLatin1String("earlier probe") ? QVector<int>{0, 100}
                                                                              : QVector<int>{screenFirst ? 100 : 0});
-    orv::PendingOutcome::setSlowPace(60000);
+    orv::PendingKnobs::setSlowPace(60000);
     RoomVm vm;
     vm.pending()->setTarget(room);
     const FakeReply busy = FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}});
@@ -1655,7 +1656,7 @@ void TestPendingOutcome::lastReadDecides()
 // to 4. The probe's older 7 never moves it back: the own add landing later (5) is seen as done.
 void TestPendingOutcome::olderReadNeverRebases()
 {
-    orv::PendingOutcome::setSchedule({0, 60000});
+    orv::PendingKnobs::setSchedule({0, 60000});
     RoomVm vm;
     vm.pending()->setTarget("301");
     m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(7).delayed(300));
@@ -1694,8 +1695,8 @@ void TestPendingOutcome::slowReadsUntilSeenOrADay()
     QFETCH(QString, then);
     QFETCH(QString, kind);
     QFETCH(QString, stored);
-    orv::PendingOutcome::setSchedule({0});
-    orv::PendingOutcome::setSlowPace(150);
+    orv::PendingKnobs::setSchedule({0});
+    orv::PendingKnobs::setSlowPace(150);
     stallSend();
     m_server.routeApi("GET", kRead, hours(2));
     RoomVm vm;
@@ -1710,9 +1711,9 @@ void TestPendingOutcome::slowReadsUntilSeenOrADay()
         QTRY_COMPARE(vm.effects, 1);
     } else {
         const qint64 later = QDateTime::currentMSecsSinceEpoch() + 25LL * 3600 * 1000;
-        orv::PendingOutcome::setClock([later] { return later; });
+        orv::PendingKnobs::setClock([later] { return later; });
         QTRY_VERIFY(!orv::PendingOutcome::find("addTime", "301"));
-        orv::PendingOutcome::setClock({});
+        orv::PendingKnobs::setClock({});
         QCOMPARE(vm.effects, 0);
         QVERIFY(!vm.pending()->asksFirst());
     }
@@ -1783,7 +1784,7 @@ void TestPendingOutcome::ownOtherCallLands()
     QFETCH(QString, first);
     QFETCH(QString, later);
 
-    orv::PendingOutcome::setSchedule({0, 60000});   // probed by the row
+    orv::PendingKnobs::setSchedule({0, 60000});   // probed by the row
     stallSend();
     m_server.routeApi("GET", kRead, hours(1));
     RoomVm vm;

@@ -20,7 +20,8 @@
 #include "ScreenSteps.h"
 
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/SettingKeys.h"
 #include "common/TouchSteps.h"
 #include "modules/module2/ItemModels.h"
@@ -170,7 +171,7 @@ void TestScreenLayout::sizes()
 void TestScreenLayout::initTestCase()
 {
     QVERIFY2(m_fx.start(), qPrintable(m_fx.error()));
-    orv::PendingOutcome::setSchedule(kCheckSchedule);
+    orv::PendingKnobs::setSchedule(kCheckSchedule);
 }
 
 void TestScreenLayout::init()
@@ -184,7 +185,7 @@ void TestScreenLayout::cleanup()
 {
     libcurl::setLimits(libcurl::Limits());
     m_fx.program->backToMenu();
-    orv::PendingOutcome::clearAll();
+    orv::PendingKnobs::clearAll();
     MainClass::getInstance()->setSqlData(orv::keys::kIsSmallImgMode, QString());
 }
 
@@ -255,10 +256,10 @@ void TestScreenLayout::checkPending(QQuickItem *root, const QString &path, bool 
     limits.totalTimeoutMs = kUnansweredLimitMs;
     libcurl::setLimits(limits);
     if (late)
-        orv::PendingOutcome::setSchedule(kLateCheckSchedule);
+        orv::PendingKnobs::setSchedule(kLateCheckSchedule);
     send();
     checkNotes(root, orv::pending::kChecking, what + QStringLiteral(" checked"));
-    orv::PendingOutcome::setSchedule(kCheckSchedule);
+    orv::PendingKnobs::setSchedule(kCheckSchedule);
     libcurl::setLimits(libcurl::Limits());
     if (late)
         QCOMPARE(m_fx.venue.release(path), 1);
@@ -272,7 +273,7 @@ void TestScreenLayout::checkHeldLines(QQuickItem *root, const QString &path, con
                                       const QString &wait, const QString &what)
 {
     // a checked state that lasts while the window is looked at, then the verdict
-    orv::PendingOutcome::setSchedule({0, 2500, 3500});
+    orv::PendingKnobs::setSchedule({0, 2500, 3500});
     m_fx.venue.holdNext(path, true);
     libcurl::Limits limits;
     limits.totalTimeoutMs = kUnansweredLimitMs;
@@ -302,7 +303,7 @@ void TestScreenLayout::checkHeldLines(QQuickItem *root, const QString &path, con
         expectWhole(root, QStringLiteral("^服务器未确认"), what + QStringLiteral(": the lines unconfirmed"));
         checkWindow(root->window(), what + QStringLiteral(" unconfirmed"));
     }
-    orv::PendingOutcome::setSchedule(kCheckSchedule);
+    orv::PendingKnobs::setSchedule(kCheckSchedule);
     m_fx.venue.control("POST", QStringLiteral("fault"), {{"path", path}, {"clear", true}});
 }
 
@@ -718,7 +719,7 @@ void TestScreenLayout::heldLines()
         return;
 
     QVERIFY(m_fx.program->backToMenu());
-    orv::PendingOutcome::clearAll();
+    orv::PendingKnobs::clearAll();
     const QString tech = size.width() > 1024 ? QStringLiteral("813") : QStringLiteral("812");
     screen = orvtest::servingEndScreen(m_fx, tech);
     QVERIFY2(screen, qPrintable(m_fx.error() + QLatin1Char(' ') + QString::fromUtf8(lastWait())));

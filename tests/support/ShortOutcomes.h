@@ -2,9 +2,10 @@
 
 // What the view-model tests of calls without an answer share: every call gives up after a short
 // time limit and an unknown outcome is checked on a short schedule. The tests' cleanup sets both
-// back (libcurl::setLimits(libcurl::Limits()), orv::PendingOutcome::setSchedule({})).
+// back (libcurl::setLimits(libcurl::Limits()), orv::PendingKnobs::setSchedule({})).
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "net/Libcurl.h"
 
 #include <QVector>
@@ -16,7 +17,7 @@ inline void shortenOutcomes(int limitMs = 300, const QVector<int> &schedule = {0
     libcurl::Limits limits;
     limits.totalTimeoutMs = limitMs;
     libcurl::setLimits(limits);
-    orv::PendingOutcome::setSchedule(schedule);
+    orv::PendingKnobs::setSchedule(schedule);
 }
 
 }   // namespace orvtest

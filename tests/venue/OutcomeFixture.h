@@ -34,7 +34,8 @@
 #include "Waits.h"
 
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/LocalSettings.h"
 #include "common/ModalLevels.h"
 #include "common/MyMessage.h"
@@ -78,9 +79,9 @@ public:
     {
         program.reset();
         MainClass::getInstance()->cleanup();
-        orv::PendingOutcome::clearAll();
-        orv::PendingOutcome::setSchedule({});
-        orv::PendingOutcome::setSlowPace(0);
+        orv::PendingKnobs::clearAll();
+        orv::PendingKnobs::setSchedule({});
+        orv::PendingKnobs::setSlowPace(0);
         libcurl::setLimits(libcurl::Limits());
         terminal.reset();
     }
@@ -106,7 +107,7 @@ public:
         libcurl::Limits limits;
         limits.totalTimeoutMs = kOtherCallsLimitMs;
         libcurl::setLimits(limits);
-        orv::PendingOutcome::setSchedule(schedule());
+        orv::PendingKnobs::setSchedule(schedule());
         program = std::make_unique<ProgramWindow>();
         if (!program->load(size))
             return fail(program->error());
@@ -119,7 +120,7 @@ public:
     bool restart(const QSize &size = {1280, 800})
     {
         program.reset();
-        orv::PendingOutcome::forgetAll();
+        orv::PendingKnobs::forgetAll();
         program = std::make_unique<ProgramWindow>();
         if (!program->load(size))
             return fail(program->error());

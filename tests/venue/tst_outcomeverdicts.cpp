@@ -10,7 +10,8 @@
 #include "DialogScript.h"
 #include "OutcomeFixture.h"
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/LocalSettings.h"
 #include "common/ModalLevels.h"
 #include "modules/module2/ItemModels.h"
@@ -128,9 +129,9 @@ void TestOutcomeVerdicts::cleanup()
     readsSound();
     m_fx->clearFault(QStringLiteral("/bca01/getCardOrderInfo"));
     m_fx->clearFault(QStringLiteral("/bba01/restRoomAddTime"));
-    orv::PendingOutcome::setSlowPace(0);
+    orv::PendingKnobs::setSlowPace(0);
     m_fx->program->backToMenu();
-    orv::PendingOutcome::clearAll();
+    orv::PendingKnobs::clearAll();
 }
 
 void TestOutcomeVerdicts::cleanupTestCase()
@@ -444,7 +445,7 @@ void TestOutcomeVerdicts::pageFollowsTheCheck()
     const int appliedBefore = m_fx->applied(call);
     const qint64 elsewhere = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong() + 5;
     // a check past its schedule reads on, soon
-    orv::PendingOutcome::setSlowPace(500);
+    orv::PendingKnobs::setSlowPace(500);
     // the venue holds the add until the other change has been seen
     const auto send = [&](QQuickItem *page) {
         m_fx->applyLate(call);
@@ -561,7 +562,7 @@ void TestOutcomeVerdicts::ownAddAfterTheLastProbe()
 {
     const QString room = QStringLiteral("316");
     const QString call = QStringLiteral("/bba01/restRoomAddTime");
-    orv::PendingOutcome::setSlowPace(1000);
+    orv::PendingKnobs::setSlowPace(1000);
     const int sentBefore = m_fx->sent(call);
     const int appliedBefore = m_fx->applied(call);
     const qint64 elsewhere = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong() + 3;
@@ -659,7 +660,7 @@ void TestOutcomeVerdicts::saveLandsWhileReadsFail()
     const QString read = QStringLiteral("/bca01/getCardOrderInfo");
     const int sentBefore = m_fx->sent(call);
     const int appliedBefore = m_fx->applied(call);
-    orv::PendingOutcome::setSlowPace(4000);
+    orv::PendingKnobs::setSlowPace(4000);
     orvtest::DialogScript script;
     QQuickItem *screen = nullptr;
     Module2Vm *vm = m_fx->openCard(card, script, &screen);
@@ -875,7 +876,7 @@ void TestOutcomeVerdicts::pageUnderTheQuestion()
     const int appliedBefore = m_fx->applied(call);
     const qint64 hoursBefore = detailOf(room).value(QStringLiteral("hours")).toVariant().toLongLong();
     const QString unread = orv::pending::unreadAnswered(QStringLiteral("房间%1").arg(room));
-    orv::PendingOutcome::setSlowPace(500);
+    orv::PendingKnobs::setSlowPace(500);
     QTimer reads;
     const auto send = [&](QQuickItem *page) {
         m_fx->applyLate(call);

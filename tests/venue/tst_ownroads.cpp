@@ -23,7 +23,8 @@
 #include "ItemWalk.h"
 #include "OutcomeFixture.h"
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/ModalLevels.h"
 #include "common/DlgManager.h"
 #include "modules/module2/ItemModels.h"
@@ -158,10 +159,10 @@ void TestOwnRoads::cleanup()
 {
     m_fx->venue.release(QString());   // nothing a failed row held waits on
     setDateForm(QString());
-    orv::PendingOutcome::setSlowPace(0);
-    orv::PendingOutcome::setClock({});
+    orv::PendingKnobs::setSlowPace(0);
+    orv::PendingKnobs::setClock({});
     m_fx->program->backToMenu();
-    orv::PendingOutcome::clearAll();
+    orv::PendingKnobs::clearAll();
     m_script.reset();
 }
 
@@ -329,7 +330,7 @@ void TestOwnRoads::confirmedRepeat()
     };
     m_script = std::make_unique<orvtest::DialogScript>();
     // a check that has not seen its save reads again soon: the first save's late landing is read
-    orv::PendingOutcome::setSlowPace(300);
+    orv::PendingKnobs::setSlowPace(300);
     const int linesBefore = m_fx->orderLines(card);
     const int sentBefore = m_fx->sent(call);
     const int appliedBefore = m_fx->applied(call);
@@ -391,7 +392,7 @@ void TestOwnRoads::confirmedRepeat()
         QVERIFY2(waitFor("the first save dropped", [&] { return m_fx->sent(call) == sentBefore + 2; }),
                  lastWait());
         const qint64 dayLater = QDateTime::currentMSecsSinceEpoch() + 25LL * 3600 * 1000;
-        orv::PendingOutcome::setClock([dayLater] { return dayLater; });
+        orv::PendingKnobs::setClock([dayLater] { return dayLater; });
         QVERIFY2(waitFor("the watch ended", [&] { return !watched() && m_fx->storedStates().isEmpty(); }),
                  lastWait());
         QCOMPARE(saidCount(twice), 0);
@@ -699,11 +700,11 @@ void TestOwnRoads::verdictReloadLetsDigitsThrough()
 
     // an entry of card 0041 without an answer, unconfirmed at once and read again every 300 ms (from
     // inside the keypad's wait too)
-    orv::PendingOutcome::setSchedule({0});
-    orv::PendingOutcome::setSlowPace(300);
+    orv::PendingKnobs::setSchedule({0});
+    orv::PendingKnobs::setSlowPace(300);
     const auto restore = qScopeGuard([] {
-        orv::PendingOutcome::setSchedule(OutcomeFixture::schedule());
-        orv::PendingOutcome::setSlowPace(0);
+        orv::PendingKnobs::setSchedule(OutcomeFixture::schedule());
+        orv::PendingKnobs::setSlowPace(0);
         libcurl::Limits limits = libcurl::limits();
         limits.totalTimeoutMs = OutcomeFixture::kTimeLimitMs;
         libcurl::setLimits(limits);

@@ -20,7 +20,8 @@
 
 #include "app/Ask.h"
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/MyMessage.h"
 #include "common/LocalSettings.h"
 #include "common/TouchSteps.h"
@@ -1387,7 +1388,7 @@ void TestPendingDesks::deskLoadSeesCall()
     QVERIFY2(reach(QStringLiteral("bathCallNext"), place), qPrintable(m_fx->error() + QString::fromUtf8(lastWait())));
     const QString lists = QStringLiteral("/baa01/getBathQueueList");
     m_fx->venue.control("POST", QStringLiteral("stream"), {{QStringLiteral("action"), QStringLiteral("silence")}});
-    orv::PendingOutcome::setSchedule({0, 1000, 30000});
+    orv::PendingKnobs::setSchedule({0, 1000, 30000});
     m_fx->applyLate(call);
     m_fx->clearToasts();
     const int readsBefore = m_fx->sent(lists);

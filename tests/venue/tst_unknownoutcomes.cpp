@@ -13,7 +13,8 @@
 #include "DialogScript.h"
 #include "OutcomeFixture.h"
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/DlgManager.h"
 #include "common/LocalSettings.h"
 #include "modules/module2/ItemModels.h"
@@ -136,8 +137,8 @@ void TestUnknownOutcomes::cleanup()
 {
     m_fx->venue.release(QString());   // nothing a failed row held waits on
     m_fx->program->backToMenu();
-    orv::PendingOutcome::clearAll();
-    orv::PendingOutcome::setSlowPace(0);
+    orv::PendingKnobs::clearAll();
+    orv::PendingKnobs::setSlowPace(0);
     m_script.reset();
 }
 
@@ -546,7 +547,7 @@ void TestUnknownOutcomes::restartDuringTheWait()
                         power.stop();
                         for (const orv::StoredCheck &check : orv::storedChecks())
                             stored += check.target + QLatin1Char(':') + check.state;
-                        orv::PendingOutcome::forgetAll();
+                        orv::PendingKnobs::forgetAll();
                     });
                     power.start();
                     if (repeat)
@@ -649,7 +650,7 @@ void TestUnknownOutcomes::unreadThenTheServerBack()
     const QString call = QStringLiteral("/bca01/saveHandCardOrder");
     const QString read = QStringLiteral("/bca01/getCardOrderInfo");
     const int appliedBefore = m_fx->applied(call);
-    orv::PendingOutcome::setSlowPace(1000);
+    orv::PendingKnobs::setSlowPace(1000);
     const bool reached = atConsumption(card, [&](Place &place) {
         savedUnread(place, call, read, appliedBefore);
         if (QTest::currentTestFailed())
@@ -677,7 +678,7 @@ void TestUnknownOutcomes::doneWhileTheQuestionIsOpen()
     const QString read = QStringLiteral("/bca01/getCardOrderInfo");
     const int sentBefore = m_fx->sent(call);
     const int appliedBefore = m_fx->applied(call);
-    orv::PendingOutcome::setSlowPace(1000);
+    orv::PendingKnobs::setSlowPace(1000);
     QString question;
     const bool reached = atConsumption(card, [&](Place &place) {
         savedUnread(place, call, read, appliedBefore);

@@ -13,6 +13,7 @@
 // the schedule.
 //
 //   ORVANE_SEED=<n> tst_venueinterleavings generatedSeeds      (ORVANE_TRACE=1 prints it)
+#include "app/pending/PendingKnobs.h"
 #include "SimRun.h"
 #include "VenueClient.h"
 
@@ -287,8 +288,8 @@ void TestVenueInterleavings::cleanupTestCase()
 {
     qInstallMessageHandler(nullptr);
     m_world.reset();
-    orv::PendingOutcome::setSchedule({});
-    orv::PendingOutcome::setSlowPace(0);
+    orv::PendingKnobs::setSchedule({});
+    orv::PendingKnobs::setSlowPace(0);
     libcurl::setLimits(libcurl::Limits());
 }
 

@@ -1,6 +1,6 @@
 #include "modules/module1/Module1Register.h"
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "modules/module1/LeaveRoomVm.h"
 #include "modules/module1/MergeRoomVm.h"
 #include "modules/module1/Module1Vm.h"

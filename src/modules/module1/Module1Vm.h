@@ -2,7 +2,7 @@
 
 #include "app/BaseObject.h"
 #include "app/CardListening.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "modules/module1/RoomFilterModels.h"
 #include "modules/module1/RoomListModel.h"
 #include "modules/module1/RoomSortListModel.h"

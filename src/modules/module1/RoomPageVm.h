@@ -31,7 +31,7 @@
 //   submit(call, checks, RoomPageVm::SaveRule().checksFirst().withoutToast(), [this](LeaveRoomNew &res) {...});
 // runSave() is the same frame around a sending step of the page's own (several calls in a row).
 // A page whose call may end without an answer names the check of its outcome on the rule
-// (app/PendingOutcome.h); the page's QML shows `vm.pending`. The admission comes before what the
+// (app/pending/PendingOutcome.h); the page's QML shows `vm.pending`. The admission comes before what the
 // call is built from: a baseline read (readFirst) runs after it, and after a repeat the operator
 // confirmed the checks build the request again from the page as it is then (so they only assign
 // what they fill):
@@ -40,7 +40,7 @@
 //              .readFirst([&] { return readBaseline(); }));
 
 #include "app/Ask.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "modules/module1/PickListModels.h"
 #include "serializer/OrvProperty.h"
 

@@ -1,6 +1,6 @@
 #include "modules/module2/Module2Register.h"
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "modules/module2/ChgTpVm.h"
 #include "modules/module2/Module2Vm.h"
 #include "modules/module2/SellSumVm.h"

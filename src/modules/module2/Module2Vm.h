@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/BaseObject.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "dto/orders/OrderRecords.h"
 #include "modules/module2/AreaListModel.h"
 #include "modules/module2/ItemModels.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 // How the clock pages check an operation on a technician's clock that was sent without an answer
-// (app/PendingOutcome.h): the technician is read again and the reply judged; a staff-status push
+// (app/pending/PendingOutcome.h): the technician is read again and the reply judged; a staff-status push
 // probes again. Messages name the clock "技师<staffNo>".
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "modules/module3/Module3Vm.h"
 #include "modules/module3/ServerModels.h"
 #include "printing/PrintRecords.h"
@@ -17,7 +17,7 @@ class ApiRes;
 // The running-clock page: the running lines, minutes left or over, and the operations on the
 // running service, each under the operator's right. Every successful change reloads the
 // technician; the stop prints the work voucher. An operation sent without an answer is checked at
-// the server (app/PendingOutcome.h) on the technician's clock: each has its watch for QML.
+// the server (app/pending/PendingOutcome.h) on the technician's clock: each has its watch for QML.
 class DownServerVm : public QObject
 {
     Q_OBJECT

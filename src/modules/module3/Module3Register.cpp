@@ -1,6 +1,6 @@
 #include "modules/module3/Module3Register.h"
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "modules/module3/ClockCheck.h"
 #include "modules/module3/DownServerVm.h"
 #include "modules/module3/Module3Vm.h"

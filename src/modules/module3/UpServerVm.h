@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "modules/module2/OrderLineModels.h"
 #include "modules/module3/Module3Vm.h"
 #include "modules/module3/ServerModels.h"

@@ -14,7 +14,7 @@ class GetBathQueueList;
 // The bath-assistance queue desk: the server's four lists of one station, reloaded when the
 // server pushes a change, the operations on entries, the calls spoken from the server's pushes,
 // and the hand-off of a card to consumption entry. Swipes on the screen add the card. Each kind of
-// operation has its watch of the queue (app/PendingOutcome.h): sent without an answer, it is not
+// operation has its watch of the queue (app/pending/PendingOutcome.h): sent without an answer, it is not
 // sent again while the lists are checked for its effect.
 class Module4Vm : public QueueDeskVm
 {

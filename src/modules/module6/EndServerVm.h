@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "dto/staff/StaffRecords.h"
 #include "modules/module2/AreaListModel.h"
 #include "modules/module2/ItemModels.h"

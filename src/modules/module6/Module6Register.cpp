@@ -1,6 +1,6 @@
 #include "modules/module6/Module6Register.h"
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "modules/module6/EndServerVm.h"
 #include "modules/module6/Module6Vm.h"
 #include "modules/module6/StartServerVm.h"

@@ -2,7 +2,7 @@
 
 #include "app/BaseObject.h"
 #include "app/CardListening.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "modules/module7/SelfOrderModels.h"
 #include "serializer/OrvProperty.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "modules/module9/QueueV5Models.h"
 #include "serializer/OrvProperty.h"
 

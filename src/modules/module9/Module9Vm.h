@@ -13,7 +13,7 @@ class GetRuvaZ5QueueList;
 // technicians, reloaded when the server pushes a change; the operations on entries and
 // technicians, the calls spoken from the server's pushes, and the hand-off of a card to
 // consumption entry. Swipes on the screen do nothing: it only keeps them from the screen below.
-// Each kind of operation has its watch of the queue (app/PendingOutcome.h): sent without an
+// Each kind of operation has its watch of the queue (app/pending/PendingOutcome.h): sent without an
 // answer, it is not sent again while the lists are checked for its effect.
 class Module9Vm : public QueueDeskVm
 {

@@ -5,7 +5,7 @@
 // consumption entry, the station number and the operator. QueueDeskVm builds the desks on them;
 // the screens' side is qml/QueueDesk.
 
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "dto/system/VerifyStaff.h"
 #include "net/ApiCall.h"
 
@@ -54,7 +54,7 @@ QString stationNo();
 QString operName();
 void setOperator(const QString &code, const QString &name);
 
-// -- the check of a desk operation sent without an answer (app/PendingOutcome.h)
+// -- the check of a desk operation sent without an answer (app/pending/PendingOutcome.h)
 
 enum ListKind { Normal, Priority, Passed, Called };
 

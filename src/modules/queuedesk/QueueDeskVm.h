@@ -27,7 +27,7 @@ class PushRefresh;
 // operations, the lists reloaded on the server's change push (first load included, one at a time),
 // the calls spoken from the server's call push while the controller does not speak them, the staff
 // check, the hand-off of a card to consumption entry and the operator it swaps, and the check of an
-// operation sent without an answer (app/PendingOutcome.h) on the desk's queue. A desk names its
+// operation sent without an answer (app/pending/PendingOutcome.h) on the desk's queue. A desk names its
 // two push topics, loads and reads its lists and speaks its calls.
 class QueueDeskVm : public BaseObject
 {

@@ -1,6 +1,7 @@
 // The add-cards, card-split, merge and room-call pages' view models against the fake cloud
 // server: what each sends (keys, JSON types, order), the input checks and their order, the busy
 // flag, and what stays after a refusal.
+#include "app/pending/PendingKnobs.h"
 #include "RoomReplies.h"
 #include "ServiceTestKit.h"
 #include "ShortOutcomes.h"
@@ -667,7 +668,7 @@ private slots:
         QVERIFY(toasts.done());
         QCOMPARE(add.pNewCardModel()->rowCount(), 0);
         libcurl::setLimits(libcurl::Limits());
-        orv::PendingOutcome::setSchedule({});
+        orv::PendingKnobs::setSchedule({});
     }
 
     // A failed call keeps its count, the others go on; saving again sends only what failed.

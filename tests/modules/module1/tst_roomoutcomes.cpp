@@ -5,7 +5,8 @@
 // leaving, adding time and the dialog's time reset through the window.
 #include "RoomReplies.h"
 #include "ServiceTestKit.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "dto/rooms/RoomDetailRecords.h"
 #include "modules/module1/MergeRoomVm.h"
 #include "modules/module1/Module1Vm.h"
@@ -145,12 +146,12 @@ private slots:
     void init()
     {
         orvtest::resetServer(server);
-        orv::PendingOutcome::setSchedule({0, 300, 600});
+        orv::PendingKnobs::setSchedule({0, 300, 600});
     }
     void cleanup()
     {
-        orv::PendingOutcome::clearAll();
-        orv::PendingOutcome::setSchedule({});
+        orv::PendingKnobs::clearAll();
+        orv::PendingKnobs::setSchedule({});
     }
 
     void checkedOnTheRoom_data()

@@ -1,5 +1,6 @@
 // Consumption entry's view model against the fake cloud server: loading and locking, the item
 // choice, line edits, the save body, refunds, reprints and the unlock when the screen goes.
+#include "app/pending/PendingKnobs.h"
 #include "app/Ask.h"
 #include "modules/module2/ConsumeReceipt.h"
 #include "modules/module2/Module2Vm.h"
@@ -1313,7 +1314,7 @@ void TestModule2Vm::checkedLinesShownApart()
     check->dismiss();
     QCOMPARE(vm->checkingList()->rowCount(), 0);
     QCOMPARE(vm->checkingAmount(), 0.0);
-    orv::PendingOutcome::clearAll();
+    orv::PendingKnobs::clearAll();
 }
 
 QTEST_MAIN(TestModule2Vm)

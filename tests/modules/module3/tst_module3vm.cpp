@@ -13,7 +13,8 @@
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/MyMessage.h"
 #include "net/GlobalConfig.h"
 #include "net/Libcurl.h"
@@ -113,8 +114,8 @@ void TestModule3Vm::initTestCase()
 
 void TestModule3Vm::init()
 {
-    orv::PendingOutcome::clearAll();
-    orv::PendingOutcome::setSchedule({});
+    orv::PendingKnobs::clearAll();
+    orv::PendingKnobs::setSchedule({});
     libcurl::setLimits(libcurl::Limits());
     orvtest::resetServer(m_server);
     GlobalConfig *config = GlobalConfig::getInstance();

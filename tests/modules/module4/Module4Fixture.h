@@ -6,7 +6,7 @@
 #include "RecordingSpeech.h"
 
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
 #include "common/Sqlite.h"
 #include "dto/system/QtParamsDto.h"
 #include "dto/system/UserDto.h"

@@ -14,7 +14,8 @@
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "common/Sqlite.h"
@@ -107,8 +108,8 @@ void TestModule4Vm::initTestCase()
 
 void TestModule4Vm::init()
 {
-    orv::PendingOutcome::clearAll();
-    orv::PendingOutcome::setSchedule({});
+    orv::PendingKnobs::clearAll();
+    orv::PendingKnobs::setSchedule({});
     libcurl::setLimits(libcurl::Limits());
     orvtest::resetServer(m_server);
     setTerminal();
@@ -441,9 +442,9 @@ void TestModule4Vm::swipedAddNamesItsCard()
     QCOMPARE(orv::storedChecks().size(), 2);
 
     // the program comes back: the rows name the cards, and their numbers need no asking again
-    orv::PendingOutcome::forgetAll();
+    orv::PendingKnobs::forgetAll();
     const int asked = count(kCard);
-    orv::PendingOutcome::setSlowPace(100);
+    orv::PendingKnobs::setSlowPace(100);
     m_server.routeApi("GET", kList, lists({entry("E1", "0020"), entry("E3", "0024")}));
     QCOMPARE(orv::PendingOutcome::restoreStored(), 2);
     check = orv::PendingOutcome::find("bathAdd", first);
@@ -455,7 +456,7 @@ void TestModule4Vm::swipedAddNamesItsCard()
                  QStringLiteral("手牌0025"));
         QCOMPARE(count(kCard), asked);
     }
-    orv::PendingOutcome::setSlowPace(0);
+    orv::PendingKnobs::setSlowPace(0);
     m_server.setHandler({});
     QCOMPARE(count(kAdd), 2);
 }

@@ -11,7 +11,8 @@
 #include "ServiceTestKit.h"
 
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/LocalSettings.h"
 #include "common/MyMessage.h"
 #include "modules/module2/Module2Vm.h"
@@ -96,8 +97,8 @@ void TestModule6Vm::initTestCase()
 
 void TestModule6Vm::init()
 {
-    orv::PendingOutcome::clearAll();
-    orv::PendingOutcome::setSchedule({});
+    orv::PendingKnobs::clearAll();
+    orv::PendingKnobs::setSchedule({});
     libcurl::setLimits(libcurl::Limits());
     orvtest::resetServer(m_server);
     GlobalConfig *config = GlobalConfig::getInstance();

@@ -9,7 +9,8 @@
 
 #include "app/Ask.h"
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "net/Libcurl.h"
 
 #include <QSignalSpy>
@@ -188,8 +189,8 @@ void TestModule7Vm::unknownOutcome()
     vm.doConsume("A3", "");
     QVERIFY2(shown.texts().contains("未能获取到手牌信息"), qPrintable(shown.texts().join('|')));
     QCOMPARE(count(kInput), 2);
-    orv::PendingOutcome::clearAll();
-    orv::PendingOutcome::setSchedule({});
+    orv::PendingKnobs::clearAll();
+    orv::PendingKnobs::setSchedule({});
     libcurl::setLimits(libcurl::Limits());
 }
 

@@ -15,7 +15,8 @@
 
 #include "app/BaseObject.h"
 #include "app/MainClass.h"
-#include "app/PendingOutcome.h"
+#include "app/pending/PendingOutcome.h"
+#include "app/pending/PendingKnobs.h"
 #include "common/MyMessage.h"
 #include "common/Sqlite.h"
 #include "net/GlobalConfig.h"
@@ -143,8 +144,8 @@ void TestModule9Vm::initTestCase()
 
 void TestModule9Vm::init()
 {
-    orv::PendingOutcome::clearAll();
-    orv::PendingOutcome::setSchedule({});
+    orv::PendingKnobs::clearAll();
+    orv::PendingKnobs::setSchedule({});
     libcurl::setLimits(libcurl::Limits());
     orvtest::resetServer(m_server);
     setTerminal({"CALL_V5_QUEUE", "CONSUME_CTRL"});
@@ -502,15 +503,15 @@ void TestModule9Vm::recallNamesItsCard()
         notes << note.toMap().value("text").toString();
     QCOMPARE(notes, QStringList{heading + "：" + unread});
 
-    orv::PendingOutcome::forgetAll();
-    orv::PendingOutcome::setSlowPace(100);
+    orv::PendingKnobs::forgetAll();
+    orv::PendingKnobs::setSlowPace(100);
     m_server.routeApi("GET", kCallInfo, ok(QJsonArray{QJsonObject{{"cardNo", "0030"}, {"callNum", 2}}}));
     QCOMPARE(orv::PendingOutcome::restoreStored(), 1);
     const orv::PendingOutcome *check = orv::PendingOutcome::all().value(0);
     QVERIFY(check);
     QCOMPARE(check->heading(), heading);
     QTRY_VERIFY2_WITH_TIMEOUT(shown.texts().contains("技师806的手牌0030已重叫"), qPrintable(shown.texts().join('|')), 5000);
-    orv::PendingOutcome::setSlowPace(0);
+    orv::PendingKnobs::setSlowPace(0);
     QCOMPARE(count(kRecall), 1);
 }
 

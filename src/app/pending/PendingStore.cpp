@@ -2,8 +2,8 @@
 // store (one row per operation and target), its row follows the check's state, and after a restart
 // the rows come back through the restorer their kind registered, in the state they were stored in.
 
-#include "app/PendingCheck.h"
-#include "app/PendingShared.h"
+#include "app/pending/PendingCheck.h"
+#include "app/pending/PendingShared.h"
 
 #include "common/LocalSettings.h"
 
@@ -150,23 +150,6 @@ int PendingOutcome::unreadCount()
 {
     return countChecks([](const PendingOutcome &check) { return check.unread(); },
                        [](const QString &state) { return state == kStateUnread; });
-}
-
-void PendingOutcome::clearAll()
-{
-    const QList<PendingOutcome *> checks = pendingpiece::checks().values();
-    for (PendingOutcome *check : checks)
-        check->remove();
-    dropStoredChecks();
-    forgetLooseCalls();
-}
-
-void PendingOutcome::forgetAll()
-{
-    const QList<PendingOutcome *> checks = pendingpiece::checks().values();
-    for (PendingOutcome *check : checks)
-        check->remove(false);
-    forgetLooseCalls();
 }
 
 StoredCheck PendingOutcome::row(const QString &state) const

@@ -1,6 +1,6 @@
 // Push matching: a topic's test, and the names a push's payload carries.
 
-#include "app/PendingPushes.h"
+#include "app/pending/PendingPushes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,13 +1,16 @@
 #pragma once
 
-// What the files of the pending piece share among themselves; screens include app/PendingOutcome.h.
+// What the files of the pending piece share among themselves; screens include app/pending/PendingOutcome.h.
 
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
-#include "app/PendingChanges.h"
+#include <functional>
+
+#include "app/pending/PendingChanges.h"
 
 namespace orv {
 
@@ -28,6 +31,12 @@ void forgetLooseCalls();
 
 // The schedule's clock: ms since the first call, whatever the wall clock does.
 qint64 nowMs();
+// The probe times after the time-out (ms, ascending; the last one decides), how often a check that
+// has not seen its effect by then reads again, and the wall clock set for tests (empty: the
+// system's); PendingKnobs.h moves them.
+QVector<int> schedule();
+int slowPace();
+const std::function<qint64()> &wallClock();
 // A push probes after this, so that a burst of pushes is one probe.
 constexpr int kPushProbeDelayMs = 200;
 

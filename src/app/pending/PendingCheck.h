@@ -1,7 +1,7 @@
 #pragma once
 
 // One check of an unknown outcome: how a view model describes it (Outcome), the check and the
-// registry that owns it, and the texts the piece says. Screens include app/PendingOutcome.h, which
+// registry that owns it, and the texts the piece says. Screens include app/pending/PendingOutcome.h, which
 // says the whole road. What a read is and how it is judged: PendingReads.h; what a call may change:
 // PendingChanges.h; which pushes concern a check: PendingPushes.h.
 
@@ -15,9 +15,9 @@
 
 #include <functional>
 
-#include "app/PendingChanges.h"
-#include "app/PendingPushes.h"
-#include "app/PendingReads.h"
+#include "app/pending/PendingChanges.h"
+#include "app/pending/PendingPushes.h"
+#include "app/pending/PendingReads.h"
 #include "net/ApiCall.h"
 #include "net/ReadMade.h"
 
@@ -264,26 +264,11 @@ public:
     // The first calls watched after their confirmed repeat landed.
     static QList<PendingOutcome *> firstCallsWatched();
 
-    // The probe times after the time-out, in ms, ascending; the last one decides. Tests shorten
-    // it; an empty vector restores the default.
-    static void setSchedule(QVector<int> msAfterTimeout);
-    static QVector<int> schedule();
-    static QVector<int> defaultSchedule();
     // A push that names nothing the check can match probes at most this often (ms): a busy venue's
     // pushes of other rooms, cards or technicians read nothing at all.
     static constexpr int kUnnamedPushPaceMs = 5000;
-    // How often a check that has not seen its effect by the end of its schedule reads again (ms;
-    // 0 restores the minute).
-    static void setSlowPace(int ms);
-    static int slowPace();
-    // The time (ms since the epoch) by which a check is a day old; tests make days pass. An empty
-    // function restores the system clock.
-    static void setClock(std::function<qint64()> msSinceEpoch);
+    // The time (ms since the epoch) by which a check is a day old (PendingKnobs::setClock moves it).
     static qint64 now();
-    // Drops every check without a word, and the stored ones (tests).
-    static void clearAll();
-    // Forgets the checks held in memory, the store untouched: with restoreStored() a restart (tests).
-    static void forgetAll();
 
     // -- the store and its restorers (PendingStore.cpp)
 
@@ -508,6 +493,7 @@ private:
 
     friend class PendingRegistry;
     friend class VerdictHold;
+    friend class PendingKnobs;
 };
 
 // The registry's changes, for the watches.

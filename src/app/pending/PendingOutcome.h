@@ -14,6 +14,7 @@
 //   PendingWatch.h/.cpp     a view model's side: the admission, the repeat question, the guard
 //   PendingStore.cpp        the checks written ahead and brought back after a restart
 //   PendingShared.h         what these files share among themselves
+//   PendingKnobs.h/.cpp     what tests turn: schedule, slow pace, clock, a restart (no screen)
 //
 // The rules, whatever the screen:
 // - A read is a read, wherever it is made (PendingJudge.cpp): while a check lives, every successful
@@ -90,5 +91,5 @@
 // kind registered (addRestorer, at start-up); one without a restorer comes back unconfirmed. A
 // confirmed repeat replaces the stored guard with its own "sending" row in one write.
 
-#include "app/PendingCheck.h"
-#include "app/PendingWatch.h"
+#include "app/pending/PendingCheck.h"
+#include "app/pending/PendingWatch.h"

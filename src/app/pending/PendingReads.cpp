@@ -1,6 +1,6 @@
 // What a read asked, and a check's read taken as a function (a road's baseline read).
 
-#include "app/PendingReads.h"
+#include "app/pending/PendingReads.h"
 
 namespace orv {
 

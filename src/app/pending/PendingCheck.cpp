@@ -3,8 +3,8 @@
 // registry that owns them, and the end. When it reads: PendingSchedule.cpp; how a read is judged:
 // PendingJudge.cpp; the other calls' claims: PendingClaims.cpp; what it concludes: PendingVerdicts.cpp.
 
-#include "app/PendingCheck.h"
-#include "app/PendingShared.h"
+#include "app/pending/PendingCheck.h"
+#include "app/pending/PendingShared.h"
 
 #include "common/CardMask.h"
 #include "common/LocalSettings.h"
@@ -22,7 +22,6 @@ using namespace pendingpiece;
 
 namespace {
 
-std::function<qint64()> s_wallClock;   // empty: the system clock
 
 }   // namespace
 
@@ -79,14 +78,9 @@ QList<PendingOutcome *> PendingOutcome::firstCallsWatched()
     return byWatched(true);
 }
 
-void PendingOutcome::setClock(std::function<qint64()> msSinceEpoch)
-{
-    s_wallClock = std::move(msSinceEpoch);
-}
-
 qint64 PendingOutcome::now()
 {
-    return s_wallClock ? s_wallClock() : QDateTime::currentMSecsSinceEpoch();
+    return pendingpiece::wallClock() ? pendingpiece::wallClock()() : QDateTime::currentMSecsSinceEpoch();
 }
 
 PendingOutcome *PendingOutcome::add(const QString &operation, const QString &title, const QString &target,
@@ -265,13 +259,13 @@ PendingOutcome::PendingOutcome(const QString &operation, const QString &title, c
     , m_target(target)
     , m_outcome(std::move(outcome))
     , m_owner(owner)
-    , m_steps(schedule())
+    , m_steps(pendingpiece::schedule())
     , m_startedMs(nowMs())
     , m_stepTimer(new QTimer(this))
     , m_pushTimer(new QTimer(this))
     , m_slowTimer(new QTimer(this))
 {
-    m_slowTimer->setInterval(slowPace());
+    m_slowTimer->setInterval(pendingpiece::slowPace());
     connect(m_slowTimer, &QTimer::timeout, this, &PendingOutcome::readAgain);
     m_stepTimer->setSingleShot(true);
     connect(m_stepTimer, &QTimer::timeout, this, &PendingOutcome::onStep);

@@ -2,8 +2,8 @@
 // what a check reads, those that may land at any time, and whether one of them may show in a read
 // where this call's effect does.
 
-#include "app/PendingCheck.h"
-#include "app/PendingShared.h"
+#include "app/pending/PendingCheck.h"
+#include "app/pending/PendingShared.h"
 
 #include <algorithm>
 

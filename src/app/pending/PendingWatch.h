@@ -5,7 +5,7 @@
 // not confirm and judges the answer when it is given and up to the send, writes the call's guard
 // ahead, and shows QML the state of the target it watches. The checks themselves: PendingCheck.h.
 
-#include "app/PendingCheck.h"
+#include "app/pending/PendingCheck.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,8 +4,8 @@
 // loop where they began; the state changes at once, what is said and done about it waits and is
 // told then, in order, as the program's own work.
 
-#include "app/PendingCheck.h"
-#include "app/PendingShared.h"
+#include "app/pending/PendingCheck.h"
+#include "app/pending/PendingShared.h"
 
 #include "common/MyMessage.h"
 #include "net/BackgroundCalls.h"

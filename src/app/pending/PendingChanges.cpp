@@ -1,6 +1,6 @@
 // What a call may change, gathered by scope, and whether two calls' parts meet.
 
-#include "app/PendingChanges.h"
+#include "app/pending/PendingChanges.h"
 
 namespace orv {
 

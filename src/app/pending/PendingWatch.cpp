@@ -2,7 +2,7 @@
 // and the judgement of its answer (when it is given and up to the send), the guard written as the
 // call goes out, and the state of the watched target for QML.
 
-#include "app/PendingWatch.h"
+#include "app/pending/PendingWatch.h"
 
 #include "app/MainClass.h"
 #include "common/MyMessage.h"

@@ -2,8 +2,8 @@
 // pushes that may concern its target, a probe buried under a dialog, and the slow reads of a check
 // that has not seen its effect.
 
-#include "app/PendingCheck.h"
-#include "app/PendingShared.h"
+#include "app/pending/PendingCheck.h"
+#include "app/pending/PendingShared.h"
 
 #include "app/MainClass.h"
 #include "net/BackgroundCalls.h"
@@ -20,12 +20,7 @@ using namespace pendingpiece;
 
 namespace {
 
-QVector<int> s_schedule;   // empty: the default
-int s_slowPace = 0;        // 0: the default
 QElapsedTimer s_clock;
-
-// A check that has not seen its effect reads again this often while the program runs.
-constexpr int kSlowPaceMs = 60 * 1000;
 
 // The server answered the call, whatever it said (a transport failure or a gateway's page is none).
 bool answered(const ApiRes *res)
@@ -44,31 +39,6 @@ qint64 pendingpiece::nowMs()
     if (!s_clock.isValid())
         s_clock.start();
     return s_clock.elapsed();
-}
-
-QVector<int> PendingOutcome::defaultSchedule()
-{
-    return {0, 3000, 10000, 30000, 60000, 120000};
-}
-
-void PendingOutcome::setSchedule(QVector<int> msAfterTimeout)
-{
-    s_schedule = std::move(msAfterTimeout);
-}
-
-QVector<int> PendingOutcome::schedule()
-{
-    return s_schedule.isEmpty() ? defaultSchedule() : s_schedule;
-}
-
-void PendingOutcome::setSlowPace(int ms)
-{
-    s_slowPace = ms;
-}
-
-int PendingOutcome::slowPace()
-{
-    return s_slowPace > 0 ? s_slowPace : kSlowPaceMs;
 }
 
 // Pushes of the outcome's topics probe sooner, once the check runs (a call still sending needs none).

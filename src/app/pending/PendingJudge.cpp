@@ -5,8 +5,8 @@
 // the last one taken says nothing any more (its test is not even asked), the effect seen ends the
 // check as done, and a check whose last read failed is unread, whatever earlier reads found.
 
-#include "app/PendingCheck.h"
-#include "app/PendingShared.h"
+#include "app/pending/PendingCheck.h"
+#include "app/pending/PendingShared.h"
 
 #include <QDebug>
 #include <QPair>
