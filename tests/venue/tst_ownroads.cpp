@@ -78,6 +78,10 @@ private slots:
     void ownCallMeanwhile();
     void confirmedRepeat_data();
     void confirmedRepeat();
+    void refusalEnds_data();
+    void refusalEnds();
+    void unansweredRepeat_data();
+    void unansweredRepeat();
     void verdictReloadLetsDigitsThrough();
 
 private:
@@ -104,8 +108,12 @@ private:
     // The marked lines of `card`'s unconfirmed save saved again, the question confirmed; `meanwhile`
     // runs in the waits from then on until the repeat is answered.
     bool saveAgain(const QString &card, const std::function<void()> &meanwhile);
-    // The first call the venue holds on `call` goes on (applied now); false when none was held.
-    bool releaseFirst(const QString &call) const;
+    // The first call the venue holds on `call` (the last one: `last`) goes on (applied now); false
+    // when none was held.
+    bool releaseFirst(const QString &call, bool last = false) const;
+    // 加时 of one hour on `room` through its page, applied; `question`: the repeat question it asks
+    // first, answered yes (null: it asks none).
+    bool addTimeAgain(const QString &room, QString *question);
 
     orv::PendingOutcome *check(const Road &r) const { return orv::PendingOutcome::find(r.operation, r.target); }
     int saidCount(const QString &text) const
@@ -115,7 +123,8 @@ private:
             n += toast.contains(text) ? 1 : 0;
         return n;
     }
-    // How the venue writes a save's "orderDate" ("" as its lines, "ms", "iso", "epoch").
+    // How the venue writes a save's "orderDate" ("" as its lines, "ms", "iso", "epoch"; none: "absent",
+    // "blank", "garbled").
     bool setDateForm(const QString &form) const
     {
         return !m_fx->venue
@@ -221,6 +230,10 @@ void TestOwnRoads::ownCallMeanwhile_data()
     QTest::newRow("消费保存 dropped, 下钟并录单 lands, no time") << "saveBooking" << "0051/817" << false << "epoch";
     QTest::newRow("下钟并录单 dropped, 消费保存 lands, no time") << "bookingSave" << "0052/818" << false << "epoch";
     QTest::newRow("下钟并录单 late, 消费保存 first, no time") << "bookingSave" << "0053/819" << true << "epoch";
+    // an answer without an identity: nothing sets the other booking apart, both checks stay in doubt
+    QTest::newRow("消费保存 dropped, 下钟并录单 lands, no orderDate") << "saveBooking" << "0207/820" << false << "absent";
+    QTest::newRow("下钟并录单 dropped, 消费保存 lands, orderDate empty") << "bookingSave" << "0208/823" << false << "blank";
+    QTest::newRow("消费保存 dropped, 下钟并录单 lands, orderDate no time") << "saveBooking" << "0209/824" << false << "garbled";
 }
 
 void TestOwnRoads::ownCallMeanwhile()
@@ -416,6 +429,225 @@ void TestOwnRoads::confirmedRepeat()
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
 }
 
+// No refusal outlives what tells two calls apart: 加时 lands after the terminal gave up, beside an
+// unconfirmed 更改方案 of the same room whose plan sets the hours too; the read showing the hours is
+// counted as changed elsewhere. Reads since showing the plan unchanged make the hours 加时's own (said
+// done, the next 加时 sent without a question); the plan landing makes it a change made elsewhere (the
+// next 加时 asks as usual and is sent).
+void TestOwnRoads::refusalEnds_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<bool>("planLands");   // 更改方案 applied just after 加时, else dropped
+
+    QTest::newRow("plan unchanged: said done") << "301" << false;
+    QTest::newRow("plan changed: changed elsewhere, asked as usual") << "302" << true;
+}
+
+void TestOwnRoads::refusalEnds()
+{
+    QFETCH(QString, room);
+    QFETCH(bool, planLands);
+    const Road r = road(QStringLiteral("addTimePlan"), room);
+    const QString done = QStringLiteral("房间%1已加时1小时").arg(room);
+    const QString elsewhere = QStringLiteral("房间%1的时长已被其他操作改变").arg(room);
+    const auto plan = [&] { return orv::PendingOutcome::find(QStringLiteral("changePlan"), room); };
+    m_script = std::make_unique<orvtest::DialogScript>();
+    // checks that have not seen their effect read again soon
+    orv::PendingKnobs::setSlowPace(300);
+    QVERIFY(!setRoom(room, {{QStringLiteral("status"), QStringLiteral("12")},
+                            {QStringLiteral("planNo"), QStringLiteral("P01")},
+                            {QStringLiteral("hours"), 2}})
+                 .contains(QStringLiteral("error")));
+    if (planLands)
+        m_fx->applyLate(r.other);
+    else
+        m_fx->neverApply(r.other);
+    m_fx->clearToasts();
+    QVERIFY2(sendOther(QStringLiteral("addTimePlan"), room), lastWait());
+    QVERIFY2(waitFor("更改方案 unconfirmed",
+                     [&] { return plan() && plan()->state() == orv::PendingOutcome::Unconfirmed; },
+                     OutcomeFixture::kCheckEndsWithinMs),
+             qPrintable(m_fx->toasts().join('|')));
+    QVERIFY(back());
+
+    const int applied = m_fx->applied(r.call);
+    m_fx->applyLate(r.call);
+    QVERIFY2(sendChecked(QStringLiteral("addTimePlan"), room), lastWait());
+    QVERIFY(back());
+    QVERIFY2(m_fx->release(r.call), lastWait());
+    if (planLands)
+        QVERIFY2(m_fx->release(r.other), lastWait());
+    QCOMPARE(m_fx->applied(r.call), applied + 1);
+
+    QString question;
+    if (!planLands) {
+        // taken for a change made elsewhere first, then for its own by a read of the plan unchanged
+        QVERIFY2(waitFor("加时 said done", [&] { return saidCount(done) > 0; }, OutcomeFixture::kCheckEndsWithinMs),
+                 qPrintable(m_fx->toasts().join('|')));
+        QCOMPARE(saidCount(elsewhere), 1);
+        QVERIFY(!check(r));
+        QVERIFY2(addTimeAgain(room, nullptr), lastWait());
+    } else {
+        QVERIFY2(waitFor("更改方案 seen", [&] { return !plan(); }, OutcomeFixture::kCheckEndsWithinMs),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY2(waitFor("加时 changed elsewhere",
+                         [&] { return check(r) && check(r)->asksFirst() && !check(r)->effectMayShow(); },
+                         OutcomeFixture::kCheckEndsWithinMs),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY2(addTimeAgain(room, &question), lastWait());
+        QVERIFY2(!question.contains(QStringLiteral("可能已包含")), qPrintable(question));
+        QCOMPARE(saidCount(done), 0);
+    }
+    QCOMPARE(m_fx->applied(r.call), applied + 2);
+    QVERIFY2(!m_fx->toasts().join('|').contains(QStringLiteral("未再次提交")), qPrintable(m_fx->toasts().join('|')));
+}
+
+// A confirmed repeat that itself gets no answer keeps the first call watched: the first call and the
+// repeat land in either order, both before one read, one of them or neither. Each landing is said
+// once, the second as done twice; the venue carried out as many as the terminal said.
+void TestOwnRoads::unansweredRepeat_data()
+{
+    QTest::addColumn<QString>("road");     // "save" (consumption, a card) or "addTime" (a room)
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("lands");    // the order the venue carries them out: "first,repeat", ...
+    QTest::addColumn<bool>("restart");     // the program starts again once both are in doubt
+
+    QTest::newRow("消费保存: the first lands, then the repeat") << "save" << "0210" << "first,repeat" << false;
+    QTest::newRow("消费保存: the repeat lands, then the first") << "save" << "0211" << "repeat,first" << false;
+    QTest::newRow("消费保存: both before a read") << "save" << "0212" << "both" << false;
+    QTest::newRow("消费保存: the first lands, the repeat never") << "save" << "0213" << "first" << false;
+    QTest::newRow("消费保存: neither lands") << "save" << "0214" << "" << false;
+    QTest::newRow("消费保存: both land after a restart") << "save" << "0215" << "first,repeat" << true;
+    QTest::newRow("加时: the first lands, then the repeat") << "addTime" << "316" << "first,repeat" << false;
+}
+
+void TestOwnRoads::unansweredRepeat()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, target);
+    QFETCH(QString, lands);
+    QFETCH(bool, restart);
+    const bool save = road == QLatin1String("save");
+    const QString call = save ? QStringLiteral("/bca01/saveHandCardOrder") : QStringLiteral("/bba01/restRoomAddTime");
+    const QString operation = save ? QStringLiteral("saveOrder") : QStringLiteral("addTime");
+    const QString key = save ? QStringLiteral("card:") + target : target;
+    const QString done = save ? QStringLiteral("手牌%1的消费已保存").arg(target) : QStringLiteral("房间%1已加时1小时").arg(target);
+    const QString twice = orv::pending::landedTwice(done, 2);
+    const QStringList order = lands.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto check = [&] { return orv::PendingOutcome::find(operation, key); };
+    const auto watched = [&] {
+        for (const orv::PendingOutcome *c : orv::PendingOutcome::firstCallsWatched()) {
+            if (c->operation() == operation && c->target() == key)
+                return true;
+        }
+        return false;
+    };
+    const auto hold = [&](const QString &which) {
+        if (order.contains(which) || lands == QLatin1String("both"))
+            m_fx->applyLate(call);
+        else
+            m_fx->neverApply(call);
+    };
+    m_script = std::make_unique<orvtest::DialogScript>();
+    // a check that has not seen its effect reads again soon
+    orv::PendingKnobs::setSlowPace(300);
+    if (!save)
+        QVERIFY(!setRoom(target, {{QStringLiteral("status"), QStringLiteral("12")},
+                                  {QStringLiteral("planNo"), QStringLiteral("P01")},
+                                  {QStringLiteral("isSettle"), QStringLiteral("0")},
+                                  {QStringLiteral("hours"), 2}})
+                     .contains(QStringLiteral("error")));
+    const int appliedBefore = m_fx->applied(call);
+    m_fx->clearToasts();
+
+    // the first call without an answer, unconfirmed
+    hold(QStringLiteral("first"));
+    QVERIFY2(save ? this->save(target, false) : sendChecked(QStringLiteral("addTimePlan"), target), lastWait());
+    QVERIFY2(waitFor("the first call unconfirmed",
+                     [&] { return check() && check()->state() == orv::PendingOutcome::Unconfirmed; },
+                     OutcomeFixture::kCheckEndsWithinMs),
+             qPrintable(m_fx->toasts().join('|')));
+    QVERIFY(back());
+
+    // sent again, the question confirmed; the repeat gets no answer either
+    hold(QStringLiteral("repeat"));
+    QString question;
+    const auto repeat = [&](QQuickItem *where, const char *button) {
+        m_fx->answerConfirmation([&] { m_fx->tap(m_fx->shown(where, QString::fromLatin1(button))); }, true, &question);
+        waitFor("the repeat checked", [&] {
+            return check() && check()->state() != orv::PendingOutcome::Sending && watched();
+        }, OutcomeFixture::kCheckEndsWithinMs);
+    };
+    if (save) {
+        QQuickItem *screen = nullptr;
+        QVERIFY2(m_fx->openCard(target, *m_script, &screen), qPrintable(lastWait()));
+        QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
+        repeat(screen, "saveButton");
+    } else {
+        QVERIFY2(atRoom(target, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                        [&](QQuickItem *, QQuickItem *page) { repeat(page, "confirmButton"); }),
+                 lastWait());
+    }
+    QVERIFY2(question.contains(QStringLiteral("重复")), qPrintable(question));
+    QVERIFY2(watched() && check(), qPrintable(m_fx->toasts().join('|')));
+    QVERIFY(back());
+    if (restart) {
+        QVERIFY2(m_fx->restart(), qPrintable(m_fx->error()));
+        QQuickItem *board = m_fx->open(QStringLiteral("ROOMINFO_CTRL"), QStringLiteral("0001"));
+        QVERIFY2(board, qPrintable(m_fx->error()));
+        QVERIFY2(waitFor("both back", [&] { return watched() && check(); }), lastWait());
+        QVERIFY(back());
+    }
+
+    // the venue carries them out in the row's order, each landing read before the next
+    // landings said: done, and the second as done twice (its text names the done text too)
+    const auto said = [&] { return saidCount(done); };
+    if (lands == QLatin1String("both")) {
+        QVERIFY2(m_fx->venue.release(call) == 2, lastWait());
+    } else {
+        for (const QString &which : order) {
+            const int before = said();
+            QVERIFY2(releaseFirst(call, which == QLatin1String("repeat")), lastWait());
+            QVERIFY2(waitFor("the landing said", [&] { return said() > before; }, OutcomeFixture::kCheckEndsWithinMs),
+                     qPrintable(m_fx->toasts().join('|')));
+        }
+    }
+    const int landed = lands == QLatin1String("both") ? 2 : order.size();
+    QCOMPARE(m_fx->applied(call), appliedBefore + landed);
+    if (landed == 2) {
+        QVERIFY2(waitFor("done twice said", [&] { return saidCount(twice) == 1; }, OutcomeFixture::kCheckEndsWithinMs),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY2(waitFor("nothing left watched", [&] { return !watched() && !check(); }), lastWait());
+    } else if (landed == 0) {
+        QVERIFY2(waitFor("the repeat unconfirmed",
+                         [&] { return check() && check()->state() == orv::PendingOutcome::Unconfirmed; },
+                         OutcomeFixture::kCheckEndsWithinMs),
+                 qPrintable(m_fx->toasts().join('|')));
+        QVERIFY(watched());
+    }
+    // a few slow reads more say nothing else (a fixed wait: it proves that nothing happens)
+    QTest::qWait(1200);
+    QCOMPARE(said(), landed);
+    QCOMPARE(saidCount(twice), landed == 2 ? 1 : 0);
+    QCOMPARE(m_fx->applied(call), appliedBefore + landed);
+}
+
+bool TestOwnRoads::addTimeAgain(const QString &room, QString *question)
+{
+    const QString call = QStringLiteral("/bba01/restRoomAddTime");
+    const int applied = m_fx->applied(call);
+    const bool reached = atRoom(room, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                                [&](QQuickItem *, QQuickItem *page) {
+                                    const auto touch = [&] { m_fx->tap(m_fx->shown(page, QStringLiteral("confirmButton"))); };
+                                    if (question)
+                                        m_fx->answerConfirmation(touch, true, question);
+                                    else
+                                        touch();
+                                    waitFor("the add applied", [&] { return m_fx->applied(call) == applied + 1; });
+                                });
+    return reached && m_fx->applied(call) == applied + 1;
+}
+
 bool TestOwnRoads::sendChecked(const QString &name, const QString &where)
 {
     const QString room = where.section(QLatin1Char('/'), 0, 0);
@@ -572,13 +804,13 @@ bool TestOwnRoads::saveAgain(const QString &card, const std::function<void()> &m
     return waitFor("the repeat saved", [&] { return vm->cardNo().isEmpty(); }, OutcomeFixture::kCheckEndsWithinMs);
 }
 
-bool TestOwnRoads::releaseFirst(const QString &call) const
+bool TestOwnRoads::releaseFirst(const QString &call, bool last) const
 {
     qint64 first = 0;
     for (const QJsonValue &v : m_fx->venue.control("GET", QStringLiteral("held")).value(QStringLiteral("held")).toArray()) {
         const QJsonObject held = v.toObject();
         const qint64 id = held.value(QStringLiteral("id")).toVariant().toLongLong();
-        if (held.value(QStringLiteral("path")).toString() == call && (first == 0 || id < first))
+        if (held.value(QStringLiteral("path")).toString() == call && (first == 0 || (last ? id > first : id < first)))
             first = id;
     }
     return first > 0

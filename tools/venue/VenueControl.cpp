@@ -270,10 +270,16 @@ QJsonArray VenueModel::locks() const
 
 QJsonObject VenueModel::setAnswerForms(const QJsonObject &fields, QString *error)
 {
-    static const QStringList kForms{QString(), QStringLiteral("ms"), QStringLiteral("iso"), QStringLiteral("epoch")};
+    static const QStringList kForms{QString(),
+                                    QStringLiteral("ms"),
+                                    QStringLiteral("iso"),
+                                    QStringLiteral("epoch"),
+                                    QStringLiteral("absent"),
+                                    QStringLiteral("blank"),
+                                    QStringLiteral("garbled")};
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         if (it.key() != QLatin1String("orderDate") || !kForms.contains(it->toString())) {
-            *error = QStringLiteral("answers: orderDate=ms|iso|epoch (or empty, as the lines)");
+            *error = QStringLiteral("answers: orderDate=ms|iso|epoch|absent|blank|garbled (or empty, as the lines)");
             return {};
         }
     }

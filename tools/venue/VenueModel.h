@@ -252,7 +252,8 @@ public:
     // Control: sets members of a room, a hand card, a staff member (by number) or the "config1"
     // settings; the record as it now stands, or an empty object with `error` set.
     QJsonObject setFields(const QString &what, const QString &id, const QJsonObject &fields, QString *error);
-    // Control: how answers are written ("orderDate": "", "ms", "iso" or "epoch"); the forms as they
+    // Control: how answers are written ("orderDate": "", "ms", "iso", "epoch", "absent", "blank" or
+    // "garbled"); the forms as they
     // now stand, or an empty object with `error` set.
     QJsonObject setAnswerForms(const QJsonObject &fields, QString *error);
     // Control: the bath-assistance queue's rules ("noticeWhenWaiting", "stationPush"); the rules
@@ -370,7 +371,8 @@ private:
     QJsonObject m_version;
     QMap<QString, QString> m_authCalls;
     // How a save's answer writes "orderDate" (control "answers"): "" as its lines' "createTime",
-    // "ms" with ".000" appended, "iso" with a 'T', "epoch" as milliseconds since the epoch.
+    // "ms" with ".000" appended, "iso" with a 'T', "epoch" as milliseconds since the epoch; no
+    // identity at all: "absent" (the member left out), "blank" (""), "garbled" (no time).
     QString m_orderDateForm;
     QMap<QString, QMap<QString, double>> m_stock;   // department -> item -> quantity
 

@@ -108,6 +108,10 @@ QString VenueModel::orderDateAnswered(const QString &stamp) const
         return at.toString(Qt::ISODate);
     if (m_orderDateForm == QLatin1String("epoch"))
         return QString::number(at.toMSecsSinceEpoch());
+    if (m_orderDateForm == QLatin1String("blank"))
+        return QString();
+    if (m_orderDateForm == QLatin1String("garbled"))
+        return QStringLiteral("--:--");
     return stamp;
 }
 
@@ -205,12 +209,15 @@ Reply VenueModel::saveOrder(const QJsonObject &data, const Terminal &t, HandCard
     QString area;
     for (const OrderLine &l : added)
         area = departName(l.departNo);
-    return Reply::ok(QJsonObject{{QStringLiteral("orderArea"), area},
-                                 {QStringLiteral("orderDate"), orderDateAnswered(stamp)},
-                                 {QStringLiteral("workNo"), str(data, "operCode")},
-                                 {QStringLiteral("roomNo"), roomNo},
-                                 {QStringLiteral("deskNo"), QString()},
-                                 {QStringLiteral("mode"), num(data, "mode")}});
+    QJsonObject answer{{QStringLiteral("orderArea"), area},
+                       {QStringLiteral("orderDate"), orderDateAnswered(stamp)},
+                       {QStringLiteral("workNo"), str(data, "operCode")},
+                       {QStringLiteral("roomNo"), roomNo},
+                       {QStringLiteral("deskNo"), QString()},
+                       {QStringLiteral("mode"), num(data, "mode")}};
+    if (m_orderDateForm == QLatin1String("absent"))
+        answer.remove(QStringLiteral("orderDate"));
+    return Reply::ok(answer);
 }
 
 Reply VenueModel::orders(const QString &call, const QJsonObject &data, const Terminal &t)

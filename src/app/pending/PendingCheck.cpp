@@ -137,13 +137,14 @@ void PendingOutcome::sendEnded(SendEnd end, const ApiRes *answer)
             first->watchAfterRepeat(memo, identity);
         return;
     }
-    dropPredecessor();
     if (end == SendEnd::Refused) {
+        dropPredecessor();
         remove();
         return;
     }
     m_state = Checking;
     m_startedMs = nowMs();   // the schedule runs from the time-out
+    watchBeside(std::exchange(m_predecessor, nullptr));
     store();
     qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
                          << "sent without an answer, checking the server";
@@ -232,6 +233,33 @@ void PendingOutcome::watchAfterRepeat(const QJsonObject &repeatMemo, const QJson
     readSlowly();
 }
 
+void PendingOutcome::watchBeside(PendingOutcome *first)
+{
+    if (!first)
+        return;
+    // a confirmed repeat without an answer: the first call is watched on beside it, its baseline
+    // taking the repeat in, so that each landing is told once (the repeat's as done, the other's as
+    // done twice); neither counts the other's effect as a change made elsewhere
+    const QPointer<PendingOutcome> watched(first);
+    first->watchAfterRepeat(m_outcome.memo, {});
+    if (!watched || !watched->registered())
+        return;
+    watched->m_pairedKey = key();
+    m_pairedKey = watched->key();
+    watched->store();
+}
+
+void PendingOutcome::unpair(bool stored)
+{
+    PendingOutcome *paired = m_pairedKey.isEmpty() ? nullptr : checks().value(m_pairedKey);
+    m_pairedKey.clear();
+    if (!paired || paired->m_pairedKey != key())
+        return;
+    paired->m_pairedKey.clear();
+    if (stored)
+        paired->store();
+}
+
 QString PendingOutcome::storedTarget() const
 {
     // a target never holds a line break (keyOf)
@@ -312,6 +340,8 @@ void PendingOutcome::expire()
 void PendingOutcome::remove(bool dropStored)
 {
     if (registered()) {
+        // its pair no longer skips what the next call on the target does (a restart keeps both)
+        unpair(dropStored);
         checks().remove(key());
         if (dropStored)
             dropStoredCheck(m_operation, storedTarget());

@@ -316,9 +316,13 @@ public:
     bool changedElsewhere() const { return m_state == Unconfirmed && m_changed; }
     // A send of the operation asks the operator first (unconfirmed, or changed elsewhere).
     bool asksFirst() const { return m_state == Unconfirmed || m_state == Elsewhere; }
-    // A read showed its effect where another call of this terminal may have made it: nothing read
-    // afterwards tells the two apart, so a repeat is never sent while the check lives.
-    bool effectMayShow() const { return m_shadowed; }
+    // A read showed its effect where another call of this terminal may have made it: a repeat is
+    // not sent until a read or the other call's own check tells the two apart (or, where only calls
+    // no read can tell explain it, while the check lives).
+    bool effectMayShow() const;
+    // The headings of the other calls' checks whose verdict it waits for ("更改方案（房间302）"),
+    // none where nothing a read shows can tell them apart.
+    QStringList effectWaitsFor() const;
     // How many reads have found the target changed elsewhere so far.
     int elsewhereSeen() const { return m_elsewhereSeen; }
     // The note of the state: checking, unconfirmed, unread or the elsewhere text ("" while sending).
@@ -394,11 +398,30 @@ private:
     void takeUnconfirmedRead(Seen seen);
     using Claim = pendingpiece::Claim;   // PendingShared.h
     using Claims = QHash<const PendingOutcome *, Claim>;
+    using SeenBy = QHash<const PendingOutcome *, Seen>;
     Claim claimed() const;
-    // Another call of this terminal on what this check reads may show in the read that went out as
-    // `seq` where this call's effect does (`seen`: what the other checks judged of that read).
+    // The other calls of this terminal that may explain its effect in a read: the keys of the live
+    // checks of those calls, and whether a call no read tells apart (one known landed, one no check
+    // watches) may too.
+    struct Shadow
+    {
+        QStringList checks;
+        bool untold = false;
+        bool any() const { return untold || !checks.isEmpty(); }
+    };
+    // Another call of this terminal on what this check reads, sent before the read that went out as
+    // `seq` was answered, may show in it where this call's effect does (`seen`: what the other
+    // checks judged of that read).
     // `claims`: what each check's call may change, taken before the read was judged.
-    bool othersMayShow(quint64 seq, const QHash<const PendingOutcome *, Seen> &seen, const Claims &claims) const;
+    Shadow othersMayShow(quint64 seq, const SeenBy &seen, const Claims &claims) const;
+    // The read that went out as `seq` showed its effect where `by` may have made it: changed
+    // elsewhere, its baseline rebased, the repeat held back until they are told apart.
+    void shadowBy(const Shadow &by, quint64 seq, const Claims &claims, const ReadMade &read);
+    // What the other checks found in the read that went out as `seq` tells shadowed effects apart:
+    // another call's effect absent in a later read (its check ended "never applied" by one) makes the
+    // effect the check's own, said done; present, or its check gone, a change made elsewhere.
+    static void tellShadowsApart(quint64 seq, const SeenBy &seen);
+    void unshadow(const char *why);
     // This check's call has landed, known by the time call `known` went out (`identity`: what its
     // answer told apart): every other check its changes meet doubts its effect in the reads that
     // may hold this change.
@@ -437,6 +460,11 @@ private:
     // The repeat that replaced it landed (its memo, what its answer told): it goes on watching the
     // first call, its baseline taking the repeat in; gone when its outcome cannot.
     void watchAfterRepeat(const QJsonObject &repeatMemo, const QJsonObject &identity);
+    // A confirmed repeat whose outcome is unknown: `first`, the check it replaced, is watched on
+    // beside it (where its outcome takes the repeat in), the two paired.
+    void watchBeside(PendingOutcome *first);
+    // Ends the pairing with the other of a first call and its repeat (`stored`: its row follows).
+    void unpair(bool stored);
     // A first call watched saw its own effect: said once, as done twice.
     void sayLandedTwice();
     // Its key in the registry and its row's target: a first call watched is kept apart from the
@@ -474,6 +502,9 @@ private:
     bool m_silent = true;       // ... because the server gave no answer to it (else: answered without it)
     bool m_changed = false;     // the verdict: changed elsewhere, its own effect not seen
     bool m_shadowed = false;    // a read showed its effect where another call may have made it (stored)
+    QStringList m_shadowedBy;   // ... the keys of the checks of those calls (stored)
+    bool m_shadowUntold = false;   // ... a call no read tells apart among them (stored)
+    quint64 m_shadowRead = 0;   // ... when the last such read went out (0: before a restart)
     int m_elsewhereSeen = 0;
     bool m_probing = false;
     int m_probeLevel = 0;        // the event loop level the running probe was started at
@@ -490,6 +521,9 @@ private:
     PendingOutcome *m_predecessor = nullptr;   // the check a confirmed repeat replaced, while it waits
     bool m_watched = false;    // a first call watched after its confirmed repeat landed
     int m_repeatsLanded = 0;   // ... and its repeats taken in (stored)
+    // the other of a first call watched and its confirmed repeat without an answer, both in doubt:
+    // each takes the other's effect in, neither counts it a change made elsewhere (stored)
+    QString m_pairedKey;
 
     friend class PendingRegistry;
     friend class VerdictHold;

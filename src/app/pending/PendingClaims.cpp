@@ -5,6 +5,8 @@
 #include "app/pending/PendingCheck.h"
 #include "app/pending/PendingShared.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 namespace orv {
@@ -46,7 +48,7 @@ void PendingOutcome::setApartLanded(const ReadMade &read)
     if (!m_outcome.setApart)
         return;
     for (Landed &l : m_landed) {
-        if (!l.identity.isEmpty() && !l.apart && l.sent < read.seq && m_outcome.setApart(read, l.identity))
+        if (!l.identity.isEmpty() && !l.apart && l.sent <= std::max(read.seq, callsSent()) && m_outcome.setApart(read, l.identity))
             l.apart = true;
     }
 }
@@ -56,48 +58,143 @@ PendingOutcome::Claim PendingOutcome::claimed() const
     return {m_outcome.claims ? m_outcome.claims() : QStringList(), m_outcome.allChanges()};
 }
 
-bool PendingOutcome::othersMayShow(quint64 seq, const QHash<const PendingOutcome *, Seen> &seen,
-                                   const Claims &claims) const
+PendingOutcome::Shadow PendingOutcome::othersMayShow(quint64 seq, const SeenBy &seen, const Claims &claims) const
 {
+    // every call out before the read was answered may have been carried out before it was read
+    const quint64 answered = std::max(seq, callsSent());
+    Shadow by;
     const QString &scope = m_outcome.scope;
     if (scope.isEmpty())
-        return false;
+        return by;
     const QStringList mine = claims.value(this).effect;
     for (const Landed &l : m_landed) {
         // a change its answer told apart is set aside only where a read showed it apart by that
         if (l.apart)
             continue;
-        if (l.sent < seq && Changes::meet(mine, l.claims))
-            return true;
+        if (l.sent <= answered && Changes::meet(mine, l.claims))
+            by.untold = true;
     }
     const qint64 now = PendingOutcome::now();
     for (const Loose &l : qAsConst(looseCalls())) {
-        if (l.sent < seq && now - l.atMs <= kGuardsForMs && l.changes.touches(scope)
+        if (l.sent <= answered && now - l.atMs <= kGuardsForMs && l.changes.touches(scope)
             && Changes::meet(mine, l.changes.partsIn(scope)))
-            return true;
+            by.untold = true;
     }
     for (const PendingOutcome *other : qAsConst(checks())) {
-        if (other == this)
+        // a first call and its repeat take each other in (watchBeside)
+        if (other == this || other->key() == m_pairedKey)
             continue;
         const Changes theirs = claims.value(other).all;
         if (!theirs.touches(scope))
             continue;
-        // its call went out after this read
-        if (other->m_sentSeq != 0 && other->m_sentSeq >= seq)
+        // its call went out after this read was answered
+        if (other->m_sentSeq != 0 && other->m_sentSeq > answered)
             continue;
+        const Seen found = seen.value(other, Seen::Unread);
         // its check saw in this read that its effect is not there: that rules out what its effect
         // is seen in, not what else it changes (a room it closed, opened again by another desk,
         // still lacks the cards it took)
-        if (seen.value(other, Seen::Unread) == Seen::NoEffect) {
+        if (found == Seen::NoEffect) {
             const Changes &beside = other->m_outcome.changed;
             if (beside.touches(scope) && Changes::meet(mine, beside.partsIn(scope)))
-                return true;
+                by.checks << other->key();
             continue;
         }
         if (Changes::meet(mine, theirs.partsIn(scope)))
-            return true;
+            by.checks << other->key();
     }
-    return false;
+    return by;
+}
+
+void PendingOutcome::shadowBy(const Shadow &by, quint64 seq, const Claims &claims, const ReadMade &read)
+{
+    const bool first = !m_shadowed;
+    m_shadowed = true;
+    m_shadowRead = seq;
+    m_shadowUntold = m_shadowUntold || by.untold;
+    for (const QString &key : by.checks) {
+        if (!m_shadowedBy.contains(key))
+            m_shadowedBy << key;
+    }
+    if (first)
+        qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                             << "a read shows its effect where another call of this terminal may have made it: "
+                                "counted as changed elsewhere, not sent again until they are told apart";
+    store();
+    // it may have landed before this read all the same: what it may have changed, as it claimed
+    // before the rebase moves its claim, stays in doubt for the other checks
+    landed(claims.value(this).all, m_sentSeq, seq - 1, {}, this);
+    if (m_outcome.rebase)
+        m_outcome.rebase(read);
+}
+
+void PendingOutcome::tellShadowsApart(quint64 seq, const SeenBy &seen)
+{
+    const QList<PendingOutcome *> all = checks().values();
+    for (PendingOutcome *check : all) {
+        if (!check->m_shadowed || check->m_shadowedBy.isEmpty() || !check->judging())
+            continue;
+        bool present = false;
+        QStringList open;
+        for (const QString &key : qAsConst(check->m_shadowedBy)) {
+            const PendingOutcome *other = checks().value(key);
+            const Seen found = other ? seen.value(other, Seen::Unread) : Seen::Unread;
+            // its check gone, nothing will tell them apart any more: the refusal goes with it
+            if (!other || found == Seen::Effect) {
+                present = true;
+                continue;
+            }
+            // a read after the one that showed this effect, without the other's: it did not make it
+            if (found == Seen::NoEffect && seq > check->m_shadowRead)
+                continue;
+            open << key;
+        }
+        if (check->m_shadowUntold) {
+            // a call no read tells apart explains it as well: the doubt stays with the check
+            if (open != check->m_shadowedBy) {
+                check->m_shadowedBy = open;
+                check->store();
+            }
+        } else if (present) {
+            check->unshadow("the other call's effect is there or its check gone: changed elsewhere, a repeat asks as usual");
+        } else if (open.isEmpty()) {
+            check->unshadow("the other call's effect is not there: the effect read was its own");
+            check->effectSeen();
+        } else if (open != check->m_shadowedBy) {
+            check->m_shadowedBy = open;
+            check->store();
+        }
+    }
+}
+
+void PendingOutcome::unshadow(const char *why)
+{
+    m_shadowed = false;
+    m_shadowedBy.clear();
+    qWarning().noquote() << "pending outcome:" << m_operation << logTarget() << why;
+    store();
+    tell([this] { emit PendingRegistry::instance()->changed(m_operation, m_target); });
+}
+
+bool PendingOutcome::effectMayShow() const
+{
+    if (!m_shadowed || m_shadowUntold)
+        return m_shadowed;
+    // the refusal never outlives the checks it waits for
+    return std::any_of(m_shadowedBy.begin(), m_shadowedBy.end(),
+                       [](const QString &key) { return checks().contains(key); });
+}
+
+QStringList PendingOutcome::effectWaitsFor() const
+{
+    QStringList headings;
+    if (!m_shadowed || m_shadowUntold)
+        return headings;
+    for (const QString &key : m_shadowedBy) {
+        if (const PendingOutcome *other = checks().value(key))
+            headings << other->heading();
+    }
+    return headings;
 }
 
 void PendingOutcome::landedFor(quint64 known, const QJsonObject &identity) const
@@ -111,7 +208,8 @@ void PendingOutcome::landed(const Changes &changes, quint64 sent, quint64 known,
     if (changes.isEmpty())
         return;
     for (PendingOutcome *other : qAsConst(checks())) {
-        if (other == except || other->m_outcome.scope.isEmpty() || !changes.touches(other->m_outcome.scope))
+        if (other == except || other->m_outcome.scope.isEmpty() || !changes.touches(other->m_outcome.scope)
+            || (except && other->key() == except->m_pairedKey))
             continue;
         other->m_landed.append({sent, known, changes.partsIn(other->m_outcome.scope), identity, false});
         other->store();   // a restart keeps the doubt: its first read is then its baseline

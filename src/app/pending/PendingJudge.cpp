@@ -67,30 +67,33 @@ void PendingOutcome::judgeRead(const ReadMade &read)
         return;
     // what they conclude is told once the caller is back in the event loop, never inside its call
     holdVerdicts();
+    // a first call watched and its repeat without an answer both landed before this read: the
+    // repeat's lines are there twice over, its own effect among them
+    for (auto &[check, seen] : taken) {
+        const PendingOutcome *first = check && seen == Seen::Elsewhere && !check->m_pairedKey.isEmpty()
+            ? checks().value(check->m_pairedKey)
+            : nullptr;
+        if (first && first->m_watched && seenBy.value(first) == Seen::Effect)
+            seen = Seen::Effect;
+    }
+    // what the other checks found may tell an effect shown before apart from theirs
+    tellShadowsApart(read.seq, seenBy);
     // A change another call of this terminal may have made is not this call's effect: the read is
     // a change made elsewhere, the check's new baseline. The effects seen are then known landed.
     // every check decides on the same read before any is rebased
-    QList<QPointer<PendingOutcome>> shadowed;
+    QList<QPair<QPointer<PendingOutcome>, Shadow>> shadowed;
     for (auto &[check, seen] : taken) {
-        if (check && seen == Seen::Effect && check->othersMayShow(read.seq, seenBy, claims)) {
-            shadowed << check;
+        if (!check || seen != Seen::Effect || !check->judging())
+            continue;
+        const Shadow by = check->othersMayShow(read.seq, seenBy, claims);
+        if (by.any()) {
+            shadowed.append({check, by});
             seen = Seen::Elsewhere;
         }
     }
-    for (const QPointer<PendingOutcome> &check : qAsConst(shadowed)) {
-        if (!check)
-            continue;
-        if (!std::exchange(check->m_shadowed, true)) {
-            qWarning().noquote() << "pending outcome:" << check->m_operation << check->logTarget()
-                                 << "a read shows its effect where another call of this terminal may have "
-                                    "made it: counted as changed elsewhere, never sent again";
-            check->store();
-        }
-        // it may have landed before this read all the same: what it may have changed, as it
-        // claimed before the rebase moves its claim, stays in doubt for the other checks
-        landed(claims.value(check).all, check->m_sentSeq, read.seq - 1, {}, check);
-        if (check->m_outcome.rebase)
-            check->m_outcome.rebase(read);
+    for (const auto &[check, by] : qAsConst(shadowed)) {
+        if (check)
+            check->shadowBy(by, read.seq, claims, read);
     }
     for (const auto &[check, seen] : qAsConst(taken)) {
         if (check && seen == Seen::Effect)

@@ -22,6 +22,8 @@ const QString kLandedCalls = QStringLiteral("landedCalls");
 const QString kEffectMayShow = QStringLiteral("effectMayShow");
 // A first call watched: the repeats its baseline took in.
 const QString kRepeatsLanded = QStringLiteral("repeatsLanded");
+// The other of a first call watched and its confirmed repeat, both in doubt.
+const QString kPairedWith = QStringLiteral("pairedWith");
 
 // Filled by the screen groups' Register::init.
 QHash<QString, PendingOutcome::Restorer> &restorers()
@@ -60,10 +62,13 @@ int PendingOutcome::restoreStored()
             continue;
         const QJsonArray landed = stored.memo.value(kLandedCalls).toArray();
         stored.memo.remove(kLandedCalls);
-        const bool shadowed = stored.memo.value(kEffectMayShow).toBool();
+        // true where a call no read tells apart explains the effect, else the checks it waits for
+        const QJsonValue shadow = stored.memo.value(kEffectMayShow);
         stored.memo.remove(kEffectMayShow);
         const int repeatsLanded = stored.memo.value(kRepeatsLanded).toInt();
         stored.memo.remove(kRepeatsLanded);
+        const QString pairedWith = stored.memo.value(kPairedWith).toString();
+        stored.memo.remove(kPairedWith);
         // a first call watched keeps its row apart from its target's guard
         const bool watched = stored.state == kStateWatched;
         const QString target = watched ? stored.target.section(QLatin1Char('\n'), 0, 0) : stored.target;
@@ -97,8 +102,11 @@ int PendingOutcome::restoreStored()
         // calls numbered before the restart: every read after it may hold them
         for (const QJsonValue &claims : landed)
             check->m_landed.append({0, 0, claims.toVariant().toStringList(), {}, false});
-        check->m_shadowed = shadowed;
+        check->m_shadowedBy = shadow.toVariant().toStringList();
+        check->m_shadowUntold = shadow.toBool();
+        check->m_shadowed = check->m_shadowUntold || !check->m_shadowedBy.isEmpty();
         check->m_repeatsLanded = repeatsLanded;
+        check->m_pairedKey = pairedWith;
         ++restored;
         const bool reads = check->m_outcome.reads();
         if (watched) {
@@ -166,10 +174,14 @@ StoredCheck PendingOutcome::row(const QString &state) const
     stored.memo.remove(kLandedCalls);
     stored.memo.remove(kEffectMayShow);
     stored.memo.remove(kRepeatsLanded);
+    stored.memo.remove(kPairedWith);
+    if (!m_pairedKey.isEmpty())
+        stored.memo.insert(kPairedWith, m_pairedKey);
     if (m_repeatsLanded > 0)
         stored.memo.insert(kRepeatsLanded, m_repeatsLanded);
     if (m_shadowed)
-        stored.memo.insert(kEffectMayShow, true);
+        stored.memo.insert(kEffectMayShow, m_shadowUntold ? QJsonValue(true)
+                                                          : QJsonValue(QJsonArray::fromStringList(m_shadowedBy)));
     if (!m_landed.isEmpty()) {
         QJsonArray landed;
         for (const Landed &l : m_landed)

@@ -13,8 +13,16 @@ namespace orv {
 
 QString effectMayShowSays(const PendingOutcome &check)
 {
-    return QStringLiteral("%1：读到的结果可能已包含上次的操作，也可能是本机的其他操作所致，无法区分，未再次提交，请核对后再操作")
-        .arg(check.heading());
+    // what it waits for: the other call's check, or, where no read can tell them apart, its own end
+    const QStringList waits = check.effectWaitsFor();
+    if (waits.isEmpty())
+        return QStringLiteral("%1：读到的结果可能已包含上次的操作，也可能是本机的其他操作所致，无法区分，未再次提交；"
+                              "本项核对结束（上次操作满一天）前不再提交，请核对后再操作")
+            .arg(check.heading());
+    const QString others = waits.join(QStringLiteral("、"));
+    return QStringLiteral("%1：读到的结果可能已包含上次的操作，也可能是本机的%2所致，无法区分，未再次提交；"
+                          "待%2的核对有了结果再操作")
+        .arg(check.heading(), others);
 }
 
 PendingWatch::PendingWatch(QObject *vm, QString operation, QString title)
