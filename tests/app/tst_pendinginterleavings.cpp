@@ -275,6 +275,8 @@ void TestPendingInterleavings::fixedSeeds_data()
     // a read that showed 加时's effect, which the own 更改方案 may have made too, followed by a
     // confirmed repeat of it
     QTest::newRow("seed 16072 (加时: its effect read beside an own 更改方案, then sent again)") << 16072u << 40;
+    // a read answered after an own call that went out while it waited
+    QTest::newRow("seed 22056 (新增手牌: its read answered after an own 手牌拆房 into the room)") << 22056u << 40;
 }
 
 void TestPendingInterleavings::fixedSeeds()

@@ -113,19 +113,32 @@ public:
     }
     Seen operator()(qint64 now) const
     {
+        // a repeat expected: shown alone it joins the baseline, shown with this add it is the effect
+        const qint64 expected = *m_expected;
+        if (expected != 0 && (now == *m_before + expected || now == *m_before + expected + m_added)) {
+            *m_before += expected;
+            *m_expected = 0;
+            return now == *m_before ? Seen::NoEffect : Seen::Effect;
+        }
         if (now == *m_before + m_added)
             return Seen::Effect;
         if (now == *m_before)
             return Seen::NoEffect;
         *m_before = now;
+        *m_expected = 0;
         return Seen::Elsewhere;
     }
     qint64 before() const { return *m_before; }
     // Counts from `now` on: what a read shows that another call of this terminal may have made.
     void moveTo(qint64 now) const { *m_before = now; }
+    // A repeat of `more` that may not show yet (a confirmed repeat, answered or not): the first read
+    // that shows it takes it into the baseline.
+    void expect(qint64 more) const { *m_expected += more; }
+    qint64 expected() const { return *m_expected; }
 
 private:
     std::shared_ptr<qint64> m_before;
+    std::shared_ptr<qint64> m_expected = std::make_shared<qint64>(0);
     qint64 m_added;
 };
 

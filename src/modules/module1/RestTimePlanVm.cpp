@@ -77,6 +77,7 @@ orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObjec
 {
     const int added = memo.value(QStringLiteral("added")).toInt();
     const orv::CountAdded judge(memo.value(QStringLiteral("before")).toVariant().toLongLong(), added);
+    judge.expect(memo.value(QStringLiteral("expects")).toVariant().toLongLong());
     QJsonObject kept = memo;
     // what the last read found, kept with the memo: every page of the room shows it as it is read,
     // also one under the repeat question, whose read found the add
@@ -101,13 +102,15 @@ orv::Outcome RestAddTimeVm::addTimeCheck(const QString &roomNo, const QJsonObjec
                                           return orv::Seen::Elsewhere;
                                       })
                        .judge)
-        // a confirmed repeat's hours join the baseline: this add landing too still shows
+        // a confirmed repeat's hours join the baseline once a read shows them: this add landing too
+        // still shows
         .repeatTakenIn([judge](const QJsonObject &repeat, const QJsonObject &) {
-            judge.moveTo(judge.before() + repeat.value(QStringLiteral("added")).toVariant().toLongLong());
+            judge.expect(repeat.value(QStringLiteral("added")).toVariant().toLongLong());
         })
         .restorable(kCheckKind, memo)
         .memoFollows([judge, kept, lastRead]() mutable {
             kept.insert(QStringLiteral("before"), judge.before());
+            kept.insert(QStringLiteral("expects"), judge.expected());
             if (*lastRead >= 0)
                 kept.insert(QStringLiteral("read"), *lastRead);
             return kept;

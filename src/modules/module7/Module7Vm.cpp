@@ -163,6 +163,7 @@ const QString Module7Vm::kCheckKind = QStringLiteral("selfEntry");
 orv::Outcome Module7Vm::entryCheck(const QString &cardNo, const QJsonObject &memo)
 {
     const orv::CountAdded judge(memo.value(QStringLiteral("before")).toInt(), 1);
+    judge.expect(memo.value(QStringLiteral("expects")).toInt());
     QJsonObject kept = memo;
     return orv::Outcome(QStringLiteral("手牌%1").arg(cardNo))
         .probedBy(orv::probe(
@@ -175,11 +176,13 @@ orv::Outcome Module7Vm::entryCheck(const QString &cardNo, const QJsonObject &mem
             },
             orv::ReadsOf::Record))
         .doneSays(QStringLiteral("手牌%1已录入").arg(cardNo))
-        // a confirmed repeat's entry joins the count: this entry landing too still shows
-        .repeatTakenIn([judge](const QJsonObject &, const QJsonObject &) { judge.moveTo(judge.before() + 1); })
+        // a confirmed repeat's entry joins the count once a read shows it: this entry landing too
+        // still shows
+        .repeatTakenIn([judge](const QJsonObject &, const QJsonObject &) { judge.expect(1); })
         .restorable(kCheckKind, memo)
         .memoFollows([judge, kept]() mutable {
             kept.insert(QStringLiteral("before"), judge.before());
+            kept.insert(QStringLiteral("expects"), judge.expected());
             return kept;
         });
 }
