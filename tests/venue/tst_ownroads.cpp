@@ -231,7 +231,7 @@ void TestOwnRoads::ownCallMeanwhile_data()
     QTest::newRow("下钟并录单 dropped, 消费保存 lands, no time") << "bookingSave" << "0052/818" << false << "epoch";
     QTest::newRow("下钟并录单 late, 消费保存 first, no time") << "bookingSave" << "0053/819" << true << "epoch";
     // an answer without an identity: nothing sets the other booking apart, both checks stay in doubt
-    QTest::newRow("消费保存 dropped, 下钟并录单 lands, no orderDate") << "saveBooking" << "0207/820" << false << "absent";
+    QTest::newRow("消费保存 dropped, 下钟并录单 lands, no orderDate") << "saveBooking" << "0207/807" << false << "absent";
     QTest::newRow("下钟并录单 dropped, 消费保存 lands, orderDate empty") << "bookingSave" << "0208/823" << false << "blank";
     QTest::newRow("消费保存 dropped, 下钟并录单 lands, orderDate no time") << "saveBooking" << "0209/824" << false << "garbled";
 }
