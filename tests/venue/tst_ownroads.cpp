@@ -477,7 +477,7 @@ void TestOwnRoads::refusalEnds()
     QVERIFY2(m_fx->release(r.call), lastWait());
     if (planLands)
         QVERIFY2(m_fx->release(r.other), lastWait());
-    QCOMPARE(m_fx->applied(r.call), applied + 1);
+    QVERIFY2(waitFor("加时 applied", [&] { return m_fx->applied(r.call) == applied + 1; }), lastWait());
 
     QString question;
     if (!planLands) {
@@ -613,7 +613,8 @@ void TestOwnRoads::unansweredRepeat()
         }
     }
     const int landed = lands == QLatin1String("both") ? 2 : order.size();
-    QCOMPARE(m_fx->applied(call), appliedBefore + landed);
+    QVERIFY2(waitFor("the venue logged them", [&] { return m_fx->applied(call) == appliedBefore + landed; }),
+             lastWait());
     if (landed == 2) {
         QVERIFY2(waitFor("done twice said", [&] { return saidCount(twice) == 1; }, OutcomeFixture::kCheckEndsWithinMs),
                  qPrintable(m_fx->toasts().join('|')));
