@@ -53,6 +53,7 @@ struct Outcome
     ReadJudge rebase;                    // takes a read of it as the new baseline
     std::function<QStringList()> claims;   // the parts of it its effect is seen in (empty: anything)
     Changes changed;                     // what else the call may change, in any scope
+    Changes changedWith;                 // ... only together with its effect (a plan's hours)
     // What the call's answer tells of its effect apart from others' (a booking's time and lines)
     std::function<QJsonObject(const ApiRes &answer)> identify;
     // Takes what another call's answer told (`identify`'s) out of what the read shows, into the
@@ -194,6 +195,13 @@ struct Outcome
     Outcome &changes(const Changes &more)
     {
         changed.add(more);
+        return *this;
+    }
+    // What else the call changes only where its effect is seen too (a plan sets the hours): a read
+    // without its effect is a read without these.
+    Outcome &changesWithEffect(const Changes &more)
+    {
+        changedWith.add(more);
         return *this;
     }
     // Its answer tells its effect apart (a booking's time on the lines it booked): a check of the
@@ -420,7 +428,11 @@ private:
     // What the other checks found in the read that went out as `seq` tells shadowed effects apart:
     // another call's effect absent in a later read (its check ended "never applied" by one) makes the
     // effect the check's own, said done; present, or its check gone, a change made elsewhere.
-    static void tellShadowsApart(quint64 seq, const SeenBy &seen);
+    static void tellShadowsApart(quint64 seq, const SeenBy &seen, const Claims &claims);
+    // A read judged NoEffect by this check shows its call's changes absent where they meet `mine`
+    // in `scope`: its baseline is still the one its call was sent on, and what else it may change
+    // there comes only with its effect.
+    bool showsAbsent(const QString &scope, const QStringList &mine) const;
     void unshadow(const char *why);
     // This check's call has landed, known by the time call `known` went out (`identity`: what its
     // answer told apart): every other check its changes meet doubts its effect in the reads that

@@ -38,6 +38,7 @@ void pendingpiece::forgetLooseCalls()
 Changes Outcome::allChanges() const
 {
     Changes all = changed;
+    all.add(changedWith);
     if (!scope.isEmpty())
         all.in(scope, claims ? claims() : QStringList());
     return all;
@@ -95,7 +96,8 @@ PendingOutcome::Shadow PendingOutcome::othersMayShow(quint64 seq, const SeenBy &
         // is seen in, not what else it changes (a room it closed, opened again by another desk,
         // still lacks the cards it took)
         if (found == Seen::NoEffect) {
-            const Changes &beside = other->m_outcome.changed;
+            Changes beside = other->m_outcome.changed;
+            beside.add(other->m_outcome.changedWith);
             if (beside.touches(scope) && Changes::meet(mine, beside.partsIn(scope)))
                 by.checks << other->key();
             continue;
@@ -128,7 +130,19 @@ void PendingOutcome::shadowBy(const Shadow &by, quint64 seq, const Claims &claim
         m_outcome.rebase(read);
 }
 
-void PendingOutcome::tellShadowsApart(quint64 seq, const SeenBy &seen)
+bool PendingOutcome::showsAbsent(const QString &scope, const QStringList &mine) const
+{
+    // a baseline moved onto a read (shadowed, changed elsewhere) no longer tells whether the call
+    // landed before it: NoEffect then says only that nothing came since
+    if (m_shadowed || m_changed || m_state == Elsewhere || m_elsewhereSeen > 0)
+        return false;
+    // a change beside its effect may stay when its effect goes (a cancel's cards stay gone when
+    // another desk opens the room again)
+    const Changes &beside = m_outcome.changed;
+    return !beside.touches(scope) || !Changes::meet(mine, beside.partsIn(scope));
+}
+
+void PendingOutcome::tellShadowsApart(quint64 seq, const SeenBy &seen, const Claims &claims)
 {
     const QList<PendingOutcome *> all = checks().values();
     for (PendingOutcome *check : all) {
@@ -144,8 +158,10 @@ void PendingOutcome::tellShadowsApart(quint64 seq, const SeenBy &seen)
                 present = true;
                 continue;
             }
-            // a read after the one that showed this effect, without the other's: it did not make it
-            if (found == Seen::NoEffect && seq > check->m_shadowRead)
+            // a read after the one that showed this effect, without any change of the other's that
+            // could explain it: it did not make it
+            if (found == Seen::NoEffect && seq > check->m_shadowRead
+                && other->showsAbsent(check->m_outcome.scope, claims.value(check).effect))
                 continue;
             open << key;
         }

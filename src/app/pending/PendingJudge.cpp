@@ -77,7 +77,7 @@ void PendingOutcome::judgeRead(const ReadMade &read)
             seen = Seen::Effect;
     }
     // what the other checks found may tell an effect shown before apart from theirs
-    tellShadowsApart(read.seq, seenBy);
+    tellShadowsApart(read.seq, seenBy, claims);
     // A change another call of this terminal may have made is not this call's effect: the read is
     // a change made elsewhere, the check's new baseline. The effects seen are then known landed.
     // every check decides on the same read before any is rebased

@@ -315,6 +315,15 @@ QStringList effectParts(const QJsonObject &memo)
     return parts;
 }
 
+// What an operation changes only where its effect shows too: a plan sets the hours.
+orv::Changes changedWithEffect(const QString &roomNo, const QJsonObject &memo)
+{
+    orv::Changes with;
+    if (memo.value(QStringLiteral("effect")).toString() == QLatin1String("plan"))
+        with.in(orv::changes::room(roomNo), {QStringLiteral("hours")});
+    return with;
+}
+
 orv::Changes alsoChanged(const QString &roomNo, const QString &from, const QJsonObject &memo)
 {
     const QString name = memo.value(QStringLiteral("effect")).toString();
@@ -345,8 +354,6 @@ orv::Changes alsoChanged(const QString &roomNo, const QString &from, const QJson
         const QString bill = memo.value(QStringLiteral("bill")).toString();
         if (!bill.isEmpty())
             more.in(orv::changes::order(QStringLiteral("card:") + bill), {QStringLiteral("line:*")});
-    } else if (name == QLatin1String("plan")) {
-        more.in(room, {QStringLiteral("hours")});
     } else if (name == QLatin1String("inUse")) {
         // the room moved into takes the other's state, cards and order; the other closes
         more.in(room, opening).in(room, closing);
@@ -375,6 +382,7 @@ orv::Outcome storedRoomCheck(const QString &target, const QJsonObject &memo)
                   memo.value(QStringLiteral("receipt")).toString())
         .changesIn(orv::changes::room(roomNo), effectParts(memo))
         .changes(alsoChanged(roomNo, from, memo))
+        .changesWithEffect(changedWithEffect(roomNo, memo))
         .restorable(kRoomCheck, memo);
 }
 
