@@ -277,6 +277,10 @@ void TestPendingInterleavings::fixedSeeds_data()
     QTest::newRow("seed 16072 (加时: its effect read beside an own 更改方案, then sent again)") << 16072u << 40;
     // a read answered after an own call that went out while it waited
     QTest::newRow("seed 22056 (新增手牌: its read answered after an own 手牌拆房 into the room)") << 22056u << 40;
+    // a later read without the other call's effect, told apart only where nothing of it stays
+    QTest::newRow("seed 85, 30 steps (离房: the own cancel's cards stay gone, 301 opened again elsewhere)")
+        << 85u << 30;
+    QTest::newRow("seed 290 (叫0020: the own 叫下一位's check rebased on the read both showed)") << 290u << 36;
 }
 
 void TestPendingInterleavings::fixedSeeds()
