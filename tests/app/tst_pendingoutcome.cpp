@@ -1233,7 +1233,7 @@ void TestPendingOutcome::restoredInItsState()
     row.state = stored;
     QVERIFY(orv::storeCheck(row));
     orv::PendingKnobs::forgetAll();
-    QTest::qWait(50);
+    QTest::qWait(50);   // lets the forgotten checks go (not a verdict)
     const int readsBefore = reads();
     QCOMPARE(orv::PendingOutcome::restoreStored(), 1);
     const orv::PendingOutcome *check = orv::PendingOutcome::find("addTime", "301");

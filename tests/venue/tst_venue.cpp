@@ -101,6 +101,16 @@ private:
         c.login({{QStringLiteral("cardUid"), kCashierCard}});
         return c;
     }
+    // The paths of the calls the venue holds now.
+    QJsonArray heldPaths() const
+    {
+        QJsonArray paths;
+        const QJsonObject state = control("GET", QStringLiteral("held"));
+        const QJsonArray held = state.value(QStringLiteral("held")).toArray();
+        for (const QJsonValue &v : held)
+            paths.append(v.toObject().value(QStringLiteral("path")));
+        return paths;
+    }
     QJsonObject control(const char *method, const QString &what, const QJsonObject &args = {}) const
     {
         httplib::Client cli("127.0.0.1", m_server->apiPort());
@@ -1004,7 +1014,7 @@ void TstVenue::bathQueueRules()
              QJsonObject({{QStringLiteral("noticeWhenWaiting"), false}, {QStringLiteral("stationPush"), false}}));
     QCOMPARE(code(c.post(QStringLiteral("/baa01/addBathQueue"), add)), QStringLiteral("0"));   // queued again
     QTRY_COMPARE(stream.count(QStringLiteral("ZYCALL_QUEUE_")), 2);
-    QTest::qWait(200);
+    QTest::qWait(200);   // proves that the station is told once
     QCOMPARE(stream.count(QStringLiteral("ZYCALL_QUEUE_1")), 1);
     int waiting = 0;
     for (const QJsonValue &v : dataOf(c.get(QStringLiteral("/baa01/getBathQueueList"), {{QStringLiteral("posNo"), QStringLiteral("1")}}))
@@ -1178,7 +1188,8 @@ void TstVenue::heldCallAsTaken()
         late = c.post(QStringLiteral("/bba01/chgCleanRoom"),
                       {{QStringLiteral("roomNo"), QStringLiteral("107")}, {QStringLiteral("isClean"), 1}});
     });
-    QTest::qWait(500);   // the call is with the venue, held
+    // the call is with the venue, held
+    QTRY_COMPARE_WITH_TIMEOUT(heldPaths(), QJsonArray{QStringLiteral("/bba01/chgCleanRoom")}, 10000);
     VenueClient again = loggedIn();
     QCOMPARE(roomOf(again, QStringLiteral("107")).value(QStringLiteral("status")).toString(),
              QStringLiteral("0"));   // not yet applied
@@ -1211,12 +1222,7 @@ void TstVenue::heldUntilLetGo()
              {QStringLiteral("count"), 1}});
     if (drop)
         c.readTimeoutMs = 300;
-    const auto held = [this] {
-        QJsonArray paths;
-        for (const QJsonValue &v : control("GET", QStringLiteral("held")).value(QStringLiteral("held")).toArray())
-            paths.append(v.toObject().value(QStringLiteral("path")));
-        return paths;
-    };
+    const auto held = [this] { return heldPaths(); };
     QElapsedTimer clock;
     clock.start();
     QJsonObject reply;
@@ -1230,7 +1236,7 @@ void TstVenue::heldUntilLetGo()
     });
     if (!drop) {
         QTRY_COMPARE_WITH_TIMEOUT(held(), QJsonArray{call}, 10000);
-        QTest::qWait(300);
+        QTest::qWait(300);   // proves that the call stays held
         QCOMPARE(held(), QJsonArray{call});
         QCOMPARE(roomOf(c, QStringLiteral("107")).value(QStringLiteral("status")).toString(), QStringLiteral("0"));
         QCOMPARE(control("POST", QStringLiteral("release"), {{QStringLiteral("path"), call}})
