@@ -384,7 +384,8 @@ public:
                 poll.stop();
                 if (question)
                     *question = label->property("text").toString();
-                QTest::qWait(200);   // its first frame
+                if (!orvtest::waitForFrame(w))   // seen before it is answered; a failure still answers it
+                    QTest::qFail(orvtest::lastWait(), __FILE__, __LINE__);
                 if (until)
                     waitFor(QStringLiteral("the question held open"), until, openForMs);
                 const QPointer<QQuickItem> shown(button);

@@ -198,7 +198,7 @@ void TestUnknownOutcomes::appliedLate()
         // a second touch while the check runs sends nothing (counted below: the venue logs the
         // held call once it has applied it)
         (place.sendAgain ? place.sendAgain : place.send)();
-        QTest::qWait(300);
+        QTest::qWait(300);   // proves that the second touch sends nothing
 
         // nothing is said done while the venue holds it
         QCOMPARE(orv::PendingOutcome::all().size(), 1);
@@ -793,7 +793,7 @@ void TestUnknownOutcomes::heldLinesInSight()
                           line->mapToScene(QPointF(line->width() - 20, middle)).toPoint());
         QTest::mouseRelease(m_fx->window(), Qt::LeftButton, Qt::NoModifier,
                             line->mapToScene(QPointF(line->width() - 80, middle)).toPoint());
-        QTest::qWait(200);
+        QTest::qWait(200);   // proves that the short swipe opens nothing
         QVERIFY(!line->property("actionsOpen").toBool());
 
         // another line entered: 保存 looks enabled and says why it waits, as news; nothing is sent
@@ -818,7 +818,7 @@ void TestUnknownOutcomes::heldLinesInSight()
         QVERIFY2(m_script->dialogProperties().last().toMap().value("contentText").toString()
                      == QStringLiteral("有1项未保存，取消后不再保留，确定取消吗？"),
                  qPrintable(m_script->asked().join('|')));
-        QTest::qWait(100);
+        QTest::qWait(100);   // proves that the declined question keeps the line
         QCOMPARE(vm->newItemList()->rowCount(), 1);
         QCOMPARE(vm->cardNo(), card);
         vm->deleteNewItem(0);   // the row goes on with the save alone

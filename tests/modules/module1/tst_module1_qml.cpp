@@ -1,10 +1,12 @@
 // Runs the room board's QML TestCase files (qml/): the program's resources and the board's types
 // registered as the program registers them (one test file, so one engine), the fake cloud server
-// scripted from QML through `boardKit`, and a short reload tick.
+// scripted from QML through `boardKit`, a short reload tick, and `touchSteps` telling when a
+// touch's delayed step has run.
 #include "BoardHost.h"
 #include "FakeCloudServer.h"
 #include "ItemWalk.h"
 #include "ServiceTestKit.h"
+#include "StepWatch.h"
 
 #include <QFontDatabase>
 #include <QQmlContext>
@@ -70,6 +72,9 @@ public slots:
             QStringLiteral("iconfont"), QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
         static BoardKit kit;
         engine->rootContext()->setContextProperty(QStringLiteral("boardKit"), &kit);
+        // the touches' delayed steps, told when they have run (nothing is held)
+        static orvtest::StepWatch steps;
+        engine->rootContext()->setContextProperty(QStringLiteral("touchSteps"), &steps);
     }
 };
 

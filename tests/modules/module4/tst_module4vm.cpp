@@ -827,13 +827,13 @@ void TestModule4Vm::pushesLoadOnce()
     Module4Vm vm;
     MainClass *main = MainClass::getInstance();
     emit main->mqttSignal("CALL_V5_QUEUE_3", "");
-    QTest::qWait(1200);
+    QTest::qWait(1200);   // proves that another topic loads nothing
     QCOMPARE(count(kList), 0);
     emit main->mqttSignal("ZYCALL_QUEUE_3", "");
     emit main->mqttSignal("ZYCALL_QUEUE_", "");
     emit main->mqttSignal("ZYCALL_QUEUE_3", "");
     QTRY_COMPARE_WITH_TIMEOUT(count(kList), 1, 5000);
-    QTest::qWait(1200);
+    QTest::qWait(1200);   // proves that the burst loads once
     QCOMPARE(count(kList), 1);
     QCOMPARE(vm.normalCount(), 1);
     QCOMPARE(vm.pNormalQueue()->rowCount(), 1);

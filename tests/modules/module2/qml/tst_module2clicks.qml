@@ -219,7 +219,7 @@ Item {
             tryVerify(function () { return row.status === 2; }, 5000);
             dialogs.expect([]);
             mouseClick(row, row.width * 0.36 + 10, row.height / 2);
-            wait(60);
+            wait(60);   // proves that the refund line asks nothing
             compare(dialogs.asked, []);
             compare(num(page, 0), -1);
         }

@@ -276,7 +276,7 @@ Item {
             // A remark on a gift line asks nothing.
             dialogs.expect([]);
             findChild(list, "newLine_1").act("备注");
-            wait(50);
+            wait(50);   // proves that the gift line's remark asks nothing
 
             // Ordered lines: refund of a line with 3 left asks for the number.
             var old = findChild(page, "oldList");
@@ -285,7 +285,7 @@ Item {
             dialogs.expect([["numDlg", { "dlgResult": true, "num": "4" }]]);
             findChild(old, "oldLine_0").act("退单");   // beyond: refused
             tryVerify(dialogs.done, 5000);
-            wait(30);
+            wait(30);   // proves that the refused number adds no line
             compare(page.vm.newItemList.count, 3);
         }
 
