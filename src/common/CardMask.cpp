@@ -3,6 +3,9 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+#include <numeric>
+
 using namespace orv::mask;
 
 namespace {
@@ -42,30 +45,51 @@ int partCut(const QString &masked, int maxChars, bool whole)
 
 QString orv::maskCardsInText(const QString &text)
 {
-    Reading reading;
-    const bool resolved = readAsItSays(text, &reading);
-    const QString &reads = resolved ? reading.text : text;
-    Spans spans;
-    {
-        QReadLocker lock(&bookLock());
-        if (!bookIsEmpty())
-            findKnown(reads, spans);
-    }
-    findUids(reads, spans);
-    if (spans.isEmpty())
+    // The text is searched as written and as each way it reads: what either finds is masked.
+    Readings readings;
+    readingsOf(text, &readings);
+    Spans found;   // as written, each with what it shows
+    QVarLengthArray<QString, 8> shown;
+    const auto search = [&](const QString &reads, const std::vector<int> *at) {
+        Spans spans;
+        {
+            QReadLocker lock(&bookLock());
+            if (!bookIsEmpty())
+                findKnown(reads, spans);
+        }
+        findUids(reads, spans);
+        // Where a character read stands as written: what is masked is replaced as written (escapes
+        // and references with it), the rest stays as it stands.
+        for (const Span &span : spans) {
+            found.append(at ? Span{(*at)[std::size_t(span.from)], (*at)[std::size_t(span.to)]} : span);
+            shown.append(lastDigits(reads, span.from, span.to));
+        }
+    };
+    search(text, nullptr);
+    for (const Reading &reading : readings)
+        search(reading.text, &reading.at);
+    if (found.isEmpty())
         return text;
-    // Where a character read stands as written: what is masked is replaced as written (escapes and
-    // references with it), the rest stays as it stands.
-    const auto written = [&](int i) { return resolved ? reading.at[std::size_t(i)] : i; };
+    // Spans that meet are one; it shows what the one that reaches furthest shows.
+    QVarLengthArray<int, 8> order(found.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return found[a].from < found[b].from || (found[a].from == found[b].from && found[a].to > found[b].to);
+    });
     QString out;
     out.reserve(text.size() + 8);
     int done = 0;
-    for (const Span &span : spans) {
-        const int from = written(span.from);
+    for (int k = 0; k < order.size();) {
+        const int from = found[order[k]].from;
+        int last = order[k];
+        for (++k; k < order.size() && found[order[k]].from < found[last].to; ++k) {
+            if (found[order[k]].to > found[last].to)
+                last = order[k];
+        }
         out.append(text.midRef(done, from - done));
         out.append(QLatin1String("****"));
-        out.append(lastDigits(reads, span.from, span.to));
-        done = written(span.to);
+        out.append(shown[last]);
+        done = found[last].to;
     }
     out.append(text.midRef(done));
     return out;

@@ -24,9 +24,10 @@ constexpr int kShownChars = 4;
 constexpr int kMaxSplit = 3;
 constexpr int kMaxSplitUnits = 2 * kMaxSplit;
 // How far into a text one number may reach: its characters and the marks between them, each written
-// as an escape or a character reference at worst. A text masked in part is cut this far from the end
-// of what was masked, so no piece of a number the part cut through is shown.
-constexpr int kNumberReach = 2048;
+// as an escape or a character reference at worst (the longest named one takes 33 characters). A
+// text masked in part is cut this far from the end of what was masked, so no piece of a number the
+// part cut through is shown.
+constexpr int kNumberReach = 4096;
 static_assert(orv::maskedReach(0) == 16 * kNumberReach, "masking reads past a number's reach");
 
 // Noted numbers are found by their first five characters, each of them one of 36 (six bits), through
@@ -146,10 +147,12 @@ struct Reading
     std::vector<int> at;   // where text[i] begins in the written text; at[text.size()] is its size
 };
 
-// The text as it reads: percent-encoding read first (an encoded query's JSON, its escapes with it),
-// then JSON escapes and HTML character references. False (and nothing read) when it holds nothing
-// to read.
-bool readAsItSays(const QString &written, Reading *reading);
+// The ways a text reads besides as it is written: its percent-encoding read, its JSON escapes and
+// HTML character references read, and both (percent-encoding first: an encoded query's JSON). None
+// when it holds nothing to read. Each is searched as the text as written is: a "%", "\u" or "&#"
+// written right before a number reads as an escape of its first characters, and hides nothing.
+using Readings = std::vector<Reading>;
+void readingsOf(const QString &written, Readings *readings);
 
 // ---- the numbers the program knows (NumberBook.cpp) --------------------------------------------
 

@@ -221,18 +221,30 @@ void releaseLocked(const QString &owner)
     g_known.kept.erase(found);
 }
 
-// Holds the write lock. The owner that lets its numbers go to make room for `keeper`'s: of the calls
-// made outside any view model, the one that kept its numbers longest ago; for a screen then its own
-// older calls. None (an empty text) when no other may go: an open screen's and the operator's stay.
-QString makingRoomLocked(Known::Keeper keeper, quintptr screen)
+// A screen's call that read more numbers than this read a list; one that read this many or fewer
+// reads what the screen shows (its card, its operator fields).
+constexpr int kShownAtMost = 64;
+
+bool isList(const Known::Keep &keep)
+{
+    return keep.numbers.size() > kShownAtMost;
+}
+
+// Holds the write lock. The owner that lets its numbers go to make room for `keeper`'s (`list`: a
+// list's): of the calls made outside any view model, the one that kept its numbers longest ago; for a
+// screen then its own older lists, oldest first, and for what it shows its own older calls that
+// show theirs. None (an empty text) when no other may go: an open screen's and the operator's stay,
+// and what a screen shows never goes for its lists.
+QString makingRoomLocked(Known::Keeper keeper, quintptr screen, bool list)
 {
     const Known::Keep *oldest = nullptr;
     QString owner;
-    for (int pass = 0; pass < 2 && !oldest; ++pass) {
+    const int passes = keeper != Known::Keeper::Screen ? 1 : list ? 2 : 3;
+    for (int pass = 0; pass < passes && !oldest; ++pass) {
         for (auto it = g_known.kept.cbegin(); it != g_known.kept.cend(); ++it) {
             const bool may = pass == 0
                 ? it->keeper == Known::Keeper::Other
-                : keeper == Known::Keeper::Screen && it->keeper == Known::Keeper::Screen && it->screen == screen;
+                : it->keeper == Known::Keeper::Screen && it->screen == screen && isList(*it) == (pass == 1);
             if (may && (!oldest || it->at < oldest->at)) {
                 oldest = &it.value();
                 owner = it.key();
@@ -253,7 +265,7 @@ void keepLocked(const QString &owner, Known::Keeper keeper, quintptr screen, con
         return;
     const bool operatorKeeps = keeper == Known::Keeper::Operator;
     while (!operatorKeeps && g_known.keptCount + spellings.size() > kMaxKept) {
-        const QString leaving = makingRoomLocked(keeper, screen);
+        const QString leaving = makingRoomLocked(keeper, screen, numbers.size() > kShownAtMost);
         if (leaving.isEmpty())
             break;
         releaseLocked(leaving);

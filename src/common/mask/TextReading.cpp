@@ -74,41 +74,21 @@ int percentAt(const QString &s, int i, uint *written)
 // A double quote the text writes as an escape or a reference: text, no JSON string's end.
 constexpr ushort kQuoteRead = 0xFF02;
 
-// The HTML named references of blanks, dashes, invisible marks and punctuation, by name (sorted as
-// ASCII). Those a number may be split by; none longer than the escapes a number's reach allows for.
+// The HTML named references whose character may split a number (blanks, dashes, invisible marks,
+// punctuation, symbols), every name of each, as the standard lists them: generated, not typed.
 struct NamedReference
 {
     const char *name;
     uint value;
 };
-constexpr NamedReference kNamedReferences[] = {
-    {"AMP", '&'},           {"CenterDot", 0xB7},     {"GT", '>'},           {"LT", '<'},
-    {"MediumSpace", 0x205F}, {"NewLine", '\n'},      {"NoBreak", 0x2060},   {"NonBreakingSpace", 0xA0},
-    {"QUOT", '"'},          {"Tab", '\t'},           {"ThinSpace", 0x2009}, {"UnderBar", '_'},
-    {"VeryThinSpace", 0x200A}, {"ZeroWidthSpace", 0x200B}, {"amp", '&'},   {"apos", '\''},
-    {"ast", '*'},           {"bsol", '\\'},          {"bull", 0x2022},      {"bullet", 0x2022},
-    {"centerdot", 0xB7},    {"colon", ':'},          {"comma", ','},        {"commat", '@'},
-    {"dash", 0x2010},       {"dollar", '$'},         {"emsp", 0x2003},      {"emsp13", 0x2004},
-    {"emsp14", 0x2005},     {"ensp", 0x2002},        {"equals", '='},       {"excl", '!'},
-    {"gt", '>'},            {"hairsp", 0x200A},      {"hellip", 0x2026},    {"horbar", 0x2015},
-    {"hyphen", 0x2010},     {"ic", 0x2063},          {"it", 0x2062},        {"lbrack", '['},
-    {"lcub", '{'},          {"lowbar", '_'},         {"lpar", '('},         {"lrm", 0x200E},
-    {"lsqb", '['},          {"lt", '<'},             {"mdash", 0x2014},     {"midast", '*'},
-    {"middot", 0xB7},        {"minus", 0x2212},       {"nbsp", 0xA0},        {"ndash", 0x2013},
-    {"num", '#'},           {"numsp", 0x2007},       {"percnt", '%'},       {"period", '.'},
-    {"plus", '+'},          {"puncsp", 0x2008},      {"quest", '?'},        {"quot", '"'},
-    {"rbrack", ']'},        {"rcub", '}'},           {"rlm", 0x200F},       {"rpar", ')'},
-    {"rsqb", ']'},          {"semi", ';'},           {"shy", 0xAD},         {"sol", '/'},
-    {"thinsp", 0x2009},     {"verbar", '|'},         {"vert", '|'},         {"zwj", 0x200D},
-    {"zwnj", 0x200C},
-};
-constexpr int kLongestReferenceName = 16;
+#include "common/mask/NamedReferences.inc"
 
-constexpr bool namesInOrder()
+template<std::size_t N>
+constexpr bool namesInOrder(const NamedReference (&references)[N])
 {
-    for (std::size_t k = 1; k < std::size(kNamedReferences); ++k) {
-        const char *a = kNamedReferences[k - 1].name;
-        const char *b = kNamedReferences[k].name;
+    for (std::size_t k = 1; k < N; ++k) {
+        const char *a = references[k - 1].name;
+        const char *b = references[k].name;
         while (*a && *a == *b) {
             ++a;
             ++b;
@@ -118,22 +98,22 @@ constexpr bool namesInOrder()
     }
     return true;
 }
-static_assert(namesInOrder(), "looked up by halves");
-// Those HTML also reads without the ";" ("&nbsp5678").
-constexpr const char *kBareReferences[] = {"nbsp", "shy", "amp", "quot", "lt", "gt"};
+static_assert(namesInOrder(kNamedReferences) && namesInOrder(kBareReferences), "looked up by halves");
 
-// The named reference whose name is s[from, to), followed by ";"; 0 for none.
-uint namedValue(const QString &s, int from, int to)
+// The reference of `references` whose name is s[from, to); 0 for none.
+template<std::size_t N>
+uint namedValue(const NamedReference (&references)[N], const QString &s, int from, int to)
 {
     const QStringRef name = s.midRef(from, to - from);
     const auto found = std::lower_bound(
-        std::begin(kNamedReferences), std::end(kNamedReferences), name,
+        std::begin(references), std::end(references), name,
         [](const NamedReference &r, const QStringRef &n) { return QLatin1String(r.name) < n; });
-    return found != std::end(kNamedReferences) && QLatin1String(found->name) == name ? found->value : 0;
+    return found != std::end(references) && QLatin1String(found->name) == name ? found->value : 0;
 }
 
-// An HTML named reference at s[i] ("&nbsp;", "&ndash;", "&nbsp" before no letter): its length (0 for
-// none) and the character.
+// An HTML named reference at s[i] ("&nbsp;", "&ndash;", "&InvisibleTimes;"; one the standard reads
+// without ";" as it does: "&nbsp5678", the longest name that fits): its length (0 for none) and the
+// character.
 int namedReferenceAt(const QString &s, int i, uint *written)
 {
     const int n = s.size();
@@ -143,17 +123,17 @@ int namedReferenceAt(const QString &s, int i, uint *written)
     if (j == i + 1)
         return 0;
     if (j < n && s.at(j) == QLatin1Char(';')) {
-        const uint value = namedValue(s, i + 1, j);
+        const uint value = namedValue(kNamedReferences, s, i + 1, j);
         if (value != 0) {
             *written = value;
             return j + 1 - i;
         }
     }
-    for (const char *bare : kBareReferences) {
-        const QLatin1String name(bare);
-        if (s.midRef(i + 1, name.size()) == name) {
-            *written = namedValue(s, i + 1, i + 1 + name.size());
-            return 1 + name.size();
+    for (int end = qMin(j, i + 1 + kLongestBareReferenceName); end > i + 1; --end) {
+        const uint value = namedValue(kBareReferences, s, i + 1, end);
+        if (value != 0) {
+            *written = value;
+            return end - i;
         }
     }
     return 0;
@@ -290,22 +270,23 @@ bool readLayer(const QString &written, Decode decode, ushort lead1, ushort lead2
 
 }   // namespace
 
-bool readAsItSays(const QString &written, Reading *reading)
+void readingsOf(const QString &written, Readings *readings)
 {
-    Reading decoded;
-    const bool percent = readLayer(written, percentAt, '%', '%', &decoded);
-    const QString &source = percent ? decoded.text : written;
-    if (!readLayer(source, escapeAt, '\\', '&', reading)) {
-        if (!percent)
-            return false;
-        *reading = std::move(decoded);
-        return true;
+    Reading percent;
+    const bool hasPercent = readLayer(written, percentAt, '%', '%', &percent);
+    Reading escapes;
+    if (readLayer(written, escapeAt, '\\', '&', &escapes))
+        readings->push_back(std::move(escapes));
+    if (!hasPercent)
+        return;
+    // An encoded query's JSON: its escapes read after its percent-encoding.
+    Reading both;
+    if (readLayer(percent.text, escapeAt, '\\', '&', &both)) {
+        for (int &at : both.at)
+            at = percent.at[std::size_t(at)];
+        readings->push_back(std::move(both));
     }
-    if (percent) {
-        for (int &at : reading->at)
-            at = decoded.at[std::size_t(at)];
-    }
-    return true;
+    readings->push_back(std::move(percent));
 }
 
 }   // namespace orv::mask
