@@ -45,19 +45,22 @@ int partCut(const QString &masked, int maxChars, bool whole)
 
 QString orv::maskCardsInText(const QString &text)
 {
-    // The text is searched as written and as each way it reads: what either finds is masked.
+    // Noted numbers are looked for as the text is written and as each way it reads: what any finds is
+    // masked. Uids never read are looked for by their shape in the text as it reads with every layer
+    // read (as written, a JSON text's "\u5361ABCD" has the shape of one).
     Readings readings;
     readingsOf(text, &readings);
     Spans found;   // as written, each with what it shows
     QVarLengthArray<QString, 8> shown;
-    const auto search = [&](const QString &reads, const std::vector<int> *at) {
+    const auto search = [&](const QString &reads, const std::vector<int> *at, bool uids) {
         Spans spans;
         {
             QReadLocker lock(&bookLock());
             if (!bookIsEmpty())
                 findKnown(reads, spans);
         }
-        findUids(reads, spans);
+        if (uids)
+            findUids(reads, spans);
         // Where a character read stands as written: what is masked is replaced as written (escapes
         // and references with it), the rest stays as it stands.
         for (const Span &span : spans) {
@@ -65,9 +68,9 @@ QString orv::maskCardsInText(const QString &text)
             shown.append(lastDigits(reads, span.from, span.to));
         }
     };
-    search(text, nullptr);
-    for (const Reading &reading : readings)
-        search(reading.text, &reading.at);
+    search(text, nullptr, readings.empty());
+    for (std::size_t k = 0; k < readings.size(); ++k)
+        search(readings[k].text, &readings[k].at, k == 0);
     if (found.isEmpty())
         return text;
     // Spans that meet are one; it shows what the one that reaches furthest shows.

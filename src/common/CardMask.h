@@ -31,8 +31,9 @@ inline QString maskCardNo(const QString &card)
     return out;
 }
 
-// A text (a server's message, a toast, a whole log line) as the log shows it. It is searched as
-// written and as each way it reads (mask/TextReading.cpp): percent-encoding ("%20", "%3a",
+// A text (a server's message, a toast, a whole log line) as the log shows it. It is searched for
+// noted numbers as written and as each way it reads (mask/TextReading.cpp), for uids by their shape
+// as it reads with every layer read: percent-encoding ("%20", "%3a",
 // "%E3%80%9C": UTF-8, either case) read, JSON string escapes ("\n", "\u5361", a surrogate pair) and
 // HTML character references ("&#51;", "&#x33;", "&nbsp;", "&InvisibleTimes;": every name of every
 // character that is neither a letter nor a digit) read, and both; what any of them finds is masked

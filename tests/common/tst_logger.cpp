@@ -1194,11 +1194,13 @@ const QVector<MaskRow> &maskRows()
          "GET /t01/list?ts=1&data=%7B%22remark%22%3A%22%E5%8D%A1%E5%8F%B71234%205678%22%7D",
          "GET /t01/list?ts=1&data=%7B%22remark%22%3A%22%E5%8D%A1%E5%8F%B7****5678%22%7D"},
         // a "%", "\u" or "&#" written right before a number reads as an escape of its first characters:
-        // the number as written is hidden too
-        {"a literal percent, \\u or &# right before a read uid", "3A10002F",
-         R"(折扣10%3A10002F、x\u3A10002F、No&#3A10002F)", R"(折扣10%****002F、x\u****002F、No&#****002F)"},
-        {"a literal percent, \\u or &# right before a read number of digits", "318273",
-         R"(优惠50%318273、x\u318273、No&#318273)", R"(优惠50%****8273、x\u****8273、No&#****8273)"},
+        // the number as written is hidden too (one a row: a text holding only that escape)
+        {"a literal percent right before a read uid", "3A10002F", "折扣10%3A10002F", "折扣10%****002F"},
+        {"a literal \\u right before a read uid", "3A10002F", R"(x\u3A10002F)", R"(x\u****002F)"},
+        {"a literal &# right before a read uid", "3A10002F", "No&#3A10002F", "No&#****002F"},
+        {"a literal percent right before a read number of digits", "318273", "优惠50%318273", "优惠50%****8273"},
+        {"a literal \\u right before a read number of digits", "318273", R"(x\u318273)", R"(x\u****8273)"},
+        {"a literal &# right before a read number of digits", "318273", "No&#318273", "No&#****8273"},
         // every name of a mark is read
         {"a read uid split by aliases of named references", "3A10002F",
          "卡3A10&InvisibleTimes;002F、3A&NegativeMediumSpace;10&NegativeMediumSpace;00&NegativeMediumSpace;2F",

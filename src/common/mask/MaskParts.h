@@ -147,10 +147,11 @@ struct Reading
     std::vector<int> at;   // where text[i] begins in the written text; at[text.size()] is its size
 };
 
-// The ways a text reads besides as it is written: its percent-encoding read, its JSON escapes and
-// HTML character references read, and both (percent-encoding first: an encoded query's JSON). None
-// when it holds nothing to read. Each is searched as the text as written is: a "%", "\u" or "&#"
-// written right before a number reads as an escape of its first characters, and hides nothing.
+// The ways a text reads besides as it is written, the one with every layer read first: its
+// percent-encoding read and then its JSON escapes and HTML character references (an encoded query's
+// JSON), its percent-encoding alone, its escapes and references alone. None when it holds nothing to
+// read. Each is searched for noted numbers as the text as written is: a "%", "\u" or "&#" written
+// right before a number reads as an escape of its first characters, and hides nothing.
 using Readings = std::vector<Reading>;
 void readingsOf(const QString &written, Readings *readings);
 

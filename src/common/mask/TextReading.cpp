@@ -274,19 +274,18 @@ void readingsOf(const QString &written, Readings *readings)
 {
     Reading percent;
     const bool hasPercent = readLayer(written, percentAt, '%', '%', &percent);
-    Reading escapes;
-    if (readLayer(written, escapeAt, '\\', '&', &escapes))
-        readings->push_back(std::move(escapes));
-    if (!hasPercent)
-        return;
     // An encoded query's JSON: its escapes read after its percent-encoding.
     Reading both;
-    if (readLayer(percent.text, escapeAt, '\\', '&', &both)) {
+    if (hasPercent && readLayer(percent.text, escapeAt, '\\', '&', &both)) {
         for (int &at : both.at)
             at = percent.at[std::size_t(at)];
         readings->push_back(std::move(both));
     }
-    readings->push_back(std::move(percent));
+    if (hasPercent)
+        readings->push_back(std::move(percent));
+    Reading escapes;
+    if (readLayer(written, escapeAt, '\\', '&', &escapes))
+        readings->push_back(std::move(escapes));
 }
 
 }   // namespace orv::mask
