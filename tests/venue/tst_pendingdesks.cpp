@@ -479,10 +479,11 @@ void TestPendingDesks::appliedLate_data()
                                                   << "/baa01/reruvaZ5Queue"
                                                   << "叫号（技师804的手牌0201）"
                                                   << "技师804的手牌0201已重叫" << true;
-    // swiped: the time-out's toast names the card by the number the server gave, as the note does
+    // swiped: nothing reads the card before the add, so until a read names it the time-out's toast
+    // names it by its chip's tail, as the note does; the check's read then gives its number
     QTest::newRow("bath add by card") << "bathSwipe"
                                       << "/baa01/addBathQueue"
-                                      << "加入排队（手牌0024）"
+                                      << "加入排队（芯片尾号0018的手牌）"
                                       << "手牌0024已加入排队" << true;
 }
 
