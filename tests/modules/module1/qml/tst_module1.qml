@@ -311,16 +311,18 @@ Item {
                 return boardKit.requestCount("/bba01/getOverTime") > 0 && root.page.vm.isEnabled;
             });
 
-            routeRooms([root.rooms[4]], 1500);
+            // the reload's list is held until the dialog has been answered: answered inside the
+            // reload's wait, not after it
+            boardKit.holdRooms(reply([root.rooms[4]]));
             boardKit.route("POST", "/bba01/chgCleanRoom", reply(null));
             roomRequests = boardKit.requestCount("/bba01/getRoomList");
             toucher.start();
             clicker.start();
             boardKit.push("ROOMSTATUS");
-            tryVerify(function () { return boardKit.requestCount("/bba01/chgCleanRoom") === 1; }, 15000);
+            tryVerify(function () { return boardKit.requestCount("/bba01/chgCleanRoom") === 1; }, 15000,
+                      "the dialog answered while the reload waits");
+            boardKit.releaseRooms();
             verify(touched);
-            // answered inside the reload's wait, not after it
-            verify(boardKit.receivedMs("/bba01/chgCleanRoom") - boardKit.receivedMs("/bba01/getRoomList") < 1400);
             compare(boardKit.lastData("/bba01/chgCleanRoom").roomNo, "105");
             clicker.stop();
             root.page.destroy();
