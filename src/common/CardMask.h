@@ -31,11 +31,15 @@ inline QString maskCardNo(const QString &card)
     return out;
 }
 
-// A text (a server's message, a toast, a whole log line) as the log shows it. It is read as it says:
-// percent-encoding ("%20", "%3a", "%E3%80%9C": UTF-8, either case), then JSON string escapes ("\n",
-// "\u5361", a surrogate pair) and HTML character references ("&#51;", "&#x33;", "&nbsp;", "&ndash;",
-// "&shy;": those of blanks, dashes, invisible marks and punctuation) first resolved, the rest written
-// as it stands, so a JSON text stays JSON.
+// A text (a server's message, a toast, a whole log line) as the log shows it. It is searched for
+// noted numbers as written and as each way it reads (mask/TextReading.cpp), for uids by their shape
+// as it reads with every layer read: percent-encoding ("%20", "%3a",
+// "%E3%80%9C": UTF-8, either case) read, JSON string escapes ("\n", "\u5361", a surrogate pair) and
+// HTML character references ("&#51;", "&#x33;", "&nbsp;", "&InvisibleTimes;": every name of every
+// character that is neither a letter nor a digit) read, and both; what any of them finds is masked
+// as written, the rest written as it stands, so a JSON text stays JSON. A "%", "\u" or "&#" written
+// right before a number hides nothing; a text encoded twice ("%2520", "&amp;nbsp;") reads as the
+// encoding it quotes.
 // Masked to their last four characters are
 // - every number noted with noteCardNumber(), wherever its characters stand in order, split by up to
 //   three characters in a row that are neither letters nor digits (any Unicode class: blanks, dashes,
@@ -70,7 +74,9 @@ void noteCardNumbers(const QStringList &numbers);
 // Kept, in this order:
 // - the logged-in operator's (keepOperatorNumbers()), always;
 // - what the open screens show (keepShown()), 32,768 at most together with the next: never let go for
-//   another owner's; a screen's older calls let theirs go for its newest; of a list that does not fit,
+//   another owner's; what a screen shows (a call that read 64 numbers or fewer: its card, its operator
+//   fields) before its lists: a screen's older lists let theirs go for its newest call, oldest first,
+//   its older look-ups only for a look-up; of a list that does not fit,
 //   the first that fit are kept and the rest noted (the newest noted, the last forgotten), kept as far
 //   as they fit when the screen reads them again;
 // - what calls made outside any view model read: the owners that kept theirs longest ago let theirs
@@ -116,7 +122,7 @@ QString cutMasked(const QString &masked, int maxChars = kMaxLoggedChars);
 // it (masking shortens a text at times).
 constexpr int maskedReach(int maxChars)
 {
-    return 16 * (maxChars + 2048);
+    return 16 * (maxChars + 4096);
 }
 
 // The first part of a text as a log line quotes it: masked (by `mask`, maskCardsInText unless told),

@@ -26,8 +26,11 @@ void QmlEventLoop::execLoop()
             steps->dialogShown();
     }
     loop.exec();
-    if (guiThread)
+    if (guiThread) {
+        if (TouchSteps *steps = TouchSteps::made())
+            steps->dialogEnded();
         ModalLevels::leave(&loop);
+    }
 }
 
 void QmlEventLoop::finish()

@@ -1,5 +1,6 @@
 #include "common/TouchSteps.h"
 
+#include "common/MyMessage.h"
 #include "common/Singleton.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 TouchSteps *s_made = nullptr;
@@ -45,17 +47,33 @@ bool reachable(QObject *made)
     QWindow *modal = QGuiApplication::modalWindow();
     return window && window->isVisible() && (!modal || modal == window);
 }
+
+// Whether keys sent to `window` now reach an item of it: the window system has activated it and
+// an item has the focus (before, a Qt Quick window drops them).
+bool takesKeys(const QQuickWindow *window)
+{
+    return window->isVisible() && window->isActive() && window->activeFocusItem();
+}
 }   // namespace
+
+const char *const TouchSteps::kNothingTaken = "刚才的点按未录入，请重新输入";
 
 TouchSteps::TouchSteps(QObject *parent)
     : QObject(parent)
 {
+    m_steady.start();
     m_goTimer.setSingleShot(true);
     connect(&m_goTimer, &QTimer::timeout, this, [this] {
         if (!m_goAtDialog)
             return;
-        if (!m_dialogDrawn)
+        if (!m_dialogDrawn) {
             dialogDrawn();
+            return;
+        }
+        // timed by the presses' clock, not the timer's
+        const qint64 left = goWait() - (now() - m_drawnAt);
+        if (left >= 0)
+            m_goTimer.start(static_cast<int>(left) + 1);
         else
             dropGoAtDialog();
     });
@@ -80,10 +98,26 @@ void TouchSteps::setMaxHoldMs(int ms)
     armLimit();
 }
 
+void TouchSteps::setClock(std::function<qint64()> clock)
+{
+    m_clock = std::move(clock);
+    // times of another clock mean nothing on this one
+    m_pressed = false;
+    m_pace = 0;
+    m_goPresses = 0;
+}
+
+qint64 TouchSteps::now() const
+{
+    return m_clock ? m_clock() : m_steady.elapsed();
+}
+
 void TouchSteps::pending(QObject *step)
 {
     if (!step || holdOf(step) >= 0)
         return;
+    if (m_held.isEmpty() && m_taps.empty())
+        m_heldAfterTap = m_tapUnderWay;
     Hold hold{step, {}};
     hold.since.start();
     m_held.append(hold);
@@ -108,6 +142,9 @@ void TouchSteps::ended(QObject *step)
 
 void TouchSteps::dialogShown()
 {
+    // a dialog window, else a popup in the window that has the keyboard
+    QWindow *modal = QGuiApplication::modalWindow();
+    awaitKeys(qobject_cast<QQuickWindow *>(modal ? modal : QGuiApplication::focusWindow()));
     if (m_running.isEmpty())
         return;   // not a step's dialog (a push's question): the steps still decide
     QObject *step = m_running.last();
@@ -119,7 +156,7 @@ void TouchSteps::dialogShown()
         return;
     m_held.removeAt(hold);
     armLimit();
-    // the keys go to the dialog's field, from its loop (one may end the dialog)
+    // the keys go to the dialog's field, from its loop (one may end the dialog), once it takes them
     for (auto it = m_taps.begin(); it != m_taps.end();) {
         if (isKey(it->event->type())) {
             m_keysToGive.push_back(std::move(*it));
@@ -128,11 +165,8 @@ void TouchSteps::dialogShown()
             ++it;
         }
     }
-    if (!m_keysToGive.empty() && !m_keysQueued) {
-        m_keysQueued = true;
-        QMetaObject::invokeMethod(
-            this, [this] { giveKeys(); }, Qt::QueuedConnection);
-    }
+    if (!m_keysToGive.empty())
+        giveKeysSoon();
     if (m_taps.empty())
         return;
     if (holding()) {   // another step still owns the input
@@ -177,9 +211,10 @@ void TouchSteps::dialogDrawn()
     QObject::disconnect(m_syncWatch);
     QObject::disconnect(m_frameWatch);
     m_dialogDrawn = true;
+    m_drawnAt = now();
     if (!m_goAtDialog)
         return;
-    m_goTimer.start(kOneGoMs + 1);
+    m_goTimer.start(goWait() + 1);
     emit stepDialogDrawn();
 }
 
@@ -245,19 +280,70 @@ void TouchSteps::dropHeldTaps()
     replaySoon();
 }
 
-// The keys held for the dialog that showed, to it (the modal window, else the popup's window,
-// where its field has the focus).
+void TouchSteps::dialogEnded()
+{
+    if (!m_awaitingKeys)
+        return;
+    // it never took the keyboard: its keys belonged to it
+    for (const HeldTap &key : m_keysToGive)
+        m_heldKeys.remove(static_cast<QKeyEvent *>(key.event.get())->key());
+    m_keysToGive.clear();
+    stopAwaitingKeys();
+}
+
+// Keys for the dialog shown in `window` wait until it takes them.
+void TouchSteps::awaitKeys(QQuickWindow *window)
+{
+    stopAwaitingKeys();
+    if (!window)
+        return;
+    m_keysTo = window;
+    m_awaitingKeys = !takesKeys(window);
+    const auto soon = [this] { giveKeysSoon(); };
+    m_keysWatch = {connect(window, &QWindow::activeChanged, this, soon),
+                   connect(window, &QQuickWindow::activeFocusItemChanged, this, soon),
+                   connect(window, &QWindow::visibleChanged, this, soon)};
+}
+
+void TouchSteps::stopAwaitingKeys()
+{
+    for (const QMetaObject::Connection &watch : qAsConst(m_keysWatch))
+        QObject::disconnect(watch);
+    m_keysWatch.clear();
+    m_keysTo = nullptr;
+    m_awaitingKeys = false;
+}
+
+void TouchSteps::giveKeysSoon()
+{
+    if (m_keysQueued)
+        return;
+    m_keysQueued = true;
+    QMetaObject::invokeMethod(
+        this, [this] { giveKeys(); }, Qt::QueuedConnection);
+}
+
+// The keys held for the dialog that showed, to it once its window is active and an item of it has
+// the focus (its field), in order; those of a dialog gone before are dropped with it.
 void TouchSteps::giveKeys()
 {
     m_keysQueued = false;
+    if (m_keysTo && m_keysTo->isVisible() && !takesKeys(m_keysTo))
+        return;   // on its activation
+    if (m_awaitingKeys && (!m_keysTo || !m_keysTo->isVisible())) {
+        dialogEnded();
+        return;
+    }
+    const QPointer<QQuickWindow> to = m_keysTo;
+    stopAwaitingKeys();
     while (!m_keysToGive.empty()) {
         HeldTap key = std::move(m_keysToGive.front());
         m_keysToGive.erase(m_keysToGive.begin());
         m_heldKeys.remove(static_cast<QKeyEvent *>(key.event.get())->key());
         QWindow *modal = QGuiApplication::modalWindow();
-        QObject *to = modal ? modal : key.window.data();
-        if (to)
-            send(to, key.event.get());
+        QObject *target = to ? to.data() : modal ? modal : key.window.data();
+        if (target)
+            send(target, key.event.get());
     }
 }
 
@@ -269,19 +355,53 @@ bool TouchSteps::goReachesDialog() const
                        [](const HeldTap &tap) { return reachable(tap.window); });
 }
 
-// The next press came while the taps held wait at a drawn dialog (m_goTimer drops them once the
-// go is over): they reach the dialog before it. A go whose start cannot reach the dialog is
-// dropped whole.
-void TouchSteps::goOn()
+// The next press came, `gap` after the last, while the taps held wait at a drawn dialog (m_goTimer
+// drops them once the go is over): whether it goes on with them. In the go (counted from the frame
+// too: however late a loaded machine draws the dialog, a person tapping on as it appears is in it)
+// they reach the dialog before it. A go whose start cannot reach the dialog, or whose pace cannot
+// be told (one press held, this one neither surely in its go nor surely out), is dropped to its end.
+bool TouchSteps::goOn(qint64 gap, qint64 at)
 {
     m_goAtDialog = false;
     m_goTimer.stop();
-    if (!goReachesDialog()) {
-        dropHeldTaps();
-        m_droppingGo = true;
-        return;
+    const qint64 since = std::min(gap, at - m_drawnAt);
+    const bool inGo = since <= goBound();
+    if (!inGo && (m_goPresses > 1 || since > kMaxGoMs)) {
+        dropHeldTaps();   // a go of its own: the taps held were not followed
+        return false;
     }
-    replay();
+    if (inGo && goReachesDialog()) {
+        replay();
+        return true;
+    }
+    dropHeldTaps();
+    m_droppingGo = true;
+    m_saidDropped = false;
+    return true;
+}
+
+// How long after its first frame the dialog waits for the go to go on: the go's pace, or while
+// the pace is unknown, as long as a go may pause.
+int TouchSteps::goWait() const
+{
+    return m_goPresses > 1 ? goBound() : kMaxGoMs;
+}
+
+// The widest gap between two presses of the go under way: half as much again as its widest so far.
+int TouchSteps::goBound() const
+{
+    if (m_goPresses < 2)
+        return kOneGoMs;
+    return static_cast<int>(std::clamp<qint64>(m_pace * 3 / 2, kOneGoMs, kMaxGoMs));
+}
+
+void TouchSteps::sayDropped()
+{
+    if (m_saidDropped)
+        return;
+    m_saidDropped = true;
+    emit goDropped();
+    MyMessage::getInstance()->showMessage(QString::fromUtf8(kNothingTaken), MyMessage::Info);
 }
 
 void TouchSteps::dropGoAtDialog()
@@ -350,8 +470,8 @@ void TouchSteps::keep(QObject *watched, QEvent *event)
         tap.event = std::make_unique<QKeyEvent>(*static_cast<QKeyEvent *>(event));
     else
         tap.event = std::make_unique<QMouseEvent>(*static_cast<QMouseEvent *>(event));
-    // behind keys that wait for a dialog's loop, keys wait too
-    if (isKey(event->type()) && !m_keysToGive.empty())
+    // behind keys that wait for a dialog, keys wait too
+    if (isKey(event->type()) && (!m_keysToGive.empty() || m_awaitingKeys))
         m_keysToGive.push_back(std::move(tap));
     else
         m_taps.push_back(std::move(tap));
@@ -360,19 +480,31 @@ void TouchSteps::keep(QObject *watched, QEvent *event)
 // A press, or a touch's begin: whether its tap goes through, is held, or is dropped.
 TouchSteps::Fate TouchSteps::pressCame()
 {
-    const bool sameGo = lastPressInGo();
-    m_lastPress.start();
+    const qint64 at = now();
+    const qint64 gap = m_pressed ? at - m_lastPressAt : std::numeric_limits<qint64>::max();
+    // taps held for a dialog are one go at their own pace; the tap that made the step starts it
+    const bool heldPresses = std::any_of(m_taps.begin(), m_taps.end(),
+                                         [](const HeldTap &tap) { return startsTap(tap.event->type()); });
+    const bool forDialog = (holding() && (heldPresses || m_heldAfterTap)) || (m_goAtDialog && !m_dialogDrawn);
+    bool sameGo = m_pressed && (gap <= goBound() || (forDialog && gap <= kMaxGoMs));
+    bool drop = false;
     if (m_droppingGo && sameGo) {
-        ++m_droppedPresses;
-        return Fate::Dropped;
-    }
-    m_droppingGo = false;
-    if (m_goAtDialog && m_dialogDrawn) {
-        goOn();
-        if (m_droppingGo) {   // this press belongs to the go dropped
-            ++m_droppedPresses;
-            return Fate::Dropped;
+        drop = true;
+    } else {
+        m_droppingGo = false;
+        if (m_goAtDialog && m_dialogDrawn) {
+            sameGo = goOn(gap, at);
+            drop = m_droppingGo;
         }
+    }
+    m_pace = sameGo ? std::max(m_pace, gap) : 0;
+    m_goPresses = sameGo ? m_goPresses + 1 : 1;
+    m_pressed = true;
+    m_lastPressAt = at;
+    if (drop) {
+        ++m_droppedPresses;
+        sayDropped();
+        return Fate::Dropped;
     }
     // once taps wait, the later ones wait behind them
     return holding() || !m_taps.empty() ? Fate::Held : Fate::Passed;
@@ -380,7 +512,7 @@ TouchSteps::Fate TouchSteps::pressCame()
 
 bool TouchSteps::lastPressInGo() const
 {
-    return m_lastPress.isValid() && m_lastPress.elapsed() <= kOneGoMs;
+    return m_pressed && now() - m_lastPressAt <= goBound();
 }
 
 bool TouchSteps::eventFilter(QObject *watched, QEvent *event)
@@ -408,6 +540,7 @@ bool TouchSteps::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     case QEvent::MouseButtonRelease: {
+        tapEnding();
         const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
         if (m_droppedButtons & button) {
             m_droppedButtons &= ~button;
@@ -420,8 +553,8 @@ bool TouchSteps::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        // keys pass to a dialog that has shown, behind those held for it
-        if (m_keysToGive.empty() && !holding() && (m_taps.empty() || m_goAtDialog))
+        // keys pass to a dialog that has taken the keyboard, behind those held for it
+        if (m_keysToGive.empty() && !m_awaitingKeys && !holding() && (m_taps.empty() || m_goAtDialog))
             return false;
         m_heldKeys.insert(key->key());
         keep(watched, event);
@@ -440,6 +573,8 @@ bool TouchSteps::eventFilter(QObject *watched, QEvent *event)
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
+        if (type == QEvent::TouchEnd)
+            tapEnding();
         if (m_touch == Fate::Passed)
             return false;
         if (m_touch == Fate::Dropped) {
@@ -452,4 +587,14 @@ bool TouchSteps::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
+}
+
+// A tap ends: a step its release makes is the tap's (its go goes on in the step's dialog).
+void TouchSteps::tapEnding()
+{
+    if (m_tapUnderWay)
+        return;
+    m_tapUnderWay = true;
+    QMetaObject::invokeMethod(
+        this, [this] { m_tapUnderWay = false; }, Qt::QueuedConnection);
 }

@@ -288,54 +288,6 @@ QString replyForLog(const QByteArray &reply)
               .arg(kMaxLoggedReplyChars);
 }
 
-bool namesNumbers(const QString &name);
-
-// A request URL as a log line may show it, the numbers it names noted first (as a call's are): the
-// "data" member decoded with its secrets masked, the signature hidden, every other member as the
-// request's JSON shows a member of its name (the log handler reads the rest percent-encoded).
-QString urlForLog(const QString &url)
-{
-    const int query = url.indexOf(QLatin1Char('?'));
-    if (query < 0)
-        return url;
-    QStringList items;
-    const QStringList raw = url.mid(query + 1).split(QLatin1Char('&'));
-    for (const QString &item : raw) {
-        const int eq = item.indexOf(QLatin1Char('='));
-        const QString key = QUrl::fromPercentEncoding((eq < 0 ? item : item.left(eq)).toUtf8());
-        const QString value = QUrl::fromPercentEncoding(item.mid(eq + 1).toUtf8());
-        if (eq < 0) {
-            items.append(item);
-        } else if (key == QLatin1String("data")) {
-            orv::noteCardNumbers(numbersIn(QJsonDocument::fromJson(value.toUtf8())));
-            items.append(key + QLatin1Char('=') + maskMembers(value));
-        } else if (key == QLatin1String("sign")) {
-            items.append(key + QStringLiteral("=***"));
-        } else {
-            if (namesNumbers(key))
-                orv::noteCardNumbers(value.split(QLatin1Char(','), Qt::SkipEmptyParts));
-            switch (shownAs(QStringRef(&key))) {
-            case Shown::Hidden:
-                items.append(item.left(eq + 1) + QStringLiteral("***"));
-                break;
-            case Shown::Card: {
-                QString cards;
-                appendMaskedCards(cards, QStringRef(&value));
-                items.append(item.left(eq + 1) + percentEncode(cards.mid(1, cards.size() - 2)));
-                break;
-            }
-            case Shown::Text:
-                items.append(item.left(eq + 1) + percentEncode(orv::maskCardsInText(value)));
-                break;
-            case Shown::AsIs:
-                items.append(item);
-                break;
-            }
-        }
-    }
-    return url.left(query + 1) + items.join(QLatin1Char('&'));
-}
-
 QString codeText(const QJsonValue &value);
 
 // The last successful reply logged for each GET path (its digest and size, and the line that logged
@@ -356,10 +308,18 @@ QHash<QString, orv::FailureStreak> s_failures;
 // The last call that ended on the thread (its URL without the query).
 thread_local QString t_lastCall;
 
+// A success whose "data" is missing, null or not of the JSON type its kind of result carries
+// (`expected`; Undefined: none expected): spoiled, a failure (ApiRes::isSpoiled).
+bool spoiledReply(const QJsonObject &object, QJsonValue::Type expected)
+{
+    return expected != QJsonValue::Undefined && object.value(QStringLiteral("data")).type() != expected;
+}
+
 // What makes two failed replies the same failure: the request, the HTTP status and the envelope's
-// code and message (or the whole reply when it is not the server's JSON). Empty for a success.
+// code and message (or the whole reply when it is not the server's JSON). Empty for a success; a
+// spoiled one (`expected`: spoiledReply()) is a failure.
 QByteArray failureOf(const QString &jsonText, int httpStatus, const QByteArray &reply,
-                     const QJsonDocument &document)
+                     const QJsonDocument &document, QJsonValue::Type expected)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (document.isObject()) {
@@ -367,9 +327,12 @@ QByteArray failureOf(const QString &jsonText, int httpStatus, const QByteArray &
         const QString code = object.contains(QStringLiteral("code"))
             ? codeText(object.value(QStringLiteral("code")))
             : QString();
-        if (code == orv::ResultCode::Ok)
+        const bool spoiled = code == orv::ResultCode::Ok && spoiledReply(object, expected);
+        if (code == orv::ResultCode::Ok && !spoiled)
             return QByteArray();
         hash.addData((code + QLatin1Char('\n') + object.value(QStringLiteral("msg")).toString()).toUtf8());
+        if (spoiled)
+            hash.addData(QByteArray::number(int(object.value(QStringLiteral("data")).type())));
     } else {
         hash.addData(reply);
     }
@@ -391,8 +354,10 @@ QString failureBrief(qint64 elapsedMs, const QString &baseUrl, int httpStatus, c
                  orv::maskedHead(QString::fromUtf8(reply.left(16 * kBriefChars)), kBriefChars));
     }
     const QJsonObject object = document.object();
-    return QStringLiteral("%1 code %2, msg: %3")
-        .arg(call, codeText(object.value(QStringLiteral("code"))),
+    const QString code = codeText(object.value(QStringLiteral("code")));
+    return QStringLiteral("%1 code %2%3, msg: %4")
+        .arg(call, code,
+             code == orv::ResultCode::Ok ? QStringLiteral(" without its data") : QString(),
              orv::maskedHead(object.value(QStringLiteral("msg")).toString(), kBriefChars));
 }
 
@@ -657,10 +622,10 @@ namespace {
 // logReply() of a request whose JSON is at hand (`sent`, written as `jsonText`).
 void logReplyOf(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
                 const QJsonObject &sent, const QByteArray &reply, int httpStatus,
-                const QJsonDocument &document)
+                const QJsonDocument &document, QJsonValue::Type expected)
 {
     t_lastCall = baseUrl;
-    const QByteArray failure = failureOf(jsonText, httpStatus, reply, document);
+    const QByteArray failure = failureOf(jsonText, httpStatus, reply, document, expected);
     logExchange(elapsedMs, baseUrl, method, jsonText, sent, reply, document, failure,
                 failure.isEmpty() ? QString()
                                   : failureBrief(elapsedMs, baseUrl, httpStatus, reply, document));
@@ -669,10 +634,11 @@ void logReplyOf(qint64 elapsedMs, const QString &baseUrl, NetMethod method, cons
 }   // namespace
 
 void logReply(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
-              const QByteArray &reply, int httpStatus, const QJsonDocument &document)
+              const QByteArray &reply, int httpStatus, const QJsonDocument &document,
+              QJsonValue::Type expectedData)
 {
     logReplyOf(elapsedMs, baseUrl, method, jsonText, QJsonDocument::fromJson(jsonText.toUtf8()).object(),
-               reply, httpStatus, document);
+               reply, httpStatus, document, expectedData);
 }
 
 QString maskMembers(const QString &text)
@@ -710,15 +676,10 @@ QString maskSecrets(const QString &text)
 
 NetServer::NetServer(bool, QObject *parent)
     : QObject(parent)
-    , m_loop(new QEventLoop(this))
 {
 }
 
-NetServer::~NetServer()
-{
-    m_loop->deleteLater();
-    m_loop = nullptr;
-}
+NetServer::~NetServer() = default;
 
 void NetServer::setClockSource(ClockSource clock)
 {
@@ -789,37 +750,6 @@ void NetServer::logStart(const QString &url)
 {
     m_lastUrl = url;
     m_lastStart = QDateTime::currentDateTime();
-}
-
-// Read is noted before anything is logged, as the exchange line does: the request and the reply
-// parsed whole, the URL's members.
-void NetServer::logEnd(const QByteArray &reply, const QByteArray &param)
-{
-    orv::noteCardNumbers(numbersIn(QJsonDocument::fromJson(param)) + numbersIn(QJsonDocument::fromJson(reply)));
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString url = urlForLog(m_lastUrl);
-    qDebug().noquote() << QStringLiteral("%1 (%2)\r\n%3\r\nparam: %4\r\n%5")
-                              .arg(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                   QString::number(m_lastStart.msecsTo(now)), url,
-                                   maskMembers(QString::fromUtf8(param)), replyForLog(reply));
-}
-
-void NetServer::logTimeOut()
-{
-    qDebug() << "请求超时: " << urlForLog(m_lastUrl);
-}
-
-void NetServer::slotTimeOut()
-{
-    logTimeOut();
-    if (m_loop)
-        m_loop->quit();
-}
-
-void NetServer::logError(const QString &text)
-{
-    const QString url = urlForLog(m_lastUrl);
-    qDebug() << "请求出错: " << url << "错误描述: " << text;
 }
 
 void NetServer::slotReceiveReplay(QNetworkReply *) {}
@@ -978,7 +908,8 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         const int httpStatus = worker->httpStatus();
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
-        logReplyOf(elapsed.elapsed(), base, request.method, jsonText, json, reply, httpStatus, document);
+        logReplyOf(elapsed.elapsed(), base, request.method, jsonText, json, reply, httpStatus, document,
+                   result->expectedData());
         releaseWorker();
 
         // Not the server's answer (a proxy's error page, another program on the port): the code
@@ -1013,8 +944,7 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
             result->setMsg(object.value(QStringLiteral("msg")).toString());
         // A success without the data its kind of result carries is spoiled, not empty.
         const QJsonValue::Type expected = result->expectedData();
-        result->setSpoiled(code == orv::ResultCode::Ok && expected != QJsonValue::Undefined
-                           && object.value(QStringLiteral("data")).type() != expected);
+        result->setSpoiled(code == orv::ResultCode::Ok && spoiledReply(object, expected));
 
         // Supervisor authorisation, as often as the server asks; work the program does by itself
         // asks nobody, the answer is its failure.

@@ -12,7 +12,6 @@
 
 #include <functional>
 
-class QEventLoop;
 class QNetworkReply;
 
 namespace NetWorkUtls {
@@ -35,10 +34,12 @@ QStringList numbersIn(const QJsonDocument &document);
 
 // The exchange record of one reply as the request road logs it, `document` being the reply parsed:
 // whole, or one short line for a successful GET that repeats the last one logged for its path and
-// for a failure that repeats the last one of its path (orv::FailureStreak). Tests drive a stuck
-// server's replies through it directly.
+// for a failure that repeats the last one of its path (orv::FailureStreak). A success whose "data"
+// is not of the JSON type `expectedData` its kind of result carries (ApiRes::expectedData; Undefined:
+// none expected) is spoiled, a failure. Tests drive a stuck server's replies through it directly.
 void logReply(qint64 elapsedMs, const QString &baseUrl, NetMethod method, const QString &jsonText,
-              const QByteArray &reply, int httpStatus, const QJsonDocument &document);
+              const QByteArray &reply, int httpStatus, const QJsonDocument &document,
+              QJsonValue::Type expectedData = QJsonValue::Undefined);
 
 // The URL (API address and path, no query) of the last call that ended on this thread, answered or
 // not; empty before the first. A message shown right after a call's failure is that call's.
@@ -69,11 +70,7 @@ public:
     void chechAuth(const QString &path, QJsonObject &json);
     void logStart(const QString &url);
 
-    // --- named by the system, not called yet (the URL they log is masked) ---------------------
-    void logEnd(const QByteArray &reply, const QByteArray &param);
-    void logTimeOut();
-    void slotTimeOut();
-    void logError(const QString &text);
+    // --- named by the system, not called yet --------------------------------------------------
     void slotReceiveReplay(QNetworkReply *);
     void slotReceiveAsync(QNetworkReply *);
     // --- end of named, not called yet ------------------------------------------------------
@@ -91,7 +88,6 @@ private:
     ApiRes *send(BaseRequest &request, MakeResult make, FillResult fill);
     ApiRes *sendAttempts(BaseRequest &request, MakeResult make, FillResult fill);
 
-    QEventLoop *m_loop = nullptr;
     QByteArray m_bytes;
     QString m_lastUrl;
     QDateTime m_lastStart;

@@ -737,7 +737,7 @@ void TestMainClass::keepAlive()
     controller->stopTimer();
     QVERIFY(!controller->isKeepAliveRunning());
     const int sent = server.requestCount(FakeCloudServer::api(kKeepPath));
-    QTest::qWait(150);
+    QTest::qWait(150);   // proves that a stopped keep-alive sends nothing
     QCOMPARE(server.requestCount(FakeCloudServer::api(kKeepPath)), sent);
 
     // A failed keep-alive changes nothing and shows nothing.

@@ -27,12 +27,14 @@
 
 #include "DialogScript.h"
 #include "FakeCloudServer.h"
+#include "HeldAnswer.h"
 #include "ServiceTestKit.h"
 #include "ToastSpy.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -260,6 +262,61 @@ FakeReply hours(int h)
     return FakeReply::json(QJsonObject{{"code", "0"}, {"data", QJsonObject{{"roomNo", "301"}, {"hours", h}}}});
 }
 
+// A screen's read of room 301 and a check's probe put in order by events, not by times. The venue's
+// stand-in tells them apart by a member only the screen's read sends (the check judges it all the
+// same: it asks what the probe asks), answers each its own, and holds one of the two answers until
+// what must come first has come.
+class ReadOrder
+{
+public:
+    ReadOrder(FakeCloudServer &server, const FakeReply &screen, const FakeReply &probe, bool holdScreen)
+    {
+        const QString path = FakeCloudServer::api(kRead);
+        server.setHandler(
+            [path, screen, probe, holdScreen, held = m_held](const orvtest::RecordedRequest &request)
+                -> std::optional<FakeReply> {
+                if (request.path != path)
+                    return std::nullopt;
+                const bool fromScreen = request.jsonData().contains(QStringLiteral("from"));
+                if (fromScreen == holdScreen)
+                    held->wait();
+                return fromScreen ? screen : probe;
+            },
+            [held = m_held] { held->release(); });
+        QObject::connect(&m_afterProbe, &QTimer::timeout, [this, &server, path] {
+            if (server.requestCount(path) == 0)
+                return;
+            m_afterProbe.stop();
+            read();
+            release();
+        });
+    }
+    ~ReadOrder() { release(); }   // a failed row leaves nothing held
+    ReadOrder(const ReadOrder &) = delete;
+    ReadOrder &operator=(const ReadOrder &) = delete;
+
+    // Reads as a screen does.
+    void read() { m_read = screenReads(); }
+    // Reads as a screen once the check's probe has reached the venue, then lets the probe's answer go.
+    void readAfterProbe() { m_afterProbe.start(5); }
+    // The held answer goes.
+    void release() { m_held->release(); }
+    // The screen's read has been answered with success.
+    bool wasRead() const { return m_read; }
+
+private:
+    static bool screenReads()
+    {
+        const orv::ResultPtr<GetRoomDetailNew> res(
+            Bba01Service::getInstance()->getRoomDetailNew1({{"roomNo", "301"}, {"from", "screen"}}));
+        return res && res->code() == orv::ResultCode::Ok;
+    }
+
+    std::shared_ptr<orvtest::HeldAnswer> m_held = std::make_shared<orvtest::HeldAnswer>();
+    QTimer m_afterProbe;
+    bool m_read = false;
+};
+
 }   // namespace
 
 class TestPendingOutcome : public QObject
@@ -371,6 +428,7 @@ void TestPendingOutcome::cleanup()
     orv::PendingKnobs::clearAll();
     orv::PendingKnobs::setSchedule({});
     orv::PendingKnobs::setSlowPace(0);
+    m_server.setHandler({});
     QTest::qWait(10);   // dropped checks go
 }
 
@@ -460,8 +518,8 @@ void TestPendingOutcome::effectNeverSeen()
     QVERIFY(vm.pending()->unconfirmed());
     QVERIFY(!vm.pending()->checking());
     QCOMPARE(vm.pending()->note(), verdict);
-    QTest::qWait(700);
-    QCOMPARE(reads(), 4);   // the check has ended
+    QTest::qWait(700);   // proves that the check has ended: nothing more is read
+    QCOMPARE(reads(), 4);
     // it still guards the repeat after a restart
     QCOMPARE(orv::storedChecks().value(0).state,
              verdict.startsWith(QStringLiteral("无法核对")) ? QStringLiteral("unread") : QStringLiteral("unconfirmed"));
@@ -495,7 +553,7 @@ void TestPendingOutcome::pushProbesAtOnce()
     QVERIFY(!vm.send("301", 3));
     QTRY_COMPARE(reads(), 1);   // at once
     emit MainClass::getInstance()->mqttSignal(QStringLiteral("STAFFSTATUS"), QString());
-    QTest::qWait(400);
+    QTest::qWait(400);   // proves that another topic reads nothing
     QCOMPARE(reads(), 1);
     m_server.routeApi("GET", kRead, hours(3));
     for (int i = 0; i < 3; ++i)   // a burst is one probe
@@ -631,7 +689,7 @@ void TestPendingOutcome::refusalsAndSuccessesStartNoCheck()
     vm.send("301", 3);
     QCOMPARE(vm.pending()->checking(), pending);
     QCOMPARE(orv::PendingOutcome::all().size(), pending ? 1 : 0);
-    QTest::qWait(50);
+    QTest::qWait(50);   // proves that nothing is read without a check
     QCOMPARE(reads(), pending ? 1 : 0);
 }
 
@@ -731,8 +789,8 @@ void TestPendingOutcome::restoredAfterRestart()
         QVERIFY(orv::storedChecks().isEmpty());
         return;
     }
-    QTest::qWait(200);
-    QCOMPARE(reads(), readsBefore);   // nothing to probe with, or nothing left
+    QTest::qWait(200);   // proves that nothing is read: nothing to probe with, or nothing left
+    QCOMPARE(reads(), readsBefore);
     m_server.routeApi("POST", kSend, FakeReply::json(QJsonObject{{"code", "0"}}));
     orvtest::DialogScript script;
     script.answerConfirmsOf(MainClass::getInstance());
@@ -1175,7 +1233,7 @@ void TestPendingOutcome::restoredInItsState()
     row.state = stored;
     QVERIFY(orv::storeCheck(row));
     orv::PendingKnobs::forgetAll();
-    QTest::qWait(50);
+    QTest::qWait(50);   // lets the forgotten checks go (not a verdict)
     const int readsBefore = reads();
     QCOMPARE(orv::PendingOutcome::restoreStored(), 1);
     const orv::PendingOutcome *check = orv::PendingOutcome::find("addTime", "301");
@@ -1508,7 +1566,7 @@ void TestPendingOutcome::readsMadeElsewhere()
         toldInside = done.count() + vm.effects + toasts.texts().size();
     }));
     if (!judged) {
-        QTest::qWait(50);
+        QTest::qWait(50);   // proves that nothing is concluded
         QVERIFY(check && check->state() != orv::PendingOutcome::Done);
         QCOMPARE(vm.effects, 0);
         return;
@@ -1617,26 +1675,38 @@ void TestPendingOutcome::lastReadDecides()
     QFETCH(QString, verdict);
     const QString room = QStringLiteral("301");
     const bool screenFirst = before == QLatin1String("earlier screen read");
+    const bool screenLater = before == QLatin1String("later screen read");
     orv::PendingKnobs::setSchedule(before == QLatin1String("earlier probe") ? QVector<int>{0, 100}
                                                                              : QVector<int>{screenFirst ? 100 : 0});
     orv::PendingKnobs::setSlowPace(60000);
     RoomVm vm;
     vm.pending()->setTarget(room);
     const FakeReply busy = FakeReply::json(QJsonObject{{"code", "500"}, {"msg", "忙"}});
-    if (before == QLatin1String("later screen read")) {
-        m_server.enqueue("GET", FakeCloudServer::api(kRead), FakeReply(busy).delayed(300));
-        m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(2));
-    } else {
-        m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(found).delayed(screenFirst ? 300 : 0));
+    // An earlier screen's read is answered once the check has taken its last probe's failure; a
+    // later one goes out once the probe has reached the venue, whose failure waits for its answer.
+    std::unique_ptr<ReadOrder> order;
+    if (before == QLatin1String("earlier probe")) {
+        m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(found));
         m_server.enqueue("GET", FakeCloudServer::api(kRead), busy);
+    } else {
+        order = std::make_unique<ReadOrder>(m_server, hours(found), busy, screenFirst);
     }
-    bool read = before == QLatin1String("earlier probe");
+    QObject watching;   // goes before the order it releases
+    if (screenFirst) {
+        connect(vm.pending(), &orv::PendingWatch::changed, &watching, [&] {
+            if (vm.pending()->unconfirmed())
+                order->release();
+        });
+    }
     QVERIFY(runInLoop([&] {
         orv::PendingOutcome::begin("addTime", "房间加时", room, hoursCheck(room, {{"expected", 3}}), &vm);
-        if (!read)
-            QTimer::singleShot(screenFirst ? 0 : 80, [&] { read = screenReads({{"roomNo", room}}); });
+        if (screenFirst)
+            QTimer::singleShot(0, [&] { order->read(); });
+        else if (screenLater)
+            order->readAfterProbe();
     }));
-    QTRY_VERIFY(read);
+    const auto read = [&] { return !order || order->wasRead(); };
+    QTRY_VERIFY2(read(), "the screen's read was not answered");
     if (found == 3) {
         QTRY_VERIFY(!orv::PendingOutcome::find("addTime", room));
         QCOMPARE(vm.pending()->note(), verdict);
@@ -1644,7 +1714,7 @@ void TestPendingOutcome::lastReadDecides()
         return;
     }
     QTRY_VERIFY(vm.pending()->unconfirmed());
-    QTest::qWait(50);
+    QTest::qWait(50);   // proves that nothing more is read: the slow pace is a minute
     QCOMPARE(reads(), 2);
     QCOMPARE(vm.pending()->note(), verdict);
     QCOMPARE(storedState(),
@@ -1659,16 +1729,15 @@ void TestPendingOutcome::olderReadNeverRebases()
     orv::PendingKnobs::setSchedule({0, 60000});
     RoomVm vm;
     vm.pending()->setTarget("301");
-    m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(7).delayed(300));
-    m_server.enqueue("GET", FakeCloudServer::api(kRead), hours(4));
-    bool read = false;
+    // the screen's read goes out once the probe has reached the venue; the probe's 7 waits for its 4
+    ReadOrder order(m_server, hours(4), hours(7), false);
     QVERIFY(runInLoop([&] {
         orv::PendingOutcome::begin("addTime", "房间加时", "301", countCheck("301", {{"before", 2}, {"added", 1}}), &vm);
-        QTimer::singleShot(80, [&] { read = screenReads({{"roomNo", "301"}}); });
+        order.readAfterProbe();
     }));
-    QTRY_VERIFY(read);
-    QTRY_COMPARE(reads(), 2);
-    QTest::qWait(400);   // the probe's own answer is in
+    QTRY_VERIFY2(order.wasRead(), "the screen's read was not answered");
+    QCOMPARE(reads(), 2);
+    m_server.setHandler({});
     QCOMPARE(storedState(), QStringLiteral("elsewhere"));
     QCOMPARE(orv::storedChecks().value(0).memo.value("before").toInt(), 4);
     QCOMPARE(orv::PendingOutcome::find("addTime", "301")->elsewhereSeen(), 1);
@@ -1831,18 +1900,24 @@ void TestPendingOutcome::ownOtherCallLands()
                 check->probeNow();
         }) && QTest::qWaitFor([&] { return reads() > before; }, 5000);
     };
-    const auto verdict = [&] {
-        QTest::qWait(50);   // told once back in the loop
+    const auto said = [&] {
         return vm.effects > 0 ? QStringLiteral("done") : vm.elsewhere > 0 ? QStringLiteral("elsewhere")
                                                                           : QStringLiteral("none");
     };
+    // Told once back in the loop: waits for the word; none is proved by nothing said meanwhile.
+    const auto verdictIs = [&](const QString &expected) {
+        if (expected != QLatin1String("none"))
+            return QTest::qWaitFor([&] { return said() == expected; }, 5000);
+        QTest::qWait(50);   // proves that nothing is said
+        return said() == expected;
+    };
     QVERIFY(probe(3));
-    QCOMPARE(verdict(), first);
+    QVERIFY2(verdictIs(first), qPrintable(QStringLiteral("said: ") + said()));
     if (later.isEmpty())
         return;
     // the own add landing after it: 5 hours for a count, the same state again for a state
     QVERIFY(probe(counted ? 5 : 3));
-    QCOMPARE(verdict(), later);
+    QVERIFY2(verdictIs(later), qPrintable(QStringLiteral("said: ") + said()));
     QCOMPARE(vm.effects, later == QLatin1String("done") ? 1 : 0);
     QCOMPARE(sends(), 1);
     if (later != QLatin1String("done"))

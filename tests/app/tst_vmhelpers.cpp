@@ -7,6 +7,7 @@
 #include "app/MainClass.h"
 #include "app/PushRefresh.h"
 #include "common/CardMask.h"
+#include "dto/staff/StaffRecords.h"
 #include "net/ApiCall.h"
 #include "net/GlobalConfig.h"
 #include "net/OvertakeMark.h"
@@ -14,6 +15,7 @@
 #include "serializer/OrvProperty.h"
 
 #include "FakeCloudServer.h"
+#include "MessageCapture.h"
 #include "ServiceTestKit.h"
 #include "ToastSpy.h"
 
@@ -143,21 +145,28 @@ void TestVmHelpers::ask_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("successCode");
     QTest::addColumn<bool>("silent");
+    QTest::addColumn<bool>("needsData");
     QTest::addColumn<bool>("given");      // a result comes back
     QTest::addColumn<QString>("toast");   // the error shown, "" for none
+    QTest::addColumn<bool>("warned");     // one warning line names the call (a failure's record)
 
-    QTest::newRow("success") << QByteArray(R"({"code":"0","msg":"ok","data":[]})") << "" << false << true
-                             << "";
-    QTest::newRow("success without data")
-        << QByteArray(R"({"code":"0","msg":"ok"})") << "" << false << true << "";
+    QTest::newRow("success") << QByteArray(R"({"code":"0","msg":"ok","data":[]})") << "" << false << false
+                             << true << "" << false;
+    QTest::newRow("success without data, for the caller to judge")
+        << QByteArray(R"({"code":"0","msg":"ok"})") << "" << false << false << true << "" << true;
     QTest::newRow("refused") << QByteArray(R"({"code":"3001","msg":"无此员工"})") << "" << false << false
-                             << "无此员工";
+                             << false << "无此员工" << true;
     QTest::newRow("refused, silent") << QByteArray(R"({"code":"3001","msg":"无此员工"})") << "" << true
-                                     << false << "";
+                                     << false << false << "" << true;
     QTest::newRow("own success code")
-        << QByteArray(R"({"code":"200","msg":"ok"})") << "200" << false << true << "";
+        << QByteArray(R"({"code":"200","msg":"ok","data":[]})") << "200" << false << false << true << ""
+        << true;
     QTest::newRow("0 is a failure where 200 is success")
-        << QByteArray(R"({"code":"0","msg":"意外"})") << "200" << false << false << "意外";
+        << QByteArray(R"({"code":"0","msg":"意外","data":[]})") << "200" << false << false << false << "意外"
+        << false;
+    QTest::newRow("spoiled, data required")
+        << QByteArray(R"({"code":"0","msg":"ok","data":null})") << "" << false << true << false
+        << orv::kSpoiledReply << true;
 }
 
 void TestVmHelpers::ask()
@@ -165,8 +174,10 @@ void TestVmHelpers::ask()
     QFETCH(QByteArray, reply);
     QFETCH(QString, successCode);
     QFETCH(bool, silent);
+    QFETCH(bool, needsData);
     QFETCH(bool, given);
     QFETCH(QString, toast);
+    QFETCH(bool, warned);
 
     m_server.routeApi("GET", kPath, FakeReply::json(reply));
     orvtest::ScriptedToasts toasts;
@@ -177,15 +188,23 @@ void TestVmHelpers::ask()
         options.succeedOn(successCode);
     if (silent)
         options.withoutMessage();
+    if (needsData)
+        options.requireData();
     int failures = 0;
     options.orElse([&failures] { ++failures; });
 
     Vm vm;
-    orv::ResultPtr<ApiRes> res = orv::ask(&vm, getOnce, options);
+    orvtest::MessageCapture log;
+    const auto res = orv::ask(&vm, [] { return orv::call<GetStaffList>(Get, QString::fromLatin1(kPath)); }, options);
     QCOMPARE(bool(res), given);
     QCOMPARE(failures, given ? 0 : 1);
     QVERIFY(toasts.done());
     QCOMPARE(m_server.requestCount(), 1);
+    // A failure, a spoiled answer too, is a warning once, whatever the caller makes of it.
+    int naming = 0;
+    for (const QString &line : log.warnings())
+        naming += line.contains(QLatin1String(kPath)) ? 1 : 0;
+    QCOMPARE(naming, warned ? 1 : 0);
 }
 
 // What a view model's call read stays masked in the log while the view model lives (the open screen's

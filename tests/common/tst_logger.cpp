@@ -1193,6 +1193,20 @@ const QVector<MaskRow> &maskRows()
         {"a read number in a percent-encoded JSON query", "12345678",
          "GET /t01/list?ts=1&data=%7B%22remark%22%3A%22%E5%8D%A1%E5%8F%B71234%205678%22%7D",
          "GET /t01/list?ts=1&data=%7B%22remark%22%3A%22%E5%8D%A1%E5%8F%B7****5678%22%7D"},
+        // a "%", "\u" or "&#" written right before a number reads as an escape of its first characters:
+        // the number as written is hidden too (one a row: a text holding only that escape)
+        {"a literal percent right before a read uid", "3A10002F", "折扣10%3A10002F", "折扣10%****002F"},
+        {"a literal \\u right before a read uid", "3A10002F", R"(x\u3A10002F)", R"(x\u****002F)"},
+        {"a literal &# right before a read uid", "3A10002F", "No&#3A10002F", "No&#****002F"},
+        {"a literal percent right before a read number of digits", "318273", "优惠50%318273", "优惠50%****8273"},
+        {"a literal \\u right before a read number of digits", "318273", R"(x\u318273)", R"(x\u****8273)"},
+        {"a literal &# right before a read number of digits", "318273", "No&#318273", "No&#****8273"},
+        // every name of a mark is read
+        {"a read uid split by aliases of named references", "3A10002F",
+         "卡3A10&InvisibleTimes;002F、3A&NegativeMediumSpace;10&NegativeMediumSpace;00&NegativeMediumSpace;2F",
+         "卡****002F、****002F"},
+        {"a read number of digits split by aliases of named references", "12345678",
+         "卡号1234&InvisibleTimes;5678、1234&NegativeMediumSpace;5678", "卡号****5678、****5678"},
         // counts are no uids; a uid in groups comes in whole pairs
         {"counts after words ending in hex letters",
          {},
@@ -1219,6 +1233,8 @@ const QVector<MaskRow> &maskRows()
          "1234%3A5678、1234&period;5678、&copy;2026、1234&amp;&amp;&amp;&amp;5678、a&b",
          "打折20%、100%OFF、%1%2、%ZZ、%E3%80、time=12%3A34%3A56%3A78&amount=1234%2E5678&copy=1&data=2、"
          "1234%3A5678、1234&period;5678、&copy;2026、1234&amp;&amp;&amp;&amp;5678、a&b"},
+        {"a read number of digits encoded twice", "12345678", "1234%25205678、1234&amp;nbsp;5678",
+         "1234%25205678、1234&amp;nbsp;5678"},
         {"escapes and references with no number",
          {},
          R"(C:\new\data\2026 \u00a5120 &#165;120 &#xZZ; &#99999999;)",
@@ -1353,8 +1369,8 @@ QStringList numbersFrom(int first, int count)
 
 // Kept past the room, in order: the operator's always; an open screen's never let go for another
 // owner's (one that comes when the room is taken keeps the first that fit, the rest noted, and the rest
-// when it loads them again with room), a screen's older call let go for its newest, a screen's numbers
-// let go when it goes; what a call made outside any screen read goes first, for anyone.
+// when it loads them again with room), a screen's older list let go for its newest, never what it
+// shows (its card) for its lists, a screen's numbers let go when it goes; what a call made outside any screen read goes first, for anyone.
 void TestLogger::keptInTheirOrder()
 {
     orv::forgetCardNumbers();
@@ -1391,6 +1407,16 @@ void TestLogger::keptInTheirOrder()
     noteOthers(8000000);
     QCOMPARE(orv::maskCardsInText(QStringLiteral("80812 12345678 5000000 5002999 6006999")),
              QStringLiteral("****0812 12345678 ****0000 ****2999 ****6999"));
+    // A screen showing a card whose two lists do not fit together: its lists go first, the older first,
+    // and the card it shows stays.
+    orv::forgetCardNumbers();
+    QObject consume;
+    show(&consume, "/card", 12345678, 1);
+    show(&consume, "/items", 1000000, 26000);
+    show(&consume, "/rooms", 2000000, 26000);
+    noteOthers(4000000);
+    QCOMPARE(orv::maskCardsInText(QStringLiteral("卡12345678，1000000，2000000 2025999")),
+             QStringLiteral("卡****5678，1000000，****0000 ****5999"));
     orv::forgetCardNumbers();
 }
 

@@ -1,8 +1,9 @@
 // The input a touch's delayed step holds: from the step's making until it shows a dialog or ends
 // without one (then it goes on, in order, as it would have). At the dialog the keys held reach it;
 // the taps held reach it with the rest of their go, or are dropped with it. A press made before
-// the hold ends as it began; a hold no step ends is let go at its limit. Tapped and typed through a
-// real window as a person does.
+// the hold ends as it began; a hold no step ends is let go at its limit. Keys reach a dialog once it
+// takes them; taps around a dialog's first frame reach it whole at the person's pace or not at all.
+// Tapped and typed through a real window as a person does, timed by the test's own clock.
 #include "common/TouchSteps.h"
 
 #include <QQmlComponent>
@@ -29,6 +30,8 @@ private slots:
     void letGoAtItsLimit_data();
     void letGoAtItsLimit();
     void pressBeforeTheHold();
+    void numberAroundADialog_data();
+    void numberAroundADialog();
 
 private:
     std::unique_ptr<QQuickWindow> window(const QByteArray &extra);
@@ -52,6 +55,11 @@ private:
 
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
+    QObject *m_opens = nullptr;   // the step a tap on the window makes
+
+public slots:
+    // Not a test (only private slots are): the window's tap makes m_opens pending.
+    void openStep();
 };
 
 std::unique_ptr<QQuickWindow> TestTouchSteps::window(const QByteArray &extra)
@@ -60,10 +68,19 @@ std::unique_ptr<QQuickWindow> TestTouchSteps::window(const QByteArray &extra)
     c.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
               "Window { id: w; width: 100; height: 100; property string log: ''\n"
               "  property alias typed: input.text\n"
+              "  property alias padText: padField.text\n"
+              "  signal tapped()\n"
+              "  function showPad() { pad.visible = true; padField.forceActiveFocus() }\n"
+              "  function hidePad() { pad.visible = false; padField.text = ''; input.forceActiveFocus() }\n"
                   + extra
                   + "\n"
-                    "  MouseArea { anchors.fill: parent; onClicked: w.log += mouse.x < 50 ? 'L' : 'R' }\n"
-                    "  TextInput { id: input; focus: true; width: 100; height: 20 } }",
+                    "  MouseArea { anchors.fill: parent; onClicked: { w.log += mouse.x < 50 ? 'L' : 'R'; w.tapped() } }\n"
+                    "  TextInput { id: input; focus: true; width: 100; height: 20 }\n"
+                    // a keypad: its field, and the keys 1, 0 and 3 side by side below it
+                    "  Rectangle { id: pad; visible: false; anchors.fill: parent\n"
+                    "    TextInput { id: padField; width: 100; height: 20 }\n"
+                    "    Row { y: 40; Repeater { model: ['1', '0', '3']\n"
+                    "      MouseArea { width: 33; height: 60; onClicked: padField.text += modelData } } } } }",
               QUrl());
     std::unique_ptr<QQuickWindow> made(qobject_cast<QQuickWindow *>(c.create()));
     if (!made)
@@ -76,6 +93,7 @@ void TestTouchSteps::initTestCase()
     TouchSteps::instance();
     m_window = window({});
     QVERIFY(m_window);
+    connect(m_window.get(), SIGNAL(tapped()), this, SLOT(openStep()));
     m_window->show();
 }
 
@@ -90,6 +108,7 @@ void TestTouchSteps::init()
 
 void TestTouchSteps::cleanup()
 {
+    TouchSteps::instance()->setClock({});
     TouchSteps::instance()->setMaxHoldMs(TouchSteps::kMaxHoldMs);
     // the next test's first press starts a go of its own
     QTRY_VERIFY(!TouchSteps::instance()->inGo());
@@ -253,6 +272,124 @@ void TestTouchSteps::pressBeforeTheHold()
     QTest::qWait(50);
     QCOMPARE(log(), QStringLiteral("L"));
 }
+
+void TestTouchSteps::numberAroundADialog_data()
+{
+    QTest::addColumn<QString>("dialog");   // "popup" in the window, or a "window" of its own
+    QTest::addColumn<bool>("keys");        // typed on the keyboard, else tapped on the keypad
+    QTest::addColumn<QString>("when");     // how the number falls around the dialog's show
+    QTest::addColumn<int>("gapMs");        // the person's pace
+    QTest::addColumn<QString>("field");    // what the dialog's field reads in the end
+    QTest::addColumn<bool>("told");        // the operator is told nothing was taken
+    // before: all three before it shows; straddling: two before, one after its first frame; first
+    // alone: one before, two after; after its opener: the same, the step made by a tap on the window
+    const QString whole = QStringLiteral("103");
+    for (const char *dialog : {"popup", "window"}) {
+        const bool window = qstrcmp(dialog, "window") == 0;
+        for (const int gap : {20, 300, 1000}) {
+            for (const char *when : {"before", "straddling"})
+                QTest::addRow("%s, keys %s, %d ms", dialog, when, gap) << dialog << true << when << gap << whole << false;
+            // not followed: dropped; a window dialog never gets taps made on the window under it
+            QTest::addRow("%s, taps before, %d ms", dialog, gap) << dialog << false << "before" << gap << QString() << false;
+            QTest::addRow("%s, taps straddling, %d ms", dialog, gap)
+                << dialog << false << "straddling" << gap << (window ? QString() : whole) << window;
+            // one tap held tells no pace: a next one beyond a quarter second may or may not go on
+            QTest::addRow("%s, taps first alone, %d ms", dialog, gap)
+                << dialog << false << "first alone" << gap << (window || gap > 250 ? QString() : whole)
+                << (window || gap > 250);
+            QTest::addRow("%s, taps after the opener, %d ms", dialog, gap)
+                << dialog << false << "after its opener" << gap << (window ? QString() : whole) << window;
+        }
+    }
+}
+
+// 1, 0 and 3 at the person's pace around a dialog that a step shows, a popup in the window or a
+// window of its own that the window system activates late: the field reads the number whole, or
+// is empty where taps were dropped; never a part of it.
+void TestTouchSteps::numberAroundADialog()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, keys);
+    QFETCH(QString, when);
+    QFETCH(int, gapMs);
+    QFETCH(QString, field);
+    QFETCH(bool, told);
+    TouchSteps *steps = TouchSteps::instance();
+    qint64 clock = 1000000;
+    steps->setClock([&clock] { return clock; });
+    std::unique_ptr<QQuickWindow> own;
+    if (dialog == QLatin1String("window")) {
+        own = window("modality: Qt.ApplicationModal; flags: Qt.Dialog");
+        QVERIFY(own);
+    }
+    QQuickWindow *shown = own ? own.get() : m_window.get();
+    const int before = when == QLatin1String("before") ? 3 : when == QLatin1String("straddling") ? 2 : 1;
+    const QString number = QStringLiteral("103");
+    int given = 0;
+    // the keyboard goes to the window the person sees (a window system gives a dialog window it has
+    // shown the keyboard before Qt hears it is active); a tap lands on that key's place
+    const auto give = [&](QQuickWindow *to) {
+        clock += gapMs;
+        const QChar digit = number.at(given++);
+        if (keys)
+            QTest::keyClick(to, digit.toLatin1());
+        else
+            QTest::mouseClick(to, Qt::LeftButton, Qt::NoModifier, QPoint(16 + 33 * number.indexOf(digit), 70));
+    };
+    QSignalSpy toldDropped(steps, &TouchSteps::goDropped);
+    const int droppedBefore = steps->droppedPresses();
+    QObject step;
+    if (when == QLatin1String("after its opener")) {
+        m_opens = &step;   // the tap that makes the step, as its release is served
+        tap(m_window.get(), 'L');
+        m_opens = nullptr;
+        QVERIFY(steps->holding());
+    } else {
+        steps->pending(&step);
+    }
+    while (given < before)
+        give(m_window.get());
+    QCOMPARE(log(), when == QLatin1String("after its opener") ? QStringLiteral("L") : QString());
+    steps->running(&step);
+    shown->setProperty("padText", QString());
+    QMetaObject::invokeMethod(shown, "showPad");
+    if (own) {
+        own->show();
+        // the window system has not activated it yet
+        m_window->requestActivate();
+        QTRY_VERIFY(m_window->isActive());
+        QVERIFY(!own->isActive());
+    }
+    QSignalSpy drawn(steps, &TouchSteps::stepDialogDrawn);
+    steps->dialogShown();
+    if (!keys)
+        QVERIFY(drawn.count() > 0 || drawn.wait());
+    while (given < number.size())
+        give(shown);
+    if (own) {
+        own->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(own.get()));
+    }
+    // the go over: what was held has been given or dropped
+    clock += TouchSteps::kMaxGoMs + 1;
+    QTRY_VERIFY(!steps->inGo());
+    QCOMPARE(shown->property("padText").toString(), field);
+    QCOMPARE(toldDropped.count(), told ? 1 : 0);
+    QCOMPARE(log(), when == QLatin1String("after its opener") ? QStringLiteral("L") : QString());
+    if (!keys)
+        QCOMPARE(steps->droppedPresses() - droppedBefore, field.isEmpty() ? 3 : 0);
+    QMetaObject::invokeMethod(shown, "hidePad");
+    own.reset();
+    steps->dialogEnded();
+    steps->ended(&step);
+}
+
+void TestTouchSteps::openStep()
+{
+    if (m_opens)
+        TouchSteps::instance()->pending(m_opens);
+}
+
 
 QTEST_MAIN(TestTouchSteps)
 #include "tst_touchsteps.moc"

@@ -142,7 +142,6 @@ private slots:
     void unchangedReplyIsOneShortLine();
     void unchangedReplyNamesItsLineInTheFile();
     void failuresAreWarnings();
-    void logHelpersMaskTheUrl();
 
 private:
     GlobalConfig *m_config = nullptr;
@@ -1528,34 +1527,6 @@ void TestRequest::failuresAreWarnings()
         levels,
         (QStringList{"warning " + url.left(18), "warning {\"code\":\"500\",\"msg", "warning " + url.left(18),
                      "info " + url.left(18), "debug " + url.left(18), "debug {\"code\":\"0\",\"data\""}));
-}
-
-// The log helpers nothing calls yet show the URL as the exchange line does: no secret of the data
-// member, no signature; the numbers it names are noted first, and one read is masked where a member
-// writes it percent-encoded (as the log handler masks every line).
-void TestRequest::logHelpersMaskTheUrl()
-{
-    const QString json = R"({"cardUid":"AB12CD34","passwd":"c1ph3r","page":1,"staffNo":"80812"})";
-    NetServer sender;
-    sender.logStart(m_server.apiUrl() + "/t01/get?ts=1&nonce=n&data=" + enc(json) + "&cardNo=12345678&remark="
-                    + enc("手牌AB 12 CD 34，卡号1234 5678，技师8081-2") + "&sign=5f5e0c1a9b");
-    const std::function<void()> helpers[] = {
-        [&] { sender.logTimeOut(); }, [&] { sender.logError("boom"); },
-        [&] { sender.logEnd(R"({"code":"1","msg":"卡号1234 5678、5566 7788已停用"})", R"({"cardNo":"55667788"})"); }};
-    for (const std::function<void()> &log : helpers) {
-        orvtest::MessageCapture capture;
-        log();
-        QCOMPARE(capture.lines().size(), 1);
-        // as the log handler masks it, when it is logged
-        const QString line = orv::maskCardsInText(capture.lines().first());
-        const QString reads = QUrl::fromPercentEncoding(line.toUtf8());
-        for (const char *secret : {"AB12CD34", "AB 12 CD 34", "c1ph3r", "5f5e0c1a9b", "12345678", "1234 5678",
-                                   "80812", "8081-2", "5566 7788"})
-            QVERIFY2(!reads.contains(secret), qPrintable(line));
-        QVERIFY2(reads.contains("手牌****CD34，卡号****5678，技师****0812"), qPrintable(reads));
-        QVERIFY(line.contains("page") && line.contains("***"));
-        QVERIFY(line.contains("/t01/get?ts=1&nonce=n"));
-    }
 }
 
 QTEST_MAIN(TestRequest)

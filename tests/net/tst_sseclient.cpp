@@ -283,7 +283,7 @@ void TestSseClient::connectWhileOpenLeavesOneStream()
     QTRY_COMPARE(h.messages.count(), 1);
 
     // The aborted answer scheduled nothing: no further GET after several waits.
-    QTest::qWait(400);
+    QTest::qWait(400);   // proves that nothing is scheduled
     QCOMPARE(h.srv.streamCount(), 2);
     QCOMPARE(h.reconnects.count(), 0);
     QCOMPARE(h.messages.count(), 1);
@@ -300,7 +300,7 @@ void TestSseClient::disconnectStopsReconnecting()
     h.client.disconnectFromServer();
     QVERIFY(!h.client.isConnected());
 
-    QTest::qWait(400);
+    QTest::qWait(400);   // proves that nothing reconnects
     QCOMPARE(h.srv.streamCount(), 1);
 
     // ... and from an open stream.
@@ -313,7 +313,7 @@ void TestSseClient::disconnectStopsReconnecting()
     QVERIFY(!h.client.isConnected());
     QVERIFY(h.srv.waitForOpenStreams(0));
 
-    QTest::qWait(400);
+    QTest::qWait(400);   // proves that nothing reconnects
     QCOMPARE(h.srv.streamCount(), 2);
     QCOMPARE(h.reconnects.count(), 1);
 }
@@ -444,7 +444,7 @@ void TestSseClient::nothingDeliveredAfterDisconnectInHandler()
                   + sseEvent(QStringLiteral("late"), QStringLiteral("2")));
     QTRY_COMPARE(h.messages.count(), 2);
     QVERIFY(!h.client.isConnected());
-    QTest::qWait(100);
+    QTest::qWait(100);   // proves that nothing comes after the stop
     QCOMPARE(received(h.messages), (QStringList {QStringLiteral("a|1"), QStringLiteral("stop|")}));
 }
 

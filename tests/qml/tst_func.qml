@@ -65,7 +65,7 @@ Item {
             probe.timer = JsFunc.delay15(owner, function () { probe.calls++; owner.width; });
             owner.destroy();
             tryCompare(probe, "timer", null);
-            wait(60);
+            wait(60);   // proves that the step never runs
             compare(probe.calls, 0);
         }
 
@@ -108,7 +108,7 @@ Item {
                 refused = true;
             }
             verify(refused);
-            wait(30);
+            wait(30);   // proves that nothing runs
             compare(probe.calls, 0);
         }
     }

@@ -1,5 +1,6 @@
 #include "ProgramWindow.h"
 
+#include "ItemWalk.h"
 #include "ProgramQmlTypes.h"
 #include "Waits.h"
 #include "common/TouchSteps.h"
@@ -171,7 +172,10 @@ QQuickItem *ProgramWindow::showUnwaited(const QString &file, const QVariantMap &
         root = window->contentItem();
     else if (auto *content = dialog->property("contentItem").value<QQuickItem *>())
         root = content->parentItem();   // the popup's item
-    QTest::qWait(300);
+    if (root && !waitForFrame(root->window())) {   // shown as a person sees it
+        m_error = QString::fromUtf8(lastWait());
+        return nullptr;
+    }
     return root;
 }
 

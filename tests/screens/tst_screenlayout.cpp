@@ -741,7 +741,7 @@ void TestScreenLayout::heldLines()
     // scrolled into the strip's view where the strip is narrow
     QMetaObject::invokeMethod(shownNamed(page, QStringLiteral("typeStrip")), "positionViewAtIndex",
                               Q_ARG(int, chip->property("index").toInt()), Q_ARG(int, 4 /* ListView.Contain */));
-    QTest::qWait(100);
+    QVERIFY2(orvtest::waitForFrame(chip->window()), lastWait());   // drawn where it is tapped
     orvtest::tap(chip);
     QQuickItem *items = shownNamed(page, QStringLiteral("itemGrid"));
     QTRY_COMPARE(items->property("count").toInt(), 2);

@@ -277,7 +277,7 @@ void TestScreenTexts::sharedDialogs()
     QQuickItem *message = m_program->showUnwaited(QStringLiteral("dialogs/MsgConfirmDlg.qml"),
                                                   {{"contentText", QStringLiteral("[%1]").arg(card)}});
     QVERIFY(message);
-    QTest::qWait(800);
+    QTest::qWait(800);   // proves that the image is never fetched
     QCOMPARE(m_images.fetches(), 0);
     orvtest::hideDialog(message);
 

@@ -182,10 +182,12 @@ QQuickItem *TestWindowGuards::screenWithALine(const QString &road, std::function
                 return nullptr;
             QMetaObject::invokeMethod(strip, "positionViewAtIndex", Q_ARG(int, chip),
                                       Q_ARG(int, 4));   // in view
-            QTest::qWait(100);
+            if (!orvtest::waitForFrame(page->window()))
+                return nullptr;
             orvtest::tap(orvtest::findItem(page, QStringLiteral("chip_%1").arg(chip)));
         }
-        QTest::qWait(200);
+        if (!orvtest::waitForFrame(page->window()))   // the tile drawn where it is tapped
+            return nullptr;
         orvtest::tap(tile);
         QPointer<EndServerVm> end(vm);
         *lines = [end] { return end ? end->newItemList()->rowCount() : -1; };
@@ -255,7 +257,7 @@ void TestWindowGuards::leaving()
         QVERIFY2(opened, yes ? "no question the second time" : "the back arrow left without a question");
         QCOMPARE(asked, QStringLiteral("有1项未保存，离开后不再保留，确定离开吗？"));
         if (!yes) {
-            QTest::qWait(300);
+            QTest::qWait(300);   // proves that the declined question leaves nothing
             QCOMPARE(m_fx.program->currentScreen(), screen.data());
             QCOMPARE(lines(), 1);
         }
@@ -314,7 +316,7 @@ void TestWindowGuards::toastsByKindAndWidth()
     QQuickItem *box = toastItem("box");
     QQuickItem *label = toastItem("label");
     QVERIFY(box && label);
-    QTest::qWait(100);   // laid out
+    QVERIFY2(orvtest::waitForFrame(box->window()), lastWait());   // laid out
     const qreal implicitWidth = label->property("implicitWidth").toReal();
     const qreal contentWidth = label->property("contentWidth").toReal();
     const qreal contentHeight = label->property("contentHeight").toReal();
@@ -367,7 +369,7 @@ void TestWindowGuards::ownMessageOutlivesAVerdict()
     clock.start();
     message->showMessage(own, MyMessage::Info);
     message->tellLater(verdict, MyMessage::Info);
-    QTest::qWait(400);
+    QTest::qWait(400);   // proves that the verdict waits while the own text is shown
     QCOMPARE(toast()->property("text").toString(), own);
     QVERIFY2(waitFor("the verdict", [&] { return toast()->property("text").toString() == verdict; }),
              lastWait());
@@ -406,7 +408,7 @@ void TestWindowGuards::tapsBeforeTheSearchKeypad()
     auto *vm = qobject_cast<Module1Vm *>(board->property("vm").value<QObject *>());
     QVERIFY(vm);
     QVERIFY2(waitFor("the board's rooms", [&] { return vm->pRoomModel()->rowCount() > 0; }), lastWait());
-    QTest::qWait(300);
+    QVERIFY2(orvtest::waitForFrame(window), lastWait());   // drawn before it is touched
     QQuickItem *search = shownNamed(board, QStringLiteral("roomSearchButton"));
     QVERIFY(search);
 

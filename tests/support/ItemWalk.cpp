@@ -672,4 +672,18 @@ void tap(QQuickItem *item)
     QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
+bool waitForFrame(QQuickWindow *window, int limitMs)
+{
+    if (!window)
+        return false;
+    bool drawn = false;
+    const QMetaObject::Connection frames
+        = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; });
+    window->update();
+    const bool ok = waitFor(QStringLiteral("a frame of the window \"%1\"").arg(window->title()),
+                            [&drawn] { return drawn; }, limitMs);
+    QObject::disconnect(frames);
+    return ok;
+}
+
 }   // namespace orvtest

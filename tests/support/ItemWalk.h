@@ -118,4 +118,8 @@ void hideDialog(QQuickItem *dialog);
 // Presses and releases the left button on the centre of `item` in its window, as a finger does.
 void tap(QQuickItem *item);
 
+// Until `window` has drawn a frame asked for now: what was shown before it is on screen, as a
+// person sees it before touching it. False (lastWait() says why) when no frame came.
+bool waitForFrame(QQuickWindow *window, int limitMs = 10000);
+
 }   // namespace orvtest

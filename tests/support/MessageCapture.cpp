@@ -35,6 +35,7 @@ void MessageCapture::handler(QtMsgType type, const QMessageLogContext &ctx, cons
         for (MessageCapture *c = g_current; c; c = c->m_outer) {
             std::lock_guard<std::mutex> lock(c->m_mutex);
             c->m_lines.append(msg);
+            c->m_types.append(type);
         }
         chained = g_chained;
     }
@@ -49,6 +50,17 @@ QStringList MessageCapture::lines() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_lines;
+}
+
+QStringList MessageCapture::warnings() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QStringList warnings;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (m_types.at(i) == QtWarningMsg)
+            warnings.append(m_lines.at(i));
+    }
+    return warnings;
 }
 
 bool MessageCapture::contains(const QString &fragment) const
@@ -70,6 +82,7 @@ void MessageCapture::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.clear();
+    m_types.clear();
 }
 
 } // namespace orvtest

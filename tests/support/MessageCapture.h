@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <mutex>
 
@@ -18,6 +19,8 @@ public:
     MessageCapture &operator=(const MessageCapture &) = delete;
 
     QStringList lines() const;
+    // The warnings among them.
+    QStringList warnings() const;
     bool contains(const QString &fragment) const;
     int count(const QString &fragment) const;
     void clear();
@@ -26,6 +29,7 @@ private:
     static void handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg);
     mutable std::mutex m_mutex;
     QStringList m_lines;
+    QVector<QtMsgType> m_types;   // of each line
     QtMessageHandler m_previous = nullptr;
     MessageCapture *m_outer = nullptr;
 };

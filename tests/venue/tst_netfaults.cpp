@@ -155,7 +155,7 @@ void TestNetFaults::silentStreamIsReopenedAndCaughtUp()
                      [&] { return orvtest::roomText(m_board->pRoomModel(), "106", "remark") == QStringLiteral("断流期间"); }, 15000),
              lastWait());
     QCOMPARE(roomListRequests(), before + 1);
-    QTest::qWait(2500);
+    QTest::qWait(2500);   // proves that nothing more is reloaded
     QCOMPARE(roomListRequests(), before + 1);
     QCOMPARE(m_venue->state().value(QStringLiteral("openStreams")).toInt(), 1);
 }

@@ -418,7 +418,7 @@ void TestOutcomeVerdicts::baselineReadsNoRoom()
                           }),
              lastWait());
     QVERIFY(ran);
-    QTest::qWait(300);
+    QTest::qWait(300);   // proves that nothing is sent
     QCOMPARE(m_fx->sent(call), sentBefore);
     QVERIFY(orv::PendingOutcome::all().isEmpty());
 }
@@ -782,7 +782,7 @@ void TestOutcomeVerdicts::screenLoadSeesTheAdd()
     QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(waitFor("the venue applying the add", [&] { return m_fx->applied(call) == appliedBefore + 1; }),
              lastWait());
-    QTest::qWait(500);
+    QTest::qWait(500);   // proves that no probe reads it meanwhile
     const orv::PendingOutcome *check = orv::PendingOutcome::find(QStringLiteral("addTime"), room);
     QVERIFY(check && check->state() == orv::PendingOutcome::Unconfirmed);   // no probe has read it
     bool ran = false;
@@ -837,15 +837,23 @@ void TestOutcomeVerdicts::readOfAnotherRoom()
     QVERIFY(check && check->unread());
     readsAnswer(detailOf(room));
     m_fx->clearToasts();
+    bool readBack = false;
     QTimer::singleShot(0, [&] {
         orv::ResultPtr<GetRoomDetailNew> read(
             Bba01Service::getInstance()->getRoomDetailNew1({{QStringLiteral("roomNo"), asked}}));
         QVERIFY(read && read->data() && read->data()->roomNo() == room);
+        readBack = true;
     });
-    QTest::qWait(500);
+    QVERIFY2(waitFor("the screen's read of the room", [&] { return readBack; }), lastWait());
     QVERIFY(check);
     QCOMPARE(check->stateNote(), verdict);
-    QCOMPARE(m_fx->toasts().contains(heading + orv::pending::kUnconfirmed), verdict == orv::pending::kUnconfirmed);
+    const QString unconfirmed = heading + orv::pending::kUnconfirmed;
+    if (verdict == orv::pending::kUnconfirmed) {
+        QVERIFY2(m_fx->waitForToast(unconfirmed), qPrintable(m_fx->toasts().join('|')));
+    } else {
+        QTest::qWait(300);   // proves that nothing is said
+        QVERIFY2(!m_fx->toasts().contains(unconfirmed), qPrintable(m_fx->toasts().join('|')));
+    }
     QCOMPARE(m_fx->applied(call), appliedBefore);
 }
 

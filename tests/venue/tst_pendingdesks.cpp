@@ -479,10 +479,11 @@ void TestPendingDesks::appliedLate_data()
                                                   << "/baa01/reruvaZ5Queue"
                                                   << "叫号（技师804的手牌0201）"
                                                   << "技师804的手牌0201已重叫" << true;
-    // swiped: the time-out's toast names the card by the number the server gave, as the note does
+    // swiped: nothing reads the card before the add, so until a read names it the time-out's toast
+    // names it by its chip's tail, as the note does; the check's read then gives its number
     QTest::newRow("bath add by card") << "bathSwipe"
                                       << "/baa01/addBathQueue"
-                                      << "加入排队（手牌0024）"
+                                      << "加入排队（芯片尾号0018的手牌）"
                                       << "手牌0024已加入排队" << true;
 }
 
@@ -517,10 +518,11 @@ void TestPendingDesks::appliedLate()
     // held call once it has applied it)
     m_fx->clearToasts();
     place.send();
-    QTest::qWait(300);
     if (repeatRefused)
-        QVERIFY2(m_fx->toasts().contains(heading + QStringLiteral("：正在核对上次操作的结果，请稍候")),
+        QVERIFY2(m_fx->waitForToast(heading + QStringLiteral("：正在核对上次操作的结果，请稍候")),
                  qPrintable(m_fx->toasts().join('|')));
+    else
+        QTest::qWait(300);   // proves that the second touch sends nothing
 
     // nothing is said done while the venue holds it
     QCOMPARE(orv::PendingOutcome::all().size(), 1);
@@ -698,7 +700,7 @@ void TestPendingDesks::unreadBaseline()
         m_fx->clearToasts();
         send();
         QVERIFY2(m_fx->waitForToast(message), qPrintable(m_fx->toasts().join('|')));
-        QTest::qWait(300);
+        QTest::qWait(300);   // proves that nothing is sent
         QCOMPARE(m_fx->sent(call), 0);
         QCOMPARE(orv::PendingOutcome::all().size(), 0);
     };
@@ -1346,7 +1348,7 @@ void TestPendingDesks::callSeenWhereItLands()
     QString question;
     QVERIFY(m_fx->answerConfirmation(place.send, false, &question));
     QVERIFY2(question.contains(twice), qPrintable(question));
-    QTest::qWait(300);
+    QTest::qWait(300);   // proves that the declined question sends nothing more
     QCOMPARE(m_fx->sent(call), sentBefore + 1);
     QVERIFY2(m_script->done(), qPrintable(m_script->report()));
 }
@@ -1398,7 +1400,7 @@ void TestPendingDesks::deskLoadSeesCall()
     QVERIFY2(waitFor("the first probes", [&] { return m_fx->sent(lists) >= readsBefore + 3; }), lastWait());
     QVERIFY2(m_fx->release(call), lastWait());
     QVERIFY2(waitFor("the venue to apply the call", [&] { return m_fx->applied(call) == 1; }), lastWait());
-    QTest::qWait(300);
+    QTest::qWait(300);   // proves that nothing is said done before a probe
     QVERIFY2(!m_fx->toasts().contains(QStringLiteral("助浴队列已叫号")), qPrintable(m_fx->toasts().join('|')));
     // well before the next probe
     QQuickItem *again = m_fx->open(QStringLiteral("HELP_BASH_WAIT"), QStringLiteral("0001"));
@@ -1518,7 +1520,7 @@ void TestPendingDesks::ownCallLandsMeanwhile()
     QString question;
     QVERIFY(m_fx->answerConfirmation([&] { touch(again); }, false, &question));
     QVERIFY2(question.contains(twice), qPrintable(question));
-    QTest::qWait(300);
+    QTest::qWait(300);   // proves that nothing more is sent
     QVERIFY(checkEnded());
     QCOMPARE(m_fx->sent(call), 2);
     QCOMPARE(m_fx->applied(call), 1);
@@ -1556,9 +1558,9 @@ void TestPendingDesks::recallRepeatBelowItsCheck()
     QVERIFY2(m_fx->waitForToast(QStringLiteral("无法读取手牌0201的叫号记录，请稍后再试")),
              qPrintable(m_fx->toasts().join('|')));
     m_fx->clearFault(record);
-    QTest::qWait(300);
+    QTest::qWait(300);   // proves that the calls kept stay
     QVERIFY(orv::queue::callsKept(QStringLiteral("1"), QStringLiteral("0201")) == calls);
-    QTest::qWait(300);
+    QTest::qWait(300);   // proves that nothing is sent
     QCOMPARE(m_fx->sent(call), 1);
     QCOMPARE(m_fx->applied(call), 0);
     QCOMPARE(orv::PendingOutcome::all().size(), 1);

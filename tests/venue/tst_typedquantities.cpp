@@ -310,7 +310,8 @@ void TestTypedQuantities::weightRefundedByHalf()
             QQuickItem *reason = orvtest::findItem(w->contentItem(), QStringLiteral("authReason"));
             if ((w->flags() & Qt::WindowType_Mask) != Qt::Dialog || !reason)
                 continue;
-            QTest::qWait(200);   // its first frame
+            if (!orvtest::waitForFrame(w))   // seen before it is answered; a failure still answers it
+                QTest::qFail(orvtest::lastWait(), __FILE__, __LINE__);
             said << (reason->isVisible() ? reason->property("text").toString() : QString());
             QQuickItem *purpose = orvtest::findItem(w->contentItem(), QStringLiteral("padPurpose"));
             purposes << (purpose && purpose->isVisible() ? purpose->property("text").toString() : QString());
@@ -518,7 +519,7 @@ void TestTypedQuantities::wholeNumbersOnly()
         const qreal below = field->mapToItem(scroller, QPointF(0, field->height())).y() - scroller->height();
         if (below > 0)
             scroller->setProperty("contentY", scroller->property("contentY").toReal() + below + 20);
-        QTest::qWait(100);
+        QVERIFY2(orvtest::waitForFrame(scroller->window()), lastWait());   // drawn where it is tapped
         trigger = [=] { m_fx->tap(field); };
         const QVariant before = vm->property(where.toLatin1());
         const QString shown = field->property("text").toString();

@@ -1004,7 +1004,7 @@ void TstVenue::bathQueueRules()
              QJsonObject({{QStringLiteral("noticeWhenWaiting"), false}, {QStringLiteral("stationPush"), false}}));
     QCOMPARE(code(c.post(QStringLiteral("/baa01/addBathQueue"), add)), QStringLiteral("0"));   // queued again
     QTRY_COMPARE(stream.count(QStringLiteral("ZYCALL_QUEUE_")), 2);
-    QTest::qWait(200);
+    QTest::qWait(200);   // proves that the station is told once
     QCOMPARE(stream.count(QStringLiteral("ZYCALL_QUEUE_1")), 1);
     int waiting = 0;
     for (const QJsonValue &v : dataOf(c.get(QStringLiteral("/baa01/getBathQueueList"), {{QStringLiteral("posNo"), QStringLiteral("1")}}))
@@ -1230,7 +1230,7 @@ void TstVenue::heldUntilLetGo()
     });
     if (!drop) {
         QTRY_COMPARE_WITH_TIMEOUT(held(), QJsonArray{call}, 10000);
-        QTest::qWait(300);
+        QTest::qWait(300);   // proves that the call stays held
         QCOMPARE(held(), QJsonArray{call});
         QCOMPARE(roomOf(c, QStringLiteral("107")).value(QStringLiteral("status")).toString(), QStringLiteral("0"));
         QCOMPARE(control("POST", QStringLiteral("release"), {{QStringLiteral("path"), call}})

@@ -325,30 +325,23 @@ void Module4Vm::addQuene(const QString &cardNo, const QString &rfid)
         data.insert(QStringLiteral("isSame"), 1);
 
     const QPointer<Module4Vm> alive(this);
-    const WaitSays says(this, QStringLiteral("正在%1（%2）…").arg(m_adding.title(), cardLabel(cardNo, rfid)));
+    // a swiped card is named by its chip's tail until a read names it (the check's own reads):
+    // nothing is asked of the card before the add
+    const QString label = cardLabel(cardNo, rfid);
+    const WaitSays says(this, QStringLiteral("正在%1（%2）…").arg(m_adding.title(), label));
     const std::optional<orv::queue::QueueState> before = listsNow();
     if (!alive || !before)
         return;
-    // a swiped card is named by its number from the start where the server gives it: the time-out's
-    // toast and the check's note name it alike
-    QString number = cardNo;
-    if (number.isEmpty() && !rfid.isEmpty()) {
-        orv::ResultPtr<GetHardCardDetail> asked;
-        number = numberOfChip(rfid, asked);
-        if (!alive)
-            return;
-    }
-    const QString label = cardLabel(number, rfid);
     QJsonObject memo =
         effect(kSwipeAdded, QString(),
-               {{QStringLiteral("cardNo"), number},
+               {{QStringLiteral("cardNo"), cardNo},
                 {QStringLiteral("before"), orv::queue::stateJson(*before)},
                 {QStringLiteral("posNo"), posNo()},
                 {QStringLiteral("label"), label},
                 {QStringLiteral("done"), addedText(label)}});
     if (!rfid.isEmpty())
         memo.insert(QStringLiteral("cardUid"), rfid);
-    // judged again after the read: a repeated add whose first is seen meanwhile goes nowhere
+    // judged again after the lists' read: a repeated add whose first is seen meanwhile goes nowhere
     if (!alive || !m_adding.admitSend(guest))
         return;
     orv::PendingSend sent =

@@ -76,6 +76,8 @@ DialogWindow {
             placeholderTextColor: Theme.placeholderColor
             inputMethodHints: Qt.ImhHiddenText
             validator: RegularExpressionValidator { regularExpression: /[0-9.]*/ }
+            // Enter (the keypad's too) confirms, as "确 定" does
+            onAccepted: dlg.confirm()
         }
 
         IconText {

@@ -58,6 +58,34 @@ Item {
             compare(res.dlgResult, false);
         }
 
+        function test_numDlgEnter_data() {
+            return [
+                { tag: "Return", key: Qt.Key_Return },
+                { tag: "keypad Enter", key: Qt.Key_Enter }
+            ];
+        }
+
+        // Typed on the keyboard as a person does once the pad is up: Enter confirms as "确 定"
+        // does, and refuses an empty field the same way.
+        function test_numDlgEnter(data) {
+            var dlg = open("numDlg", {});
+            var res = run(dlg, [
+                function (d) { return d.active; },
+                function (d) {
+                    keyClick(data.key);
+                    compare(toasts.count, 1);
+                    compare(lastToast()[0], "不能为空");
+                    verify(d.visible);
+                    keyClick(Qt.Key_1);
+                    keyClick(Qt.Key_2);
+                    compare(d.text, "12");
+                    keyClick(data.key);
+                }
+            ]);
+            compare(res.dlgResult, true);
+            compare(res.num, "12");
+        }
+
         function test_confirmDlg() {
             var res = run(open("confirmDlg", { "contentText": "确认清扫完成？", "titleText": "提示" }),
                           [function (d) { d.answer(true); }]);

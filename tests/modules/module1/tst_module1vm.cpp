@@ -118,7 +118,7 @@ private slots:
         QTRY_COMPARE(vm->pRoomFloorModel()->rowCount(), 2);
         QTRY_COMPARE(vm->pRoomTypeModel()->rowCount(), 2);
         // nothing more without a push
-        QTest::qWait(kTick * 4);
+        QTest::qWait(kTick * 4);   // proves that nothing more is loaded without a push
         QCOMPARE(server.requestCount(FakeCloudServer::api(kRooms)), 1);
     }
 
@@ -185,7 +185,7 @@ private slots:
         emit main->mqttSignal(QStringLiteral("CALLCHGDATA"), QString());
         emit main->mqttSignal(QStringLiteral("STAFFSTATUS"), QString());
         emit main->mqttSignal(QString(), QString());
-        QTest::qWait(kTick * 5);
+        QTest::qWait(kTick * 5);   // proves that other topics load nothing
         QCOMPARE(server.requestCount(FakeCloudServer::api(kRooms)), 1);
         QCOMPARE(server.requestCount(), 4);
     }
@@ -258,7 +258,7 @@ private slots:
                           &QAbstractItemModel::modelReset);
         emit MainClass::getInstance()->mqttSignal("ROOMSTATUS", QString());
         QVERIFY(server.waitForRequests(FakeCloudServer::api(kOverTime), 2, 10000));
-        QTest::qWait(kTick * 5);
+        QTest::qWait(kTick * 5);   // proves that unchanged lists reset nothing
         QCOMPARE(server.requestCount(FakeCloudServer::api(kRooms)), 2);
         QCOMPARE(resets.size(), 0);
         for (int i = 0; i < models.size(); ++i) {
@@ -278,7 +278,7 @@ private slots:
         QTimer::singleShot(kTick * 4, [&vm] { vm.reset(); });
         emit MainClass::getInstance()->mqttSignal("ROOMSTATUS", QString());
         QTRY_VERIFY_WITH_TIMEOUT(!vm, 10000);
-        QTest::qWait(kTick * 10);
+        QTest::qWait(kTick * 10);   // proves that nothing is asked after the board went
         QCOMPARE(server.requestCount(FakeCloudServer::api(kRooms)), 1);
         QCOMPARE(server.requestCount(), 1);
     }
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(server.requestCount(FakeCloudServer::api(path)), 0);   // not inside the switch's wait
         QTRY_COMPARE_WITH_TIMEOUT(server.requestCount(FakeCloudServer::api(path)), 1, 10000);
         QTRY_VERIFY(vm->isEnabled());
-        QTest::qWait(kTick * 2);
+        QTest::qWait(kTick * 2);   // proves that the card is asked once
         QCOMPARE(server.requestCount(FakeCloudServer::api(path)), 1);
         QVERIFY(toasts.done());
         QVERIFY2(script.done(), qPrintable(script.report()));

@@ -594,7 +594,7 @@ private slots:
         QSignalSpy toasts(MyMessage::getInstance(), &MyMessage::showMessageSignal);
         QVERIFY(!page.save());
         QVERIFY(vm.isNull());
-        QTest::qWait(100);
+        QTest::qWait(100);   // proves that nothing more is sent or said
         QCOMPARE(server.requestCount(FakeCloudServer::api(page.path)), 1);
         QCOMPARE(toasts.size(), 0);
     }

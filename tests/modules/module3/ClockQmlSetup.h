@@ -2,11 +2,13 @@
 
 // The set-up of the clock screens' QML tests: the program's singletons and types registered as the
 // program registers them, the screen group's own types (registerScreen(), defined by each runner),
-// and the fake cloud server behind the kit the TestCase files reach as `testKit`.
+// the fake cloud server behind the kit the TestCase files reach as `testKit`, and `touchSteps`
+// telling when the screens' delayed steps have run.
 
 #include "AppQmlTypes.h"
 #include "ClockFixture.h"
 #include "ServiceTestKit.h"
+#include "StepWatch.h"
 
 #include "net/GlobalConfig.h"
 #include "net/ServerSettings.h"
@@ -93,6 +95,9 @@ public slots:
         orvtest::prepareAppEngine(engine);
         static QmlKit kit;
         engine->rootContext()->setContextProperty(QStringLiteral("testKit"), &kit);
+        // the screens' delayed steps (the first load), told when they have run (nothing is held)
+        static orvtest::StepWatch steps;
+        engine->rootContext()->setContextProperty(QStringLiteral("touchSteps"), &steps);
     }
 };
 

@@ -125,17 +125,33 @@ void TestModule4Vm::entryRequests_data()
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("call");
     QTest::addColumn<QJsonObject>("sent");
-    QTest::newRow("cancel") << "cancel" << "/baa01/cancelBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}};
-    QTest::newRow("repeat") << "repeat" << "/baa01/recallBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}};
-    QTest::newRow("cross") << "cross" << "/baa01/crossBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}};
-    QTest::newRow("finish") << "finish" << "/baa01/finishBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}};
+    // every request the desk makes, in order: the server's push reloads, not the operation; a call
+    // or an add reads the lists once before it sends (what its check without an answer compares with)
+    QTest::addColumn<QStringList>("requests");
+    const auto only = [](const QString &call) { return QStringList{call}; };
+    const auto afterList = [](const QString &call) { return QStringList{kList, call}; };
+    QTest::newRow("cancel") << "cancel" << "/baa01/cancelBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}}
+                            << only("/baa01/cancelBathQueue");
+    QTest::newRow("repeat") << "repeat" << "/baa01/recallBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}}
+                            << afterList("/baa01/recallBathQueue");
+    QTest::newRow("cross") << "cross" << "/baa01/crossBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}}
+                           << only("/baa01/crossBathQueue");
+    QTest::newRow("finish") << "finish" << "/baa01/finishBathQueue" << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}}
+                            << only("/baa01/finishBathQueue");
     QTest::newRow("call next") << "next" << "/baa01/callNextBathQueue"
-                               << QJsonObject{{"count", 1}, {"orderId", ""}, {"posNo", "3"}};
+                               << QJsonObject{{"count", 1}, {"orderId", ""}, {"posNo", "3"}}
+                               << afterList("/baa01/callNextBathQueue");
     QTest::newRow("call row") << "row" << "/baa01/callNextBathQueue"
-                              << QJsonObject{{"count", 0}, {"orderId", "E1"}, {"posNo", "3"}};
+                              << QJsonObject{{"count", 0}, {"orderId", "E1"}, {"posNo", "3"}}
+                              << afterList("/baa01/callNextBathQueue");
     QTest::newRow("to priority") << "sort" << "/baa01/sortBathQueue"
-                                 << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}, {"type", 3}};
-    QTest::newRow("start") << "start" << "/bca01/startServerCallInfo" << QJsonObject{{"posNo", "3"}};
+                                 << QJsonObject{{"orderId", "E1"}, {"posNo", "3"}, {"type", 3}}
+                                 << only("/baa01/sortBathQueue");
+    QTest::newRow("start") << "start" << "/bca01/startServerCallInfo" << QJsonObject{{"posNo", "3"}}
+                           << only("/bca01/startServerCallInfo");
+    // a hand card swiped: the card is not read before its add
+    QTest::newRow("swiped add") << "swipe" << kAdd << QJsonObject{{"cardUid", "3A100018"}, {"posNo", "3"}}
+                                << afterList(kAdd);
 }
 
 void TestModule4Vm::entryRequests()
@@ -143,8 +159,10 @@ void TestModule4Vm::entryRequests()
     QFETCH(QString, op);
     QFETCH(QString, call);
     QFETCH(QJsonObject, sent);
+    QFETCH(QStringList, requests);
     Module4Vm vm;
     auto run = [&] {
+        if (op == "swipe") vm.readingHandExec("3A100018");
         if (op == "cancel") vm.cancelWait("E1");
         if (op == "repeat") vm.repeat("E1");
         if (op == "cross") vm.cross("E1");
@@ -165,10 +183,12 @@ void TestModule4Vm::entryRequests()
     const QJsonObject data = ownKeys(call);
     QCOMPARE(data, sent);
     QVERIFY(vm.isEnabled());
-    // The server's push reloads, not the operation; a call reads the lists once before it sends
-    // (what the check of a call without an answer compares with).
-    const bool readsFirst = op == "repeat" || op == "next" || op == "row";
-    QCOMPARE(count(kList), readsFirst ? 1 : 0);
+    QStringList made;
+    for (const orvtest::RecordedRequest &request : m_server.requests())
+        made << request.path;
+    for (QString &path : requests)
+        path = FakeCloudServer::api(path);
+    QCOMPARE(made, requests);
 
     m_server.routeApi("POST", call, failure("拒绝"));
     orvtest::ScriptedToasts refused;
@@ -372,9 +392,9 @@ void TestModule4Vm::anotherDeskAdds()
     QVERIFY2(!shown.texts().contains("手牌0025已加入排队"), qPrintable(shown.texts().join('|')));
 }
 
-// Two cards swiped and added without an answer: the desk asks the server for each card's number
-// before the send, and each check asks again until it knows it (the two are told apart by their
-// chips until then); once known, the number names the card in the time-out's toast and the check's
+// Two cards swiped and added without an answer: nothing is asked of a card before its add, so the
+// time-out's toast names each by its chip's tail (the two are told apart); each check asks the
+// server for the number until it knows it, and once known the number names the card in the check's
 // heading, its verdicts, the desk's notes and its stored row alike, so a restart knows it without
 // asking again. A look-up that does not name the card is the read that failed: unread, saying why.
 // Any later read of the card by its chip names it too.
@@ -417,7 +437,7 @@ void TestModule4Vm::swipedAddNamesItsCard()
     orvtest::ToastSpy shown;
     vm.readingHandExec("3A100018");
     vm.readingHandExec("3A100029");   // the next guest
-    for (const QString &card : {label, second}) {
+    for (const QString &card : {QStringLiteral("芯片尾号0018的手牌"), QStringLiteral("芯片尾号0029的手牌")}) {
         const QString checking = QStringLiteral("加入排队（%1）：").arg(card) + orv::pending::kChecking;
         QVERIFY2(shown.texts().contains(checking), qPrintable(shown.texts().join('|')));
     }
@@ -827,13 +847,13 @@ void TestModule4Vm::pushesLoadOnce()
     Module4Vm vm;
     MainClass *main = MainClass::getInstance();
     emit main->mqttSignal("CALL_V5_QUEUE_3", "");
-    QTest::qWait(1200);
+    QTest::qWait(1200);   // proves that another topic loads nothing
     QCOMPARE(count(kList), 0);
     emit main->mqttSignal("ZYCALL_QUEUE_3", "");
     emit main->mqttSignal("ZYCALL_QUEUE_", "");
     emit main->mqttSignal("ZYCALL_QUEUE_3", "");
     QTRY_COMPARE_WITH_TIMEOUT(count(kList), 1, 5000);
-    QTest::qWait(1200);
+    QTest::qWait(1200);   // proves that the burst loads once
     QCOMPARE(count(kList), 1);
     QCOMPARE(vm.normalCount(), 1);
     QCOMPARE(vm.pNormalQueue()->rowCount(), 1);

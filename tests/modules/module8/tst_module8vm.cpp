@@ -128,7 +128,7 @@ void TestModule8Vm::swipeDuringLookup()
     Module8Vm vm;
     QTimer::singleShot(100, &vm, [&vm] { vm.readingHandExec("UIDB"); });
     vm.readingHandExec("UIDA");
-    QTest::qWait(200);
+    QTest::qWait(200);   // proves that the second read is not sent
     QCOMPARE(m_server.requestCount(FakeCloudServer::api(kCall)), 1);
     QCOMPARE(vm.cardNo(), QString("A1"));
     QCOMPARE(vm.countdownSeconds(), 15);

@@ -69,7 +69,7 @@ void TestModule8Window::expiryStaysWithTheScreen()
     QCOMPARE(m_fx->program->currentScreen(), stock);
 
     // past the code's life and well beyond
-    QTest::qWait(16 * kTickMs * 3);
+    QTest::qWait(16 * kTickMs * 3);   // proves that no expiry is said
     QVERIFY2(!toasts.texts().contains(kExpired), qPrintable(toasts.texts().join(QStringLiteral("; "))));
     QVERIFY(!vm || !vm->isCountingDown());
     m_fx->program->backToMenu();

@@ -370,7 +370,7 @@ void TestModule9Vm::addDialogUnknownOutcome()
     QCOMPARE(results.at(0).at(0).toBool(), false);   // the dialog stays
     vm.submit();
     QCOMPARE(count(kAdd), 1);
-    QTest::qWait(700);
+    QTest::qWait(700);   // proves that the check goes on
     QVERIFY(vm.adding()->checking());
     m_server.routeApi("GET", kList,
                       v5Queue({v5Entry("E1", "0032"), v5Entry("E7", "0032")}, {v5Staff("805", "1")}));
@@ -662,13 +662,13 @@ void TestModule9Vm::pushesLoadOnce()
     MainClass *main = MainClass::getInstance();
     emit main->mqttSignal("ZYCALL_QUEUE_3", "");
     emit main->mqttSignal("CALL_V5_DATA_3", "[]");
-    QTest::qWait(1200);
+    QTest::qWait(1200);   // proves that other topics load nothing
     QCOMPARE(count(kList), 0);
     emit main->mqttSignal("CALL_V5_QUEUE_3", "");
     emit main->mqttSignal("CALL_V5_QUEUE_3", "");
     emit main->mqttSignal("CALL_V5_QUEUE_3", "");
     QTRY_COMPARE_WITH_TIMEOUT(count(kList), 1, 5000);
-    QTest::qWait(1200);
+    QTest::qWait(1200);   // proves that the burst loads once
     QCOMPARE(count(kList), 1);
     QCOMPARE(vm.normalCount(), 1);
     QCOMPARE(vm.pNormalQueue()->rowCount(), 1);
@@ -714,7 +714,7 @@ void TestModule9Vm::firstLoadUnderRefreshGuard()
     poll.start();
     emit MainClass::getInstance()->mqttSignal("CALL_V5_QUEUE_3", "");
     QTRY_VERIFY_WITH_TIMEOUT(started, 5000);
-    QTest::qWait(1000);
+    QTest::qWait(1000);   // proves that the push during the load loads nothing more
     poll.stop();
     QCOMPARE(count(kList), 1);
     QCOMPARE(vm.normalCount(), 1);

@@ -99,7 +99,7 @@ Item {
             tryCompare(dlg.asked, "length", 2, 5000);
             compare(dlg.asked[0].name, "numKeyDlg");
             compare(dlg.asked[0].properties.strText, "请输入手牌号");
-            wait(50);
+            wait(50);   // proves that nothing is looked up
             compare(roomKit.requestCount("/baa01/getHardCardInfo"), 0);
 
             var numbers = ["0041", "0042", "A003"];

@@ -176,7 +176,7 @@ Item {
                     mouseClick(button(d, "MASS_ROOM"));
                 },
                 function (d) {
-                    wait(60);
+                    wait(60);   // proves that the disabled menu opens nothing
                     verify(d.page === null);
                     compare(findChild(d.contentItem, "menuGrid").current, -1);
                     d.roomVm.isEnabled = true;

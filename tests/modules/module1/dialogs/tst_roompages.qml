@@ -150,7 +150,7 @@ Item {
             tap(page, "cardEntryButton");
             tap(page, "cardEntryButton");
             tryCompare(dlg.dialogLog, "length", 2, 5000);
-            wait(50);
+            wait(50);   // proves that nothing is looked up
             compare(roomKit.requestCount("/baa01/getHardCardInfo"), 0);
             compare(dlg.dialogLog[0].name, "numKeyDlg");
             compare(dlg.dialogLog[0].properties.strText, "请输入手牌号");
@@ -301,7 +301,7 @@ Item {
             var button = findChild(page, "confirmButton");
             verify(!button.enabled);
             mouseClick(button);
-            wait(30);
+            wait(30);   // proves that the press before the first load sends nothing
             compare(roomKit.requestCount(data.path), 0);
             tryCompare(page, "ready", true, 5000);
             verify(button.enabled);

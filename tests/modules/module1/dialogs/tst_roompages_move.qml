@@ -116,7 +116,7 @@ Item {
             tap(page, "cardEntryButton");
             tryCompare(dlg.dialogLog, "length", 2, 5000);
             compare(dlg.dialogLog[1].name, "numKeyDlg");
-            wait(50);
+            wait(50);   // proves that nothing is looked up
             compare(roomKit.requestCount("/baa01/getHardCardInfo"), 0);
             mouseClick(findChild(tile(page, "cardGrid", "card_0003"), "deleteCard"));
             compare(page.vm.pCardListModel.count, 1);
@@ -145,7 +145,7 @@ Item {
                            { "dlgResult": true, "inputText": "215" }];
             tap(page, "roomEntryButton");
             tryCompare(dlg.dialogLog, "length", 1, 5000);
-            wait(50);
+            wait(50);   // proves that the cancelled keypad looks nothing up
             compare(roomKit.requestCount("/bba01/getEmptyRoomList"), 1);
             compare(dlg.dialogLog[0].name, "numKeyDlg");
             compare(dlg.dialogLog[0].properties.strText, "请输入房间号");

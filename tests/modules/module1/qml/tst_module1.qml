@@ -4,6 +4,7 @@ import QtTest 1.15
 import MyMessage 1.0
 import MainClass 1.0
 import "qrc:/qml/DlgManager.js" as Dlg
+import "../../../support/qml/Waits.js" as Waits
 
 // The room board page with a scripted showDialog against the fake cloud server: what a touch
 // opens for each room state, the two searches, the group switch, a refresh in place, and a
@@ -98,9 +99,9 @@ Item {
             return item;
         }
 
-        // Lets a delayed touch (15 ms) and what it starts run.
+        // Until the touch's delayed step, and what it started, has run.
         function settle() {
-            wait(150);
+            Waits.stepsRun(testCase, touchSteps);
         }
 
         function test_layout() {
@@ -143,13 +144,16 @@ Item {
                 compare(JSON.stringify(dialogLog[0].properties), JSON.stringify(data.props));
             }
             if (data.toast !== undefined) {
-                compare(toasts.count, 1);
+                tryCompare(toasts, "count", 1);
                 compare(toasts.signalArguments[0][0], data.toast);
                 compare(toasts.signalArguments[0][1], "error");
             } else if (!data.clean) {
                 compare(toasts.count, 0);
             }
-            compare(boardKit.requestCount("/bba01/chgCleanRoom"), data.clean ? 1 : 0);
+            // a clean confirmed while a reload waits is sent when the reload ends
+            Waits.until(testCase, "the clean request", function () {
+                return boardKit.requestCount("/bba01/chgCleanRoom") === (data.clean ? 1 : 0);
+            });
             if (data.clean) {
                 var sent = boardKit.lastData("/bba01/chgCleanRoom");
                 compare(sent.roomNo, "105");
@@ -247,7 +251,7 @@ Item {
             var g = grid();
             verify(g.contentHeight > g.height);
             g.contentY = g.contentHeight - g.height;
-            wait(50);
+            Waits.until(testCase, "the last tile in view", function () { return g.itemAtIndex(79) !== null; });
             var scrolled = g.contentY;
             var last = tile(79);
             many[79].surplus = -75;
@@ -303,18 +307,22 @@ Item {
             root.page = Qt.createComponent("qrc:/qml/Module1/Module1.qml").createObject(
                 root, { "width": root.width, "height": root.height });
             tryCompare(findChild(root.page, "roomGrid"), "count", 1, 10000);
-            wait(200);
+            Waits.until(waitCase, "the end of the board's first load", function () {
+                return boardKit.requestCount("/bba01/getOverTime") > 0 && root.page.vm.isEnabled;
+            });
 
-            routeRooms([root.rooms[4]], 1500);
+            // the reload's list is held until the dialog has been answered: answered inside the
+            // reload's wait, not after it
+            boardKit.holdRooms(reply([root.rooms[4]]));
             boardKit.route("POST", "/bba01/chgCleanRoom", reply(null));
             roomRequests = boardKit.requestCount("/bba01/getRoomList");
             toucher.start();
             clicker.start();
             boardKit.push("ROOMSTATUS");
-            tryVerify(function () { return boardKit.requestCount("/bba01/chgCleanRoom") === 1; }, 15000);
+            tryVerify(function () { return boardKit.requestCount("/bba01/chgCleanRoom") === 1; }, 15000,
+                      "the dialog answered while the reload waits");
+            boardKit.releaseRooms();
             verify(touched);
-            // answered inside the reload's wait, not after it
-            verify(boardKit.receivedMs("/bba01/chgCleanRoom") - boardKit.receivedMs("/bba01/getRoomList") < 1400);
             compare(boardKit.lastData("/bba01/chgCleanRoom").roomNo, "105");
             clicker.stop();
             root.page.destroy();

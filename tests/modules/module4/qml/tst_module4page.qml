@@ -295,7 +295,7 @@ Item {
             compare(JSON.parse(testKit.lastData("/baa01/getBathQueuePassLog")).dateType, 1);
             var list = findChild(dlg.contentItem, "passLogList");
             tryVerify(function () { return list.count === 1; });
-            wait(300);
+            wait(300);   // proves that the image is never fetched
             compare(testKit.fetches("/x.png"), 0);
             var close = findChild(dlg.contentItem, "closeControl");
             verify(close.mapToItem(dlg.contentItem, close.width, 0).x > dlg.contentItem.width - 60);   // top right
@@ -323,7 +323,7 @@ Item {
                 texts = [findChild(findChild(page, "normalList"), "cardText"), findChild(findChild(page, "passList"), "cardText")];
                 return texts[0] !== null && texts[1] !== null;
             });
-            wait(300);
+            wait(300);   // proves that the image is never fetched
             for (var i = 0; i < texts.length; ++i) {
                 compare(texts[i].text, markup);
                 compare(texts[i].textFormat, Text.PlainText);

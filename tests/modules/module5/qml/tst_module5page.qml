@@ -160,7 +160,7 @@ Item {
             enter("speedField", { "dlgResult": false, "num": "50" });
             enter("speedField", { "dlgResult": true, "num": "" });
             enter("stopServerCountField", { "dlgResult": true, "num": "" });
-            wait(50);
+            wait(50);   // proves that nothing changes after the steps that asked
             compare(page.vm.speed, 7);
             compare(page.vm.stopServerCount, 0);
             compare(enter("leaveRoomCountField", { "dlgResult": true, "num": "3" }), "请输入数量");
@@ -306,7 +306,7 @@ Item {
             enter("jsPosField", { "dlgResult": true, "num": "12" });
             tryCompare(page.vm, "jsPos", "12");
             enter("jsPosField", { "dlgResult": false, "num": "" });
-            wait(50);
+            wait(50);   // proves that nothing changes after the step that asked
             compare(page.vm.jsPos, "12");
         }
 

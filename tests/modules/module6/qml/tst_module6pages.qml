@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtTest 1.15
 import GlobalConfig 1.0
+import "../../../support/qml/Waits.js" as Waits
 
 Item {
     id: root
@@ -103,7 +104,7 @@ Item {
         function test_unknownStateShowsNothing() {
             var screen = openScreen(2);
             tryVerify(function () { return testKit.count("/bda01/getStaffWorkInfo") === 1; }, 10000);
-            wait(50);
+            Waits.stepsRun(tc, touchSteps);   // the load's step, the answer taken
             compare(findChild(screen, "startServerPage"), null);
             compare(findChild(screen, "endServerPage"), null);
             compare(stack.depth, 2);

@@ -131,7 +131,7 @@ Item {
             verify(shown.length >= 3);
             for (var j = 0; j < shown.length; ++j)
                 compare(shown[j].textFormat, Text.PlainText, shown[j].text);
-            wait(300);
+            wait(300);   // proves that the image is never fetched
             compare(testKit.fetches("/self.png"), 0);
         }
 }

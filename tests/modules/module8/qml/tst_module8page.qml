@@ -93,7 +93,7 @@ Item {
             var field = findNamed(page, "cardField");
             compare(field.text, markup);
             compare(field.textFormat, Text.PlainText);
-            wait(300);
+            wait(300);   // proves that the image is never fetched
             compare(testKit.fetches("/card.png"), 0);
             page.vm.stopCountdown();
         }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import OrvTest 1.0
+import "../../../support/qml/Waits.js" as Waits
 
 Item {
     id: root
@@ -236,7 +237,7 @@ Item {
                 var list = findChild(page, name);
                 var card = null;
                 tryVerify(function () { card = findChild(list, "cardText"); return card !== null; });
-                wait(100);
+                Waits.laidOut(tc, page);
                 compare(card.text, "0031");
                 compare(TextCheck.cut(card), "", name + ": the card number whole");
                 var item = findChild(list, "itemText");
@@ -284,7 +285,7 @@ Item {
                          findChild(findChild(page, "passList"), "cardText")];
                 return texts[0] !== null && texts[1] !== null;
             });
-            wait(300);
+            wait(300);   // proves that the image is never fetched
             for (var i = 0; i < texts.length; ++i) {
                 compare(texts[i].text, markup);
                 compare(texts[i].textFormat, Text.PlainText);
