@@ -255,6 +255,7 @@ inline void Schedule::onToast(const QString &text)
         // said once for a watched first call the venue applied (or when another desk made the same
         // change since, which nothing tells apart)
         see("a confirmed repeat's first call said landed too");
+        note(QStringLiteral("said: ") + text);
         for (int k = 0; k < kKinds; ++k) {
             for (int i = 0; i < m_watched[k].size(); ++i) {
                 const Watched w = m_watched[k].at(i);

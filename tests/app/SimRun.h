@@ -34,7 +34,8 @@
 //   ORVANE_SEED=<n> <test> generatedSeeds   (ORVANE_TRACE=1 prints its schedule, =2 its log too)
 //   ORVANE_SEEDS=<first>-<last>, ORVANE_STEPS=<steps per seed>, ORVANE_IGNORE=<promise,...> (to look
 //   past a promise already known broken; the names are those in brackets in a failure);
-//   ORVANE_LATE_SEEDS=<first>-<last> <test> lateArrivals (each seed on time and late, compared)
+//   ORVANE_LATE_SEEDS=<first>-<last> <test> lateArrivals (each seed on time and late, compared by
+//   what was sent, said and applied in each step)
 // A long range runs in one process: QtTest ends a test function after five minutes unless
 // QTEST_FUNCTION_TIMEOUT (milliseconds) says otherwise; the ctest entries set it.
 //
@@ -86,8 +87,10 @@
 #include "modules/module9/Module9Register.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sim {
@@ -203,9 +206,32 @@ inline void registerRestorers()
     Module9Register().init();
 }
 
+// What the terminal and the venue did in each step of a trace: the calls sent, what was said and
+// what the venue applied, one line a step, in an order of their own. Two events of one step that
+// do not depend on each other (a check's verdict, the venue applying a held call) come in the
+// order the machine delivers them, which a loaded machine may change.
+inline QStringList deedsByStep(const QStringList &trace)
+{
+    static const QRegularExpression line(QStringLiteral("^\\s*(\\d+)\\. (.*)$"));
+    static const QRegularExpression deed(
+        QStringLiteral("^(sent: |said: |answered: |venue applies |the venue refuses |the venue never applies |late: )"));
+    QMap<int, QStringList> steps;
+    for (const QString &l : trace) {
+        const QRegularExpressionMatch m = line.match(l);
+        if (m.hasMatch() && deed.match(m.captured(2)).hasMatch())
+            steps[m.captured(1).toInt()] << m.captured(2);
+    }
+    QStringList deeds;
+    for (auto it = steps.begin(); it != steps.end(); ++it) {
+        std::sort(it->begin(), it->end());
+        deeds << QStringLiteral("%1. %2").arg(it.key()).arg(it->join(QStringLiteral(" | ")));
+    }
+    return deeds;
+}
+
 // A seed whose calls on the time-out road reach the venue only after the terminal has given up
-// (World::setLateArrivals, as on a loaded machine) keeps every promise and makes the schedule it
-// makes when they arrive in time; empty when so, else what differs. `ranged`: one of
+// (World::setLateArrivals, as on a loaded machine) keeps every promise and sends, says and applies
+// in each step what it does when they arrive in time; empty when so, else what differs. `ranged`: one of
 // ORVANE_LATE_SEEDS, which may send no call on the time-out road.
 inline QString runLate(World &world, const char *test, quint32 seed, int steps, bool ranged = false)
 {
@@ -223,17 +249,19 @@ inline QString runLate(World &world, const char *test, quint32 seed, int steps, 
         return QStringLiteral("with late arrivals (ORVANE_LATE_MS=%1): %2").arg(2 * kTimeLimitMs).arg(failure);
     if (seen.value(QStringLiteral("a call reaches the venue after the terminal gave up")) == 0 && !ranged)
         return QStringLiteral("seed %1 sent no call on the time-out road in %2 steps").arg(seed).arg(steps);
-    if (late == quiet)
+    const QStringList onTime = deedsByStep(quiet);
+    const QStringList delayed = deedsByStep(late);
+    if (delayed == onTime)
         return QString();
-    // where they part, with what led there (QtTest cuts a long message short)
+    // the step where they part, with what led there (QtTest cuts a long message short)
     int at = 0;
-    while (at < quiet.size() && at < late.size() && quiet.at(at) == late.at(at))
+    while (at < onTime.size() && at < delayed.size() && onTime.at(at) == delayed.at(at))
         ++at;
-    const int from = qMax(0, at - 8);
-    return QStringLiteral("seed %1 made another schedule when its calls arrived late, from line %2:\n%3\n--- late:\n%4")
+    const int from = qMax(0, at - 2);
+    return QStringLiteral("seed %1 sent, said or applied otherwise when its calls arrived late, from step line %2:\n%3\n--- late:\n%4")
         .arg(seed)
         .arg(at + 1)
-        .arg(quiet.mid(from, at - from + 4).join(QLatin1Char('\n')), late.mid(from, at - from + 4).join(QLatin1Char('\n')));
+        .arg(onTime.mid(from, at - from + 2).join(QLatin1Char('\n')), delayed.mid(from, at - from + 2).join(QLatin1Char('\n')));
 }
 
 // ORVANE_LATE_SEEDS=<first>-<last>: the rows of lateArrivals are these seeds, instead of its fixed

@@ -317,6 +317,8 @@ void TestVenueInterleavings::lateArrivals_data()
         return;
     QTest::newRow("seed 1741 (重叫 on the time-out road, taken after the terminal gave up)") << 1741u << 40;
     QTest::newRow("seed 2002 (消费保存 on the time-out road, taken after the terminal gave up)") << 2002u << 40;
+    // the verdict of 服务排队 and the venue applying a held call, delivered in either order in one step
+    QTest::newRow("seed 325 (服务排队 said and call #10 applied in one step, in the machine's order)") << 325u << 40;
 }
 
 void TestVenueInterleavings::lateArrivals()
