@@ -1033,14 +1033,7 @@ inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
     Call &call = m_calls[c.id];
     if (world != m_life) {
         // the program stopped during the wait: the venue took the call all the same
-        switch (choose(Reply, {30, 40, 30})) {
-        case 0:
-            return lost(call);
-        case 1:
-            return held(call);
-        default:
-            return dropped(call);
-        }
+        return unanswered(call, choose(Reply, {30, 40, 30}));
     }
     if (timesOut) {
         // the venue keeps the connection open past the terminal's time limit
@@ -1068,14 +1061,7 @@ inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
     // the first call may land before it, while it is out, or after it
     if (call.repeat && !call.firsts.isEmpty() && chance(Reach, 55)) {
         see("a confirmed repeat goes unanswered too");
-        switch (choose(Reach, {35, 50, 15})) {
-        case 0:
-            return lost(call);
-        case 1:
-            return held(call);
-        default:
-            return dropped(call);
-        }
+        return unanswered(call, choose(Reach, {35, 50, 15}));
     }
     // a first call of a counted kind is held more often: its repeat, and its landing beside it
     if (countsRepeats(kind) && !call.repeat && chance(Reach, 30))
@@ -1119,6 +1105,18 @@ inline void Schedule::refusedCall(const Call &call)
     if (m_lastCall[call.kind] == call.id) {
         m_lastRead[call.kind] = call.lastReadBefore;
         m_lastReadSeq[call.kind] = call.lastReadSeqBefore;
+    }
+}
+
+inline Fault Schedule::unanswered(Call &call, int how)
+{
+    switch (how) {
+    case 0:
+        return lost(call);
+    case 1:
+        return held(call);
+    default:
+        return dropped(call);
     }
 }
 

@@ -337,6 +337,8 @@ private:
     Fault call(int kind, const Request &r, const Sent &sent);
     // The venue refused the call: the check of a repeat it replaced comes back as it was.
     void refusedCall(const Call &call);
+    // No answer reaches the terminal: `how` 0 lost (applied as it gives up), 1 held, else dropped.
+    Fault unanswered(Call &call, int how);
     Fault lost(Call &call, bool stalled = false);
     Fault held(Call &call, bool stalled = false);
     Fault slow(Call &call);
