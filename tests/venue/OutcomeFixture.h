@@ -57,6 +57,7 @@
 #include <QTimer>
 #include <QVector>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -330,12 +331,20 @@ public:
         }
         return out;
     }
+    // An item named `name` says `text`: as it stands, or after the operation and target it names
+    // ("消费保存（手牌0041）：结果未知，正在核对…").
     bool waitForText(QQuickItem *root, const QString &name, const QString &text,
                      int limitMs = kCheckEndsWithinMs)
     {
         return waitFor(
             QStringLiteral("%1 to say \"%2\"").arg(name, text),
-            [&] { return texts(root, name).contains(text); }, limitMs);
+            [&] {
+                const QStringList said = texts(root, name);
+                return std::any_of(said.begin(), said.end(), [&](const QString &line) {
+                    return line == text || line.endsWith(QStringLiteral("：") + text);
+                });
+            },
+            limitMs);
     }
     // A touch as a finger gives it, on the item's centre, once the item takes touches.
     void tap(QQuickItem *item) const

@@ -152,15 +152,24 @@ void TestUnknownOutcomes::appliedLate_data()
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("target");     // the card or room
     QTest::addColumn<QString>("call");
-    QTest::addColumn<QString>("doneNote");   // said once the venue's change shows
+    QTest::addColumn<QString>("checkingNote");   // the target's note at the time-out
+    QTest::addColumn<QString>("doneNote");       // said once the venue's change shows
 
+    const QString checking = orv::pending::kChecking;
+    // the consumption screen names the card in it, as the save's wait, toasts and done note do
     QTest::newRow("consumption save") << "save" << "0042" << "/bca01/saveHandCardOrder"
+                                      << "消费保存（手牌0042）：结果未知，正在核对…"
                                       << "手牌0042的消费已保存，消费单未打印，可在历史消费中重印";
-    QTest::newRow("open massage room") << "openMass" << "103" << "/bba01/openMassRoom" << "房间103已开房，开房单未打印";
-    QTest::newRow("open rest room") << "openRest" << "303" << "/bba01/openRestRoom" << "房间303已开房，开房单未打印";
-    QTest::newRow("add rest time") << "addTime" << "301" << "/bba01/restRoomAddTime" << "房间301已加时1小时";
-    QTest::newRow("reset room time") << "resetTime" << "101" << "/bba01/reSetRoomTime" << "房间101已重置计时";
-    QTest::newRow("leave room") << "leave" << "102" << "/bba01/leaveRoom" << "房间102已离房，退房单未打印";
+    QTest::newRow("open massage room") << "openMass" << "103" << "/bba01/openMassRoom" << checking
+                                       << "房间103已开房，开房单未打印";
+    QTest::newRow("open rest room") << "openRest" << "303" << "/bba01/openRestRoom" << checking
+                                    << "房间303已开房，开房单未打印";
+    QTest::newRow("add rest time") << "addTime" << "301" << "/bba01/restRoomAddTime" << checking
+                                   << "房间301已加时1小时";
+    QTest::newRow("reset room time") << "resetTime" << "101" << "/bba01/reSetRoomTime" << checking
+                                     << "房间101已重置计时";
+    QTest::newRow("leave room") << "leave" << "102" << "/bba01/leaveRoom" << checking
+                                << "房间102已离房，退房单未打印";
 }
 
 void TestUnknownOutcomes::appliedLate()
@@ -168,6 +177,7 @@ void TestUnknownOutcomes::appliedLate()
     QFETCH(QString, row);
     QFETCH(QString, target);
     QFETCH(QString, call);
+    QFETCH(QString, checkingNote);
     QFETCH(QString, doneNote);
     const int sentBefore = m_fx->sent(call);
     const int appliedBefore = m_fx->applied(call);
@@ -178,7 +188,7 @@ void TestUnknownOutcomes::appliedLate()
         place.send();
 
         // at the time-out: the target says the outcome is being checked, nothing offers a repeat
-        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", orv::pending::kChecking), lastWait());
+        QVERIFY2(m_fx->waitForText(place.root, "pendingNote", checkingNote), lastWait());
         QVERIFY2(m_fx->toasts().contains(place.heading + QStringLiteral("：") + orv::pending::kChecking),
                  qPrintable(m_fx->toasts().join('|')));
         for (const QString &toast : m_fx->toasts())

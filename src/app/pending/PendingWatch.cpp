@@ -70,6 +70,12 @@ QString PendingWatch::note() const
     return m_doneNote;
 }
 
+QString PendingWatch::heading() const
+{
+    const PendingOutcome *check = PendingOutcome::find(m_operation, m_target);
+    return check ? check->heading() : QString();
+}
+
 QJsonObject PendingWatch::memo() const
 {
     const PendingOutcome *check = PendingOutcome::find(m_operation, m_target);

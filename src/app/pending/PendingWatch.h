@@ -52,6 +52,7 @@ class PendingWatch : public QObject
     Q_PROPERTY(bool asksFirst READ asksFirst NOTIFY changed)
     Q_PROPERTY(QString note READ note NOTIFY changed)
     Q_PROPERTY(QString target READ target NOTIFY changed)
+    Q_PROPERTY(QString heading READ heading NOTIFY changed)
 
 public:
     // After the admission and what the road read and built since: send, send nothing, or ask the
@@ -75,6 +76,9 @@ public:
     // "结果未知，正在核对…", "服务器未确认该操作", the unread verdict, what the effect or a change
     // made elsewhere said ("房间103已开房，开房单未打印"), or "".
     QString note() const;
+    // How the check of the watched target names itself in its toasts ("消费保存（手牌0041）"); ""
+    // for none.
+    QString heading() const;
     // What the check of the watched target keeps now (its baseline as its reads left it); {} for none.
     QJsonObject memo() const;
 

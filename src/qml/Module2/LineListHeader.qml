@@ -33,6 +33,8 @@ Rectangle {
         font.pixelSize: 14
         horizontalAlignment: Text.AlignRight
         watch: header.watch
+        // a running check names its card or room, as its toasts do
+        text: !watch ? "" : watch.checking && watch.heading !== "" ? watch.heading + "：" + watch.note : watch.note
     }
 
     LineColumns {

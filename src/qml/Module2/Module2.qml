@@ -69,10 +69,8 @@ ScreenPage {
     }
 
     function resetSearch() {
-        if (!isSearch) {
-            searchField.text = "";
-            module2Vm.queryPlu("");
-        }
+        if (!isSearch)
+            searchFor("");
     }
 
     // A touch on a tile: its record is read now, the work (which may wait in dialogs) runs a step
@@ -193,7 +191,7 @@ ScreenPage {
         var saved = module2Vm.save(deskNo);
         if (!saved)
             return;
-        typeBar.currentIndex = -1;
+        cleared();
         itemGrid.currentIndex = -1;
         if (module2Vm.closeFlg)
             closePage();
@@ -201,27 +199,36 @@ ScreenPage {
             showCardDlg();
     }
 
-    // Clearing reloads the categories and the first one's items: the panel closes over them.
     function cancelOrder() {
         // lines entered and not saved are dropped: only when the operator says so
         if (!confirmDrop(unsavedQuestion(module2Vm.unsavedCount(), "取消")))
             return;
         module2Vm.cleanData();
+        cleared();
+    }
+
+    // The screen was cleared (取消, or a save): the categories came back with the first one's
+    // items and its chip marked. A search left open closes over them, or the next item picked
+    // would end it and empty the grid under the following touch.
+    function cleared() {
         typeBar.currentIndex = -1;
+        endSearch();
+    }
+
+    // The panel closes and its text goes; what the grid shows is the caller's.
+    function endSearch() {
         isSearch = true;
         searchField.text = "";
     }
 
     function openSearch() {
         isSearch = false;
-        searchField.text = "";
-        module2Vm.queryPlu("");
+        searchFor("");
     }
 
     // The grid shows the marked category's items again, never an empty grid under a marked chip.
     function closeSearch() {
-        isSearch = true;
-        searchField.text = "";
+        endSearch();
         var code = module2Vm.typeList.checkedId();
         if (code !== "")
             module2Vm.onSelectType(code);
@@ -231,19 +238,29 @@ ScreenPage {
 
     // A chip touched while searching ends the search: the grid follows the chip.
     function selectType(code) {
-        isSearch = true;
-        searchField.text = "";
+        endSearch();
         module2Vm.onSelectType(code);
     }
 
+    // The field reads `text` and the grid shows what it finds.
+    function searchFor(text) {
+        searchField.text = text;
+        module2Vm.queryPlu(text);
+    }
+
     function typeKey(letter) {
-        searchField.text = searchField.text + letter;
-        module2Vm.queryPlu(searchField.text);
+        searchFor(searchField.text + letter);
     }
 
     function backspaceKey() {
-        searchField.text = searchField.text.slice(0, -1);
-        module2Vm.queryPlu(searchField.text);
+        searchFor(searchField.text.slice(0, -1));
+    }
+
+    // Typed on a keyboard into the field: capitals, as the keys give them, and the same search.
+    function typedInField() {
+        var at = searchField.cursorPosition;
+        searchFor(searchField.text.toUpperCase());
+        searchField.cursorPosition = at;
     }
 
     // -- line actions (each runs a step after the touch, from the row's own timer)
@@ -611,6 +628,7 @@ ScreenPage {
                     font.pixelSize: 18
                     placeholderText: "输入商品名称或拼音..."
                     validator: RegularExpressionValidator { regularExpression: /[A-Za-z0-9]*/ }
+                    onTextEdited: page.typedInField()
                 }
                 TextButton { objectName: "searchGo"; text: "搜索"; onClicked: module2Vm.queryPlu(searchField.text) }
             }

@@ -120,6 +120,32 @@ Item {
             verify(dialogs.done());
         }
 
+        // Letters typed on a keyboard into the search field search as the on-screen keys do: in
+        // capitals, from two on, the found items in the grid; a letter taken back searches again.
+        function test_typedSearch_data() {
+            return [
+                { tag: "small letters", keys: ["k", "q"], text: "KQ" },
+                { tag: "capitals", keys: ["K", "Q"], text: "KQ" },
+                { tag: "one taken back", keys: ["k", "q", "x", Qt.Key_Backspace], text: "KQ" }
+            ];
+        }
+
+        function test_typedSearch(data) {
+            var page = openPage();
+            mouseClick(findChild(page, "searchButton"));
+            var field = findChild(page, "searchField");
+            tryCompare(field, "visible", true);
+            testKit.route("GET", "/bca01/getItemList", reply([{ "code": "W2", "name": "矿泉水", "price": 5, "unit": "瓶" }]));
+            mouseClick(field);
+            tryVerify(function () { return field.activeFocus; }, 5000, "the field takes the keys");
+            for (var i = 0; i < data.keys.length; ++i)
+                keyClick(data.keys[i]);
+            compare(field.text, data.text);
+            tryCompare(page.vm.itemList, "count", 1, 5000);
+            compare(JSON.parse(testKit.lastData("/bca01/getItemList")).plu, data.text);
+            verify(tile(page, "W2") !== null);
+        }
+
         // A press in the rightmost 60 pixels released more than 10 pixels further left opens the bar.
         function test_swipeThresholds_data() {
             return [

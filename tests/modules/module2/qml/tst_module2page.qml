@@ -289,30 +289,72 @@ Item {
             compare(page.vm.newItemList.count, 3);
         }
 
+        // The tile of `code` touched as a finger gives it (the add runs a step later).
+        function touchTile(page, code) {
+            var grid = findChild(page, "itemGrid");
+            var found = null;
+            tryVerify(function () {
+                found = findChild(grid, "itemTile_" + page.vm.itemList.indexOf(code));
+                return found !== null;
+            }, 5000, "the tile of " + code + " in the grid");
+            mouseClick(found);
+        }
+
+        // 保存 touched; the save runs a step later and has ended with its `saves`th request.
+        function saveClicked(page, saves) {
+            mouseClick(findChild(page, "saveButton"));
+            tryVerify(function () { return testKit.count("/bca01/saveHandCardOrder") === saves; }, 5000, "saved");
+            verify(dialogs.done());
+        }
+
+        function savedCodes() {
+            return JSON.parse(testKit.lastData("/bca01/saveHandCardOrder")).items.map(function (line) {
+                return line.itemCode;
+            }).sort();
+        }
+
         function test_saveFlow_data() {
             return [
-                { tag: "next card", close: false, desk: false },
-                { tag: "desk number", close: false, desk: true },
-                { tag: "close after save", close: true, desk: false }
+                { tag: "next card", close: false, desk: false, search: false },
+                { tag: "desk number", close: false, desk: true, search: false },
+                { tag: "close after save", close: true, desk: false, search: false },
+                // 可乐 found through 搜索 (K, L) and saved with the panel open; the next card swiped
+                { tag: "search left open", close: false, desk: false, search: true }
             ];
         }
 
         function test_saveFlow(data) {
             var page = openPage(data.close);
             root.closed = 0;
-            var t = tile(data.desk ? "DK" : "S1");
-            dialogs.expect([]);
-            page.tapItem(t.index, t.tile);
+            var area = ["workAreaDlg", { "dlgResult": true, "areaId": "D1", "areaName": "水吧" }];
+            if (data.search) {
+                testKit.route("GET", "/bca01/getItemList", JSON.stringify({ "code": "0", "msg": "ok",
+                              "data": [{ "code": "P1", "name": "可乐", "price": 10, "unit": "瓶" }] }));
+                mouseClick(findChild(page, "searchButton"));
+                mouseClick(findChild(page, "key_K"));
+                mouseClick(findChild(page, "key_L"));
+                tryCompare(page.vm.itemList, "count", 1, 5000);
+                compare(JSON.parse(testKit.lastData("/bca01/getItemList")).plu, "KL");
+                testKit.route("GET", "/bca01/getItemList", items);
+                dialogs.expect([area]);
+                touchTile(page, "P1");
+            } else {
+                dialogs.expect([]);
+                touchTile(page, data.desk ? "DK" : "S1");
+            }
+            tryCompare(page.vm.newItemList, "count", 1, 5000);
+            verify(dialogs.done());
             testKit.route("POST", "/bca01/saveHandCardOrder", JSON.stringify({ "code": "0", "msg": "ok",
                           "data": { "orderArea": "水吧", "orderDate": "2026-12-14 10:00:00" } }));
             var script = [];
             if (data.desk)
                 script.push(["numKeyDlg", { "dlgResult": true, "inputText": "T08" }]);
-            if (!data.close)
+            if (data.search)
+                script.push(["numKeyDlg", { "dlgResult": true, "isRead": true, "cardUid": "3A100029", "inputText": "" }]);
+            else if (!data.close)
                 script.push(["numKeyDlg", { "dlgResult": false }]);
             dialogs.expect(script);
-            page.saveOrder();
-            verify(dialogs.done());
+            saveClicked(page, 1);
             if (data.desk)
                 compare(dialogs.props[0].strText, "请输入桌号");
             if (!data.close)
@@ -320,9 +362,30 @@ Item {
             compare(root.closed, data.close ? 1 : 0);
             var body = JSON.parse(testKit.lastData("/bca01/saveHandCardOrder"));
             compare(body.items[0].deskNo, data.desk ? "T08" : undefined);
-            compare(page.vm.cardNo, "");
             compare(testKit.count("/bea01/cancelLock"), 1);
             testKit.setCloseAfterSave(false);
+            if (!data.search) {
+                compare(page.vm.cardNo, "");
+                return;
+            }
+            compare(savedCodes(), ["P1"]);
+            tryCompare(page.vm, "cardNo", "A1", 5000);
+            compare(JSON.parse(testKit.lastData("/bca01/getCardOrderInfo")).cardUid, "3A100029");
+
+            // the search ended as after 取消: the category's items under its marked chip, no keys;
+            // two touches in a row give two lines
+            tryCompare(page.vm.itemList, "count", 6, 5000);
+            dialogs.expect([area]);
+            touchTile(page, "P1");
+            tryCompare(page.vm.newItemList, "count", 1, 5000);
+            touchTile(page, "S1");
+            tryCompare(page.vm.newItemList, "count", 2, 5000);
+            verify(dialogs.done());
+            verify(!findChild(page, "searchPanel").visible, "the search panel closed");
+            verify(findChild(findChild(page, "typeBar"), "typeChip_T1").marked, "the category's chip marked");
+            dialogs.expect([["numKeyDlg", { "dlgResult": false }]]);
+            saveClicked(page, 2);
+            compare(savedCodes(), ["P1", "S1"]);
         }
     }
 }
