@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 namespace sim {
 
 inline bool Schedule::guardedCalls(int kind) const
@@ -82,6 +85,21 @@ inline void Schedule::afterProbe(int kind, const QPointer<orv::PendingOutcome> &
 
 inline void Schedule::readSeen(const QList<int> &kinds, bool good, int seq, int owner)
 {
+    if (good) {
+        // what it shows two own calls in doubt may have made, one of them landed
+        int inDoubt = 0;
+        bool landed = false;
+        for (int k : kinds) {
+            for (int id : qAsConst(m_dirty[k])) {
+                if (!m_calls[id].aged) {
+                    ++inDoubt;
+                    landed = landed || m_calls[id].applied;
+                }
+            }
+        }
+        if (inDoubt >= 2 && landed)
+            reached(Situation::TwoExplainOneRead);
+    }
     for (int k : kinds) {
         if (m_click && owner < 0)
             m_click->roadRead[k] = good;
@@ -181,6 +199,8 @@ inline bool Schedule::readsBaseline(int kind)
 inline void Schedule::unknown(const Call &call)
 {
     see("unknown outcome");
+    if (call.repeat && !call.firsts.isEmpty())
+        reached(Situation::RepeatUnanswered);
     for (const QString &tag : call.lines)
         m_lines[tag].held = true;
 }
@@ -198,6 +218,7 @@ inline void Schedule::resolved(int kind, const Call *by)
         for (int id : qAsConst(m_dirty[kind])) {
             if (id != by->id && !m_calls[id].aged) {
                 see("a confirmed repeat landed, its first call unresolved");
+                reached(Situation::RepeatAnswered);
                 m_watched[kind].append({id, m_tick});
             }
         }
@@ -207,8 +228,83 @@ inline void Schedule::resolved(int kind, const Call *by)
 
 inline bool Schedule::countsRepeats(int kind)
 {
-    return kind == AddTime || kind == Save || kind == Booking || kind == V5Recall || kind == BathRecall
-        || kind == BathCallRow;
+    return std::find(std::begin(kCounted), std::end(kCounted), kind) != std::end(kCounted);
+}
+
+inline void Schedule::refusalEnds(int kind)
+{
+    if (m_refusedTick[kind] == 0)
+        return;
+    m_refusedTick[kind] = 0;
+    reached(Situation::RefusalEnded);
+}
+
+inline void Schedule::repeatSent(Call &repeat)
+{
+    for (int id : qAsConst(m_dirty[repeat.kind])) {
+        if (m_calls[id].aged)
+            continue;
+        repeat.firsts << id;
+        if (m_calls[id].applied)
+            reached(Situation::FirstBefore);
+    }
+}
+
+inline void Schedule::landedBeside(const Call &call)
+{
+    if (!countsRepeats(call.kind))
+        return;
+    for (int first : call.firsts) {
+        if (m_calls[first].applied)
+            reached(Situation::FirstAfter);
+    }
+    for (const Call &repeat : qAsConst(m_calls)) {
+        if (repeat.kind == call.kind && repeat.firsts.contains(call.id))
+            reached(repeat.applied ? Situation::FirstAfter : Situation::FirstBetween);
+    }
+    if (call.fate == Fate::Answered)
+        return;
+    // another unanswered call of the kind, in doubt beside this one, landed before it
+    for (const Call &other : qAsConst(m_calls)) {
+        if (other.id != call.id && other.kind == call.kind && other.applied && other.fate != Fate::Answered
+            && (other.firsts.contains(call.id) || call.firsts.contains(other.id))) {
+            reached(Situation::LandApart);
+            break;
+        }
+    }
+}
+
+inline bool Schedule::inDoubt(int kind) const
+{
+    if (guarded(kind))
+        return true;
+    const KindInfo &k = info(kind);
+    for (const orv::PendingOutcome *check : SimClock::watched()) {
+        if (check->operation() == k.operation && check->target() == k.target)
+            return true;
+    }
+    for (const orv::StoredCheck &row : orv::storedChecks()) {
+        if (row.operation == k.operation && row.state != orv::PendingOutcome::kHeld
+            && (row.target == k.target || row.target.startsWith(k.target + QLatin1Char('\n'))))
+            return true;
+    }
+    return false;
+}
+
+inline void Schedule::closing()
+{
+    for (int k = 0; k < kKinds && m_failure.isEmpty(); ++k) {
+        for (const Watched &w : qAsConst(m_watched[k])) {
+            const Call &c = m_calls[w.id];
+            if (c.applied && !c.aged && !c.told && !inDoubt(k)) {
+                fail("told", QStringLiteral("call #%1 of %2 landed at the venue, nothing said so (done, done twice) "
+                                            "and nothing on the terminal doubts it any more")
+                                 .arg(c.id)
+                                 .arg(nameOf(k)));
+                return;
+            }
+        }
+    }
 }
 
 inline void Schedule::onDone(const QString &op, const QString &target, const QString &said)
@@ -229,6 +325,7 @@ inline void Schedule::onDone(const QString &op, const QString &target, const QSt
     if (own && m_click->asked.value(kind).questions > 0)
         m_click->asked[kind].doneSinceQuestion = true;
     see(own && m_click->openKind >= 0 ? "done while its question is open" : "done said");
+    refusalEnds(kind);
     if (kind == ServiceEnd)
         m_desk->endWentThrough();
     const QList<int> &dirty = m_dirty[kind];
@@ -245,6 +342,21 @@ inline void Schedule::onDone(const QString &op, const QString &target, const QSt
     if (!applied && m_ambiguousTick[kind] < since)
         fail("done",
              QStringLiteral("%1 said done but the venue applied none of its unresolved calls").arg(name));
+    if (countsRepeats(kind)) {
+        // one landing is said: the others in doubt beside it may land yet, each to be said as done
+        // twice (or stay in doubt)
+        int said = -1;
+        for (int id : dirty) {
+            if (!m_calls[id].aged && m_calls[id].applied && said < 0)
+                said = id;
+        }
+        for (int id : dirty) {
+            if (said < 0 && !m_calls[id].aged)
+                said = id;   // the same change made elsewhere was taken for it
+            if (id != said && !m_calls[id].aged && !m_calls[id].applied)
+                m_watched[kind].append({id, m_tick});
+        }
+    }
     resolved(kind, nullptr);
 }
 
@@ -260,6 +372,7 @@ inline void Schedule::onToast(const QString &text)
             for (int i = 0; i < m_watched[k].size(); ++i) {
                 const Watched w = m_watched[k].at(i);
                 if (m_calls[w.id].applied || m_ambiguousTick[k] >= w.tick) {
+                    m_calls[w.id].told = true;
                     m_watched[k].removeAt(i);
                     return;
                 }
@@ -267,6 +380,12 @@ inline void Schedule::onToast(const QString &text)
         }
         fail("twice", QStringLiteral("said booked twice with no first call of a confirmed repeat applied, or said "
                                      "again: ") + text);
+        return;
+    }
+    if (text.contains(QStringLiteral("无法区分")) && m_click) {
+        // a repeat refused: no read told its first call's effect from another own call's yet
+        note(QStringLiteral("said: ") + text.left(text.indexOf(QStringLiteral("："))) + QStringLiteral(": refused, cannot tell apart"));
+        m_refusedTick[m_click->ownKind()] = ++m_tick;
         return;
     }
     if (!text.contains(QStringLiteral("未能保存在本机")))
@@ -318,7 +437,7 @@ inline int Schedule::onQuestion(const QString &msg)
         note(QStringLiteral("the program stopped with the question open"));
         return 0;
     }
-    const int answer = m_story || chance(Question, 65) ? 1 : 0;
+    const int answer = m_story || chance(Question, 65) || (countsRepeats(kind) && chance(Reach, 60)) ? 1 : 0;
     c.asked[kind].answer = answer;
     note(answer == 1 ? QStringLiteral("the operator confirms the repeat") : QStringLiteral("the operator declines"));
     return answer;

@@ -312,6 +312,7 @@ inline void Schedule::markApplied(Call &call)
     if (call.kind == BathRecall)
         ++m_changes[kRecallPart];
     call.appliedChange = m_changes[partOf(call.kind)];
+    landedBeside(call);
 }
 
 inline void Schedule::foreign(int kind)
@@ -825,8 +826,23 @@ inline Fault Schedule::read(const Request &r)
     const bool probe = !m_click || m_click->openKind >= 0;
     // between the operator's yes and the send, the own check and late calls are as likely
     // as in the question
-    if (m_depth < 2 && chance(Nested, ownReads() && m_click->openKind < 0 ? 40 : 12))
+    const int callsBefore = m_calls.size();
+    if (m_depth < 2 && chance(Nested, ownReads() && m_click->openKind < 0 ? 40 : 12)) {
         nestedStep(m_click ? m_click->ownKind() : -1, ownReads());
+    } else if (m_depth < 2 && !m_click && owner >= 0 && chance(Reach, 10)) {
+        // the operator works on the target while a check's read of it is out: the read may show
+        // what his call did (seed 22056)
+        ++m_depth;
+        see("the operator touches while the program reads");
+        click(kinds.at(pick(Reach, kinds.size())));
+        --m_depth;
+    }
+    for (int id = callsBefore; id < m_calls.size(); ++id) {
+        if (kinds.contains(m_calls[id].kind)) {
+            reached(Situation::ReadOverOwnCall);
+            break;
+        }
+    }
     if (!m_failure.isEmpty() || world != m_life) {
         // the program that sent it stopped meanwhile: no check of this life takes its answer
         if (world == m_life)
@@ -977,6 +993,11 @@ inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
     c.lines = sent.lines;
     note(QStringLiteral("sent: call #%1 %2").arg(c.id).arg(nameOf(kind)));
     judgeSend(c, click);
+    refusalEnds(kind);
+    if (click && click->asked.value(kind).answer == 1 && countsRepeats(kind)) {
+        c.repeat = true;
+        repeatSent(c);
+    }
     if (kind == BathCancel && !entryWaits(r.data.value(QStringLiteral("orderId")).toString())) {
         // the desk showed an entry the venue no longer has: its "gone" is there before the call
         // lands, and nothing tells the two apart
@@ -1012,14 +1033,7 @@ inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
     Call &call = m_calls[c.id];
     if (world != m_life) {
         // the program stopped during the wait: the venue took the call all the same
-        switch (choose(Reply, {30, 40, 30})) {
-        case 0:
-            return lost(call);
-        case 1:
-            return held(call);
-        default:
-            return dropped(call);
-        }
+        return unanswered(call, choose(Reply, {30, 40, 30}));
     }
     if (timesOut) {
         // the venue keeps the connection open past the terminal's time limit
@@ -1043,9 +1057,26 @@ inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
         call.fate = Fate::Answered;
         return Fault();
     }
+    // ... and as often as not the server is still slow: the repeat's outcome is unknown too, and
+    // the first call may land before it, while it is out, or after it
+    if (call.repeat && !call.firsts.isEmpty() && chance(Reach, 55)) {
+        see("a confirmed repeat goes unanswered too");
+        return unanswered(call, choose(Reach, {35, 50, 15}));
+    }
+    // a first call of a counted kind is held more often: its repeat, and its landing beside it
+    if (countsRepeats(kind) && !call.repeat && chance(Reach, 30))
+        return held(call);
     switch (choose(Reply, {30, 12, 14, 24, 15, m_venue.gives(Fault::Gateway) ? 5 : 0})) {
     case 0:   // answered in time, as the venue answers
         call.fate = Fate::Answered;
+        if ((kind == Save || kind == Booking) && m_venue.gives(Fault::Bare)
+            && m_dirty[Save].size() + m_dirty[Booking].size() > 1 && chance(Reach, 60)) {
+            // ... without the booking's time: nothing tells its lines from another own booking's
+            // in doubt on the card
+            note(QStringLiteral("(its answer without the booking's time)"));
+            reached(Situation::NoIdentity);
+            return Fault::bare();
+        }
         return Fault();
     case 1:
         call.fate = Fate::Refused;
@@ -1074,6 +1105,18 @@ inline void Schedule::refusedCall(const Call &call)
     if (m_lastCall[call.kind] == call.id) {
         m_lastRead[call.kind] = call.lastReadBefore;
         m_lastReadSeq[call.kind] = call.lastReadSeqBefore;
+    }
+}
+
+inline Fault Schedule::unanswered(Call &call, int how)
+{
+    switch (how) {
+    case 0:
+        return lost(call);
+    case 1:
+        return held(call);
+    default:
+        return dropped(call);
     }
 }
 

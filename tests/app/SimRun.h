@@ -57,6 +57,10 @@
 //            on once the repeat landed: it says it was done too ("…连同再次提交共2次…") only when the
 //            venue applied it (or another desk made the same change since, which nothing tells
 //            apart), and once
+//   told     at the seed's end, every landing of a counted kind's call watched beside the one said
+//            (a confirmed repeat's first call, or the repeat itself, or either of two unanswered
+//            calls) was said as done twice, or something on the terminal still doubts it: a landing
+//            never said breaks it
 //   verdict  a check ending its schedule unconfirmed says "服务器未确认" only when the last read of
 //            its target read it, and "无法核对" only when the last reads failed
 //   question no verdict on the target arrives while its repeat question is open (the page that
@@ -69,6 +73,10 @@
 //   reads    a check whose call is unresolved keeps reading until it sees its effect or a day has
 //            passed: a probe or its slow read is always due, and one fired reads the target, also
 //            from inside a dialog opened during its running read (a push then reads again at once)
+//
+// Each entry prints its reach table (reachTable): how often its seeds reached each situation the
+// rules of repeats and reads are about (Situation, SimSchedule.h); the Reach stream draws toward
+// them, so that the other streams draw as they did where it says no.
 //
 // The files, one job each: SimClock.h (off the wall clock: the checks' reads, the gate, the log),
 // SimSchedule.h (a seed's schedule and its state), SimSteps.h (the generator), SimReplies.h (the
@@ -129,8 +137,9 @@ inline SeedRange seedRange(const QString &fallback)
 
 // Runs one seed against `world` (the test `test` replays it); empty when it kept every promise,
 // else what broke, the replay line and the schedule and log that led there.
+// `reaching`: with the draws toward the rules' situations (Schedule), as the generated ranges run.
 inline QString runSeed(World &world, const char *test, quint32 seed, int steps, QMap<QString, int> *seen,
-                       QStringList *trace = nullptr)
+                       QStringList *trace = nullptr, bool reaching = false)
 {
     QString failure;
     int at = 0;
@@ -142,7 +151,7 @@ inline QString runSeed(World &world, const char *test, quint32 seed, int steps, 
                 .arg(seed)
                 .arg(error, QLatin1String(test));
         const SeedNet net(seed);
-        Schedule schedule(world, seed, steps);
+        Schedule schedule(world, seed, steps, reaching);
         world.attach(&schedule);
         if (!schedule.prepare(&error)) {
             failure = QStringLiteral("[harness] the venue could not be prepared: ") + error;
@@ -165,6 +174,17 @@ inline QString runSeed(World &world, const char *test, quint32 seed, int steps, 
         .arg(failure, QLatin1String(test), lines.join(QLatin1Char('\n')), SeedLog::text());
 }
 
+// How often the seeds of `range` reached each situation the rules of repeats and reads are about.
+inline QString reachTable(const QMap<QString, int> &seen, const SeedRange &range)
+{
+    QStringList rows{QStringLiteral("reach table, seeds %1-%2:").arg(range.first).arg(range.last)};
+    for (int s = 0; s < int(Situation::kSituations); ++s) {
+        const QString name = QLatin1String(situationName(Situation(s)));
+        rows << QStringLiteral("  %1  %2").arg(seen.value(name), 5).arg(name.mid(name.indexOf(QLatin1Char(' ')) + 1));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
 // The seeds of ORVANE_SEEDS (`fallback` when unset) or ORVANE_SEED alone, each printed as it runs
 // and every failing one with its replay line; the failures' first lines.
 inline QStringList runSeeds(World &world, const char *test, const QString &fallback, int steps,
@@ -175,10 +195,11 @@ inline QStringList runSeeds(World &world, const char *test, const QString &fallb
     world.setLateArrivals(envInt("ORVANE_LATE_MS", 0));
     const bool traced = qEnvironmentVariableIsSet("ORVANE_TRACE");
     QStringList failed;
+    QMap<QString, int> ranged;   // what this range reached
     for (quint32 seed = range.first; seed <= range.last; ++seed) {
         fprintf(stderr, "seed %u\n", seed);
         QStringList trace;
-        const QString failure = runSeed(world, test, seed, steps, seen, &trace);
+        const QString failure = runSeed(world, test, seed, steps, &ranged, &trace, true);
         if (traced)
             fprintf(stderr, "%s\n", qPrintable(trace.join(QLatin1Char('\n'))));
         if (qEnvironmentVariableIntValue("ORVANE_TRACE") > 1)
@@ -189,9 +210,15 @@ inline QStringList runSeeds(World &world, const char *test, const QString &fallb
         failed << failure.left(failure.indexOf(QLatin1Char('\n')));
     }
     QStringList reach;
-    for (auto it = seen->cbegin(); it != seen->cend(); ++it)
+    for (auto it = ranged.cbegin(); it != ranged.cend(); ++it) {
         reach << QStringLiteral("  %1: %2").arg(it.key()).arg(it.value());
+        (*seen)[it.key()] += it.value();
+    }
     fprintf(stderr, "what the seeds reached:\n%s\n", qPrintable(reach.join(QLatin1Char('\n'))));
+    // past the seeds' log, which keeps what the program says
+    const QtMessageHandler seedLog = qInstallMessageHandler(nullptr);
+    qInfo().noquote() << reachTable(ranged, range);
+    qInstallMessageHandler(seedLog);
     return failed;
 }
 
@@ -238,12 +265,12 @@ inline QString runLate(World &world, const char *test, quint32 seed, int steps, 
     QMap<QString, int> seen;
     QStringList quiet;
     QStringList late;
-    QString failure = runSeed(world, test, seed, steps, &seen, &quiet);
+    QString failure = runSeed(world, test, seed, steps, &seen, &quiet, ranged);
     if (!failure.isEmpty())
         return failure;
     seen.clear();
     world.setLateArrivals(2 * kTimeLimitMs);
-    failure = runSeed(world, test, seed, steps, &seen, &late);
+    failure = runSeed(world, test, seed, steps, &seen, &late, ranged);
     world.setLateArrivals(0);
     if (!failure.isEmpty())
         return QStringLiteral("with late arrivals (ORVANE_LATE_MS=%1): %2").arg(2 * kTimeLimitMs).arg(failure);

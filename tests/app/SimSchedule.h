@@ -32,12 +32,49 @@
 
 namespace sim {
 
+// The situations the rules of repeats and reads are about: how often the seeds reach each is
+// their reach table (runSeeds prints it).
+enum class Situation {
+    RepeatAnswered,      // a confirmed repeat answered while its first call is in doubt
+    RepeatUnanswered,    // ... a confirmed repeat whose own outcome is unknown too
+    FirstBefore,         // the first call landed before its repeat went out
+    FirstBetween,        // ... while its repeat was out
+    FirstAfter,          // ... after its repeat landed
+    WatchedLate,         // a watched first call lands late
+    LandApart,           // two unanswered calls of a counted kind land at different times
+    TwoExplainOneRead,   // a read shows what two own unresolved calls may have made
+    RefusalEnded,        // a repeat refused (no read told the calls apart), then no longer
+    ReadOverOwnCall,     // a read answered after an own call sent while it was out
+    NoIdentity,          // a booking answered without what tells its lines apart
+    kSituations
+};
+
+inline const char *situationName(Situation s)
+{
+    static const char *const names[] = {
+        "reach: a confirmed repeat answered, its first call in doubt",
+        "reach: a confirmed repeat unanswered, its first call in doubt",
+        "reach: a first call lands before its repeat goes",
+        "reach: a first call lands while its repeat is out",
+        "reach: a first call lands after its repeat",
+        "reach: a watched first call lands late",
+        "reach: two unanswered calls of a counted kind land apart",
+        "reach: two own calls explain one read",
+        "reach: a refusal ended by a read telling the calls apart",
+        "reach: a read answered after an own call sent while it was out",
+        "reach: an answer without identity",
+    };
+    return names[int(s)];
+}
+
 // One seed's schedule and the promise it holds the terminal to
 
 class Schedule
 {
 public:
-    Schedule(World &world, quint32 seed, int steps);
+    // `reaching`: the Reach stream draws (the generated ranges); without it a seed makes the
+    // schedule it made before that stream was drawn from, as the fixed rows were found.
+    Schedule(World &world, quint32 seed, int steps, bool reaching = false);
 
     ~Schedule();
 
@@ -68,12 +105,16 @@ public:
 private:
     // -- randomness: only from the seed, one stream per kind of decision, so that a change of the
     // terminal's behaviour in one place (a call no longer sent) shifts the others as little as can be
-    enum Stream { Setup, Top, Nested, Foreign, Read, Reply, Question, Late, kStreams };
+    // (Reach, last: the draws that lead to the rules' rarer situations, so that the others keep
+    // theirs where it draws no)
+    enum Stream { Setup, Top, Nested, Foreign, Read, Reply, Question, Late, Reach, kStreams };
     int pick(Stream s, int n) { return n <= 1 ? 0 : int(m_rng[s]() % quint32(n)); }
-    bool chance(Stream s, int percent) { return pick(s, 100) < percent; }
+    bool chance(Stream s, int percent) { return (s != Reach || m_reaching) && pick(s, 100) < percent; }
     int choose(Stream s, std::initializer_list<int> weights);
 
     void see(const char *what) { ++m_seen[QLatin1String(what)]; }
+    // A situation one of the rules of repeats and reads is about was reached (the reach table).
+    void reached(Situation s) { see(situationName(s)); }
 
     // A step runs from the event loop, as a touch or a timer does on the terminal: what the checks
     // conclude while a road runs waits until control is back there.
@@ -225,6 +266,9 @@ private:
         int appliedChange = 0;   // its application, among the changes of its target's state
         LastRead lastReadBefore = LastRead::None;   // what the check it replaced had read
         int lastReadSeqBefore = 0;
+        bool repeat = false;   // a confirmed repeat of a counted kind
+        QList<int> firsts;     // ... the calls it repeats
+        bool told = false;     // its landing was said (watched: as done twice)
     };
 
     void markApplied(Call &call);
@@ -293,6 +337,8 @@ private:
     Fault call(int kind, const Request &r, const Sent &sent);
     // The venue refused the call: the check of a repeat it replaced comes back as it was.
     void refusedCall(const Call &call);
+    // No answer reaches the terminal: `how` 0 lost (applied as it gives up), 1 held, else dropped.
+    Fault unanswered(Call &call, int how);
     Fault lost(Call &call, bool stalled = false);
     Fault held(Call &call, bool stalled = false);
     Fault slow(Call &call);
@@ -315,6 +361,19 @@ private:
     void resolved(int kind, const Call *by);
     // The kinds whose check counts from a baseline: a confirmed repeat's first call is watched on.
     static bool countsRepeats(int kind);
+    static constexpr int kCounted[] = {AddTime, Save, Booking, V5Recall, BathRecall, BathCallRow};
+    // A confirmed repeat of a counted kind went out: the calls it repeats (unresolved, less than a
+    // day old), and where each of them landed against it.
+    void repeatSent(Call &repeat);
+    void landedBeside(const Call &call);
+    // A repeat refused for want of a read telling the calls apart is no longer (its kind sent or
+    // said done, before a day ended its check).
+    void refusalEnds(int kind);
+    // Something on the terminal still doubts what the calls of `kind` did: a check of its target
+    // (guarding, or a first call watched), in memory or stored.
+    bool inDoubt(int kind) const;
+    // The seed's end: every landing of a watched call was said (done, done twice) or is in doubt.
+    void closing();
 
     void onDone(const QString &op, const QString &target, const QString &said);
 
@@ -334,6 +393,7 @@ private:
     World &m_venue;
     std::mt19937 m_rng[kStreams];
     int m_steps;
+    bool m_reaching;
     int m_step = 0;
     int m_tick = 0;
     int m_depth = 0;
@@ -366,6 +426,7 @@ private:
     };
     QList<Watched> m_watched[kKinds];
     int m_ambiguousTick[kKinds] = {};
+    int m_refusedTick[kKinds] = {};     // when a repeat was refused: no read told the calls apart
     int m_said[kKinds] = {};            // done said, per kind
     int m_effectTick[kKinds] = {};      // when a check last saw its effect
     int m_effectReadTick[kKinds] = {};  // when a read last showed the effect of the last unresolved call

@@ -21,12 +21,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 
 namespace sim {
 
-inline Schedule::Schedule(World &world, quint32 seed, int steps)
+inline Schedule::Schedule(World &world, quint32 seed, int steps, bool reaching)
     : m_venue(world)
     , m_steps(steps)
+    , m_reaching(reaching)
 {
     for (int s = 0; s < kStreams; ++s) {
         std::seed_seq seq{seed, quint32(s)};
@@ -151,6 +153,8 @@ inline bool Schedule::run()
         if (m_failure.isEmpty())
             checkAtRest();
     }
+    if (m_failure.isEmpty())
+        closing();
     return m_failure.isEmpty();
 }
 
@@ -238,6 +242,7 @@ inline void Schedule::restart(bool dayLater)
                 const int kind = kindOf(row.operation, row.target);
                 aged.insert(kind);
                 age(kind);
+                m_refusedTick[kind] = 0;
                 note(QStringLiteral("a day passes for the stored check of %1").arg(nameOf(kind)));
             }
         }
@@ -300,6 +305,9 @@ inline void Schedule::dayPasses()
     for (int k = 0; k < kKinds; ++k) {
         if (!m_dirty[k].isEmpty())
             age(k);
+        for (const Watched &w : qAsConst(m_watched[k]))
+            m_calls[w.id].aged = true;
+        m_refusedTick[k] = 0;
     }
 }
 
@@ -410,6 +418,40 @@ inline void Schedule::topStep()
     for (int id : qAsConst(unconfirmedLate)) {
         if (countsRepeats(m_calls[id].kind))
             heldUnderRepeat << id;
+    }
+    // the operator tries a counted call in doubt again (the server may still be slow), or works
+    // beside it on what its check reads: his own calls meet in the reads of both
+    // (its check read on to its end first: only then is a repeat asked)
+    QList<int> repeatable;
+    QList<orv::PendingOutcome *> reading;
+    for (int k = 0; k < kKinds; ++k) {
+        orv::PendingOutcome *check = orv::PendingOutcome::find(info(k).operation, info(k).target);
+        if (!countsRepeats(k) || !guardedCalls(k) || !check)
+            continue;
+        if (check->asksFirst())
+            repeatable << k;
+        else if (readDue(check))
+            reading << check;
+    }
+    if (!reading.isEmpty() && chance(Reach, 35)) {
+        fireProbe(reading.at(pick(Reach, reading.size())));
+        return;
+    }
+    if (!repeatable.isEmpty() && chance(Reach, 70)) {
+        const int kind = repeatable.at(pick(Reach, repeatable.size()));
+        QList<int> beside;
+        for (int other = 0; other < kKinds; ++other) {
+            if (other != kind && groupOf(other) == groupOf(kind))
+                beside << other;
+        }
+        see("the operator tries a counted call in doubt again, or works beside it");
+        click(!beside.isEmpty() && chance(Reach, 30) ? beside.at(pick(Reach, beside.size())) : kind);
+        return;
+    }
+    if (chance(Reach, 15)) {
+        // ... and works on a counted target more often than on the others
+        click(kCounted[pick(Reach, int(std::size(kCounted)))]);
+        return;
     }
     switch (choose(Top,
                    {30, probing.isEmpty() ? 0 : 28, slow.isEmpty() ? 0 : 6,
@@ -799,8 +841,10 @@ inline void Schedule::applyLate(int id)
     const orv::PendingOutcome *check =
         orv::PendingOutcome::find(info(call.kind).operation, info(call.kind).target);
     for (const Watched &w : qAsConst(m_watched[call.kind])) {
-        if (w.id == id)
+        if (w.id == id) {
             see("a confirmed repeat's first call lands late");
+            reached(Situation::WatchedLate);
+        }
     }
     see(!check                                                   ? "late call after its check"
             : check->state() == orv::PendingOutcome::Unconfirmed ? "late call after the last probe"

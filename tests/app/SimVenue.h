@@ -265,6 +265,8 @@ struct Fault
                    // venue until let go (applied or not)
         Slow,      // the connection kept open past the terminal's time limit, the call applied and
                    // answered once the terminal has given up
+        Bare,      // the venue answers as it does, without what tells the call's effect apart (a
+                   // booking's "orderDate")
     } how = None;
     QString code;
     QString msg;
@@ -278,6 +280,7 @@ struct Fault
     static Fault gateway(bool acts) { return {Gateway, {}, {}, {}, acts}; }
     static Fault stall() { return {Stall, {}, {}, {}, false}; }
     static Fault slow() { return {Slow, {}, {}, {}, false}; }
+    static Fault bare() { return {Bare, {}, {}, {}, false}; }
 };
 
 class Schedule;

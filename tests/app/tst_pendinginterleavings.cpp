@@ -101,6 +101,13 @@ public:
         switch (f.how) {
         case Fault::None:
             return envelope(acted());
+        case Fault::Bare: {
+            QJsonObject reply = acted();
+            QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+            data.remove(QStringLiteral("orderDate"));
+            reply.insert(QStringLiteral("data"), data);
+            return envelope(reply);
+        }
         case Fault::Fail:
             return envelope({{QStringLiteral("code"), f.code}, {QStringLiteral("msg"), f.msg}});
         case Fault::Drop:

@@ -159,7 +159,8 @@ public:
     {
         return m_answers.pumpUntil([&] { return m_answered.contains(requestId); });
     }
-    bool gives(Fault::How how) const override { return how != Fault::Gateway; }
+    // (an answer without its identity needs a knob of the venue's answers it does not have)
+    bool gives(Fault::How how) const override { return how != Fault::Gateway && how != Fault::Bare; }
     bool awaitArrival(const std::function<bool()> &arrived) override { return m_arrivals.pumpUntil(arrived); }
     bool signIn(QString *error) override
     {
@@ -196,6 +197,7 @@ private:
         switch (f.how) {
         case Fault::None:
         case Fault::Gateway:
+        case Fault::Bare:
             return true;
         case Fault::Fail:
             fault.insert(QStringLiteral("code"), f.code);
