@@ -503,8 +503,9 @@ void TestOwnRoads::refusalEnds()
 }
 
 // A confirmed repeat that itself gets no answer keeps the first call watched: the first call and the
-// repeat land in either order, both before one read, one of them or neither. Each landing is said
-// once, the second as done twice; the venue carried out as many as the terminal said.
+// repeat land in either order, both before one read, one of them or neither. Each landing read apart
+// is said once, the second as done twice; both shown by one read cannot be told from another desk's
+// change of that size: changed elsewhere, nothing said done. The venue carried out no fewer.
 void TestOwnRoads::unansweredRepeat_data()
 {
     QTest::addColumn<QString>("road");     // "save" (consumption, a card) or "addTime" (a room)
@@ -615,7 +616,15 @@ void TestOwnRoads::unansweredRepeat()
     const int landed = lands == QLatin1String("both") ? 2 : order.size();
     QVERIFY2(waitFor("the venue logged them", [&] { return m_fx->applied(call) == appliedBefore + landed; }),
              lastWait());
-    if (landed == 2) {
+    const bool together = lands == QLatin1String("both");
+    if (together) {
+        QVERIFY2(waitFor("changed elsewhere said",
+                         [&] {
+                             return !m_fx->toasts().filter(QStringLiteral("已被其他操作改变")).isEmpty();
+                         },
+                         OutcomeFixture::kCheckEndsWithinMs),
+                 qPrintable(m_fx->toasts().join('|')));
+    } else if (landed == 2) {
         QVERIFY2(waitFor("done twice said", [&] { return saidCount(twice) == 1; }, OutcomeFixture::kCheckEndsWithinMs),
                  qPrintable(m_fx->toasts().join('|')));
         QVERIFY2(waitFor("nothing left watched", [&] { return !watched() && !check(); }), lastWait());
@@ -628,8 +637,8 @@ void TestOwnRoads::unansweredRepeat()
     }
     // a few slow reads more say nothing else (a fixed wait: it proves that nothing happens)
     QTest::qWait(1200);
-    QCOMPARE(said(), landed);
-    QCOMPARE(saidCount(twice), landed == 2 ? 1 : 0);
+    QCOMPARE(said(), together ? 0 : landed);
+    QCOMPARE(saidCount(twice), landed == 2 && !together ? 1 : 0);
     QCOMPARE(m_fx->applied(call), appliedBefore + landed);
 }
 

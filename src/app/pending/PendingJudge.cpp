@@ -67,14 +67,19 @@ void PendingOutcome::judgeRead(const ReadMade &read)
         return;
     // what they conclude is told once the caller is back in the event loop, never inside its call
     holdVerdicts();
-    // a first call watched and its repeat without an answer both landed before this read: the
-    // repeat's lines are there twice over, its own effect among them
+    // A first call watched beside its repeat without an answer: a read its repeat's check takes for a
+    // change made elsewhere may be both landing or another desk's change of the same size; the
+    // first call's landing is never told on it (a done twice would be false), its count moves on
+    // from the read as a change made elsewhere does
     for (auto &[check, seen] : taken) {
-        const PendingOutcome *first = check && seen == Seen::Elsewhere && !check->m_pairedKey.isEmpty()
+        const PendingOutcome *repeat = check && seen == Seen::Effect && check->m_watched && !check->m_pairedKey.isEmpty()
             ? checks().value(check->m_pairedKey)
             : nullptr;
-        if (first && first->m_watched && seenBy.value(first) == Seen::Effect)
-            seen = Seen::Effect;
+        if (repeat && seenBy.value(repeat, Seen::Unread) != Seen::Effect && seenBy.value(repeat, Seen::Unread) != Seen::Unread) {
+            seen = Seen::Elsewhere;
+            if (check->m_outcome.rebase)
+                check->m_outcome.rebase(read);
+        }
     }
     // what the other checks found may tell an effect shown before apart from theirs
     tellShadowsApart(read.seq, seenBy, claims);
