@@ -746,12 +746,6 @@ void NetServer::chechAuth(const QString &path, QJsonObject &json)
         json.insert(QStringLiteral("acode"), codes);
 }
 
-void NetServer::logStart(const QString &url)
-{
-    m_lastUrl = url;
-    m_lastStart = QDateTime::currentDateTime();
-}
-
 void NetServer::slotReceiveReplay(QNetworkReply *) {}
 
 void NetServer::slotReceiveAsync(QNetworkReply *) {}
@@ -850,7 +844,6 @@ ApiRes *NetServer::sendAttempts(BaseRequest &request, MakeResult make, FillResul
         // Wait object and form body.
         auto *wait = new EventLoopFilter;
         wait->setIsThread(isThread);
-        logStart(url);
         QString body = QStringLiteral("data=") + percentEncode(jsonText) + QStringLiteral("&ts=")
                        + percentEncode(ts) + QStringLiteral("&nonce=") + percentEncode(nonce);
         if (!sign.isEmpty())

@@ -68,7 +68,6 @@ public:
     static QString jsonVal2Str(const QJsonObject &json, const QString &key);
 
     void chechAuth(const QString &path, QJsonObject &json);
-    void logStart(const QString &url);
 
     // --- named by the system, not called yet --------------------------------------------------
     void slotReceiveReplay(QNetworkReply *);
@@ -89,8 +88,6 @@ private:
     ApiRes *sendAttempts(BaseRequest &request, MakeResult make, FillResult fill);
 
     QByteArray m_bytes;
-    QString m_lastUrl;
-    QDateTime m_lastStart;
 };
 
 template<class T>
