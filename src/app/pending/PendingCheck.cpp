@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTimer>
 
 namespace orv {
@@ -66,6 +67,17 @@ QList<PendingOutcome *> PendingOutcome::byWatched(bool watched)
             out << check;
     }
     return out;
+}
+
+PendingOutcome *PendingOutcome::byCallId(const QString &callId)
+{
+    if (callId.isEmpty())
+        return nullptr;
+    for (PendingOutcome *check : qAsConst(checks())) {
+        if (check->m_callId == callId)
+            return check;
+    }
+    return nullptr;
 }
 
 QList<PendingOutcome *> PendingOutcome::all()
@@ -244,18 +256,18 @@ void PendingOutcome::watchBeside(PendingOutcome *first)
     first->watchAfterRepeat(m_outcome.memo, {});
     if (!watched || !watched->registered())
         return;
-    watched->m_pairedKey = key();
-    m_pairedKey = watched->key();
+    watched->m_pairedWith = m_callId;
+    m_pairedWith = watched->m_callId;
     watched->store();
 }
 
 void PendingOutcome::unpair(bool stored)
 {
-    PendingOutcome *paired = m_pairedKey.isEmpty() ? nullptr : checks().value(m_pairedKey);
-    m_pairedKey.clear();
-    if (!paired || paired->m_pairedKey != key())
+    PendingOutcome *paired = byCallId(m_pairedWith);
+    m_pairedWith.clear();
+    if (!paired || paired->m_pairedWith != m_callId)
         return;
-    paired->m_pairedKey.clear();
+    paired->m_pairedWith.clear();
     if (stored)
         paired->store();
 }
@@ -292,6 +304,7 @@ PendingOutcome::PendingOutcome(const QString &operation, const QString &title, c
     , m_stepTimer(new QTimer(this))
     , m_pushTimer(new QTimer(this))
     , m_slowTimer(new QTimer(this))
+    , m_callId(QString::number(QRandomGenerator::global()->generate64(), 36))
 {
     m_slowTimer->setInterval(pendingpiece::slowPace());
     connect(m_slowTimer, &QTimer::timeout, this, &PendingOutcome::readAgain);
