@@ -235,9 +235,7 @@ QueueEffect callsMade(int count, const Baseline &base)
             if (more > 0)
                 rose << e.orderId;
         }
-        // each entry it calls called once more, whatever another desk changed beside it (a
-        // change beside the effect hides it from no read)
-        bool ours = !next.isEmpty();
+        bool ours = !next.isEmpty() && rose.size() == next.size();
         for (const QString &id : next) {
             const EntryState *e = now.find(id);
             ours = ours && e && e->list == Called && e->callCount == callsOf(was, id) + 1;
@@ -360,11 +358,17 @@ QueueEffect calledIntoRoom(const QString &orderId, const Baseline &base)
             return Seen::Unread;
         const QStringList first = orderId.isEmpty() ? firstWaiting(was, 1) : QStringList{orderId};
         const EntryState *c = first.isEmpty() ? nullptr : was.find(first.first());
-        const QStringList given = newlyCarried(was, now);
+        // a card a technician took that never waited in these lists (another desk started his
+        // service) is no call of the queue
+        QStringList given = newlyCarried(was, now);
+        given.erase(std::remove_if(given.begin(), given.end(),
+                                   [&was](const QString &card) {
+                                       return std::none_of(was.entries.begin(), was.entries.end(),
+                                                           [&card](const EntryState &w) { return sameCard(w.cardNo, card); });
+                                   }),
+                    given.end());
         const EntryState *e = c ? now.find(c->orderId) : nullptr;
-        // the guest gone from the lists and now on a technician's card, whatever else another desk
-        // called meanwhile
-        if (c && !e && std::any_of(given.begin(), given.end(), [c](const QString &card) { return sameCard(c->cardNo, card); }))
+        if (c && !e && given.size() == 1 && sameCard(c->cardNo, given.first()))
             return Seen::Effect;
         const bool unchanged = !c || (e && e->list == c->list && e->callCount == c->callCount);
         if (given.isEmpty() && unchanged && (!orderId.isEmpty() || firstWaiting(now, 1) == first))

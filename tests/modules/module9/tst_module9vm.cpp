@@ -585,6 +585,11 @@ void TestModule9Vm::deskJudges_data()
     QTest::newRow("叫下一位: the chosen-technician guest first")
         << next << "E1:0 E3:0p T805: T806:" << "E1:0 T805: T806:CE3" << "E";
     QTest::newRow("叫下一位: another guest in a room") << next << "E1:0 E2:0 T805:" << "E1:0 T805:CE2" << "X";
+    // a card that never waited in the lists, on a technician whose service another desk started
+    QTest::newRow("叫下一位: the first in a room beside a service started elsewhere")
+        << next << "E1:0 E2:0 T805: T806:" << "E2:0 T805:CE1 T806:C99" << "E";
+    QTest::newRow("叫下一位: two guests of the lists in rooms")
+        << next << "E1:0 E2:0 T805: T806:" << "T805:CE1 T806:CE2" << "X";
     QTest::newRow("叫下一位: the first passed elsewhere, then ours")
         << next << "E1:0 E2:0 T805:" << "E1:1x E2:0 T805:|E1:1x T805:CE2" << "XE";
     QTest::newRow("叫下一位: the first gone, no technician on him") << next << "E1:0 E2:0 T805:" << "E2:0 T805:"
