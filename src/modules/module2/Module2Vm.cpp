@@ -1315,8 +1315,13 @@ bool takeBooked(QHash<QString, double> &before, const QList<OldOrderItemDto *> &
         const QString item = line.value(QStringLiteral("item")).toString();
         const double qty = line.value(QStringLiteral("qty")).toDouble();
         const auto own = std::find_if(lines.begin(), lines.end(), [&](const OldOrderItemDto *l) {
-            return l && !before.contains(l->orderId()) && !found.contains(l->orderId()) && l->itemCode() == item
-                && qAbs(l->qty() - qty) < kSame && (anyTime || sameInstant(l->createTime(), at));
+            if (!l || found.contains(l->orderId()) || l->itemCode() != item || qAbs(l->qty() - qty) >= kSame)
+                return false;
+            // a line already in the baseline (a read that showed it before the answer told its time
+            // moved the baseline onto it) is set apart by its time alone
+            if (before.contains(l->orderId()))
+                return !anyTime && sameInstant(l->createTime(), at);
+            return anyTime || sameInstant(l->createTime(), at);
         });
         if (own == lines.end())
             return false;
@@ -1324,7 +1329,10 @@ bool takeBooked(QHash<QString, double> &before, const QList<OldOrderItemDto *> &
     }
     if (found.isEmpty())
         return false;
-    before.insert(found);
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (!before.contains(it.key()))
+            before.insert(it.key(), it.value());
+    }
     return true;
 }
 
