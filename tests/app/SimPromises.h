@@ -219,7 +219,7 @@ inline void Schedule::resolved(int kind, const Call *by)
             if (id != by->id && !m_calls[id].aged) {
                 see("a confirmed repeat landed, its first call unresolved");
                 reached(Situation::RepeatAnswered);
-                m_watched[kind].append({id, m_tick});
+                m_watched[kind].append(id);
             }
         }
     }
@@ -294,8 +294,8 @@ inline bool Schedule::inDoubt(int kind) const
 inline void Schedule::closing()
 {
     for (int k = 0; k < kKinds && m_failure.isEmpty(); ++k) {
-        for (const Watched &w : qAsConst(m_watched[k])) {
-            const Call &c = m_calls[w.id];
+        for (int id : qAsConst(m_watched[k])) {
+            const Call &c = m_calls[id];
             if (c.applied && !c.aged && !c.told && !inDoubt(k)) {
                 fail("told", QStringLiteral("call #%1 of %2 landed at the venue, nothing said so (done, done twice) "
                                             "and nothing on the terminal doubts it any more")
@@ -354,7 +354,7 @@ inline void Schedule::onDone(const QString &op, const QString &target, const QSt
             if (said < 0 && !m_calls[id].aged)
                 said = id;   // the same change made elsewhere was taken for it
             if (id != said && !m_calls[id].aged && !m_calls[id].applied)
-                m_watched[kind].append({id, m_tick});
+                m_watched[kind].append(id);
         }
     }
     resolved(kind, nullptr);
@@ -365,14 +365,14 @@ inline void Schedule::onToast(const QString &text)
     SeedLog::append(QStringLiteral("  toast: ") + text);
     if (text.contains(QStringLiteral("上次未确认的提交也已完成"))) {
         // said once for a watched first call the venue applied (or when another desk made the same
-        // change since, which nothing tells apart)
+        // change since that call's touch began, which nothing tells apart: as for done)
         see("a confirmed repeat's first call said landed too");
         note(QStringLiteral("said: ") + text);
         for (int k = 0; k < kKinds; ++k) {
             for (int i = 0; i < m_watched[k].size(); ++i) {
-                const Watched w = m_watched[k].at(i);
-                if (m_calls[w.id].applied || m_ambiguousTick[k] >= w.tick) {
-                    m_calls[w.id].told = true;
+                Call &c = m_calls[m_watched[k].at(i)];
+                if (c.applied || m_ambiguousTick[k] >= c.clickTick) {
+                    c.told = true;
                     m_watched[k].removeAt(i);
                     return;
                 }

@@ -305,8 +305,8 @@ inline void Schedule::dayPasses()
     for (int k = 0; k < kKinds; ++k) {
         if (!m_dirty[k].isEmpty())
             age(k);
-        for (const Watched &w : qAsConst(m_watched[k]))
-            m_calls[w.id].aged = true;
+        for (int id : qAsConst(m_watched[k]))
+            m_calls[id].aged = true;
         m_refusedTick[k] = 0;
     }
 }
@@ -840,11 +840,9 @@ inline void Schedule::applyLate(int id)
     note(QStringLiteral("late: call #%1 reaches the venue").arg(id));
     const orv::PendingOutcome *check =
         orv::PendingOutcome::find(info(call.kind).operation, info(call.kind).target);
-    for (const Watched &w : qAsConst(m_watched[call.kind])) {
-        if (w.id == id) {
-            see("a confirmed repeat's first call lands late");
-            reached(Situation::WatchedLate);
-        }
+    if (m_watched[call.kind].contains(id)) {
+        see("a confirmed repeat's first call lands late");
+        reached(Situation::WatchedLate);
     }
     see(!check                                                   ? "late call after its check"
             : check->state() == orv::PendingOutcome::Unconfirmed ? "late call after the last probe"
