@@ -216,7 +216,7 @@ inline void Schedule::resolved(int kind, const Call *by)
     // on (one of those still guarded; the terminal knows which), and may say it landed too
     if (by && countsRepeats(kind)) {
         for (int id : qAsConst(m_dirty[kind])) {
-            if (id != by->id && !m_calls[id].aged) {
+            if (id != by->id && !m_calls[id].aged && !m_calls[id].told) {
                 see("a confirmed repeat landed, its first call unresolved");
                 reached(Situation::RepeatAnswered);
                 m_watched[kind].append(id);
@@ -336,6 +336,8 @@ inline void Schedule::onDone(const QString &op, const QString &target, const QSt
     bool applied = false;
     int since = m_tick;
     for (int id : dirty) {
+        if (m_calls[id].told)
+            continue;   // its landing was said as done twice
         applied = applied || m_calls[id].applied;
         since = qMin(since, m_calls[id].clickTick);
     }
@@ -343,17 +345,19 @@ inline void Schedule::onDone(const QString &op, const QString &target, const QSt
         fail("done",
              QStringLiteral("%1 said done but the venue applied none of its unresolved calls").arg(name));
     if (countsRepeats(kind)) {
-        // one landing is said: the others in doubt beside it may land yet, each to be said as done
-        // twice (or stay in doubt)
+        // one landing is said: each other one beside it, landed already or yet to land, is to be
+        // said as done twice (or stay in doubt)
         int said = -1;
         for (int id : dirty) {
-            if (!m_calls[id].aged && m_calls[id].applied && said < 0)
+            if (!m_calls[id].aged && !m_calls[id].told && m_calls[id].applied && said < 0)
                 said = id;
         }
         for (int id : dirty) {
-            if (said < 0 && !m_calls[id].aged)
+            if (m_calls[id].aged || m_calls[id].told)
+                continue;
+            if (said < 0)
                 said = id;   // the same change made elsewhere was taken for it
-            if (id != said && !m_calls[id].aged && !m_calls[id].applied)
+            if (id != said)
                 m_watched[kind].append(id);
         }
     }
@@ -374,6 +378,17 @@ inline void Schedule::onToast(const QString &text)
                 if (c.applied || m_ambiguousTick[k] >= c.clickTick) {
                     c.told = true;
                     m_watched[k].removeAt(i);
+                    return;
+                }
+            }
+            // ... or a call of a confirmed repeat without an answer and its first call, both in doubt:
+            // two landings one read shows are both said, the done twice maybe first
+            const bool paired = std::any_of(m_dirty[k].cbegin(), m_dirty[k].cend(),
+                                            [&](int id) { return !m_calls[id].firsts.isEmpty(); });
+            for (int id : qAsConst(m_dirty[k])) {
+                Call &c = m_calls[id];
+                if (paired && !c.aged && !c.told && (c.applied || m_ambiguousTick[k] >= c.clickTick)) {
+                    c.told = true;
                     return;
                 }
             }

@@ -433,6 +433,42 @@ inline void Schedule::topStep()
         else if (readDue(check))
             reading << check;
     }
+    // a held call beside a confirmed repeat (its first call, or the repeat) lands: before the
+    // other one, while it is out, or once the first call is watched
+    QList<int> besideRepeat;
+    for (int id : late) {
+        const Call &c = m_calls[id];
+        bool paired = !c.firsts.isEmpty() || m_watched[c.kind].contains(id);
+        for (const Call &repeat : qAsConst(m_calls))
+            paired = paired || (repeat.kind == c.kind && repeat.firsts.contains(id));
+        if (paired && !c.aged)
+            besideRepeat << id;
+    }
+    if (!besideRepeat.isEmpty() && chance(Reach, 40)) {
+        applyLate(besideRepeat.at(pick(Reach, besideRepeat.size())));
+        return;
+    }
+    // a repeat refused (no read told its first call from another own call): the checks of its
+    // target read, and the operator tries again
+    QList<int> refused;
+    for (int k = 0; k < kKinds; ++k) {
+        if (m_refusedTick[k] != 0 && guardedCalls(k))
+            refused << k;
+    }
+    if (!refused.isEmpty() && chance(Reach, 50)) {
+        const int kind = refused.at(pick(Reach, refused.size()));
+        QList<orv::PendingOutcome *> group;
+        for (orv::PendingOutcome *check : probing + slow) {
+            const int k = kindOf(check->operation(), check->target());
+            if (k >= 0 && groupOf(k) == groupOf(kind))
+                group << check;
+        }
+        if (!group.isEmpty() && chance(Reach, 60))
+            fireProbe(group.at(pick(Reach, group.size())));
+        else
+            click(kind);
+        return;
+    }
     if (!reading.isEmpty() && chance(Reach, 35)) {
         fireProbe(reading.at(pick(Reach, reading.size())));
         return;

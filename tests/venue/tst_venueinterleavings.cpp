@@ -95,6 +95,7 @@ public:
         stop();
         m_server = std::make_unique<venue::VenueServer>();
         m_answered.clear();   // a fresh venue numbers its calls from 1 again
+        m_bare = 0;
         m_held.clear();
         const QJsonObject seed = venueSeed();
         if (!m_server->loadSeed(seed, error))
@@ -159,8 +160,7 @@ public:
     {
         return m_answers.pumpUntil([&] { return m_answered.contains(requestId); });
     }
-    // (an answer without its identity needs a knob of the venue's answers it does not have)
-    bool gives(Fault::How how) const override { return how != Fault::Gateway && how != Fault::Bare; }
+    bool gives(Fault::How how) const override { return how != Fault::Gateway; }
     bool awaitArrival(const std::function<bool()> &arrived) override { return m_arrivals.pumpUntil(arrived); }
     bool signIn(QString *error) override
     {
@@ -174,6 +174,12 @@ private:
     bool ours(const venue::CallSeen &seen) const
     {
         return seen.device == kTerminal;
+    }
+    void answerForm(const QString &orderDate)
+    {
+        m_venue.control("POST", QStringLiteral("set"),
+                        {{QStringLiteral("what"), QStringLiteral("answers")},
+                         {QStringLiteral("fields"), QJsonObject{{QStringLiteral("orderDate"), orderDate}}}});
     }
     static Request request(const venue::CallSeen &seen)
     {
@@ -197,7 +203,11 @@ private:
         switch (f.how) {
         case Fault::None:
         case Fault::Gateway:
+            return true;
         case Fault::Bare:
+            // the venue's answers leave the booking's time out until this call is answered
+            answerForm(QStringLiteral("absent"));
+            m_bare = seen.id;
             return true;
         case Fault::Fail:
             fault.insert(QStringLiteral("code"), f.code);
@@ -233,6 +243,10 @@ private:
     bool answered(const venue::CallSeen &seen)
     {
         m_answered.insert(seen.id);
+        if (seen.id == m_bare) {
+            answerForm(QString());
+            m_bare = 0;
+        }
         if (m_schedule && seen.method == QLatin1String("POST"))
             m_schedule->answered(request(seen), seen.code);
         return true;
@@ -246,6 +260,7 @@ private:
     Gate<venue::CallSeen, bool> m_answers;
     HeldCalls m_held;
     QSet<qint64> m_answered;
+    qint64 m_bare = 0;   // the call answered without the booking's time
     Schedule *m_schedule = nullptr;
 };
 
