@@ -400,6 +400,7 @@ inline void Schedule::onToast(const QString &text)
     if (text.contains(QStringLiteral("无法区分")) && m_click) {
         // a repeat refused: no read told its first call's effect from another own call's yet
         note(QStringLiteral("said: ") + text.left(text.indexOf(QStringLiteral("："))) + QStringLiteral(": refused, cannot tell apart"));
+        see("a repeat refused: no read tells the calls apart");
         m_refusedTick[m_click->ownKind()] = ++m_tick;
         return;
     }

@@ -444,8 +444,31 @@ inline void Schedule::topStep()
         if (paired && !c.aged)
             besideRepeat << id;
     }
-    if (!besideRepeat.isEmpty() && chance(Reach, 40)) {
-        applyLate(besideRepeat.at(pick(Reach, besideRepeat.size())));
+    if (!besideRepeat.isEmpty() && chance(Reach, 50)) {
+        // ... the first call more often while its repeat is still out
+        QList<int> firsts;
+        for (int id : qAsConst(besideRepeat)) {
+            for (const Call &repeat : qAsConst(m_calls)) {
+                if (repeat.firsts.contains(id) && !repeat.applied && !firsts.contains(id))
+                    firsts << id;
+            }
+        }
+        const QList<int> &from = !firsts.isEmpty() && chance(Reach, 75) ? firsts : besideRepeat;
+        applyLate(from.at(pick(Reach, from.size())));
+        return;
+    }
+    // a check whose effect a read showed where another own call may have made it: the operator
+    // tries again at once (the repeat is refused until a read tells the two apart)
+    QList<int> shadowed;
+    for (int k = 0; k < kKinds; ++k) {
+        const orv::PendingOutcome *check = orv::PendingOutcome::find(info(k).operation, info(k).target);
+        if (check && check->asksFirst() && check->effectMayShow() && guardedCalls(k) && m_refusedTick[k] == 0)
+            shadowed << k;
+    }
+    if (!shadowed.isEmpty() && chance(Reach, 40)) {
+        m_story = true;   // he answers the question at once, yes
+        click(shadowed.at(pick(Reach, shadowed.size())));
+        m_story = false;
         return;
     }
     // a repeat refused (no read told its first call from another own call): the checks of its
@@ -455,7 +478,7 @@ inline void Schedule::topStep()
         if (m_refusedTick[k] != 0 && guardedCalls(k))
             refused << k;
     }
-    if (!refused.isEmpty() && chance(Reach, 50)) {
+    if (!refused.isEmpty() && chance(Reach, 70)) {
         const int kind = refused.at(pick(Reach, refused.size()));
         QList<orv::PendingOutcome *> group;
         for (orv::PendingOutcome *check : probing + slow) {
@@ -463,10 +486,24 @@ inline void Schedule::topStep()
             if (k >= 0 && groupOf(k) == groupOf(kind))
                 group << check;
         }
-        if (!group.isEmpty() && chance(Reach, 60))
+        // ... or the other own call the read may have shown lands at last, and its check ends
+        QList<int> landing;
+        for (int id : late) {
+            if (m_calls[id].kind != kind && groupOf(m_calls[id].kind) == groupOf(kind))
+                landing << id;
+        }
+        if (!landing.isEmpty() && chance(Reach, 40))
+            applyLate(landing.at(pick(Reach, landing.size())));
+        else if (!group.isEmpty() && chance(Reach, 75))
             fireProbe(group.at(pick(Reach, group.size())));
         else
             click(kind);
+        return;
+    }
+    // beside an own booking in doubt on the card the operator books again, often the same item
+    // and quantity (newLine): an answer without the booking's time cannot tell the two apart
+    if ((guardedCalls(Save) || guardedCalls(Booking)) && chance(Reach, 15)) {
+        click(chance(Reach, 50) ? Save : Booking);
         return;
     }
     if (!reading.isEmpty() && chance(Reach, 35)) {
