@@ -267,6 +267,8 @@ public:
 
     // The check of `operation` on `target` (its guard), null for none.
     static PendingOutcome *find(const QString &operation, const QString &target);
+    // The check of the call `callId` names (callId()), null when it has ended.
+    static PendingOutcome *byCallId(const QString &callId);
     // The guards (a first call watched after its repeat is none).
     static QList<PendingOutcome *> all();
     // The first calls watched after their confirmed repeat landed.
@@ -316,6 +318,7 @@ public:
     static void judgeRead(const ReadMade &read);
 
     QString operation() const { return m_operation; }
+    QString callId() const { return m_callId; }
     QString target() const { return m_target; }
     State state() const { return m_state; }
     // Unconfirmed, and its last read could not read the target.
@@ -514,7 +517,7 @@ private:
     bool m_silent = true;       // ... because the server gave no answer to it (else: answered without it)
     bool m_changed = false;     // the verdict: changed elsewhere, its own effect not seen
     bool m_shadowed = false;    // a read showed its effect where another call may have made it (stored)
-    QStringList m_shadowedBy;   // ... the keys of the checks of those calls (stored)
+    QStringList m_shadowedBy;   // ... the call ids of the checks of those calls (stored)
     bool m_shadowUntold = false;   // ... a call no read tells apart among them (stored)
     quint64 m_shadowRead = 0;   // ... when the last such read went out (0: before a restart)
     int m_elsewhereSeen = 0;
@@ -534,8 +537,11 @@ private:
     bool m_watched = false;    // a first call watched after its confirmed repeat landed
     int m_repeatsLanded = 0;   // ... and its repeats taken in (stored)
     // the other of a first call watched and its confirmed repeat without an answer, both in doubt:
-    // each takes the other's effect in, neither counts it a change made elsewhere (stored)
-    QString m_pairedKey;
+    // each takes the other's effect in, neither counts it a change made elsewhere (its call id, stored)
+    QString m_pairedWith;
+    // names this check's call for good: a key is taken over by the next call on the target (a
+    // repeat's guard), so what refers to another check keeps this (stored)
+    QString m_callId;
 
     friend class PendingRegistry;
     friend class VerdictHold;

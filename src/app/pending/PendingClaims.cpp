@@ -83,7 +83,7 @@ PendingOutcome::Shadow PendingOutcome::othersMayShow(quint64 seq, const SeenBy &
     }
     for (const PendingOutcome *other : qAsConst(checks())) {
         // a first call and its repeat take each other in (watchBeside)
-        if (other == this || other->key() == m_pairedKey)
+        if (other == this || other->m_callId == m_pairedWith)
             continue;
         const Changes theirs = claims.value(other).all;
         if (!theirs.touches(scope))
@@ -99,11 +99,11 @@ PendingOutcome::Shadow PendingOutcome::othersMayShow(quint64 seq, const SeenBy &
             Changes beside = other->m_outcome.changed;
             beside.add(other->m_outcome.changedWith);
             if (beside.touches(scope) && Changes::meet(mine, beside.partsIn(scope)))
-                by.checks << other->key();
+                by.checks << other->m_callId;
             continue;
         }
         if (Changes::meet(mine, theirs.partsIn(scope)))
-            by.checks << other->key();
+            by.checks << other->m_callId;
     }
     return by;
 }
@@ -136,6 +136,9 @@ bool PendingOutcome::showsAbsent(const QString &scope, const QStringList &mine) 
     // landed before it: NoEffect then says only that nothing came since
     if (m_shadowed || m_changed || m_state == Elsewhere || m_elsewhereSeen > 0)
         return false;
+    // a first call watched counts its repeat's effect in: NoEffect leaves open which of them landed
+    if (m_watched)
+        return false;
     // a change beside its effect may stay when its effect goes (a cancel's cards stay gone when
     // another desk opens the room again)
     const Changes &beside = m_outcome.changed;
@@ -151,7 +154,7 @@ void PendingOutcome::tellShadowsApart(quint64 seq, const SeenBy &seen, const Cla
         bool present = false;
         QStringList open;
         for (const QString &key : qAsConst(check->m_shadowedBy)) {
-            const PendingOutcome *other = checks().value(key);
+            const PendingOutcome *other = byCallId(key);
             const Seen found = other ? seen.value(other, Seen::Unread) : Seen::Unread;
             // its check gone, nothing will tell them apart any more: the refusal goes with it
             if (!other || found == Seen::Effect) {
@@ -198,7 +201,7 @@ bool PendingOutcome::effectMayShow() const
         return m_shadowed;
     // the refusal never outlives the checks it waits for
     return std::any_of(m_shadowedBy.begin(), m_shadowedBy.end(),
-                       [](const QString &key) { return checks().contains(key); });
+                       [](const QString &key) { return byCallId(key) != nullptr; });
 }
 
 QStringList PendingOutcome::effectWaitsFor() const
@@ -207,7 +210,7 @@ QStringList PendingOutcome::effectWaitsFor() const
     if (!m_shadowed || m_shadowUntold)
         return headings;
     for (const QString &key : m_shadowedBy) {
-        if (const PendingOutcome *other = checks().value(key))
+        if (const PendingOutcome *other = byCallId(key))
             headings << other->heading();
     }
     return headings;
@@ -225,7 +228,7 @@ void PendingOutcome::landed(const Changes &changes, quint64 sent, quint64 known,
         return;
     for (PendingOutcome *other : qAsConst(checks())) {
         if (other == except || other->m_outcome.scope.isEmpty() || !changes.touches(other->m_outcome.scope)
-            || (except && other->key() == except->m_pairedKey))
+            || (except && other->m_callId == except->m_pairedWith))
             continue;
         other->m_landed.append({sent, known, changes.partsIn(other->m_outcome.scope), identity, false});
         other->store();   // a restart keeps the doubt: its first read is then its baseline

@@ -72,8 +72,8 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     // first call's landing is never told on it (a done twice would be false), its count moves on
     // from the read as a change made elsewhere does
     for (auto &[check, seen] : taken) {
-        const PendingOutcome *repeat = check && seen == Seen::Effect && check->m_watched && !check->m_pairedKey.isEmpty()
-            ? checks().value(check->m_pairedKey)
+        const PendingOutcome *repeat = check && seen == Seen::Effect && check->m_watched
+            ? byCallId(check->m_pairedWith)
             : nullptr;
         if (repeat && seenBy.value(repeat, Seen::Unread) != Seen::Effect && seenBy.value(repeat, Seen::Unread) != Seen::Unread) {
             seen = Seen::Elsewhere;

@@ -24,6 +24,8 @@ const QString kEffectMayShow = QStringLiteral("effectMayShow");
 const QString kRepeatsLanded = QStringLiteral("repeatsLanded");
 // The other of a first call watched and its confirmed repeat, both in doubt.
 const QString kPairedWith = QStringLiteral("pairedWith");
+// The check's call id, which the others' rows name it by.
+const QString kCallId = QStringLiteral("callId");
 
 // Filled by the screen groups' Register::init.
 QHash<QString, PendingOutcome::Restorer> &restorers()
@@ -69,6 +71,8 @@ int PendingOutcome::restoreStored()
         stored.memo.remove(kRepeatsLanded);
         const QString pairedWith = stored.memo.value(kPairedWith).toString();
         stored.memo.remove(kPairedWith);
+        const QString callId = stored.memo.value(kCallId).toString();
+        stored.memo.remove(kCallId);
         // a first call watched keeps its row apart from its target's guard
         const bool watched = stored.state == kStateWatched;
         const QString target = watched ? stored.target.section(QLatin1Char('\n'), 0, 0) : stored.target;
@@ -106,7 +110,9 @@ int PendingOutcome::restoreStored()
         check->m_shadowUntold = shadow.toBool();
         check->m_shadowed = check->m_shadowUntold || !check->m_shadowedBy.isEmpty();
         check->m_repeatsLanded = repeatsLanded;
-        check->m_pairedKey = pairedWith;
+        check->m_pairedWith = pairedWith;
+        if (!callId.isEmpty())
+            check->m_callId = callId;
         ++restored;
         const bool reads = check->m_outcome.reads();
         if (watched) {
@@ -175,8 +181,10 @@ StoredCheck PendingOutcome::row(const QString &state) const
     stored.memo.remove(kEffectMayShow);
     stored.memo.remove(kRepeatsLanded);
     stored.memo.remove(kPairedWith);
-    if (!m_pairedKey.isEmpty())
-        stored.memo.insert(kPairedWith, m_pairedKey);
+    stored.memo.remove(kCallId);
+    stored.memo.insert(kCallId, m_callId);
+    if (!m_pairedWith.isEmpty())
+        stored.memo.insert(kPairedWith, m_pairedWith);
     if (m_repeatsLanded > 0)
         stored.memo.insert(kRepeatsLanded, m_repeatsLanded);
     if (m_shadowed)
