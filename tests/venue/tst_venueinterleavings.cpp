@@ -7,7 +7,8 @@
 // ("/__venue/fault": fail, drop, spoil, and hold, which closes the connection at once and keeps the
 // call until "/__venue/release" applies or drops it; on the time-out road hold without the cut,
 // the connection open until the terminal's limit passes, or slow and held until the terminal has
-// gone, then applied and answered), and the venue's rules and records are the model. Nothing waits
+// gone, then applied and answered; a booking answered without its time, "set answers" for that call
+// alone), and the venue's rules and records are the model. Nothing waits
 // on the clock but a call sent down the time-out road (its request alone given a short limit): the
 // terminal learns of a held call from its closed connection, and the checks' reads are fired by
 // the schedule.
