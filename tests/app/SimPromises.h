@@ -216,10 +216,10 @@ inline void Schedule::resolved(int kind, const Call *by)
     // on (one of those still guarded; the terminal knows which), and may say it landed too
     if (by && countsRepeats(kind)) {
         for (int id : qAsConst(m_dirty[kind])) {
-            if (id != by->id && !m_calls[id].aged) {
+            if (id != by->id && !m_calls[id].aged && !m_calls[id].told) {
                 see("a confirmed repeat landed, its first call unresolved");
                 reached(Situation::RepeatAnswered);
-                m_watched[kind].append({id, m_tick});
+                m_watched[kind].append(id);
             }
         }
     }
@@ -294,8 +294,8 @@ inline bool Schedule::inDoubt(int kind) const
 inline void Schedule::closing()
 {
     for (int k = 0; k < kKinds && m_failure.isEmpty(); ++k) {
-        for (const Watched &w : qAsConst(m_watched[k])) {
-            const Call &c = m_calls[w.id];
+        for (int id : qAsConst(m_watched[k])) {
+            const Call &c = m_calls[id];
             if (c.applied && !c.aged && !c.told && !inDoubt(k)) {
                 fail("told", QStringLiteral("call #%1 of %2 landed at the venue, nothing said so (done, done twice) "
                                             "and nothing on the terminal doubts it any more")
@@ -336,6 +336,8 @@ inline void Schedule::onDone(const QString &op, const QString &target, const QSt
     bool applied = false;
     int since = m_tick;
     for (int id : dirty) {
+        if (m_calls[id].told)
+            continue;   // its landing was said as done twice
         applied = applied || m_calls[id].applied;
         since = qMin(since, m_calls[id].clickTick);
     }
@@ -343,18 +345,20 @@ inline void Schedule::onDone(const QString &op, const QString &target, const QSt
         fail("done",
              QStringLiteral("%1 said done but the venue applied none of its unresolved calls").arg(name));
     if (countsRepeats(kind)) {
-        // one landing is said: the others in doubt beside it may land yet, each to be said as done
-        // twice (or stay in doubt)
+        // one landing is said: each other one beside it, landed already or yet to land, is to be
+        // said as done twice (or stay in doubt)
         int said = -1;
         for (int id : dirty) {
-            if (!m_calls[id].aged && m_calls[id].applied && said < 0)
+            if (!m_calls[id].aged && !m_calls[id].told && m_calls[id].applied && said < 0)
                 said = id;
         }
         for (int id : dirty) {
-            if (said < 0 && !m_calls[id].aged)
+            if (m_calls[id].aged || m_calls[id].told)
+                continue;
+            if (said < 0)
                 said = id;   // the same change made elsewhere was taken for it
-            if (id != said && !m_calls[id].aged && !m_calls[id].applied)
-                m_watched[kind].append({id, m_tick});
+            if (id != said)
+                m_watched[kind].append(id);
         }
     }
     resolved(kind, nullptr);
@@ -365,15 +369,26 @@ inline void Schedule::onToast(const QString &text)
     SeedLog::append(QStringLiteral("  toast: ") + text);
     if (text.contains(QStringLiteral("上次未确认的提交也已完成"))) {
         // said once for a watched first call the venue applied (or when another desk made the same
-        // change since, which nothing tells apart)
+        // change since that call's touch began, which nothing tells apart: as for done)
         see("a confirmed repeat's first call said landed too");
         note(QStringLiteral("said: ") + text);
         for (int k = 0; k < kKinds; ++k) {
             for (int i = 0; i < m_watched[k].size(); ++i) {
-                const Watched w = m_watched[k].at(i);
-                if (m_calls[w.id].applied || m_ambiguousTick[k] >= w.tick) {
-                    m_calls[w.id].told = true;
+                Call &c = m_calls[m_watched[k].at(i)];
+                if (c.applied || m_ambiguousTick[k] >= c.clickTick) {
+                    c.told = true;
                     m_watched[k].removeAt(i);
+                    return;
+                }
+            }
+            // ... or a call of a confirmed repeat without an answer and its first call, both in doubt:
+            // two landings one read shows are both said, the done twice maybe first
+            const bool paired = std::any_of(m_dirty[k].cbegin(), m_dirty[k].cend(),
+                                            [&](int id) { return !m_calls[id].firsts.isEmpty(); });
+            for (int id : qAsConst(m_dirty[k])) {
+                Call &c = m_calls[id];
+                if (paired && !c.aged && !c.told && (c.applied || m_ambiguousTick[k] >= c.clickTick)) {
+                    c.told = true;
                     return;
                 }
             }
@@ -385,6 +400,7 @@ inline void Schedule::onToast(const QString &text)
     if (text.contains(QStringLiteral("无法区分")) && m_click) {
         // a repeat refused: no read told its first call's effect from another own call's yet
         note(QStringLiteral("said: ") + text.left(text.indexOf(QStringLiteral("："))) + QStringLiteral(": refused, cannot tell apart"));
+        see("a repeat refused: no read tells the calls apart");
         m_refusedTick[m_click->ownKind()] = ++m_tick;
         return;
     }

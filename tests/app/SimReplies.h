@@ -1061,22 +1061,23 @@ inline Fault Schedule::call(int kind, const Request &r, const Sent &sent)
     // the first call may land before it, while it is out, or after it
     if (call.repeat && !call.firsts.isEmpty() && chance(Reach, 55)) {
         see("a confirmed repeat goes unanswered too");
-        return unanswered(call, choose(Reach, {35, 50, 15}));
+        return unanswered(call, choose(Reach, {25, 60, 15}));
     }
     // a first call of a counted kind is held more often: its repeat, and its landing beside it
     if (countsRepeats(kind) && !call.repeat && chance(Reach, 30))
         return held(call);
+    if ((kind == Save || kind == Booking) && m_venue.gives(Fault::Bare)
+        && m_dirty[Save].size() + m_dirty[Booking].size() > 1 && chance(Reach, 50)) {
+        // answered in time without the booking's time: nothing tells its lines from another own
+        // booking's in doubt on the card
+        call.fate = Fate::Answered;
+        note(QStringLiteral("(its answer without the booking's time)"));
+        reached(Situation::NoIdentity);
+        return Fault::bare();
+    }
     switch (choose(Reply, {30, 12, 14, 24, 15, m_venue.gives(Fault::Gateway) ? 5 : 0})) {
     case 0:   // answered in time, as the venue answers
         call.fate = Fate::Answered;
-        if ((kind == Save || kind == Booking) && m_venue.gives(Fault::Bare)
-            && m_dirty[Save].size() + m_dirty[Booking].size() > 1 && chance(Reach, 60)) {
-            // ... without the booking's time: nothing tells its lines from another own booking's
-            // in doubt on the card
-            note(QStringLiteral("(its answer without the booking's time)"));
-            reached(Situation::NoIdentity);
-            return Fault::bare();
-        }
         return Fault();
     case 1:
         call.fate = Fate::Refused;

@@ -418,13 +418,8 @@ private:
     QVector<Call> m_calls;
     QHash<qint64, int> m_byRequest;
     QList<int> m_dirty[kKinds];
-    // first calls of a confirmed repeat that landed, watched on: the call, and since when
-    struct Watched
-    {
-        int id = 0;
-        int tick = 0;
-    };
-    QList<Watched> m_watched[kKinds];
+    // first calls of a confirmed repeat that landed, watched on
+    QList<int> m_watched[kKinds];
     int m_ambiguousTick[kKinds] = {};
     int m_refusedTick[kKinds] = {};     // when a repeat was refused: no read told the calls apart
     int m_said[kKinds] = {};            // done said, per kind

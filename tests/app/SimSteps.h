@@ -305,8 +305,8 @@ inline void Schedule::dayPasses()
     for (int k = 0; k < kKinds; ++k) {
         if (!m_dirty[k].isEmpty())
             age(k);
-        for (const Watched &w : qAsConst(m_watched[k]))
-            m_calls[w.id].aged = true;
+        for (int id : qAsConst(m_watched[k]))
+            m_calls[id].aged = true;
         m_refusedTick[k] = 0;
     }
 }
@@ -432,6 +432,79 @@ inline void Schedule::topStep()
             repeatable << k;
         else if (readDue(check))
             reading << check;
+    }
+    // a held call beside a confirmed repeat (its first call, or the repeat) lands: before the
+    // other one, while it is out, or once the first call is watched
+    QList<int> besideRepeat;
+    for (int id : late) {
+        const Call &c = m_calls[id];
+        bool paired = !c.firsts.isEmpty() || m_watched[c.kind].contains(id);
+        for (const Call &repeat : qAsConst(m_calls))
+            paired = paired || (repeat.kind == c.kind && repeat.firsts.contains(id));
+        if (paired && !c.aged)
+            besideRepeat << id;
+    }
+    if (!besideRepeat.isEmpty() && chance(Reach, 50)) {
+        // ... the first call more often while its repeat is still out
+        QList<int> firsts;
+        for (int id : qAsConst(besideRepeat)) {
+            for (const Call &repeat : qAsConst(m_calls)) {
+                if (repeat.firsts.contains(id) && !repeat.applied && !firsts.contains(id))
+                    firsts << id;
+            }
+        }
+        const QList<int> &from = !firsts.isEmpty() && chance(Reach, 75) ? firsts : besideRepeat;
+        applyLate(from.at(pick(Reach, from.size())));
+        return;
+    }
+    // a check whose effect a read showed where another own call may have made it: the operator
+    // tries again at once (the repeat is refused until a read tells the two apart)
+    QList<int> shadowed;
+    for (int k = 0; k < kKinds; ++k) {
+        const orv::PendingOutcome *check = orv::PendingOutcome::find(info(k).operation, info(k).target);
+        if (check && check->asksFirst() && check->effectMayShow() && guardedCalls(k) && m_refusedTick[k] == 0)
+            shadowed << k;
+    }
+    if (!shadowed.isEmpty() && chance(Reach, 40)) {
+        m_story = true;   // he answers the question at once, yes
+        click(shadowed.at(pick(Reach, shadowed.size())));
+        m_story = false;
+        return;
+    }
+    // a repeat refused (no read told its first call from another own call): the checks of its
+    // target read, and the operator tries again
+    QList<int> refused;
+    for (int k = 0; k < kKinds; ++k) {
+        if (m_refusedTick[k] != 0 && guardedCalls(k))
+            refused << k;
+    }
+    if (!refused.isEmpty() && chance(Reach, 70)) {
+        const int kind = refused.at(pick(Reach, refused.size()));
+        QList<orv::PendingOutcome *> group;
+        for (orv::PendingOutcome *check : probing + slow) {
+            const int k = kindOf(check->operation(), check->target());
+            if (k >= 0 && groupOf(k) == groupOf(kind))
+                group << check;
+        }
+        // ... or the other own call the read may have shown lands at last, and its check ends
+        QList<int> landing;
+        for (int id : late) {
+            if (m_calls[id].kind != kind && groupOf(m_calls[id].kind) == groupOf(kind))
+                landing << id;
+        }
+        if (!landing.isEmpty() && chance(Reach, 40))
+            applyLate(landing.at(pick(Reach, landing.size())));
+        else if (!group.isEmpty() && chance(Reach, 75))
+            fireProbe(group.at(pick(Reach, group.size())));
+        else
+            click(kind);
+        return;
+    }
+    // beside an own booking in doubt on the card the operator books again, often the same item
+    // and quantity (newLine): an answer without the booking's time cannot tell the two apart
+    if ((guardedCalls(Save) || guardedCalls(Booking)) && chance(Reach, 15)) {
+        click(chance(Reach, 50) ? Save : Booking);
+        return;
     }
     if (!reading.isEmpty() && chance(Reach, 35)) {
         fireProbe(reading.at(pick(Reach, reading.size())));
@@ -840,11 +913,9 @@ inline void Schedule::applyLate(int id)
     note(QStringLiteral("late: call #%1 reaches the venue").arg(id));
     const orv::PendingOutcome *check =
         orv::PendingOutcome::find(info(call.kind).operation, info(call.kind).target);
-    for (const Watched &w : qAsConst(m_watched[call.kind])) {
-        if (w.id == id) {
-            see("a confirmed repeat's first call lands late");
-            reached(Situation::WatchedLate);
-        }
+    if (m_watched[call.kind].contains(id)) {
+        see("a confirmed repeat's first call lands late");
+        reached(Situation::WatchedLate);
     }
     see(!check                                                   ? "late call after its check"
             : check->state() == orv::PendingOutcome::Unconfirmed ? "late call after the last probe"

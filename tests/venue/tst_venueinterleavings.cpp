@@ -7,7 +7,8 @@
 // ("/__venue/fault": fail, drop, spoil, and hold, which closes the connection at once and keeps the
 // call until "/__venue/release" applies or drops it; on the time-out road hold without the cut,
 // the connection open until the terminal's limit passes, or slow and held until the terminal has
-// gone, then applied and answered), and the venue's rules and records are the model. Nothing waits
+// gone, then applied and answered; a booking answered without its time, "set answers" for that call
+// alone), and the venue's rules and records are the model. Nothing waits
 // on the clock but a call sent down the time-out road (its request alone given a short limit): the
 // terminal learns of a held call from its closed connection, and the checks' reads are fired by
 // the schedule.
@@ -95,6 +96,7 @@ public:
         stop();
         m_server = std::make_unique<venue::VenueServer>();
         m_answered.clear();   // a fresh venue numbers its calls from 1 again
+        m_bare = 0;
         m_held.clear();
         const QJsonObject seed = venueSeed();
         if (!m_server->loadSeed(seed, error))
@@ -159,8 +161,7 @@ public:
     {
         return m_answers.pumpUntil([&] { return m_answered.contains(requestId); });
     }
-    // (an answer without its identity needs a knob of the venue's answers it does not have)
-    bool gives(Fault::How how) const override { return how != Fault::Gateway && how != Fault::Bare; }
+    bool gives(Fault::How how) const override { return how != Fault::Gateway; }
     bool awaitArrival(const std::function<bool()> &arrived) override { return m_arrivals.pumpUntil(arrived); }
     bool signIn(QString *error) override
     {
@@ -174,6 +175,12 @@ private:
     bool ours(const venue::CallSeen &seen) const
     {
         return seen.device == kTerminal;
+    }
+    void answerForm(const QString &orderDate)
+    {
+        m_venue.control("POST", QStringLiteral("set"),
+                        {{QStringLiteral("what"), QStringLiteral("answers")},
+                         {QStringLiteral("fields"), QJsonObject{{QStringLiteral("orderDate"), orderDate}}}});
     }
     static Request request(const venue::CallSeen &seen)
     {
@@ -197,7 +204,11 @@ private:
         switch (f.how) {
         case Fault::None:
         case Fault::Gateway:
+            return true;
         case Fault::Bare:
+            // the venue's answers leave the booking's time out until this call is answered
+            answerForm(QStringLiteral("absent"));
+            m_bare = seen.id;
             return true;
         case Fault::Fail:
             fault.insert(QStringLiteral("code"), f.code);
@@ -233,6 +244,10 @@ private:
     bool answered(const venue::CallSeen &seen)
     {
         m_answered.insert(seen.id);
+        if (seen.id == m_bare) {
+            answerForm(QString());
+            m_bare = 0;
+        }
         if (m_schedule && seen.method == QLatin1String("POST"))
             m_schedule->answered(request(seen), seen.code);
         return true;
@@ -246,6 +261,7 @@ private:
     Gate<venue::CallSeen, bool> m_answers;
     HeldCalls m_held;
     QSet<qint64> m_answered;
+    qint64 m_bare = 0;   // the call answered without the booking's time
     Schedule *m_schedule = nullptr;
 };
 
