@@ -143,6 +143,7 @@ void PendingOutcome::sendEnded(SendEnd end, const ApiRes *answer)
         // the first call it repeated is not among the checks the repeat landed for: its baseline
         // takes the repeat in instead
         landedFor(callsSent(), identity);
+        takenInByWatched(identity);
         PendingOutcome *first = std::exchange(m_predecessor, nullptr);
         const QJsonObject memo = m_outcome.memo;
         remove();

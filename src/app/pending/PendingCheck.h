@@ -480,6 +480,12 @@ private:
     void watchBeside(PendingOutcome *first);
     // Ends the pairing with the other of a first call and its repeat (`stored`: its row follows).
     void unpair(bool stored);
+    // Another check of the same operation on the same target than its pair lives: a read showing a
+    // call's effect may be either's, so a first call watched tells nothing from it.
+    bool sameRoadLive() const;
+    // This call landed (answered, or its effect seen): the first calls watched on its target (but
+    // the one it repeats and its pair) count it in, as they count a confirmed repeat.
+    void takenInByWatched(const QJsonObject &identity) const;
     // A first call watched saw its own effect: said once, as done twice.
     void sayLandedTwice();
     // Its key in the registry and its row's target: a first call watched is kept apart from the

@@ -72,11 +72,19 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     // first call's landing is never told on it (a done twice would be false), its count moves on
     // from the read as a change made elsewhere does
     for (auto &[check, seen] : taken) {
+        // another call of it on the target (a later call sent while it is watched) may have made
+        // it: nothing is told, its count waits for that call's landing (takenInByWatched)
+        if (check && seen == Seen::Effect && check->m_watched && check->sameRoadLive()) {
+            seen = Seen::NoEffect;
+            seenBy.insert(check, seen);
+            continue;
+        }
         const PendingOutcome *repeat = check && seen == Seen::Effect && check->m_watched
             ? byCallId(check->m_pairedWith)
             : nullptr;
         if (repeat && seenBy.value(repeat, Seen::Unread) != Seen::Effect && seenBy.value(repeat, Seen::Unread) != Seen::Unread) {
             seen = Seen::Elsewhere;
+            seenBy.insert(check, seen);
             if (check->m_outcome.rebase)
                 check->m_outcome.rebase(read);
         }
@@ -101,8 +109,11 @@ void PendingOutcome::judgeRead(const ReadMade &read)
             check->shadowBy(by, read.seq, claims, read);
     }
     for (const auto &[check, seen] : qAsConst(taken)) {
-        if (check && seen == Seen::Effect)
+        if (check && seen == Seen::Effect) {
             check->landedFor(read.seq - 1);
+            if (!check->m_watched)
+                check->takenInByWatched({});
+        }
     }
     for (const auto &[check, seen] : qAsConst(taken)) {
         // an earlier verdict may have settled or replaced it

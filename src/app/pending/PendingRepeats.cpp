@@ -96,6 +96,32 @@ void PendingOutcome::watchBeside(PendingOutcome *first)
     watched->store();
 }
 
+bool PendingOutcome::sameRoadLive() const
+{
+    for (const PendingOutcome *other : qAsConst(checks())) {
+        if (other != this && other->m_operation == m_operation && other->m_target == m_target
+            && other->m_callId != m_pairedWith)
+            return true;
+    }
+    return false;
+}
+
+void PendingOutcome::takenInByWatched(const QJsonObject &identity) const
+{
+    for (PendingOutcome *watched : byWatched(true)) {
+        if (watched == this || watched == m_predecessor || watched->m_callId == m_pairedWith
+            || watched->m_operation != m_operation || watched->m_target != m_target || !watched->m_outcome.takeInRepeat)
+            continue;
+        watched->m_outcome.takeInRepeat(m_outcome.memo, identity);
+        ++watched->m_repeatsLanded;
+        if (watched->m_outcome.memoNow)
+            watched->m_outcome.memo = watched->m_outcome.memoNow();
+        watched->store();
+        qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
+                             << "landed while an earlier call on it is watched: counted in there";
+    }
+}
+
 void PendingOutcome::unpair(bool stored)
 {
     PendingOutcome *paired = byCallId(m_pairedWith);
