@@ -178,8 +178,19 @@ void TestOwnRoads::initTestCase()
             item = o;
         }
     }
+    // more technicians on the clock and one more called to a card: a row of each road to itself
+    QJsonObject opening = orvtest::LocalVenue::seed().value(QStringLiteral("opening")).toObject();
+    QJsonArray clocks = opening.value(QStringLiteral("clocks")).toArray();
+    for (const char *tech : {"806", "808"})
+        clocks.append(QJsonObject{{"staffNo", tech}, {"card", "0202"}, {"room", "111"}, {"item", "S01"},
+                                  {"pzMode", "0"}, {"startedMinutesAgo", 15}});
+    QJsonArray assigned = opening.value(QStringLiteral("assigned")).toArray();
+    assigned.append(QJsonObject{{"staffNo", "805"}, {"card", "0202"}, {"room", "111"}, {"item", "S01"}, {"pzMode", "0"}});
+    opening.insert(QStringLiteral("clocks"), clocks);
+    opening.insert(QStringLiteral("assigned"), assigned);
     m_fx = std::make_unique<OutcomeFixture>();
-    QVERIFY2(m_fx->start({}, {{QStringLiteral("items"), items}}), qPrintable(m_fx->error()));
+    QVERIFY2(m_fx->start({}, {{QStringLiteral("items"), items}, {QStringLiteral("opening"), opening}}),
+             qPrintable(m_fx->error()));
     // the venue asks no supervisor here: the roads are the subject
     m_fx->clearFault(QStringLiteral("/bba01/cancelRoom"));
     m_fx->clearFault(QStringLiteral("/bda01/chargeBack"));
@@ -544,9 +555,16 @@ void TestOwnRoads::unansweredRepeat_data()
     QTest::newRow("加时: the first lands, then the repeat") << "addTime" << "316:0015" << "first,repeat" << false;
     QTest::newRow("加时: the repeat lands, then the first") << "addTime" << "318:0323" << "repeat,first" << false;
     QTest::newRow("加时: neither lands") << "addTime" << "319:0324" << "" << false;
+    QTest::newRow("加时: both before a read") << "addTime" << "320:0325" << "both" << false;
     QTest::newRow("加钟: the first lands, then the repeat") << "clockAdd" << "803:S03" << "first,repeat" << false;
+    QTest::newRow("加钟: the repeat lands, then the first") << "clockAdd" << "806:S01" << "repeat,first" << false;
+    QTest::newRow("加钟: neither lands") << "clockAdd" << "808:S01" << "" << false;
     QTest::newRow("自助录入: the first lands, then the repeat") << "selfEntry" << "0042" << "first,repeat" << false;
+    QTest::newRow("自助录入: the repeat lands, then the first") << "selfEntry" << "0039" << "repeat,first" << false;
+    QTest::newRow("自助录入: neither lands") << "selfEntry" << "0040" << "" << false;
+    QTest::newRow("自助录入: both before a read") << "selfEntry" << "0038" << "both" << false;
     QTest::newRow("重叫: the first lands, then the repeat") << "recall" << "804:0201" << "first,repeat" << false;
+    QTest::newRow("重叫: the repeat lands, then the first") << "recall" << "805:0202" << "repeat,first" << false;
 }
 
 void TestOwnRoads::unansweredRepeat()
