@@ -14,7 +14,9 @@
 // saved again with the question confirmed and answered; the first save lands before the repeat's
 // answer, after it (also after a restart) or never. The venue holds as many lines as the terminal
 // said booked: the first save's late landing is said once, as booked twice; never seen, its check
-// asks nothing and ends when it is a day old.
+// asks nothing and ends when it is a day old. A repeat that itself gets no answer, on every counted
+// road (消费保存, 加时, 加钟, a self-service entry, the RuvaZ5 desk's recall): each landing read apart
+// is said once, the second as done twice; both shown by one read, a change made elsewhere.
 //
 // And a check's follow-up reload (the self-service sums loaded again once an entry is seen) is the
 // program's own work: held by the venue while digits are typed on a keypad, every digit lands once,
