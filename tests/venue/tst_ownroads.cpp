@@ -118,6 +118,8 @@ private:
                 const QString &dialogName = QStringLiteral("roomDetailDlg"));
     // The tile named `prefix` + `key` of the pick grid `grid`, scrolled into sight.
     QQuickItem *tile(QQuickItem *grid, const QString &prefix, const QString &key) const;
+    // The row of the view whose `role` is `value` scrolled into sight; false without a model.
+    bool inSight(QQuickItem *view, const QByteArray &role, const QString &value) const;
     // Consumption entry on `card`: one 矿泉水 entered and saved (`lands`: answered, the next card is
     // asked for and not given).
     bool save(const QString &card, bool lands);
@@ -180,14 +182,17 @@ void TestOwnRoads::initTestCase()
             item = o;
         }
     }
-    // more technicians on the clock and one more called to a card: a row of each road to itself
+    // more technicians on the clock and more called to a card: a row of each road to itself
     QJsonObject opening = orvtest::LocalVenue::seed().value(QStringLiteral("opening")).toObject();
     QJsonArray clocks = opening.value(QStringLiteral("clocks")).toArray();
     for (const char *tech : {"806", "808"})
         clocks.append(QJsonObject{{"staffNo", tech}, {"card", "0202"}, {"room", "111"}, {"item", "S01"},
                                   {"pzMode", "0"}, {"startedMinutesAgo", 15}});
     QJsonArray assigned = opening.value(QStringLiteral("assigned")).toArray();
-    assigned.append(QJsonObject{{"staffNo", "805"}, {"card", "0202"}, {"room", "111"}, {"item", "S01"}, {"pzMode", "0"}});
+    const QList<QStringList> called{{"805", "0202", "111"}, {"821", "0014", "112"}, {"822", "0016", "113"}};
+    for (const QStringList &c : called)
+        assigned.append(QJsonObject{{"staffNo", c.at(0)}, {"card", c.at(1)}, {"room", c.at(2)}, {"item", "S01"},
+                                    {"pzMode", "0"}});
     opening.insert(QStringLiteral("clocks"), clocks);
     opening.insert(QStringLiteral("assigned"), assigned);
     m_fx = std::make_unique<OutcomeFixture>();
@@ -567,6 +572,8 @@ void TestOwnRoads::unansweredRepeat_data()
     QTest::newRow("自助录入: both before a read") << "selfEntry" << "0038" << "both" << false;
     QTest::newRow("重叫: the first lands, then the repeat") << "recall" << "804:0201" << "first,repeat" << false;
     QTest::newRow("重叫: the repeat lands, then the first") << "recall" << "805:0202" << "repeat,first" << false;
+    QTest::newRow("重叫: neither lands") << "recall" << "821:0014" << "" << false;
+    QTest::newRow("重叫: both before a read") << "recall" << "822:0016" << "both" << false;
 }
 
 void TestOwnRoads::unansweredRepeat()
@@ -786,7 +793,8 @@ Counted TestOwnRoads::counted(const QString &road, const QString &target)
                 QQuickItem *staff = OutcomeFixture::shown(screen, QStringLiteral("staffList"));
                 QQuickItem *recall = nullptr;
                 waitFor("叫 on the technician's row", [&] {
-                    return (recall = orvtest::shownButton(orvtest::viewRow(staff, "staffNo", one),
+                    return inSight(staff, "staffNo", one)
+                        && (recall = orvtest::shownButton(orvtest::viewRow(staff, "staffNo", one),
                                                           QStringLiteral("叫")));
                 });
                 return touchWith(act, recall);
@@ -976,18 +984,25 @@ bool TestOwnRoads::atRoom(const QString &room, const QString &action, const QStr
 
 QQuickItem *TestOwnRoads::tile(QQuickItem *grid, const QString &prefix, const QString &key) const
 {
-    auto *model = grid ? grid->property("model").value<QAbstractItemModel *>() : nullptr;
-    if (!model)
+    const QByteArray role = grid ? grid->property("keyRole").toString().toUtf8() : QByteArray();
+    if (!inSight(grid, role.isEmpty() ? QByteArray("tempId") : role, key))
         return nullptr;
-    const QByteArray role = grid->property("keyRole").toString().toUtf8();
-    const int keyRole = model->roleNames().key(role.isEmpty() ? QByteArray("tempId") : role, -1);
+    return OutcomeFixture::shown(grid, prefix + key);
+}
+
+bool TestOwnRoads::inSight(QQuickItem *view, const QByteArray &role, const QString &value) const
+{
+    auto *model = view ? view->property("model").value<QAbstractItemModel *>() : nullptr;
+    if (!model)
+        return false;
+    const int keyRole = model->roleNames().key(role, -1);
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, 0).data(keyRole).toString() == key) {
-            QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
-            break;
+        if (model->index(row, 0).data(keyRole).toString() == value) {
+            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
+            return true;
         }
     }
-    return OutcomeFixture::shown(grid, prefix + key);
+    return true;   // not listed (yet): the caller's wait says so
 }
 
 bool TestOwnRoads::save(const QString &card, bool lands)
