@@ -284,6 +284,9 @@ void TestPendingInterleavings::fixedSeeds_data()
     QTest::newRow("seed 16072 (加时: its effect read beside an own 更改方案, then sent again)") << 16072u << 40;
     // a read answered after an own call that went out while it waited
     QTest::newRow("seed 22056 (新增手牌: its read answered after an own 手牌拆房 into the room)") << 22056u << 40;
+    // the RuvaZ5 desk's 服务叫号 landed late; the next one asks, and a read inside the question shows
+    // its effect beside another desk's change of the lists: seen, nothing is sent
+    QTest::newRow("seed 24577 (服务叫号: its effect read inside the repeat question)") << 24577u << 40;
     // a later read without the other call's effect, told apart only where nothing of it stays
     QTest::newRow("seed 85, 30 steps (离房: the own cancel's cards stay gone, 301 opened again elsewhere)")
         << 85u << 30;

@@ -755,6 +755,9 @@ void TestPendingOutcome::restoredAfterRestart()
     QCOMPARE(check.label, QStringLiteral("房间301"));
     QCOMPARE(check.kind, kind);
     QCOMPARE(check.state, QStringLiteral("checking"));
+    // the row names its call too, for the checks that refer to it
+    QVERIFY(!check.memo.value("callId").toString().isEmpty());
+    check.memo.remove("callId");
     QCOMPARE(check.memo, (QJsonObject{{"expected", 3}}));
     QCOMPARE(check.request,
              (QJsonObject{{"path", kSend}, {"data", QJsonObject{{"roomNo", "301"}, {"passwd", "***"}}}}));

@@ -1,7 +1,8 @@
 // One check's life: the guard written as a watched call goes out, the check begun when its outcome
-// is unknown, a confirmed repeat's guard replacing it (and putting it back when refused), the
-// registry that owns them, and the end. When it reads: PendingSchedule.cpp; how a read is judged:
-// PendingJudge.cpp; the other calls' claims: PendingClaims.cpp; what it concludes: PendingVerdicts.cpp.
+// is unknown, the registry that owns them, and the end. A confirmed repeat replacing it, putting it
+// back and watching the first call: PendingRepeats.cpp; when it reads: PendingSchedule.cpp; how a
+// read is judged: PendingJudge.cpp; the other calls' claims and the refusal they cause:
+// PendingClaims.cpp; what it concludes: PendingVerdicts.cpp.
 
 #include "app/pending/PendingCheck.h"
 #include "app/pending/PendingShared.h"
@@ -179,97 +180,6 @@ PendingOutcome *PendingOutcome::begin(const QString &operation, const QString &t
     const QPointer<PendingOutcome> self(check);
     check->sendEnded(SendEnd::Unknown);
     return self;
-}
-
-void PendingOutcome::detach()
-{
-    if (registered())
-        checks().remove(key());
-    m_stepTimer->stop();
-    m_pushTimer->stop();
-    m_slowTimer->stop();
-    m_stepDue = false;
-    m_pushDue = false;
-    m_pushNamed = false;
-    m_told.clear();
-}
-
-void PendingOutcome::reinstate()
-{
-    if (PendingOutcome *other = find(m_operation, m_target))
-        other->remove(false);
-    checks().insert(keyOf(m_operation, m_target), this);
-    store();
-    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
-                         << "the repeat was refused: the first call is guarded again";
-    if (probing())
-        scheduleNext();
-    else
-        readSlowly();
-    emit PendingRegistry::instance()->changed(m_operation, m_target);
-}
-
-void PendingOutcome::dropPredecessor()
-{
-    if (!m_predecessor)
-        return;
-    m_predecessor->remove(false);
-    m_predecessor = nullptr;
-}
-
-void PendingOutcome::watchAfterRepeat(const QJsonObject &repeatMemo, const QJsonObject &identity)
-{
-    if (!m_outcome.takeInRepeat || !m_outcome.reads()) {
-        // judged by a state: the repeat's landing is what the first call would do
-        remove(false);
-        return;
-    }
-    m_outcome.takeInRepeat(repeatMemo, identity);
-    ++m_repeatsLanded;
-    m_watched = true;
-    m_state = Watched;
-    m_owner = nullptr;   // the screen took the repeat as done: it hears nothing of this call
-    m_unread = false;
-    m_changed = false;
-    // a read that went out before the repeat's answer may not hold the repeat
-    m_lastSeq = m_lastReadSeq = callsSent() + 1;
-    if (PendingOutcome *other = checks().value(key()))
-        other->remove(false);
-    checks().insert(key(), this);
-    if (m_outcome.memoNow)
-        m_outcome.memo = m_outcome.memoNow();
-    store();
-    qWarning().noquote() << "pending outcome:" << m_operation << logTarget()
-                         << "its confirmed repeat landed: the first call is watched on, counted from the repeat";
-    listenForPushes();
-    readSlowly();
-}
-
-void PendingOutcome::watchBeside(PendingOutcome *first)
-{
-    if (!first)
-        return;
-    // a confirmed repeat without an answer: the first call is watched on beside it, its baseline
-    // taking the repeat in, so that each landing is told once (the repeat's as done, the other's as
-    // done twice); neither counts the other's effect as a change made elsewhere
-    const QPointer<PendingOutcome> watched(first);
-    first->watchAfterRepeat(m_outcome.memo, {});
-    if (!watched || !watched->registered())
-        return;
-    watched->m_pairedWith = m_callId;
-    m_pairedWith = watched->m_callId;
-    watched->store();
-}
-
-void PendingOutcome::unpair(bool stored)
-{
-    PendingOutcome *paired = byCallId(m_pairedWith);
-    m_pairedWith.clear();
-    if (!paired || paired->m_pairedWith != m_callId)
-        return;
-    paired->m_pairedWith.clear();
-    if (stored)
-        paired->store();
 }
 
 QString PendingOutcome::storedTarget() const

@@ -235,7 +235,9 @@ QueueEffect callsMade(int count, const Baseline &base)
             if (more > 0)
                 rose << e.orderId;
         }
-        bool ours = !next.isEmpty() && rose.size() == next.size();
+        // each entry it calls called once more, whatever another desk changed beside it (a
+        // change beside the effect hides it from no read)
+        bool ours = !next.isEmpty();
         for (const QString &id : next) {
             const EntryState *e = now.find(id);
             ours = ours && e && e->list == Called && e->callCount == callsOf(was, id) + 1;
@@ -360,7 +362,9 @@ QueueEffect calledIntoRoom(const QString &orderId, const Baseline &base)
         const EntryState *c = first.isEmpty() ? nullptr : was.find(first.first());
         const QStringList given = newlyCarried(was, now);
         const EntryState *e = c ? now.find(c->orderId) : nullptr;
-        if (c && !e && given.size() == 1 && sameCard(c->cardNo, given.first()))
+        // the guest gone from the lists and now on a technician's card, whatever else another desk
+        // called meanwhile
+        if (c && !e && std::any_of(given.begin(), given.end(), [c](const QString &card) { return sameCard(c->cardNo, card); }))
             return Seen::Effect;
         const bool unchanged = !c || (e && e->list == c->list && e->callCount == c->callCount);
         if (given.isEmpty() && unchanged && (!orderId.isEmpty() || firstWaiting(now, 1) == first))
