@@ -248,8 +248,10 @@ public:
         int n = 0;
         for (const QJsonValue &v : venue.requestsTo(call)) {
             const QJsonObject r = v.toObject();
+            // the self-service entry alone answers its success "200"
+            const QString code = r.value(QStringLiteral("code")).toString();
             n += r.value(QStringLiteral("accepted")).toBool()
-                && r.value(QStringLiteral("code")).toString() == QLatin1String("0");
+                && (code == QLatin1String("0") || code == QLatin1String("200"));
         }
         return n;
     }

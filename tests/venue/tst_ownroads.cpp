@@ -14,7 +14,9 @@
 // saved again with the question confirmed and answered; the first save lands before the repeat's
 // answer, after it (also after a restart) or never. The venue holds as many lines as the terminal
 // said booked: the first save's late landing is said once, as booked twice; never seen, its check
-// asks nothing and ends when it is a day old.
+// asks nothing and ends when it is a day old. A repeat that itself gets no answer, on every counted
+// road (消费保存, 加时, 加钟, a self-service entry, the RuvaZ5 desk's recall): each landing read apart
+// is said once, the second as done twice; both shown by one read, a change made elsewhere.
 //
 // And a check's follow-up reload (the self-service sums loaded again once an entry is seen) is the
 // program's own work: held by the venue while digits are typed on a keypad, every digit lands once,
@@ -29,6 +31,7 @@
 #include "common/DlgManager.h"
 #include "modules/module2/ItemModels.h"
 #include "modules/module2/Module2Vm.h"
+#include "modules/queuedesk/QueueDesk.h"
 #include "net/Libcurl.h"
 
 #include <QDateTime>
@@ -61,6 +64,22 @@ struct Road
     QString done;        // what its done toast says
     QString other;       // the other call's path
     bool toldApart;      // applied late after the other call, its landing can be told
+};
+
+// Runs where a person sends a call; `touch` sends it.
+using Act = std::function<void(const std::function<void()> &touch)>;
+
+// A counted road whose repeat may go unanswered: its call, its check, its landing's toast, and how
+// a person reaches the touch that sends it (`at`, also the repeat's); `first` sends the first call
+// where that takes more than the touch (a line entered, a room made ready).
+struct Counted
+{
+    QString call;
+    QString operation;
+    QString key;
+    QString done;
+    std::function<bool(const Act &act)> at;
+    std::function<bool(const Act &act)> first;
 };
 
 }   // namespace
@@ -99,6 +118,8 @@ private:
                 const QString &dialogName = QStringLiteral("roomDetailDlg"));
     // The tile named `prefix` + `key` of the pick grid `grid`, scrolled into sight.
     QQuickItem *tile(QQuickItem *grid, const QString &prefix, const QString &key) const;
+    // The row of the view whose `role` is `value` scrolled into sight; false without a model.
+    bool inSight(QQuickItem *view, const QByteArray &role, const QString &value) const;
     // Consumption entry on `card`: one 矿泉水 entered and saved (`lands`: answered, the next card is
     // asked for and not given).
     bool save(const QString &card, bool lands);
@@ -114,6 +135,10 @@ private:
     // 加时 of one hour on `room` through its page, applied; `question`: the repeat question it asks
     // first, answered yes (null: it asks none).
     bool addTimeAgain(const QString &room, QString *question);
+    // The counted road `road` ("save", "addTime", "clockAdd", "selfEntry", "recall") at `target`.
+    Counted counted(const QString &road, const QString &target);
+    // `act` at `item`: its touch taps it; false when there is no item.
+    bool touchWith(const Act &act, QQuickItem *item);
 
     orv::PendingOutcome *check(const Road &r) const { return orv::PendingOutcome::find(r.operation, r.target); }
     int saidCount(const QString &text) const
@@ -157,8 +182,22 @@ void TestOwnRoads::initTestCase()
             item = o;
         }
     }
+    // more technicians on the clock and more called to a card: a row of each road to itself
+    QJsonObject opening = orvtest::LocalVenue::seed().value(QStringLiteral("opening")).toObject();
+    QJsonArray clocks = opening.value(QStringLiteral("clocks")).toArray();
+    for (const char *tech : {"806", "808"})
+        clocks.append(QJsonObject{{"staffNo", tech}, {"card", "0202"}, {"room", "111"}, {"item", "S01"},
+                                  {"pzMode", "0"}, {"startedMinutesAgo", 15}});
+    QJsonArray assigned = opening.value(QStringLiteral("assigned")).toArray();
+    const QList<QStringList> called{{"805", "0202", "111"}, {"821", "0014", "112"}, {"822", "0016", "113"}};
+    for (const QStringList &c : called)
+        assigned.append(QJsonObject{{"staffNo", c.at(0)}, {"card", c.at(1)}, {"room", c.at(2)}, {"item", "S01"},
+                                    {"pzMode", "0"}});
+    opening.insert(QStringLiteral("clocks"), clocks);
+    opening.insert(QStringLiteral("assigned"), assigned);
     m_fx = std::make_unique<OutcomeFixture>();
-    QVERIFY2(m_fx->start({}, {{QStringLiteral("items"), items}}), qPrintable(m_fx->error()));
+    QVERIFY2(m_fx->start({}, {{QStringLiteral("items"), items}, {QStringLiteral("opening"), opening}}),
+             qPrintable(m_fx->error()));
     // the venue asks no supervisor here: the roads are the subject
     m_fx->clearFault(QStringLiteral("/bba01/cancelRoom"));
     m_fx->clearFault(QStringLiteral("/bda01/chargeBack"));
@@ -502,14 +541,15 @@ void TestOwnRoads::refusalEnds()
     QVERIFY2(!m_fx->toasts().join('|').contains(QStringLiteral("未再次提交")), qPrintable(m_fx->toasts().join('|')));
 }
 
-// A confirmed repeat that itself gets no answer keeps the first call watched: the first call and the
-// repeat land in either order, both before one read, one of them or neither. Each landing read apart
+// A confirmed repeat that itself gets no answer keeps the first call watched, on every counted road
+// (a consumption save, 加时, 加钟, a self-service entry, the RuvaZ5 desk's recall): the first call and
+// the repeat land in either order, both before one read, one of them or neither. Each landing read apart
 // is said once, the second as done twice; both shown by one read cannot be told from another desk's
 // change of that size: changed elsewhere, nothing said done. The venue carried out no fewer.
 void TestOwnRoads::unansweredRepeat_data()
 {
-    QTest::addColumn<QString>("road");     // "save" (consumption, a card) or "addTime" (a room)
-    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("road");     // "save", "addTime", "clockAdd", "selfEntry", "recall"
+    QTest::addColumn<QString>("target");   // as counted() takes it
     QTest::addColumn<QString>("lands");    // the order the venue carries them out: "first,repeat", ...
     QTest::addColumn<bool>("restart");     // the program starts again once both are in doubt
 
@@ -519,7 +559,21 @@ void TestOwnRoads::unansweredRepeat_data()
     QTest::newRow("消费保存: the first lands, the repeat never") << "save" << "0213" << "first" << false;
     QTest::newRow("消费保存: neither lands") << "save" << "0214" << "" << false;
     QTest::newRow("消费保存: both land after a restart") << "save" << "0215" << "first,repeat" << true;
-    QTest::newRow("加时: the first lands, then the repeat") << "addTime" << "316" << "first,repeat" << false;
+    QTest::newRow("加时: the first lands, then the repeat") << "addTime" << "316:0015" << "first,repeat" << false;
+    QTest::newRow("加时: the repeat lands, then the first") << "addTime" << "318:0323" << "repeat,first" << false;
+    QTest::newRow("加时: neither lands") << "addTime" << "319:0324" << "" << false;
+    QTest::newRow("加时: both before a read") << "addTime" << "320:0325" << "both" << false;
+    QTest::newRow("加钟: the first lands, then the repeat") << "clockAdd" << "803:S03" << "first,repeat" << false;
+    QTest::newRow("加钟: the repeat lands, then the first") << "clockAdd" << "806:S01" << "repeat,first" << false;
+    QTest::newRow("加钟: neither lands") << "clockAdd" << "808:S01" << "" << false;
+    QTest::newRow("自助录入: the first lands, then the repeat") << "selfEntry" << "0042" << "first,repeat" << false;
+    QTest::newRow("自助录入: the repeat lands, then the first") << "selfEntry" << "0039" << "repeat,first" << false;
+    QTest::newRow("自助录入: neither lands") << "selfEntry" << "0040" << "" << false;
+    QTest::newRow("自助录入: both before a read") << "selfEntry" << "0038" << "both" << false;
+    QTest::newRow("重叫: the first lands, then the repeat") << "recall" << "804:0201" << "first,repeat" << false;
+    QTest::newRow("重叫: the repeat lands, then the first") << "recall" << "805:0202" << "repeat,first" << false;
+    QTest::newRow("重叫: neither lands") << "recall" << "821:0014" << "" << false;
+    QTest::newRow("重叫: both before a read") << "recall" << "822:0016" << "both" << false;
 }
 
 void TestOwnRoads::unansweredRepeat()
@@ -528,17 +582,16 @@ void TestOwnRoads::unansweredRepeat()
     QFETCH(QString, target);
     QFETCH(QString, lands);
     QFETCH(bool, restart);
-    const bool save = road == QLatin1String("save");
-    const QString call = save ? QStringLiteral("/bca01/saveHandCardOrder") : QStringLiteral("/bba01/restRoomAddTime");
-    const QString operation = save ? QStringLiteral("saveOrder") : QStringLiteral("addTime");
-    const QString key = save ? QStringLiteral("card:") + target : target;
-    const QString done = save ? QStringLiteral("手牌%1的消费已保存").arg(target) : QStringLiteral("房间%1已加时1小时").arg(target);
+    m_script = std::make_unique<orvtest::DialogScript>();
+    const Counted r = counted(road, target);
+    const QString &call = r.call;
+    const QString &done = r.done;
     const QString twice = orv::pending::landedTwice(done, 2);
     const QStringList order = lands.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const auto check = [&] { return orv::PendingOutcome::find(operation, key); };
+    const auto check = [&] { return orv::PendingOutcome::find(r.operation, r.key); };
     const auto watched = [&] {
         for (const orv::PendingOutcome *c : orv::PendingOutcome::firstCallsWatched()) {
-            if (c->operation() == operation && c->target() == key)
+            if (c->operation() == r.operation && c->target() == r.key)
                 return true;
         }
         return false;
@@ -549,21 +602,19 @@ void TestOwnRoads::unansweredRepeat()
         else
             m_fx->neverApply(call);
     };
-    m_script = std::make_unique<orvtest::DialogScript>();
     // a check that has not seen its effect reads again soon
     orv::PendingKnobs::setSlowPace(300);
-    if (!save)
-        QVERIFY(!setRoom(target, {{QStringLiteral("status"), QStringLiteral("12")},
-                                  {QStringLiteral("planNo"), QStringLiteral("P01")},
-                                  {QStringLiteral("isSettle"), QStringLiteral("0")},
-                                  {QStringLiteral("hours"), 2}})
-                     .contains(QStringLiteral("error")));
     const int appliedBefore = m_fx->applied(call);
     m_fx->clearToasts();
 
     // the first call without an answer, unconfirmed
     hold(QStringLiteral("first"));
-    QVERIFY2(save ? this->save(target, false) : sendChecked(QStringLiteral("addTimePlan"), target), lastWait());
+    const Act sent = [&](const std::function<void()> &touch) {
+        touch();
+        waitFor("the call checked", [&] { return check() && check()->state() != orv::PendingOutcome::Sending; },
+                OutcomeFixture::kCheckEndsWithinMs);
+    };
+    QVERIFY2((r.first ? r.first : r.at)(sent), lastWait());
     QVERIFY2(waitFor("the first call unconfirmed",
                      [&] { return check() && check()->state() == orv::PendingOutcome::Unconfirmed; },
                      OutcomeFixture::kCheckEndsWithinMs),
@@ -573,22 +624,13 @@ void TestOwnRoads::unansweredRepeat()
     // sent again, the question confirmed; the repeat gets no answer either
     hold(QStringLiteral("repeat"));
     QString question;
-    const auto repeat = [&](QQuickItem *where, const char *button) {
-        m_fx->answerConfirmation([&] { m_fx->tap(m_fx->shown(where, QString::fromLatin1(button))); }, true, &question);
+    QVERIFY2(r.at([&](const std::function<void()> &touch) {
+        m_fx->answerConfirmation(touch, true, &question);
         waitFor("the repeat checked", [&] {
             return check() && check()->state() != orv::PendingOutcome::Sending && watched();
         }, OutcomeFixture::kCheckEndsWithinMs);
-    };
-    if (save) {
-        QQuickItem *screen = nullptr;
-        QVERIFY2(m_fx->openCard(target, *m_script, &screen), qPrintable(lastWait()));
-        QVERIFY2(m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认")), lastWait());
-        repeat(screen, "saveButton");
-    } else {
-        QVERIFY2(atRoom(target, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
-                        [&](QQuickItem *, QQuickItem *page) { repeat(page, "confirmButton"); }),
-                 lastWait());
-    }
+    }),
+             lastWait());
     QVERIFY2(question.contains(QStringLiteral("重复")), qPrintable(question));
     QVERIFY2(watched() && check(), qPrintable(m_fx->toasts().join('|')));
     QVERIFY(back());
@@ -656,6 +698,108 @@ bool TestOwnRoads::addTimeAgain(const QString &room, QString *question)
                                     waitFor("the add applied", [&] { return m_fx->applied(call) == applied + 1; });
                                 });
     return reached && m_fx->applied(call) == applied + 1;
+}
+
+bool TestOwnRoads::touchWith(const Act &act, QQuickItem *item)
+{
+    if (!item)
+        return false;
+    act([this, item] { m_fx->tap(item); });
+    return true;
+}
+
+Counted TestOwnRoads::counted(const QString &road, const QString &target)
+{
+    // two parts of the target ("room:card", "staffNo:item", "staffNo:card")
+    const QString one = target.section(QLatin1Char(':'), 0, 0);
+    const QString two = target.section(QLatin1Char(':'), 1, 1);
+    if (road == QLatin1String("save")) {
+        // the first save enters its line; the repeat sends the line come back marked
+        const auto at = [this, target](const Act &act) {
+            QQuickItem *screen = nullptr;
+            return m_fx->openCard(target, *m_script, &screen)
+                && m_fx->waitForText(screen, "unconfirmedMark", QStringLiteral("服务器未确认"))
+                && touchWith(act, m_fx->shown(screen, QStringLiteral("saveButton")));
+        };
+        return {"/bca01/saveHandCardOrder", "saveOrder", "card:" + target,
+                QStringLiteral("手牌%1的消费已保存").arg(target), at,
+                [this, target](const Act &) { return save(target, false); }};
+    }
+    if (road == QLatin1String("addTime")) {
+        // one hour on a rest room of two hours with one card
+        const auto at = [this, one](const Act &act) {
+            bool touched = false;
+            return atRoom(one, QStringLiteral("ADD_TIME"), QStringLiteral("RoomAddTimePage"),
+                          [&](QQuickItem *, QQuickItem *page) {
+                              touched = touchWith(act, m_fx->shown(page, QStringLiteral("confirmButton")));
+                          })
+                && touched;
+        };
+        const QJsonObject room{{QStringLiteral("status"), QStringLiteral("12")},
+                               {QStringLiteral("planNo"), QStringLiteral("P01")},
+                               {QStringLiteral("isSettle"), QStringLiteral("0")},
+                               {QStringLiteral("hours"), 2},
+                               {QStringLiteral("cards"), QJsonArray{two}}};
+        return {"/bba01/restRoomAddTime", "addTime", one, QStringLiteral("房间%1已加时1小时").arg(one), at,
+                [this, one, room, at](const Act &act) {
+                    return !setRoom(one, room).contains(QStringLiteral("error")) && at(act);
+                }};
+    }
+    if (road == QLatin1String("clockAdd")) {
+        // "加钟" under the tile of the item on his clock page
+        return {"/bda01/addServer", "clockAdd", one, QStringLiteral("技师%1已加钟").arg(one),
+                [this, one, two](const Act &act) {
+                    QQuickItem *screen = m_fx->open(QStringLiteral("STAFF_QTZ_CTRL"), one);
+                    QQuickItem *page = OutcomeFixture::shown(screen, QStringLiteral("downServerPage"));
+                    QQuickItem *grid = OutcomeFixture::shown(page, QStringLiteral("serverGrid"));
+                    QQuickItem *add = nullptr;
+                    waitFor("加钟 of the item", [&] {
+                        QQuickItem *tile = orvtest::viewRow(grid, "itemId", two);
+                        return (add = tile ? orvtest::shownButton(tile, QStringLiteral("加钟")) : nullptr);
+                    });
+                    return touchWith(act, add);
+                },
+                {}};
+    }
+    if (road == QLatin1String("selfEntry")) {
+        // the card typed on the entry's keypad
+        return {"/baa01/selfInput", "selfEntry", target, QStringLiteral("手牌%1已录入").arg(target),
+                [this, target](const Act &act) {
+                    const QString sums = QStringLiteral("/baa01/getTrmSelfOdrSum");
+                    const int loaded = m_fx->sent(sums);
+                    QQuickItem *screen = m_fx->openAs(QStringLiteral("SELF_ORDER"), QStringLiteral("0001"),
+                                                      QStringLiteral("ROOMINFO_CTRL"));
+                    QQuickItem *input = OutcomeFixture::shown(screen, QStringLiteral("inputButton"));
+                    if (!input
+                        || !waitFor("the sums loaded", [&] { return m_fx->sent(sums) > loaded && input->isEnabled(); }))
+                        return false;
+                    act([&] {
+                        orvtest::whileDialogOpen(m_fx->window(), [&] { m_fx->tap(input); }, [&](QQuickItem *keypad) {
+                            for (const QChar &digit : target)
+                                m_fx->tap(OutcomeFixture::shown(keypad, QStringLiteral("key_") + digit));
+                            m_fx->tap(OutcomeFixture::shown(keypad, QStringLiteral("confirmButton")));
+                        });
+                    });
+                    return true;
+                },
+                {}};
+    }
+    // the RuvaZ5 desk's "叫" on the row of the technician called to the card
+    return {"/baa01/reruvaZ5Queue", "v5CallGuest", orv::queue::guestTarget(QStringLiteral("1"), two),
+            QStringLiteral("技师%1的手牌%2已重叫").arg(one, two),
+            [this, one](const Act &act) {
+                QQuickItem *screen = m_fx->open(QStringLiteral("CALL_V5_QUEUE"), QStringLiteral("0001"),
+                                                [this](QQuickItem *s) { m_script->installOn(s); });
+                QQuickItem *staff = OutcomeFixture::shown(screen, QStringLiteral("staffList"));
+                QQuickItem *recall = nullptr;
+                waitFor("叫 on the technician's row", [&] {
+                    return inSight(staff, "staffNo", one)
+                        && (recall = orvtest::shownButton(orvtest::viewRow(staff, "staffNo", one),
+                                                          QStringLiteral("叫")));
+                });
+                return touchWith(act, recall);
+            },
+            {}};
 }
 
 bool TestOwnRoads::sendChecked(const QString &name, const QString &where)
@@ -840,18 +984,25 @@ bool TestOwnRoads::atRoom(const QString &room, const QString &action, const QStr
 
 QQuickItem *TestOwnRoads::tile(QQuickItem *grid, const QString &prefix, const QString &key) const
 {
-    auto *model = grid ? grid->property("model").value<QAbstractItemModel *>() : nullptr;
-    if (!model)
+    const QByteArray role = grid ? grid->property("keyRole").toString().toUtf8() : QByteArray();
+    if (!inSight(grid, role.isEmpty() ? QByteArray("tempId") : role, key))
         return nullptr;
-    const QByteArray role = grid->property("keyRole").toString().toUtf8();
-    const int keyRole = model->roleNames().key(role.isEmpty() ? QByteArray("tempId") : role, -1);
+    return OutcomeFixture::shown(grid, prefix + key);
+}
+
+bool TestOwnRoads::inSight(QQuickItem *view, const QByteArray &role, const QString &value) const
+{
+    auto *model = view ? view->property("model").value<QAbstractItemModel *>() : nullptr;
+    if (!model)
+        return false;
+    const int keyRole = model->roleNames().key(role, -1);
     for (int row = 0; row < model->rowCount(); ++row) {
-        if (model->index(row, 0).data(keyRole).toString() == key) {
-            QMetaObject::invokeMethod(grid, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
-            break;
+        if (model->index(row, 0).data(keyRole).toString() == value) {
+            QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, 0));
+            return true;
         }
     }
-    return OutcomeFixture::shown(grid, prefix + key);
+    return true;   // not listed (yet): the caller's wait says so
 }
 
 bool TestOwnRoads::save(const QString &card, bool lands)
