@@ -64,15 +64,19 @@ endfunction()
 # A generated test's seeds split over ctest entries that run side by side ("<test>_<first>-<last>",
 # test function generatedSeeds): each runs its range in one process, QtTest's limit on a test
 # function lifted (QTEST_FUNCTION_TIMEOUT, ms); the test's own entry runs none of them. A range
-# computes most of the time it runs: it claims a core's share of the tests side by side (PROCESSORS 3;
-# scripts/test runs three per core).
+# computes most of the time it runs, the other tests mostly wait: a range takes one of the "cores"
+# that scripts/test gives ctest (--resource-spec-file, one per core), so that at most one range a
+# core runs, beside the waiting tests. Ranges start first (COST above every test's), so that they
+# run while those tests wait, not alone at the end. (A claim of several test slots, PROCESSORS, kept
+# them waiting for that many free slots at once: they ran last, one a core, the other slots idle.)
+# ctest run by hand without the file ignores the claim.
 function(orvane_add_seed_entries test)
   set_tests_properties(${test} PROPERTIES ENVIRONMENT "${ORVANE_TEST_ENV};ORVANE_SEEDS=")
   foreach(range ${ARGN})
     add_test(NAME ${test}_${range}
       COMMAND sh "${ORVANE_TEST_LAUNCHER}" $<TARGET_FILE:${test}> generatedSeeds)
     set_tests_properties(${test}_${range} PROPERTIES
-      LABELS "integration;generated" TIMEOUT 600 COST 600 PROCESSORS 3
+      LABELS "integration;generated" TIMEOUT 600 COST 1000 RESOURCE_GROUPS "cores:1"
       ENVIRONMENT "${ORVANE_TEST_ENV};ORVANE_SEEDS=${range};QTEST_FUNCTION_TIMEOUT=570000")
   endforeach()
 endfunction()

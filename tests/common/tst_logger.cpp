@@ -270,7 +270,8 @@ struct FakeDisk
     }
 };
 
-// A fake disk with no limit yet under `dir`, for a writer the test drives with flush() (`o`).
+// A fake disk with no limit yet under `dir`, for a writer the test drives with flush() (`o`; see
+// ownPassDone()).
 std::shared_ptr<FakeDisk> flushedOnFakeDisk(const QString &dir, LoggerThread::Options &o)
 {
     QDir().mkpath(dir);
@@ -281,6 +282,17 @@ std::shared_ptr<FakeDisk> flushedOnFakeDisk(const QString &dir, LoggerThread::Op
     o.write = [disk](QFile &file, const QByteArray &bytes) { return disk->write(file, bytes); };
     o.warn = [](const QString &) {};
     return disk;
+}
+
+// A writer on flushedOnFakeDisk() makes one pass of its own as its thread starts, whenever the
+// system runs it, then waits an hour: the test drives it alone once that pass opened the day's file
+// and ended (flush() waits for it). Else a late pass takes part of the lines the test logs at once.
+bool ownPassDone(LoggerThread &writer, const QString &dir)
+{
+    const bool opened =
+        QTest::qWaitFor([&] { return QFileInfo::exists(dir + QStringLiteral("/2024-05-01.log")); });
+    writer.flush();
+    return opened;
 }
 
 // A disk that fills up and a folder that cannot be written: the queue stays bounded, the day's
@@ -688,6 +700,7 @@ void TestLogger::shortDiskKeepsTheFailures()
     o.spaceRestartMs = 5000;
     o.clock = [clock] { return clock->load(); };
     LoggerThread writer(o);
+    QVERIFY(ownPassDone(writer, m_dir));
     const auto room = [&](qint64 bytes) { disk->capacity = disk->used() + bytes; };
     const QDateTime t0(QDate(2024, 5, 1), QTime(14, 6, 38));
     const auto at = [&](int secs, const QString &text) {
@@ -821,6 +834,7 @@ void TestLogger::deletedPartNamesItsOwnSpan()
     const auto disk = flushedOnFakeDisk(m_dir, o);
     o.sizeCap = 400;
     LoggerThread writer(o);
+    QVERIFY(ownPassDone(writer, m_dir));
     const QDateTime t0(QDate(2024, 5, 1), QTime(22, 28, 23));
     const auto at = [&](int secs, const QString &text) {
         return stampedLine(QtDebugMsg, text, t0.addSecs(secs));
@@ -857,6 +871,7 @@ void TestLogger::warningOnAFullDiskWrittenShort()
     LoggerThread::Options o = fastOptions();
     const auto disk = flushedOnFakeDisk(m_dir, o);
     LoggerThread writer(o);
+    QVERIFY(ownPassDone(writer, m_dir));
     orv::setLogWriter(&writer);
     const QtMessageHandler testHandler = qInstallMessageHandler(logerOutput);
     qDebug("the writer opens its file");
