@@ -231,6 +231,8 @@ void PendingOutcome::landed(const Changes &changes, quint64 sent, quint64 known,
             || (except && other->m_callId == except->m_pairedWith))
             continue;
         other->m_landed.append({sent, known, changes.partsIn(other->m_outcome.scope), identity, false});
+        if (other->m_watched)
+            other->m_othersLanded = true;
         other->store();   // a restart keeps the doubt: its first read is then its baseline
     }
 }

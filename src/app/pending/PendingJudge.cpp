@@ -73,8 +73,9 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     // from the read as a change made elsewhere does
     for (auto &[check, seen] : taken) {
         // another call of it on the target (a later call sent while it is watched) may have made
-        // it: nothing is told, its count waits for that call's landing (takenInByWatched)
-        if (check && seen == Seen::Effect && check->m_watched && check->sameRoadLive()) {
+        // it: nothing is told, its count waits for that call's landing (takenInByWatched); so when
+        // another own call on what it reads landed since it is watched: it stays in doubt
+        if (check && seen == Seen::Effect && check->m_watched && (check->sameRoadLive() || check->m_othersLanded)) {
             seen = Seen::NoEffect;
             seenBy.insert(check, seen);
             continue;

@@ -110,6 +110,8 @@ int PendingOutcome::restoreStored()
         check->m_shadowUntold = shadow.toBool();
         check->m_shadowed = check->m_shadowUntold || !check->m_shadowedBy.isEmpty();
         check->m_repeatsLanded = repeatsLanded;
+        // a first call watched doubts its landing for good once another own call landed beside it
+        check->m_othersLanded = watched && !landed.isEmpty();
         check->m_pairedWith = pairedWith;
         if (!callId.isEmpty())
             check->m_callId = callId;
