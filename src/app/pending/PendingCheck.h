@@ -543,7 +543,7 @@ private:
     bool m_watched = false;    // a first call watched after its confirmed repeat landed
     int m_repeatsLanded = 0;   // ... and its repeats taken in (stored)
     // ... and another call of this terminal on what it reads landed meanwhile: counting can no
-    // longer tell its landing from that call's, so it says nothing (stored with its landed calls)
+    // longer tell its landing from that call's, so it says nothing (stored)
     bool m_othersLanded = false;
     // the other of a first call watched and its confirmed repeat without an answer, both in doubt:
     // each takes the other's effect in, neither counts it a change made elsewhere (its call id, stored)

@@ -8,6 +8,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace orv {
 
@@ -231,8 +232,9 @@ void PendingOutcome::landed(const Changes &changes, quint64 sent, quint64 known,
             || (except && other->m_callId == except->m_pairedWith))
             continue;
         other->m_landed.append({sent, known, changes.partsIn(other->m_outcome.scope), identity, false});
-        if (other->m_watched)
-            other->m_othersLanded = true;
+        if (other->m_watched && !std::exchange(other->m_othersLanded, true))
+            qWarning().noquote() << "pending outcome:" << other->m_operation << other->logTarget()
+                                 << "another call of this terminal on what it reads landed: the first call stays in doubt";
         other->store();   // a restart keeps the doubt: its first read is then its baseline
     }
 }

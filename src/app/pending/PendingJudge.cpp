@@ -67,23 +67,24 @@ void PendingOutcome::judgeRead(const ReadMade &read)
         return;
     // what they conclude is told once the caller is back in the event loop, never inside its call
     holdVerdicts();
-    // A first call watched beside its repeat without an answer: a read its repeat's check takes for a
-    // change made elsewhere may be both landing or another desk's change of the same size; the
-    // first call's landing is never told on it (a done twice would be false), its count moves on
-    // from the read as a change made elsewhere does
+    // What a first call watched may take for its own landing
     for (auto &[check, seen] : taken) {
+        if (!check || seen != Seen::Effect || !check->m_watched)
+            continue;
         // another call of it on the target (a later call sent while it is watched) may have made
-        // it: nothing is told, its count waits for that call's landing (takenInByWatched); so when
-        // another own call on what it reads landed since it is watched: it stays in doubt
-        if (check && seen == Seen::Effect && check->m_watched && (check->sameRoadLive() || check->m_othersLanded)) {
+        // it: nothing is told, its count waits for that call's landing (takenInByWatched); nor once
+        // another own call on what it reads landed beside it: it stays in doubt
+        if (check->sameRoadLive() || check->m_othersLanded) {
             seen = Seen::NoEffect;
             seenBy.insert(check, seen);
             continue;
         }
-        const PendingOutcome *repeat = check && seen == Seen::Effect && check->m_watched
-            ? byCallId(check->m_pairedWith)
-            : nullptr;
-        if (repeat && seenBy.value(repeat, Seen::Unread) != Seen::Effect && seenBy.value(repeat, Seen::Unread) != Seen::Unread) {
+        // beside its repeat without an answer: a read the repeat's check takes for a change made
+        // elsewhere may be both landing or another desk's change of the same size; the first call's
+        // landing is never told on it, its count moves on from the read
+        const PendingOutcome *repeat = byCallId(check->m_pairedWith);
+        const Seen repeatSaw = repeat ? seenBy.value(repeat, Seen::Unread) : Seen::Unread;
+        if (repeatSaw == Seen::NoEffect || repeatSaw == Seen::Elsewhere) {
             seen = Seen::Elsewhere;
             seenBy.insert(check, seen);
             if (check->m_outcome.rebase)

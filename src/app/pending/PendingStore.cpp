@@ -26,6 +26,8 @@ const QString kRepeatsLanded = QStringLiteral("repeatsLanded");
 const QString kPairedWith = QStringLiteral("pairedWith");
 // The check's call id, which the others' rows name it by.
 const QString kCallId = QStringLiteral("callId");
+// A first call watched that another own call landed beside: it stays in doubt.
+const QString kOthersLanded = QStringLiteral("othersLanded");
 
 // Filled by the screen groups' Register::init.
 QHash<QString, PendingOutcome::Restorer> &restorers()
@@ -73,6 +75,8 @@ int PendingOutcome::restoreStored()
         stored.memo.remove(kPairedWith);
         const QString callId = stored.memo.value(kCallId).toString();
         stored.memo.remove(kCallId);
+        const bool othersLanded = stored.memo.value(kOthersLanded).toBool();
+        stored.memo.remove(kOthersLanded);
         // a first call watched keeps its row apart from its target's guard
         const bool watched = stored.state == kStateWatched;
         const QString target = watched ? stored.target.section(QLatin1Char('\n'), 0, 0) : stored.target;
@@ -111,7 +115,8 @@ int PendingOutcome::restoreStored()
         check->m_shadowed = check->m_shadowUntold || !check->m_shadowedBy.isEmpty();
         check->m_repeatsLanded = repeatsLanded;
         // a first call watched doubts its landing for good once another own call landed beside it
-        check->m_othersLanded = watched && !landed.isEmpty();
+        // (the landed calls a read has taken in since are no longer in the row)
+        check->m_othersLanded = watched && (othersLanded || !landed.isEmpty());
         check->m_pairedWith = pairedWith;
         if (!callId.isEmpty())
             check->m_callId = callId;
@@ -184,7 +189,10 @@ StoredCheck PendingOutcome::row(const QString &state) const
     stored.memo.remove(kRepeatsLanded);
     stored.memo.remove(kPairedWith);
     stored.memo.remove(kCallId);
+    stored.memo.remove(kOthersLanded);
     stored.memo.insert(kCallId, m_callId);
+    if (m_othersLanded)
+        stored.memo.insert(kOthersLanded, true);
     if (!m_pairedWith.isEmpty())
         stored.memo.insert(kPairedWith, m_pairedWith);
     if (m_repeatsLanded > 0)

@@ -169,13 +169,18 @@ QString neighbour(const QueueState &state, const QString &orderId, int type)
     return QString();
 }
 
-// The cards technicians carry in `now` that they did not carry in `was`.
+// The cards of `was`'s entries that technicians carry in `now` and did not carry in `was` (a card
+// that never waited in the lists, on a technician whose service another desk started, is no call).
 QStringList newlyCarried(const QueueState &was, const QueueState &now)
 {
     QStringList cards;
     for (auto it = now.staffCards.begin(); it != now.staffCards.end(); ++it) {
-        if (!it.value().isEmpty() && was.staffCards.value(it.key()).compare(it.value(), Qt::CaseInsensitive) != 0)
-            cards << it.value();
+        const QString &card = it.value();
+        if (card.isEmpty() || was.staffCards.value(it.key()).compare(card, Qt::CaseInsensitive) == 0)
+            continue;
+        if (std::any_of(was.entries.begin(), was.entries.end(),
+                        [&card](const EntryState &e) { return sameCard(e.cardNo, card); }))
+            cards << card;
     }
     return cards;
 }
@@ -358,15 +363,7 @@ QueueEffect calledIntoRoom(const QString &orderId, const Baseline &base)
             return Seen::Unread;
         const QStringList first = orderId.isEmpty() ? firstWaiting(was, 1) : QStringList{orderId};
         const EntryState *c = first.isEmpty() ? nullptr : was.find(first.first());
-        // a card a technician took that never waited in these lists (another desk started his
-        // service) is no call of the queue
-        QStringList given = newlyCarried(was, now);
-        given.erase(std::remove_if(given.begin(), given.end(),
-                                   [&was](const QString &card) {
-                                       return std::none_of(was.entries.begin(), was.entries.end(),
-                                                           [&card](const EntryState &w) { return sameCard(w.cardNo, card); });
-                                   }),
-                    given.end());
+        const QStringList given = newlyCarried(was, now);
         const EntryState *e = c ? now.find(c->orderId) : nullptr;
         if (c && !e && given.size() == 1 && sameCard(c->cardNo, given.first()))
             return Seen::Effect;
