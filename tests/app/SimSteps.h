@@ -224,8 +224,12 @@ inline void Schedule::restart(bool dayLater)
     QSet<int> aged;
     if (dayLater) {
         QList<orv::StoredCheck> rows;
+        // a first call watched keeps its row apart ("<target>\n<start>"): it is as old as its call
+        const auto kindOfRow = [this](const orv::StoredCheck &row) {
+            return kindOf(row.operation, row.target.section(QLatin1Char('\n'), 0, 0));
+        };
         for (const orv::StoredCheck &row : orv::storedChecks()) {
-            if (row.state != orv::PendingOutcome::kHeld && kindOf(row.operation, row.target) >= 0)
+            if (row.state != orv::PendingOutcome::kHeld && kindOfRow(row) >= 0)
                 rows << row;
         }
         std::sort(rows.begin(), rows.end(), [](const orv::StoredCheck &a, const orv::StoredCheck &b) {
@@ -239,7 +243,7 @@ inline void Schedule::restart(bool dayLater)
                     continue;
                 row.startedMs -= 25LL * 3600 * 1000;
                 orv::storeCheck(row);
-                const int kind = kindOf(row.operation, row.target);
+                const int kind = kindOfRow(row);
                 aged.insert(kind);
                 age(kind);
                 m_refusedTick[kind] = 0;
