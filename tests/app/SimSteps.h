@@ -246,6 +246,10 @@ inline void Schedule::restart(bool dayLater)
                 const int kind = kindOfRow(row);
                 aged.insert(kind);
                 age(kind);
+                if (row.target.contains(QLatin1Char('\n'))) {
+                    for (int id : qAsConst(m_watched[kind]))
+                        m_calls[id].aged = true;
+                }
                 m_refusedTick[kind] = 0;
                 note(QStringLiteral("a day passes for the stored check of %1").arg(nameOf(kind)));
             }
