@@ -400,8 +400,10 @@ inline void Schedule::onToast(const QString &text)
     if (text.contains(QStringLiteral("无法区分")) && m_click) {
         // a repeat refused: no read told its first call's effect from another own call's yet
         note(QStringLiteral("said: ") + text.left(text.indexOf(QStringLiteral("："))) + QStringLiteral(": refused, cannot tell apart"));
-        see("a repeat refused: no read tells the calls apart");
+        const bool waits = !text.contains(QStringLiteral("满一天"));
+        see(waits ? "a repeat refused: waits for another call's check" : "a repeat refused: no read can tell the calls apart");
         m_refusedTick[m_click->ownKind()] = ++m_tick;
+        m_refusalWaits[m_click->ownKind()] = waits;
         return;
     }
     if (!text.contains(QStringLiteral("未能保存在本机")))
@@ -494,6 +496,13 @@ inline QStringList Schedule::heldInStore(int kind, bool *unconfirmed) const
 
 inline void Schedule::checkAtRest()
 {
+    // a refusal waiting for another call's check ends once a read told the calls apart (the
+    // effect its own, or a change made elsewhere: the repeat asks as usual)
+    for (int k = 0; k < kKinds; ++k) {
+        const orv::PendingOutcome *check = orv::PendingOutcome::find(info(k).operation, info(k).target);
+        if (m_refusedTick[k] != 0 && m_refusalWaits[k] && check && !check->effectMayShow())
+            refusalEnds(k);
+    }
     // a check whose call is unresolved keeps reading until it sees its effect or a day has passed:
     // a probe of its schedule is due, or its slow read
     for (orv::PendingOutcome *check : SimClock::checks()) {

@@ -873,6 +873,13 @@ inline Fault Schedule::read(const Request &r)
                                           : bath ? (probe ? (counting ? 4 : 0) : repeat ? 12 : 0)
                                                  : 0}));
     }
+    // a repeat refused until its check or the other call's tells them apart: such a read comes
+    // through more often (drawn after the reply, so that the Read stream keeps its draws)
+    bool tellsApart = false;
+    for (int k : kinds)
+        tellsApart = tellsApart || (m_refusedTick[k] != 0 && m_refusalWaits[k]);
+    if (tellsApart && how != ReadReply::Good && chance(Reach, 60))
+        how = ReadReply::Good;
     const QString what = r.path.mid(r.path.lastIndexOf(QLatin1Char('/')) + 1);
     static const char *const names[] = {"read", "fails",   "times out",      "gateway page",
                                         "{}",   "spoiled", "another target", "a lower count"};

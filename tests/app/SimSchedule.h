@@ -422,6 +422,7 @@ private:
     QList<int> m_watched[kKinds];
     int m_ambiguousTick[kKinds] = {};
     int m_refusedTick[kKinds] = {};     // when a repeat was refused: no read told the calls apart
+    bool m_refusalWaits[kKinds] = {};   // ... waiting for another call's check (not for its own end)
     int m_said[kKinds] = {};            // done said, per kind
     int m_effectTick[kKinds] = {};      // when a check last saw its effect
     int m_effectReadTick[kKinds] = {};  // when a read last showed the effect of the last unresolved call

@@ -473,7 +473,7 @@ inline void Schedule::topStep()
         if (check && check->asksFirst() && check->effectMayShow() && guardedCalls(k) && m_refusedTick[k] == 0)
             shadowed << k;
     }
-    if (!shadowed.isEmpty() && chance(Reach, 40)) {
+    if (!shadowed.isEmpty() && chance(Reach, 60)) {
         m_story = true;   // he answers the question at once, yes
         click(shadowed.at(pick(Reach, shadowed.size())));
         m_story = false;
@@ -500,7 +500,7 @@ inline void Schedule::topStep()
             if (m_calls[id].kind != kind && groupOf(m_calls[id].kind) == groupOf(kind))
                 landing << id;
         }
-        if (!landing.isEmpty() && chance(Reach, 40))
+        if (!landing.isEmpty() && chance(Reach, 60))
             applyLate(landing.at(pick(Reach, landing.size())));
         else if (!group.isEmpty() && chance(Reach, 75))
             fireProbe(group.at(pick(Reach, group.size())));

@@ -305,6 +305,8 @@ void TestOwnRoads::ownCallMeanwhile()
     QVERIFY2(waitFor("the other call applied", [&] { return m_fx->applied(r.other) == otherBefore + 1; }),
              lastWait());
     QVERIFY(back());
+    // the terminal knows the other call landed from here on
+    const quint64 otherKnown = orv::callsSent();
 
     if (!late) {
         // never done: at its end the check still guards, and the next touch asks first
@@ -325,7 +327,13 @@ void TestOwnRoads::ownCallMeanwhile()
     // applied after the terminal gave up, once the check has read the other call's change
     // (lines that no answer's time tells apart are read first: a change made elsewhere)
     if (name == QLatin1String("addTimePlan") || dateForm == QLatin1String("epoch"))
-        QVERIFY2(waitFor("the other call's change read", [&] { return check(r) && check(r)->elsewhereSeen() > 0; }),
+        // ... by a read sent after its answer: one sent before may have been read at the venue before
+        // it landed, and what it shows then never tells the two apart (a loaded machine)
+        QVERIFY2(waitFor("the other call's change read",
+                         [&] {
+                             return check(r) && check(r)->elsewhereSeen() > 0 && check(r)->lastReadSeq() > otherKnown;
+                         },
+                         OutcomeFixture::kCheckEndsWithinMs),
                  qPrintable(m_fx->toasts().join('|')));
     QVERIFY2(m_fx->release(r.call), lastWait());
     if (r.toldApart) {

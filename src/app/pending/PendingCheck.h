@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -336,6 +337,8 @@ public:
     QStringList effectWaitsFor() const;
     // How many reads have found the target changed elsewhere so far.
     int elsewhereSeen() const { return m_elsewhereSeen; }
+    // The number (net/ReadMade.h) of the last request that read its target.
+    quint64 lastReadSeq() const { return m_lastReadSeq; }
     // The note of the state: checking, unconfirmed, unread or the elsewhere text ("" while sending).
     QString stateNote() const;
     QString label() const { return m_outcome.label; }
@@ -428,10 +431,15 @@ private:
     // The read that went out as `seq` showed its effect where `by` may have made it: changed
     // elsewhere, its baseline rebased, the repeat held back until they are told apart.
     void shadowBy(const Shadow &by, quint64 seq, const Claims &claims, const ReadMade &read);
+    // The effect the read that went out as `seq` showed counts as a change made elsewhere: it may
+    // have landed before the read all the same, and the baseline moves onto the read.
+    void countElsewhere(quint64 seq, const Claims &claims, const ReadMade &read);
     // What the other checks found in the read that went out as `seq` tells shadowed effects apart:
     // another call's effect absent in a later read (its check ended "never applied" by one) makes the
     // effect the check's own, said done; present, or its check gone, a change made elsewhere.
-    static void tellShadowsApart(quint64 seq, const SeenBy &seen, const Claims &claims);
+    // Returns the checks it found changed elsewhere (the read that told them so shows nothing
+    // else to them).
+    static QSet<const PendingOutcome *> tellShadowsApart(quint64 seq, const SeenBy &seen, const Claims &claims);
     // A read judged NoEffect by this check shows its call's changes absent where they meet `mine`
     // in `scope`: its baseline is still the one its call was sent on, and what else it may change
     // there comes only with its effect.

@@ -124,8 +124,13 @@ void PendingOutcome::shadowBy(const Shadow &by, quint64 seq, const Claims &claim
                              << "a read shows its effect where another call of this terminal may have made it: "
                                 "counted as changed elsewhere, not sent again until they are told apart";
     store();
-    // it may have landed before this read all the same: what it may have changed, as it claimed
-    // before the rebase moves its claim, stays in doubt for the other checks
+    countElsewhere(seq, claims, read);
+}
+
+void PendingOutcome::countElsewhere(quint64 seq, const Claims &claims, const ReadMade &read)
+{
+    // what it may have changed, as it claimed before the rebase moves its claim, stays in doubt for
+    // the other checks
     landed(claims.value(this).all, m_sentSeq, seq - 1, {}, this);
     if (m_outcome.rebase)
         m_outcome.rebase(read);
@@ -146,8 +151,9 @@ bool PendingOutcome::showsAbsent(const QString &scope, const QStringList &mine) 
     return !beside.touches(scope) || !Changes::meet(mine, beside.partsIn(scope));
 }
 
-void PendingOutcome::tellShadowsApart(quint64 seq, const SeenBy &seen, const Claims &claims)
+QSet<const PendingOutcome *> PendingOutcome::tellShadowsApart(quint64 seq, const SeenBy &seen, const Claims &claims)
 {
+    QSet<const PendingOutcome *> elsewhere;
     const QList<PendingOutcome *> all = checks().values();
     for (PendingOutcome *check : all) {
         if (!check->m_shadowed || check->m_shadowedBy.isEmpty() || !check->judging())
@@ -177,6 +183,7 @@ void PendingOutcome::tellShadowsApart(quint64 seq, const SeenBy &seen, const Cla
             }
         } else if (present) {
             check->unshadow("the other call's effect is there or its check gone: changed elsewhere, a repeat asks as usual");
+            elsewhere.insert(check);
         } else if (open.isEmpty()) {
             check->unshadow("the other call's effect is not there: the effect read was its own");
             check->effectSeen();
@@ -185,6 +192,7 @@ void PendingOutcome::tellShadowsApart(quint64 seq, const SeenBy &seen, const Cla
             check->store();
         }
     }
+    return elsewhere;
 }
 
 void PendingOutcome::unshadow(const char *why)

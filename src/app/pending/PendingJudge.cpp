@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -92,14 +93,22 @@ void PendingOutcome::judgeRead(const ReadMade &read)
         }
     }
     // what the other checks found may tell an effect shown before apart from theirs
-    tellShadowsApart(read.seq, seenBy, claims);
+    const QSet<const PendingOutcome *> toldElsewhere = tellShadowsApart(read.seq, seenBy, claims);
     // A change another call of this terminal may have made is not this call's effect: the read is
     // a change made elsewhere, the check's new baseline. The effects seen are then known landed.
     // every check decides on the same read before any is rebased
     QList<QPair<QPointer<PendingOutcome>, Shadow>> shadowed;
+    QList<QPointer<PendingOutcome>> counted;
     for (auto &[check, seen] : taken) {
         if (!check || seen != Seen::Effect || !check->judging())
             continue;
+        // the other call's effect this read shows explains what it shows of this one's too: a
+        // change made elsewhere, not a shadow again (the repeat asks as usual)
+        if (toldElsewhere.contains(check)) {
+            seen = Seen::Elsewhere;
+            counted.append(check);
+            continue;
+        }
         const Shadow by = check->othersMayShow(read.seq, seenBy, claims);
         if (by.any()) {
             shadowed.append({check, by});
@@ -109,6 +118,10 @@ void PendingOutcome::judgeRead(const ReadMade &read)
     for (const auto &[check, by] : qAsConst(shadowed)) {
         if (check)
             check->shadowBy(by, read.seq, claims, read);
+    }
+    for (const QPointer<PendingOutcome> &check : qAsConst(counted)) {
+        if (check)
+            check->countElsewhere(read.seq, claims, read);
     }
     for (const auto &[check, seen] : qAsConst(taken)) {
         if (check && seen == Seen::Effect) {
