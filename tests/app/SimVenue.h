@@ -52,6 +52,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace sim {
@@ -349,11 +350,17 @@ class ModelVenue
 public:
     bool load(QString *error)
     {
+        m_still.reset();
         m_model = std::make_unique<venue::VenueModel>();
         m_held.clear();
+        if (m_stillClock)
+            m_still.emplace(*m_model);
         return m_model->load(venueSeed(), error) && m_model->terminal(kTerminal)
             && m_model->terminal(kOtherTerminal);
     }
+    // A fast machine: the venue's clock stands at one instant from the next load on, so every
+    // booking is written in the same second (the venue's times have no finer grain).
+    void setStillClock(bool still) { m_stillClock = still; }
     // A call by terminal `deviceNo`, checked for its members' types as the venue does.
     QJsonObject call(const QString &deviceNo, const QString &path, const QJsonObject &data)
     {
@@ -373,6 +380,8 @@ public:
 
 private:
     std::unique_ptr<venue::VenueModel> m_model;
+    std::optional<venue::VenueModel::Instant> m_still;
+    bool m_stillClock = false;
     QMap<qint64, Request> m_held;
 };
 

@@ -23,6 +23,7 @@
 // The replies, the venue's rules and its records are the local venue's own code.
 //
 //   ORVANE_SEED=<n> tst_pendinginterleavings generatedSeeds      (ORVANE_TRACE=1 prints it)
+//   ORVANE_STILL_CLOCK=1 ... generatedSeeds: the venue's clock stands still (every booking in one second)
 #include "SimRun.h"
 
 #include "app/MainClass.h"
@@ -38,6 +39,7 @@
 #include "FakeCloudServer.h"
 #include "ServiceTestKit.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -61,6 +63,7 @@ public:
     void attach(Schedule *schedule) override { m_schedule = schedule; }
 
     bool fresh(QString *error) override { return m_venue.load(error); }
+    void setStillClock(bool still) { m_venue.setStillClock(still); }
     QJsonObject otherDesk(const char *, const QString &path, const QJsonObject &data) override
     {
         return m_venue.call(kOtherTerminal, path, data);
@@ -161,6 +164,8 @@ private slots:
     void fixedSeeds();
     void lateArrivals_data();
     void lateArrivals();
+    void oneSecond_data();
+    void oneSecond();
     void generatedSeeds();
 
 private:
@@ -322,9 +327,32 @@ void TestPendingInterleavings::lateArrivals()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
+// Generated seeds (with their draws toward the rules' situations) that broke a promise when the venue
+// wrote bookings of different calls in the same second (a fast run; the venue's times are seconds),
+// run with the venue's clock standing still.
+void TestPendingInterleavings::oneSecond_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("seed 358 (下钟录单: its repeat booked in the second of an earlier line of the same item)")
+        << 358u << 30;
+}
+
+void TestPendingInterleavings::oneSecond()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, steps);
+    m_world.setStillClock(true);
+    const auto moving = qScopeGuard([this] { m_world.setStillClock(false); });
+    const QString failure = sim::runSeed(m_world, "tst_pendinginterleavings", seed, steps, &m_seen, nullptr, true);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+}
+
 // The seeds of ORVANE_SEEDS (or ORVANE_SEED alone); every failing one is named, with its replay.
 void TestPendingInterleavings::generatedSeeds()
 {
+    m_world.setStillClock(qEnvironmentVariableIsSet("ORVANE_STILL_CLOCK"));
+    const auto moving = qScopeGuard([this] { m_world.setStillClock(false); });
     testSeeds(m_world, "tst_pendinginterleavings", QStringLiteral("0-49"), kSteps, &m_seen);
 }
 

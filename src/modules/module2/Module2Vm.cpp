@@ -1314,18 +1314,28 @@ bool takeBooked(QHash<QString, double> &before, const QList<OldOrderItemDto *> &
         const QJsonObject line = v.toObject();
         const QString item = line.value(QStringLiteral("item")).toString();
         const double qty = line.value(QStringLiteral("qty")).toDouble();
-        const auto own = std::find_if(lines.begin(), lines.end(), [&](const OldOrderItemDto *l) {
+        const OldOrderItemDto *counted = nullptr;
+        const OldOrderItemDto *fresh = nullptr;
+        for (const OldOrderItemDto *l : lines) {
             if (!l || found.contains(l->orderId()) || l->itemCode() != item || qAbs(l->qty() - qty) >= kSame)
-                return false;
+                continue;
             // a line already in the baseline (a read that showed it before the answer told its time
             // moved the baseline onto it) is set apart by its time alone
-            if (before.contains(l->orderId()))
-                return !anyTime && sameInstant(l->createTime(), at);
-            return anyTime || sameInstant(l->createTime(), at);
-        });
-        if (own == lines.end())
+            if (before.contains(l->orderId())) {
+                if (!counted && !anyTime && sameInstant(l->createTime(), at))
+                    counted = l;
+            } else if (!fresh && (anyTime || sameInstant(l->createTime(), at))) {
+                fresh = l;
+            }
+        }
+        // the times are seconds: a line in the baseline and a new one of the same item, quantity and
+        // time are two bookings within one second, and nothing tells which is this one
+        if (counted && fresh)
             return false;
-        found.insert((*own)->orderId(), (*own)->qty());
+        const OldOrderItemDto *own = counted ? counted : fresh;
+        if (!own)
+            return false;
+        found.insert(own->orderId(), own->qty());
     }
     if (found.isEmpty())
         return false;
@@ -1368,6 +1378,14 @@ void takeRepeats(QHash<QString, double> &before, QJsonArray &repeats, const QLis
     }
 }
 
+// A repeat's lines still waiting that its answer's time should have shown.
+bool repeatUntold(const QJsonArray &repeats)
+{
+    return std::any_of(repeats.begin(), repeats.end(), [](const QJsonValue &repeat) {
+        return serverTime(repeat.toObject().value(QStringLiteral("at")).toString()).isValid();
+    });
+}
+
 }   // namespace
 
 orv::Outcome orv::orderJudged(Outcome outcome, const QString &target, const QJsonObject &memo)
@@ -1407,7 +1425,11 @@ orv::Outcome orv::orderJudged(Outcome outcome, const QString &target, const QJso
     return outcome
         .probedBy(orderRead(target, [sent, before, repeats, takeAll](const QList<OldOrderItemDto *> &lines) {
             takeRepeats(*before, *repeats, lines);
-            const Seen seen = saveSeen(sent, *before, lines);
+            Seen seen = saveSeen(sent, *before, lines);
+            // a repeat answered with its time is in every read a watched first call judges: while
+            // its lines are not told apart, what looks like this booking may be the repeat's own
+            if (seen == Seen::Effect && repeatUntold(*repeats))
+                seen = Seen::NoEffect;
             if (seen == Seen::Elsewhere)
                 takeAll(lines);
             return seen;

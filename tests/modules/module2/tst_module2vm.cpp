@@ -16,8 +16,10 @@
 #include "common/Sqlite.h"
 #include "dto/orders/OrderRecords.h"
 #include "dto/system/QtParamsDto.h"
+#include "net/ReadMade.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QtTest>
@@ -105,6 +107,10 @@ private slots:
     void saveSeenBooked();
     void saveCheckRebases_data();
     void saveCheckRebases();
+    void repeatWithinOneSecond_data();
+    void repeatWithinOneSecond();
+    void bookingApartWithinOneSecond_data();
+    void bookingApartWithinOneSecond();
     void saveReadsItsBaseline_data();
     void saveReadsItsBaseline();
     void heldLinesStayWithTheirCard();
@@ -1189,6 +1195,118 @@ void TestModule2Vm::saveCheckRebases()
     }
     QCOMPARE(said, seen);
     QCOMPARE(saidRestored, seen);
+}
+
+namespace {
+
+// An order line "id:item:qty" booked at 09:00:ss ("id:item:qty:ss").
+QJsonObject timedLine(const QString &text)
+{
+    QJsonObject line = orderLine(text.section(':', 0, 0), text.section(':', 1, 1), text.section(':', 2, 2).toDouble());
+    line.insert("createTime", "2026-12-14 09:00:" + text.section(':', 3, 3));
+    return line;
+}
+
+QJsonArray timedLines(const QString &read)
+{
+    QJsonArray lines;
+    for (const QString &l : read.split(' '))
+        lines.append(timedLine(l));
+    return lines;
+}
+
+char seenLetter(orv::Seen s)
+{
+    return s == orv::Seen::Effect ? 'E' : s == orv::Seen::NoEffect ? 'N' : s == orv::Seen::Elsewhere ? 'X' : 'U';
+}
+
+}   // namespace
+
+// A first call watched after its confirmed repeat (one I1, answered at 09:00:`at`) counts from the
+// repeat's lines; the order held O1, one I1 booked at 09:00:00. The venue writes times in seconds:
+// where a line of the baseline and a new one share the repeat's item, quantity and second, nothing
+// tells which is the repeat's, and the first call is never said landed on such a read.
+void TestModule2Vm::repeatWithinOneSecond_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("reads");   // "|" between reads
+    QTest::addColumn<QString>("seen");    // E effect, N none yet, X changed elsewhere
+
+    QTest::newRow("told apart by its second, then the first call lands")
+        << "05" << "O1:I1:1:00 O2:I1:1:05|O1:I1:1:00 O2:I1:1:05 O3:I1:1:09" << "NE";
+    QTest::newRow("the repeat within the baseline line's second: never the first call's")
+        << "00" << "O1:I1:1:00 O2:I1:1:00|O1:I1:1:00 O2:I1:1:00 O3:I1:1:09" << "NX";
+    QTest::newRow("no line at the repeat's time: never the first call's")
+        << "07" << "O1:I1:1:00 O2:I1:1:05|O1:I1:1:00 O2:I1:1:05 O3:I1:1:09" << "NX";
+}
+
+void TestModule2Vm::repeatWithinOneSecond()
+{
+    QFETCH(QString, at);
+    QFETCH(QString, reads);
+    QFETCH(QString, seen);
+    const new_item_struct cola = sentLine("I1", "可乐", 1, 10);
+    orv::Outcome check = orv::saveOrderCheck("card:A1", orv::heldMemo({cola}, {{"O1", 1}}));
+    QVERIFY(check.takeInRepeat);
+    check.takeInRepeat(orv::heldMemo({cola}, {}),
+                       {{"at", "2026-12-14 09:00:" + at}, {"lines", QJsonArray{QJsonObject{{"item", "I1"}, {"qty", 1}}}}});
+    QString said;
+    for (const QString &read : reads.split('|')) {
+        m_server.routeApi("GET", kCardCall, cardOrder("A1", timedLines(read)));
+        said += seenLetter(check.probe());
+    }
+    QCOMPARE(said, seen);
+}
+
+// Another booking of this terminal (one I1, answered at 09:00:05) is set apart from what a save's
+// check reads only where a line shows it as its own; the check's baseline held O1 (one I1, booked at
+// 09:00:`base`) and, where a read moved it there, the booking's own line O2.
+void TestModule2Vm::bookingApartWithinOneSecond_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<bool>("o2Counted");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<bool>("apart");
+
+    QTest::newRow("a new line at its second") << "00" << false << "O1:I1:1:00 O2:I1:1:05" << true;
+    QTest::newRow("its line in the baseline already") << "00" << true << "O1:I1:1:00 O2:I1:1:05" << true;
+    QTest::newRow("no line at its second") << "00" << false << "O1:I1:1:00 O2:I1:1:06" << false;
+    QTest::newRow("a baseline line and a new one of its second")
+        << "05" << false << "O1:I1:1:05 O2:I1:1:05" << false;
+    QTest::newRow("its line counted, a new one of the same second")
+        << "00" << true << "O1:I1:1:00 O2:I1:1:05 O3:I1:1:05" << false;
+}
+
+void TestModule2Vm::bookingApartWithinOneSecond()
+{
+    QFETCH(QString, base);
+    QFETCH(bool, o2Counted);
+    QFETCH(QString, read);
+    QFETCH(bool, apart);
+    QHash<QString, double> before{{"O1", 1}};
+    if (o2Counted)
+        before.insert("O2", 1);
+    const orv::Outcome check = orv::saveOrderCheck("card:A1", orv::heldMemo({sentLine("I1", "可乐", 1, 10)}, before));
+    QVERIFY(check.setApart);
+    QJsonArray lines = timedLines(read);
+    // the baseline line's own time
+    QJsonObject first = lines.at(0).toObject();
+    first.insert("createTime", "2026-12-14 09:00:" + base);
+    lines.replace(0, first);
+    m_server.routeApi("GET", kCardCall, cardOrder("A1", lines));
+    const QJsonObject identity{{"at", "2026-12-14 09:00:05"},
+                               {"lines", QJsonArray{QJsonObject{{"item", "I1"}, {"qty", 1}}}}};
+    // the check takes the read as the terminal's read observer hands it over
+    int offered = 0;
+    bool setApart = false;
+    orv::setReadObserver([&](const orv::ReadMade &made) {
+        ++offered;
+        setApart = check.setApart(made, identity);
+    });
+    const auto restore = qScopeGuard([] { orv::setReadObserver(&orv::PendingOutcome::judgeRead); });
+    check.probe();
+    QCOMPARE(offered, 1);
+    QCOMPARE(setApart, apart);
 }
 
 void TestModule2Vm::saveReadsItsBaseline_data()
