@@ -48,7 +48,8 @@ function(orvane_empty_moc_unit target out)
   set(${out} ${empty} PARENT_SCOPE)
 endfunction()
 
-# orvane_use_pch(<dir>): every static library and executable of C++ alone under <dir> that is built
+# orvane_use_pch(<dir>): every static library, library of orvane_library() and executable of C++
+# alone under <dir> that is built
 # on Qt or on the tree's libraries reuses it (the stand-ins' own programs are built without Qt).
 function(orvane_use_pch dir)
   if(NOT ORVANE_PCH)
@@ -58,6 +59,13 @@ function(orvane_use_pch dir)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     get_target_property(sources ${target} SOURCES)
+    if(type STREQUAL "SHARED_LIBRARY")
+      # the tree's own shared libraries, not the stand-in vendor libraries
+      get_target_property(own ${target} ORVANE_LIBRARY)
+      if(own)
+        set(type STATIC_LIBRARY)
+      endif()
+    endif()
     if(target MATCHES "^orvane_(test_)?pch$" OR NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR NOT sources)
       continue()
     endif()
