@@ -8,6 +8,7 @@ if(ORVANE_PCH)
   add_library(orvane_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
   target_link_libraries(orvane_pch PRIVATE Qt5::Core)
   target_precompile_headers(orvane_pch PRIVATE <QtCore/QtCore>)
+  set_target_properties(orvane_pch PROPERTIES AUTOMOC OFF)   # nothing to moc: only its header counts
   if(CCACHE_PROGRAM)
     # ccache caches a unit built on a precompiled header only when told its defines and times
     # may be left out of the hash (the header's own hash stands for them).
@@ -23,6 +24,7 @@ if(ORVANE_PCH)
   add_library(orvane_test_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
   target_link_libraries(orvane_test_pch PRIVATE Qt5::Test Qt5::Gui Qt5::Network)
   target_precompile_headers(orvane_test_pch PRIVATE <QtCore/QtCore> <QtTest/QtTest>)
+  set_target_properties(orvane_test_pch PROPERTIES AUTOMOC OFF)
 endif()
 
 # Whether the unit that AUTOMOC adds to `target` (the moc output of its headers) would be empty: no
