@@ -8,6 +8,7 @@ if(ORVANE_PCH)
   add_library(orvane_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
   target_link_libraries(orvane_pch PRIVATE Qt5::Core)
   target_precompile_headers(orvane_pch PRIVATE <QtCore/QtCore>)
+  set_target_properties(orvane_pch PROPERTIES AUTOMOC OFF)   # nothing to moc: only its header counts
   if(CCACHE_PROGRAM)
     # ccache caches a unit built on a precompiled header only when told its defines and times
     # may be left out of the hash (the header's own hash stands for them).
@@ -23,6 +24,7 @@ if(ORVANE_PCH)
   add_library(orvane_test_pch STATIC "${CMAKE_CURRENT_LIST_DIR}/pch.cpp")
   target_link_libraries(orvane_test_pch PRIVATE Qt5::Test Qt5::Gui Qt5::Network)
   target_precompile_headers(orvane_test_pch PRIVATE <QtCore/QtCore> <QtTest/QtTest>)
+  set_target_properties(orvane_test_pch PROPERTIES AUTOMOC OFF)
 endif()
 
 # Whether the unit that AUTOMOC adds to `target` (the moc output of its headers) would be empty: no
@@ -48,7 +50,8 @@ function(orvane_empty_moc_unit target out)
   set(${out} ${empty} PARENT_SCOPE)
 endfunction()
 
-# orvane_use_pch(<dir>): every static library and executable of C++ alone under <dir> that is built
+# orvane_use_pch(<dir>): every static library, library of orvane_library() and executable of C++
+# alone under <dir> that is built
 # on Qt or on the tree's libraries reuses it (the stand-ins' own programs are built without Qt).
 function(orvane_use_pch dir)
   if(NOT ORVANE_PCH)
@@ -58,6 +61,13 @@ function(orvane_use_pch dir)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     get_target_property(sources ${target} SOURCES)
+    if(type STREQUAL "SHARED_LIBRARY")
+      # the tree's own shared libraries, not the stand-in vendor libraries
+      get_target_property(own ${target} ORVANE_LIBRARY)
+      if(own)
+        set(type STATIC_LIBRARY)
+      endif()
+    endif()
     if(target MATCHES "^orvane_(test_)?pch$" OR NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR NOT sources)
       continue()
     endif()

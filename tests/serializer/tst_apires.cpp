@@ -92,7 +92,7 @@ void TestApiRes::replyFillsOnlyData()
     QJsonSerializer().deserialize(reply, &res);
 
     QCOMPARE(data.count(), 1);
-    SysInitDto *init = res.data();
+    SysInitRecord *init = res.data();
     QVERIFY(init);
     QCOMPARE(init->parent(), nullptr);
     QCOMPARE(init->storeName(), QStringLiteral("North Spa"));
@@ -130,8 +130,8 @@ void TestApiRes::wrapperRelease()
 
     // A single record outlives the wrapper until the event loop runs.
     auto *single = new GetSysInitConfig;
-    single->setData(new SysInitDto);
-    QPointer<SysInitDto> record(single->data());
+    single->setData(new SysInitRecord);
+    QPointer<SysInitRecord> record(single->data());
     delete single;
     QVERIFY(record);
     QTRY_VERIFY(!record);
@@ -143,7 +143,7 @@ void TestApiRes::wrapperRelease()
 void TestApiRes::releasedResultSurvivesNestedWait()
 {
     QPointer<GetSysInitConfig> result;
-    QPointer<SysInitDto> record;
+    QPointer<SysInitRecord> record;
     bool readAfterWait = false;
 
     QEventLoop outer;

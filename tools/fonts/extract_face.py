@@ -35,7 +35,9 @@ def rename(font, new_family):
 
 
 def main(source, family, target, new_family):
-    collection = TTCollection(source, lazy=True)
+    # The bounding boxes are kept as read: expanding subroutines moves no point, and measuring
+    # every outline again took a tenth of the run.
+    collection = TTCollection(source, lazy=True, recalcBBoxes=False)
     for font in collection.fonts:
         if font["name"].getDebugName(1) == family:
             rename(font, new_family)
