@@ -1578,11 +1578,24 @@ bool TestPendingDesks::inAddDialog(
     orvtest::DialogScript script;
     script.expectDialog(QStringLiteral("numKeyDlg"), QVariantMap{{"dlgResult", false}});
     bool scripted = false;
-    const QMetaObject::Connection atShow = connect(TouchSteps::instance(), &TouchSteps::stepDialogShowing, this, [&] {
+    const auto install = [&] {
         const QList<QObject *> dialogs = m_fx->window()->findChildren<QObject *>(QStringLiteral("addQueueV5Dlg"));
         if (!scripted && !dialogs.isEmpty())
             scripted = script.installOn(dialogs.last());
+    };
+    const QMetaObject::Connection atShow =
+        connect(TouchSteps::instance(), &TouchSteps::stepDialogShowing, this, install);
+    // ... and as soon as the dialog exists: it asks for the card on its own a moment after it is
+    // made, which a loaded machine may reach before the dialog's showing step (the pad then
+    // waited for a person)
+    QTimer early;
+    early.setInterval(5);
+    connect(&early, &QTimer::timeout, this, [&] {
+        install();
+        if (scripted)
+            early.stop();
     });
+    early.start();
     bool ran = false;
     const bool opened = orvtest::whileDialogOpen(
         m_fx->window(), [&] { orvtest::tap(shown(screen, QStringLiteral("addButton"))); },
@@ -1613,6 +1626,7 @@ bool TestPendingDesks::inAddDialog(
             inside(dialogItem, vm, type);
         },
         120000);
+    early.stop();
     disconnect(atShow);
     return opened && ran;
 }
